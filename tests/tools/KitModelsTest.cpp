@@ -174,5 +174,56 @@ TEST(KitModelsTest, TheCreaturesSoundsLeadFromItsModelRowToSoundFiles)
     }
 }
 
+// The team flags' creature rows lead through their appearance, display and model rows to a model
+// the game can paint: drawn through the textured effect, every box with texture coordinates; the
+// two pictures the game paints it with are written.
+TEST(KitModelsTest, TheTeamFlagsLeadToAModelPaintedByTexture)
+{
+    const std::map<std::string, std::string> files = KitResources();
+    const auto protos = KitRows("creature_proto");
+    const auto appearances = KitRows("creature_appearance");
+    const auto displays = KitRows("creaturedisplayinfo");
+    const auto models = KitRows("creaturemodeldata");
+    for (int entry : kit::kKitFlagEntries) {
+        SCOPED_TRACE("creature " + std::to_string(entry));
+        ASSERT_EQ(protos.count(entry), 1u);
+        const int appearance = std::atoi(protos.at(entry)[67].c_str());
+        ASSERT_EQ(appearances.count(appearance), 1u) << appearance;
+        const int display = std::atoi(appearances.at(appearance)[3].c_str());
+        ASSERT_EQ(displays.count(display), 1u) << display;
+        const int model = std::atoi(displays.at(display)[1].c_str());
+        ASSERT_EQ(models.count(model), 1u) << model;
+        EXPECT_EQ(std::atoi(models.at(model)[1].c_str()) & 1, 1) << "loaded whole from its file";
+        EXPECT_EQ(models.at(model)[2], kit::kKitFlag);
+    }
+    ASSERT_EQ(files.count(kit::kKitFlag), 1u);
+    {
+        CColladaDatabase flag = Load(files.at(kit::kKitFlag), kit::kKitFlag);
+        ASSERT_TRUE(flag.getResFile());
+        ASSERT_EQ(flag.getData()->Materials.size(), 1u);
+        EXPECT_EQ(flag.getData()->Materials[0].Id, "item");
+        EXPECT_EQ(flag.getData()->Materials[0].EffectUrl, "#unlit_textured-fx");
+        EXPECT_NE(flag.getEffect("unlit_textured-fx"), nullptr);
+        ASSERT_FALSE(flag.getData()->Geometries.empty());
+        for (const eng::collada::SGeometry& g : flag.getData()->Geometries) {
+            SCOPED_TRACE(g.Id);
+            ASSERT_TRUE(g.Mesh);
+            ASSERT_EQ(g.Mesh->Parts.size(), 1u);
+            const int uv = g.Mesh->Parts[0].TexCoord[0];
+            ASSERT_GE(uv, 0) << "no texture coordinates";
+            ASSERT_LT(size_t(uv), g.Mesh->Sources.size());
+            EXPECT_EQ(g.Mesh->Sources[size_t(uv)].Count, 2u);
+            EXPECT_EQ(g.Mesh->Sources[size_t(uv)].ValueCount, g.Mesh->Sources[0].ValueCount / 3 * 2)
+                << "one pair a vertex";
+        }
+    }
+    eng::collada::CResFileManager::Inst->unload(kit::kKitFlag, true);
+    std::map<std::string, std::string> pictures;
+    for (const kit::DataFile& f : kit::FlagTextures())
+        pictures[f.path] = f.bytes;
+    EXPECT_EQ(pictures.count("texture/item_flag_blue.tga"), 1u);
+    EXPECT_EQ(pictures.count("texture/item_flag_red.tga"), 1u);
+}
+
 } // namespace test_KitModelsTest
 } // namespace

@@ -214,20 +214,23 @@ TEST_F(MatchScriptTest, TheMapLoadCreatesAPickupAndAnEtherealVisual)
     EXPECT_EQ(0u, ethereal.Remaining());
 }
 
-// The scenario's further pickups follow, each with its row, its item and its place; a record
-// without its four fields is left out.
+// The scenario's further pickups follow, each with its row, its item, its place and its side
+// (none unless given); a record without four or five fields is left out.
 TEST_F(MatchScriptTest, FurtherPickupsComeWithTheMap)
 {
-    Set("match.pickups = 7010:10:8:6,7018:18:-4:10,7018:18");
+    Set("match.pickups = 7010:10:8:6,7018:18:-4:10,7018:18,57:0:2:3:1,56:0:1:2:0:9");
     const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
-    ASSERT_EQ(o.replies.size(), 8u);
+    ASSERT_EQ(o.replies.size(), 9u);
     const struct {
         uint64_t guid;
         float x, z;
         uint32_t entry;
         int32_t item;
-    } expected[] = {{localserver::kMatchPickupsGuid, 8, 6, 7010, 10}, {localserver::kMatchPickupsGuid + 1, -4, 10, 7018, 18}};
-    for (size_t i = 0; i < 2; ++i) {
+        int32_t team;
+    } expected[] = {{localserver::kMatchPickupsGuid, 8, 6, 7010, 10, -1},
+                    {localserver::kMatchPickupsGuid + 1, -4, 10, 7018, 18, -1},
+                    {localserver::kMatchPickupsGuid + 2, 2, 3, 57, 0, 1}};
+    for (size_t i = 0; i < 3; ++i) {
         LobbyBodyReader r(o.replies[6 + i].body);
         int64_t guid = 0, kept = 0;
         uint32_t query = 0;
@@ -249,6 +252,54 @@ TEST_F(MatchScriptTest, FurtherPickupsComeWithTheMap)
         EXPECT_EQ(entry, expected[i].entry);
         EXPECT_EQ(item, expected[i].item);
         EXPECT_EQ(body.size(), o.replies[4].body.size());
+        // After the body layer: values 5 and 6, facing, speed, then the side, level, energy and the
+        // side again.
+        constexpr size_t kTeamAt = 48 + 8 + 12 + 4;
+        int32_t team = 0, level = 9, energy = 9, teamAgain = 0;
+        const std::vector<uint8_t> unitLayer(body.begin() + kTeamAt, body.end());
+        LobbyBodyReader u(unitLayer);
+        EXPECT_TRUE(u.I32(team) && u.I32(level) && u.I32(energy) && u.I32(teamAgain));
+        EXPECT_EQ(team, expected[i].team);
+        EXPECT_EQ(teamAgain, expected[i].team);
+    }
+}
+
+// The quest givers' status follows the pickups in one record, naming each by its place among them;
+// records out of range or short are left out, and without any no record is sent.
+TEST_F(MatchScriptTest, QuestGiversStatusFollowsThePickups)
+{
+    const struct {
+        const char* givers;
+        std::vector<std::pair<uint64_t, uint32_t>> records; // empty: no record
+    } cases[] = {
+        {"1:5,0:7", {{localserver::kMatchPickupsGuid + 1, 5}, {localserver::kMatchPickupsGuid, 7}}},
+        {"2:4,-1:5,300:5,9", {{localserver::kMatchPickupsGuid + 2, 4}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.givers);
+        Set("match.pickups = 7010:10:8:6,7018:18:-4:10,7001:0:3:3");
+        Set(std::string("match.quest_givers = ") + c.givers);
+        const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
+        // The map's six replies and the three pickups, then the status record.
+        if (c.records.empty()) {
+            EXPECT_EQ(o.replies.size(), 9u);
+            continue;
+        }
+        ASSERT_EQ(o.replies.size(), 10u);
+        EXPECT_EQ(o.replies[9].opcode, localserver::MATCH_CREATURE_QUEST_STATUS);
+        LobbyBodyReader r(o.replies[9].body);
+        uint8_t count = 0;
+        ASSERT_TRUE(r.U8(count));
+        ASSERT_EQ(count, c.records.size());
+        for (const auto& [guid, status] : c.records) {
+            int64_t g = 0;
+            uint32_t st = 0;
+            ASSERT_TRUE(r.I64(g) && r.U32(st));
+            EXPECT_EQ(uint64_t(g), guid);
+            EXPECT_EQ(st, status);
+        }
+        EXPECT_EQ(r.Remaining(), 0u);
     }
 }
 

@@ -521,7 +521,7 @@ std::string customEffectsDatabase()
     using video::ETEM_REPLACE;
     SceneDatabaseBuilder b;
     // Effects 0-2 (custom types 17-19).
-    addPlainEffect(b, "unlit_textured-fx", Textured, 1, Opaque, true, true);
+    addUnlitTexturedEffect(b);
     addPlainEffect(b, "unlit_textured_blend-fx", TexturedColor, 1, AlphaBlend, true, true);
     addPlainEffect(b, "unlit_textured_additive-fx", TexturedColor, 1, Additive, true, false);
     // 3 (type 20): a terrain chunk's base layer; 4 (21): a layer over it through its mask.
@@ -570,6 +570,11 @@ std::string customEffectsDatabase()
 void addUnlitColorEffect(SceneDatabaseBuilder& b)
 {
     addPlainEffect(b, "unlit_color-fx", Color, 0, Opaque, true, true);
+}
+
+void addUnlitTexturedEffect(SceneDatabaseBuilder& b)
+{
+    addPlainEffect(b, "unlit_textured-fx", Textured, 1, Opaque, true, true);
 }
 
 std::string effectLibraryDatabase()

@@ -29,6 +29,9 @@ std::string effectLibraryDatabase();
 // Adds the vertex-coloured effect "unlit_color-fx" of "CustomEffects.bdae" to `b`, so that a model
 // drawn in vertex colours names the renderer the game registers under that name.
 void addUnlitColorEffect(SceneDatabaseBuilder& b);
+// Adds the textured effect "unlit_textured-fx" of "CustomEffects.bdae" to `b`, likewise for a model
+// drawn with one texture the game gives its material.
+void addUnlitTexturedEffect(SceneDatabaseBuilder& b);
 // Every file of the data directory made here: the databases and the shader programs.
 std::vector<GeneratedFile> engineEffectFiles();
 

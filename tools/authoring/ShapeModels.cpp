@@ -17,6 +17,7 @@ namespace {
 struct ShapeData {
     std::deque<std::vector<float>> positions;
     std::deque<std::vector<uint8_t>> colours;
+    std::deque<std::vector<float>> uvs;
     std::deque<std::vector<eng::u16>> indices;
 };
 
@@ -26,6 +27,9 @@ struct BoxFace {
     float sign;
     float corners[4][3];
 };
+// Texture coordinates of a face's four corners: the picture upright on the side faces.
+constexpr float kShapeFaceUvs[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+
 constexpr BoxFace kBoxFaces[6] = {
     {0, 1, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}},
     {0, -1, {{-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}}},
@@ -40,10 +44,12 @@ uint8_t Shade(uint32_t rgba, int shift, float factor)
     return uint8_t(float((rgba >> shift) & 0xFF) * factor);
 }
 
-void AddBoxGeometry(SceneDatabaseBuilder& b, ShapeData& data, const ShapeBox& box, const std::string& id)
+void AddBoxGeometry(SceneDatabaseBuilder& b, ShapeData& data, const ShapeBox& box, const std::string& id,
+                    bool textured)
 {
     std::vector<float>& positions = data.positions.emplace_back();
     std::vector<uint8_t>& colours = data.colours.emplace_back();
+    std::vector<float>& uvs = data.uvs.emplace_back();
     std::vector<eng::u16>& indices = data.indices.emplace_back();
     for (const BoxFace& face : kBoxFaces) {
         const float light = face.axis == 1 && face.sign > 0 ? 1.0f : face.axis == 1 ? 0.55f : 0.8f;
@@ -54,6 +60,8 @@ void AddBoxGeometry(SceneDatabaseBuilder& b, ShapeData& data, const ShapeBox& bo
             colours.insert(colours.end(), {Shade(box.rgba, 24, light), Shade(box.rgba, 16, light),
                                            Shade(box.rgba, 8, light), uint8_t(box.rgba & 0xFF)});
         }
+        for (const auto& uv : kShapeFaceUvs)
+            uvs.insert(uvs.end(), {uv[0], uv[1]});
         indices.insert(indices.end(), {first, eng::u16(first + 1), eng::u16(first + 2), first, eng::u16(first + 2),
                                        eng::u16(first + 3)});
     }
@@ -64,6 +72,10 @@ void AddBoxGeometry(SceneDatabaseBuilder& b, ShapeData& data, const ShapeBox& bo
                        SSource{eng::video::EVAVT_UBYTE, 4, eng::u32(colours.size()), colours.data(), nullptr}};
     SMeshBuffer part;
     part.Color0 = 1;
+    if (textured) {
+        g.Mesh->Sources.push_back(SSource{eng::video::EVAVT_FLOAT, 2, eng::u32(uvs.size()), uvs.data(), nullptr});
+        part.TexCoord[0] = 2;
+    }
     part.IndexCount = eng::u32(indices.size());
     part.MaxVertexIndex = eng::u32(positions.size() / 3 - 1);
     part.Indices = indices.data();
@@ -82,13 +94,16 @@ std::string ShapeModelBytes(const ShapeModelSpec& spec)
 {
     SceneDatabaseBuilder b;
     ShapeData data;
-    addUnlitColorEffect(b);
+    if (spec.textured)
+        addUnlitTexturedEffect(b);
+    else
+        addUnlitColorEffect(b);
     SMaterial& material = b.addMaterial(spec.material);
     material.Effect = 0;
-    material.EffectUrl = "#unlit_color-fx";
+    material.EffectUrl = spec.textured ? "#unlit_textured-fx" : "#unlit_color-fx";
     for (const ShapeBox& box : spec.boxes) {
         const std::string geometry = box.node + "-box";
-        AddBoxGeometry(b, data, box, geometry);
+        AddBoxGeometry(b, data, box, geometry, spec.textured);
         SNode& node = b.addNode(box.node);
         for (int i = 0; i < 3; ++i)
             node.Position[i] = box.at[i];

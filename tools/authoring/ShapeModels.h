@@ -1,7 +1,8 @@
 #pragma once
 // Models made of plain coloured boxes and the animation files that move their nodes: scene
 // databases the game loads as it loads any model, drawn through the vertex-coloured effect the
-// game registers ("unlit_color-fx"), all under one material whose name the model description gives.
+// game registers ("unlit_color-fx"), or through its textured one ("unlit_textured-fx") for a model
+// the game paints, all under one material whose name the model description gives.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct ShapeModelSpec {
     std::vector<ShapeDummy> dummies;
     // The material every box is drawn with (the name the game changes textures by).
     std::string material = "item";
+    // Drawn with the texture the game gives the material, each face showing the whole picture
+    // (the box colours are then unused); until the game gives one the boxes draw black.
+    bool textured = false;
 };
 
 // The ".bdae" bytes of the model.

@@ -1,11 +1,13 @@
 // The creatures of a match on the sea map, its pickups and the item the second player throws:
 // creature 7001 (a plain body through its appearance, display and model rows, with its name, its
 // sounds, the animations and emote effects played on it by id), the pickups 7010 (a coin) and 7018
-// (a bean), the robot 7020 (a computer fish in the lobster's body), and item 52, a bullet that
-// flies an arc to the point it is aimed at and hits the hero where it lands.
+// (a bean), the team flags 56 and 57, the robot 7020 (a computer fish in the lobster's body), and
+// item 52, a bullet that flies an arc to the point it is aimed at and hits the hero where it lands;
+// the quest givers' head icons.
 #include "KitFiles.h"
 #include "KitTables.h"
 
+#include "authoring/PngWriter.h"
 #include "authoring/WavWriter.h"
 
 #include <map>
@@ -102,7 +104,8 @@ const std::vector<KitTable>& CreatureTables()
         {"creature_proto",
          kProtoFormat,
          {KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
-          PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry),
+          PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry), PickupRow(kKitFlagEntries[0]),
+          PickupRow(kKitFlagEntries[1]),
           KitSparseRow(kProtoFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}})}},
         {"String_Creature_en", kNamedFileFormat, {{kCreature, "Lobster"}, {kRobot, "Robot"}}},
         {"c_animationdata", kAnimationFormat, AnimationRows()},
@@ -133,6 +136,22 @@ DataFiles CreatureSounds()
         out.push_back({sound.file, authoring::WavPcm(1, kRate, 16, authoring::Pcm16Bytes(samples))});
     }
     return out;
+}
+
+void AddHeadIcons(DataFiles& out)
+{
+    // A quest to take is yellow, a finished one green, one under way grey, one above the
+    // player's level red; the special ones are a shade of their own.
+    const struct {
+        const char* name;
+        uint32_t rgba;
+    } icons[] = {
+        {"ui_head_questlowLevel.png", 0xC03030FFu},        {"ui_head_questunfinished.png", 0xA0A0A0FFu},
+        {"ui_head_questavailable_special.png", 0xF08020FFu}, {"ui_head_questavailable.png", 0xF0D020FFu},
+        {"ui_head_questfinished_special.png", 0x20C0C0FFu},  {"ui_head_questfinished.png", 0x30C040FFu},
+    };
+    for (const auto& icon : icons)
+        out.push_back({std::string("ui/icons/head/") + icon.name, authoring::PngSolid(32, 32, icon.rgba)});
 }
 
 } // namespace kit

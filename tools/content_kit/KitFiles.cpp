@@ -19,6 +19,7 @@ DataFiles ResourcePackFiles()
     AddAuraResources(files);
     AddSeaSceneryModels(files);
     AddModels(files);
+    AddHeadIcons(files);
     return files;
 }
 

@@ -82,6 +82,8 @@ void AddAuraResources(DataFiles& out);
 DataFiles SeaSounds();
 // The creature's eating, death and hurt sounds (in "snd.bin").
 DataFiles CreatureSounds();
+// The quest givers' head icons, one a giver status ("ui/icons/head/ui_head_quest…png", in "res.bin").
+void AddHeadIcons(DataFiles& out);
 // The pictures the worlds' tiles name (in "tex.bin").
 DataFiles WorldTextures();
 // The shadow pass's pictures (in "tex.bin").
@@ -140,6 +142,10 @@ constexpr const char* kKitCoin = "model/item/kit_coin/kit_coin.bdae";
 constexpr const char* kKitBean = "model/item/kit_bean/kit_bean.bdae";
 constexpr int kKitCoinEntry = 7010;
 constexpr int kKitBeanEntry = 7018;
+// The team flags (creature rows 56 and 57): a cloth on a pole, painted with the picture of the
+// side that sees it ("texture/item_flag_blue.tga" / "item_flag_red.tga").
+constexpr const char* kKitFlag = "model/item/kit_flag/kit_flag.bdae";
+constexpr int kKitFlagEntries[] = {56, 57};
 
 // What "res.bin" holds: the menu movies, the language packs and the models.
 DataFiles ResourcePackFiles();

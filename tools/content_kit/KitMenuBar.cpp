@@ -106,10 +106,10 @@ void AddMenuBarPictures(DataFiles& out)
         {"charm", 0xF060A0FF}, {"family", 0x60A0F0FF}, {"achievement", 0xF0D040FF}, {"flower", 0xF08060FF}};
     for (const auto& [name, colour] : menuIcons)
         out.push_back({std::string("texture/2d/menuicon/") + name + ".png", authoring::PngSolid(32, 32, colour)});
-    // The floating money changes' symbols.
+    // The floating money changes' symbols, and the health symbol after a combat number.
     const std::pair<const char*, uint32_t> symbols[] = {{"gold", 0xE0C040FF},  {"reefgem", 0x40C0E0FF},
                                                         {"keys", 0xC0A060FF},  {"debris", 0x909090FF},
-                                                        {"pearl", 0xF0F0F0FF}};
+                                                        {"pearl", 0xF0F0F0FF}, {"hp", 0xE04050FF}};
     for (const auto& [name, colour] : symbols)
         out.push_back({std::string("texture/2d/symbol/") + name + ".png", authoring::PngSolid(16, 16, colour)});
     // The bonus panel's icons.

@@ -140,6 +140,16 @@ authoring::ShapeModelSpec PickupSpec(float width, float height, float depth, uin
     return spec;
 }
 
+// The team flag: a pole with a cloth at its top, both painted with the side's picture.
+authoring::ShapeModelSpec FlagSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"tail", {0, 2.0f, 0}, {0, 0, 0}, {0.15f, 4.0f, 0.15f}, 0xFFFFFFFF},
+                  {"cloth", {0.9f, 3.3f, 0}, {0, 0, 0}, {1.8f, 1.2f, 0.05f}, 0xFFFFFFFF}};
+    spec.textured = true;
+    return spec;
+}
+
 // A flat square frame lying on the ground, `side` units across.
 authoring::ShapeModelSpec FrameSpec(float side, uint32_t rgba)
 {
@@ -230,6 +240,7 @@ std::vector<KitModel> KitModelList()
         {kKitMedal, MedalSpec(), nullptr, {}},
         {kKitCoin, PickupSpec(1.4f, 1.4f, 0.25f, 0xF0C030FF), "tail", pickup},
         {kKitBean, PickupSpec(0.7f, 0.5f, 0.7f, 0x60D040FF), "tail", pickup},
+        {kKitFlag, FlagSpec(), "tail", pickup},
         {"model/item/guide/guide.bdae", FrameSpec(2.0f, 0xF0E040C0), nullptr, {}},
         {"model/item/bone/bone.bdae", BoneSpec(), "tail", item},
         {"model/item/tombstone.bdae", TombSpec(), nullptr, {}},
@@ -289,17 +300,20 @@ const std::vector<KitTable>& ModelTables()
          kModelDisplayFormat,
          {DisplayRow(kKitClownfishDisplay, 101), DisplayRow(kKitTangDisplay, 102), DisplayRow(18, 102),
           DisplayRow(kKitPearlDisplay, 52), DisplayRow(kKitCoinEntry, kKitCoinEntry),
-          DisplayRow(kKitBeanEntry, kKitBeanEntry)}},
+          DisplayRow(kKitBeanEntry, kKitBeanEntry), DisplayRow(kKitFlagEntries[0], kKitFlagEntries[0]),
+          DisplayRow(kKitFlagEntries[1], kKitFlagEntries[0])}},
         // A pickup's appearance has its creature row's id, and leads to its display.
         {"creature_appearance",
          kModelAppearanceFormat,
          {KitSparseRow(kModelAppearanceFormat, {{0, "52"}, {3, std::to_string(kKitPearlDisplay)}}),
           KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitCoinEntry)}, {3, std::to_string(kKitCoinEntry)}}),
-          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitBeanEntry)}, {3, std::to_string(kKitBeanEntry)}})}},
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitBeanEntry)}, {3, std::to_string(kKitBeanEntry)}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, "56"}, {3, "56"}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, "57"}, {3, "57"}})}},
         {"creaturemodeldata",
          kModelDataFormat,
          {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl),
-          ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean)}},
+          ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean), ModelRow(kKitFlagEntries[0], kKitFlag)}},
         // The medal items 711 to 715 and the setup's goods 721 (a pearl) and 722 (a medal).
         {"itemdisplayinfo",
          kItemDisplayFormat,

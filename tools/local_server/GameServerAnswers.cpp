@@ -354,6 +354,7 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     out.push_back(MatchPickupCreate(s));
     out.push_back(MatchEtherealCreate(s));
     MatchPickupsCreate(s, out);
+    MatchQuestGivers(s, out);
     RoomMemberRecords(s, c, out);
     return true;
 }

@@ -106,8 +106,9 @@ LobbyReply MatchOtherCreate(const Scenario& s)
 }
 
 // A pickup at the start moved by `offset`, of creature row `entry` (0: none, so it has no body),
-// carrying `item`.
-LobbyReply PickupCreate(const Scenario& s, uint64_t guid, const float (&offset)[3], uint32_t entry, int32_t item)
+// carrying `item`, on side `team` (-1: none).
+LobbyReply PickupCreate(const Scenario& s, uint64_t guid, const float (&offset)[3], uint32_t entry, int32_t item,
+                        int32_t team = -1)
 {
     LobbyBody b;
     MatchBodyLayer(b, guid, s, offset);
@@ -115,7 +116,7 @@ LobbyReply PickupCreate(const Scenario& s, uint64_t guid, const float (&offset)[
     // values 31 to 33 and no pending items.
     b.U32(0).U32(0);
     MatchF32(MatchF32(MatchF32(b, 0.0f), 0.0f), 1.0f);
-    MatchF32(b, 0.0f).I32(-1).I32(0).I32(0).I32(-1).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
+    MatchF32(b, 0.0f).I32(team).I32(0).I32(0).I32(team).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
     // Its creature row, its item, not computer-controlled.
     b.U32(entry).I32(item).U8(0);
     return {MATCH_OBJECT_CREATE, b.bytes()};
@@ -131,10 +132,26 @@ void MatchPickupsCreate(const Scenario& s, std::vector<LobbyReply>& out)
 {
     uint64_t guid = kMatchPickupsGuid;
     for (const std::vector<int64_t>& p : ScenarioList(s, "match.pickups", ':')) {
-        if (p.size() != 4)
+        if (p.size() != 4 && p.size() != 5)
             continue;
-        out.push_back(PickupCreate(s, guid++, {float(p[2]), 0, float(p[3])}, uint32_t(p[0]), int32_t(p[1])));
+        const int32_t team = p.size() == 5 ? int32_t(p[4]) : -1;
+        out.push_back(PickupCreate(s, guid++, {float(p[2]), 0, float(p[3])}, uint32_t(p[0]), int32_t(p[1]), team));
     }
+}
+
+void MatchQuestGivers(const Scenario& s, std::vector<LobbyReply>& out)
+{
+    std::vector<std::vector<int64_t>> givers;
+    for (std::vector<int64_t>& g : ScenarioList(s, "match.quest_givers", ':'))
+        if (g.size() == 2 && g[0] >= 0 && g[0] < 256)
+            givers.push_back(std::move(g));
+    if (givers.empty() || givers.size() > 255)
+        return;
+    LobbyBody b;
+    b.U8(uint8_t(givers.size()));
+    for (const std::vector<int64_t>& g : givers)
+        b.I64(int64_t(kMatchPickupsGuid + uint64_t(g[0]))).U32(uint32_t(g[1]));
+    out.push_back({MATCH_CREATURE_QUEST_STATUS, b.bytes()});
 }
 
 LobbyReply MatchEtherealCreate(const Scenario& s)

@@ -25,6 +25,7 @@ enum MatchPacket : uint16_t {
     MATCH_HERO_STOP = 337,
     MATCH_HERO_TURN = 338,
     MATCH_HIT = 518,
+    MATCH_CREATURE_QUEST_STATUS = 1290,
     MATCH_SCORE_BOARD = 2380,
     MATCH_CLIENT_HIT = 2383,
     MATCH_KILL = 2385,
@@ -44,10 +45,14 @@ LobbyReply MatchOtherCreate(const Scenario& s);
 // The pickup as the map load sends it: the body layer, the game-unit layer (level 0, no team)
 // and the creature layer with its item.
 LobbyReply MatchPickupCreate(const Scenario& s);
-// The scenario's further pickups ("match.pickups": entry:item:dx:dz, comma-separated, placed that
-// far from the start), made the same way with GUIDs from kMatchPickupsGuid upwards.
+// The scenario's further pickups ("match.pickups": entry:item:dx:dz[:team], comma-separated, placed
+// that far from the start, on that side or none), made the same way with GUIDs from
+// kMatchPickupsGuid upwards.
 constexpr uint64_t kMatchPickupsGuid = 0x180A00000020ULL;
 void MatchPickupsCreate(const Scenario& s, std::vector<LobbyReply>& out);
+// The quest-giver status of some of them ("match.quest_givers": index:status, comma-separated, the
+// index counting the further pickups from 0), in one record after them; nothing when none is given.
+void MatchQuestGivers(const Scenario& s, std::vector<LobbyReply>& out);
 // The ethereal visual: the body layer, then its time left, two spare words and its spell.
 LobbyReply MatchEtherealCreate(const Scenario& s);
 // Reads a movement record (the moving part only when its flag is 1) into the log.

@@ -248,8 +248,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.pickup_item", "7"},
     // The pickup's creature row, which gives it a body (0: none).
     {"match.pickup_entry", "0"},
-    // Further pickups made with the map: "entry:item:dx:dz", comma-separated (none).
+    // Further pickups made with the map: "entry:item:dx:dz[:team]", comma-separated (none).
     {"match.pickups", ""},
+    // Quest-giver status of some of those pickups: "index:status", comma-separated (none).
+    {"match.quest_givers", ""},
     {"match.ethereal_guid", "0x10200000008"},
     {"match.ethereal_spell", "22"},
     {"match.ethereal_ms", "60000"},

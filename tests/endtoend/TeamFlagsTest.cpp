@@ -1,0 +1,104 @@
+// The two team flags come with the match beside the hero: the one of the hero's side is painted
+// with the blue picture, the other side's with the red one, and both show so in the frame. A
+// creature of the hero's side beside them is a quest giver with a quest to take: the quest's head
+// icon floats over it.
+#include "EndToEndRun.h"
+#include "RoadToMap.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/NPC.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "content_kit/KitFiles.h"
+#include "eng/video/ITexture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The scenario's pickups (from 0x180A00000020): the hero's side's flag, the other side's, then
+// the quest giver.
+constexpr uint64_t kTeamFlags[] = {0x180A00000020ULL, 0x180A00000021ULL};
+constexpr uint64_t kQuestGiver = 0x180A00000022ULL;
+// Frames after the match has begun before the picture, so that both flags stand at rest.
+constexpr uint64_t kTeamFlagsSettleFrames = 30;
+
+struct TeamFlagsSeen {
+    uint64_t begunFrame = 0;
+    std::string picture[2];
+    int team[2] = {-2, -2};
+    std::string giverIcon;
+    bool giverIconShown = false;
+    bool giverIconLoads = false;
+    bool captured = false;
+};
+
+std::string TeamFlagPicture(const GameNPC* flag)
+{
+    if (!flag || !flag->GetModel())
+        return "(no body)";
+    const auto texture = flag->GetModel()->GetTexture("item");
+    return texture ? texture->getName() : "(no picture)";
+}
+
+} // namespace
+
+TEST(EndToEnd, TeamFlagsShowTheirSidesColoursAndAQuestGiverItsIcon)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    // The hero is on side 0: flag 56 is its own side's, 57 the other's, in front of it, and the
+    // creature of its side between them (status 5: a quest to take).
+    const std::string pickups = "match.pickups = " + std::to_string(kit::kKitFlagEntries[0]) + ":0:3:-10:0," +
+                                std::to_string(kit::kKitFlagEntries[1]) + ":0:-3:-10:1,7001:0:0:-12:0\n" +
+                                "match.quest_givers = 2:5\n";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("flags.scenario", pickups, error)) << error;
+
+    testkit::RoadSeen road;
+    TeamFlagsSeen seen;
+    testkit::RgbaImage shot;
+    const std::string discovery = run.DiscoveryUrl();
+    testkit::ScriptRoadToMap(run, discovery, 2000, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession&, Game&) {
+        if (!road.playFrame || seen.captured || !testkit::MatchHasBegun())
+            return;
+        if (!seen.begunFrame)
+            seen.begunFrame = frame.number;
+        if (frame.number < seen.begunFrame + kTeamFlagsSettleFrames)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            const auto* flag = dynamic_cast<const GameNPC*>(ObjectServer::FindUnit(kTeamFlags[i]));
+            seen.picture[i] = TeamFlagPicture(flag);
+            seen.team[i] = flag ? flag->GetTeamId() : -2;
+        }
+        if (const auto* giver = dynamic_cast<const NPC*>(ObjectServer::FindUnit(kQuestGiver))) {
+            seen.giverIcon = giver->GetHeadIconName();
+            seen.giverIconShown = giver->m_headIcon != 0;
+            IconMgr* icons = IconMgr::s_instance.get();
+            seen.giverIconLoads = icons && icons->AddIcon(seen.giverIcon.c_str(), false) != nullptr;
+        }
+        seen.captured = frame.read(shot);
+    });
+    run.StopWhen([&] { return seen.captured; }, 2);
+    ASSERT_EQ(run.RunClient(2000), 0);
+
+    ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
+    ASSERT_TRUE(seen.captured);
+    EXPECT_EQ(seen.team[0], 0);
+    EXPECT_EQ(seen.team[1], 1);
+    EXPECT_NE(seen.picture[0].find("item_flag_blue.tga"), std::string::npos) << seen.picture[0];
+    EXPECT_NE(seen.picture[1].find("item_flag_red.tga"), std::string::npos) << seen.picture[1];
+    EXPECT_EQ(seen.giverIcon, "ui/icons/head/ui_head_questavailable.png");
+    EXPECT_TRUE(seen.giverIconShown) << "the quest giver shows no head icon";
+    EXPECT_TRUE(seen.giverIconLoads) << "the head icon's picture is missing";
+    const std::string mismatch =
+        testkit::matchReference(shot, testkit::ReferencePath("team_flags.png"), "team_flags", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
