@@ -272,6 +272,17 @@ TEST_F(DlgMyInformationTest, ButtonsOpenPortalPagesAndTheVipTipWaitsForItsArticl
     EXPECT_EQ(0u, box->GetQueue().back().vipText.find("Be a VIP"));
 }
 
+// A player without a guild is offered the guild creation, which first needs the guild stone's article.
+TEST_F(DlgMyInformationTest, TheGuildBoxWithoutAGuildAsksForTheGuildStone)
+{
+    info->Show(true);
+    const int before = Sent(127);
+    Click(info->GetButton(1));
+    EXPECT_TRUE(info->IsShow());
+    EXPECT_TRUE(info->IsGuildStorePending());
+    EXPECT_EQ(before + 1, Sent(127));
+}
+
 TEST_F(DlgMyInformationTest, AnotherUsersLoginClosesIt)
 {
     info->Show(true);

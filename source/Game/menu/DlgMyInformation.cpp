@@ -496,7 +496,8 @@ void DlgMyInformation::OpenGuild()
         return;
     if (game && game->m_guildUpgradeActivity.empty())
         session->SendGetGuildUpgradeActivity();
-    if (session->m_client.GetCurUserGuild()) {
+    // The client hands out a placeholder record with id 0 when the player has no guild.
+    if (const GUILD* guild = session->m_client.GetCurUserGuild(); guild && guild->id != 0) {
         Show(false);
         auto* home = dynamic_cast<DlgGuildHomepage*>(InfoOverlay(CGM::DLG_GUILD_HOMEPAGE));
         if (home && !home->IsShow()) {

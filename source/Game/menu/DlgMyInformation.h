@@ -65,6 +65,7 @@ public:
     const ModelInfo& GetMedalPreview(int i) const { return m_medals[i].preview; }
     int GetLeaderboardScore() const { return m_score4; }
     bool IsVipTipPending() const { return m_vipPending; }
+    bool IsGuildStorePending() const { return m_guildStorePending; }
 
 private:
     struct Medal {
