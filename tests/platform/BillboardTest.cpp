@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -148,6 +149,14 @@ TEST_F(BillboardTest, FarTextsGrowAndIconsFollowTheNodeScale)
     scene->getRootSceneNode()->addChild(icon.get());
     EXPECT_NEAR(icon->Vertices()[0].x, 0.27f, 1e-6f);
     EXPECT_EQ(icon->LocalBox().MaxEdge.Z, icon->Vertices()[0].x);
+}
+
+// A head icon's path is longer than 32 characters: the billboard asks the atlas for all of it.
+TEST_F(BillboardTest, AnIconKeepsItsWholePath)
+{
+    const std::string path = "ui/icons/head/ui_head_questavailable_special.png";
+    boost::intrusive_ptr<IconBillboard> icon(new IconBillboard(path.c_str()), false);
+    EXPECT_EQ(icon->IconName(), path);
 }
 
 TEST_F(BillboardTest, ATextBillboardDrawsFacingTheCameraUnlessItIsBehindIt)

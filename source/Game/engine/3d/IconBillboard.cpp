@@ -9,13 +9,10 @@
 #include "eng/video/IVideoDriver.h"
 #include "Game/engine/3d/ModelSupport.h"
 
-#include <cstdio>
-
 using modelsupport::Driver;
 
-IconBillboard::IconBillboard(const char* iconName)
+IconBillboard::IconBillboard(const char* iconName) : m_name(iconName ? iconName : "")
 {
-    std::snprintf(m_name, sizeof(m_name), "%s", iconName ? iconName : "");
     const float w = 18.0f * m_size.Width, h = 18.0f * m_size.Height;
     const uint32_t white = m_colour.color;
     m_vertices = {{w, -h, 0, 1, 1, white}, {w, h, 0, 1, 0, white}, {-w, h, 0, 0, 0, white}, {-w, -h, 0, 0, 1, white}};
@@ -57,7 +54,7 @@ void IconBillboard::render(void*)
     IconMgr* icons = IconMgr::s_instance.get();
     eng::video::IVideoDriver* driver = Driver();
     // Asking for the icon also keeps it protected in the atlas this frame.
-    RenderIcon* icon = icons ? icons->AddIcon(m_name, false) : nullptr;
+    RenderIcon* icon = icons ? icons->AddIcon(m_name.c_str(), false) : nullptr;
     if (!icon || !driver || !m_streams)
         return;
     driver->setTransform(eng::video::ETS_WORLD, billboard::FacingTransform(this, getScale()));

@@ -5,6 +5,7 @@
 #include "eng/scene/IBillboardSceneNode.h"
 #include "eng/video/CVertexStreams.h"
 
+#include <string>
 #include <vector>
 
 class IconBillboard : public eng::scene::IBillboardSceneNode {
@@ -26,6 +27,7 @@ public:
     eng::u32 getType() const override;
 
     const std::vector<TTFVertex>& Vertices() const { return m_vertices; }
+    const std::string& IconName() const { return m_name; }
     const eng::core::aabbox3d<float>& LocalBox() const { return m_localBox; }
 
 private:
@@ -37,5 +39,7 @@ private:
     eng::core::dimension2d<float> m_size{0.015f, 0.015f};
     eng::core::aabbox3d<float> m_worldBox;
     eng::core::aabbox3d<float> m_localBox;
-    char m_name[32] = {};
+    // Whole: head icons' paths ("ui/icons/head/…") are longer than a short fixed name holds, and a
+    // cut name never finds its icon.
+    std::string m_name;
 };
