@@ -235,6 +235,26 @@ TEST_F(FriendCallbacksTest, AnInvitationAnswerIsToldToTheInviterAndAFailureClear
     EXPECT_EQ(std::vector<std::string>{"200 10001>20002 Bob you ui894"}, Lines());
 }
 
+TEST_F(FriendCallbacksTest, AnAcceptedInvitationTakesThePlayerBackToTheStart)
+{
+    // The user took up Bob's invitation: the earlier refusal's notice, the pending invitations, the
+    // matching state and the limit on inviting Bob all belong to what the user leaves.
+    session->OnInviteReply(40, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, true);
+    ASSERT_FALSE(BoxTexts().empty());
+    invites->SetInviteMsg(1, {"20002", "Bob", "mode", "7", "join"}, false, {});
+    game->SetMatchState(true);
+    game->m_mapInviteTime[_UserId("10001")] = 1;
+    chat->m_lines.clear();
+
+    session->OnInviteReply(0, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, true);
+
+    EXPECT_EQ(std::vector<std::string>{"200 10001>20002 Bob you ui893"}, Lines());
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(invites->m_invitations.empty());
+    EXPECT_FALSE(game->IsForMatching());
+    EXPECT_EQ(0u, game->m_mapInviteTime.count(_UserId("10001")));
+}
+
 TEST_F(FriendCallbacksTest, AFollowerWithoutANameGetsTheDefaultName)
 {
     FriendInfo_V3 follower;
