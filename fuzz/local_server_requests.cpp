@@ -38,6 +38,8 @@ const FuzzedRequest kFuzzedRequests[] = {
     {166, true},     {191, true},     {243, true},
     // The lottery's requests.
     {112, true},     {114, true},     {149, true},     {231, true},
+    // The answer to a marriage proposal.
+    {210, true},
     // The user and guild records.
     {0x1281, false}, {0x1282, false},
 };

@@ -4,21 +4,26 @@
 // player, sends flowers and, as a guild's master, answers the player's application. The chat line,
 // the announcement (with a link to the friend's card), the online notice, the flowers (both players
 // linked) and the guild's answer reach the overlay's chat as lines; the added friend's notice shows
-// in the message box.
+// in the message box. The friend has also proposed to the player: the game service lists the
+// proposal after the fish list, the player accepts it as the proposal list would (that screen is not
+// built either), and the wedding record makes the player married with its tip.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,13 @@ std::vector<std::string> ChatLines()
     return lines;
 }
 
+// "id requester>target kind message ring" of a marriage request.
+std::string Proposal(const MarriageRequest& r)
+{
+    return std::to_string(r.id) + " " + std::string(r.name1) + ">" + r.name2 + " " + std::to_string(r.value) + " " +
+           r.text + " " + std::to_string(r.fields[1]);
+}
+
 } // namespace sociale2e
 
 TEST(EndToEnd, SocialEventsReachTheChat)
@@ -47,7 +59,8 @@ TEST(EndToEnd, SocialEventsReachTheChat)
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("social", "social.friend_name = Coral\n", error)) << error;
+    ASSERT_TRUE(run.StartServerWithScenario("social", "social.friend_name = Coral\nmarriage.proposal_id = 41\n", error))
+        << error;
     const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 1500;
@@ -59,6 +72,9 @@ TEST(EndToEnd, SocialEventsReachTheChat)
     bool captured = false;
     std::string boxText;
     std::vector<std::string> lines;
+    std::string proposal, spouses;
+    bool married = false;
+    std::vector<std::string> tips;
     testkit::RgbaImage notice;
     ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& frame, CGameSession& session, Game&) {
         if (!askedFrame && seen.fishFrame && frame.number > seen.fishFrame + 30) {
@@ -74,8 +90,22 @@ TEST(EndToEnd, SocialEventsReachTheChat)
         if (noticeFrame && !captured && frame.number == noticeFrame + kSettleFrames)
             captured = frame.read(notice);
         lines = sociale2e::ChatLines();
+        CMarriageMgr* marriage = CMarriageMgr::s_instance.get();
+        if (askedFrame && proposal.empty() && marriage && !marriage->GetMarriageRequests().empty()) {
+            const MarriageRequest& asked = marriage->GetMarriageRequests().front();
+            proposal = sociale2e::Proposal(asked);
+            session.SendAccountMarriageRequestReturn(asked.id, true, 3, "Diver");
+        }
+        if (marriage && !married && (marriage->m_state & CMarriageMgr::kMarried)) {
+            married = true;
+            spouses = std::string(marriage->m_info.name1) + "+" + marriage->m_info.name2;
+        }
+        if (auto* tip = testkit::OverlayDlg<DlgTopTipMsg>(CGM::DLG_TOP_TIP))
+            for (const _st_ttm& shown : tip->GetMsgs())
+                if (std::find(tips.begin(), tips.end(), shown.text) == tips.end())
+                    tips.push_back(shown.text);
     });
-    run.StopWhen([&] { return captured && lines.size() >= 6; });
+    run.StopWhen([&] { return captured && lines.size() >= 6 && married; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> server = run.ServerLines();
     std::string log;
@@ -98,6 +128,12 @@ TEST(EndToEnd, SocialEventsReachTheChat)
                          "200 8 10002>10001 The guild answered your application: We are full, sorry.",
                      }))
         << log;
+    // The proposal as the client kept it, the player's answer, and the wedding it brought.
+    EXPECT_EQ(proposal, "41 10002>10001 0 Will you share my reef? 2") << log;
+    EXPECT_NE(LineWith(server, {"MARRIAGE_REQUEST_RETURN", "request=41", "accept=1", "ring=3"}), "") << log;
+    EXPECT_TRUE(married) << log;
+    EXPECT_EQ(spouses, "10002+10001");
+    EXPECT_NE(std::find(tips.begin(), tips.end(), "You are married!"), tips.end());
     const std::string mismatch = testkit::matchReference(testkit::cropImage(notice, 100, 90, 280, 140),
                                                          testkit::ReferencePath("friend_notice.png"), "friend_notice",
                                                          8, 0.01);

@@ -514,6 +514,70 @@ std::vector<uint16_t> Codes(const LobbyOutcome& o)
     return codes;
 }
 
+TEST(LocalServerTest, AProposalToThePlayerIsListedAndAcceptingItWedsThem)
+{
+    Scenario s;
+    std::string error;
+    GameClient client;
+    client.userId = "10001";
+    LobbyOutcome o = AnswerGame(s, client, 200, {});
+    EXPECT_EQ(o.name, "GET_MARRIAGE_INFO");
+    EXPECT_EQ(Codes(o), (std::vector<uint16_t>{201})) << "no proposal unless the scenario has one";
+    EXPECT_EQ(o.replies[0].body, std::vector<uint8_t>{0});
+    ASSERT_TRUE(s.SetLine("marriage.proposal_id = 41", error)) << error;
+    o = AnswerGame(s, client, 200, {});
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{201, 202}));
+    {
+        authoring::LobbyBodyReader r(o.replies[1].body);
+        uint8_t replace = 0;
+        uint32_t count = 0, id = 0, kind = 9;
+        std::string from, to, text;
+        int64_t value = -1, time = -1;
+        uint32_t v[6] = {};
+        ASSERT_TRUE(r.U8(replace) && r.U32(count) && r.U32(id) && r.UserId(from) && r.UserId(to) && r.U32(kind) &&
+                    r.Str(text) && r.I64(value) && r.I64(time));
+        for (uint32_t& x : v)
+            ASSERT_TRUE(r.U32(x));
+        EXPECT_EQ(r.Remaining(), 0u);
+        EXPECT_EQ(std::to_string(replace) + " " + std::to_string(count) + " " + std::to_string(id) + " " +
+                      from.c_str() + ">" + to.c_str() + " " + std::to_string(kind) + " " + text + " " +
+                      std::to_string(v[1]),
+                  "1 1 41 10002>10001 0 Will you share my reef? 2");
+    }
+    const auto answer = [](uint32_t request, uint8_t accept) {
+        return authoring::LobbyBody().U32(request).U8(accept).I32(3).Str("Diver").bytes();
+    };
+    o = AnswerGame(s, client, 210, answer(41, 1));
+    EXPECT_EQ(o.name, "MARRIAGE_REQUEST_RETURN");
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{204}));
+    {
+        authoring::LobbyBodyReader r(o.replies[0].body);
+        uint32_t id = 0, goodwill = 0, flirts[3] = {}, level = 0, skill = 9, types[2] = {};
+        int64_t times[3] = {};
+        std::string first, second;
+        ASSERT_TRUE(r.U32(id) && r.UserId(first) && r.UserId(second) && r.U32(goodwill));
+        for (uint32_t& x : flirts)
+            ASSERT_TRUE(r.U32(x));
+        for (int64_t& x : times)
+            ASSERT_TRUE(r.I64(x));
+        ASSERT_TRUE(r.U32(level) && r.U32(skill) && r.U32(types[0]) && r.U32(types[1]));
+        EXPECT_EQ(r.Remaining(), 0u);
+        EXPECT_EQ(std::string(first.c_str()) + "+" + second.c_str(), "10002+10001");
+        EXPECT_EQ(types[0], 2u) << "the proposer's ring";
+        EXPECT_EQ(types[1], 3u) << "the ring the player answered with";
+        EXPECT_EQ(level, 1u);
+    }
+    // A refusal takes the proposal off; an id the server never sent gets nothing; a cut answer none.
+    o = AnswerGame(s, client, 210, answer(41, 0));
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{203}));
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().U32(41).bytes());
+    EXPECT_TRUE(AnswerGame(s, client, 210, answer(42, 1)).replies.empty());
+    const std::vector<uint8_t> whole = answer(41, 1);
+    for (size_t n = 0; n < whole.size(); ++n)
+        EXPECT_TRUE(AnswerGame(s, client, 210, std::vector<uint8_t>(whole.begin(), whole.begin() + long(n))).malformed)
+            << n;
+}
+
 TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
 {
     Scenario s;

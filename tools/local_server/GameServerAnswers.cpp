@@ -7,6 +7,7 @@
 #include "IapAnswers.h"
 #include "EnhanceAnswers.h"
 #include "LotteryAnswers.h"
+#include "MarriageAnswers.h"
 #include "RewardAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
@@ -463,11 +464,6 @@ bool SyncAccountSpecialConfig(const Scenario& s, GameClient&, FieldLog& f, std::
     return true;
 }
 
-bool NoFields(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
-{
-    return f.Ok();
-}
-
 // Who may visit the account's aquarium (0 to 2), as the settings screen changed it.
 bool ModifyVisitConfig(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
@@ -490,8 +486,6 @@ const GameRequestRow kGameRequests[] = {
     {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
     {GAME_GET_SPECIFIC_STORE, "GET_SPECIFIC_STORE", &GetSpecificStore},
     {GAME_SYNC_ACCOUNT_SPECIAL_CONFIG, "SYNC_ACCOUNT_SPECIAL_CONFIG", &SyncAccountSpecialConfig},
-    {200, "GET_MARRIAGE_INFO", &NoFields},
-    {216, "GET_MARRIAGE_CONFIG", &NoFields},
     {147, "MODIFY_VISIT_CONFIG", &ModifyVisitConfig},
     {GAME_CHECK_READY, "CHECK_READY", &CheckReady},
     {MATCH_READY, "READY_IN_PLAY_GROUND", &MatchReady},
@@ -532,6 +526,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         outcome = AnswerRewards(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerEnhance(scenario, client, opcode, body);
+    if (outcome.name == "unknown")
+        outcome = AnswerMarriage(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerHeroReport(opcode, body);
     // The scripted kick, notice, unlocked achievement and level end follow the request they name.

@@ -178,6 +178,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"social.flowers", "3"},
     {"social.refused_guild", "7"},
     {"social.refusal_text", "We are full, sorry."},
+    // A marriage proposal to the player (its request id; 0: none), its sender, message and ring;
+    // accepting it weds the two.
+    {"marriage.proposal_id", "0"},
+    {"marriage.proposer", "10002"},
+    {"marriage.proposal_text", "Will you share my reef?"},
+    {"marriage.ring", "2"},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},

@@ -1,0 +1,107 @@
+#include "MarriageAnswers.h"
+
+#include "GameRequestTable.h"
+#include "GameServerAnswers.h"
+#include "RequestFields.h"
+
+#include <string>
+#include <vector>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+constexpr uint16_t kMarriageInfo = 201;
+constexpr uint16_t kMarriageRequests = 202;
+constexpr uint16_t kMarriageRequestRemoved = 203;
+constexpr uint16_t kMarriageCreated = 204;
+constexpr uint32_t kMarriageProposalKind = 0;
+// The wedding's marriage id, and the goodwill a fresh marriage starts with.
+constexpr uint32_t kMarriageId = 301;
+constexpr uint32_t kMarriageStartGoodwill = 100;
+
+// A request record: id, requester, target, kind, message, two 64-bit values (the second the time)
+// and six 32-bit values, of which the second is the offered ring.
+void WriteMarriageProposal(LobbyBody& b, const Scenario& s, const std::string& target)
+{
+    b.U32(uint32_t(s.Number("marriage.proposal_id")))
+        .UserId(s.Text("marriage.proposer"))
+        .UserId(target)
+        .U32(kMarriageProposalKind)
+        .Str(s.Text("marriage.proposal_text"))
+        .I64(0)
+        .I64(0);
+    b.U32(0).U32(uint32_t(s.Number("marriage.ring"))).U32(0).U32(0).U32(0).U32(0);
+}
+
+// The marriage record: id, both spouses, goodwill, their flirt records and a further value, three
+// 64-bit values (the last the wedding time), level, skill and both proposal types.
+void WriteMarriageRecord(LobbyBody& b, const Scenario& s, const std::string& spouse, int32_t ring)
+{
+    b.U32(kMarriageId).UserId(s.Text("marriage.proposer")).UserId(spouse);
+    b.U32(kMarriageStartGoodwill).U32(0).U32(0).U32(0);
+    b.I64(0).I64(0).I64(0);
+    b.U32(1).U32(0).U32(uint32_t(s.Number("marriage.ring"))).U32(uint32_t(ring));
+}
+
+// 200: not married; the scenario's proposal to the player, when it has one, as the whole list.
+bool MarriageInfoAnswer(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    if (!f.Ok())
+        return false;
+    out.push_back({kMarriageInfo, LobbyBody().U8(0).bytes()});
+    if (s.Number("marriage.proposal_id") == 0)
+        return true;
+    LobbyBody requests;
+    requests.U8(1).U32(1);
+    WriteMarriageProposal(requests, s, client.userId);
+    out.push_back({kMarriageRequests, requests.bytes()});
+    return true;
+}
+
+bool MarriageConfigAnswer(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    return f.Ok();
+}
+
+// 210: an accepted proposal weds the two; a refused one is taken off the list. An id the server did
+// not send gets no answer.
+bool MarriageRequestReturn(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("request");
+    const int64_t request = f.LastNumber();
+    f.U8("accept");
+    const bool accept = f.LastNumber() != 0;
+    f.I32("ring");
+    const int32_t ring = int32_t(f.LastNumber());
+    f.Str("name");
+    if (!f.Ok())
+        return false;
+    if (request == 0 || request != s.Number("marriage.proposal_id"))
+        return true;
+    if (!accept) {
+        out.push_back({kMarriageRequestRemoved, LobbyBody().U32(uint32_t(request)).bytes()});
+        return true;
+    }
+    LobbyBody record;
+    WriteMarriageRecord(record, s, client.userId, ring);
+    out.push_back({kMarriageCreated, record.bytes()});
+    return true;
+}
+
+const GameRequestRow kMarriageRequestRows[] = {
+    {200, "GET_MARRIAGE_INFO", &MarriageInfoAnswer},
+    {210, "MARRIAGE_REQUEST_RETURN", &MarriageRequestReturn},
+    {216, "GET_MARRIAGE_CONFIG", &MarriageConfigAnswer},
+};
+
+} // namespace
+
+LobbyOutcome AnswerMarriage(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
+{
+    return AnswerFromGameTable(kMarriageRequestRows, s, client, opcode, body);
+}
+
+} // namespace localserver
