@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace shopprices {
@@ -192,6 +193,41 @@ TEST_F(ShopPricesTest, TheDiscountLabelReadsByLanguage)
     for (const Case& c : cases)
         EXPECT_EQ(c.label, StoreDiscountLabelAmount(Goods(c.price, c.discount, 1), c.language))
             << c.discount << " in " << c.language;
+}
+
+TEST_F(ShopPricesTest, TheBuyListShowsOptionsThenCouponsAndSurchargesOnlyLockedOptions)
+{
+    // Three levels above the player: 148 %, without the goods' 50 %.
+    Store s = Goods(200, 50, 13, 2);
+    const std::vector<unsigned> coupons{80};
+    const int locked[] = {BuyListRowPrice(s, 0, true, coupons), BuyListRowPrice(s, 1, true, coupons),
+                          BuyListRowPrice(s, 2, true, coupons), BuyListRowPrice(s, 3, true, coupons)};
+    EXPECT_EQ((std::vector<int>{296, 592, 80, -1}), std::vector<int>(std::begin(locked), std::end(locked)));
+    EXPECT_EQ(100, BuyListRowPrice(s, 0, false, coupons));
+    s.id = kShopGuildStoneStore;
+    EXPECT_EQ(100, BuyListRowPrice(s, 0, true, coupons));
+    EXPECT_EQ(-1, BuyListRowPrice(s, -1, true, coupons));
+}
+
+TEST_F(ShopPricesTest, ACouponOptionNamesThePlayersFirstCouponOfItsValue)
+{
+    testkit::FillBag(*game, {{901, 1}, {904, 1}, {903, 1}, {902, 1}});
+    const Store s = Goods(200, 100, 1, 2);
+    const unsigned protos[] = {CouponProtoForOption(&s, 0), CouponProtoForOption(&s, 2), CouponProtoForOption(&s, 3),
+                               CouponProtoForOption(&s, 4), CouponProtoForOption(nullptr, 2)};
+    EXPECT_EQ((std::vector<unsigned>{0, 903, 901, 0, 0}), std::vector<unsigned>(std::begin(protos), std::end(protos)));
+}
+
+TEST_F(ShopPricesTest, CouponLabelsAndDayCounts)
+{
+    const std::tuple<unsigned, int, const char*> labels[] = {
+        {85, 8, "8.5"}, {85, 1, "15%"}, {80, 8, "8"}, {80, 9, "20%"}, {80, 1, "20%"}};
+    for (const auto& [value, language, label] : labels)
+        EXPECT_EQ(label, CouponLabelAmount(value, language)) << value << " in " << language;
+    const std::tuple<long, long, long> days[] = {{0, 86400, 1}, {0, 86401, 2}, {86401, 0, 2}, {5, 5, 0}};
+    for (const auto& [a, b, expected] : days)
+        EXPECT_EQ(expected, GetTimeIntervalDays(a, b)) << a << " to " << b;
+    EXPECT_GT(GetTimeIntervalDays(LONG_MIN, LONG_MAX), 0);
 }
 
 } // namespace shopprices

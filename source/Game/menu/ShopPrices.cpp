@@ -61,6 +61,20 @@ uint32_t ShopOptionCount(const Store& row)
     return std::min(row.priceCount, Store::kMaxPrices);
 }
 
+// A percent as the Chinese packs write it (tenths: 85 is "8.5", 80 is "8"), else as what it takes
+// off ("15%").
+std::string ShopPercentLabel(unsigned percent, bool tenths)
+{
+    char amount[32];
+    if (!tenths)
+        std::snprintf(amount, sizeof amount, "%d%%", int(kShopNoDiscount) - int(std::min<unsigned>(percent, INT_MAX)));
+    else if (percent % 10 == 0)
+        std::snprintf(amount, sizeof amount, "%u", percent / 10);
+    else
+        std::snprintf(amount, sizeof amount, "%1.1f", double(percent) / 10.0);
+    return amount;
+}
+
 } // namespace
 
 bool IsCouponProto(const ItemPrototype& proto)
@@ -154,20 +168,64 @@ bool ShowsStoreLevelLimit(const Store& row)
     return user && ShopBelowLevel(row, *user) && (!ShopPlayerIsVip() || row.id == kShopGuildStoneStore);
 }
 
+int BuyListRowPrice(const Store& row, int listRow, bool locked, const std::vector<unsigned>& coupons)
+{
+    const uint32_t count = ShopOptionCount(row);
+    if (listRow < 0)
+        return -1;
+    const int percent = int(std::min<uint32_t>(row.pricePercent, INT_MAX));
+    if (uint32_t(listRow) < count) {
+        const uint32_t base = row.Price(uint32_t(listRow));
+        const GameRoomUser* user = ShopPriceUser();
+        if (locked && user && row.id != kShopGuildStoneStore && ShopBelowLevel(row, *user)) {
+            const int64_t price = int64_t(base) * LevelSurchargePercent(row.level - uint32_t(user->m_level)) / 100;
+            return int(std::min<int64_t>(price, INT_MAX));
+        }
+        return GetPrice(int(std::min<uint32_t>(base, INT_MAX)), percent);
+    }
+    const size_t coupon = size_t(uint32_t(listRow) - count);
+    if (coupon >= coupons.size())
+        return -1;
+    return GetPrice(GetPrice(int(std::min<uint32_t>(row.Price(0), INT_MAX)), percent), int(coupons[coupon]));
+}
+
+unsigned CouponProtoForOption(const Store* row, int option)
+{
+    const Game* game = Game::getInstance();
+    if (!row || !game || option < 0)
+        return 0;
+    std::vector<unsigned> coupons;
+    GetStoreCoupon(row, coupons);
+    const uint32_t count = ShopOptionCount(*row);
+    if (uint32_t(option) < count || uint32_t(option) - count >= coupons.size())
+        return 0;
+    const unsigned value = coupons[uint32_t(option) - count];
+    for (const GameRoomUserItem* entry : game->m_bagItems) {
+        const ItemPrototype* proto = ShopOwnedProto(entry);
+        if (proto && IsCouponProto(*proto) && proto->c4_13[4] == value && proto->c4_13[5] == row->id)
+            return proto->id;
+    }
+    return 0;
+}
+
+std::string CouponLabelAmount(unsigned value, int language)
+{
+    return ShopPercentLabel(value, language == 8);
+}
+
+long GetTimeIntervalDays(long a, long b)
+{
+    constexpr long kSecondsPerDay = 86400;
+    // The difference of two longs may not fit one: figured unsigned.
+    const unsigned long span = a > b ? (unsigned long)a - (unsigned long)b : (unsigned long)b - (unsigned long)a;
+    return long(span / kSecondsPerDay + (span % kSecondsPerDay != 0 ? 1 : 0));
+}
+
 std::string StoreDiscountLabelAmount(const Store& row, int language)
 {
     const uint32_t discount = row.pricePercent;
     const int base = int(std::min<uint32_t>(row.Price(0), INT_MAX));
     if (discount >= kShopNoDiscount || GetPrice(base, int(discount)) == base)
         return {};
-    char amount[32];
-    if (language == 8 || language == 9) {
-        if (discount % 10 == 0)
-            std::snprintf(amount, sizeof amount, "%u", discount / 10);
-        else
-            std::snprintf(amount, sizeof amount, "%1.1f", double(discount) / 10.0);
-    } else {
-        std::snprintf(amount, sizeof amount, "%u%%", kShopNoDiscount - discount);
-    }
-    return amount;
+    return ShopPercentLabel(discount, language == 8 || language == 9);
 }

@@ -34,6 +34,17 @@ bool IsStoreLocked(const Store* row);
 // The level limit a cell shows: the player is below the goods' level and not VIP, or the goods is
 // the guild stone.
 bool ShowsStoreLevelLimit(const Store& row);
+// The price a row of the buy-options popup shows: rows below the option count are the options
+// (surcharged without the discount when locked, except the guild stone), the next ones the coupon
+// values on the discounted option 0 (never surcharged); -1 for a row past both.
+int BuyListRowPrice(const Store& row, int listRow, bool locked, const std::vector<unsigned>& coupons);
+// The prototype of the player's first coupon that gives the coupon option's value to the goods; 0
+// for a price option, an option past the coupons, or no such coupon.
+unsigned CouponProtoForOption(const Store* row, int option);
+// The amount a coupon row's label shows: "8.5" in the Chinese pack (language 8), "15%" elsewhere.
+std::string CouponLabelAmount(unsigned value, int language);
+// Whole days between two times in seconds, a started day counting whole.
+long GetTimeIntervalDays(long a, long b);
 // The amount a cell's discount label shows ("8.5" in the Chinese packs, "15%" elsewhere); empty
 // when the goods has no label (no discount, or one the rounding loses).
 std::string StoreDiscountLabelAmount(const Store& row, int language);
