@@ -18,6 +18,39 @@ std::string StorePlatformSection()
            "outcome = approve\n";
 }
 
+namespace {
+
+// The free-reefgem list's ten rows (four in view) with their number, description and action
+// button, its touch area and its scroll bar.
+void AddFreeReefgemRows(ScreenMovieSpec& lobby, const std::string& list)
+{
+    constexpr int kFreeGemRowPitch = 120;
+    constexpr ScreenBox kFreeGemRow = {70, 110, 890, 222};
+    AddClip(lobby, list + ".bggroup", {64, 104, 896, 596});
+    lobby.clears.insert(list + ".bggroup");
+    for (int n = 1; n <= 10; ++n) {
+        char name[24];
+        std::snprintf(name, sizeof name, ".bggroup.bgreefgem%02d", n);
+        const std::string s = list + name;
+        const ScreenBox& r = kFreeGemRow;
+        AddClip(lobby, s, r);
+        lobby.offsets[s] = {0, (n - 1) * kFreeGemRowPitch};
+        AddTimeline(lobby, s + ".btn_choose", {r.x0 + 2, r.y0 + 2, r.x0 + 12, r.y1 - 2}, 2);
+        AddTimeline(lobby, s + ".bgnumber", {r.x0 + 20, r.y0 + 30, r.x0 + 70, r.y0 + 80}, 10);
+        AddText(lobby, s + ".txtnumber", {r.x0 + 24, r.y0 + 40, r.x0 + 66, r.y0 + 70});
+        AddText(lobby, s + ".txtcontent", {r.x0 + 90, r.y0 + 30, r.x0 + 600, r.y0 + 80});
+        AddTimeline(lobby, s + ".btnexecution", {r.x0 + 630, r.y0 + 28, r.x0 + 800, r.y0 + 84}, 2);
+        AddText(lobby, s + ".btnexecution.text", {r.x0 + 640, r.y0 + 40, r.x0 + 790, r.y0 + 72});
+        AddClip(lobby, s + ".btnexecution.blaze", {r.x0 + 632, r.y0 + 78, r.x0 + 798, r.y0 + 82});
+    }
+    AddClip(lobby, list + ".btnscroll", {64, 104, 880, 596});
+    lobby.clears.insert(list + ".btnscroll");
+    AddClip(lobby, list + ".bgScrollbargroup", {884, 110, 896, 590});
+    AddClip(lobby, list + ".bgScrollbargroup.btnBar", {885, 112, 895, 200});
+}
+
+} // namespace
+
 void AddRechargeClips(ScreenMovieSpec& lobby)
 {
     const std::string d = "moduleprepaidgold";
@@ -87,6 +120,7 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     AddClip(lobby, g + ".btnrecharge", {780, 20, 940, 70});
     AddText(lobby, g + ".btnrecharge.text", {790, 30, 930, 60});
     AddClip(lobby, g + ".bgguang", {60, 100, 900, 600});
+    AddFreeReefgemRows(lobby, g + ".bgguang");
 }
 
 void AddRechargePictures(DataFiles& out)

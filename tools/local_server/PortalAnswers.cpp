@@ -237,15 +237,36 @@ Json::Value Flowers(const Scenario&, const ServerAddress&, const HttpAsk& ask)
     return data;
 }
 
-// The free-currency screen's guide: one offer.
+// The free-currency list's guide: the portal's own recharge entry (the client leaves it out), an
+// invite page inside the game, a disabled review, offer wall 3 and a share link for the browser.
 Json::Value RechargeGuide(const Scenario&, const ServerAddress&, const HttpAsk&)
 {
+    struct GuideEntry {
+        const char* type;
+        int enabled, quantity, islink, external;
+        const char* page;
+        const char* params;
+    };
+    static const GuideEntry entries[] = {
+        {"purchase", 1, 0, 0, 0, "", ""},
+        {"invite", 1, 5, 1, 0, "invite", "from=guide"},
+        {"review", 0, 0, 1, 0, "review", ""},
+        {"offer3", 1, 20, 0, 0, "", ""},
+        {"share", 1, 0, 1, 1, "share", "from=guide"},
+    };
     Json::Value data(Json::arrayValue);
-    Json::Value offer(Json::objectValue);
-    offer["type"] = "offer";
-    offer["enabled"] = 1;
-    offer["quantity"] = 20;
-    data.append(offer);
+    for (const GuideEntry& e : entries) {
+        Json::Value entry(Json::objectValue);
+        entry["type"] = e.type;
+        entry["enabled"] = e.enabled;
+        entry["quantity"] = e.quantity;
+        entry["islink"] = e.islink;
+        entry["external"] = e.external;
+        entry["url"] = "";
+        entry["page"] = e.page;
+        entry["params"] = e.params;
+        data.append(entry);
+    }
     return data;
 }
 

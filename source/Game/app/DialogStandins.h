@@ -208,22 +208,6 @@ public:
 };
 REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
-// The list of free ways to earn reefgems the guide hosts: it binds its clip (hidden) and counts
-// the times it was shown; the portal's recharge list and its rows are not built yet.
-class FreeReefgemList : public LobbyPlaceholderDlg {
-public:
-    FreeReefgemList(BaseMenu* menu, const char* clip, DlgBase* parent, int linesInView)
-        : LobbyPlaceholderDlg(menu, clip, parent), m_linesInView(linesInView)
-    {
-    }
-    void Show(bool show) override
-    {
-        m_shows += show ? 1 : 0;
-        LobbyPlaceholderDlg::Show(show);
-    }
-    int m_linesInView = 0;
-    int m_shows = 0;
-};
 // The visit overlay: whose aquarium is visited.
 class DlgOtherAquarium : public LobbyPlaceholderDlg {
 public:

@@ -31,6 +31,7 @@ std::string g_strReefGemPage;
 std::string g_strReefGemParams;
 std::atomic<bool> g_showReefGemPlusError{false};
 std::atomic<bool> g_bShowAdWall{false};
+std::atomic<int> g_iAdWallIndex{0};
 std::atomic<bool> g_bGoToEmail{false};
 std::atomic<bool> g_isMotionUpdateEnabled{false};
 std::atomic<bool> hasGameThread{false};

@@ -29,6 +29,8 @@ extern std::string g_strReefGemParams;
 // The portal's error page is wanted: the shell loads it at its next step and clears the flag.
 extern std::atomic<bool> g_showReefGemPlusError;
 extern std::atomic<bool> g_bShowAdWall;
+// The offer wall to open, set by the game before it raises g_bShowAdWall.
+extern std::atomic<int> g_iAdWallIndex;
 extern std::atomic<bool> g_bGoToEmail;
 extern std::atomic<bool> g_isMotionUpdateEnabled;
 extern std::atomic<bool> hasGameThread;

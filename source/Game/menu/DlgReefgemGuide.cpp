@@ -1,9 +1,9 @@
 #include "Game/menu/DlgReefgemGuide.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/FreeReefgemList.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"

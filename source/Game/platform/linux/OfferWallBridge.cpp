@@ -17,7 +17,6 @@ using platform::GetPeripheryHooks;
 std::unique_ptr<platform::LocalAdComponent> s_domobWallViewController;
 std::unique_ptr<platform::LocalAdComponent> s_domobVideoViewController;
 
-std::atomic<int> g_iAdWallIndex{0};
 std::atomic<bool> g_bInAdWall{false};
 std::unique_ptr<AdWallBase> g_adPowerWall;
 std::unique_ptr<YouMiWallDelegate> g_YoumiWallDelegate;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Game/app/GameThread.h"
 #include "Game/platform/linux/LocalOfferWall.h"
 
 #include <atomic>
@@ -111,7 +112,6 @@ public:
 extern std::unique_ptr<platform::LocalAdComponent> s_domobWallViewController;
 extern std::unique_ptr<platform::LocalAdComponent> s_domobVideoViewController;
 
-extern std::atomic<int> g_iAdWallIndex;
 extern std::atomic<bool> g_bInAdWall;
 extern std::unique_ptr<AdWallBase> g_adPowerWall;
 extern std::unique_ptr<YouMiWallDelegate> g_YoumiWallDelegate;
