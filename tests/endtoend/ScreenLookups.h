@@ -41,6 +41,20 @@ inline std::string LobbyFieldText(const char* path)
     return field ? field->get_text_value().c_str() : "";
 }
 
+// A clip of the overlay's movie by its full path ("CGM....").
+inline fplayer::character* OverlayClip(const char* path)
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm && cgm->GetMovie() ? cgm->GetMovie()->Find(path) : nullptr;
+}
+
+// The text of an overlay text field by its full path.
+inline std::string OverlayFieldText(const char* path)
+{
+    auto* field = dynamic_cast<fplayer::edit_text_character*>(OverlayClip(path));
+    return field ? field->get_text_value().c_str() : "";
+}
+
 // A clip of the match's movie by its full path ("IGM....").
 inline fplayer::character* MatchClip(const char* path)
 {

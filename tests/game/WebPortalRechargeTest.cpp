@@ -5,6 +5,7 @@
 
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "support/DropSingleton.h"

@@ -3,6 +3,7 @@
 #include "local_server/GameServerAnswers.h"
 #include "local_server/HttpAnswers.h"
 #include "local_server/HttpRequestReader.h"
+#include "local_server/IapAnswers.h"
 #include "local_server/LobbyAnswers.h"
 #include "local_server/LocalServer.h"
 #include "local_server/PortalAnswers.h"
@@ -34,6 +35,7 @@
 #include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 namespace test_LocalServerTest {
@@ -228,7 +230,7 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
     ask.path = "/plus/api/get_config.php";
     ask.query = "name=pay_awards2";
     ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
-    ASSERT_EQ(2u, v["data"]["pay_awards"].size());
+    ASSERT_EQ(4u, v["data"]["pay_awards"].size());
     EXPECT_EQ(0, v["data"]["pay_awards"][0]["number"].asInt());
     ask.path = "/plus/api/show.php";
     ask.query = "page=login&webhost=reefgem";
@@ -242,6 +244,45 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
 std::vector<uint8_t> Bytes(const authoring::LobbyBody& b)
 {
     return b.bytes();
+}
+
+TEST(LocalServerTest, AClaimedTopUpRewardComesBackClaimedFromThisServer)
+{
+    Scenario s;
+    ServerAddress a;
+    Json::Reader reader;
+    // The statuses of the first top-up gift and the three tiers, in the answer's order.
+    const auto statuses = [&](PurchaseLedger* ledger) {
+        HttpAsk ask;
+        ask.method = "GET";
+        ask.path = "/plus/api/get_config.php";
+        ask.query = "name=pay_awards2&webhost=reefgem";
+        Json::Value v;
+        EXPECT_TRUE(reader.parse(AnswerHttp(s, a, ask, ledger).body, v));
+        std::vector<int> out;
+        for (const Json::Value& e : v["data"]["pay_awards"])
+            out.push_back(e["status"].asInt());
+        return out;
+    };
+    const auto claim = [&](const char* name, PurchaseLedger* ledger) {
+        HttpAsk ask;
+        ask.method = "GET";
+        ask.path = "/plus/api/get_config.php";
+        ask.query = std::string("name=") + name;
+        Json::Value v;
+        EXPECT_TRUE(reader.parse(AnswerHttp(s, a, ask, ledger).body, v));
+        EXPECT_EQ(0, v["result"].asInt()) << name;
+        EXPECT_EQ(2, v["data"]["status"].asInt()) << name;
+    };
+    PurchaseLedger ledger;
+    EXPECT_EQ(statuses(&ledger), (std::vector<int>{1, 2, 1, 0}));
+    claim("fetch_first_pay_awards", &ledger);
+    EXPECT_EQ(statuses(&ledger), (std::vector<int>{2, 2, 1, 0})) << "the gift is taken, the tiers are not";
+    claim("fetch_pay_awards", &ledger);
+    EXPECT_EQ(statuses(&ledger), (std::vector<int>{2, 2, 2, 0})) << "the reached tier is taken, the next is not";
+    // Without the server's ledger a claim is answered but not kept.
+    claim("fetch_pay_awards", nullptr);
+    EXPECT_EQ(statuses(nullptr), (std::vector<int>{1, 2, 1, 0}));
 }
 
 TEST(LocalServerTest, LobbyRequestsAreAnsweredFromTheTableAndShortBodiesAreNot)

@@ -17,6 +17,7 @@
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
 #include "KitStory.h"
+#include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "ScreenMovie.h"
 
@@ -272,6 +273,13 @@ void AddMatchClips(ScreenMovieSpec& match)
     AddMatchGoalClips(match);
 }
 
+// The overlay's screens' clips beyond their panels.
+void AddOverlayClips(ScreenMovieSpec& overlay)
+{
+    AddNoticeBoardClips(overlay);
+    AddTopUpRewardClips(overlay);
+}
+
 // The lobby screens' clips beyond their panels.
 void AddLobbyClips(ScreenMovieSpec& lobby)
 {
@@ -291,7 +299,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 
 const MovieFile kMovieFiles[] = {
     {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, &AddMatchClips},
-    {"ui/CGM.swf", &kOverlayMovie, &AddNoticeBoardClips},          {"ui/WGM.swf", &kWorldMovie, nullptr},
+    {"ui/CGM.swf", &kOverlayMovie, &AddOverlayClips},          {"ui/WGM.swf", &kWorldMovie, nullptr},
     {"ui/loading.swf", &kLoadingMovie, &AddLoadingClips},
 };
 

@@ -1,5 +1,6 @@
 #include "KitStore.h"
 
+#include "KitTopUpRewards.h"
 #include "authoring/PngWriter.h"
 
 #include <cstdint>
@@ -121,6 +122,7 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     AddText(lobby, g + ".btnrecharge.text", {790, 30, 930, 60});
     AddClip(lobby, g + ".bgguang", {60, 100, 900, 600});
     AddFreeReefgemRows(lobby, g + ".bgguang");
+    AddFirstTopUpButton(lobby);
 }
 
 void AddRechargePictures(DataFiles& out)
@@ -130,6 +132,12 @@ void AddRechargePictures(DataFiles& out)
         {"reefgemcard.png", 0xE0A040FF}, {"reefgemfree.png", 0x60E060FF}};
     for (const auto& [name, colour] : pictures)
         out.push_back({std::string("texture/2d/reefgems/") + name, authoring::PngSolid(64, 64, colour)});
+    // The top-up rewards' pictures of currency, keys and speakers.
+    const std::pair<const char*, uint32_t> rewards[] = {
+        {"reefgem9.99.png", 0x40C0E0FF}, {"gold4.99.png", 0xE0C040FF}, {"horn02.png", 0xE06060FF},
+        {"keys03.png", 0xC0A060FF}};
+    for (const auto& [name, colour] : rewards)
+        out.push_back({std::string("ui/icons/item/") + name, authoring::PngSolid(32, 32, colour)});
 }
 
 } // namespace kit

@@ -520,6 +520,14 @@ const KitText kEnglishTexts[] = {
     {1239, "Free reefgems"},
     {1319, "Pick a pack to buy"},
     {1408, "Top-up rewards"},
+    // The top-up reward screens: the claim and top-up buttons, the first top-up and the tiers.
+    {1320, "Claimed"},
+    {1370, "Top up %s more to reach %s"},
+    {1371, "%s reached: claim it"},
+    {1372, "Claim"},
+    {1373, "Top up"},
+    {2049, "Top up %s for the first time"},
+    {2060, "First top-up gift"},
     {693, " Buy"},
     // The free-reefgem list: button labels and descriptions by entry type.
     {687, "Buy reefgems in the shop"},

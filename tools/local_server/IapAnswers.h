@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace localserver {
@@ -21,9 +22,13 @@ class PurchaseLedger {
 public:
     void Credit(const std::string& userId, int64_t amount) { m_credited[userId] += amount; }
     int64_t Credited(const std::string& userId) const;
+    // The top-up rewards taken ("first" the first top-up gift, "tiers" the reached tiers).
+    void Claim(const std::string& reward) { m_claimed.insert(reward); }
+    bool Claimed(const std::string& reward) const { return m_claimed.count(reward) != 0; }
 
 private:
     std::map<std::string, int64_t> m_credited;
+    std::set<std::string> m_claimed;
 };
 
 // The account's reefgems: the scenario's plus what the ledger (when there is one) credited.

@@ -8,13 +8,18 @@
 #include <json/writer.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace localserver {
 
 namespace {
 
 typedef Json::Value (*PortalData)(const Scenario&, const ServerAddress&, const HttpAsk&);
+
+// The reefgems the player has bought so far, for the top-up tiers.
+constexpr int kTopUpUserTotal = 320;
 
 std::string PortalJson(int result, const Json::Value& data)
 {
@@ -61,7 +66,6 @@ Json::Value StringTables()
     return data;
 }
 
-Json::Value PayAwards();
 Json::Value LeaderboardRewards();
 
 // The outside channel's settings, the initial data, the string tables, the top-up and leaderboard
@@ -77,8 +81,6 @@ Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpA
         data = InitialData(s);
     } else if (name == "string_tables") {
         data = StringTables();
-    } else if (name == "pay_awards2") {
-        data = PayAwards();
     } else if (name == "get_lb_rewards") {
         data = LeaderboardRewards();
     } else if (name == "share_text" || name == "daily_share_text") {
@@ -289,33 +291,66 @@ Json::Value GuildLogos(const Scenario&, const ServerAddress& a, const HttpAsk&)
 }
 
 // The top-up rewards: the first top-up and one tier still to earn.
-Json::Value PayAwards()
+Json::Value TopUpAward(const char* type, int id, int count)
 {
     Json::Value award(Json::objectValue);
-    award["type"] = "pearl";
-    award["id"] = 1;
-    award["count"] = 100;
+    award["type"] = type;
+    award["id"] = id;
+    award["count"] = count;
+    return award;
+}
+
+Json::Value TopUpTier(int number, int status, const char* name, int quantity, std::vector<Json::Value> awards)
+{
+    Json::Value tier(Json::objectValue);
+    tier["number"] = number;
+    tier["status"] = status;
+    tier["level"] = number;
+    tier["name"] = name;
+    tier["amount_rmb"] = std::to_string(quantity / 10);
+    tier["amount_dollar"] = std::to_string(quantity / 60) + ".99";
+    tier["quantity"] = quantity;
+    tier["user_total_reefgem"] = kTopUpUserTotal;
+    for (Json::Value& award : awards)
+        tier["awards"].append(award);
+    return tier;
+}
+
+// The top-up rewards: the first top-up gift (topped up, not claimed), a claimed tier, a reached
+// one and one ahead. A claim takes the gift or every reached tier; the next answer shows them
+// claimed (status 2).
+Json::Value PayAwards(const PurchaseLedger& ledger)
+{
     Json::Value first(Json::objectValue);
     first["number"] = 0;
-    first["status"] = 0;
+    first["status"] = ledger.Claimed("first") ? 2 : 1;
     first["amount"] = "6";
     first["amount_dollar"] = "0.99";
     first["reefgem_quantity"] = 60;
-    first["awards"].append(award);
-    Json::Value tier(Json::objectValue);
-    tier["number"] = 1;
-    tier["status"] = 0;
-    tier["level"] = 1;
-    tier["name"] = "Shell";
-    tier["amount_rmb"] = "30";
-    tier["amount_dollar"] = "4.99";
-    tier["quantity"] = 300;
-    tier["user_total_reefgem"] = 0;
-    tier["awards"].append(award);
+    for (const Json::Value& award : {TopUpAward("coin", 0, 100), TopUpAward("cash", 0, 1000), TopUpAward("key", 0, 2)})
+        first["awards"].append(award);
     Json::Value data(Json::objectValue);
     data["pay_awards"].append(first);
-    data["pay_awards"].append(tier);
+    data["pay_awards"].append(TopUpTier(1, 2, "Shell", 100, {TopUpAward("pearl", 1, 100)}));
+    data["pay_awards"].append(TopUpTier(2, ledger.Claimed("tiers") ? 2 : 1, "Pearl", 300,
+                                        {TopUpAward("cash", 0, 500), TopUpAward("speaker", 0, 3)}));
+    data["pay_awards"].append(TopUpTier(3, 0, "Coral", 1000, {TopUpAward("coin", 0, 200)}));
     return data;
+}
+
+// The configuration names of the top-up rewards and their claims; false for any other.
+bool TopUpRewards(const std::string& name, PurchaseLedger& ledger, Json::Value& data)
+{
+    if (name == "fetch_first_pay_awards" || name == "fetch_pay_awards") {
+        ledger.Claim(name == "fetch_pay_awards" ? "tiers" : "first");
+        data = Json::Value(Json::objectValue);
+        data["status"] = 2;
+        return true;
+    }
+    if (name != "pay_awards2")
+        return false;
+    data = PayAwards(ledger);
+    return true;
 }
 
 // The leaderboard rewards: none this week.
@@ -434,6 +469,12 @@ HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, 
         if (picture.empty())
             return {404, "text/plain", "no notice picture: no portal folder with " + std::string(kNoticePicture) + "\n"};
         return {200, "image/png", picture};
+    }
+    if (script == "api/get_config.php") {
+        PurchaseLedger scratch; // without the server's ledger a claim lasts for this answer
+        Json::Value data;
+        if (TopUpRewards(QueryValue(ask.query, "name"), ledger ? *ledger : scratch, data))
+            return {200, "application/json", PortalJson(0, data)};
     }
     for (const PortalRoute& r : kPortalRoutes) {
         if (script != r.script)

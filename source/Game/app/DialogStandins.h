@@ -343,7 +343,12 @@ class DlgMail : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void RefreshMailList() { ++m_refreshes; }
+    // The page the top-up screens open (0, the list, with no mail): recorded.
+    void EnterMailState(int state, const void*) { m_enteredStates.push_back(state); }
+    // Its list page exists once its clip is bound.
+    bool IsSetUp() const { return m_pDlgChr != nullptr; }
     int m_refreshes = 0;
+    std::vector<int> m_enteredStates;
 };
 
 class CallbackFuncBase;
@@ -722,8 +727,6 @@ public:
     bool m_loginExtra = false;
     DlgSignIn m_signIn;
 };
-REEF_PLACEHOLDER_DLG(DlgRechargeGift)
-REEF_PLACEHOLDER_DLG(DlgFirstConsume)
 // The newcomer packages' screen: asks for the packages while the game's list is empty.
 class DlgNewbieReward : public LobbyPlaceholderDlg {
 public:

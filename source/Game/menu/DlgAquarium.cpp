@@ -316,6 +316,13 @@ void DlgAquarium::ShowSteps()
     }
 }
 
+void DlgAquarium::RefreshFirstRechargeState(bool show)
+{
+    SetClipVisible(m_pFirstTopUp, show);
+    if (show && m_pFirstTopUpBtn)
+        AddACtl(m_pFirstTopUpBtn, nullptr);
+}
+
 void DlgAquarium::HideSteps()
 {
     CloseMoreMenu();

@@ -91,6 +91,8 @@ public:
     void ShowMessageBoardHandler(bool show);
     void AutoShowDlgMsgBoard() {}
 
+    // The first top-up offer's button shown (and reachable by the game controller) or hidden.
+    void RefreshFirstRechargeState(bool show);
     // The road to the top-up screen, back to `from` (least form of the game's).
     static void GoToRecharge(DlgBase* from);
     // The shared purchase prompts (the argument points to the message box's result code).

@@ -16,6 +16,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "base/thread/Logger.h"
 
@@ -228,7 +229,10 @@ bool DlgAquarium::ClickTable(const fplayer::character* ch, const RoradeVO::Curso
     }
     if (ch == m_pFirstTopUpBtn && m_pFirstTopUp && m_pFirstTopUp->m_visible) {
         CGM* cgm = CGM::s_instance.get();
-        DlgBase* gift = cgm ? cgm->GetDlg(CGM::DLG_RECHARGE_GIFT) : nullptr;
+        // Once the gift is claimed the offer leads to the reward ladder.
+        WebServiceData* data = WebServiceData::s_instance.get();
+        const bool claimed = data && data->CopyFirstRecharge().status == 2;
+        DlgBase* gift = cgm ? cgm->GetDlg(claimed ? CGM::DLG_FIRST_CONSUME : CGM::DLG_RECHARGE_GIFT) : nullptr;
         if (gift) {
             gift->SetLastDlg(this);
             gift->Show(true);

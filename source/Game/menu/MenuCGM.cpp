@@ -2,7 +2,9 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFirstConsume.h"
 #include "Game/menu/DlgMsgVipBox.h"
+#include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"

@@ -3,6 +3,9 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/DlgRechargeGift.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuLGM.h"
 
@@ -177,10 +180,57 @@ bool WebServiceData::TakeVisits(VisitHandOff& out)
     return true;
 }
 
+FirstRechargeInfo WebServiceData::CopyFirstRecharge()
+{
+    VisitGroupLock lock(m_offerLock);
+    return m_firstRecharge;
+}
+
+bool WebServiceData::TakeTiers(std::vector<RechargeInfo>& out)
+{
+    VisitGroupLock lock(m_tierLock);
+    if (!m_tierNew)
+        return false;
+    // The ladder takes the tiers while the home screen or the ladder shows: the home's first
+    // top-up button follows them then.
+    CGM* cgm = CGM::s_instance.get();
+    DlgBase* ladder = cgm ? cgm->GetDlg(CGM::DLG_FIRST_CONSUME) : nullptr;
+    DlgAquarium* home = VisitLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    if (!ladder || !(ladder->IsShow() || (home && home->IsShow())))
+        return false;
+    m_tierNew = false;
+    out = m_tiers;
+    return true;
+}
+
+bool WebServiceData::TakeOffer(FirstRechargeInfo& out)
+{
+    VisitGroupLock lock(m_offerLock);
+    CGM* cgm = CGM::s_instance.get();
+    if (!m_offerNew || !cgm || !cgm->GetDlg(CGM::DLG_RECHARGE_GIFT))
+        return false;
+    m_offerNew = false;
+    out = m_firstRecharge;
+    return true;
+}
+
 void WebServiceData::Update(int)
 {
-    // The screens are called after the lock is released: a screen that asks for visits again
-    // from its setter must not find its own group locked.
+    // Each group is copied under its lock and handed over after it: a screen that asks the
+    // portal again from its setter must not find its own group locked.
+    FirstRechargeInfo offer;
+    if (TakeOffer(offer)) {
+        auto* gift = dynamic_cast<DlgRechargeGift*>(CGM::s_instance.get()->GetDlg(CGM::DLG_RECHARGE_GIFT));
+        if (gift) {
+            gift->SetRechargeInfo(offer);
+            if (gift->IsShow())
+                gift->GetRecentReward();
+        }
+    }
+    std::vector<RechargeInfo> tiers;
+    if (TakeTiers(tiers))
+        if (auto* ladder = dynamic_cast<DlgFirstConsume*>(CGM::s_instance.get()->GetDlg(CGM::DLG_FIRST_CONSUME)))
+            ladder->SetRechargeInfo(tiers);
     VisitHandOff handOff;
     if (!TakeVisits(handOff))
         return;

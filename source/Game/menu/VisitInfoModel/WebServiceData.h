@@ -41,10 +41,15 @@ public:
     const std::string& GetVisitOwner() const { return m_owner; }
     const NewYearGreetingInfo& GetGreeting() const { return m_greeting; }
     const FirstRechargeInfo& GetFirstRecharge() const { return m_firstRecharge; }
+    // The first top-up record as last stored, copied under its lock (the reply thread writes it).
+    FirstRechargeInfo CopyFirstRecharge();
 
 private:
     struct VisitHandOff;
     bool TakeVisits(VisitHandOff& out);
+    // A new group and its taker's consent: the copy to hand over, the mark cleared.
+    bool TakeTiers(std::vector<RechargeInfo>& out);
+    bool TakeOffer(FirstRechargeInfo& out);
 
     std::vector<VisitInfo> m_visits;
     int m_newVisitCount = 0;

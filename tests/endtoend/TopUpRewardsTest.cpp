@@ -1,0 +1,212 @@
+// The top-up rewards in the real client, against the local portal's first top-up gift (topped up,
+// not claimed) and its tiers (one claimed, one reached, one ahead). The home screen's first top-up
+// button shows once the tiers arrive; it opens the gift panel (the cash beside the goods, the
+// other rewards' counts, the claim button), whose claim reaches the portal and opens the mail.
+// The recharge screen's rewards button opens the ladder: the tiers not yet claimed; a tap on the
+// reached tier's tab selects it, its claim reaches the portal and opens the mail again.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/DlgRechargeGift.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+
+namespace topupe2e {
+
+constexpr uint64_t kTopUpLastFrame = 1500;
+constexpr uint64_t kTopUpSettleFrames = 15;
+constexpr int kTopUpMailSlot = 71;
+
+bool LobbyShowing(int slot)
+{
+    DlgBase* dlg = testkit::LobbyDlg<DlgBase>(slot);
+    return dlg && dlg->IsShow();
+}
+
+// The quick login, then the home screen with its menu bar.
+struct ToHome {
+    testkit::ClipTap quick;
+    uint64_t homeFrame = 0;
+
+    bool Step(EndToEndRun::Frame& now)
+    {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        if (!homeFrame && home && home->IsShow() && home->GetMenuBar())
+            homeFrame = now.number;
+        return homeFrame && now.number >= homeFrame + kTopUpSettleFrames;
+    }
+};
+
+// The mail screen opened on its list page, back to `from`.
+bool MailOpenedFrom(const DlgBase* from)
+{
+    auto* mail = testkit::LobbyDlg<DlgMail>(kTopUpMailSlot);
+    return mail && mail->IsShow() && !mail->m_enteredStates.empty() && mail->m_enteredStates.back() == 0 &&
+           mail->GetLastDlg() == from;
+}
+
+struct GiftRoad {
+    ToHome home;
+    testkit::ClipTap open, claim;
+    uint64_t buttonFrame = 0, giftFrame = 0, mailFrame = 0;
+    std::vector<std::string> values;
+    std::string label, goodsPicture;
+    bool goodsShown = false;
+    testkit::RgbaImage frame;
+    bool captured = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!home.Step(now))
+            return;
+        fplayer::character* button = testkit::LobbyClip("LGM.moduleaquarium.bgtopup.bgshouchongci.btnshouchong");
+        const fplayer::character* offer = testkit::LobbyClip("LGM.moduleaquarium.bgtopup.bgshouchongci");
+        if (!buttonFrame && offer && offer->m_visible)
+            buttonFrame = now.number;
+        if (!buttonFrame || !open.Step(now.number, button))
+            return;
+        auto* gift = testkit::OverlayDlg<DlgRechargeGift>(CGM::DLG_RECHARGE_GIFT);
+        if (!giftFrame && gift && gift->IsShow() && !gift->GetValues().empty())
+            giftFrame = now.number;
+        if (!giftFrame || now.number < giftFrame + kTopUpSettleFrames)
+            return;
+        if (!captured) {
+            for (int n = 1; n <= 3; ++n)
+                values.push_back(testkit::OverlayFieldText(("CGM.bgshouchong.bgshuzhi0" + std::to_string(n) + ".text").c_str()));
+            label = testkit::OverlayFieldText("CGM.bgshouchong.btnchongzhi.text");
+            const fplayer::character* goods = testkit::OverlayClip("CGM.bgshouchong.bgwupinlan07");
+            goodsShown = goods && goods->m_visible;
+            if (!gift->GetGoodsPreviews().empty())
+                goodsPicture = gift->GetGoodsPreviews()[0].m_picture;
+            captured = now.read(frame);
+            return;
+        }
+        if (!claim.Step(now.number, testkit::OverlayClip("CGM.bgshouchong.btnchongzhi")))
+            return;
+        if (!mailFrame && MailOpenedFrom(gift) && !gift->IsShow())
+            mailFrame = now.number;
+    }
+};
+
+struct LadderRoad {
+    ToHome home;
+    testkit::ClipTap topUp, rewards, pickTier, claim;
+    uint64_t rechargeFrame = 0, ladderFrame = 0, pickedFrame = 0, mailFrame = 0;
+    std::vector<std::string> tabs;
+    std::string title, claimLabel, pickedTitle;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!home.Step(now))
+            return;
+        if (!topUp.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.btnchongzhi")))
+            return;
+        if (!rechargeFrame && LobbyShowing(LGM::DLG_RECHARGE))
+            rechargeFrame = now.number;
+        if (!rechargeFrame || now.number < rechargeFrame + kTopUpSettleFrames)
+            return;
+        if (!rewards.Step(now.number, testkit::LobbyClip("LGM.moduleprepaidgold.btnintroduce")))
+            return;
+        auto* ladder = testkit::OverlayDlg<DlgFirstConsume>(CGM::DLG_FIRST_CONSUME);
+        if (!ladderFrame && ladder && ladder->IsShow() && !ladder->GetTiers().empty())
+            ladderFrame = now.number;
+        if (!ladderFrame || now.number < ladderFrame + kTopUpSettleFrames)
+            return;
+        if (tabs.empty()) {
+            for (int n = 1; n <= 4; ++n) {
+                const std::string tab = "CGM.bgchongzhi.bgtab.bgtabtab.animtabtab.bgtab0" + std::to_string(n);
+                const fplayer::character* clip = testkit::OverlayClip(tab.c_str());
+                tabs.push_back(clip && clip->m_visible ? testkit::OverlayFieldText((tab + ".text").c_str()) : "-");
+            }
+            title = testkit::OverlayFieldText("CGM.bgchongzhi.bgchongzhikuang.text");
+            claimLabel = testkit::OverlayFieldText("CGM.bgchongzhi.btnqu.textqu");
+            return;
+        }
+        // The second tab is the reached tier.
+        if (!pickTier.Step(now.number,
+                           testkit::OverlayClip("CGM.bgchongzhi.bgtab.bgtabtab.animtabtab.bgtab02.btnanniu")))
+            return;
+        if (!pickedFrame && ladder->GetSelected() == 1) {
+            pickedFrame = now.number;
+            pickedTitle = testkit::OverlayFieldText("CGM.bgchongzhi.bgchongzhikuang.text");
+        }
+        if (!pickedFrame || now.number < pickedFrame + kTopUpSettleFrames)
+            return;
+        if (!claim.Step(now.number, testkit::OverlayClip("CGM.bgchongzhi.btnqu")))
+            return;
+        if (!mailFrame && MailOpenedFrom(ladder) && !ladder->IsShow())
+            mailFrame = now.number;
+    }
+};
+
+} // namespace topupe2e
+
+TEST(EndToEnd, TheFirstTopUpGiftIsClaimedIntoTheMail)
+{
+    using namespace topupe2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    GiftRoad road;
+    run.PaceFrames(1, kTopUpLastFrame);
+    for (uint64_t f = 1; f < kTopUpLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.mailFrame != 0; });
+    ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
+
+    ASSERT_NE(road.home.homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(road.buttonFrame, 0u) << "the first top-up button never showed";
+    ASSERT_NE(road.giftFrame, 0u) << "the gift panel never showed its rewards";
+    EXPECT_TRUE(road.goodsShown);
+    EXPECT_EQ(road.goodsPicture, "gold4.99.png") << "the cash stands in the goods area";
+    EXPECT_EQ(road.values, (std::vector<std::string>{"x100", "x2", ""}));
+    EXPECT_EQ(road.label, "Claim");
+    ASSERT_TRUE(road.captured);
+    // The panel below its title (the stage at half size): the home screen's floating figures pass
+    // over the title.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 60, 70, 360, 220),
+                                                         testkit::ReferencePath("first_top_up_gift.png"),
+                                                         "first_top_up_gift", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    ASSERT_NE(road.mailFrame, 0u) << "the claim did not open the mail list";
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_NE(testkit::LineWith(lines, {"get_config.php?", "name=fetch_first_pay_awards"}), "")
+        << "the portal never saw the claim";
+}
+
+TEST(EndToEnd, TheLadderShowsTheOpenTiersAndClaimsTheReachedOne)
+{
+    using namespace topupe2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    LadderRoad road;
+    run.PaceFrames(1, kTopUpLastFrame);
+    for (uint64_t f = 1; f < kTopUpLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.mailFrame != 0; });
+    ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
+
+    ASSERT_NE(road.rechargeFrame, 0u) << "the recharge screen never showed";
+    ASSERT_NE(road.ladderFrame, 0u) << "the ladder never showed its tiers";
+    // The claimed tier is left out.
+    EXPECT_EQ(road.tabs, (std::vector<std::string>{"First top-up gift", "Top-up rewardsPearl",
+                                                   "Top-up rewardsCoral", "-"}));
+    EXPECT_EQ(road.title, "First top-up gift");
+    EXPECT_EQ(road.claimLabel, "Claim");
+    ASSERT_NE(road.pickedFrame, 0u) << "a tap on the reached tier's tab did not select it";
+    EXPECT_EQ(road.pickedTitle, "Top-up rewardsPearl");
+    ASSERT_NE(road.mailFrame, 0u) << "the claim did not open the mail list";
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_NE(testkit::LineWith(lines, {"get_config.php?", "name=fetch_pay_awards"}), "") << "the tier was not claimed";
+    EXPECT_EQ(testkit::LineWith(lines, {"get_config.php?", "name=fetch_first_pay_awards"}), "");
+}
