@@ -12,7 +12,16 @@
 #include "Game/menu/DlgIGRank.h"
 #include "support/ClipTreeMovie.h"
 #include "support/InMatchDialogFixture.h"
+#include "support/DropSingleton.h"
 #include "support/UiStringsFixture.h"
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/MenuServiceStandins.h"
+#include "Game/data/WorldRows.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "base/data/ftable/DatabaseMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +31,9 @@ namespace dlg_hud_target_test {
 
 const std::string kPanel = "bgmodetarget.";
 constexpr int kBossFrames = 100;
+constexpr int kLevelFrames = 80;
+// The story target's digit hooks: the round's hooks are numbered on from them.
+constexpr int kTargetHooks = 5;
 
 std::string PanelMovie()
 {
@@ -33,6 +45,10 @@ std::string PanelMovie()
     m.Text(kPanel + "bgTowerScore.bombrank.txtlv02", 710, 130).Text(kPanel + "bgTowerScore.bombrank.txtlv02_01", 710, 130);
     m.Box(kPanel + "bgpvescore", 700, 60, 940, 160).Box(kPanel + "bgpvescore.bgblue", 700, 60, 940, 70, 10);
     m.Box(kPanel + "bgpvescore.bgscore", 700, 80, 940, 100);
+    m.Box(kPanel + "bgpvescore.bgscore.bgscoreNum", 700, 80, 760, 100, 8);
+    m.Box(kPanel + "bgpvescore.bglv", 400, 10, 600, 50).Box(kPanel + "bgpvescore.bglv.animlv", 400, 10, 600, 30, kLevelFrames);
+    m.Box(kPanel + "bgpvescore.bglv.animlv.bglight", 400, 10, 600, 30, 5).Box(kPanel + "bgpvescore.bglv.bghp", 400, 30, 600, 50, 11);
+    m.Box(kPanel + "bgpvescore.bglv.bgexpbar", 420, 10, 580, 30);
     m.Box(kPanel + "bgpvescore.bgscoreIcon", 700, 120, 740, 160, 4).Box(kPanel + "bgpvescore.bgscoreIcon.btnscore", 700, 120, 740, 160, 2);
     const std::string rank = kPanel + "rank.";
     m.Box(rank + "playerrank", 700, 200, 940, 260).Box(rank + "playerrank.rank_hide", 700, 200, 720, 260, 6);
@@ -57,6 +73,27 @@ std::string PanelMovie()
                 m.Box(b + band, 300, 20, 310, 30);
         }
     }
+    const std::string lv = kPanel + "bgguanka.";
+    m.Box(kPanel + "bgguanka", 0, 0, 300, 200).Box(lv + "bgmax", 0, 0, 10, 10);
+    m.Box(lv + "bgjindan", 0, 0, 200, 40).Box(lv + "bgjindan.displayCallback", 0, 0, 40, 40);
+    for (int i = 1; i <= kTargetHooks; ++i)
+        m.Box(lv + "bgjindan.displayCallback0" + std::to_string(i), 40 + 20 * i, 0, 60 + 20 * i, 40);
+    m.Box(lv + "bgjindan01", 0, 40, 200, 80);
+    for (int i = 1; i <= 2; ++i)
+        m.Box(lv + "bgjindan01.displayCallback0" + std::to_string(i), 40 + 20 * i, 40, 60 + 20 * i, 80);
+    for (const char* coins : {"bgjinbi01", "bgjinbi"}) {
+        m.Box(lv + coins, 0, 80, 200, 120);
+        for (int i = 1; i <= 5; ++i)
+            m.Box(lv + coins + ".displayCallback0" + std::to_string(i), 20 * i, 80, 20 + 20 * i, 120);
+    }
+    m.Box(lv + "bgdaojishi", 0, 120, 200, 160).Box(lv + "bgdaojishi.bgtime", 0, 120, 20, 160, 2);
+    for (int i = 1; i <= 3; ++i)
+        m.Box(lv + "bgdaojishi.displayCallback0" + std::to_string(i), 20 * i, 120, 20 + 20 * i, 160);
+    for (const char* combo : {"bgcombo01", "bgcombo02"})
+        m.Box(lv + combo, 200, 0, 300, 40).Text(lv + combo + ".text_score", 210, 10);
+    m.Box(lv + "bgtutiontarget", 0, 160, 300, 200).Text(lv + "bgtutiontarget.text", 10, 170);
+    m.Box(kPanel + "bgpvescore.bgtutiontarget", 700, 160, 940, 200).Text(kPanel + "bgpvescore.bgtutiontarget.text", 710, 170);
+    m.Box(rank + "playerrank.bg", 700, 200, 940, 260);
     m.Box("modelrank", 100, 60, 860, 580);
     m.Box("dlgHud", 0, 0, 10, 10).Box("dlgHud.btnshows", 0, 0, 10, 10, 2);
     return m.Bytes();
@@ -85,7 +122,10 @@ protected:
     bool Shown(const std::string& path) { return Visible(kPanel + path); }
     void Click(fplayer::character* ch) { panel->onClicked(nullptr, ch, 0, RoradeVO::Cursor()); }
 
-    testkit::UiStrings strings{2000, {{955, "Round %d of %d"}, {939, "Weapon %d"}, {956, "Score %d"}}};
+    testkit::UiStrings strings{2000,
+                               {{955, "Round %d of %d"}, {939, "Weapon %d"}, {956, "Score %d"}, {1680, "Eat five"},
+                                {1681, "Use it"}, {1682, "Pick it"}, {1683, "Use %s"}, {1684, "Score %d"},
+                                {1685, "Survive %d of %d"}, {1687, "Gain %d of %d"}, {1697, "the bomb"}}};
     DlgHudTarget* panel = nullptr;
     CHudTargetMgr* router = nullptr;
 };
@@ -284,6 +324,292 @@ TEST_F(DlgHudTargetTest, DodgeBallRateAndThunderTime)
     panel->Update(5000);
     EXPECT_EQ(0, panel->GetThunderTime());
     EXPECT_EQ("0", Text(kPanel + "bgreward.txtnumber"));
+}
+
+// The experience bar of an experience mode with health attributes: the first figures only set the
+// bar, a gain plays it on until the head passes the new goal, a level beyond the table changes
+// nothing, and a wrap from the top level back to 1 replays the score number six times before it
+// rests. The bar's centre, in screen pixels, is where the flying effects go.
+TEST_F(DlgHudTargetTest, TheExperienceBarStopsAtItsGoalsAndTheTopLevelWrapShakesTheScore)
+{
+    _b_active_hp_attribute = true;
+    for (int& exp : _level_up_exp)
+        exp = 100;
+    _level_up_exp[3] = 0;
+    Mode(11);
+    ASSERT_NE(nullptr, panel->GetBarInUse());
+    EXPECT_EQ(Clip(kPanel + "bgpvescore.bglv"), panel->GetBarInUse()->root);
+    EXPECT_FLOAT_EQ(500 * scaling_X_swf, panel->GetEffectTarget().X);
+    EXPECT_FLOAT_EQ(20 * scaling_Y_swf, panel->GetEffectTarget().Y);
+    fplayer::character* anim = Clip(kPanel + "bgpvescore.bglv.animlv");
+    const auto playing = [](fplayer::character* clip) { return clip->get_play_state() == fplayer::character::PLAY; };
+    // The movie's play head reaching a frame.
+    const auto reach = [](fplayer::character* clip, int frame) {
+        clip->goto_frame(frame);
+        clip->set_play_state(fplayer::character::PLAY);
+    };
+
+    panel->SetExpInLevel(2, 50);
+    panel->UpdateExpInLevel(16);
+    EXPECT_TRUE(anim->m_visible);
+    EXPECT_EQ(9 + 50 * 15 / 100, anim->get_current_frame()) << "first figures: straight to the goal";
+    EXPECT_FALSE(playing(anim));
+
+    panel->SetExpInLevel(2, 100);
+    panel->UpdateExpInLevel(16);
+    EXPECT_TRUE(playing(anim)) << "a gain plays on";
+    for (int frame : {20, 24}) {
+        reach(anim, frame);
+        panel->UpdateExpInLevel(16);
+        EXPECT_TRUE(playing(anim)) << frame;
+    }
+    reach(anim, 25);
+    panel->UpdateExpInLevel(16);
+    EXPECT_FALSE(playing(anim));
+    EXPECT_EQ(24, anim->get_current_frame()) << "stopped on the goal it passed";
+
+    panel->SetExpInLevel(7, 0);
+    panel->UpdateExpInLevel(16);
+    EXPECT_EQ(24, anim->get_current_frame()) << "a level beyond the table";
+    panel->SetExpInLevel(3, 0);
+    panel->UpdateExpInLevel(16);
+    EXPECT_EQ(44, anim->get_current_frame()) << "no experience to reach level 3: its stage frame";
+
+    fplayer::character* score = Clip(kPanel + "bgpvescore.bgscore.bgscoreNum");
+    panel->SetExpInLevel(5, 0);
+    panel->UpdateExpInLevel(16);
+    EXPECT_FALSE(playing(score));
+    panel->SetExpInLevel(1, 0);
+    panel->UpdateExpInLevel(16);
+    ASSERT_TRUE(playing(score)) << "the wrap replays the score";
+    for (int pass = 1; pass <= DlgHudTarget::kScoreShakeTimes; ++pass) {
+        reach(score, score->get_frame_count() - 1);
+        panel->UpdateExpInLevel(16);
+        EXPECT_EQ(pass < DlgHudTarget::kScoreShakeTimes, playing(score)) << pass;
+    }
+    EXPECT_EQ(0, score->get_current_frame());
+}
+
+// Outside the experience modes the bar does not move.
+TEST_F(DlgHudTargetTest, TheExperienceBarRestsOutsideTheExperienceModes)
+{
+    _b_active_hp_attribute = true;
+    Mode(8);
+    panel->SetExpInLevel(2, 50);
+    panel->UpdateExpInLevel(16);
+    EXPECT_FALSE(Shown("bgpvescore.bglv.animlv"));
+    EXPECT_EQ(0, Frame(kPanel + "bgpvescore.bglv.animlv"));
+}
+
+// The player ranking answers the tutorial step that points at it.
+TEST_F(DlgHudTargetTest, ThePlayerRankingIsTheRankTutorialsResponseArea)
+{
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    Mode(1);
+    const TuitionMgr::ResponseTarget* area = tuition->GetResponseTarget(6, 8);
+    ASSERT_NE(nullptr, area);
+    EXPECT_EQ(Clip(kPanel + "rank.playerrank.bg"), area->main);
+    EXPECT_EQ(std::vector<fplayer::character*>{area->main}, area->responding);
+    EXPECT_EQ(panel, area->dlg);
+    EXPECT_FLOAT_EQ(4.0f, area->point1.X);
+    EXPECT_FLOAT_EQ(14.0f, area->point1.Y);
+}
+
+// A story level made current before the panel is set up: the panel is in level mode.
+class DlgHudTargetStoryTest : public DlgHudTargetTest {
+protected:
+    void SetUp() override
+    {
+        DlgHudTargetTest::SetUp();
+        GameLevelRecord row;
+        row.id = 1001;
+        row.Col(GameLevelRecord::COL_STORY_TYPE) = 2;
+        row.Col(GameLevelRecord::COL_SEQUENCE) = 1;
+        row.Col(GameLevelRecord::COL_PARENT) = -1;
+        DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
+        delete game->m_pGameLevelMgr;
+        game->m_pGameLevelMgr = new GameLevelMgr();
+        game->m_pGameLevelMgr->SetGameLevelStoryTypeAndIdx(2, 1);
+        level = game->m_pGameLevelMgr->GetCurGameLevel();
+        ASSERT_NE(nullptr, level);
+        savedTimeLimit = g_bHasMatchTimeLimitMode;
+        g_bHasMatchTimeLimitMode = false;
+        Mode(12);
+        ASSERT_TRUE(panel->IsLevelMode());
+    }
+    void TearDown() override
+    {
+        g_bHasMatchTimeLimitMode = savedTimeLimit;
+        DlgHudTargetTest::TearDown();
+        DatabaseMgr::GetTable<GameLevel>(false, true);
+    }
+    // The level data's first record: the target's type and value, its amount and the progress.
+    void Target(int type, int value, int amount, int progress)
+    {
+        router->SetTarget(value, type);
+        Progress(type, amount, progress);
+    }
+    void Progress(int type, int amount, int progress)
+    {
+        level->slotValue1[type] = amount;
+        level->slotValue2[type] = progress;
+        panel->UpdateLevelModeTarget();
+    }
+    std::string Image(int id) { return panel->GetLevelHookImage(id); }
+    std::vector<std::string> Images(int first, int count)
+    {
+        std::vector<std::string> images;
+        for (int id = first; id < first + count; ++id)
+            images.push_back(Image(id));
+        return images;
+    }
+
+    GameLevelRecord* level = nullptr;
+    bool savedTimeLimit = false;
+};
+
+const std::string kDigits = "texture/2d/number/";
+
+// Progress 7 of 20 is drawn 7, slash, 2, 0; once reached the progress digits take the "%03d"
+// images. The round's digits follow the target's hooks; the bomb hook draws its icon.
+TEST_F(DlgHudTargetStoryTest, TheTargetShowsProgressOverAmountAndMarksItReached)
+{
+    Target(3, 0, 20, 7);
+    EXPECT_TRUE(Shown("bgguanka.bgjindan"));
+    EXPECT_FALSE(Shown("bgguanka.bgmax"));
+    EXPECT_EQ((std::vector<int>{7, 10, 2, 0}), panel->GetLevelGroup().digits);
+    EXPECT_EQ((std::vector<std::string>{kDigits + "shuzi7.png", kDigits + "shuzi0_1.png", kDigits + "shuzi2.png",
+                                        kDigits + "shuzi0.png", ""}),
+              Images(100, kTargetHooks));
+    Progress(3, 20, 20);
+    EXPECT_EQ((std::vector<std::string>{kDigits + "shuzi002.png", kDigits + "shuzi000.png", kDigits + "shuzi0_1.png",
+                                        kDigits + "shuzi2.png", kDigits + "shuzi0.png"}),
+              Images(100, kTargetHooks));
+    Progress(3, 0, 4);
+    EXPECT_TRUE(panel->GetLevelGroup().digits.empty()) << "no amount: nothing to count";
+
+    panel->SetLevelModeRound(12);
+    EXPECT_TRUE(Shown("bgguanka.bgjindan01"));
+    EXPECT_EQ((std::vector<std::string>{kDigits + "shuzi1.png", kDigits + "shuzi2.png"}), Images(100 + kTargetHooks, 2));
+    EXPECT_EQ(kDigits + "zhadan.png", Image(2));
+
+    Target(8, 0, 5, 1);
+    EXPECT_TRUE(Shown("bgguanka.bgmax"));
+    EXPECT_TRUE(panel->GetLevelGroup().digits.empty()) << "the hero's own model has no count";
+}
+
+// The target's icon by type; other targets draw their creature's model.
+TEST_F(DlgHudTargetStoryTest, TheTargetDrawsAnIconOrTheCreaturesModel)
+{
+    const struct {
+        int type, value;
+        const char* icon;
+    } cases[] = {
+        {1, 0, "time.png"}, {2, 0, "fish02.png"}, {2, 17, nullptr}, {4, 0, "score.png"}, {5, 0, nullptr}, {3, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Target(c.type, c.value, 10, 0);
+        EXPECT_EQ(c.icon != nullptr, panel->GetLevelGroup().drawIcon);
+        EXPECT_EQ(c.icon ? kDigits + c.icon : "", panel->GetLevelGroup().iconPath);
+    }
+}
+
+// Coins 123 are drawn 0, 0, 1, 2, 3 with the "%03d" images: in the timed box when the match has a
+// time limit, else in the other; a score target shows no coins.
+TEST_F(DlgHudTargetStoryTest, CoinsFillFiveDigitsFromTheRight)
+{
+    Target(3, 0, 10, 0);
+    panel->SetLevelModeCoinNum(123);
+    const std::vector<std::string> coins{kDigits + "shuzi000.png", kDigits + "shuzi000.png", kDigits + "shuzi001.png",
+                                         kDigits + "shuzi002.png", kDigits + "shuzi003.png"};
+    EXPECT_EQ(coins, Images(200, 5));
+    EXPECT_TRUE(Shown("bgguanka.bgjinbi01"));
+    EXPECT_FALSE(Shown("bgguanka.bgjinbi"));
+
+    g_bHasMatchTimeLimitMode = true;
+    panel->SetLevelModeCoinNum(123);
+    EXPECT_EQ(coins, Images(205, 5));
+    EXPECT_FALSE(Shown("bgguanka.bgjinbi01"));
+    EXPECT_TRUE(Shown("bgguanka.bgjinbi"));
+
+    Target(4, 0, 10, 0);
+    panel->SetLevelModeCoinNum(5);
+    EXPECT_FALSE(Shown("bgguanka.bgjinbi01"));
+    EXPECT_FALSE(Shown("bgguanka.bgjinbi"));
+}
+
+// The countdown's digits; a fall from 45 to 29 in one step leaves the digits plain, one from 35 to 29
+// turns on the warning digits. The time only falls, unless it ran out.
+TEST_F(DlgHudTargetStoryTest, TheCountdownWarnsOnlyWhenItCrossesThirtySecondsInOneStep)
+{
+    g_bHasMatchTimeLimitMode = true;
+    Target(3, 0, 10, 0);
+    ASSERT_TRUE(Shown("bgguanka.bgdaojishi"));
+    panel->SetLevelModeTime(45);
+    panel->SetLevelModeTime(29);
+    EXPECT_FALSE(panel->IsCountDownWarning());
+    EXPECT_EQ((std::vector<std::string>{kDigits + "shuzi00.png", kDigits + "shuzi02.png", kDigits + "shuzi09.png"}),
+              Images(300, 3));
+    panel->SetLevelModeTime(40);
+    EXPECT_EQ(29, panel->GetLevelModeTime());
+
+    panel->SetLevelModeTime(0);
+    panel->SetLevelModeTime(35);
+    EXPECT_EQ((std::vector<std::string>{kDigits + "shuzi00.png", kDigits + "shuzi03.png", kDigits + "shuzi05.png"}),
+              Images(300, 3));
+    panel->SetLevelModeTime(29);
+    EXPECT_TRUE(panel->IsCountDownWarning());
+    EXPECT_EQ(1, Frame(kPanel + "bgguanka.bgdaojishi.bgtime"));
+    EXPECT_EQ((std::vector<std::string>{kDigits + "shuzi0000.png", kDigits + "shuzi0002.png", kDigits + "shuzi0009.png"}),
+              Images(300, 3));
+}
+
+// The combo shows in the first box, or in the second while the round or the timed coins show.
+TEST_F(DlgHudTargetStoryTest, TheComboMovesToTheSecondBoxBesideTheRound)
+{
+    panel->SetLevelModeCombo(true, 7);
+    EXPECT_TRUE(Shown("bgguanka.bgcombo01"));
+    EXPECT_EQ("7", Text(kPanel + "bgguanka.bgcombo01.text_score"));
+    panel->SetLevelModeRound(2);
+    panel->SetLevelModeCombo(true, 9);
+    EXPECT_FALSE(Shown("bgguanka.bgcombo01"));
+    EXPECT_TRUE(Shown("bgguanka.bgcombo02"));
+    EXPECT_EQ("9", Text(kPanel + "bgguanka.bgcombo02.text_score"));
+    panel->SetLevelModeCombo(false, 0);
+    EXPECT_FALSE(Shown("bgguanka.bgcombo02"));
+}
+
+// The tutorial step's text by its condition; without a step, the story level's own condition.
+TEST_F(DlgHudTargetStoryTest, TheTutorialTextFollowsTheRunningStep)
+{
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    TuitionParser* step = TuitionParser::newInstance();
+    tuition->m_type = 3;
+    const int savedScore = g_hero_newest_score;
+    g_hero_newest_score = 150;
+    const struct {
+        int condition, subType, target, startScore;
+        const char* text;
+    } cases[] = {
+        {10, 0, 5, 0, "Eat five"},     {10, 0, 4, 0, ""},          {15, 1, 300, 0, "Score 300"},
+        {15, 2, 100, 100, "Gain 50 of 100"}, {15, 2, 100, 200, "Gain 0 of 100"}, {15, 3, 100, 0, ""},
+        {22, 3, 0, 0, "Use the bomb"}, {22, 94, 0, 0, ""},        {23, 0, 0, 0, "Pick it"},
+        {23, 0, 2, 0, "Use it"},       {23, 0, 1, 0, ""},          {27, 0, 5000, 0, "Survive 0 of 5"},
+        {25, 999, 3, 0, ""},           {99, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition * 1000 + c.subType);
+        step->m_conditionType = c.condition;
+        step->m_conditionSubType = c.subType;
+        step->m_conditionTarget = c.target;
+        step->m_stepStartScore = c.startScore;
+        panel->SetTuitionTarget();
+        EXPECT_TRUE(Shown("bgguanka.bgtutiontarget"));
+        EXPECT_EQ(c.text, Text(kPanel + "bgguanka.bgtutiontarget.text"));
+    }
+    g_hero_newest_score = savedScore;
+    testkit::DropSingleton<TuitionParser>();
 }
 
 } // namespace dlg_hud_target_test

@@ -136,6 +136,14 @@ inline bool g_bTuitionBeginGame = false;
 
 class TuitionParser : public Singleton<TuitionParser> {
 public:
+    // The running step's condition as the match's target text reads it: its type (0: none),
+    // sub-type, target, the count reached, the hero's score when the step began and its text.
+    int m_conditionType = 0;
+    int m_conditionSubType = 0;
+    int m_conditionTarget = 0;
+    int m_conditionCount = 0;
+    int m_stepStartScore = 0;
+    int m_conditionTextId = 0;
     // The item the running step talks about (0 none).
     static inline int s_curItem = 0;
     // A unit's level changed; an enhancement's new level.

@@ -13,7 +13,9 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/CHudTargetMgr.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
@@ -97,6 +99,8 @@ bool DlgHUD::Init()
     BindButtons();
     BindBossBar();
     BindMarkers();
+    if (DlgHudTarget* panel = IgmHudTargetPanel(); panel && IsStoryMode())
+        panel->SetLevelModeCombo(false, 0);
     HideIdleClips();
     BindOverlayMarkers();
     BindTeachingAndAnchors();
@@ -245,6 +249,8 @@ void DlgHUD::RegisterDisplayCallback(SwfDisplayCallback callback)
 void DlgHUD::SetComboScore(int score)
 {
     m_comboScore = score;
+    if (DlgHudTarget* panel = IgmHudTargetPanel(); panel && IsStoryMode())
+        panel->SetLevelModeCombo(false, 0);
     SetClipVisible(m_combo, false);
     if (hudmodes::In(hudmodes::Mode(), {5, 6}) || score < 2)
         return;
@@ -255,6 +261,8 @@ void DlgHUD::SetComboScore(int score)
 void DlgHUD::SetComboVisible(bool visible, int score)
 {
     if (IsStoryMode()) {
+        if (DlgHudTarget* panel = IgmHudTargetPanel())
+            panel->SetLevelModeCombo(visible, score);
         SetClipVisible(m_combo, false);
         return;
     }
@@ -278,6 +286,12 @@ void DlgHUD::SetDodgeBallModeRound(int round)
 {
     if (!hudmodes::IsTimerMode(hudmodes::Mode()))
         return;
+    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    if (DlgHudTarget* panel = IgmHudTargetPanel();
+        panel && IsStoryMode() && router && router->m_levelTargetType == 1) {
+        panel->SetLevelModeRound(round);
+        return;
+    }
     SetClipVisible(m_round, round >= 1);
     SetText(m_round ? Under("txtround", m_round) : nullptr, FillText(HudText(1188), {round}).c_str());
 }

@@ -78,8 +78,7 @@ void DlgHUD::UpdateIGMBtnVisible(int dt)
     if (IsGameObserver())
         return;
     // The target panel's ranking slides in and out with the bar; its companion shows while closed.
-    IGM* igm = IGM::s_instance.get();
-    auto* panel = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
+    DlgHudTarget* panel = IgmHudTargetPanel();
     fplayer::character* rankGroup = panel ? panel->GetRankTab() : nullptr;
     fplayer::character* companion = panel ? panel->GetRankBlue() : nullptr;
     SetClipVisible(rankGroup, true);

@@ -16,6 +16,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
@@ -72,12 +73,6 @@ void StopOn(fplayer::character* clip, int frame)
         return;
     clip->goto_frame(frame);
     clip->set_play_state(fplayer::character::STOP);
-}
-
-DlgHudTarget* ClockTargetPanel()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
 }
 
 // The timer counts the elapsed time up instead of the remaining time down.
@@ -238,7 +233,7 @@ void DlgHUD::UpdateGameStartTimer(int)
     StopOn(m_countDown, 0);
     const int mode = hudmodes::Mode();
     if (hudmodes::IsBossBarMode(mode) || hudmodes::IsLineMode(mode))
-        if (DlgHudTarget* panel = ClockTargetPanel())
+        if (DlgHudTarget* panel = IgmHudTargetPanel())
             panel->SetExpInLevel(1, 0);
 }
 
@@ -306,7 +301,7 @@ void DlgHUD::ShowMatchTimer()
 {
     const int mode = hudmodes::Mode();
     PlayGround* ground = ClockGround();
-    DlgHudTarget* panel = ClockTargetPanel();
+    DlgHudTarget* panel = IgmHudTargetPanel();
     if (ground && ground->m_inOverTime) {
         SetClipVisible(m_timer, false);
         if (panel)
@@ -360,7 +355,7 @@ void DlgHUD::UpdateGameOverTimer()
         }
     }
     if (display) {
-        DlgHudTarget* panel = ClockTargetPanel();
+        DlgHudTarget* panel = IgmHudTargetPanel();
         if (panel && panel->IsLevelMode())
             panel->SetLevelModeTime(seconds);
         else

@@ -1,7 +1,13 @@
 #include "Game/menu/DlgHudTarget.h"
 
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/sound/CSoundUtility.h"
+#include "Game/engine/sound/VurSoundManager.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Game.h"
@@ -20,6 +26,7 @@
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "base/thread/Logger.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/User.h"
 
@@ -35,6 +42,14 @@ constexpr int kHtTextTowerRound = 955, kHtTextWeaponLevel = 939, kHtTextTowerSco
 // A boss's unit flags; the focus hero fights while its flags hold the player's.
 constexpr unsigned kHtBossFlags = 0x180A, kHtFightingFlags = 0x480A;
 constexpr float kHtPitchBlue = 1.0f, kHtPitchRed = 1.2f;
+// The camera of the panel's 3D drawing (flying effects, the level target's model).
+const eng::core::vector3d<float> kHtCamPos(-3.0f, 4.4f, 3.3f);
+constexpr const char* kHtEnergyEffect = "Effects/didiver/scene/energy.beff";
+constexpr const char* kHtEnergyEndEffect = "Effects/didiver/scene/energy_end.beff";
+constexpr const char* kHtEnergySound = "sound/Sfxmenuloginreward.wav";
+constexpr int kHtTopLevel = 5;
+// The tutorial step that points at the player ranking.
+constexpr int kHtRankTutorial = 6, kHtRankTutorialStep = 8;
 
 std::string TargetText(int id)
 {
@@ -130,7 +145,16 @@ constexpr int kEatTeams = 2;
 
 using namespace hud_target;
 
+DlgHudTarget* IgmHudTargetPanel()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
+}
+
 DlgHudTarget::DlgHudTarget(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent) {}
+
+// The flying effects and the level target's model go with their members.
+DlgHudTarget::~DlgHudTarget() = default;
 
 void DlgHudTarget::InitExp(_st_exp& exp, fplayer::character* root)
 {
@@ -226,13 +250,26 @@ bool DlgHudTarget::Init()
     }
     InitLevelGroup();
     m_bLevelMode = IsStoryMode();
-    SetClipVisible(FindUnder("bgmax", m_levelGroup.root), false);
+    SetClipVisible(m_levelGroup.bgmax, false);
     InitRankBtn();
     _InitText();
     DlgBase::Show(false);
     if (CHudTargetMgr* router = CHudTargetMgr::s_instance.get())
         router->InitShow();
+    InitResponseArea();
     return true;
+}
+
+void DlgHudTarget::InitResponseArea()
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    fplayer::character* area = FindUnder("bg", m_multi.playerrank);
+    if (!tuition || !area)
+        return;
+    using point = eng::core::vector2d<float>;
+    std::vector<fplayer::character*> responding{area};
+    tuition->InitResponseCh(kHtRankTutorial, kHtRankTutorialStep, this, area, &responding, point(4.0f, 14.0f), true,
+                            false, false, point(0, 0), true, false, point(0, 0));
 }
 
 void DlgHudTarget::BindUnder(fplayer::character* root,
@@ -280,16 +317,49 @@ void DlgHudTarget::InitLevelGroup()
     l.root = FindUnder("bgguanka");
     if (!l.root)
         return;
-    l.bgdaojishi = FindUnder("bgdaojishi", l.root);
-    l.bgtime = FindUnder("bgdaojishi.bgtime", l.root);
+    BindUnder(l.root, {{&l.bgjindan, "bgjindan"},
+                       {&l.bgjindan01, "bgjindan01"},
+                       {&l.bgjinbi01, "bgjinbi01"},
+                       {&l.bgjinbi, "bgjinbi"},
+                       {&l.bgdaojishi, "bgdaojishi"},
+                       {&l.bgtime, "bgdaojishi.bgtime"},
+                       {&l.bgmax, "bgmax"},
+                       {&l.bgcombo01, "bgcombo01"},
+                       {&l.bgcombo02, "bgcombo02"},
+                       {&l.bgblood, "bgblood"},
+                       {&l.bgtutiontarget, "bgtutiontarget"},
+                       {&l.tutionText, "bgtutiontarget.text"},
+                       {&l.targetHook, "bgjindan.displayCallback"},
+                       {&l.roundHook, "bgjindan01.displayCallback"}});
     InitExp(l.exp, FindUnder("bglv", l.root));
     for (const char* name : {"bgjindan", "bgjindan01", "bgjinbi01", "bgjinbi", "bgdaojishi", "bgjinbi.bggold",
                              "bgdaojishi01", "bgdaojishi.bgEndless", "bgjindan01.bgmax", "bgcombo01", "bgcombo02",
                              "bgblood", "bgtutiontarget"})
         SetClipVisible(FindUnder(name, l.root), false);
-    for (const char* name : {"bgcombo01", "bgcombo02", "bgjindan01", "bgjinbi01", "bgjinbi", "bgdaojishi"})
-        RegisterChNewPos(FindUnder(name, l.root), ADJUST_TOP_RIGHT);
-    for (fplayer::character* clip : {FindUnder("bgjindan", l.root), l.exp.root, FindUnder("bgtutiontarget", l.root)})
+    const auto hooks = [this, &l](const char* format, int count) {
+        std::vector<fplayer::character*> found;
+        for (int n = 1; n <= count; ++n) {
+            char path[64];
+            std::snprintf(path, sizeof path, format, n);
+            if (fplayer::character* hook = FindUnder(path, l.root))
+                found.push_back(hook);
+        }
+        return found;
+    };
+    const auto digits = [&hooks](const char* format, int count) {
+        std::vector<DigitHook> found;
+        for (fplayer::character* hook : hooks(format, count))
+            found.push_back({hook, -1});
+        return found;
+    };
+    l.targetDigitHooks = hooks("bgjindan.displayCallback%02d", st_level_group::kTargetDigits);
+    l.roundDigitHooks = hooks("bgjindan01.displayCallback%02d", st_level_group::kTargetDigits);
+    l.coin01Digits = digits("bgjinbi01.displayCallback%02d", st_level_group::kCoinDigits);
+    l.coinDigits = digits("bgjinbi.displayCallback%02d", st_level_group::kCoinDigits);
+    l.timeDigits = digits("bgdaojishi.displayCallback%02d", st_level_group::kTimeDigits);
+    for (fplayer::character* clip : {l.bgcombo01, l.bgcombo02, l.bgjindan01, l.bgjinbi01, l.bgjinbi, l.bgdaojishi})
+        RegisterChNewPos(clip, ADJUST_TOP_RIGHT);
+    for (fplayer::character* clip : {l.bgjindan, l.exp.root, l.bgtutiontarget})
         RegisterChNewPos(clip, ADJUST_TOP_LEFT);
     SetClipVisible(l.root, false);
 }
@@ -373,6 +443,9 @@ void DlgHudTarget::InitShow(int mode)
         else
             m_pExp = hudtarget::IsBossMode(mode) ? &m_bossExp : &m_pve.exp;
         SetClipVisible(m_pExp->bghp, true);
+        fplayer::character* bar = FindUnder("bgexpbar", m_pExp->root);
+        m_effTarget = eng::core::vector2d<float>(GetChrCenterSwfX(bar) * scaling_X_swf,
+                                                 GetChrCenterSwfY(bar) * scaling_Y_swf);
     }
     SetClipVisible(m_pTip, hudtarget::IsBombRainTipMode(mode));
     if (m_bLevelMode) {
@@ -435,6 +508,7 @@ void DlgHudTarget::Update(int ms)
         UpdateTowerGroupInfo();
     } else {
         UpdatePveScoreTargetShow();
+        UpdateExpInLevel(ms);
         m_multi.eatRes.updateRank(ms);
         RefreshMultiModeScore();
         RefreshStealEggScore();
@@ -443,11 +517,21 @@ void DlgHudTarget::Update(int ms)
     if (hudtarget::IsBombRainTipMode(m_mode))
         UpdateBombRainAnim();
     UpdateMyHp();
+    UpdateLevelModeTarget();
     if (m_mode == hudtarget::kThunderStrikeMode) {
         m_thunderTime = std::max(0, m_thunderTime - ms);
         SetText(m_pRewardNumber, TargetPrinted("%d", m_thunderTime / 1000).c_str());
         UpdateDodgeBallLiveFishNum();
     }
+    UpdateEff();
+}
+
+void DlgHudTarget::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*)
+{
+    if (id == 0)
+        RenderEff();
+    else
+        DrawLevelHook(x, y, w, h, id);
 }
 
 // ---- rank buttons ----
@@ -497,11 +581,8 @@ bool DlgHudTarget::onClicked(char* path, const fplayer::character* ch, int contr
 
 void DlgHudTarget::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
-    if (!callback || !m_pEffectHook)
-        return;
-    auto* params = new DisplayCallbackParams(0, m_pMenu);
-    m_displayCallbacks.push_back(params);
-    RoradeVO::RegisterDisplayCallback(m_pEffectHook, callback, params);
+    AddDisplayCallback(callback, m_pEffectHook, 0);
+    RegisterLevelHooks(callback);
 }
 
 // ---- tower ----
@@ -633,6 +714,112 @@ void DlgHudTarget::UpdatePveScoreTargetShow()
     SetClipVisible(m_pve.bgscore, true);
     StopClipOnFrame(m_pve.scoreAnim, 0);
     SetClipVisible(m_pve.bgblue, true);
+}
+
+// ---- experience ----
+
+namespace hud_target {
+
+// The level animation's frame that level and experience reach; -1 outside the tables.
+int ExpGoalFrame(int level, int exp)
+{
+    if (level < 0 || level > kHtTopLevel)
+        return -1;
+    const int* stage = DlgHudTarget::kExpStageFrames;
+    if (_level_up_exp[level] == 0)
+        return stage[level];
+    if (level == 0)
+        return 0;
+    return int(stage[level - 1] + int64_t(exp) * (stage[level] - stage[level - 1]) / _level_up_exp[level]);
+}
+
+} // namespace hud_target
+
+void DlgHudTarget::UpdateExpInLevel(int)
+{
+    fplayer::character* light = m_pExp ? m_pExp->bglight : nullptr;
+    if (light && light->m_visible && TargetAtEnd(light)) {
+        StopClipOnFrame(light, 0);
+        SetClipVisible(light, false);
+    }
+    RefreshCurLevelAndExp(m_level, m_exp);
+    fplayer::character* score = m_pve.bgscoreNum;
+    if (m_pve.root && m_pve.root->m_visible && score && score->get_play_state() == fplayer::character::PLAY &&
+        TargetAtEnd(score) && ++m_scoreShake >= kScoreShakeTimes) {
+        m_scoreShake = 0;
+        StopClipOnFrame(score, 0);
+    }
+}
+
+void DlgHudTarget::RefreshCurLevelAndExp(int level, int exp)
+{
+    if (!hudtarget::IsExpMode(m_mode) || !m_pExp)
+        return;
+    fplayer::character* anim = m_pExp->animlv;
+    const int goal = ExpGoalFrame(level, exp);
+    if (level == m_lastLevel && exp == m_lastExp) {
+        if (!anim)
+            return;
+        if (level == kHtTopLevel) {
+            if (anim->get_play_state() == fplayer::character::PLAY && anim->get_current_frame() == kExpStageFrames[level])
+                StopClipOnFrame(anim, kExpStageFrames[level]);
+        } else if (level >= 1 && goal >= 0 && (goal == 0 || anim->get_current_frame() == goal + 1)) {
+            StopClipOnFrame(anim, goal);
+        }
+        return;
+    }
+    const int lastLevel = m_lastLevel, lastExp = m_lastExp;
+    m_lastLevel = level;
+    m_lastExp = exp;
+    if (level > kHtTopLevel) {
+        LOG_E("target panel: level %d is beyond the experience table", level);
+        return;
+    }
+    if (lastLevel == kHtTopLevel && level == 1)
+        TargetPlayFrom(m_pve.bgscoreNum, 0);
+    SetClipVisible(anim, true);
+    if ((lastLevel >= 0 && level > lastLevel) || (lastExp >= 0 && exp > lastExp)) {
+        if (anim)
+            anim->set_play_state(fplayer::character::PLAY);
+        ShowEff(kHtEnergyEffect, 0);
+    } else if (anim && level >= 0 && goal >= 0 && goal < anim->get_frame_count() - 1) {
+        StopClipOnFrame(anim, goal);
+    }
+}
+
+// ---- flying effects ----
+
+void DlgHudTarget::ShowEff(const char* effectFile, int soundId)
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const Unit* unit = objects ? objects->GetFocusUnit() : nullptr;
+    if (!unit && objects)
+        unit = objects->GetFocusHero();
+    if (!unit || !unit->GetModel())
+        return;
+    eng::core::vector2d<float> origin;
+    Get2DPointFrom3DPosition(unit->GetPosition(), origin);
+    m_effects.Launch(effectFile, origin, m_effTarget);
+    VurSoundManager* sounds = VurSoundManager::s_instance.get();
+    if (!sounds)
+        return;
+    if (soundId == 0)
+        sounds->Play2D(kHtEnergySound, 0, false, 0, 0, false);
+    else
+        CSoundUtility::PlaySoundItem(unsigned(soundId), nullptr, 0, true, 1.0f);
+}
+
+void DlgHudTarget::UpdateEff()
+{
+    if (!m_effects.EndArrived(kHtEnergyEndEffect) || !m_pExp)
+        return;
+    TargetPlayFrom(m_pExp->bglight, 0);
+    SetClipVisible(m_pExp->bglight, true);
+}
+
+void DlgHudTarget::RenderEff()
+{
+    m_effects.Render(m_effTarget, kHtCamPos);
 }
 
 // ---- health ----
@@ -900,25 +1087,4 @@ void DlgHudTarget::RefreshThunderStrikeTime(int ms)
 {
     m_thunderTime = std::max(0, ms);
     SetClipVisible(m_pReward, true);
-}
-
-// ---- story level ----
-
-void DlgHudTarget::SetLevelModeTime(int seconds)
-{
-    fplayer::character* countDown = m_levelGroup.bgdaojishi;
-    if (m_bLevelMode && countDown && countDown->m_visible && m_levelModeTime >= 30 && seconds < 30 &&
-        m_levelModeTime - seconds <= 9) {
-        SetClipFrame(m_levelGroup.bgtime, 1);
-        m_bCountDownWarning = true;
-    }
-    if (seconds < m_levelModeTime || m_levelModeTime < 1)
-        m_levelModeTime = seconds;
-}
-
-void DlgHudTarget::SetLevelModeTimeVisible(bool visible)
-{
-    CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
-    const int type = router ? router->m_levelTargetType : -1;
-    SetClipVisible(m_levelGroup.bgdaojishi, g_bHasMatchTimeLimitMode && visible && type != 1);
 }

@@ -5,14 +5,19 @@
 // target. The router (CHudTargetMgr) sets it up per mode and feeds it.
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/HudEatFishRace.h"
+#include "Game/menu/HudFlyEffects.h"
 #include "base/proto/UserId.h"
+#include "eng/core/vector2d.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 class GameUnit;
+class Model;
 class PlayGround;
 
 class DlgHudTarget : public DlgBase {
@@ -24,6 +29,9 @@ public:
     // Boss bars are driven from this maximum health on; their colour bands end at these frames.
     static constexpr int kBossHpThreshold = 10000;
     static constexpr int kBlueBandEnd = 34, kYellowBandEnd = 69;
+    // The level animation's frame at which each level 0 to 5 is complete.
+    static constexpr int kExpStageFrames[6] = {0, 9, 24, 44, 69, 69};
+    static constexpr int kScoreShakeTimes = 6;
 
     // An experience and health bar.
     struct _st_exp {
@@ -95,14 +103,48 @@ public:
         fplayer::character* text = nullptr;
         fplayer::character* fish[kFishIcons] = {};
     };
+    // A digit's draw hook and the digit it draws (-1: none).
+    struct DigitHook {
+        fplayer::character* hook = nullptr;
+        int digit = -1;
+    };
     struct st_level_group {
+        static constexpr int kTargetDigits = 9, kCoinDigits = 5, kTimeDigits = 3;
         fplayer::character* root = nullptr;
+        fplayer::character* bgjindan = nullptr;
+        fplayer::character* bgjindan01 = nullptr;
+        fplayer::character* bgjinbi01 = nullptr;
+        fplayer::character* bgjinbi = nullptr;
         fplayer::character* bgdaojishi = nullptr;
         fplayer::character* bgtime = nullptr;
+        fplayer::character* bgmax = nullptr;
+        fplayer::character* bgcombo01 = nullptr;
+        fplayer::character* bgcombo02 = nullptr;
         _st_exp exp;
+        fplayer::character* bgblood = nullptr;
+        fplayer::character* bgtutiontarget = nullptr;
+        fplayer::character* tutionText = nullptr;
+        fplayer::character* targetHook = nullptr;
+        fplayer::character* roundHook = nullptr;
+        // The hooks the movie has, in numeric order (a missing one shortens its list).
+        std::vector<fplayer::character*> targetDigitHooks;
+        std::vector<fplayer::character*> roundDigitHooks;
+        std::vector<DigitHook> coin01Digits;
+        std::vector<DigitHook> coinDigits;
+        std::vector<DigitHook> timeDigits;
+        std::unique_ptr<Model> model;
+        bool drawIcon = false;
+        std::string iconPath;
+        // The target's digits (10 draws the slash) and the round's.
+        std::vector<int> digits;
+        std::vector<int> roundDigits;
+        bool targetReached = false;
+        // How many of the digits are the current value.
+        int digitCount = 0;
     };
 
     DlgHudTarget(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
+    ~DlgHudTarget() override;
 
     bool Init() override;
     void Release() override {}
@@ -115,7 +157,7 @@ public:
     {
         return onReleased(path, ch, controller, cursor);
     }
-    void displayCallback(int, int, int, int, int, eng::video::SColor*) override {}
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
     void Update(int ms) override;
     void Show(bool show) override;
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
@@ -141,7 +183,13 @@ public:
         m_level = level;
         m_exp = exp;
     }
+    void UpdateExpInLevel(int ms);
+    void RefreshCurLevelAndExp(int level, int exp);
     void UpdateMyHp();
+    // Flying experience effects, from the player's fish to the bar in use.
+    void ShowEff(const char* effectFile, int soundId);
+    void UpdateEff();
+    void RenderEff();
     // Boss bars.
     void SetBossHp(const GameUnit* unit);
     // Rankings and scores.
@@ -160,10 +208,16 @@ public:
     bool IsLevelMode() const { return m_bLevelMode; }
     void SetLevelModeTime(int seconds);
     void SetLevelModeTimeVisible(bool visible);
-    void SetLevelModeCoinNum(int) {}
-    void SetLevelModeRound(int) {}
-    void SetLevelModeCombo(bool, int) {}
-    void SetTuitionTarget() {}
+    void SetLevelModeCoinNum(int n);
+    void SetLevelModeRound(int round);
+    void SetLevelModeCombo(bool show, int n);
+    void UpdateLevelModeTarget();
+    void CreatLeveModeTarModel();
+    void SetTuitionTarget();
+    // The decimal digits of n, most significant first; none for a negative n.
+    static void TranslateNumberToDigit(std::vector<int>& digits, int n);
+    // The image the level group's draw hook of that id shows now (hooks 2 and up); empty for none.
+    std::string GetLevelHookImage(int id) const;
 
     int GetMode() const { return m_mode; }
     int GetTowerLevel() const { return m_towerLevel; }
@@ -179,10 +233,23 @@ public:
     bool IsCountDownWarning() const { return m_bCountDownWarning; }
     fplayer::character* GetPlayerRankBtn() const { return m_pBtnPlayerRank; }
     const st_multi_group& GetMultiGroup() const { return m_multi; }
+    const HudFlyEffects& GetFlyEffects() const { return m_effects; }
+    const st_level_group& GetLevelGroup() const { return m_levelGroup; }
+    eng::core::vector2d<float> GetEffectTarget() const { return m_effTarget; }
 
 private:
     void InitExp(_st_exp& exp, fplayer::character* root);
     void InitLevelGroup();
+    // The player ranking answers the tutorial step that points at it.
+    void InitResponseArea();
+    void RegisterLevelHooks(SwfDisplayCallback callback);
+    // Draws what the level group's hook of that id shows; false for an id of no level hook.
+    bool DrawLevelHook(int x, int y, int w, int h, int id);
+    void DrawTarget(int x, int y, int w, int h);
+    void DrawInset(const char* image, int x, int y, int w, int h);
+    // Panel images are drawn in the panel's colour; nothing when the image is missing.
+    void DrawPanelImage(const char* image, int x, int y, int w, int h);
+    void ApplyLevelTargetType(int type);
     void SetFishIcons(int count);
     // The player's team: the hero's, or the watched one's for an observer.
     int OwnTeam() const;
@@ -224,6 +291,10 @@ private:
     int m_towerLevel = 0;
     int m_pveScore = 0;
     int m_level = -1, m_exp = -1;
+    int m_lastLevel = -1, m_lastExp = -1;
+    int m_scoreShake = 0;
+    HudFlyEffects m_effects;
+    eng::core::vector2d<float> m_effTarget;
     bool m_bRankAnim = false;
     int m_shownRank = 1, m_newRank = 1;
     int m_thunderTime = 0;
@@ -234,3 +305,6 @@ private:
     int m_levelModeTime = -1;
     bool m_bCountDownWarning = false;
 };
+
+// The panel of the in-match menus; null outside a match.
+DlgHudTarget* IgmHudTargetPanel();

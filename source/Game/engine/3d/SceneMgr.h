@@ -101,6 +101,13 @@ bool GetPlane3DPositionFrom2DPoint(const SceneMgr& sceneMgr, eng::core::vector2d
 bool Get2DPointFrom3DPosition(const SceneMgr& sceneMgr, const eng::core::vector3d<float>& v,
                               eng::core::vector2d<float>& out);
 void GetRayFrom2DPoint(eng::core::vector2d<float> p, eng::core::line3d<float>& ray);
+// The same through any camera drawing into viewport vp: the ray, and where it meets the
+// horizontal plane through target (false when that lies behind the camera).
+void GetRayFrom2DPoint(eng::scene::ICameraSceneNode& camera, const eng::core::rect<int>& vp,
+                       eng::core::vector2d<float> p, eng::core::line3d<float>& ray);
+bool Get3DPositionFrom2DPoint(eng::scene::ICameraSceneNode& camera, const eng::core::rect<int>& vp,
+                              const eng::core::vector3d<float>& target, eng::core::vector2d<float> p,
+                              eng::core::vector3d<float>& out);
 // Where the point's ray meets the horizontal plane through the camera's target.
 bool Get3DPositionFrom2DPoint(eng::core::vector2d<float> p, eng::core::vector3d<float>& out);
 // Where the point's ray meets the plane facing the camera at near + offset.

@@ -60,15 +60,32 @@ bool HitPlane(const eng::core::line3d<float>& ray, const eng::core::vector3d<flo
 
 void GetRayFrom2DPoint(const SceneMgr& sceneMgr, eng::core::vector2d<float> p, eng::core::line3d<float>& ray)
 {
-    eng::scene::ICameraSceneNode* camera = CameraOf(sceneMgr);
-    if (!camera)
-        return;
-    const eng::core::rect<int>& vp = sceneMgr.GetViewPort();
-    const eng::core::CMatrix4<float>& proj = camera->getProjectionMatrix();
+    if (eng::scene::ICameraSceneNode* camera = CameraOf(sceneMgr))
+        GetRayFrom2DPoint(*camera, sceneMgr.GetViewPort(), p, ray);
+}
+
+bool Get3DPositionFrom2DPoint(eng::scene::ICameraSceneNode& camera, const eng::core::rect<int>& vp,
+                              const eng::core::vector3d<float>& target, eng::core::vector2d<float> p,
+                              eng::core::vector3d<float>& out)
+{
+    if (auto* node = dynamic_cast<eng::scene::CCameraSceneNode*>(&camera))
+        node->recalculateMatrices();
+    eng::core::line3d<float> ray;
+    GetRayFrom2DPoint(camera, vp, p, ray);
+    eng::core::vector3d<float> d = ray.end - ray.start;
+    if (d.getLength() != 0)
+        d.normalize();
+    return HitPlane(ray, d, eng::core::vector3d<float>(0, 1, 0), target, out);
+}
+
+void GetRayFrom2DPoint(eng::scene::ICameraSceneNode& camera, const eng::core::rect<int>& vp,
+                       eng::core::vector2d<float> p, eng::core::line3d<float>& ray)
+{
+    const eng::core::CMatrix4<float>& proj = camera.getProjectionMatrix();
     const float nx = ((p.X - vp.UpperLeftCorner.X) * 2.0f / (float)vp.getWidth() - 1.0f) / proj[0];
     const float ny = -((p.Y - vp.UpperLeftCorner.Y) * 2.0f / (float)vp.getHeight() - 1.0f) / proj[5];
     eng::core::CMatrix4<float> vi(eng::core::CMatrix4<float>::EM4CONST_NOTHING);
-    if (!camera->getViewMatrix().getInverse(vi))
+    if (!camera.getViewMatrix().getInverse(vi))
         vi = eng::core::IdentityMatrix;
     ray.start = ViewToWorld(vi, nx, ny, 1.0f);
     ray.end = ViewToWorld(vi, 100.0f * nx, 100.0f * ny, 100.0f);
