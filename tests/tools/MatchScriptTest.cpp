@@ -3,6 +3,7 @@
 // the switches that drop the game connection or let the second player leave, the second
 // player's spell at the hero, and the creatures and the throw with the hero's reports of the hit.
 #include "local_server/GameServerAnswers.h"
+#include "local_server/MatchBoss.h"
 #include "local_server/MatchRelays.h"
 #include "local_server/MatchRescue.h"
 #include "local_server/MatchRobots.h"
@@ -678,6 +679,53 @@ TEST_F(MatchScriptTest, CreaturesAndTheThrowComeAfterTheNamedRequestAndTheHitIsR
     EXPECT_FALSE(Answer(localserver::MATCH_TRIGGER_ITEM_EFFECT, effect).malformed);
 }
 
+
+// A boss mode's bosses come in at full health and are named the match's key units (two in mode 38,
+// one in modes 39 to 41); the second request takes each one's health down to its share. Other modes
+// get no boss.
+TEST_F(MatchScriptTest, BossesComeInAsKeyUnitsAndLoseHealthAfterTheNamedRequests)
+{
+    Set("match.boss_after = 2435");
+    Set("match.boss_hurt_after = 2436");
+    Set("match.boss_hurt = 60,20");
+    const struct {
+        int mode;
+        int bosses;
+    } cases[] = {{38, 2}, {40, 1}, {2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Set("rooms.game_mode = " + std::to_string(c.mode));
+        localserver::LobbyOutcome o = Answer(2435, LobbyBody().I32(0).bytes());
+        std::vector<uint16_t> codes;
+        for (int i = 0; i < c.bosses; ++i)
+            codes.insert(codes.end(), {localserver::MATCH_OBJECT_CREATE, localserver::MATCH_OBJECT_VALUES});
+        codes.push_back(localserver::MATCH_KEY_UNITS);
+        ASSERT_EQ(ScriptCodes(o), codes);
+        LobbyBodyReader keys(o.replies.back().body);
+        int32_t count = -1;
+        ASSERT_TRUE(keys.I32(count));
+        EXPECT_EQ(count, c.bosses);
+        for (int i = 0; i < c.bosses; ++i) {
+            uint32_t id = 0;
+            ASSERT_TRUE(keys.U32(id));
+            EXPECT_EQ(id, uint32_t(localserver::kMatchBosses[i]));
+        }
+        EXPECT_EQ(keys.Remaining(), 0u);
+
+        o = Answer(2436, LobbyBody().I32(0).bytes());
+        ASSERT_EQ(o.replies.size(), size_t(c.bosses));
+        for (int i = 0; i < c.bosses; ++i) {
+            LobbyBodyReader values(o.replies[size_t(i)].body);
+            int64_t guid = 0;
+            uint32_t bits = 0, mask = 0, health = 0, maxHealth = 0;
+            ASSERT_TRUE(values.I64(guid) && values.U32(bits) && values.U32(mask) && values.U32(health) &&
+                        values.U32(maxHealth));
+            EXPECT_EQ(uint64_t(guid), localserver::kMatchBosses[i]);
+            EXPECT_EQ(health, localserver::kMatchBossMaxHealth * (i == 0 ? 60 : 20) / 100);
+            EXPECT_EQ(maxHealth, localserver::kMatchBossMaxHealth);
+        }
+    }
+}
 
 // The update and the removal go out after the requests they name: the creature's health as an
 // update-value block (bit count, mask, the values of its set bits), the second player's status

@@ -89,6 +89,8 @@ const std::vector<KitTable>& AccountTables()
           {"1210", "Five fins"}}},
         // The goods' and the pearls' item names, and the one family of fish: the kit's race 1.
         {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}}},
+        // The texts of mode 16's special achievements (its PvE targets).
+        {"String_Achievement_en", "us", {{"801", "Eat two sharks"}, {"802", "Win five matches"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},
         // The gallery's exchange recipes the local server lists: three fins and 200 gold for a
         // fish of race 1, five energy shells and 20 reefgems for the crate of fins.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -225,6 +226,19 @@ std::string DigitPicture(int digit, uint32_t colour)
     return authoring::PngRgba(kW, kH, pixels);
 }
 
+// The slash between a count and its target.
+std::string SlashPicture(uint32_t colour)
+{
+    constexpr uint32_t kW = 16, kH = 24;
+    std::vector<uint32_t> pixels(kW * kH, 0);
+    for (uint32_t y = 1; y < kH - 1; ++y) {
+        const uint32_t x = (kH - 1 - y) * (kW - 4) / kH + 1;
+        for (uint32_t dx = 0; dx < 3; ++dx)
+            pixels[y * kW + x + dx] = colour;
+    }
+    return authoring::PngRgba(kW, kH, pixels);
+}
+
 // Marks the HUD moves over units: health bars (big and the boss modes' small ones), target tips,
 // the tower's bar, the eat-info slots, temper, rescue and fever marks, drawn around their own
 // origin; and the boss bar.
@@ -276,7 +290,20 @@ void AddHudPictures(DataFiles& out)
         out.push_back({name, hud_kit::DigitPicture(digit, 0xF0F0F0FF)});
         std::snprintf(name, sizeof(name), "texture/2d/number/shuzi%04d.png", digit);
         out.push_back({name, hud_kit::DigitPicture(digit, 0xF03020FF)});
+        // The target panel's counts: plain, and reached (and coins) in green.
+        std::snprintf(name, sizeof(name), "texture/2d/number/shuzi%d.png", digit);
+        out.push_back({name, hud_kit::DigitPicture(digit, 0xF0F0F0FF)});
+        std::snprintf(name, sizeof(name), "texture/2d/number/shuzi%03d.png", digit);
+        out.push_back({name, hud_kit::DigitPicture(digit, 0x40E060FF)});
     }
+    out.push_back({"texture/2d/number/shuzi0_1.png", hud_kit::SlashPicture(0xF0F0F0FF)});
+    // The story target's icons: time, score, fish and the bomb, each a coloured square.
+    const std::pair<const char*, uint32_t> icons[] = {{"time.png", 0x60A0F0FF}, {"score.png", 0xF0D040FF},
+                                                      {"fish01.png", 0x40C0C0FF}, {"fish02.png", 0x40A0E0FF},
+                                                      {"zhadan.png", 0x303030FF}};
+    for (const auto& [file, colour] : icons)
+        out.push_back({std::string("texture/2d/number/") + file,
+                       authoring::PngRgba(16, 16, std::vector<uint32_t>(16 * 16, colour))});
 }
 
 void AddHudClips(ScreenMovieSpec& match)

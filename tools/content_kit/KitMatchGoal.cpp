@@ -17,6 +17,10 @@ constexpr int kBarFrames = 21;
 constexpr int kBossBarFrames = 101;
 constexpr int kLevelFrames = 70;
 constexpr int kTipFrames = 24;
+constexpr int kFlashFrames = 6;
+constexpr int kScoreShakeFrames = 8;
+// The ranking's slide tab: hidden at its first frame, out at its last.
+constexpr int kSlideFrames = 12;
 
 void AddButtonClip(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box)
 {
@@ -122,11 +126,55 @@ void AddHolder(ScreenMovieSpec& match, const std::string& path, const ScreenBox&
     match.clears.insert(path);
 }
 
+// A timeline that only holds others: its frames run, nothing of its own is drawn.
+void AddClearTimeline(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box, int frames)
+{
+    AddTimeline(match, path, box, frames);
+    match.clears.insert(path);
+}
+
 // An experience and health bar below root: the level animation and the health bar.
 void AddExpBar(ScreenMovieSpec& match, const std::string& root, const ScreenBox& box)
 {
     AddTimeline(match, root + ".animlv", {box.x0, box.y0, box.x1, box.y0 + 4}, kLevelFrames);
+    AddTimeline(match, root + ".animlv.bglight", {box.x0, box.y0, box.x1, box.y0 + 4}, kFlashFrames);
     AddTimeline(match, root + ".bghp", {box.x0, box.y0 + 5, box.x1, box.y1}, kBarFrames);
+    // Where the flying experience effects go.
+    AddHolder(match, root + ".bgexpbar", {box.x0, box.y0, box.x1, box.y0 + 4});
+}
+
+// The story level's target: the wanted creature or icon with its count, the round, the coins, the
+// countdown and the combo, each digit a draw hook.
+void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
+{
+    const std::string l = p + ".bgguanka";
+    AddHolder(match, l, {20, 100, 300, 260});
+    AddClip(match, l + ".bgjindan", {20, 100, 300, 140});
+    AddSpot(match, l + ".bgjindan.displayCallback", {24, 102, 60, 138});
+    for (int i = 1; i <= 9; ++i)
+        AddSpot(match, l + "." + Numbered("bgjindan.displayCallback%02d", i), {60 + (i - 1) * 16, 108, 76 + (i - 1) * 16, 132});
+    AddClip(match, l + ".bgjindan01", {20, 142, 300, 178});
+    AddSpot(match, l + ".bgjindan01.displayCallback", {24, 144, 56, 176});
+    for (int i = 1; i <= 9; ++i)
+        AddSpot(match, l + "." + Numbered("bgjindan01.displayCallback%02d", i), {60 + (i - 1) * 16, 148, 76 + (i - 1) * 16, 172});
+    for (const char* coins : {".bgjinbi01", ".bgjinbi"}) {
+        AddClip(match, l + coins, {20, 180, 200, 210});
+        for (int i = 1; i <= 5; ++i)
+            AddSpot(match, l + coins + Numbered(".displayCallback%02d", i), {40 + (i - 1) * 16, 183, 56 + (i - 1) * 16, 207});
+    }
+    AddClip(match, l + ".bgdaojishi", {210, 180, 300, 210});
+    AddTimeline(match, l + ".bgdaojishi.bgtime", {212, 182, 226, 208}, 2);
+    for (int i = 1; i <= 3; ++i)
+        AddSpot(match, l + Numbered(".bgdaojishi.displayCallback%02d", i), {230 + (i - 1) * 16, 183, 246 + (i - 1) * 16, 207});
+    AddClip(match, l + ".bgmax", {280, 100, 300, 120});
+    for (const char* combo : {".bgcombo01", ".bgcombo02"}) {
+        AddClip(match, l + combo, {210, 212, 300, 236});
+        AddText(match, l + combo + ".text_score", {214, 212, 296, 236});
+    }
+    AddHolder(match, l + ".bglv", {20, 240, 300, 256});
+    AddExpBar(match, l + ".bglv", {20, 240, 300, 256});
+    AddClip(match, l + ".bgtutiontarget", {20, 212, 200, 236});
+    AddText(match, l + ".bgtutiontarget.text", {24, 212, 196, 236});
 }
 
 // A boss's health bar and its three colour bands.
@@ -165,20 +213,34 @@ void AddTargetPanel(ScreenMovieSpec& match)
     for (const char* holder : {".bgscoregroup", ".bgscoregroup.bgscore", ".bgscoregroup.bgscore.anim"})
         AddHolder(match, pve + holder, {34, 122, 226, 150});
     AddText(match, pve + ".bgscoregroup.bgscore.anim.txtscore", {34, 122, 226, 150});
+    // The score number's shake: it moves only the number, so it draws nothing of its own.
+    AddClearTimeline(match, pve + ".bgscore.bgscoreNum", {200, 118, 230, 156}, kScoreShakeFrames);
+    AddHolder(match, pve + ".bglv", {30, 160, 230, 176});
+    AddExpBar(match, pve + ".bglv", {30, 160, 230, 176});
+    AddClip(match, pve + ".bgtutiontarget", {20, 180, 240, 204});
+    AddText(match, pve + ".bgtutiontarget.text", {24, 180, 236, 204});
     const std::string rank = p + ".rank";
     AddClip(match, rank, {20, 100, 240, 160});
     match.clears.insert(rank);
     AddClip(match, rank + ".playerrank", {20, 100, 240, 160});
+    // Its background, below the button: the rank tutorial's response area.
+    AddHolder(match, rank + ".playerrank.bg", {20, 100, 240, 160});
     AddButtonClip(match, rank + ".playerrank.btnplayerrank", {24, 104, 84, 156});
     AddHolder(match, rank + ".playerrank.animetrankme", {90, 104, 140, 128});
     AddText(match, rank + ".playerrank.animetrankme.txtPlayerRankme01", {90, 104, 140, 128});
     AddText(match, rank + ".playerrank.txtPlayerRanknumber", {140, 104, 236, 128});
     AddText(match, rank + ".playerrank.txtScore01", {90, 130, 160, 154});
     AddText(match, rank + ".playerrank.txtScore", {160, 130, 236, 154});
+    // The slide tab and its companion that shows while the HUD's menu bar is closed: clear, so
+    // that the ranking looks the same whichever way the bar stands.
+    AddClearTimeline(match, rank + ".playerrank.rank_hide", {240, 100, 252, 160}, kSlideFrames);
+    AddHolder(match, rank + ".playerrank.bgblue", {240, 100, 252, 160});
     AddClip(match, rank + ".teamrank", {20, 100, 240, 160});
     AddButtonClip(match, rank + ".teamrank.btnteamrank", {24, 104, 84, 156});
     AddText(match, rank + ".teamrank.txtteamblue", {90, 104, 236, 128});
     AddText(match, rank + ".teamrank.txtteamred", {90, 130, 236, 154});
+    AddClearTimeline(match, rank + ".teamrank.teamrank_hide", {240, 100, 252, 160}, kSlideFrames);
+    AddHolder(match, rank + ".teamrank.bgblue", {240, 100, 252, 160});
     const std::string live = p + ".bgSurvival";
     AddClip(match, live, {20, 100, 240, 160});
     AddText(match, live + ".text", {24, 104, 236, 126});
@@ -195,6 +257,7 @@ void AddTargetPanel(ScreenMovieSpec& match)
         AddBossBar(match, b + ".bgbos01", {310, 100, 650, 114});
         AddBossBar(match, b + ".bgbos02", {310, 116, 650, 130});
     }
+    AddLevelTarget(match, p);
 }
 
 } // namespace match_goal_kit

@@ -1,5 +1,6 @@
 #include "MatchScript.h"
 
+#include "MatchBoss.h"
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
 #include "MatchRelays.h"
@@ -290,6 +291,7 @@ bool MatchSwitches(const Scenario& s, const GameClient& c, uint16_t opcode, std:
     MatchSpellSwitch(s, opcode, out);
     MatchCreaturesSwitch(s, opcode, out);
     MatchObjectsSwitch(s, opcode, out);
+    MatchBossSwitch(s, opcode, out);
     MatchRelaySwitch(s, opcode, out);
     MatchRobotSwitch(s, opcode, out);
     return opcode == s.Number("match.drop_after");

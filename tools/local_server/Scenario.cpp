@@ -309,6 +309,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // pickup, the ethereal visual and the second player are removed (0: none).
     {"match.objects_update_after", "0"},
     {"match.objects_remove_after", "0"},
+    // The boss modes' bosses with their key units after the client's game packet of the first code,
+    // their health down to these shares (per cent, one per boss) after the second (0: none); and
+    // whether the match's units show their health (the play-ground information's attribute).
+    {"match.boss_after", "0"},
+    {"match.boss_hurt_after", "0"},
+    {"match.boss_hurt", "60,20"},
+    {"match.hp_attribute", "0"},
     // The achievements the fish unlocks after the client's game packet of that code (0: none), each
     // with the store of the shop's goods its reward holds ("id:goods", comma-separated; goods 0: none).
     {"match.achievement_after", "0"},

@@ -1,0 +1,58 @@
+#include "MatchBoss.h"
+
+#include "MatchCreatures.h"
+#include "MatchObjects.h"
+#include "authoring/LobbyBody.h"
+
+#include <algorithm>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+constexpr uint32_t kBossEntry = 7001;
+
+LobbyReply BossKeyUnits(int count)
+{
+    LobbyBody b;
+    b.I32(count);
+    for (int i = 0; i < count; ++i)
+        b.U32(uint32_t(kMatchBosses[i]));
+    return {MATCH_KEY_UNITS, b.bytes()};
+}
+
+} // namespace
+
+int MatchBossCount(int mode)
+{
+    if (mode == 38)
+        return 2;
+    return mode >= 39 && mode <= 41 ? 1 : 0;
+}
+
+void MatchBossSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out)
+{
+    if (opcode == 0)
+        return;
+    const int count = MatchBossCount(int(s.Number("rooms.game_mode")));
+    if (opcode == s.Number("match.boss_after")) {
+        for (int i = 0; i < count; ++i) {
+            const float at[3] = {float(s.Number("game.map_x")) + 8.0f * float(i + 1), float(s.Number("game.map_y")),
+                                 float(s.Number("game.map_z")) + 14.0f};
+            out.push_back(MatchCreatureCreate(kMatchBosses[i], at, kBossEntry, true));
+            out.push_back(HealthUpdate(kMatchBosses[i], kMatchBossMaxHealth, kMatchBossMaxHealth));
+        }
+        out.push_back(BossKeyUnits(count));
+    }
+    if (opcode == s.Number("match.boss_hurt_after")) {
+        const std::vector<std::vector<int64_t>> shares = ScenarioList(s, "match.boss_hurt", ':');
+        for (int i = 0; i < count && size_t(i) < shares.size(); ++i) {
+            const int64_t share = std::clamp<int64_t>(shares[size_t(i)].empty() ? 100 : shares[size_t(i)][0], 0, 100);
+            out.push_back(HealthUpdate(kMatchBosses[i], uint32_t(kMatchBossMaxHealth * share / 100), kMatchBossMaxHealth));
+        }
+    }
+}
+
+} // namespace localserver
