@@ -2,6 +2,7 @@
 // common overlay, the temper loops, the rescue count-down, the fever timer and the boss bar.
 #include "Game/menu/DlgHUD.h"
 
+#include "Game/app/DialogStandins.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -121,8 +122,13 @@ TEST_F(DlgHUDUnitMarksTest, TheGhostMarkAndTheMarkGroupFollowTheirRequests)
     hud->DisplayGhostMark({0, 0}, false);
     EXPECT_FALSE(Overlay("bgghost")->m_visible);
     fplayer::character* group = cgm->GetMovie()->Find("CGM.bganimegroup");
+    auto* tuition = dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION));
+    ASSERT_NE(nullptr, tuition);
     hud->Show(false);
     EXPECT_FALSE(group->m_visible) << "the overlay's marks go with the HUD";
+    EXPECT_FALSE(tuition->m_pageVisible) << "so does the tutorial's page";
+    hud->Show(true);
+    EXPECT_TRUE(tuition->m_pageVisible);
 }
 
 // A temper clip plays from its start once, then loops over its second part only.

@@ -537,6 +537,9 @@ public:
     // The item-teaching lesson saw a throw land.
     void ThrowItemSuccessAndSaveConfig() { ++m_throwSuccesses; }
     int m_throwSuccesses = 0;
+    // Hides the tutorial's page, or shows it again (it follows the match HUD).
+    void SetTuitionPageVisible(bool visible) { m_pageVisible = visible; }
+    bool m_pageVisible = true;
 };
 REEF_PLACEHOLDER_DLG(DlgModeInstruction)
 // The guild creation screen: its form shown or not.

@@ -1,6 +1,7 @@
 #include "Game/menu/DlgHUD.h"
 
 #include "Game/app/ConsoleStandins.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/IconMgr.h"
@@ -185,6 +186,9 @@ void DlgHUD::Show(bool show)
         SetClipVisible(m_igmButton, true);
     }
     m_barTimer = 0;
+    CGM* overlay = CGM::s_instance.get();
+    if (auto* tuition = overlay ? dynamic_cast<DlgTuition*>(overlay->GetDlg(CGM::DLG_TUITION)) : nullptr)
+        tuition->SetTuitionPageVisible(visible);
     SetClipVisible(OverlayMarkerGroup(), visible);
     DlgBase::Show(visible);
 }
