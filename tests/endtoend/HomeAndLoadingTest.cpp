@@ -250,11 +250,19 @@ uint64_t FishInTheMiddle(float& x, float& y)
     return 0;
 }
 
+// The text of a lobby clip, empty when it has none.
+std::string ClipText(LGM* lgm, const char* path)
+{
+    const char* text = lgm && lgm->GetMovie() ? RoradeVO::GetText(lgm->GetMovie()->Find(path)) : nullptr;
+    return text ? text : "";
+}
+
 } // namespace homeloading
 
 // A tap on a fish in the tank brings it forward: it swims to the screen's centre, the home
 // screen gives way to the fish panel and the tank is dimmed behind the fish. The frame is
-// compared where only that fish is drawn: the others roam at random behind the dimmer.
+// compared where only that fish is drawn (the others roam at random behind the dimmer) and
+// where the panel shows the fish's race, stars and attribute totals.
 TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
 {
     EndToEndRun run;
@@ -266,6 +274,7 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     uint64_t homeFrame = 0, tapFrame = 0, arrivedFrame = 0, tapped = 0;
     float tapX = 0, tapY = 0;
     bool captured = false, homeHidden = false, panelShown = false, dimmed = false;
+    std::string raceName, hpText;
     uint64_t chosen = 0;
     testkit::RgbaImage frame;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -298,6 +307,8 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
                 homeHidden = !home->IsShow();
                 panelShown = panel->IsShow();
                 dimmed = tank && tank->GetDimmer() && tank->GetDimmer()->isVisible();
+                raceName = homeloading::ClipText(lgm, "LGM.ModeAfterSelectFish.txtattribute");
+                hpText = homeloading::ClipText(lgm, "LGM.ModeAfterSelectFish.bggroup.bgline01.txthp");
                 captured = now.read(frame);
             }
         });
@@ -318,4 +329,12 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     const std::string mismatch =
         testkit::matchReference(centre, testkit::ReferencePath("home_pick.png"), "home_pick", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The kit's race: its name, and hp from its base value alone (the served record adds 0).
+    EXPECT_EQ("Clownfish", raceName);
+    EXPECT_EQ("800", hpText);
+    // The panel below its choose button, which shows by whether the tapped fish is the active one.
+    const testkit::RgbaImage side = testkit::cropImage(frame, 334, 84, 138, 216);
+    const std::string panelMismatch =
+        testkit::matchReference(side, testkit::ReferencePath("fish_panel.png"), "fish_panel", 8, 0.01);
+    EXPECT_TRUE(panelMismatch.empty()) << panelMismatch;
 }

@@ -184,7 +184,6 @@ TEST_F(EnhancePacketsTest, AFullListReplacesTheRecords)
     EXPECT_EQ(300u, game->m_strengthenValue3);
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{12, 13}}), game->m_strengthenPairs);
     EXPECT_EQ(1, screen->m_pageRefreshes);
-    EXPECT_EQ(1, panel->m_attributeRefreshes);
 
     // No records: the list empties and its values are still read.
     Receive(197, BodyWriter().u8(1).u8(1).u32(0).u32(5).u32(6).u32(7).u32(0).str());

@@ -135,6 +135,8 @@ constexpr int kKitClownfishDisplay = 1;
 constexpr int kKitTangDisplay = 2;
 // The fish race the shop sells, previewed as its display (the clownfish).
 constexpr int kKitPreviewRace = 2;
+// The home fish race's name, a "String_Creature" row.
+constexpr const char* kKitHomeFishName = "7030";
 constexpr int kKitPearlDisplay = 52;
 // The match's pickups: a coin and a bean, each a creature row (of that id) whose appearance,
 // display and model rows share its id.

@@ -288,13 +288,14 @@ void AddModels(DataFiles& out)
 
 const std::vector<KitTable>& ModelTables()
 {
-    // A fish's display is race 1's base (column 3, 0 here) plus its body; display 18 is the
+    // A fish's display is race 1's base (column 3, 0 here) plus its body; its name and its
+    // grade of two and a half stars show on the fish panel. Display 18 is the
     // one a player without a display is given. Race 2 is sold as a fish and previewed by its
     // display, the clownfish.
     static const std::vector<KitTable> tables = {
         {"character_race",
          kModelRaceFormat,
-         {KitSparseRow(kModelRaceFormat, {{0, "1"}}),
+         {KitSparseRow(kModelRaceFormat, {{0, "1"}, {5, kKitHomeFishName}, {7, "5"}}),
           KitSparseRow(kModelRaceFormat, {{0, std::to_string(kKitPreviewRace)}, {3, std::to_string(kKitClownfishDisplay)}})}},
         {"creaturedisplayinfo",
          kModelDisplayFormat,

@@ -2,6 +2,7 @@
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
 #include "KitAccountSetup.h"
+#include "KitFishPanel.h"
 #include "KitFlexibleMenu.h"
 #include "KitSocialEffects.h"
 #include "KitHud.h"
@@ -295,6 +296,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddRechargeClips(lobby);
     AddShopClips(lobby);
     AddAccountSetupClips(lobby);
+    AddFishPanelClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {

@@ -15,35 +15,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 
-void DlgAfterSelectFish::SetCapacityNumber(BaseMenu* menu, fplayer::character* clip)
-{
-    fplayer::character* field = clip ? RoradeVO::Find("bgnumber.txtnumber", clip) : nullptr;
-    Aquarium* tank = Aquarium::s_instance.get();
-    Game* game = Game::getInstance();
-    if (!menu || !field || !tank || !game)
-        return;
-    const int count = tank->GetFishNum(false);
-    const int capacity = game->m_aquariumCapacity;
-    std::string shown = DlgBase::GetNumTxtWest(count);
-    if (count >= capacity)
-        shown = "\x12" "font color='#ff0000'" "\x13" + shown + "\x12" "/font" "\x13";
-    const std::string text = shown + "/" + DlgBase::GetNumTxtWest(capacity);
-    menu->SetSWFText(field, text.c_str(), eng::video::SColor(0));
-}
-
-void DlgAfterSelectFish::Show(bool show)
-{
-    LobbyPlaceholderDlg::Show(show);
-    if (Aquarium* tank = Aquarium::s_instance.get())
-        tank->ShowDimmer(show);
-}
-
-void DlgAfterSelectFish::ExtendCapacity(CallbackFuncBase* onConfirm)
-{
-    ++s_capacityRequests;
-    delete onConfirm;
-}
-
 int DlgGalleryList::GetFishHalfStarNum(int raceId)
 {
     CharacterRace row;

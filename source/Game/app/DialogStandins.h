@@ -3,6 +3,7 @@
 // clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
 // A dialog's own code replaces its line here.
 #include "Game/storekit/StoreTypes.h"
+#include "Game/menu/DlgAfterSelectFish.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
@@ -17,6 +18,7 @@
 #include "base/utils/kqvString.h"
 #include "eng/core/rect.h"
 #include "eng/core/vector2d.h"
+#include "eng/core/vector3d.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/User.h"
@@ -116,7 +118,30 @@ public:
 };
 
 REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
-REEF_PLACEHOLDER_DLG(DlgHeadCapturer)
+class GameUnit;
+// The photo screen: what it was last opened on.
+class DlgHeadCapturer : public LobbyPlaceholderDlg {
+public:
+    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    void ShowFor(GameUnit* owner, const std::string& name, const eng::core::vector3d<float>& rotation,
+                 const eng::core::vector3d<float>& position, int expression, const std::string& animation, int time)
+    {
+        m_owner = owner;
+        m_name = name;
+        m_rotation = rotation;
+        m_position = position;
+        m_expression = expression;
+        m_animation = animation;
+        m_animTime = time;
+        Show(true);
+    }
+    GameUnit* m_owner = nullptr;
+    std::string m_name;
+    eng::core::vector3d<float> m_rotation, m_position;
+    int m_expression = 0;
+    std::string m_animation;
+    int m_animTime = 0;
+};
 REEF_PLACEHOLDER_DLG(DlgFeedFish)
 // The home screen's online-time reward corner. Without the task chain it knows no reward, so a
 // fill leaves every reward taken (the corner hidden); tests set its record.
@@ -252,6 +277,14 @@ public:
     std::pair<uint32_t, uint32_t> m_savedAttr;
     void RefreshAttributeBook() { ++m_bookRefreshes; }
     int m_bookRefreshes = 0;
+    // The fish the next list refresh selects.
+    void SetIfShowTarFish(bool show, uint64_t fish)
+    {
+        m_showTarFish = show;
+        m_tarFish = fish;
+    }
+    bool m_showTarFish = false;
+    uint64_t m_tarFish = 0;
 };
 // The ranking list and the honour list: how often they redrew the player's own rank.
 class DlgRankList : public LobbyPlaceholderDlg {
@@ -272,6 +305,8 @@ public:
     void ShowResultInfo() { m_views.push_back("result"); }
     void ShowResultFailed() { m_views.push_back("failed"); }
     std::vector<std::string> m_views;
+    // The fish it was opened on (its whole object id).
+    uint64_t m_targetFish = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgRankBoard)
 // The menu-bar submenu panel: the category it was opened on.
@@ -349,24 +384,6 @@ public:
     bool IsSetUp() const { return m_pDlgChr != nullptr; }
     int m_refreshes = 0;
     std::vector<int> m_enteredStates;
-};
-
-class CallbackFuncBase;
-class BaseMenu;
-class DlgAfterSelectFish : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // The tank's dimmer shows exactly while the panel does.
-    void Show(bool show) override;
-    // The tank's fish count over its capacity into the clip's "bgnumber.txtnumber" (the count
-    // in red once the tank is full).
-    static void SetCapacityNumber(BaseMenu* menu, fplayer::character* clip);
-    // Asks to buy more tank room; the confirmation runs onConfirm (owned from here on). The
-    // prompt is not built: the requests are counted and the callback dropped.
-    static void ExtendCapacity(CallbackFuncBase* onConfirm);
-    static inline int s_capacityRequests = 0;
-    void RefreshFishAttribute() { ++m_attributeRefreshes; }
-    int m_attributeRefreshes = 0;
 };
 
 class DlgShopBuyList : public LobbyPlaceholderDlg {

@@ -2,6 +2,8 @@
 #include "Game/game/CMarriageMgr.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/data/SpellRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
 
 #include <algorithm>
 
@@ -17,6 +19,14 @@ _UserId MarriageCurrentUser()
 }
 
 } // namespace
+
+bool CMarriageMgr::GetMarriageSkillProto(int skill, SpellPrototype& out)
+{
+    if (skill <= 0)
+        return false;
+    CTableCache<SpellPrototype>* spells = DatabaseMgr::GetTable<SpellPrototype>(true, false, false);
+    return spells && spells->GetEntry(skill, &out);
+}
 
 const MarriageRequest* CMarriageMgr::GetProposeRequest(const _UserId& me) const
 {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SpellPrototype;
+
 class CMarriageMgr : public Singleton<CMarriageMgr> {
 public:
     // A flag of the state word.
@@ -30,6 +32,11 @@ public:
     void SetMarriageRequest(bool replace, const std::vector<MarriageRequest>& requests);
     // The divorce request concerning the current user, or null.
     const MarriageRequest* GetDivorceRequest() const;
+
+    // The marriage skill's spell row; false for an id of 0 or below, without the table or row.
+    static bool GetMarriageSkillProto(int skill, SpellPrototype& out);
+    // The marriage's current skill, the record's last value.
+    int GetMarriageSkillId() const { return m_info.groupD[1]; }
 
     void ClearMarriageRequests() { m_requests.clear(); }
     const std::vector<MarriageRequest>& GetMarriageRequests() const { return m_requests; }
