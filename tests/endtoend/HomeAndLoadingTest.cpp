@@ -262,7 +262,8 @@ std::string ClipText(LGM* lgm, const char* path)
 // A tap on a fish in the tank brings it forward: it swims to the screen's centre, the home
 // screen gives way to the fish panel and the tank is dimmed behind the fish. The frame is
 // compared where only that fish is drawn (the others roam at random behind the dimmer) and
-// where the panel shows the fish's race, stars and attribute totals.
+// where the panel shows the fish's race, stars and attribute totals. The panel's way back to
+// the tank then brings the home screen back over the fish lined up.
 TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
 {
     EndToEndRun run;
@@ -275,6 +276,8 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     float tapX = 0, tapY = 0;
     bool captured = false, homeHidden = false, panelShown = false, dimmed = false;
     std::string raceName, hpText;
+    testkit::ClipTap back;
+    bool backTapped = false, linedUp = false, panelGone = false;
     uint64_t chosen = 0;
     testkit::RgbaImage frame;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -311,8 +314,15 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
                 hpText = homeloading::ClipText(lgm, "LGM.ModeAfterSelectFish.bggroup.bgline01.txthp");
                 captured = now.read(frame);
             }
+            // Then the panel's way back to the tank: the home screen returns and lines the fish up.
+            if (captured && !backTapped)
+                backTapped = back.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnswitching"));
+            if (backTapped && !linedUp && tank && tank->GetStatus() == Aquarium::ST_LINED_UP && home->IsShow()) {
+                linedUp = true;
+                panelGone = !panel->IsShow();
+            }
         });
-    run.StopWhen([&] { return captured; });
+    run.StopWhen([&] { return linedUp; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(homeFrame, 0u) << "the home screen never showed over a tank of three fish";
@@ -337,4 +347,7 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     const std::string panelMismatch =
         testkit::matchReference(side, testkit::ReferencePath("fish_panel.png"), "fish_panel", 8, 0.01);
     EXPECT_TRUE(panelMismatch.empty()) << panelMismatch;
+    EXPECT_TRUE(backTapped);
+    EXPECT_TRUE(linedUp) << "the way back to the tank did not line the fish up";
+    EXPECT_TRUE(panelGone);
 }

@@ -22,6 +22,7 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
@@ -65,7 +66,9 @@ std::string PanelMovie()
                                "btnpage04", "btnswitching", "btnjinhua", "btnchoosefish", "btnbihe",
                                "bgshuxing.btntip", "bgshuomin.btnWindowClose", "bgshuomin.btnCancel"})
         m.Box(p + button, 660, 50, 700, 90, 3);
-    m.Box(p + "bgchoosestate", 660, 100, 700, 120, 15);
+    m.Timeline(p + "bgchoosestate", 15).Box(p + "bgchoosestate", 660, 100, 700, 120, 15);
+    m.Timeline(p + "animzhankai", 15).Box(p + "animzhankai", 660, 500, 860, 580, 15);
+    m.Box(p + "btnbihe.bgzhankai", 880, 540, 900, 580).Box(p + "btnbihe.bgbihe", 900, 540, 920, 580);
     m.Text(p + "btnchoosefish.text", 660, 60).Text(p + "txtattribute", 660, 130);
     m.Box(p + "bgshuomin", 200, 100, 760, 500);
     const char* const bars[5] = {"bghp", "bgSpeed", "bgEndurance", "bgAnger", "bgDefense"};
@@ -172,6 +175,12 @@ protected:
     {
         fplayer::character* clip = Clip(kPanel + "." + path);
         return clip ? clip->get_current_frame() : -1;
+    }
+    // One movie frame and one panel update.
+    void Frame(int ms = 33)
+    {
+        lgm->GetMovie()->GetRoot()->advance(ms / 1000.0f);
+        panel->Update(ms);
     }
     const DlgMsgBox::tag_MsgItem* LastMessage()
     {
@@ -385,6 +394,60 @@ TEST_F(DlgAfterSelectFishTest, TheCapacityLineAndItsPurchasePrompt)
                                              : "The tank is as big as it gets";
         EXPECT_EQ(expected, message->text) << p.capacity;
     }
+}
+
+// The fold plays open to frame 7 and rests there; a second tap plays it on to its end, after
+// which it rests closed on frame 0 again. The markers on the button follow.
+TEST_F(DlgAfterSelectFishTest, TheFoldOpensToItsMiddleAndClosesThroughItsEnd)
+{
+    Bonuses(1, {0, 0, 0, 0});
+    Open(Fish(1));
+    EXPECT_EQ(0, Frame("animzhankai"));
+    EXPECT_FALSE(Visible(kPanel + ".btnbihe.bgzhankai"));
+    EXPECT_TRUE(Visible(kPanel + ".btnbihe.bgbihe"));
+
+    Click("btnbihe");
+    EXPECT_EQ(DlgAfterSelectFish::kFoldOpenFrame, panel->GetFoldTarget());
+    EXPECT_TRUE(Visible(kPanel + ".btnbihe.bgzhankai"));
+    EXPECT_FALSE(Visible(kPanel + ".btnbihe.bgbihe"));
+    for (int k = 0; k < 20; ++k)
+        Frame();
+    EXPECT_EQ(DlgAfterSelectFish::kFoldOpenFrame, Frame("animzhankai"));
+
+    Click("btnbihe");
+    EXPECT_FALSE(Visible(kPanel + ".btnbihe.bgzhankai"));
+    EXPECT_TRUE(Visible(kPanel + ".btnbihe.bgbihe"));
+    for (int k = 0; k < 20; ++k)
+        Frame();
+    EXPECT_EQ(0, Frame("animzhankai"));
+    EXPECT_EQ(0, panel->GetFoldTarget());
+}
+
+// The chosen mark plays once and rests on its last frame; a drag on the turn area turns the fish
+// about its vertical axis from where the press found it.
+TEST_F(DlgAfterSelectFishTest, TheChosenMarkRestsOnItsLastFrameAndADragTurnsTheFish)
+{
+    Bonuses(2, {0, 0, 0, 0});
+    Open(Fish(2));
+    Click("btnchoosefish");
+    for (int k = 0; k < 30; ++k)
+        Frame();
+    EXPECT_EQ(DlgAfterSelectFish::kChosenFrame, Frame("bgchoosestate"));
+
+    fplayer::character* area = Clip(kPanel + ".btnRotateFish");
+    RoradeVO::Cursor at;
+    at.x = 100;
+    at.y = 50;
+    panel->onPressed(nullptr, area, 0, at);
+    at.x = 150;
+    at.y = 90;
+    panel->onDragged(nullptr, area, 0, at);
+    EXPECT_FLOAT_EQ(0.0f, panel->GetRotation().X);
+    EXPECT_FLOAT_EQ(90.0f - 50 * 0.03f, panel->GetRotation().Y);
+    // A later drag turns from the press again, not from the last drag.
+    at.x = 90;
+    panel->onDragged(nullptr, area, 0, at);
+    EXPECT_FLOAT_EQ(90.0f + 10 * 0.03f, panel->GetRotation().Y);
 }
 
 } // namespace fish_panel_test

@@ -323,8 +323,9 @@ void DlgAfterSelectFish::ToggleFold()
 
 void DlgAfterSelectFish::UpdateFold()
 {
-    if (!m_foldAnim || m_foldAnim->get_play_state() != fplayer::character::PLAY ||
-        m_foldAnim->get_current_frame() != m_foldTarget)
+    // Our player stops a clip on its target frame by itself, so reaching the target counts
+    // whether or not the clip still plays.
+    if (!m_foldAnim || m_foldAnim->get_current_frame() != m_foldTarget)
         return;
     StopClipOnFrame(m_foldAnim, m_foldTarget);
     if (m_foldTarget == m_foldAnim->get_frame_count() - 1) {
