@@ -556,7 +556,7 @@ TEST_F(GameSessionTest, AFullRoomIsSearchedAgainOrReported)
 {
     LGM* lgm = LGM::newInstance();
     auto* hall = new DlgHall(lgm, "bghallgroup");
-    hall->m_curModeId = 7;
+    g_iJoinGameModeFromHallRoomList = 7;
     lgm->SetDlg(LGM::DLG_HALL, hall);
     const struct {
         bool withFriend, fromHall, fromHallList;
@@ -1207,8 +1207,10 @@ TEST_F(GameSessionTest, AnUnfinishedMatchIsKeptAndOtherwiseTheDuePageOpens)
     EXPECT_TRUE(hall->IsShow());
     EXPECT_FALSE(aquarium->IsShow());
     EXPECT_EQ(aquarium, hall->GetLastDlg());
-    ASSERT_EQ(1u, sent.size());
+    // The match information is asked for; the hall logs its showing (9).
+    ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(161, sent[0].code);
+    EXPECT_EQ(9, sent[1].code);
     EXPECT_TRUE(box->GetQueue().empty());
 
     GameInfo info;

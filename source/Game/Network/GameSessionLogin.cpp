@@ -237,6 +237,9 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
     if (result != 0) {
         if (page == 0)
             Interrupt(&InterruptMgr::JoinRoomFailed);
+        else if (page == 100)
+            if (auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL))
+                hall->DropRoomSearchReply();
         return;
     }
     if (page != 0) {
@@ -469,7 +472,7 @@ bool CGameSession::RetryFullRoom()
     if (!g_bJoinGameFromHallRoomList || g_bPlayWithFriend || !game)
         return false;
     auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL);
-    const int mode = hall ? hall->m_curModeId : 0;
+    const int mode = g_iJoinGameModeFromHallRoomList;
     game->SetGameModeID(mode);
     game->SearchOrCreateGameRoom(hall, false, mode, 0, nullptr, 1);
     g_bSearchNewSameModeRoom = true;

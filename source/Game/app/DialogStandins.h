@@ -357,21 +357,7 @@ public:
 // A full-screen cover that blocks touches while it is shown.
 REEF_PLACEHOLDER_DLG(DlgStoreCover)
 
-class DlgHall : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void RefreshFriendList() { ++m_refreshFriendListCalls; }
-    // A mode's lock changed (its passport was bought).
-    void RefreshModeLock() { ++m_modeLockRefreshes; }
-    int m_modeLockRefreshes = 0;
-    void SetOrdinaryRoomInfo(const std::vector<RoomProperty>& rooms) { m_ordinaryRooms = rooms.size(); }
-    void SetFriendRoomInfo(const std::vector<UserLocation>& rooms) { m_friendRooms = rooms.size(); }
-    // The mode of the hall's room list, searched again when its room was full.
-    int m_curModeId = 0;
-    int m_refreshFriendListCalls = 0;
-    size_t m_ordinaryRooms = 0;
-    size_t m_friendRooms = 0;
-};
+#include "Game/menu/DlgHall.h"
 
 
 class DlgMail : public LobbyPlaceholderDlg {
