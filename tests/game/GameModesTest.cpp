@@ -193,7 +193,9 @@ TEST_F(GameModesTest, ModeNamesComeFromTheRecordOrTheLevel)
         bool second;
         const char* name;
     } rows[] = {{ModesIntAttr(7), -1, false, "ui11"}, {ModesIntAttr(7), -1, true, "ui12"}, {ModesIntAttr(7), 4, false, "ui13"},
-                {ModesIntAttr(0), -1, false, ""},     {ModesIntAttr(42), -1, false, ""},    {ModesTextAttr("7"), -1, false, ""}};
+                {ModesIntAttr(0), -1, false, ""},     {ModesIntAttr(42), -1, false, ""},    {ModesTextAttr("7"), -1, false, ""},
+                // No record for that player count: no name (not the string table's error text).
+                {ModesIntAttr(7), 8, false, ""}};
     for (const auto& r : rows) {
         attrs[2] = r.mode;
         EXPECT_STREQ(r.name, game->GetGameModeName(attrs, r.maxUsers, r.second).c_str()) << r.mode.m_int;

@@ -1759,6 +1759,42 @@ TEST(LocalServerTest, AContestsGameRoomNamesItsContestAndKind)
     EXPECT_EQ(attrsOf(1), (std::map<uint32_t, int32_t>{{1, 1}}));
 }
 
+// The hall's searches (tag 100) list the scenario's other rooms of the kind asked for, as the
+// client reads them, after the game room; other searches and malformed entries leave them out.
+TEST(LocalServerTest, HallSearchesListTheScenariosRoomsOfTheirKind)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("rooms.hall = 81/2/9/4/4/0,82/2/16/4/1/32,bad,83/4/5/8/2/0,0/2/9/4/1/0", error)) << error;
+    ASSERT_TRUE(s.SetLine("rooms.difficulty = 2", error)) << error;
+    const auto listed = [&](int32_t kind, uint32_t tag) {
+        std::vector<RoomProperty> rooms;
+        const LobbyOutcome o = AnswerLobby(s, 0x1235, SearchBody({{1, kind}}, tag));
+        int32_t result = -1;
+        uint32_t replyTag = 0;
+        EXPECT_EQ(o.replies.size(), 1u);
+        if (o.replies.size() == 1) {
+            EXPECT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result >> rooms >> replyTag; }));
+        }
+        EXPECT_EQ(replyTag, tag);
+        return rooms;
+    };
+    const std::vector<RoomProperty> ordinary = listed(2, 100);
+    ASSERT_EQ(ordinary.size(), 3u);
+    EXPECT_EQ(ordinary[0].m_roomId, 80u);
+    EXPECT_EQ(ordinary[0].m_attrs.at(7).m_int, 2) << "the game room's difficulty";
+    EXPECT_EQ(ordinary[1].m_roomId, 81u);
+    EXPECT_EQ(ordinary[1].m_num1, 4);
+    EXPECT_EQ(ordinary[1].m_num2, 4);
+    EXPECT_EQ(ordinary[1].m_attrs.at(2).m_int, 9);
+    EXPECT_EQ(ordinary[2].m_flags, 32u);
+    const std::vector<RoomProperty> contests = listed(4, 100);
+    ASSERT_EQ(contests.size(), 1u);
+    EXPECT_EQ(contests[0].m_roomId, 83u);
+    EXPECT_EQ(contests[0].m_attrs.at(1).m_int, 4);
+    EXPECT_EQ(listed(2, 0).size(), 1u) << "a search of the mode screen";
+}
+
 // A user-info request is answered for the users the scenario knows (an opponent, a scripted user,
 // the caller himself) with his name, online; an unknown id gets no answer.
 TEST(LocalServerTest, AUserInfoRequestNamesTheUsersTheScenarioKnows)

@@ -35,6 +35,10 @@ void AddMenuBarClips(ScreenMovieSpec& lobby)
     AddText(lobby, kBar + ".bghead.textPear", {340, 64, 512, 86});
     AddClip(lobby, kBar + ".bghead.bgnumber", {144, 62, 330, 90});
     AddText(lobby, kBar + ".bghead.bgnumber.txtnumber", {150, 64, 324, 88});
+    // The hall button takes touches over the pearl figure (above it, so the figure's text does not
+    // take them); it draws nothing of its own.
+    AddClip(lobby, kBar + ".btnmmhall", {340, 62, 512, 90});
+    lobby.clears.insert(kBar + ".btnmmhall");
 }
 
 void AddMyInformationClips(ScreenMovieSpec& lobby)

@@ -17,6 +17,7 @@
 #include "KitShop.h"
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
+#include "KitHall.h"
 #include "KitStory.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
@@ -287,6 +288,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddStartRoadClips(lobby);
     AddModeChoiceClips(lobby);
     AddStoryClips(lobby);
+    AddHallClips(lobby);
     AddWaitingRoomClips(lobby);
     AddSpecialItemClips(lobby);
     AddSettingsClips(lobby);

@@ -22,6 +22,9 @@ struct KitText {
 
 // Pack 1 holds the mode names, at this id plus the mode id.
 constexpr int kModeNameTexts = 1 << 12;
+// The hall's tab labels, reached by their keys through the name map.
+constexpr int kHallTabTexts = kModeNameTexts + 100;
+const char* const kHallTabKeys[3] = {"UI_HALL_RECOMMEND", "UI_ROOM_CONTEST", "UI_ROOM_CUSTOM"};
 // Pack 2 holds the about screen's lines.
 constexpr int kAboutLines = 2 << 12;
 // Pack 3 holds the loading screen's tips, at this id plus the tip's number.
@@ -576,6 +579,24 @@ const KitText kEnglishTexts[] = {
     {kModeNameTexts + 9, "Solo dive"},
     {kModeNameTexts + 12, "Story dive"},
     {kModeNameTexts + 16, "Reef race"},
+    // The hall.
+    {kHallTabTexts, "Open rooms"},
+    {kHallTabTexts + 1, "Friends"},
+    {kHallTabTexts + 2, "Contests"},
+    {626, "Hall"},
+    {57, "Quick play"},
+    {1328, "Contests"},
+    {318, "New room"},
+    {880, "Refresh"},
+    {320, "Join"},
+    {1342, "Open rooms"},
+    {633, "Friends' rooms"},
+    {1344, "Contest rooms"},
+    {933, "This room is for beginners."},
+    {890, "This room cannot be joined."},
+    {632, "This room is hard. Join it anyway?"},
+    {474, "This room is closed."},
+    {1447, "This room is closed."},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings
@@ -594,6 +615,8 @@ std::vector<std::pair<int, std::string>> TextNameKeys()
     for (const KitText& t : kEnglishTexts) {
         if (t.id >= kModeNameTexts && t.id < kModeNameTexts + 64)
             pairs.push_back({t.id, "mode_" + std::to_string(t.id - kModeNameTexts)});
+        if (t.id >= kHallTabTexts && t.id < kHallTabTexts + 3)
+            pairs.push_back({t.id, kHallTabKeys[t.id - kHallTabTexts]});
         if (t.id > kLoadingTips && t.id <= kLoadingTips + 22)
             pairs.push_back({t.id, "UI_LOADING_TIPS_" + std::to_string(t.id - kLoadingTips)});
     }

@@ -3,6 +3,10 @@
 #include "RequestFields.h"
 #include "UserAnswers.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,19 +18,22 @@ using authoring::LobbyBody;
 
 // Conditions of one search at most; a longer list is not a request this server answers.
 constexpr uint32_t kMaxSearchConditions = 32;
+// The tag of the hall's list searches.
+constexpr uint32_t kHallSearchTag = 100;
 // The join result for a room that is not there.
 constexpr int32_t kRoomNotThere = 10;
 
 // A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
-// two numbers, the integer attributes (kind; for a game room the game mode, and a contest's kind
-// and id when it has them), flags, number.
+// two numbers, the integer attributes (kind; for a game room the game mode, and its difficulty and
+// a contest's kind and id when it has them), flags, number.
 void WriteRoomRecord(LobbyBody& b, const Scenario& s, uint32_t roomId)
 {
     const int32_t kind = ScenarioRoomKind(s, roomId);
     std::vector<std::pair<uint32_t, int32_t>> attrs = {{1, kind}};
     if (kind == ROOM_KIND_GAME) {
         attrs.emplace_back(2, int32_t(s.Number("rooms.game_mode")));
-        for (const auto& [key, name] : {std::pair<uint32_t, const char*>{12, "rooms.contest_kind"}, {13, "rooms.contest"}})
+        for (const auto& [key, name] : {std::pair<uint32_t, const char*>{7, "rooms.difficulty"},
+                                        {12, "rooms.contest_kind"}, {13, "rooms.contest"}})
             if (const auto value = int32_t(s.Number(name)); value != 0)
                 attrs.emplace_back(key, value);
     }
@@ -35,6 +42,43 @@ void WriteRoomRecord(LobbyBody& b, const Scenario& s, uint32_t roomId)
     for (const auto& [key, value] : attrs)
         b.U32(key).U8(1).I32(value);
     b.U32(0).I32(0);
+}
+
+// One of the hall's listed rooms, as the scenario gives it.
+struct HallRoom {
+    uint32_t id = 0;
+    int32_t kind = 0, mode = 0, capacity = 0, players = 0;
+    uint32_t flags = 0;
+};
+
+// The scenario's hall rooms; a malformed entry is left out.
+std::vector<HallRoom> ScenarioHallRooms(const Scenario& s)
+{
+    std::vector<HallRoom> rooms;
+    const std::string& list = s.Text("rooms.hall");
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        HallRoom r;
+        long long v[6] = {};
+        if (std::sscanf(list.substr(start, end - start).c_str(), "%lld/%lld/%lld/%lld/%lld/%lld", &v[0], &v[1], &v[2],
+                        &v[3], &v[4], &v[5]) == 6 &&
+            v[0] > 0 && v[0] <= INT32_MAX) {
+            r = {uint32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]), int32_t(v[4]), uint32_t(v[5])};
+            rooms.push_back(r);
+        }
+        start = end + 1;
+    }
+    return rooms;
+}
+
+void WriteHallRoom(LobbyBody& b, const HallRoom& r)
+{
+    b.U32(r.id).I32(r.capacity).Str("").U16(0).UserId("").I32(r.players).I32(0).I32(0);
+    b.U32(2).U32(1).U8(1).I32(r.kind).U32(2).U8(1).I32(r.mode);
+    b.U32(r.flags).I32(0);
 }
 
 // Reads the search's conditions; the kind asked for (attribute 1), 0 when none asks.
@@ -89,10 +133,17 @@ bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
         rooms.push_back(uint32_t(s.Number("rooms.aquarium_id")));
     else if (kind == ROOM_KIND_GAME)
         rooms.push_back(uint32_t(s.Number("rooms.game_id")));
+    std::vector<HallRoom> hall;
+    if (tag == kHallSearchTag)
+        for (const HallRoom& r : ScenarioHallRooms(s))
+            if (r.kind == kind)
+                hall.push_back(r);
     LobbyBody b;
-    b.I32(int32_t(s.Number("rooms.search_result"))).U32(uint32_t(rooms.size()));
+    b.I32(int32_t(s.Number("rooms.search_result"))).U32(uint32_t(rooms.size() + hall.size()));
     for (uint32_t room : rooms)
         WriteRoomRecord(b, s, room);
+    for (const HallRoom& r : hall)
+        WriteHallRoom(b, r);
     b.U32(tag);
     out.push_back({0x2135, b.bytes()});
     return true;

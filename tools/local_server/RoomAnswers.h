@@ -1,7 +1,8 @@
 #pragma once
 // The lobby's room requests: the search (by the room kind the client asks for), the join (it
 // sends the client to this server's game service) and the leave. Two rooms exist: the home
-// aquarium (kind 1) and one game room (kind 2) of the scenario's game mode. Invitations to a room
+// aquarium (kind 1) and one game room (kind 2) of the scenario's game mode; the hall's searches
+// (tag 100) also list the scenario's other rooms of the kind asked for, which cannot be joined. Invitations to a room
 // and their answers pass between the logged-in users; each side hears the outcome, and an
 // invitation to or an answer for a user who is not connected comes back with the scenario's
 // result for an absent user. A client that joins the game room to watch gets a join key that says

@@ -65,8 +65,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The game room's contest (attribute 13; 0: none) and its kind (attribute 12; 3 a guild
     // contest, 0: none).
     {"rooms.contest", "0"},
+    // The game room's difficulty (attribute 7: 2 a hard room, 1 an easy one; 0: none).
+    {"rooms.difficulty", "0"},
     {"rooms.contest_kind", "0"},
     {"rooms.search_result", "0"},
+    // The hall's other rooms ("id/kind/mode/capacity/players/flags", comma-separated): a hall
+    // search of their kind (tag 100) lists them after the game room; they cannot be joined.
+    {"rooms.hall", ""},
     {"rooms.join_result", "0"},
     {"rooms.join_key", "local-room-key"},
     // An invitation's join key, and the result an invitation or an answer gets when the other

@@ -112,7 +112,10 @@ const kqv::string_t<256>& Game::GetGameModeName(const RoomAttributes& attrs, int
             record = &r;
             break;
         }
-    const std::string key = record ? (second ? record->shortNameKey : record->nameKey) : std::string();
+    // Without a record the name stays empty (the string table would answer its error text).
+    if (!record)
+        return m_modeName;
+    const std::string& key = second ? record->shortNameKey : record->nameKey;
     if (const char* name = CStringManager::GetString(key.c_str()))
         m_modeName = name;
     return m_modeName;
