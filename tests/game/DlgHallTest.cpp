@@ -81,6 +81,12 @@ std::string HallMovie()
     }
     m.Box(kHall + ".bgScrollbargroup", 940, 100, 960, 460);
     m.Box(kHall + ".bgScrollbargroup.btnBar", 940, 100, 960, 140);
+    m.Box(kHall + ".bgHallfriend", 0, 400, 300, 640, 20);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string row = kHall + ".bgHallfriend.bg0" + std::to_string(i);
+        m.Box(row, 0, 400 + i * 50, 300, 440 + i * 50);
+        m.Box(row + ".bgstate", 0, 400 + i * 50, 20, 420 + i * 50, 3);
+    }
     m.Box("moduleaquarium", 100, 100, 860, 540);
     m.Box("modulemore", 100, 100, 860, 540);
     return m.Bytes();
@@ -467,6 +473,50 @@ TEST_F(DlgHallTest, CreatingARoomGoesThroughTheSubmenu)
     EXPECT_FALSE(hall->IsShow());
     EXPECT_EQ(lgm->GetDlg(LGM::DLG_AQUARIUM), hall->GetLastDlg());
     EXPECT_GT(sent.size(), logsBefore) << "the action logs go out";
+}
+
+// The friend panel's rows (the shop's gift list fills them too): friends from the lobby's list,
+// an index past the list hides its row, a friend the cache lacks shows an empty row.
+TEST_F(DlgHallTest, FriendRowsShowTheFriendOrAnEmptyRow)
+{
+    FriendInfo_V3 follower, mutual;
+    follower.m_user.m_userId = "20001";
+    follower.m_user.m_name = "Finn";
+    mutual.m_user.m_userId = "20002";
+    mutual.m_user.m_name = "Mira";
+    mutual.m_user.m_state = vkrn::User::STATE_ONLINE;
+    mutual.m_realFriend = uint8_t(vkrn::User::RELATION_FRIEND);
+    session->m_client.OnLobbyGetFriendListRet(0, {follower, mutual}, {});
+    DlgHall::_st_friend_list panel;
+    panel.root = Clip(kHall + ".bgHallfriend");
+    panel.init(lgm);
+    ASSERT_EQ(3u, panel.rows.size());
+    struct Case {
+        int count, index;
+        bool shown;
+        std::string relation, name;
+        bool addFriend;
+        int stateFrame;
+    } cases[] = {
+        {2, 0, true, "ui543", "Mira", false, 0},  // online friends first
+        {2, 1, true, "ui542", "Finn", false, 2},
+        {2, 2, false, "", "", true, -1},          // index = count: hidden
+        {9, 5, true, "", "", true, 2},            // not in the cache: an empty row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.index + 1, DlgHall::SetPullFriendItem(c.count, 0, c.index, 0, panel, lgm, false, false)) << c.index;
+        const _st_Item& row = panel.rows[0];
+        EXPECT_EQ(c.shown, row.clip->m_visible) << c.index;
+        EXPECT_EQ(c.relation, row.relation) << c.index;
+        EXPECT_EQ(c.name, row.name) << c.index;
+        EXPECT_EQ(c.addFriend, row.addFriendIcon) << c.index;
+        if (c.stateFrame >= 0) {
+            EXPECT_EQ(c.stateFrame, row.state->get_current_frame()) << c.index;
+        }
+    }
+    // The gift list's friends come from the shop's list, which offers none yet.
+    DlgHall::SetPullFriendItem(2, 1, 0, 0, panel, lgm, false, true);
+    EXPECT_TRUE(panel.rows[1].addFriendIcon);
 }
 
 } // namespace hall_test

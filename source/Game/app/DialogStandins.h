@@ -375,6 +375,8 @@ public:
 class DlgShopBuyList : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // The friends the current goods can be given to; the gift list is not built: none.
+    const vkrn::User* GetFriendOfCanSendCurGoods(int) const { return nullptr; }
     // A guild-bound item lists the guild's members.
     void SetItemBindGuildMembers(const GUILD& guild, const std::map<_UserId, vkrn::User>& members)
     {

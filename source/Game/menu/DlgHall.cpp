@@ -18,6 +18,8 @@
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/User.h"
+#include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
 
@@ -38,6 +40,8 @@ constexpr unsigned kHallSubmenuDlg = 70;
 constexpr int kHallFriendRows = 10;
 constexpr int kHallPanelOpenFrame = 10;
 constexpr int kHallPanelClosedFrame = 19;
+constexpr int kHallRealFriendText = 543;
+constexpr int kHallFollowerText = 542;
 
 enum HallPanel { HALL_PANEL_PLAY = 0, HALL_PANEL_FIGHT = 1, HALL_PANEL_ADD_ROOM = 2 };
 const char* const kHallPanelNames[3] = {"bgplay", "bgfight", "bgaddroom"};
@@ -438,12 +442,75 @@ void DlgHall::_st_friend_list::init(BaseMenu* owner)
     for (int n = 1; n <= kHallFriendRows; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "bg%02d", n);
-        if (fplayer::character* row = RoradeVO::Find(name, root))
-            rows.push_back(row);
+        fplayer::character* clip = RoradeVO::Find(name, root);
+        if (!clip)
+            continue;
+        _st_Item row;
+        row.InitInHall(clip, owner);
+        SetClipFrame(row.state, 0);
+        rows.push_back(row);
     }
     scroll = RoradeVO::Find("modeHallfriend.btnscroll_f", root);
     sign = RoradeVO::Find("bgsign", root);
     SetClipVisible(sign, false);
+}
+
+void _st_Item::InitInHall(fplayer::character* row, BaseMenu* owner)
+{
+    clip = row;
+    menu = owner;
+    state = row ? RoradeVO::Find("bgstate", row) : nullptr;
+}
+
+int DlgHall::SetPullFriendItem(int count, int slot, int index, int, _st_friend_list& panel, BaseMenu*, bool,
+                               bool fromShop)
+{
+    if (slot < 0 || size_t(slot) >= panel.rows.size())
+        return index + 1;
+    _st_Item& row = panel.rows[size_t(slot)];
+    auto makeEmpty = [&row] {
+        row.initText();
+        row.setEmptyText();
+        row.SetIconAddFriendVisible(true);
+        row.initGender();
+    };
+    if (index < 0 || index >= count) {
+        makeEmpty();
+        SetClipVisible(row.clip, false);
+        return index + 1;
+    }
+    CGameSession* session = CGameSession::s_instance.get();
+    const vkrn::User* user = nullptr;
+    if (fromShop) {
+        LGM* lgm = LGM::s_instance.get();
+        if (auto* gifts = lgm ? dynamic_cast<DlgShopBuyList*>(lgm->GetDlg(LGM::DLG_BUY_LIST)) : nullptr)
+            user = gifts->GetFriendOfCanSendCurGoods(index);
+    } else if (session) {
+        user = session->m_client.GetFriendByIndex(uint32_t(index));
+    }
+    if (!user) {
+        makeEmpty();
+        SetClipFrame(row.state, 2);
+        SetClipVisible(row.clip, true);
+        return index + 1;
+    }
+    const char* gameName = user->m_gameId != 0 && session ? session->m_client.GetGameName(user->m_gameId) : "";
+    row.setText(CStringManager::GetString(user->IsRealFriend() ? kHallRealFriendText : kHallFollowerText),
+                user->GetName(), gameName ? gameName : "");
+    row.SetIconAddFriendVisible(false);
+    row.initGender();
+    row.setGender(user->m_gender);
+    SetClipFrame(row.state, user->IsOnline() ? 0 : 2);
+    SetClipVisible(row.clip, true);
+    return index + 1;
+}
+
+void DlgHall::ClearPullFriendItemList(_st_friend_list& panel, BaseMenu*)
+{
+    for (_st_Item& row : panel.rows) {
+        row.initText();
+        SetClipFrame(row.state, 2);
+    }
 }
 
 void DlgHall::_st_friend_list::initShow(int frame)

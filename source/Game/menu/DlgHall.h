@@ -4,6 +4,7 @@
 // Join or Watch button checks the mode's locks, energy, challenges and the room's difficulty and
 // joins. Around the list: quick play, contests, room creation, the chest shop and the way back.
 // Game thread only.
+#include "Game/app/FriendRowStandin.h"
 #include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
 #include "base/proto/RoomRecords.h"
@@ -83,7 +84,7 @@ public:
         fplayer::character* mask = nullptr;
         fplayer::character* scroll = nullptr;
         fplayer::character* sign = nullptr;
-        std::vector<fplayer::character*> rows;
+        std::vector<_st_Item> rows;
         int state = 0;
 
         void reset();
@@ -140,6 +141,11 @@ public:
     void CallbackToTuition(void* code);
     void CanNotJoinRoom(int mode);
     static bool IsShowNewbieIcon(const RoomAttributeValue& value);
+    // Fills row `slot` of a friend panel with friend `index` of `count` (of the friend list, or
+    // of the shop's gift list when fromShop); returns index + 1.
+    static int SetPullFriendItem(int count, int slot, int index, int, _st_friend_list& panel, BaseMenu* menu, bool,
+                                 bool fromShop);
+    static void ClearPullFriendItemList(_st_friend_list& panel, BaseMenu* menu);
     // The contest screen over `from` (returning to `back` when given, else to `from`); an
     // unfinished game is asked about first.
     static void ShowContestList(DlgBase* from, DlgBase* back);
