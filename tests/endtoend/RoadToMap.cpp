@@ -1,5 +1,6 @@
 #include "RoadToMap.h"
 
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
@@ -28,7 +29,12 @@ namespace testkit {
 bool MatchHasBegun()
 {
     const PlayGround* ground = MatchPlayGround();
-    return ground && ground->m_matchBegun && ground->m_playTime >= 300;
+    if (!ground || !ground->m_matchBegun || ground->m_playTime < 300)
+        return false;
+    // The goal tip follows the banner and the count-down, which a loaded machine stretches: it may
+    // still be up here, over the middle of the picture.
+    const fplayer::character* goalTip = MatchClip("IGM.dlgHud.bgtarget");
+    return !goalTip || !goalTip->m_visible;
 }
 
 bool CatchOnceMatchPlays(uint64_t frameNumber, const RoadSeen& road, CGameSession& session, uint64_t fish,

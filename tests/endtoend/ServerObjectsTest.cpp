@@ -44,6 +44,7 @@ enum SpawnStep : uint64_t {
 };
 
 struct SpawnSeen {
+    bool mapObjectsSeen = false; // the second player, the pickup and the ethereal visual are there
     bool kinds = false;          // each unit is of its class
     bool etherealMade = false;
     uint64_t creaturesFrame = 0; // the creatures arrived
@@ -107,7 +108,10 @@ TEST(EndToEnd, ServerObjectsSpawnAndDraw)
         ObjectMgr& objects = *ObjectMgr::s_instance;
         if (sincePlay == kAskCreaturesAfterPlay)
             session.SendUseEffectExpression(_UserId("10002"), "", 1, false);
-        if (sincePlay == 1) {
+        // What comes with the map may reach a loaded machine some frames after the play began.
+        if (!seen.mapObjectsSeen && sincePlay < kAskCreaturesAfterPlay && ObjectServer::FindUnit(kSpawnedOther) &&
+            ObjectServer::FindUnit(kSpawnedPickup) && ObjectServer::s_instance->EtherealCount() > 0) {
+            seen.mapObjectsSeen = true;
             seen.kinds = dynamic_cast<Player*>(ObjectServer::FindUnit(kSpawnedOther)) != nullptr &&
                          dynamic_cast<GameNPC*>(ObjectServer::FindUnit(kSpawnedPickup)) != nullptr;
             seen.etherealMade = ObjectServer::s_instance->EtherealCount() == 1;
@@ -169,6 +173,7 @@ TEST(EndToEnd, ServerObjectsSpawnAndDraw)
     ASSERT_EQ(run.RunClient(2000), 0);
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
+    ASSERT_TRUE(seen.mapObjectsSeen) << "the objects that come with the map never came";
     EXPECT_TRUE(seen.etherealMade) << "the ethereal visual was not made with the map";
     ASSERT_NE(seen.creaturesFrame, 0u) << "the creatures never came";
     EXPECT_TRUE(seen.kinds) << "a unit was not made as its kind's class";
