@@ -201,6 +201,19 @@ TEST(WebViewTest, ExternalUrlNeedsNoController)
     EXPECT_EQ(LocalUrlOpener::Opened(), (std::vector<std::string>{"https://example.org/page"}));
 }
 
+// A link may carry the stored login in its query: it is opened whole but logged without it.
+TEST(WebViewTest, AnOpenedUrlsQueryStaysOutOfTheLog)
+{
+    LocalUrlOpener::ClearForTesting();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(LocalUrlOpener::Open("https://portal.example/login?name=me&pass=s3cret#top"));
+    EXPECT_FALSE(LocalUrlOpener::Open("bad url?pass=s3cret"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("https://portal.example/login"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("s3cret"), std::string::npos) << printed;
+    EXPECT_EQ(LocalUrlOpener::Opened(), (std::vector<std::string>{"https://portal.example/login?name=me&pass=s3cret#top"}));
+}
+
 TEST(WebViewTest, UrlValidity)
 {
     struct Case {

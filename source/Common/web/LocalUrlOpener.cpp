@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 std::mutex s_mutex;
@@ -11,6 +12,13 @@ std::vector<std::string> s_opened;
 constexpr size_t kMaxOpenedUrls = 256;
 
 bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Links may carry the stored login in their query: the log keeps only what comes before it.
+std::string UrlForLog(const std::string& url)
+{
+    const size_t cut = url.find_first_of("?#");
+    return cut == std::string::npos ? url : url.substr(0, cut) + " (query not logged)";
+}
 } // namespace
 
 bool LocalUrlOpener::IsValidUrl(const std::string& url)
@@ -41,10 +49,10 @@ bool LocalUrlOpener::IsValidUrl(const std::string& url)
 bool LocalUrlOpener::Open(const std::string& url)
 {
     if (!IsValidUrl(url)) {
-        LOG_W("not a URL, nothing opened: %s", url.c_str());
+        LOG_W("not a URL, nothing opened (%zu bytes)", url.size());
         return false;
     }
-    LOG_N("open URL elsewhere: %s", url.c_str());
+    LOG_N("open URL elsewhere: %s", UrlForLog(url).c_str());
     std::lock_guard<std::mutex> lock(s_mutex);
     if (s_opened.size() >= kMaxOpenedUrls)
         s_opened.erase(s_opened.begin());
