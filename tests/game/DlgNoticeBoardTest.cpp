@@ -4,7 +4,6 @@
 // the details tap and the picture file names.
 #include "Game/menu/DlgNoticeBoard.h"
 
-#include "Common/web/IWebView.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/GameThread.h"
@@ -24,6 +23,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
+#include "support/RecordingWebView.h"
 #include "support/GameThreadQueue.h"
 #include "support/MenuPackFixture.h"
 #include "support/PortalResponder.h"
@@ -60,26 +60,6 @@ std::string BoardMovie()
     m.Box(kDlg + ".btnxiangxixinxi", 660, 440, 820, 490, 2).Text(kDlg + ".btnxiangxixinxi.text", 670, 455);
     return m.Bytes();
 }
-
-// The shell's web view, keeping the addresses it was asked to open outside.
-class RecordingView : public IWebView {
-public:
-    void OpenExternalUrl(const std::string& url) override { opened.push_back(url); }
-    void Destroy() override {}
-    bool IsValid() const override { return true; }
-    void Show() override {}
-    void Hide() override {}
-    bool IsVisible() const override { return false; }
-    bool Load(const std::string&) override { return false; }
-    bool Reload() override { return false; }
-    bool GoBack() override { return false; }
-    bool GoForward() override { return false; }
-    bool LoadString(const std::string&) override { return false; }
-    void SetEventHandler(IWebEventHandler*) override {}
-    bool ExecuteScript(const std::string&, std::string*) override { return false; }
-    void ClearCache() override {}
-    std::vector<std::string> opened;
-};
 
 NoticeInfo Notice(const std::string& id, const std::string& title, const std::string& image = "",
                   const std::string& banner = "", const std::string& link = "")
@@ -195,7 +175,7 @@ protected:
     std::unique_ptr<testkit::GameThreadQueue> gameThread;
     testkit::PortalResponder portal;
     std::string savedIdentity;
-    RecordingView view;
+    testkit::RecordingWebView view;
     IWebView* previousView = nullptr;
     Game* game = nullptr;
     CGameSession* session = nullptr;

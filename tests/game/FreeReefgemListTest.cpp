@@ -4,7 +4,6 @@
 // entry's button runs with its action log, and the pressed row's highlight.
 #include "Game/menu/FreeReefgemList.h"
 
-#include "Common/web/IWebView.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Game.h"
@@ -20,6 +19,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
+#include "support/RecordingWebView.h"
 #include "support/MenuPackFixture.h"
 #include "support/PortalResponder.h"
 #include "support/UiStringsFixture.h"
@@ -61,26 +61,6 @@ std::string ListMovie()
     m.Box(kList + ".bgScrollbargroup", 910, 100, 930, 600).Box(kList + ".bgScrollbargroup.btnBar", 910, 100, 930, 140);
     return m.Bytes();
 }
-
-// The shell's web view, keeping the addresses it was asked to open outside.
-class OpenedUrls : public IWebView {
-public:
-    void OpenExternalUrl(const std::string& url) override { opened.push_back(url); }
-    void Destroy() override {}
-    bool IsValid() const override { return true; }
-    void Show() override {}
-    void Hide() override {}
-    bool IsVisible() const override { return false; }
-    bool Load(const std::string&) override { return false; }
-    bool Reload() override { return false; }
-    bool GoBack() override { return false; }
-    bool GoForward() override { return false; }
-    bool LoadString(const std::string&) override { return false; }
-    void SetEventHandler(IWebEventHandler*) override {}
-    bool ExecuteScript(const std::string&, std::string*) override { return false; }
-    void ClearCache() override {}
-    std::vector<std::string> opened;
-};
 
 std::string Wall(int index)
 {
@@ -196,7 +176,7 @@ protected:
                                       {695, "Rate"}, {696, "Share it"}, {756, "First wall %d"}, {757, "Open"},
                                       {825, "Offers for %s%d"}, {1548, "Google wall"}, {1549, "Play"}}};
     testkit::PortalResponder portal;
-    OpenedUrls view;
+    testkit::RecordingWebView view;
     IWebView* previousView = nullptr;
     std::string savedRegion, savedChannel;
     Game* game = nullptr;
