@@ -2,6 +2,7 @@
 // ordinary tab lists the server's rooms (the game room, a full one and one closed to the hall),
 // and Join on the game room joins it: the waiting room shows the room.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "support/ImageCompare.h"
 
@@ -25,18 +26,6 @@ namespace hall_e2e {
 
 const std::string kHallRows = "LGM.bghallgroup.bgteamgroup.bgteam.bgline";
 
-fplayer::character* HallClip(const std::string& path)
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm && lgm->GetMovie() ? lgm->GetMovie()->Find(path.c_str()) : nullptr;
-}
-
-std::string HallText(const std::string& path)
-{
-    const char* text = RoradeVO::GetText(HallClip(path));
-    return text ? text : "";
-}
-
 struct HallRow {
     std::string number, name, count;
     int joinFrame = -1, watchFrame = -1;
@@ -46,12 +35,12 @@ HallRow ReadRow(int row)
 {
     const std::string r = kHallRows + "0" + std::to_string(row);
     HallRow seen;
-    seen.number = HallText(r + ".txt02");
-    seen.name = HallText(r + ".txt01");
-    seen.count = HallText(r + ".txt03");
-    if (fplayer::character* join = HallClip(r + ".btnJoin"))
+    seen.number = testkit::LobbyClipText(r + ".txt02");
+    seen.name = testkit::LobbyClipText(r + ".txt01");
+    seen.count = testkit::LobbyClipText(r + ".txt03");
+    if (fplayer::character* join = testkit::LobbyClip(r + ".btnJoin"))
         seen.joinFrame = join->get_current_frame();
-    if (fplayer::character* watch = HallClip(r + ".btnwatch"))
+    if (fplayer::character* watch = testkit::LobbyClip(r + ".btnwatch"))
         seen.watchFrame = watch->get_current_frame();
     return seen;
 }
@@ -94,14 +83,14 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
             if (!homeFrame || now.number < homeFrame + kSettleFrames)
                 return;
             if (!hallFrame) {
-                if (hallButton.Step(now.number, HallClip("LGM.moduleaquarium.bghallbar.btnmmhall")) && hall->IsShow())
+                if (hallButton.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bghallbar.btnmmhall")) && hall->IsShow())
                     hallFrame = now.number;
                 return;
             }
             if (waiting && waiting->IsShow())
                 waitingShown = true;
             if (captured) {
-                join.Step(now.number, HallClip(kHallRows + "01.btnJoin"));
+                join.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnJoin"));
                 return;
             }
             // Once the open effect is over and the server's rooms are in.

@@ -3,6 +3,7 @@
 // compared), and resuming returns to the HUD.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
@@ -20,12 +21,6 @@
 #include <string>
 
 namespace match_options_test {
-
-fplayer::character* MatchClip(const char* path)
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm && igm->GetMovie() ? igm->GetMovie()->Find(path) : nullptr;
-}
 
 struct OptionsSeen {
     uint64_t play = 0, opened = 0, chosen = 0;
@@ -72,7 +67,7 @@ TEST(EndToEnd, TheMatchOptionsSwitchTheControlTypeAtOnce)
         }
         if (frame.number < seen.opened + kSettle)
             return;
-        if (!padTap.Step(frame.number, MatchClip("IGM.moduleoption.bgctrl01.btnoperation03")))
+        if (!padTap.Step(frame.number, testkit::MatchClip("IGM.moduleoption.bgctrl01.btnoperation03")))
             return;
         if (!seen.chosen) {
             seen.chosen = frame.number;
@@ -86,7 +81,7 @@ TEST(EndToEnd, TheMatchOptionsSwitchTheControlTypeAtOnce)
             if (auto* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)))
                 seen.stickKept = stick->m_fixed && stick->IsPadVisible();
         }
-        if (!resumeTap.Step(frame.number, MatchClip("IGM.moduleoption.btnoption01")))
+        if (!resumeTap.Step(frame.number, testkit::MatchClip("IGM.moduleoption.btnoption01")))
             return;
         seen.resumed = !options->IsShow();
         seen.hudBack = hud->IsShow();

@@ -8,6 +8,7 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 
 #include <string>
 
@@ -32,6 +33,15 @@ inline fplayer::character* LobbyClip(const char* path)
 {
     LGM* lgm = LGM::s_instance.get();
     return lgm && lgm->GetMovie() ? lgm->GetMovie()->Find(path) : nullptr;
+}
+
+inline fplayer::character* LobbyClip(const std::string& path) { return LobbyClip(path.c_str()); }
+
+// The text a lobby clip shows (a text field's or a button's), empty when it has none.
+inline std::string LobbyClipText(const std::string& path)
+{
+    const char* text = RoradeVO::GetText(LobbyClip(path));
+    return text ? text : "";
 }
 
 // The text of a lobby text field by its full path.

@@ -2,6 +2,7 @@
 // (the second one closed by its record), a tap on the first stage opens its card with the level's
 // goals, star scores and rewards, and enter starts the level: the lobby sees its room request.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "support/ImageCompare.h"
 
@@ -25,18 +26,6 @@ using testkit::EndToEndRun;
 namespace storycard_e2e {
 
 const std::string kStoryPage = "LGM.modelchoosemode01.bgsinglemode.group.bg01";
-
-fplayer::character* LobbyClip(const std::string& path)
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm && lgm->GetMovie() ? lgm->GetMovie()->Find(path.c_str()) : nullptr;
-}
-
-std::string ClipText(const std::string& path)
-{
-    const char* text = RoradeVO::GetText(LobbyClip(path));
-    return text ? text : "";
-}
 
 // A press and, two frames later, a release at the clip's middle.
 struct ClipPress {
@@ -108,13 +97,13 @@ TEST(EndToEnd, AStoryStageOpensItsCardAndEnterStartsTheLevel)
                 return;
             if (!stageTap.frame) {
                 seen.tab = modes->GetCurTab();
-                seen.chapterTitle = ClipText(kStoryPage + ".txttitle");
-                seen.stageNumber = ClipText(kStoryPage + ".bgphase01.text");
-                fplayer::character* second = LobbyClip(kStoryPage + ".bgphase02");
+                seen.chapterTitle = testkit::LobbyClipText(kStoryPage + ".txttitle");
+                seen.stageNumber = testkit::LobbyClipText(kStoryPage + ".bgphase01.text");
+                fplayer::character* second = testkit::LobbyClip(kStoryPage + ".bgphase02");
                 seen.secondStageShown = second && second->m_visible;
-                fplayer::character* sign = LobbyClip(kStoryPage + ".bgopengroup");
+                fplayer::character* sign = testkit::LobbyClip(kStoryPage + ".bgopengroup");
                 seen.closedSign = sign && sign->m_visible;
-                stageTap.Start(LobbyClip(kStoryPage + ".bgphase01.btn"), now.number);
+                stageTap.Start(testkit::LobbyClip(kStoryPage + ".bgphase01.btn"), now.number);
                 return;
             }
             if (!cardFrame && card->IsShow())
@@ -122,12 +111,12 @@ TEST(EndToEnd, AStoryStageOpensItsCardAndEnterStartsTheLevel)
             if (!cardFrame || now.number < cardFrame + kSettleFrames || captured)
                 return;
             const std::string c = "LGM.modelcheckpoint";
-            seen.cardTitle = ClipText(c + ".txttitle01");
-            seen.modeName = ClipText(c + ".txtmodename");
-            seen.goals = ClipText(c + ".txtwincondition");
-            seen.star2 = ClipText(c + ".bgCondition.txtCondition02");
-            seen.reward1 = ClipText(c + ".bgrewardgroup.bgreward01.text");
-            fplayer::character* enter = LobbyClip(c + ".btnenter");
+            seen.cardTitle = testkit::LobbyClipText(c + ".txttitle01");
+            seen.modeName = testkit::LobbyClipText(c + ".txtmodename");
+            seen.goals = testkit::LobbyClipText(c + ".txtwincondition");
+            seen.star2 = testkit::LobbyClipText(c + ".bgCondition.txtCondition02");
+            seen.reward1 = testkit::LobbyClipText(c + ".bgrewardgroup.bgreward01.text");
+            fplayer::character* enter = testkit::LobbyClip(c + ".btnenter");
             seen.enterFrame = enter ? enter->get_current_frame() : -1;
             captured = now.read(frame);
             enterTap.Start(enter, now.number);
