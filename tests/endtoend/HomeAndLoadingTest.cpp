@@ -2,6 +2,7 @@
 // the home aquarium the player comes back to.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Common/screen/ScreenMetrics.h"
@@ -177,7 +178,7 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
             Game* game = Game::s_instance.get();
             const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
             if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3 && self &&
-                self->m_level > 0)
+                self->m_level > 0 && testkit::HomeTopUpOfferShown())
                 homeFrame = now.number;
             if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
                 homeShown = home->IsShow();

@@ -1,6 +1,7 @@
 // The home screen's fold-out feature menu in the real client: the player walks the start road
 // to the home screen and taps the menu's toggle until its window rests on the fully open stage.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
@@ -44,7 +45,8 @@ TEST(EndToEnd, TheHomeFeatureMenuOpensFullyFromItsToggle)
             auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
             CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
             Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3 &&
+                testkit::HomeTopUpOfferShown())
                 homeFrame = now.number;
             if (!homeFrame || now.number < homeFrame + kSettleFrames || captured)
                 return;

@@ -369,8 +369,9 @@ TEST(EndToEnd, AServerNoticeRunsTheTopTipOverTheAquarium)
     // 1.5 s of stop at 33 ms a frame, and the timeline around it.
     EXPECT_GE(hiddenFrame - tipFrame, 45u);
     ASSERT_TRUE(captured) << "no frame drawn during the stop";
-    // The banner's strip at the top of the screen (the aquarium below it moves).
-    const std::string mismatch = testkit::matchReference(TopRows(banner, 64), testkit::ReferencePath("top_tip_banner.png"),
+    // The banner's strip at the top of the screen (the aquarium below it moves, and the first
+    // top-up offer under the portrait shows whenever the portal's tiers come).
+    const std::string mismatch = testkit::matchReference(TopRows(banner, 46), testkit::ReferencePath("top_tip_banner.png"),
                                                          "top_tip_banner", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -44,6 +44,14 @@ inline std::string LobbyClipText(const std::string& path)
     return text ? text : "";
 }
 
+// The home's first top-up offer shows once the portal's reward tiers have come, whenever that is:
+// home pictures wait for it.
+inline bool HomeTopUpOfferShown()
+{
+    const fplayer::character* offer = LobbyClip("LGM.moduleaquarium.bgtopup.bgshouchongci");
+    return offer && offer->m_visible;
+}
+
 // The text of a lobby text field by its full path.
 inline std::string LobbyFieldText(const char* path)
 {
