@@ -3,16 +3,25 @@
 #include "Game/menu/DlgChestShop.h"
 
 #include "Game/data/ItemRows.h"
+#include "Game/data/StringRows.h"
+#include "Game/data/WorldRows.h"
+#include "Game/menu/ShopItemNames.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/strings/StringManager.h"
 
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
 #include "support/ClipTreeMovie.h"
+#include "support/BagItems.h"
+#include "support/DropSingleton.h"
 #include "support/EnvGuard.h"
+#include "support/TableRows.h"
+#include "vkrn_client/GuildCache.h"
 #include "support/LobbyScreenFixture.h"
 #include "support/UiStringsFixture.h"
 
@@ -21,8 +30,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,7 +69,8 @@ std::string ShopMovie()
             m.Box(cell, x, y, x + 190, y + 110);
             m.Box(cell + ".btnshop", x, y, x + 190, y + 110).Box(cell + ".displaycallback", x, y, x + 60, y + 60);
             m.Text(cell + ".txtname", x, y + 70).Text(cell + ".txtprice", x, y + 90);
-            m.Text(cell + ".textdate", x + 100, y + 70);
+            m.Text(cell + ".textdate", x + 100, y + 70).Text(cell + ".txtattribute", x + 100, y + 80);
+            m.Box(cell + ".bgbloodgroup", x, y + 60, x + 60, y + 70).Text(cell + ".bgbloodgroup.text", x, y + 60);
             m.Box(cell + ".btn01", x + 150, y, x + 190, y + 20, 3).Box(cell + ".blaze", x, y, x + 4, y + 4);
             for (const char* light : {"light", "bgshop", "bgdianjixuan", "bgdianji"})
                 m.Box(cell + "." + light, x, y, x + 2, y + 2);
@@ -595,6 +607,408 @@ TEST(ChestShopDays, TheIntervalCountsCalendarDays)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.days, DlgChestShop::GetToCurrentDayInterval(c.then, c.now)) << c.then;
+}
+
+// The rows the names and previews below read: a plain hat, a hat for a race family, a hat for one
+// race, a hat for a race the tables lack, a coupon, and their texts.
+struct NamedRows {
+    static constexpr uint32_t kRace = 7, kFamily = 3;
+    static constexpr uint32_t kPlain = 801, kForFamily = 802, kForRace = 803, kForUnknownRace = 804;
+    static constexpr uint32_t kCoupon = 805, kFreeCoupon = 806, kModelled = 807;
+
+    NamedRows()
+    {
+        CharacterRace race;
+        race.id = kRace;
+        race.nameId = 70;
+        rows.Add(race);
+        RaceFamily family;
+        family.id = kFamily;
+        family.nameId = 30;
+        family.races[0] = kRace;
+        rows.Add(family);
+        for (auto [id, text] : {std::pair<uint32_t, const char*>{70, "Puffer"}, {30, "Spiny"}}) {
+            String_Creature row;
+            row.id = id;
+            row.text = text;
+            rows.Add(row);
+        }
+        auto item = [this](uint32_t id, const char* name, uint32_t family, uint32_t raceId) {
+            ItemPrototype proto;
+            proto.id = id;
+            proto.nameId = id;
+            proto.c4_13[9] = family;
+            proto.raceId = raceId;
+            rows.Add(proto);
+            String_Item text;
+            text.id = id;
+            text.text = name;
+            rows.Add(text);
+        };
+        item(kPlain, "Hat", 0, 0);
+        item(kForFamily, "Crown", kFamily, kRace);
+        item(kForRace, "Fin", 0, kRace);
+        item(kForUnknownRace, "Tail", 0, 99);
+        item(kCoupon, "Coupon", 0, 0);
+        item(kFreeCoupon, "Free coupon", 0, 0);
+        item(kModelled, "Helmet", 0, 0);
+        for (auto [id, value, target] : {std::tuple<uint32_t, int, int>{kCoupon, 50, 77}, {kFreeCoupon, 40, -1}}) {
+            ItemPrototype coupon = *rows.Table<ItemPrototype>()->GetEntry(int(id));
+            coupon.kind = 3;
+            coupon.c4_13[4] = uint32_t(value);
+            coupon.c4_13[5] = uint32_t(target);
+            rows.Add(coupon);
+        }
+        ItemDisplayInfo display;
+        display.id = kPlain;
+        display.icon = "hat.png";
+        rows.Add(display);
+        display.id = kModelled;
+        display.c1_2[0] = 9001;
+        display.icon = "helmet.png";
+        rows.Add(display);
+        String_Store goods;
+        goods.id = 500;
+        goods.text = "Royal set";
+        rows.Add(goods);
+    }
+    static Store Row(uint32_t id, int kind, uint32_t first, const char* picture = "")
+    {
+        Store s;
+        s.id = id;
+        s.nameId = 500;
+        s.goodsCount = 1;
+        s.goodsKind[0] = kind;
+        s.goodsId[0] = int32_t(first);
+        s.picture = picture;
+        return s;
+    }
+
+    testkit::TableRows rows;
+};
+
+// Names add "(family)" or "(race)" through their language's texts; fish goods and unknown rows add
+// nothing, and a name past 511 bytes is cut, never overrun.
+TEST(ChestShopTexts, NamesCarryTheFamilyOrRaceTheyAreMadeFor)
+{
+    testkit::UiStrings strings(2000, {{1361, "all %s"}, {1362, "only %s"}});
+    NamedRows named;
+    struct Case {
+        uint32_t id;
+        bool found;
+        const char* name;
+    };
+    const Case items[] = {{NamedRows::kPlain, true, "Hat"},
+                          {NamedRows::kForFamily, true, "Crown(all Spiny)"},
+                          {NamedRows::kForRace, true, "Fin(only Puffer)"},
+                          {NamedRows::kForUnknownRace, true, "Tail"},
+                          {999, false, ""}};
+    for (const Case& c : items) {
+        kqv::string_t<512> out("stale");
+        EXPECT_EQ(c.found, GetItemAttriName(int(c.id), out)) << c.id;
+        EXPECT_STREQ(c.name, out.c_str()) << c.id;
+    }
+    const struct {
+        Store row;
+        const char* name;
+    } goods[] = {{NamedRows::Row(1, 0, NamedRows::kForRace), "Royal set(only Puffer)"},
+                 {NamedRows::Row(2, 1, NamedRows::kRace), "Royal set"},
+                 {NamedRows::Row(3, 0, 999), "Royal set"}};
+    for (const auto& g : goods) {
+        kqv::string_t<512> out;
+        EXPECT_TRUE(GetStoreAttriName(&g.row, out));
+        EXPECT_STREQ(g.name, out.c_str()) << g.row.id;
+    }
+    kqv::string_t<512> out("stale");
+    EXPECT_FALSE(GetStoreAttriName(nullptr, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(GetCharacterName(int(NamedRows::kRace), out));
+    EXPECT_STREQ("Puffer", out.c_str());
+    EXPECT_FALSE(GetCharacterName(99, out));
+    EXPECT_TRUE(out.empty());
+
+    String_Item longName;
+    longName.id = NamedRows::kForRace;
+    longName.text = std::string(600, 'n');
+    named.rows.Add(longName);
+    ASSERT_TRUE(GetItemAttriName(int(NamedRows::kForRace), out));
+    EXPECT_EQ(511, out.length());
+}
+
+// Goods previews: a modelled item takes the item camera, a row's own picture wins over the icon
+// of its first goods, and a coupon shows its picture by value and fetches the goods it applies
+// to once; a coupon applying to nothing asks for nothing.
+TEST_F(DlgChestShopTest, GoodsPreviewsTakeTheirCameraPictureAndCouponGoods)
+{
+    NamedRows named;
+    const int savedLanguage = CStringManager::m_nLanguage;
+    CStringManager::m_nLanguage = 0;
+    struct Case {
+        Store row;
+        int type;
+        float scale;
+        bool centre;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {NamedRows::Row(1, 0, NamedRows::kModelled), 1, 2.5f, true, ""},
+        {NamedRows::Row(2, 0, NamedRows::kPlain), -1, 1.0f, false, "hat.png"},
+        {NamedRows::Row(3, 0, NamedRows::kPlain, "own.png"), -1, 1.0f, false, "own.png"},
+    };
+    for (const Case& c : cases) {
+        ModelInfo preview;
+        preview.m_couponPicture = "stale.png";
+        DlgChestShop::SetStoreModel(&c.row, preview, nullptr, false);
+        EXPECT_EQ(c.type, preview.m_render.m_key.type) << c.row.id;
+        EXPECT_FLOAT_EQ(c.scale, preview.m_render.m_scale) << c.row.id;
+        EXPECT_EQ(c.centre, preview.m_render.m_centre) << c.row.id;
+        EXPECT_EQ(c.picture, preview.m_picture) << c.row.id;
+        EXPECT_FALSE(preview.m_isCoupon);
+        EXPECT_EQ(-1, preview.m_couponGoodsId);
+        EXPECT_TRUE(preview.m_couponPicture.empty()) << "the preview starts cleared";
+    }
+    EXPECT_FLOAT_EQ(0.6981317f, [&] {
+        ModelInfo p;
+        DlgChestShop::SetStoreModel(&cases[0].row, p, nullptr, false);
+        return p.m_render.m_rotation.Y;
+    }());
+
+    const Store coupon = NamedRows::Row(4, 0, NamedRows::kCoupon);
+    ModelInfo preview;
+    DlgChestShop::SetStoreModel(&coupon, preview, nullptr, false);
+    EXPECT_TRUE(preview.m_isCoupon);
+    EXPECT_EQ("coupons5_en.png", preview.m_picture);
+    EXPECT_EQ(77, preview.m_couponGoodsId);
+    EXPECT_EQ(1u, Bodies(127).size()) << "the goods it applies to are asked for";
+    EXPECT_TRUE(preview.m_couponPicture.empty());
+
+    session->AddNewStoreInMap(77, NamedRows::Row(77, 0, NamedRows::kPlain, "target.png"));
+    DlgChestShop::RenderModel(preview, 0, 0, 100, 80, nullptr, nullptr, 1.0f, 1.0f, nullptr, false, 1.0f, true);
+    EXPECT_EQ("target.png", preview.m_couponPicture) << "a draw looks again once the goods arrived";
+    EXPECT_EQ(1u, Bodies(127).size()) << "a draw never asks the server";
+
+    ModelInfo bag;
+    DlgChestShop::SetBagGoodsModel(int(NamedRows::kFreeCoupon), bag, 1);
+    EXPECT_TRUE(bag.m_isCoupon);
+    EXPECT_EQ(-1, bag.m_couponGoodsId);
+    EXPECT_TRUE(bag.m_picture.empty()) << "a coupon worth 40 has no picture of its own";
+    EXPECT_EQ(1u, Bodies(127).size());
+
+    ModelInfo item;
+    item.m_picture = "kept.png";
+    DlgChestShop::SetBagGoodsModel(0, item, 1);
+    EXPECT_EQ("kept.png", item.m_picture) << "id 0 changes nothing";
+    DlgChestShop::SetBagGoodsModel(int(NamedRows::kModelled), item, 1);
+    EXPECT_EQ(1, item.m_render.m_key.type);
+    EXPECT_FLOAT_EQ(2.5f, item.m_render.m_scale);
+    EXPECT_EQ("helmet.png", item.m_picture);
+    DlgChestShop::SetBagGoodsModel(999, item, 1);
+    EXPECT_EQ(-1, item.m_render.m_key.type);
+    EXPECT_TRUE(item.m_picture.empty());
+    CStringManager::m_nLanguage = savedLanguage;
+}
+
+// A race's creation values in two columns; without health the speed line leads the left column,
+// and a race the game has no values for shows nothing.
+TEST_F(DlgChestShopTest, FishAttributesListTheRacesNonZeroValues)
+{
+    NamedRows named;
+    PlayerCreateInfo info;
+    info.id = NamedRows::kRace;
+    info.c10_20[16 - 10] = 1200;
+    info.c10_20[12 - 10] = 850;
+    info.c10_20[14 - 10] = 30;
+    game->m_mapCreateInfo[NamedRows::kRace] = info;
+    std::string left, right;
+    DlgChestShop::GetFishAttributeString(int(NamedRows::kRace), left, right, nullptr);
+    EXPECT_EQ("ui1484       1,200\nui1360       30\n", left);
+    EXPECT_EQ("ui1495       850\n\n", right);
+
+    game->m_mapCreateInfo[NamedRows::kRace].c10_20[16 - 10] = 0;
+    left.clear(), right.clear();
+    DlgChestShop::GetFishAttributeString(int(NamedRows::kRace), left, right, ": ");
+    EXPECT_EQ("ui1495: 850\n", left);
+    EXPECT_EQ("ui1360: 30\n", right);
+
+    left.clear(), right.clear();
+    game->m_mapCreateInfo.clear();
+    DlgChestShop::GetFishAttributeString(int(NamedRows::kRace), left, right, nullptr);
+    EXPECT_EQ("", left + right);
+}
+
+// What the account owns: the first entry of a prototype, the guild stone, and the highest
+// ultimate-lottery step whose entry item is in the bag (equipment never counts).
+TEST_F(DlgChestShopTest, OwnedItemsAnswerTheGuildStoneAndLotteryStep)
+{
+    testkit::TableRows rows;
+    for (uint32_t id : {309u, 601u, 602u, 603u}) {
+        ItemPrototype proto;
+        proto.id = id;
+        proto.c4_13[7] = id == 603 ? 1 : 0; // 603 is a hat: equipment
+        rows.Add(proto);
+    }
+    EXPECT_EQ(nullptr, GetItem(601));
+    EXPECT_FALSE(DlgChestShop::IsGuildStoneOwned());
+    EXPECT_EQ(0, DlgChestShop::GetUltimateLottoMaxPermitStep());
+
+    testkit::FillBag(*game, {{602, 1}, {601, 2}, {601, 5}, {309, 1}, {603, 1}});
+    ASSERT_NE(nullptr, GetItem(601));
+    EXPECT_EQ(game->m_bagItems[1], GetItem(601)) << "the first entry of the prototype";
+    EXPECT_TRUE(DlgChestShop::IsGuildStoneOwned());
+
+    struct Case {
+        std::vector<uint32_t> keys; // entry items of the lottery's kinds
+        int first, highest, step;
+    };
+    const Case cases[] = {
+        {{1, 2, 601, 0, 602}, 2, 4, 2},   // 601 opens step 0, 602 step 2
+        {{1, 602, 601, 603}, 1, 3, 1},    // 602 step 0, then 601 step 1; the hat never counts
+        {{602, 601}, 0, 1, 0},            // 602 reaches the highest step: the walk stops before 601
+        {{1, 2, 3}, 1, 5, 0},             // nothing owned opens a step
+    };
+    for (const Case& c : cases) {
+        game->m_lottoAskInfo.currencyInfo.assign(c.keys.size(), {});
+        for (size_t k = 0; k < c.keys.size(); ++k)
+            game->m_lottoAskInfo.currencyInfo[k].keyItemId = c.keys[k];
+        game->m_lottoAskInfo.typeNum = c.first;
+        game->m_lottoAskInfo.ultimateStepNum = c.highest;
+        EXPECT_EQ(c.step, DlgChestShop::GetUltimateLottoMaxPermitStep()) << c.first << "/" << c.highest;
+    }
+    game->m_lottoAskInfo.reset();
+}
+
+// An owned item's cell: the name with its count from 2 up and, on the bag face only, the guild it
+// is held for; a single item leaves the cell's count text as it was.
+TEST_F(DlgChestShopTest, BagEntriesShowTheirCountAndGuild)
+{
+    strings.reset();
+    strings = std::make_unique<testkit::UiStrings>(2000, std::map<int, std::string>{{1472, "[%s]"}});
+    NamedRows named;
+    GUILD guild;
+    guild.id = 12;
+    guild.name = "Reef";
+    vkrn::GuildCacheManager::instance()->UpdateGuild(guild);
+    testkit::FillBag(*game, {{NamedRows::kPlain, 3}, {NamedRows::kForUnknownRace, 1}});
+    game->m_bagItems[1]->m_flags = 4;
+    game->m_bagItems[1]->m_guildId = 12;
+    shop->DisplayChest();
+    shop->m_bagItems[shop->m_curTab] = game->m_bagItems;
+
+    fplayer::character* name = Clip(kShop + "." + Cell(0, "txtname"));
+    shop->SetNameInTxtCh(game->m_bagItems[0], name);
+    EXPECT_EQ("Hatx3", Text(kShop + "." + Cell(0, "txtname")));
+    EXPECT_EQ("Hatx3", shop->m_itemName);
+
+    lgm->SetSWFText(Clip(kShop + "." + Cell(1, "textdate")), "before", eng::video::SColor(0));
+    shop->ShowEquipItemName(0, 1);
+    EXPECT_EQ("Tail[Reef]", Text(kShop + "." + Cell(1, "txtname")));
+    EXPECT_EQ("before", Text(kShop + "." + Cell(1, "textdate")));
+    shop->ShowEquipItemName(0, 0);
+    EXPECT_EQ("x3", Text(kShop + "." + Cell(0, "textdate")));
+    shop->ShowEquipItemName(0, 7); // past the tab's entries: nothing
+
+    shop->Show(false);
+    shop->DisplayShop();
+    shop->SetNameInTxtCh(game->m_bagItems[1], name);
+    EXPECT_EQ("Tail", Text(kShop + "." + Cell(0, "txtname"))) << "the shop face names no guild";
+    testkit::DropSingleton<vkrn::GuildCacheManager>();
+}
+
+// Goods cells list what the goods raise: an item's positive attributes, a fish's speed and
+// endurance against their base, with the fish's health in its blood group; an item that raises
+// nothing shows no attribute line.
+TEST_F(DlgChestShopTest, CellsListWhatTheirGoodsRaise)
+{
+    strings.reset();
+    strings = std::make_unique<testkit::UiStrings>(2000, std::map<int, std::string>{{1545, "+%d"}, {1546, "-%d"}});
+    NamedRows named;
+    auto attributes = [&](uint32_t id, std::vector<std::pair<uint32_t, int32_t>> attrs) {
+        ItemPrototype proto;
+        proto.id = id;
+        for (size_t k = 0; k < attrs.size(); ++k) {
+            proto.attrs[2 * k] = attrs[k].first;
+            proto.attrs[2 * k + 1] = uint32_t(attrs[k].second);
+        }
+        named.rows.Add(proto);
+    };
+    attributes(901, {{2, 5}, {3, -2}, {4, 3}});
+    attributes(902, {{3, -2}});
+    PlayerCreateInfo info;
+    info.c10_20[16 - 10] = 1200;
+    info.c10_20[12 - 10] = 850;
+    info.c10_20[13 - 10] = 90;
+    game->m_mapCreateInfo[NamedRows::kRace] = info;
+
+    shop->DisplayShop();
+    std::vector<Store> page = {NamedRows::Row(1, 0, 901), NamedRows::Row(2, 0, 902),
+                               NamedRows::Row(3, 1, NamedRows::kRace), Goods(4)};
+    shop->ReceiverGoodsList(1, page, 4);
+    struct Case {
+        int cell;
+        bool attributeShown;
+        const char* attribute;
+        bool bloodShown;
+        const char* blood;
+    };
+    const Case cases[] = {
+        {0, true, "ui1485 +5\nui1487 +3", false, ""},
+        {1, false, "", false, ""},
+        {2, true, "ui1495 +50\nui1496 -10", true, "1,200"},
+        {3, false, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(c.attributeShown, Visible(kShop + "." + Cell(c.cell, "txtattribute")));
+        EXPECT_EQ(c.attribute, Text(kShop + "." + Cell(c.cell, "txtattribute")));
+        EXPECT_EQ(c.bloodShown, Visible(kShop + "." + Cell(c.cell, "bgbloodgroup")));
+        EXPECT_EQ(c.blood, Text(kShop + "." + Cell(c.cell, "bgbloodgroup.text")));
+    }
+}
+
+// The guild stone cannot be bought twice: with one owned its buy button is dimmed.
+TEST_F(DlgChestShopTest, AnOwnedGuildStoneDimsTheBuyButtonOfTheStones)
+{
+    testkit::TableRows rows;
+    ItemPrototype stone;
+    stone.id = 309;
+    rows.Add(stone);
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, {Goods(1381), Goods(1123), Goods(5)}, 3);
+    auto select = [&](int cell) {
+        shop->ResetAllCells();
+        shop->m_triedOnStore = nullptr;
+        shop->ClickArticles(cell);
+        return std::pair(Frame("modelshow.btn01"), Frame("modelshow.btn02"));
+    };
+    EXPECT_EQ(std::pair(0, 0), select(0));
+    EXPECT_EQ(std::pair(0, 2), select(1)) << "store 1123 is never given";
+    testkit::FillBag(*game, {{309, 1}});
+    EXPECT_EQ(std::pair(2, 0), select(0));
+    EXPECT_EQ(std::pair(2, 2), select(1));
+    EXPECT_EQ(std::pair(0, 0), select(2));
+}
+
+// The tutorial follows the shop: the tab of each face, the selected goods, all cleared on hiding;
+// hiding also empties the model pool.
+TEST_F(DlgChestShopTest, TheTutorialSeesTabsAndHidingEmptiesThePool)
+{
+    shop->DisplayShop(4);
+    EXPECT_EQ(4, TuitionParser::s_shopTab);
+    EXPECT_EQ(0, TuitionParser::s_bagTab);
+    std::unique_ptr<ModelPool> owned(ModelPool::s_instance ? nullptr : new ModelPool());
+    ModelPool* pool = ModelPool::s_instance.get();
+    ModelPoolKey key;
+    key.type = 1;
+    key.identity = 801;
+    key.displayId = 5;
+    pool->m_models[key] = ReferredModel{};
+    shop->Show(false);
+    EXPECT_EQ(0, TuitionParser::s_shopTab);
+    EXPECT_TRUE(ModelPool::s_instance->m_models.empty());
+    shop->DisplayChest();
+    EXPECT_EQ(2, TuitionParser::s_bagTab);
+    EXPECT_EQ(0, TuitionParser::s_shopTab);
+    shop->Show(false);
 }
 
 } // namespace chest_shop_test

@@ -146,6 +146,10 @@ public:
     int m_conditionTextId = 0;
     // The item the running step talks about (0 none).
     static inline int s_curItem = 0;
+    // The shop's current tab on each face and its selected goods' store id (0 none).
+    static inline int s_shopTab = 0;
+    static inline int s_bagTab = 0;
+    static inline int s_selectedStore = 0;
     // A unit's level changed; an enhancement's new level.
     static inline bool s_levelFlag = false;
     static inline int s_levelValue = 0;

@@ -1,9 +1,12 @@
 #include "Game/data/RaceFamilies.h"
 
+#include "Game/data/CDbStringMgr.h"
+#include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -31,4 +34,15 @@ bool RaceFamilyHasRace(uint32_t familyId, uint32_t raceId)
     CTableCache<RaceFamily>* families = DatabaseMgr::GetTable<RaceFamily>(true, false, false);
     const RaceFamily* family = families ? families->GetEntry(int(familyId)) : nullptr;
     return family && ListsRace(*family, raceId);
+}
+
+std::string GetRaceFamilyName(int familyId)
+{
+    CTableCache<RaceFamily>* families = DatabaseMgr::GetTable<RaceFamily>(true, false, false);
+    const RaceFamily* family = families ? families->GetEntry(familyId) : nullptr;
+    std::string name;
+    if (family)
+        CDbStringMgr<String_Creature>::GetUtf8String(int(family->nameId), name,
+                                                     DatabaseMgr::m_curLang.load(), false);
+    return name;
 }

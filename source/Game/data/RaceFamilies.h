@@ -1,6 +1,7 @@
 #pragma once
 // Race families: items name a family to say which fish may wear them.
 #include <cstdint>
+#include <string>
 
 // The family that lists the race: the first family row, in ascending id order, that does; -1 when
 // none does or the families cannot be read.
@@ -8,3 +9,6 @@ int RaceFamilyOfRace(uint32_t raceId);
 
 // Whether the family lists the race (a missing family lists none; race 0 marks empty places).
 bool RaceFamilyHasRace(uint32_t familyId, uint32_t raceId);
+
+// The family's name (a "String_Creature" text) in the current language; empty for an unknown family.
+std::string GetRaceFamilyName(int familyId);

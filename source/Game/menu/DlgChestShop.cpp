@@ -3,20 +3,27 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/UIColors.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ExpressionStateManager.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
 #include "Game/strings/StringManager.h"
+#include "eng/IDevice.h"
+#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/ClientSettings.h"
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 const std::vector<DlgChestShop::STORE_TAB_TYPE> DlgChestShop::tabIndex = {1, 4, 3, 5, 7, 8, 2, 14};
@@ -56,6 +63,13 @@ DlgChestShop::DlgChestShop(BaseMenu* menu, const char* clip, DlgBase* parent) : 
 
 // The purchase notice is a sub-dialog: the base deletes it.
 DlgChestShop::~DlgChestShop() = default;
+
+void DlgChestShop::FreeTexture()
+{
+    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    if (driver)
+        driver->removeUnused();
+}
 
 fplayer::character* DlgChestShop::Find(const char* path)
 {
@@ -175,6 +189,7 @@ bool DlgChestShop::Init()
     SetClipVisible(m_couponInfo.panel, false);
     StopClipOnFrame(Find("bgcoupongroup.btnSure.animSure"), 0);
     StopClipOnFrame(Find("bgcoupongroup.btnCancel.animSure"), 0);
+    m_expressionMgr = std::make_unique<ExpressionStateManagerForDLG>(nullptr, nullptr, m_pMenu);
     if (ChestShopCarrierChannel()) {
         SHOP_TABLE_NUM = 8;
         SetClipVisible(m_chRechargeBtn, false);
@@ -393,6 +408,7 @@ void DlgChestShop::SetTabTextAndFrame(int button)
 
 void DlgChestShop::SelectTab(STORE_TAB_TYPE tab)
 {
+    (m_isShopFace ? TuitionParser::s_shopTab : TuitionParser::s_bagTab) = tab;
     if (tab == m_curTab)
         return;
     if (!m_isShopFace)
@@ -525,6 +541,7 @@ void DlgChestShop::Show(bool show)
         PickViewFish();
         m_locateStore = m_locateItem = false;
         m_previewReady = true;
+        (m_isShopFace ? TuitionParser::s_bagTab : TuitionParser::s_shopTab) = 0;
         m_previewIsShopFish = false;
         ShowDefaultPanels();
         m_boughtStore = nullptr;
@@ -541,12 +558,17 @@ void DlgChestShop::Show(bool show)
             session->SendActionLog(kChestShopActionOpen);
     } else {
         m_locateStore = m_locateItem = false;
+        TuitionParser::s_shopTab = TuitionParser::s_bagTab = 0;
         m_viewFishGuid = 0;
         if (m_purchaseSuccess)
             m_purchaseSuccess->Show(false);
         m_viewModel.reset();
         ResetAllCells();
         CloseShopBuyList();
+        // The pooled previews go first, so that their textures are unused when freed.
+        if (ModelPool* pool = ModelPool::s_instance.get())
+            pool->Clear();
+        FreeTexture();
         m_openTab = m_curTab ? m_curTab : m_openTab;
     }
     m_refreshGoods = true;

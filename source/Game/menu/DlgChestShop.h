@@ -43,6 +43,8 @@ public:
     std::string m_picture;
 };
 
+class ExpressionStateManagerForDLG;
+
 class DlgChestShop : public DlgBase {
 public:
     using STORE_TAB_TYPE = Store::STORE_TAB_TYPE;
@@ -99,6 +101,8 @@ public:
 
     bool Init() override;
     void Release() override {}
+    // Drops the textures nothing uses any more.
+    void FreeTexture() override;
     void _InitText() override;
     void Show(bool show) override;
     void Update(int ms) override;
@@ -150,6 +154,9 @@ public:
     int SetGoodListItem(int row, int firstIndex, int columns);
     void ClearItemList();
     void ClearAGood(int row, int column);
+    // A goods cell's attribute line (a fish's speed and endurance, an item's raised attributes) and a
+    // fish's health in its blood group.
+    void ShowGoodsAttributes(_st_article& cell, const Store& goods);
     void ResetAllCells();
     void CloseShopBuyList();
     int ClickArticles(int cell);
@@ -165,7 +172,11 @@ public:
     void AddPreviewAvatar(unsigned int prototype);
     void ResetAvatar();
     void RecoverFishModel();
+    // Redraws the goods when suits are on screen: they are dressed on the viewed fish.
+    void RefreshSuitGoods();
     void SetViewFish(uint64_t guid);
+    // Rebuilds the preview of that fish, its race name and the snapshot of its values.
+    void RefreshViewFishModel(uint64_t guid);
     GameUnit* ViewUnit() const;
 
     // A cell's count text for the goods of that store id ("x" and the quantity from 2 up).
@@ -183,7 +194,8 @@ public:
 
     // Previews other screens draw through the shop.
     static void SetStoreIcon(int couponKind, std::string& picture);
-    static void SetCouponModelorIcon(ModelInfo& preview, bool model, bool icon);
+    // The coupon's goods preview from the session's goods; asks the server for them when told to.
+    static void SetCouponModelorIcon(ModelInfo& preview, bool request, bool unused);
     static eng::core::rect<int> GetDestForCoupon(fplayer::character* clip);
     static void ResizeDestToSquare(eng::core::rect<int>& dest, bool fitHeight);
     // Below 1 the rectangle shrinks about its centre by that scale; 1 or more leaves it.
@@ -193,9 +205,26 @@ public:
     // separator between label and value when given), and the sums over a row's goods.
     static void GetItemAttributeString(int protoId, std::string& left, std::string& right, const char* separator);
     static void GetAvatarAttributeString(const Store* row, std::string& left, std::string& right);
+    // A fish race's health, speed, endurance and anger, each when not 0.
+    static void GetFishAttributeString(int raceId, std::string& left, std::string& right, const char* separator);
+    static bool IsGuildStoneOwned();
+    // The highest ultimate-lottery step whose entry item the account owns (0 for none).
+    static int GetUltimateLottoMaxPermitStep();
+    // An owned item's name with its count from 2 up and, on the bag face, the guild it is held for.
+    void SetNameInTxtCh(GameRoomUserItem* entry, fplayer::character* text);
+    // The name and count of bag entry `index` of the current tab in its cell on screen row `row`.
+    void ShowEquipItemName(int row, int index);
     // The shop tab that sells an item of this prototype (0 for none).
     static STORE_TAB_TYPE GetStoreTabByItemProtoType(const ItemPrototype* proto);
+    // A goods' preview: its model (a suit on the target race, the player's or the home's first fish),
+    // its picture, or a coupon with the goods it applies to.
     static void SetStoreModel(const Store* store, ModelInfo& preview, Player* player, bool dressTargetRace);
+    // An owned item's (kind 1) or race's (kind 0) preview.
+    static void SetBagGoodsModel(int id, ModelInfo& preview, int kind);
+    // Draws a picture from the icons (else "ui/icons/item/"); with fade it follows the clip's frames.
+    static void render2Dimage(fplayer::character* clip, bool fade, const std::string& name,
+                              const eng::core::rect<int>& dest, const eng::core::rect<int>* clipRect,
+                              const eng::video::SColor* colour);
     static void RenderModel(ModelInfo& preview, int x, int y, int w, int h, eng::video::SColor* colour,
                             fplayer::character* couponClip, float modelScale, float pictureScale,
                             fplayer::character* clip, bool followClip, float couponScale, bool opaque);
@@ -238,6 +267,8 @@ public:
     uint64_t m_viewFishGuid = 0;
     // The previewed fish, apart from the aquarium's own model.
     std::unique_ptr<Model> m_viewModel;
+    // The eyes of the preview model.
+    std::unique_ptr<ExpressionStateManagerForDLG> m_expressionMgr;
     std::string m_viewRaceName;
     int m_previewRect[4] = {0, 0, 64, 64};
     fplayer::character* m_chPreview = nullptr;

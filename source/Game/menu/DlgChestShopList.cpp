@@ -4,12 +4,15 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/data/WorldRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ExpressionStateManager.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/PreviewModels.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -17,7 +20,9 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ShopItemNames.h"
 #include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"
 #include "fplayer/src/fplayer/character.h"
@@ -44,6 +49,22 @@ std::string ChestShopListDescription(const Store& row)
     return text;
 }
 
+// A fish's creation values against the base they are shown from: speed 800, endurance 100, and
+// the health shown in the cell's blood group.
+constexpr int kChestShopListSpeedColumn = 12;
+constexpr int kChestShopListEnduranceColumn = 13;
+constexpr int kChestShopListBloodColumn = 16;
+constexpr int kChestShopListBaseSpeed = 800;
+constexpr int kChestShopListBaseEndurance = 100;
+
+// "label +n" or "label -n" through the language's texts 1545 and 1546.
+std::string ChestShopListAttributeLine(int label, long long delta)
+{
+    const int format = delta >= 0 ? 1545 : 1546;
+    return std::string(CStringManager::GetString(label)) + " " +
+           FillText(CStringManager::GetString(format), {delta >= 0 ? delta : -delta}, 255);
+}
+
 bool ChestShopListTabValid(int tab)
 {
     return tab >= 1 && tab < DlgChestShop::kTabSlots;
@@ -59,15 +80,36 @@ GameUnit* DlgChestShop::ViewUnit() const
 void DlgChestShop::SetViewFish(uint64_t guid)
 {
     m_viewFishGuid = guid;
-    GameUnit* unit = ViewUnit();
+    if (ViewUnit()) {
+        RefreshViewFishModel(guid);
+        return;
+    }
+    m_previewSource = nullptr;
+    m_previewSourceIsGoods = -1;
+    m_unitValues.clear();
+    m_viewModel.reset();
+    m_viewRaceName.clear();
+}
+
+void DlgChestShop::RefreshViewFishModel(uint64_t guid)
+{
+    GameUnit* unit = guid ? dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(guid)) : nullptr;
+    if (!unit)
+        return;
+    m_viewModel.reset(CreateUnitFishModel(unit));
     m_previewSource = unit;
-    m_previewSourceIsGoods = unit ? 0 : -1;
+    m_previewSourceIsGoods = 0;
+    kqv::string_t<512> race;
+    if (const Player* fish = dynamic_cast<const Player*>(unit))
+        GetCharacterName(int(fish->m_race), race);
+    m_viewRaceName = race.str();
+    if (m_expressionMgr)
+        m_expressionMgr->InitForDLG(m_viewModel.get(), nullptr, m_pMenu);
     // The snapshot trying on restores.
     m_unitValues.clear();
-    if (unit)
-        for (unsigned k = 0; k < unit->GetValuesCount(); ++k)
-            m_unitValues[k] = unit->GetUInt32Value(k);
-    m_viewModel.reset(CreateUnitFishModel(unit));
+    if (GameUnit* viewed = ViewUnit())
+        for (unsigned k = 0; k < viewed->GetValuesCount(); ++k)
+            m_unitValues[k] = viewed->GetUInt32Value(k);
 }
 
 int DlgChestShop::GetCurListNum() const
@@ -287,12 +329,51 @@ int DlgChestShop::SetGoodListItem(int row, int firstIndex, int)
         if (m_triedOnStore && m_triedOnStore->id == s.id)
             a.ShowLight(ORDERCARD_SELECTED);
         Put(a.txtName, StoreName(s).c_str());
+        ShowGoodsAttributes(a, s);
         ShowShopItemName(row, s.id);
         SetStoreModel(&s, a.preview, dynamic_cast<Player*>(ViewUnit()), false);
         SetClipVisible(a.btnPrice, true);
         Put(a.txtPrice, std::to_string(s.Price(0)).c_str());
     }
     return firstIndex + 2;
+}
+
+void DlgChestShop::ShowGoodsAttributes(_st_article& a, const Store& s)
+{
+    std::string line;
+    bool shown = false;
+    if (s.goodsKind[0] == 1) {
+        CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>(true, false, false);
+        if (!races || !races->GetEntry(s.goodsId[0]))
+            return;
+        PlayerCreateInfo info;
+        Game* game = Game::getInstance();
+        if (!game || !game->GetCreateInfoItem(unsigned(s.goodsId[0]), info))
+            info.c10_20[kChestShopListSpeedColumn - 10] = kChestShopListBaseSpeed;
+        Put(a.bloodText, DlgBase::GetNumTxtWest(int(info.c10_20[kChestShopListBloodColumn - 10])).c_str());
+        SetClipVisible(a.bgBloodGroup, true);
+        const long long speed = int32_t(info.c10_20[kChestShopListSpeedColumn - 10]);
+        const long long endurance = int32_t(info.c10_20[kChestShopListEnduranceColumn - 10]);
+        if (speed != kChestShopListBaseSpeed)
+            line = ChestShopListAttributeLine(1495, speed - kChestShopListBaseSpeed);
+        if (endurance > 0 && endurance != kChestShopListBaseEndurance)
+            line += (line.empty() ? "" : "\n") +
+                    ChestShopListAttributeLine(1496, endurance - kChestShopListBaseEndurance);
+        shown = speed != 0 || (endurance > 0 && endurance != kChestShopListBaseEndurance);
+    } else if (s.goodsKind[0] == 0 && s.GoodsInUse() == 1) {
+        CTableCache<ItemPrototype>* items = DatabaseMgr::GetTable<ItemPrototype>(true, false, false);
+        const ItemPrototype* proto = items ? items->GetEntry(s.goodsId[0]) : nullptr;
+        for (int slot = 0; proto && slot < 9; ++slot)
+            if (const int value = int32_t(proto->attrs[2 * slot + 1]); value > 0)
+                line += (line.empty() ? "" : "\n") +
+                        ChestShopListAttributeLine(ItemPrototype::GetItemStrId(int(proto->attrs[2 * slot])), value);
+        shown = !line.empty();
+    } else {
+        return;
+    }
+    if (a.txtAttribute)
+        a.SetTxtAttrInfo(m_pMenu, line.c_str());
+    SetClipVisible(a.txtAttribute, shown);
 }
 
 void DlgChestShop::ClearAGood(int row, int column)
@@ -409,8 +490,10 @@ void DlgChestShop::OnClickedBtnScroll(int controller, const RoradeVO::Cursor& cu
             a.SetBuyBtnVisible(true);
             ShowDefaultPanels();
             m_selectedCell = m_selectedIndex = -1;
+            TuitionParser::s_selectedStore = 0;
         } else {
             a.ClickArticle(controller, cursor);
+            TuitionParser::s_selectedStore = m_selectedStorePtr ? int(m_selectedStorePtr->id) : 0;
         }
         return;
     }
@@ -440,12 +523,16 @@ int DlgChestShop::ClickArticles(int cell)
         m_previewSource = &m_selectedStore;
         m_previewSourceIsGoods = 1;
         m_viewRaceName = StoreName(m_selectedStore);
+        if (m_expressionMgr)
+            m_expressionMgr->InitForDLG(m_viewModel.get(), nullptr, m_pMenu);
         SetClipVisible(m_chPrevFish, false);
         SetClipVisible(m_chNextFish, false);
     }
     SetClipVisible(m_chRating, false);
+    kqv::string_t<512> storeName;
+    GetStoreAttriName(&m_selectedStore, storeName);
+    const std::string name = storeName.str();
     ClearGoodsTexts();
-    const std::string name = StoreName(m_selectedStore);
     if (kind >= 2) {
         const bool vip = m_selectedStore.id == uint32_t(kChestShopListVipGoods);
         Put(vip ? m_chVip : m_chInfo, name.c_str());
@@ -461,17 +548,21 @@ int DlgChestShop::ClickArticles(int cell)
         std::string left, right;
         if (kind == 0)
             GetAvatarAttributeString(&m_selectedStore, left, right);
+        else
+            GetFishAttributeString(m_selectedStore.goodsId[0], left, right, nullptr);
         Put(m_chFishAttrHp, left.c_str());
         Put(m_chFishAttrSpeed, right.c_str());
         if (left.empty() && right.empty())
             Put(m_chIntroduce, ChestShopListDescription(m_selectedStore).c_str());
     }
+    // One guild stone per account: buying another is refused while one is owned.
     const bool guildStone = m_selectedStore.id == uint32_t(kChestShopListGuildStone) ||
                             m_selectedStore.id == uint32_t(kChestShopListGuildStoneByCoin);
-    StopClipOnFrame(m_chBuyBtn, (m_selectedStore.flags & (1u << 15)) ? 2 : 0);
+    const bool noBuy = (m_selectedStore.flags & (1u << 15)) || (guildStone && IsGuildStoneOwned());
+    StopClipOnFrame(m_chBuyBtn, noBuy ? 2 : 0);
     Put(Find("modelshow.btn01.text"), CStringManager::GetString(209));
     const bool noGift = (m_selectedStore.flags & Store::kNoGift) || m_selectedStore.id == uint32_t(kChestShopListGuildStone);
-    StopClipOnFrame(m_chGiftBtn, noGift || guildStone ? 2 : 0);
+    StopClipOnFrame(m_chGiftBtn, noGift ? 2 : 0);
     for (fplayer::character* ch : {m_chBuyBtn, m_chGiftBtn}) {
         SetClipVisible(ch, true);
         AddACtl(ch, m_pDlgChr);

@@ -1,12 +1,21 @@
 // Goods previews other screens draw through the shop.
 #include "Game/menu/DlgChestShop.h"
 
+#include "Game/Network/CGameSession.h"
 #include "Game/data/ItemRows.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/Display.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/data/ShopRows.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "eng/IDevice.h"
+#include "eng/video/C2DDriver.h"
+#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
@@ -51,6 +60,92 @@ std::string ShopPreviewLabel(uint32_t type)
 {
     const char* label = CStringManager::GetString(ItemPrototype::GetItemStrId(int(type)));
     return label ? label : "";
+}
+
+
+// Preview cameras by model type: rotation (radians), centred, scale.
+struct ShopPreviewCameraRow {
+    float yaw;
+    bool centre;
+    float scale;
+};
+struct ShopPreviewCameras {
+    ShopPreviewCameraRow suit, fish, item;
+};
+constexpr float kShopPreview40Degrees = 0.6981317f;
+constexpr float kShopPreview90Degrees = 1.5707964f;
+constexpr ShopPreviewCameras kShopPreviewGoodsCameras = {
+    {-kShopPreview40Degrees, true, 1.5f}, {-kShopPreview90Degrees, false, 1.5f}, {kShopPreview40Degrees, true, 2.5f}};
+constexpr ShopPreviewCameras kShopPreviewBagCameras = {
+    {-kShopPreview90Degrees, false, 1.5f}, {-kShopPreview90Degrees, false, 1.5f}, {kShopPreview40Degrees, true, 2.5f}};
+constexpr ShopPreviewCameras kShopPreviewCouponCameras = {
+    {kShopPreview40Degrees, true, 1.5f}, {kShopPreview90Degrees, true, 1.5f}, {kShopPreview40Degrees, true, 1.8f}};
+// The goods beside a coupon are drawn smaller than the coupon.
+constexpr float kShopPreviewCouponGoodsScale = 0.55f;
+
+void ShopPreviewCamera(ModelRendering& rendering, const ShopPreviewCameras& cameras)
+{
+    const int type = rendering.m_key.type;
+    const ShopPreviewCameraRow& row = type == 2 ? cameras.suit : type == 0 ? cameras.fish : cameras.item;
+    rendering.InitRenderInfo(eng::core::vector3d<float>(0, row.yaw, 0), row.centre, row.scale,
+                             eng::core::vector3d<float>(0, 2.4f, 4.0f), eng::core::vector3d<float>(0, 0, 0),
+                             eng::video::SColor(255, 255, 255, 255));
+}
+
+void ShopPreviewClear(ModelInfo& preview)
+{
+    preview.m_render.Reset();
+    preview.m_couponRender.Reset();
+    preview.m_picture.clear();
+    preview.m_couponPicture.clear();
+    preview.m_isCoupon = false;
+    preview.m_couponGoodsId = 0;
+}
+
+// Coupons are items of kind 0 and class 3.
+bool ShopPreviewIsCoupon(const ItemPrototype& proto)
+{
+    return proto.subKind == 0 && proto.kind == 3;
+}
+
+std::string ShopPreviewIcon(int protoId)
+{
+    CTableCache<ItemDisplayInfo>* table = DatabaseMgr::GetTable<ItemDisplayInfo>();
+    const ItemDisplayInfo* display = table ? table->GetEntry(protoId) : nullptr;
+    return display ? display->icon : std::string();
+}
+
+// A coupon shows its own picture by value and the goods it applies to.
+void ShopPreviewTakeCoupon(ModelInfo& preview, const ItemPrototype& coupon)
+{
+    preview.m_couponGoodsId = int(coupon.c4_13[5]);
+    preview.m_isCoupon = true;
+    if (int(coupon.c4_13[4]) != -1)
+        DlgChestShop::SetStoreIcon(int(coupon.c4_13[4]), preview.m_picture);
+    if (preview.m_couponGoodsId != -1)
+        DlgChestShop::SetCouponModelorIcon(preview, true, false);
+}
+
+// The race of the home's first fish, 0 without one.
+int ShopPreviewHomeRace()
+{
+    Aquarium* tank = Aquarium::s_instance.get();
+    const Player* fish = tank ? dynamic_cast<const Player*>(ObjectMgr::FindUnit(tank->GetFirstFish())) : nullptr;
+    return fish ? int(fish->m_race) : 0;
+}
+
+// The colour of one draw: along the clip's frames, or opaque; false when a followed clip is not
+// playing and nothing is drawn.
+bool ShopPreviewTint(ModelRendering& rendering, fplayer::character* clip, bool follow, bool opaque)
+{
+    if (follow) {
+        if (!clip || clip->get_play_state() != fplayer::character::PLAY)
+            return false;
+        rendering.m_colour = ShopPreviewFade(clip);
+    } else if (opaque) {
+        rendering.m_colour = eng::video::SColor(255, 255, 255, 255);
+    }
+    return true;
 }
 
 } // namespace
@@ -141,8 +236,6 @@ void DlgChestShop::ScaleDest(eng::core::rect<int>& dest, float scale)
     dest.LowerRightCorner.Y = int(float(dest.LowerRightCorner.Y) - dy);
 }
 
-void DlgChestShop::SetCouponModelorIcon(ModelInfo&, bool, bool) {}
-
 void DlgChestShop::ResizeDestToSquare(eng::core::rect<int>& dest, bool fitHeight)
 {
     const int width = dest.getWidth(), height = dest.getHeight();
@@ -158,16 +251,90 @@ void DlgChestShop::ResizeDestToSquare(eng::core::rect<int>& dest, bool fitHeight
     dest.LowerRightCorner.Y = dest.UpperLeftCorner.Y + side;
 }
 
-void DlgChestShop::SetStoreModel(const Store* store, ModelInfo& preview, Player*, bool dressTargetRace)
+void DlgChestShop::SetStoreModel(const Store* store, ModelInfo& preview, Player* player, bool dressTargetRace)
 {
-    const int race = dressTargetRace ? ModelPoolKey::GetGoodsSuitTargetRaceId(store) : 0;
-    if (!preview.m_render.InitModelByStore(store, race)) {
-        preview.m_render.Reset();
+    if (!store)
+        return;
+    ShopPreviewClear(preview);
+    int race = 0;
+    if (dressTargetRace)
+        race = ModelPoolKey::GetGoodsSuitTargetRaceId(store);
+    else if (player)
+        race = int(player->m_race);
+    else
+        race = ShopPreviewHomeRace();
+    const bool modelled = preview.m_render.InitModelByStore(store, race);
+    if (modelled)
+        ShopPreviewCamera(preview.m_render, kShopPreviewGoodsCameras);
+    preview.m_couponGoodsId = -1;
+    const ItemPrototype* first = store->GoodsInUse() >= 1 ? ShopPreviewProto(store->goodsId[0]) : nullptr;
+    if (first && ShopPreviewIsCoupon(*first)) {
+        ShopPreviewTakeCoupon(preview, *first);
         return;
     }
-    preview.m_render.InitRenderInfo(eng::core::vector3d<float>(0, 0, 0), true, 1.5f,
-                                    eng::core::vector3d<float>(0, 2.4f, 4.0f), eng::core::vector3d<float>(0, 0, 0),
-                                    eng::video::SColor(0xFFFFFFFFu));
+    preview.m_isCoupon = false;
+    preview.m_picture = store->picture;
+    if (!modelled && preview.m_picture.empty())
+        preview.m_picture = ShopPreviewIcon(store->goodsId[0]);
+}
+
+void DlgChestShop::SetBagGoodsModel(int id, ModelInfo& preview, int kind)
+{
+    if (id == 0)
+        return;
+    if (preview.m_render.InitCharacterAndAvatarModel(kind, id))
+        ShopPreviewCamera(preview.m_render, kShopPreviewBagCameras);
+    else
+        ShopPreviewClear(preview);
+    preview.m_picture.clear();
+    preview.m_isCoupon = false;
+    preview.m_couponGoodsId = -1;
+    if (const ItemPrototype* proto = ShopPreviewProto(id); proto && ShopPreviewIsCoupon(*proto)) {
+        ShopPreviewTakeCoupon(preview, *proto);
+        return;
+    }
+    preview.m_picture = ShopPreviewIcon(id);
+}
+
+void DlgChestShop::SetCouponModelorIcon(ModelInfo& preview, bool request, bool)
+{
+    preview.m_couponRender.Reset();
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!session)
+        return;
+    if (const Store* row = session->GetStoreInMap(preview.m_couponGoodsId)) {
+        if (preview.m_couponRender.InitModelByStore(row, 0)) {
+            ShopPreviewCamera(preview.m_couponRender, kShopPreviewCouponCameras);
+            preview.m_couponRender.m_target = eng::core::vector3d<float>(1, 0, 0);
+        }
+        preview.m_couponPicture = row->picture;
+        return;
+    }
+    if (request)
+        session->SendGetSpecificStore(unsigned(preview.m_couponGoodsId));
+}
+
+void DlgChestShop::render2Dimage(fplayer::character* clip, bool fade, const std::string& name,
+                                 const eng::core::rect<int>& dest, const eng::core::rect<int>* clipRect,
+                                 const eng::video::SColor* colour)
+{
+    eng::video::SColor tint = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
+    if (fade) {
+        if (!clip || clip->get_play_state() != fplayer::character::PLAY)
+            return;
+        tint = ShopPreviewFade(clip);
+    }
+    IconMgr* icons = IconMgr::s_instance.get();
+    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    if (!icons || !driver || name.empty())
+        return;
+    RenderIcon* icon = icons->GetRenderIcon(name.c_str());
+    if (!icon || !icon->texture)
+        icon = icons->AddIcon(("ui/icons/item/" + name).c_str(), false);
+    if (!icon || !icon->texture)
+        return;
+    const eng::video::SColor corners[4] = {tint, tint, tint, tint};
+    eng::video::C2DDriver::draw2DImage(driver, icon->texture, dest, icon->srcRect, clipRect, corners, true);
 }
 
 void DlgChestShop::RenderModel(ModelInfo& preview, int x, int y, int w, int h, eng::video::SColor* colour,
@@ -178,14 +345,8 @@ void DlgChestShop::RenderModel(ModelInfo& preview, int x, int y, int w, int h, e
     ModelPool* pool = ModelPool::s_instance.get();
     if (pool && pool->GetModel(preview.m_render.m_key)) {
         ScaleDest(dest, modelScale);
-        if (followClip) {
-            // A purchase animation fades the goods out; nothing shows once it stopped.
-            if (!clip || clip->get_play_state() != fplayer::character::PLAY)
-                return;
-            preview.m_render.m_colour = ShopPreviewFade(clip);
-        } else if (opaque) {
-            preview.m_render.m_colour = eng::video::SColor(255, 255, 255, 255);
-        }
+        if (!ShopPreviewTint(preview.m_render, clip, followClip, opaque))
+            return;
         const float scale = preview.m_render.m_scale;
         preview.m_render.m_scale = scale * modelScale;
         preview.m_render.Render(dest, nullptr);
@@ -194,11 +355,35 @@ void DlgChestShop::RenderModel(ModelInfo& preview, int x, int y, int w, int h, e
     }
     if (preview.m_picture.empty())
         return;
-    if (followClip && (!clip || clip->get_play_state() != fplayer::character::PLAY))
-        return;
     ScaleDest(dest, pictureScale);
-    // A coupon's picture is a square of 0.9 of the width; any other is made square by the drawing.
-    if (preview.m_isCoupon)
-        ResizeDestToSquare(dest, false);
-    preview.displayCallback(dest, colour, couponScale, nullptr, couponClip);
+    // A coupon's picture is a square of 0.9 of the width; any other is as tall as the rectangle.
+    ResizeDestToSquare(dest, !preview.m_isCoupon);
+    render2Dimage(clip, followClip, preview.m_picture, dest, nullptr, colour);
+    if (!preview.m_isCoupon)
+        return;
+    // The coupon's goods may have arrived since: look again without asking the server.
+    if (!(pool && pool->GetModel(preview.m_couponRender.m_key)) && preview.m_couponPicture.empty() &&
+        preview.m_couponGoodsId != -1)
+        SetCouponModelorIcon(preview, false, false);
+    ModelRendering& goods = preview.m_couponRender;
+    if (pool && pool->GetModel(goods.m_key)) {
+        eng::core::rect<int> target = dest;
+        if (followClip) {
+            target = GetDestForCoupon(couponClip);
+        } else {
+            goods.m_centre = false;
+        }
+        if (!ShopPreviewTint(goods, clip, followClip, opaque))
+            return;
+        const float scale = goods.m_scale;
+        goods.m_scale = scale * kShopPreviewCouponGoodsScale * couponScale;
+        goods.Render(target, nullptr);
+        goods.m_scale = scale;
+        return;
+    }
+    if (preview.m_couponPicture.empty())
+        return;
+    eng::core::rect<int> area = GetDestForCoupon(couponClip);
+    ResizeDestToSquare(area, true);
+    render2Dimage(clip, followClip, preview.m_couponPicture, area, nullptr, colour);
 }

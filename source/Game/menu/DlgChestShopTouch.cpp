@@ -13,6 +13,7 @@
 #include "eng/core/quaternion.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -24,6 +25,7 @@ constexpr int kChestShopTouchCellId = 3;
 constexpr int kChestShopTouchAnimCellId = 15;
 constexpr int kChestShopTouchMenuBarId = 40;
 constexpr float kChestShopTouchPreviewScale = 2.8f;
+constexpr int kChestShopTouchSuitTab = 2;
 
 bool ChestShopTouchWaiting()
 {
@@ -84,7 +86,9 @@ bool DlgChestShop::onPressed(char* path, const fplayer::character* ch, int contr
     if (ch && ch == m_chScroll) {
         m_pressX = int(cursor.x);
         m_pressY = int(cursor.y);
+        m_pressCursor = cursor;
         m_dragged = false;
+        m_pressedCell = -1;
         for (int k = 0; k < kCells; ++k) {
             _st_article& a = m_cells[size_t(k / 2)].items[k % 2];
             if (a.IsEnable() && _st_article::HitTest(a.displayCallback, cursor))
@@ -108,6 +112,12 @@ bool DlgChestShop::onReleased(char* path, const fplayer::character* ch, int cont
         for (_st_two_items& row : m_cells)
             for (_st_article& a : row.items)
                 a.StopBuyButtonAim(nullptr, 0);
+        // A drag that began on a goods turns that goods' own preview.
+        if (m_pressedCell >= 0) {
+            _st_article& pressed = m_cells[size_t(m_pressedCell / 2)].items[m_pressedCell % 2];
+            if (pressed.IsEnable())
+                pressed.preview.m_render.Rotate(m_pressCursor, cursor, false);
+        }
         return true;
     }
     if (SetControlFrame(ch, 0))
@@ -194,7 +204,23 @@ void DlgChestShop::StepViewFish(bool next)
     ClearGoodsTexts();
     ResetAllCells();
     if (m_isShopFace)
-        m_refreshGoods = true, FillGoodListWithNewData();
+        RefreshSuitGoods();
+}
+
+void DlgChestShop::RefreshSuitGoods()
+{
+    m_refreshGoods = true;
+    if (m_curTab == kChestShopTouchSuitTab) {
+        FillGoodListWithNewData();
+        return;
+    }
+    // Suits are dressed on the viewed fish's race: only rows showing one change.
+    const int first = std::max(0, m_book.m_firstItemIdx);
+    for (int index : {first, first + 1})
+        if (const _shop_goods* goods = FindGoods(m_curTab, index); goods && goods->store.GoodsInUse() > 1) {
+            FillGoodListWithNewData();
+            return;
+        }
 }
 
 void DlgChestShop::SwitchFace(bool shopFace)

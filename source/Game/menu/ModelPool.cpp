@@ -158,9 +158,15 @@ void ReferredModel::InitBBoxCenterAndRadius()
 
 ModelPool::~ModelPool()
 {
+    Clear();
+}
+
+void ModelPool::Clear()
+{
     for (auto& entry : m_models)
         delete entry.second.model;
     m_models.clear();
+    m_pending = ModelPoolKey();
 }
 
 void ModelPool::Update(int)

@@ -62,6 +62,8 @@ public:
     ModelPool() = default;
     // Deletes every pooled model.
     ~ModelPool() override;
+    // Deletes every pooled model and forgets the pending one.
+    void Clear();
 
     // Once a frame: every fifth call creates the pending model.
     void Update(int ms);
