@@ -1,6 +1,6 @@
 // The item shop in the real client: from the lobby the shop opens on its hot goods, which the local
-// server sends four at a time until all ten are there; a tap on a goods selects it, and a wearable
-// goods is tried on the previewed fish.
+// server sends four at a time until all ten are there, each cell with what its goods raise; a tap on
+// a goods selects it, and a wearable goods is tried on the previewed fish.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -31,7 +31,7 @@ struct ShopRoad {
     testkit::ClipTap quick, goods;
     uint64_t homeFrame = 0, shopFrame = 0, pagedFrame = 0, triedFrame = 0;
     bool asked = false, captured = false;
-    std::string info;
+    std::string info, cellAttribute, attributes;
     testkit::RgbaImage frame;
 
     void Step(EndToEndRun::Frame& now)
@@ -61,6 +61,8 @@ struct ShopRoad {
             triedFrame = now.number;
         if (triedFrame && !captured && now.number >= triedFrame + kSettleFrames) {
             info = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
+            cellAttribute = testkit::LobbyFieldText("LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.txtattribute");
+            attributes = testkit::LobbyFieldText("LGM.moduleshop.bgfishattribute.txthp");
             captured = now.read(frame);
         }
     }
@@ -91,6 +93,9 @@ TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
     ASSERT_NE(road.triedFrame, 0u) << "the tapped goods was not tried on";
     ASSERT_TRUE(road.captured);
     EXPECT_EQ("Coral crown", road.info);
+    // The crown raises speed by 5: its cell says so, and so does the selected goods' column.
+    EXPECT_EQ("Speed +5", road.cellAttribute);
+    EXPECT_EQ("Speed   +5\n", road.attributes);
     // The goods list with its names and prices, and the selected goods' name under the preview.
     const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 150, 38, 300, 256),
                                                          testkit::ReferencePath("shop.png"), "shop", 8, 0.01);

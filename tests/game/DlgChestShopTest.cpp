@@ -9,6 +9,7 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/strings/StringManager.h"
 
+#include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
@@ -82,6 +83,12 @@ std::string ShopMovie()
     for (const char* button : {"modelshow.btn01", "modelshow.btn02", "modelshow.btnclear", "btnshopchest", "bgshop.btn"})
         m.Box(kShop + "." + button, 20, 500, 120, 540, 3);
     m.Box(kShop + ".modelshow.displaycallback", 20, 100, 260, 400);
+    for (int star = 1; star <= 2; ++star) {
+        const std::string slot = Numbered(kShop + ".bgstargroup.bgstar", star);
+        m.Box(slot + ".bgstar01", 20 * star, 600, 20 * star + 8, 610);
+        m.Box(slot + ".bgstar02", 20 * star, 600, 20 * star + 16, 610);
+        m.Box(slot + ".bgstar", 20 * star, 600, 20 * star + 18, 612, 5);
+    }
     m.Text(kShop + ".bgtop.text", 20, 10).Text(kShop + ".txtinfo", 20, 420);
     m.Box(kShop + ".bgshow", 320, 180, 640, 460).Box(kShop + ".bgshow.btnCancel", 560, 190, 630, 230);
     m.Box(kShop + ".bgshow.btnCancel.animSure", 560, 190, 630, 230, 2).Text(kShop + ".bgshow.textname", 340, 250);
@@ -1009,6 +1016,30 @@ TEST_F(DlgChestShopTest, TheTutorialSeesTabsAndHidingEmptiesThePool)
     EXPECT_EQ(2, TuitionParser::s_bagTab);
     EXPECT_EQ(0, TuitionParser::s_shopTab);
     shop->Show(false);
+}
+
+// A fish for sale shows its race's rating: three half stars fill the first star and half the second,
+// in the colour of ratings below 5.
+TEST_F(DlgChestShopTest, AFishForSaleShowsItsRaceRating)
+{
+    const std::pair<int, int> colours[] = {{-1, 1}, {4, 1}, {5, 2},  {8, 2},  {9, 0},
+                                           {13, 0}, {14, 4}, {17, 4}, {18, 3}, {40, 3}};
+    for (const auto& [halves, colour] : colours)
+        EXPECT_EQ(colour, DlgGalleryList::GetColorIdx(halves)) << halves;
+
+    NamedRows named;
+    CharacterRace race = *named.rows.Table<CharacterRace>()->GetEntry(int(NamedRows::kRace));
+    race.gradeHalves = 3;
+    named.rows.Add(race);
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, {NamedRows::Row(1, 1, NamedRows::kRace)}, 1);
+    shop->ClickArticles(0);
+    EXPECT_TRUE(Visible(kShop + ".bgstargroup"));
+    EXPECT_TRUE(Visible(kShop + ".bgstargroup.bgstar01.bgstar01"));
+    EXPECT_TRUE(Visible(kShop + ".bgstargroup.bgstar01.bgstar02"));
+    EXPECT_TRUE(Visible(kShop + ".bgstargroup.bgstar02.bgstar01"));
+    EXPECT_FALSE(Visible(kShop + ".bgstargroup.bgstar02.bgstar02"));
+    EXPECT_EQ(1, Frame("bgstargroup.bgstar02.bgstar"));
 }
 
 } // namespace chest_shop_test

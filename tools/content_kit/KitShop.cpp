@@ -50,6 +50,10 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     AddTimeline(lobby, c + ".bgottom01", {r.x0 + 2, r.y1 - 20, r.x0 + 120, r.y1 - 10}, 2);
     AddTimeline(lobby, c + ".bgottom02", {r.x1 - 120, r.y1 - 20, r.x1 - 2, r.y1 - 10}, 2);
     AddText(lobby, c + ".txtprepaidbuy", {r.x0 + 14, r.y0 + 186, r.x1 - 8, r.y0 + 214});
+    AddText(lobby, c + ".txtattribute", {r.x0 + 140, r.y0 + 60, r.x1 - 8, r.y0 + 80});
+    AddClip(lobby, c + ".bgbloodgroup", {r.x0 + 14, r.y0 + 136, r.x0 + 134, r.y0 + 148});
+    lobby.clears.insert(c + ".bgbloodgroup");
+    AddText(lobby, c + ".bgbloodgroup.text", {r.x0 + 16, r.y0 + 136, r.x0 + 132, r.y0 + 148});
     AddClip(lobby, c + ".btnshop", r);
     lobby.clears.insert(c + ".btnshop");
 }
@@ -82,6 +86,9 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddButton(lobby, m + ".btn02", {155, 540, 270, 590});
     AddText(lobby, m + ".btn02.text", {161, 550, 264, 580});
     AddText(lobby, d + ".txtinfo", {30, 410, 270, 440});
+    AddClip(lobby, d + ".bgfishattribute", {30, 444, 270, 530});
+    AddText(lobby, d + ".bgfishattribute.txthp", {30, 444, 148, 530});
+    AddText(lobby, d + ".bgfishattribute.txtspeed", {152, 444, 270, 530});
     AddText(lobby, d + ".txtiintroduce", {30, 444, 270, 530});
     AddButton(lobby, d + ".btnpage03", {30, 330, 70, 370});
     AddButton(lobby, d + ".btnpage04", {230, 330, 270, 370});

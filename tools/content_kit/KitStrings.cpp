@@ -186,6 +186,18 @@ const KitText kEnglishTexts[] = {
     // The item shop's price captions (plain and on sale).
     {1450, "Price"},
     {1451, "Sale price"},
+    // The shop's attribute labels (1483 + attribute type), fish values, name suffixes and signed steps.
+    {1484, "Health"},
+    {1485, "Speed"},
+    {1486, "Bite"},
+    {1495, "Speed"},
+    {1496, "Endurance"},
+    {1360, "Anger"},
+    {1361, "%s family"},
+    {1362, "%s only"},
+    {1472, " [%s]"},
+    {1545, "+%d"},
+    {1546, "-%d"},
     {822, "Choose a server"},
     {878, "Your fish miss you! Come back to the reef."},
     {893, "accepted"},

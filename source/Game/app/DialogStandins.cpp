@@ -11,9 +11,12 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/ClipMember.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
+
+#include <cstdio>
 
 int DlgGalleryList::GetFishHalfStarNum(int raceId)
 {
@@ -21,6 +24,39 @@ int DlgGalleryList::GetFishHalfStarNum(int raceId)
     if (CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>())
         races->GetEntry(raceId, &row);
     return int(row.gradeHalves);
+}
+
+int DlgGalleryList::GetColorIdx(int halfStars)
+{
+    if (halfStars < 5)
+        return 1;
+    if (halfStars <= 8)
+        return 2;
+    if (halfStars <= 13)
+        return 0;
+    if (halfStars <= 17)
+        return 4;
+    return 3;
+}
+
+void DlgGalleryList::ShowStar(BaseMenu*, fplayer::character* card, int halfStars)
+{
+    if (!card)
+        return;
+    const int colour = GetColorIdx(halfStars);
+    for (int k = 1; k <= 9; ++k) {
+        const int t = 2 * k - 1;
+        char path[64];
+        std::snprintf(path, sizeof path, "bgstargroup.bgstar%02d.bgstar01", k);
+        if (fplayer::character* half = RoradeVO::Find(path, card))
+            SetClipVisible(half, halfStars >= t);
+        std::snprintf(path, sizeof path, "bgstargroup.bgstar%02d.bgstar02", k);
+        if (fplayer::character* full = RoradeVO::Find(path, card))
+            SetClipVisible(full, halfStars > t);
+        std::snprintf(path, sizeof path, "bgstargroup.bgstar%02d.bgstar", k);
+        if (fplayer::character* frame = RoradeVO::Find(path, card))
+            RoradeVO::GotoFrame(frame, colour, false, -1);
+    }
 }
 
 int DlgGalleryList::GetRaceFamilyIdByRaceId(int raceId)

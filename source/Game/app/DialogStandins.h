@@ -211,6 +211,11 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     // The race's star rating in half stars; 0 when the race has no row.
     static int GetFishHalfStarNum(int raceId);
+    // The card colour of a rating: 1 below 5 half stars, 2 to 8, 0 to 13, 4 to 17, 3 from 18.
+    static int GetColorIdx(int halfStars);
+    // The nine stars of "bgstargroup" under the card: halves and full stars by the rating, every
+    // frame in its colour; missing star clips are skipped.
+    static void ShowStar(BaseMenu* menu, fplayer::character* card, int halfStars);
     // The family that lists the race; -1 when none does.
     static int GetRaceFamilyIdByRaceId(int raceId);
 };

@@ -550,6 +550,11 @@ int DlgChestShop::ClickArticles(int cell)
             GetAvatarAttributeString(&m_selectedStore, left, right);
         else
             GetFishAttributeString(m_selectedStore.goodsId[0], left, right, nullptr);
+        CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>(true, false, false);
+        if (kind == 1 && races && races->GetEntry(m_selectedStore.goodsId[0])) {
+            SetClipVisible(m_chRating, true);
+            DlgGalleryList::ShowStar(m_pMenu, m_pDlgChr, DlgGalleryList::GetFishHalfStarNum(m_selectedStore.goodsId[0]));
+        }
         Put(m_chFishAttrHp, left.c_str());
         Put(m_chFishAttrSpeed, right.c_str());
         if (left.empty() && right.empty())
