@@ -86,6 +86,22 @@ TEST_F(GameUnitStepsTest, TheStepHoldsUnitsAtTheFloorOfTheArena)
     }
 }
 
+// A room match holds its units' frames until its play ground plays; other matches run them.
+TEST_F(GameUnitStepsTest, ARoomMatchHoldsItsUnitsUntilThePlayGroundPlays)
+{
+    PlayGround ground; // counting down, not playing
+    for (const bool roomMatch : {false, true}) {
+        game->m_bRoomMatch = roomMatch;
+        GameUnit unit(KIND_NPC);
+        unit.SetPlayGround(&ground);
+        unit.m_immortal = true;
+        unit.m_immortalLeft = 1000;
+        unit.Update(100);
+        EXPECT_EQ(roomMatch ? 1000 : 900, unit.m_immortalLeft) << "room match " << roomMatch;
+        unit.SetPlayGround(nullptr);
+    }
+}
+
 // No arena, its pause, the dying and teleport shows, a unit that does not move by itself, a stop
 // and a gone unit each hold the step; a sprint speeds it up.
 TEST_F(GameUnitStepsTest, WhatHoldsTheStep)

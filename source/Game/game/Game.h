@@ -675,6 +675,8 @@ public:
     bool m_bTutorialLevel = false;
     // Players' chat lines show as bubbles over their fish.
     bool m_bShowChatBubble = true;
+    // Units of a room match stand still until its play ground plays; nothing in this client starts one.
+    bool m_bRoomMatch = false;
     GameInfo m_gameInfo;
     bool m_bForMatching = false;
     bool m_bIdleLoggedOut = false;

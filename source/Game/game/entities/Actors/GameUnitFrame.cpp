@@ -30,6 +30,9 @@ void GameUnit::Update(int dt)
 {
     UpdateChatBubble(dt);
     const bool playing = m_pPlayGround && m_pPlayGround->Playing();
+    const Game* game = Game::getInstance();
+    if (game && game->m_bRoomMatch && !playing)
+        return;
     if (m_fakeDeathWhenPlaying && playing && IsRegistered()) {
         EnterFakeDeathCinematic(0, false);
         m_fakeDeathWhenPlaying = false;
