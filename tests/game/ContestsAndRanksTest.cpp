@@ -4,6 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/data/GameMatch.h"

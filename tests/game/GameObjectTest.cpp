@@ -4,6 +4,7 @@
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/app/ConsoleStandins.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/PortraitMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/app/DialogStandins.h"

@@ -2,7 +2,7 @@
 // newcomer packages with their refusals, the seasonal reward and the gallery list.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/data/RewardRecords.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
@@ -322,38 +322,90 @@ TEST_F(RewardPacketsTest, TheSeasonalRewardIsPendingWithItsRowsAndText)
     EXPECT_EQ(1104u, game->m_vecSummerReward[0].id);
 }
 
-// A full list replaces the galleries (id 0 dropped) and their sources and ends the wait; a
-// progress update alone keeps the wait running.
-TEST_F(RewardPacketsTest, TheGalleryListFillsTheManagerAndAProgressUpdateKeepsTheWait)
+// A progress update alone marks the item and keeps the wait; a full list replaces the galleries
+// (id 0 dropped), marks its progress, stores the sources, refreshes the gallery screen and ends
+// the wait. The bytes are written field by field as the server sends them.
+TEST_F(RewardPacketsTest, TheGalleryListFillsTheStoreAndAProgressUpdateKeepsTheWait)
 {
     auto* screen = new Shown<DlgGallery>(lgm, "modelcollection");
     lgm->SetDlg(LGM::DLG_GALLERY, screen);
+    const auto record = [](BodyWriter& w, uint32_t id, int32_t kind) -> BodyWriter& {
+        // present, id, five parameters, one condition (kind, parameter, target, extra), the four
+        // values after the conditions; the condition's flag comes next
+        return w.u8(1).u32(id).i32(0).i32(0).i32(0).i32(0).i32(0).u32(1).i32(kind).i32(0).i32(1).i32(0)
+            .i32(0).i32(10).u32(0).i32(0);
+    };
+    const auto noRewards = [](BodyWriter& w) -> BodyWriter& {
+        for (int slot = 0; slot < 3; ++slot)
+            w.u32(0).u32(0).u32(0).u32(0);
+        return w;
+    };
+    BodyWriter full;
+    full.u8(1).u32(2);
+    record(full, 500, 13).u32(1);
+    noRewards(record(full, 77, 29).u32(0));
+    noRewards(full);
+    noRewards(record(full, 0, 13).u32(0));
+    full.u32(1);
+    noRewards(record(full, 78, 29).u32(0));
+    full.u32(1).u32(77).u32(2).u32(1);
+    full.u32(1).u32(78).u32(1).u32(2).u32(3).u32(4);
     Wait(117);
-    Receive(117, BodyWriter().u8(0).u32(1).u32(12).i64(700).str());
-    EXPECT_EQ(700u, gallery->m_progression.at(12));
-    EXPECT_TRUE(waits->IsWaiting(117));
-    EXPECT_TRUE(gallery->GetNeedGetGallery());
-
-    testkit::AchievementBody galleryBody, emptyBody, itemBody;
-    galleryBody.ach.id = 12;
-    itemBody.ach.id = 40;
-    // One condition each, with its one extra value.
-    for (testkit::AchievementBody* body : {&galleryBody, &emptyBody, &itemBody})
-        body->extra = {0};
-    BodyWriter w;
-    w.u8(1).u32(2).raw(testkit::WriteAchievementBody(galleryBody)).raw(testkit::WriteAchievementBody(emptyBody));
-    w.u32(1).raw(testkit::WriteAchievementBody(itemBody));
-    w.u32(1).u32(12).i64(900);
-    w.u32(1).u32(40).u32(1).u32(2).u32(3).u32(4);
-    Receive(117, w.str());
-    ASSERT_EQ(1u, gallery->m_galleries.size());
-    EXPECT_EQ(12u, gallery->m_galleries[0].id);
-    EXPECT_EQ(1u, gallery->m_items.count(40));
-    EXPECT_EQ(900u, gallery->m_progression.at(12));
-    EXPECT_EQ(4u, gallery->m_sources.at(40).at(3));
+    Receive(117, full.str());
+    ASSERT_EQ(1u, gallery->Galleries().size());
+    const Gallery& series = *gallery->Galleries()[0];
+    EXPECT_EQ(500u, series.m_record.id);
+    ASSERT_EQ(1u, series.m_items.size());
+    EXPECT_EQ(77u, series.m_items[0].id);
+    EXPECT_EQ(1, series.m_record.status[0]);
+    EXPECT_EQ(0x100000002ull, GalleryRecordTime(series.m_record));
+    ASSERT_EQ(1u, gallery->GetGalleryTable(29).size());
+    EXPECT_EQ(&series, gallery->GetGalleryTable(29)[0]);
+    EXPECT_EQ((GalleryItemSourceClient{{0, 1}, {1, 2}, {2, 3}, {3, 4}}), gallery->Sources().at(78));
     EXPECT_FALSE(gallery->GetNeedGetGallery());
     EXPECT_EQ(1, screen->m_tableSets);
     EXPECT_EQ(0, screen->m_category);
+    EXPECT_FALSE(waits->IsWaiting(117));
+
+    gallery->SetNeedGetGallery(true);
+    Wait(117);
+    Receive(117, BodyWriter().u8(0).u32(1).u32(78).u32(700).u32(0).str());
+    const GalleryItem& item = *gallery->Items().at(78);
+    EXPECT_EQ(1, item.m_record.status[0]);
+    EXPECT_EQ(700u, GalleryRecordTime(item.m_record));
+    EXPECT_TRUE(waits->IsWaiting(117));
+    EXPECT_TRUE(gallery->GetNeedGetGallery());
+    EXPECT_EQ(1, screen->m_tableSets);
+}
+
+// A record the reader refuses (nested deeper than a record may be) ends the reply: the galleries
+// before it stay, the progress and sources behind it are not read, the collection is still to be
+// asked for, and the wait ends.
+TEST_F(RewardPacketsTest, ARefusedGalleryRecordEndsTheReplyAndKeepsTheCollectionWanted)
+{
+    testkit::AchievementBody first;
+    first.ach.id = 12;
+    first.extra = {0};
+    testkit::AchievementBody deep;
+    deep.ach.id = 99;
+    for (int level = 0; level < 10; ++level) {
+        testkit::AchievementBody outer;
+        outer.ach.id = uint32_t(100 + level);
+        outer.ach.Col(7) = 13;
+        outer.extra = {1};
+        outer.nested = {deep};
+        deep = outer;
+    }
+    BodyWriter w;
+    w.u8(1).u32(2).raw(testkit::WriteAchievementBody(first)).raw(testkit::WriteAchievementBody(deep));
+    w.u32(0).u32(1).u32(12).i64(900).u32(1).u32(40).u32(1).u32(2).u32(3).u32(4);
+    Wait(117);
+    Receive(117, w.str());
+    ASSERT_EQ(1u, gallery->Galleries().size());
+    EXPECT_EQ(12u, gallery->Galleries()[0]->m_record.id);
+    EXPECT_EQ(0, gallery->Galleries()[0]->m_record.status[0]);
+    EXPECT_TRUE(gallery->Sources().empty());
+    EXPECT_TRUE(gallery->GetNeedGetGallery());
     EXPECT_FALSE(waits->IsWaiting(117));
 }
 

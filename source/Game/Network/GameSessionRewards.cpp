@@ -4,7 +4,7 @@
 #include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/RewardRecords.h"
 #include "Game/game/AccountChecks.h"
@@ -329,30 +329,29 @@ void CGameSession::HandleGetGalleryList(INetPacket& p)
     uint8_t full = 0;
     p >> full;
     GalleryManager* gallery = GalleryManager::s_instance.get();
-    if (full) {
-        std::vector<Gallery> unkeptGalleries;
-        std::map<uint32_t, GalleryItem> unkeptItems;
-        const bool ok = gallery ? gallery->InitGalleryListFromPacket(p) : ReadGalleryList(p, unkeptGalleries, unkeptItems);
-        if (!ok)
-            LOG_E("CGameSession: gallery list unreadable");
+    if (!gallery) {
+        LOG_W("CGameSession: gallery reply without a gallery store, read past");
+        if (full)
+            sessionui::EndWait(117);
+        return;
+    }
+    // A refused record leaves the collection to be asked for again.
+    if (full && !gallery->InitGalleryListFromPacket(p)) {
+        LOG_E("CGameSession: gallery list malformed");
+        sessionui::EndWait(117);
+        return;
     }
     const uint32_t count = ReadHeldCount(p, 4096, 12, "gallery progressions");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t id = 0;
-        uint64_t value = 0;
-        p >> id >> value;
-        if (gallery)
-            gallery->UpdateGalleryProgression(id, value);
+        uint64_t time = 0;
+        p >> id >> time;
+        gallery->UpdateGalleryProgression(id, time);
     }
     if (!full)
         return;
-    if (gallery) {
-        gallery->InitGallerySourcesFromPacket(p);
-        gallery->SetNeedGetGallery(false);
-    } else {
-        std::map<uint32_t, std::map<int, uint32_t>> unkeptSources;
-        ReadGallerySources(p, unkeptSources);
-    }
+    gallery->InitGallerySourcesFromPacket(p);
+    gallery->SetNeedGetGallery(false);
     if (auto* screen = sessionui::LobbyDlg<DlgGallery>(LGM::DLG_GALLERY)) {
         screen->SetVecGalTable();
         screen->SetGalleryCategoryShow(0);

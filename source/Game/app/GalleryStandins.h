@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for the fish gallery's managers, not built yet: the gallery store as the server
-// fills it, the breeding store and the exchange store, each with the per-frame update the game's
-// menu update calls. Their own code replaces them.
+// Stand-ins for the fish gallery's managers, not built yet: the breeding store and the exchange
+// store, each with the per-frame update the game's menu update calls. Their own code replaces them.
 #include "Game/data/AchievementRecord.h"
 #include "base/thread/Singleton.h"
 
@@ -10,47 +9,7 @@
 #include <utility>
 #include <vector>
 
-class IStreamBuffer;
 struct SpellCreation;
-
-// A collectible of the gallery: an achievement record with its rewards.
-struct GalleryItem : AchievementRecord {
-    std::vector<Store> rewards;
-};
-// A gallery: an achievement record with its rewards and the records its conditions nest.
-struct Gallery : AchievementRecord {
-    std::vector<Store> rewards;
-    std::vector<AchievementRecord> nested;
-};
-
-// The galleries and collectibles of a gallery list, appended; records of id 0 are dropped and a
-// later collectible replaces an earlier one of its id. False when the list is cut.
-bool ReadGalleryList(IStreamBuffer& in, std::vector<Gallery>& galleryList, std::map<uint32_t, GalleryItem>& itemMap);
-// Each listed collectible's four sources (keys 0 to 3) replace its earlier ones.
-bool ReadGallerySources(IStreamBuffer& in, std::map<uint32_t, std::map<int, uint32_t>>& sourceMap);
-
-// Stands for the fish collection store: what the server listed, the progress per gallery and
-// where each collectible comes from, and whether the collection must be asked for again.
-class GalleryManager : public Singleton<GalleryManager> {
-public:
-    bool GetNeedGetGallery() const { return m_needGetGallery; }
-    void SetNeedGetGallery(bool need) { m_needGetGallery = need; }
-
-    // Replaces everything with the list; the progress and sources follow it in the reply.
-    bool InitGalleryListFromPacket(IStreamBuffer& in);
-    void UpdateGalleryProgression(uint32_t galleryId, uint64_t value) { m_progression[galleryId] = value; }
-    bool InitGallerySourcesFromPacket(IStreamBuffer& in);
-
-    // Nothing has been fetched at start.
-    bool m_needGetGallery = true;
-    std::vector<Gallery> m_galleries;
-    std::map<uint32_t, GalleryItem> m_items;
-    std::map<uint32_t, uint64_t> m_progression;
-    // Source values by collectible, under the keys 0 to 3.
-    std::map<uint32_t, std::map<int, uint32_t>> m_sources;
-    // How often the gallery tables were rebuilt from a list.
-    int m_tableBuilds = 0;
-};
 
 // One fish's breeding state as the server sends it.
 struct st_breed_info {

@@ -68,6 +68,7 @@
 #include "Game/menu/PortraitMgr.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "vkrn_client/LobbyDiscovery.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"

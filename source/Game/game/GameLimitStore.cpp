@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/InterruptMgr.h"
