@@ -12,6 +12,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/Game.h"
 #include "Game/menu/MenuCGM.h"
 
