@@ -1,6 +1,7 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
+#include "KitAquariumOverlays.h"
 #include "KitAccountSetup.h"
 #include "KitFishPanel.h"
 #include "KitFlexibleMenu.h"
@@ -299,6 +300,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddShopClips(lobby);
     AddAccountSetupClips(lobby);
     AddFishPanelClips(lobby);
+    AddAquariumOverlayClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {

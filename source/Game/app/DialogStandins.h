@@ -117,7 +117,6 @@ public:
     std::vector<Invitation> m_invitations;
 };
 
-REEF_PLACEHOLDER_DLG(DlgLocalAquarium)
 class GameUnit;
 // The photo screen: what it was last opened on.
 class DlgHeadCapturer : public LobbyPlaceholderDlg {
@@ -142,7 +141,6 @@ public:
     std::string m_animation;
     int m_animTime = 0;
 };
-REEF_PLACEHOLDER_DLG(DlgFeedFish)
 // The home screen's online-time reward corner. Without the task chain it knows no reward, so a
 // fill leaves every reward taken (the corner hidden); tests set its record.
 class COnlineRewardSingle : public LobbyPlaceholderDlg {
@@ -259,7 +257,6 @@ public:
 REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
 REEF_PLACEHOLDER_DLG(DlgBreed)
-REEF_PLACEHOLDER_DLG(DlgFishDance)
 // The fish enhancement screen: how often it redrew its item counts.
 class DlgCharacterStrengthen : public LobbyPlaceholderDlg {
 public:

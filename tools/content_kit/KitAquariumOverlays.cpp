@@ -1,0 +1,41 @@
+#include "KitAquariumOverlays.h"
+
+#include <string>
+
+namespace kit {
+
+namespace {
+
+const std::string kFeedBar = "modegrow";
+const std::string kLocalBox = "moudlelocalaquarium";
+const std::string kCurtain = "modecurtain";
+
+} // namespace
+
+void AddAquariumOverlayClips(ScreenMovieSpec& spec)
+{
+    // The feeding bar: food at the bottom left, harvest at the bottom right, back at the top left,
+    // with the harvest panel between them.
+    // The bar itself draws nothing and covers only its harvest panel, so the tank keeps its touches.
+    spec.boxes[kFeedBar] = {300, 200, 660, 440};
+    spec.clears.insert(kFeedBar);
+    AddClip(spec, kFeedBar + ".bgharvest", {300, 200, 660, 440});
+    AddButton(spec, kFeedBar + ".btnfood", {16, 544, 96, 624});
+    AddButton(spec, kFeedBar + ".btnharvest", {864, 544, 944, 624});
+    AddButton(spec, kFeedBar + ".btnPageBack", {16, 16, 96, 96});
+
+    // The status box: its tip at the bottom, the retry and login buttons above it.
+    spec.boxes[kLocalBox] = {280, 420, 680, 600};
+    spec.clears.insert(kLocalBox);
+    AddClip(spec, kLocalBox + ".tip", {280, 520, 680, 600});
+    AddText(spec, kLocalBox + ".tip.txtTipBox", {300, 540, 660, 580});
+    AddButton(spec, kLocalBox + ".retry", {300, 420, 460, 480});
+    AddButton(spec, kLocalBox + ".login", {500, 420, 660, 480});
+
+    // The curtain: its animation over the whole stage and its button.
+    spec.boxes[kCurtain] = {0, 0, 960, 640};
+    AddTimeline(spec, kCurtain + ".anim", {0, 0, 960, 640}, 4);
+    AddButton(spec, kCurtain + ".btn", {864, 16, 944, 96});
+}
+
+} // namespace kit
