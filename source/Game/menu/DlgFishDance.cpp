@@ -3,8 +3,6 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/UIWaitMgr.h"
 
-bool g_bShowFishDance = false;
-
 DlgFishDance::DlgFishDance(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent)
 {
     m_initChildName = "btn";

@@ -2,6 +2,7 @@
 // The fish dance curtain. Nothing shows it; hiding it clears the dance flag.
 #include "Game/menu/DlgBase.h"
 
+// Kept with the fish panel, which also clears it.
 extern bool g_bShowFishDance;
 
 class DlgFishDance : public DlgBase {
