@@ -270,7 +270,9 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("home_pick", "game.extra_fish = 2\n"));
 
-    constexpr uint64_t kLastFrame = 1600;
+    // The fish roam at random and a loaded machine reaches the home screen late: the run
+    // stops as soon as the fish are lined up again, so a long window costs nothing.
+    constexpr uint64_t kLastFrame = 4000;
     run.PaceFrames(1, kLastFrame);
     testkit::ClipTap quick;
     uint64_t homeFrame = 0, tapFrame = 0, arrivedFrame = 0, tapped = 0;
