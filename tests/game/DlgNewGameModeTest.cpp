@@ -11,6 +11,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
+#include "Game/game/NewbieTasks.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/menu/DlgStoryModeResult.h"
 #include "Game/data/StringRows.h"
@@ -42,6 +43,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -901,6 +903,74 @@ TEST_F(DlgNewGameModeTest, HidingTheScreenHidesTheModesCard)
     ASSERT_TRUE(card->IsShow());
     screen->Show(false);
     EXPECT_FALSE(card->IsShow());
+}
+
+// A tap on a mode first starts the task screen's tutorial of that mode (at step 3, tutorial 5 at
+// step 4 even when completed) or shows the mode's unread how-to-play card; entering then waits.
+TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
+{
+    cgm = CGM::newInstance();
+    cgm->Init(0);
+    auto* card = dynamic_cast<DlgModeInstruction*>(cgm->GetDlg(CGM::DLG_MODE_INSTRUCTION));
+    auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+    ASSERT_NE(nullptr, card);
+    ASSERT_NE(nullptr, waiting);
+    SetModes({Mode(7, 8, 0), Mode(3, 8, 1)});
+    card->m_cardModes = {3};
+    const TuitionEntry savedEntry = _tuition_Array[0];
+    struct Row {
+        const char* what;
+        int slot;         // 0: mode 7, the entry's mode; 1: mode 3, which has a card
+        int entryType;    // the entry's tutorial
+        bool registered;  // the manager holds that tutorial
+        bool completed;   // its completion is stored
+        int running;      // the running tutorial
+        bool tutorialMode;
+        bool cardRead;
+        int started;      // the tutorial started, -1 none
+        int step;
+        bool cardShown;
+    };
+    const Row rows[] = {
+        {"the mode's tutorial starts at step 3", 0, 7, true, false, -1, false, false, 7, 3, false},
+        {"a completed tutorial does not start", 0, 7, true, true, -1, false, false, -1, 0, false},
+        {"tutorial 5 starts at step 4 though completed", 0, 5, true, true, -1, false, false, 5, 4, false},
+        {"an unregistered tutorial does not start", 0, 7, false, false, -1, false, false, -1, 0, false},
+        {"an entry without a tutorial starts none", 0, -1, true, false, -1, false, false, -1, 0, false},
+        {"the running tutorial does not start again", 0, 7, true, false, 7, false, false, -1, 0, false},
+        {"an unread card shows", 1, 7, true, false, -1, false, false, -1, 0, true},
+        {"a read card does not", 1, 7, true, false, -1, false, true, -1, 0, false},
+        {"nothing waits in a tutorial mode", 1, 7, true, false, -1, true, false, -1, 0, false},
+    };
+    for (const Row& r : rows) {
+        TuitionMgr* tuition = TuitionMgr::newInstance();
+        _tuition_Array[0].type = r.entryType;
+        if (r.registered && r.entryType >= 0)
+            tuition->m_mapTuition[unsigned(r.entryType)].m_done = r.completed;
+        tuition->m_type = r.running;
+        tuition->m_tuitionMode = r.tutorialMode;
+        card->m_readModes = r.cardRead ? std::set<int>{3} : std::set<int>{};
+        card->m_shownModes.clear();
+        card->ShowNotEffect(false);
+        waiting->ShowNotEffect(false);
+        screen->ShowThisPage(3);
+        Tap(r.slot);
+        if (r.started >= 0) {
+            EXPECT_EQ(std::vector<int>{r.started}, tuition->m_started) << r.what;
+            EXPECT_TRUE(tuition->IsCurTuitionType(r.started)) << r.what;
+            EXPECT_EQ(r.step, tuition->GetCurTuitionStep()) << r.what;
+        } else {
+            EXPECT_TRUE(tuition->m_started.empty()) << r.what;
+        }
+        EXPECT_EQ(r.cardShown, card->IsShow()) << r.what;
+        EXPECT_EQ(r.cardShown ? std::vector<int>{3} : std::vector<int>{}, card->m_shownModes) << r.what;
+        // Entering leaves the screen: to the team state, or (in a tutorial mode) a room search.
+        const bool waits = r.started >= 0 || r.cardShown;
+        EXPECT_EQ(waits, screen->IsShow()) << r.what;
+        EXPECT_EQ(!waits && !r.tutorialMode, waiting->IsShow()) << r.what;
+        testkit::DropSingleton<TuitionMgr>();
+    }
+    _tuition_Array[0] = savedEntry;
 }
 
 class DlgCreatRoomTest : public DlgNewGameModeTest {

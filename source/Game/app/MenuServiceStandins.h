@@ -34,10 +34,24 @@ class vkrn_client;
 std::set<int>& CompletedNewComerTasks();
 inline bool IsNewComerTaskCompleted(int task) { return CompletedNewComerTasks().count(task) != 0; }
 
+// Stands for a registered tutorial: whether its completion is stored.
+class BaseTuition {
+public:
+    bool hasConfig() const { return m_done; }
+    bool m_done = false;
+};
+
 // Stands for the tutorial manager (absent outside a tutorial): switches and a list of the
 // characters the running step waits for.
 class TuitionMgr : public Singleton<TuitionMgr> {
 public:
+    // The registered tutorials by type: none until the tutorials exist (tests register some).
+    std::map<unsigned, BaseTuition> m_mapTuition;
+    BaseTuition* GetTuition(int type)
+    {
+        auto it = type < 0 ? m_mapTuition.end() : m_mapTuition.find(unsigned(type));
+        return it == m_mapTuition.end() ? nullptr : &it->second;
+    }
     // A step that asks for a fish forbids other clicks; its first 700 ms forbid every click.
     bool IsClickForbidden() const { return m_clickForbidden || m_clickForbiddenExceptSelectFish; }
     bool IsClickForbiddenExceptSelectFish() const { return m_clickForbiddenExceptSelectFish; }
@@ -65,7 +79,15 @@ public:
     bool IsTuitionMode() const { return m_tuitionMode; }
     void Reset() { ++m_resetCount; }
     void Update(int) {}
-    void StartTuition(int id, bool) { m_started.push_back(id); }
+    // A registered tutorial becomes the running one, from its first step.
+    void StartTuition(int id, bool)
+    {
+        m_started.push_back(id);
+        if (GetTuition(id)) {
+            m_type = id;
+            m_step = 0;
+        }
+    }
     // Starts a tutorial that waits for the home screen (none is known here).
     void Start() { ++m_startCount; }
     int m_startCount = 0;

@@ -24,6 +24,8 @@ int GetNewbieTaskEndTaskId(int stage)
 
 std::map<int, bool> g_mapTaskFinish;
 
+TuitionEntry _tuition_Array[1] = {{7, 7, 342, 1364, 0}};
+
 int IsTaskDone(int taskId)
 {
     return Game::IsHaveInstance() && Game::getInstance()->IsTaskInGroupsDone(unsigned(taskId)) ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/NewbieTasks.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -32,8 +33,6 @@ namespace {
 
 constexpr int kBannerSound = 83;
 constexpr int kBannerBytes = 256;
-// The match the first mode tutorial belongs to.
-constexpr int kTutorialMode = 7;
 constexpr int kTutorialBanner = 1805;
 constexpr int kNoContestBanner = 1611;
 
@@ -209,7 +208,8 @@ bool EndsWithoutContest(const PlayGround& ground, int mode)
 bool InModeTutorial(int mode)
 {
     Game* game = GameOverGame();
-    return game && mode == kTutorialMode && game->m_bTutorialLevel;
+    // The match the task screen's mode tutorial belongs to.
+    return game && mode == _tuition_Array[0].modeId && game->m_bTutorialLevel;
 }
 
 template <class Dlg>

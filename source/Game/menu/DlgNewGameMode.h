@@ -227,6 +227,10 @@ public:
     void AnswerSoloModeTip(bool play);
     void OpenRankHomepage();
     void GetGameInfoByIdx(GameInfo& info, int index) const;
+    // The mode tutorial a tap on the mode starts, -1 for none.
+    int GetNeedShowTuition(int modeId) const;
+    // Starts the mode's tutorial or shows its how-to-play card; true when entering must wait.
+    bool NeedStartModeTuition(int modeId);
     void ShowTuitionMode(int type);
     void ShowTarMode(int tab, int modeId, int& position);
     void CallbackToTuition(void* code);

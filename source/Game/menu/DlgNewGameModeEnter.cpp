@@ -11,10 +11,12 @@
 #include "Game/game/GameModeRules.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/game/NewbieTasks.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -72,6 +74,8 @@ int ModeChoiceTutorialMode()
 }
 
 constexpr unsigned kModeChoiceWaitingDlg = 29;
+// The mode tutorial that starts again even when its completion is stored.
+constexpr int kModeChoiceReplayedTutorial = 5;
 constexpr unsigned kModeChoiceCreatRoomDlg = 41;
 
 bool ModeChoiceInTutorial()
@@ -133,8 +137,9 @@ void DlgNewGameMode::EnterModeFromClickingModeBall(int cursorIndex, const Rorade
             return;
         }
     }
-    // Mode tutorials and instructions are not part of this client yet: nothing waits for them.
-    StartEnterMode();
+    // A tutorial or a how-to-play card started here enters the mode when it ends.
+    if (ModeChoiceInTutorial() || !NeedStartModeTuition(modeId))
+        StartEnterMode();
 }
 
 void DlgNewGameMode::ShowLockMessage(const _st_game_mode_data& record, int index)
@@ -321,6 +326,42 @@ int DlgNewGameMode::FirstItemShowing(int tab, int position) const
     if (position <= count - kBallsPerPage)
         return position;
     return count <= kBallsPerPage ? 0 : count - kBallsPerPage;
+}
+
+int DlgNewGameMode::GetNeedShowTuition(int modeId) const
+{
+    const TuitionEntry& entry = _tuition_Array[0];
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (!tuition || modeId != entry.modeId || entry.type == -1)
+        return -1;
+    const BaseTuition* held = tuition->GetTuition(entry.type);
+    if (!held)
+        return -1;
+    // That one tutorial is offered again even when it was completed.
+    if (held->hasConfig() && entry.type != kModeChoiceReplayedTutorial)
+        return -1;
+    return entry.type;
+}
+
+bool DlgNewGameMode::NeedStartModeTuition(int modeId)
+{
+    const int type = GetNeedShowTuition(modeId);
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (type == -1 || (tuition && tuition->IsCurTuitionType(type))) {
+        CGM* overlay = CGM::s_instance.get();
+        auto* card =
+            overlay ? dynamic_cast<DlgModeInstruction*>(overlay->GetDlg(CGM::DLG_MODE_INSTRUCTION)) : nullptr;
+        if (!card || !card->NeedShowInstruc(modeId) || card->IsThisModeInstructionSaved(modeId))
+            return false;
+        card->ShowModeInstruction(modeId);
+        return true;
+    }
+    tuition->StartTuition(type, false);
+    if (type == 4 || type == 6 || type == 7)
+        tuition->SetStep(3);
+    else if (type == kModeChoiceReplayedTutorial)
+        tuition->SetStep(4);
+    return true;
 }
 
 void DlgNewGameMode::ShowTuitionMode(int type)
