@@ -16,7 +16,7 @@
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
 
-int g_days_judge_guild_member = 0;
+int g_days_judge_guild_member = 7;
 
 using namespace sessionui;
 

@@ -375,22 +375,7 @@ public:
     std::vector<int> m_enteredStates;
 };
 
-class DlgShopBuyList : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // The friends the current goods can be given to; the gift list is not built: none.
-    const vkrn::User* GetFriendOfCanSendCurGoods(int) const { return nullptr; }
-    // A guild-bound item lists the guild's members.
-    void SetItemBindGuildMembers(const GUILD& guild, const std::map<_UserId, vkrn::User>& members)
-    {
-        m_bindGuild = guild.id;
-        m_bindMembers = members.size();
-    }
-    uint32_t m_bindGuild = 0;
-    size_t m_bindMembers = 0;
-    void RefreshFriendList() { ++m_refreshFriendListCalls; }
-    int m_refreshFriendListCalls = 0;
-};
+#include "Game/menu/DlgShopBuyList.h"
 
 // The lobby's message board: it moves its input above the keyboard.
 class DlgMessageBoard : public LobbyPlaceholderDlg {
@@ -609,6 +594,10 @@ public:
 class DlgGuildHomepage : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Copies of the guild's members: those the platform client knows for the ids, or those of a
+    // detail reply; in id order until the guild screen orders its members.
+    static void InitGuildMemberVec(std::vector<vkrn::User>& out, const std::set<_UserId>& ids);
+    static void InitGuildMemberVec(std::vector<vkrn::User>& out, const std::map<_UserId, vkrn::User>& members);
     void SetUpdateGuildHomepage(bool update) { m_update = update; }
     void PushBackVecGuildMsg(const std::vector<GUILD_APPLICATION_INFO>& applications)
     {

@@ -57,6 +57,8 @@ public:
     // Game thread: a handed-back text goes through SetValue.
     void TakeHandedBackText();
     void SetEditEnded() { m_bEditEnded = true; }
+    // The ended edit has been taken over.
+    void ClearEditEnded() { m_bEditEnded = false; }
     int GetMaxLen() const { return m_maxLen; }
     bool IsMultiLine() const { return m_bMultiLine; }
     bool HasDoneButton() const { return m_bDoneButton; }

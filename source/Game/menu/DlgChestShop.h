@@ -248,6 +248,12 @@ public:
         m_couponInfo.target = store;
     }
     void RefreshLockState() { m_views.push_back("lock"); }
+    // The purchase confirmation for a price or coupon option of the selected goods, and equipping a
+    // bag entry: the buy-options popup asks for them; kept for the buying and bag faces.
+    void ShowBuyTip(int option) { m_buyTipOptions.push_back(option); }
+    void EquipEquipments(int index) { m_equipRequests.push_back(index); }
+    std::vector<int> m_buyTipOptions;
+    std::vector<int> m_equipRequests;
     void ShowNormalInfo() { m_views.push_back("normal"); }
     void ShowResultInfo() { m_views.push_back("result"); }
     void ShowResultFailed() { m_views.push_back("failed"); }
