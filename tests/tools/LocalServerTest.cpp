@@ -25,6 +25,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <fstream>
@@ -316,6 +317,41 @@ TEST(LocalServerTest, LobbyRequestsAreAnsweredFromTheTableAndShortBodiesAreNot)
     o = AnswerLobby(s, 0x7777, {});
     EXPECT_EQ(o.name, "unknown");
     EXPECT_TRUE(o.replies.empty());
+}
+
+// The friend list at login carries the scenario's friends as the client reads them (mutual,
+// online, with their intimacy); without any the request goes unanswered.
+TEST(LocalServerTest, TheFriendListCarriesTheScenariosFriends)
+{
+    Scenario s;
+    std::string error;
+    LobbyUser caller{"diver", 1001, "10001", "Diver"};
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    LobbyOutcome o = AnswerLobby(s, caller, nobody, 0x1243, {});
+    EXPECT_EQ(o.name, "CL_GET_FRIEND_LIST");
+    EXPECT_TRUE(o.replies.empty());
+    ASSERT_TRUE(s.SetLine("social.friends = 20002:Coral:150,:nobody:3,20003:Pearl", error)) << error;
+    o = AnswerLobby(s, caller, nobody, 0x1243, {});
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x2153);
+    CNetPacket<512> list(o.replies[0].opcode);
+    list.Append(o.replies[0].body.data(), o.replies[0].body.size());
+    int32_t result = -1;
+    std::vector<FriendInfo_V3> friends;
+    std::vector<IgnoreInfo> ignored;
+    list >> result >> friends >> ignored;
+    EXPECT_FALSE(list.ReadFailed());
+    EXPECT_EQ(list.Remaining(), 0u);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(friends.size(), 2u);
+    EXPECT_STREQ(friends[0].m_user.m_userId.c_str(), "20002");
+    EXPECT_EQ(friends[0].m_user.m_name, "Coral");
+    EXPECT_EQ(friends[0].m_intimacy, 150);
+    EXPECT_EQ(friends[0].m_realFriend, 1);
+    EXPECT_EQ(friends[0].m_user.m_state, 1);
+    EXPECT_STREQ(friends[1].m_user.m_userId.c_str(), "20003");
+    EXPECT_EQ(friends[1].m_intimacy, 0);
+    EXPECT_TRUE(ignored.empty());
 }
 
 TEST(LocalServerTest, AnAcceptedFriendRequestIsFollowedByTheFriendsEvents)
@@ -836,7 +872,8 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     std::string error;
     for (const char* line : {"modes.records = 4/3/2/2/8,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
                              "modes.power_current = 2", "story.chapters = 1/1/0/0,2/20/6/3,3/5",
-                             "story.level_costs = 1:1:5,2:0:7,1:2:4,9:1:1"})
+                             "story.level_costs = 1:1:5,2:0:7,1:2:4,9:1:1", "gifts.intimacy_levels = 0,100",
+                             "gifts.send_levels = 1,2,0,3,9"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     GameClient client;
     LobbyOutcome o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(1).bytes());
@@ -867,6 +904,10 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     expected.levelLimits[1].value2 = 6;
     expected.levelLimits[1].byte1 = 1;
     expected.levelLimits[1].power = {{0, {1, 7}}};
+    // The gift intimacy thresholds and the four send types' level numbers (a fifth is dropped).
+    expected.freeGifts = {0, 100};
+    const int32_t sendLevels[4] = {1, 2, 0, 3};
+    std::copy(std::begin(sendLevels), std::end(sendLevels), expected.freeGiftValues);
     EXPECT_EQ(o.replies[0].body, authoring::WriteModeSync(expected));
     // The short form carries the power alone.
     o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(0).bytes());

@@ -16,6 +16,7 @@
 #include "KitMatchGoal.h"
 #include "KitSettings.h"
 #include "KitShop.h"
+#include "KitShopBuyList.h"
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
@@ -298,6 +299,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddMyInformationClips(lobby);
     AddRechargeClips(lobby);
     AddShopClips(lobby);
+    AddShopBuyListClips(lobby);
     AddAccountSetupClips(lobby);
     AddFishPanelClips(lobby);
     AddAquariumOverlayClips(lobby);

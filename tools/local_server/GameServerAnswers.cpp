@@ -450,6 +450,11 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
                 limit.power.push_back({int32_t(cost[1]), {uint8_t(1), int32_t(cost[2])}});
         sync.levelLimits.push_back(limit);
     }
+    for (const auto& level : ScenarioList(s, "gifts.intimacy_levels", ':'))
+        sync.freeGifts.push_back(uint32_t(level[0]));
+    const std::vector<std::vector<int64_t>> sendLevels = ScenarioList(s, "gifts.send_levels", ':');
+    for (size_t t = 0; t < sendLevels.size() && t < 4; ++t)
+        sync.freeGiftValues[t] = int32_t(sendLevels[t][0]);
     for (const auto& m : ScenarioList(s, "modes.medals", ':'))
         if (m.size() == 1)
             sync.medals.push_back(int32_t(m[0]));

@@ -187,7 +187,7 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1213, "CL_LOGIN_1", &Login1},      {0x1214, "CL_LOGOUT", &Logout},
     {0x1215, "CL_REFRESH_USER_INFO", &RefreshUserInfo},
     {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
-    {0x1241, "CL_ADD_FRIEND", &AnswerAddFriend},
+    {0x1241, "CL_ADD_FRIEND", &AnswerAddFriend}, {0x1243, "CL_GET_FRIEND_LIST", &AnswerGetFriendList},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},

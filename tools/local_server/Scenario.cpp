@@ -173,6 +173,13 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"exchange.recipes", "7001:1,7002:2"},
     // A friend request: its result, the friend's name, and after an accepted one the friend's
     // hello (its channel and text) and the chat expression it announces to the player.
+    // The player's friends at login ("id:name:intimacy", each a mutual friend online; empty: the
+    // friend list is not answered).
+    {"social.friends", ""},
+    // The intimacy a gift asks for: the thresholds, and the level number (1 selects the first
+    // threshold, 0 none) of each goods send type 0 to 3.
+    {"gifts.intimacy_levels", ""},
+    {"gifts.send_levels", "0,0,0,0"},
     {"social.add_friend_result", "0"},
     {"social.friend_name", "Coral"},
     {"social.chat_channel", "4"},

@@ -3,6 +3,8 @@
 #include "LobbyRecord.h"
 #include "RequestFields.h"
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace localserver {
@@ -12,6 +14,7 @@ namespace {
 using authoring::LobbyBody;
 
 constexpr uint16_t kSocialAddFriendRet = 0x2151;
+constexpr uint16_t kSocialFriendList = 0x2153;
 constexpr uint16_t kSocialUpdateFriend = 0x2154;
 constexpr uint16_t kSocialChat = 0x2121;
 constexpr uint16_t kSocialFlowers = 0x2182;
@@ -23,13 +26,14 @@ constexpr int32_t kSocialSystemChannel = 8;
 constexpr int32_t kSocialExpressionType = 204;
 
 // A friend record: the user (id, name, online state), then the friendship's own fields.
-void WriteSocialFriend(LobbyBody& b, const std::string& id, const std::string& name, uint8_t state)
+void WriteSocialFriend(LobbyBody& b, const std::string& id, const std::string& name, uint8_t state,
+                       int32_t intimacy = 0)
 {
     RecordMark friendRecord(b);
     RecordMark user(b);
     b.UserId(id).Str(name).Str("").Str("").U8(0).U8(state).U32(0).Str("").U32(0);
     user.End();
-    b.U8(1).I32(0).Str("").I32(0);
+    b.U8(1).I32(0).Str("").I32(intimacy);
     friendRecord.End();
 }
 
@@ -49,7 +53,48 @@ LobbyReply SocialChatLine(int32_t type, uint32_t channel, const std::string& sen
                              .bytes()};
 }
 
+// The scenario's friends: "id:name:intimacy" entries; an entry without an id is skipped.
+struct SocialListedFriend {
+    std::string id, name;
+    int32_t intimacy = 0;
+};
+
+std::vector<SocialListedFriend> SocialFriends(const Scenario& s)
+{
+    std::vector<SocialListedFriend> friends;
+    std::stringstream list(s.Text("social.friends"));
+    std::string entry;
+    while (std::getline(list, entry, ',')) {
+        std::stringstream parts(entry);
+        SocialListedFriend f;
+        std::string intimacy;
+        std::getline(parts, f.id, ':');
+        std::getline(parts, f.name, ':');
+        std::getline(parts, intimacy, ':');
+        f.intimacy = int32_t(std::strtol(intimacy.c_str(), nullptr, 10));
+        if (!f.id.empty())
+            friends.push_back(f);
+    }
+    return friends;
+}
+
 } // namespace
+
+bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    if (!f.Ok())
+        return false;
+    const std::vector<SocialListedFriend> friends = SocialFriends(c.scenario);
+    if (friends.empty())
+        return true;
+    LobbyBody b;
+    b.I32(0).U32(uint32_t(friends.size()));
+    for (const SocialListedFriend& listed : friends)
+        WriteSocialFriend(b, listed.id, listed.name, kSocialOnline, listed.intimacy);
+    b.U32(0);
+    out.push_back({kSocialFriendList, b.bytes()});
+    return true;
+}
 
 bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {

@@ -10,6 +10,8 @@ namespace localserver {
 
 class FieldLog;
 
+// CL_GET_FRIEND_LIST: the scenario's friends (no answer without any).
+bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // CL_ADD_FRIEND: the user id and the black-list flag.
 bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 
