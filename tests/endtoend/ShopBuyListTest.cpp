@@ -1,0 +1,258 @@
+// The buy-options popup in the real client. Its price list: beside the chosen goods, the goods'
+// price and the player's coupon for it; a row goes to the shop's purchase confirmation. A gift:
+// the player's friend list comes with the login, the shop's send button opens the gift form, the
+// friend is picked from the receiver panel and the send button gives the game server packet 151.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgShopBuyList.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/ShopPrices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+
+namespace shopgifte2e {
+
+constexpr uint64_t kLastFrame = 1500;
+constexpr uint64_t kSettleFrames = 15;
+// One friend with intimacy 150; an item goods (send type 1) asks for level 2, 100.
+const char* const kGiftScenario =
+    "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
+    "social.friends = 20002:Coral:150\n"
+    "gifts.intimacy_levels = 0,100\n"
+    "gifts.send_levels = 1,2,0,0\n";
+const char* const kForm = "LGM.modelshopbuy.bgsendgroup";
+const char* const kFirstCellAnchor = "LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.bgshop";
+const char* const kFirstCellGoods = "LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.btnshop";
+// The crown's goods (40 gold) and the player's coupon 901 that takes it to 85 %.
+const char* const kCouponScenario = "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
+                                    "account.items = 316:2,462:1,901:1\n";
+
+// The road to the shop with its two goods, then the first goods tapped: the shop once the goods
+// is tried on and the list redrawn.
+struct ShopWithGoods {
+    testkit::ClipTap quick, goods;
+    uint64_t homeFrame = 0, pagedFrame = 0, tappedFrame = 0;
+    bool asked = false;
+
+    DlgChestShop* Step(EndToEndRun::Frame& now)
+    {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        if (!homeFrame && home && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return nullptr;
+        if (!asked) {
+            g_bToShopMenuDirectly = true;
+            asked = true;
+        }
+        auto* shop = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+        if (!shop || !shop->IsShow())
+            return nullptr;
+        if (!pagedFrame && shop->m_goodsCache[1].size() == 2)
+            pagedFrame = now.number;
+        if (!pagedFrame || now.number < pagedFrame + kSettleFrames)
+            return nullptr;
+        if (!goods.Step(now.number, testkit::LobbyClip(kFirstCellGoods)))
+            return nullptr;
+        if (!tappedFrame)
+            tappedFrame = now.number;
+        return now.number >= tappedFrame + kSettleFrames ? shop : nullptr;
+    }
+};
+
+DlgShopBuyList* Popup()
+{
+    return testkit::LobbyDlg<DlgShopBuyList>(LGM::DLG_BUY_LIST);
+}
+
+struct PriceListRoad {
+    ShopWithGoods shop;
+    testkit::ClipTap couponRow;
+    uint64_t listFrame = 0;
+    bool opened = false, captured = false;
+    std::string prices[2], labels[2];
+    bool thirdRowShown = true;
+    testkit::RgbaImage frame;
+    // What the shop was asked to confirm, and the coupon chosen with it, once the row was tapped.
+    std::vector<int> confirmations;
+    unsigned couponProto = 0;
+    bool done = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        DlgChestShop* chest = shop.Step(now);
+        DlgShopBuyList* popup = Popup();
+        if (!chest || !popup)
+            return;
+        if (!opened) {
+            // What the shop's buy button does for goods with more than one way to buy them.
+            const DlgChestShop::_shop_goods* chosen = chest->FindGoods(1, 0);
+            if (!chosen)
+                return;
+            popup->SetNeedInfo(&chosen->store, nullptr, 0);
+            popup->SetBuyMode(true);
+            popup->SetBuyListPos(testkit::LobbyClip(kFirstCellAnchor), 0);
+            popup->ShowBuyList(&chosen->store, IsStoreLocked(&chosen->store), true);
+            opened = true;
+            listFrame = now.number;
+            return;
+        }
+        if (now.number < listFrame + kSettleFrames)
+            return;
+        if (!captured) {
+            for (int r = 0; r < 2; ++r) {
+                const std::string row = "LGM.modelshopbuy.list0" + std::to_string(r + 1);
+                prices[r] = testkit::LobbyFieldText((row + ".txtprice").c_str());
+                labels[r] = testkit::LobbyFieldText((row + ".txtday01").c_str());
+            }
+            fplayer::character* third = testkit::LobbyClip("LGM.modelshopbuy.list03");
+            thirdRowShown = third && third->m_visible;
+            captured = now.read(frame);
+            return;
+        }
+        // The released touch is taken on the frames after it.
+        if (!done && couponRow.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.list02.btnbuy")) &&
+            !chest->m_buyTipOptions.empty()) {
+            confirmations = chest->m_buyTipOptions;
+            couponProto = popup->m_couponProtoId;
+            done = true;
+        }
+    }
+};
+
+struct GiftRoad {
+    ShopWithGoods shop;
+    testkit::ClipTap receiver, send;
+    uint64_t formFrame = 0, chosenFrame = 0;
+    bool opened = false, captured = false;
+    int receivers = -1;
+    std::string item, receiverName, message;
+    testkit::RgbaImage frame;
+
+    // What the shop's send button does for the selected goods.
+    void OpenGiftForm(DlgChestShop& chest)
+    {
+        const DlgChestShop::_shop_goods* chosen = chest.FindGoods(1, 0);
+        DlgShopBuyList* popup = Popup();
+        if (!chosen || !popup)
+            return;
+        popup->SetNeedInfo(&chosen->store, nullptr, 0);
+        receivers = popup->GetFriendNumOfIntimacySatifiedWith(DlgShopBuyList::GetGoodsSendType(&chosen->store, nullptr));
+        popup->OnClickedSend(testkit::LobbyClip(kFirstCellAnchor));
+        opened = true;
+    }
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        DlgChestShop* chest = shop.Step(now);
+        if (!chest)
+            return;
+        if (!opened) {
+            OpenGiftForm(*chest);
+            return;
+        }
+        fplayer::character* form = testkit::LobbyClip(kForm);
+        if (!formFrame && form && form->m_visible)
+            formFrame = now.number;
+        if (!formFrame || now.number < formFrame + kSettleFrames)
+            return;
+        if (!receiver.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.listfriend.bg01.bgstate")))
+            return;
+        if (!chosenFrame && Popup() && !Popup()->m_receiver.empty())
+            chosenFrame = now.number;
+        if (!chosenFrame || now.number < chosenFrame + kSettleFrames)
+            return;
+        if (!captured) {
+            item = testkit::LobbyFieldText("LGM.modelshopbuy.bgsendgroup.txtitem");
+            receiverName = testkit::LobbyFieldText("LGM.modelshopbuy.bgsendgroup.txtname01");
+            message = testkit::LobbyFieldText("LGM.modelshopbuy.bgsendgroup.txtinfo");
+            captured = now.read(frame);
+            return;
+        }
+        send.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgsendgroup.btneditor"));
+    }
+};
+
+} // namespace shopgifte2e
+
+TEST(EndToEnd, TheBuyOptionsPopupListsThePriceAndTheCouponBesideTheGoods)
+{
+    using namespace shopgifte2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_buy_list", kCouponScenario));
+    PriceListRoad road;
+    run.PaceFrames(1, kLastFrame);
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.done; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(road.shop.pagedFrame, 0u) << "the goods never arrived";
+    ASSERT_TRUE(road.captured) << "the popup never opened";
+    EXPECT_EQ("40", road.prices[0]);
+    EXPECT_EQ("Coral crown", road.labels[0]);
+    EXPECT_EQ("34", road.prices[1]) << "85 % of 40";
+    EXPECT_EQ("15% off", road.labels[1]);
+    EXPECT_FALSE(road.thirdRowShown);
+    // The popup to the right of the first goods, its two rows with their prices and labels.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 298, 40, 151, 170),
+                                                         testkit::ReferencePath("shop_buy_list.png"), "shop_buy_list",
+                                                         8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    ASSERT_TRUE(road.done);
+    EXPECT_EQ(std::vector<int>{1}, road.confirmations) << "the coupon row goes to the confirmation";
+    EXPECT_EQ(901u, road.couponProto);
+}
+
+TEST(EndToEnd, AGiftFromTheShopGoesToTheChosenFriend)
+{
+    using namespace shopgifte2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_gift", kGiftScenario));
+    GiftRoad road;
+    run.PaceFrames(1, kLastFrame);
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen(
+        [&] {
+            DlgShopBuyList* popup = Popup();
+            return road.send.released && popup && !popup->IsShow();
+        },
+        10);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_NE(testkit::LineWith(lines, {"CL_GET_FRIEND_LIST"}), "");
+    ASSERT_NE(road.shop.pagedFrame, 0u) << "the goods never arrived";
+    EXPECT_EQ(1, road.receivers) << "Coral's intimacy reaches the goods' level";
+    ASSERT_NE(road.formFrame, 0u) << "the gift form never opened";
+    ASSERT_NE(road.chosenFrame, 0u) << "no receiver was chosen";
+    ASSERT_TRUE(road.captured);
+    EXPECT_EQ("Coral crown", road.item);
+    EXPECT_EQ("Coral", road.receiverName);
+    EXPECT_EQ("I am sending you Coral crown.", road.message);
+    ASSERT_TRUE(road.send.released);
+    // Kind 1 (a shop goods), its id, the friend's intimacy, the receiver, the title and message,
+    // no coupon, and the goods' own discount.
+    const std::string gift = testkit::LineWith(lines, {"SEND_ACCOUNT_ITEM"});
+    for (const char* part : {"kind=1", "id=1201", "gift=150", "to=\"20002\"", "first=\"A gift for you\"",
+                             "second=\"I am sending you Coral crown.\"", "list=0", "extra=0", "one=1", "flag=0"})
+        EXPECT_NE(gift.find(part), std::string::npos) << part << " in " << gift;
+    EXPECT_EQ(testkit::LinesWith(lines, "SEND_ACCOUNT_ITEM"), 1u);
+    // The form with the goods, its price, the receiver and the message (the receiver panel's
+    // portraits load late and stay out).
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 100, 35, 281, 191),
+                                                         testkit::ReferencePath("shop_gift.png"), "shop_gift", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
