@@ -445,8 +445,8 @@ void DlgShopBuyList::SendGift()
 void DlgShopBuyList::Update(int ms)
 {
     m_friendPanel.updateState();
-    if (m_friendBook.m_pListClip && m_friendBook.m_pTouchArea)
-        m_friendBook.Update(ms);
+    // The receiver list is one of the base dialog's lists: its update below steps it and refills
+    // the slots through SetFriendItem.
     m_sendInfo.updateInput();
     if (m_bRebuildPending) {
         m_bRebuildPending = false;
