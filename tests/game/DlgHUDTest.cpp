@@ -18,6 +18,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -813,7 +814,9 @@ TEST_F(DlgHUDTest, TheHealNamesItsGainAndPriceAndInTowerModesWaitsForAHurtTower)
     _b_call_func_use_coin = true;
     const int keptItem = _call_func_use_item;
     _call_func_use_item = 3;
-    ground->m_itemRecords[3].amount = 50;
+    NPCPrototype plain, heal;
+    heal.c41 = 50;
+    ground->m_itemList = {&plain, &plain, &plain, &heal};
     ground->m_matchBegun = true;
     Hero* tower = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_UNIT, 7));
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});
@@ -836,6 +839,7 @@ TEST_F(DlgHUDTest, TheHealNamesItsGainAndPriceAndInTowerModesWaitsForAHurtTower)
     _call_func_use_item = keptItem;
     _call_func_cost_num = 1;
     _b_call_func_use_coin = false;
+    ground->m_itemList.clear();
 }
 
 // ---- the skill bar beside the HUD ----

@@ -258,6 +258,20 @@ TEST_F(DlgHudTargetTest, TheRankingSlidesWithTheMenuBar)
     EXPECT_FALSE(Shown("rank.playerrank.bgblue"));
 }
 
+// The HUD's elements take the ranking with them, which the teaching mode never shows.
+TEST_F(DlgHudTargetTest, TheRankingFollowsTheHudsElementsButNotInTheTeachingMode)
+{
+    auto* hud = MatchDlg<DlgHUD>(IGM::DLG_HUD);
+    for (const int mode : {1, 9}) {
+        SCOPED_TRACE(mode);
+        Mode(mode);
+        hud->SetHUDElementsVisible(false);
+        EXPECT_FALSE(Shown("rank"));
+        hud->SetHUDElementsVisible(true);
+        EXPECT_EQ(mode != 9, Shown("rank"));
+    }
+}
+
 // The boss bar by the boss's health: the colour bands end at frames 34 and 69, the music pitch
 // changes once per entry into the blue or red band, and a boss below 10,000 maximum health gets
 // its bar shown but never moved.

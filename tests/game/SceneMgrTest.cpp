@@ -134,6 +134,42 @@ TEST_F(SceneMgrTest, PointBehindTheCameraHasNoScreenPoint)
 }
 
 // A model whose fade ends after `frames` updates and then leaves the fading list itself.
+// A point seen from another eye: the same screen point as with the camera placed there, and the
+// camera keeps the view the match gave it (position, target and the matrices the frame draws with).
+TEST_F(SceneMgrTest, APointSeenFromAnotherEyeLeavesTheCameraWhereItWas)
+{
+    const vector3d<float> eye(-3.0f, 4.4f, 3.3f), origin(0, 0, 0), unit(1.5f, 0.5f, -2.0f);
+    Place(eye, origin);
+    vector2d<float> expected;
+    ASSERT_TRUE(Get2DPointFrom3DPosition(*sceneMgr, unit, expected));
+
+    Place(vector3d<float>(40, 30, 90), vector3d<float>(60, 0, 80));
+    vector2d<float> own;
+    ASSERT_TRUE(Get2DPointFrom3DPosition(*sceneMgr, vector3d<float>(60, 0, 80), own));
+    eng::scene::ICameraSceneNode* node = sceneMgr->GetActiveCameraSceneNode();
+    const eng::core::CMatrix4<float> view = node->getViewMatrix();
+    vector2d<float> seen;
+    ASSERT_TRUE(Get2DPointFrom3DPositionAimed(*sceneMgr, eye, origin, unit, seen));
+    EXPECT_NEAR(expected.X, seen.X, 1e-3f);
+    EXPECT_NEAR(expected.Y, seen.Y, 1e-3f);
+    vector3d<float> position, target;
+    camera->m_camera->GetPosition(&position);
+    camera->m_camera->GetTarget(&target);
+    EXPECT_EQ(vector3d<float>(40, 30, 90), position);
+    EXPECT_EQ(vector3d<float>(60, 0, 80), target);
+    EXPECT_EQ(vector3d<float>(60, 0, 80), node->getTarget());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(view[i], node->getViewMatrix()[i]) << i;
+    vector2d<float> again;
+    ASSERT_TRUE(Get2DPointFrom3DPosition(*sceneMgr, vector3d<float>(60, 0, 80), again));
+    EXPECT_EQ(own, again);
+
+    EXPECT_FALSE(Get2DPointFrom3DPositionAimed(*sceneMgr, eye, origin, vector3d<float>(-9, 13, 10), seen))
+        << "behind the eye";
+    sceneMgr->SetActiveCamera(nullptr);
+    EXPECT_FALSE(Get2DPointFrom3DPositionAimed(*sceneMgr, eye, origin, unit, seen)) << "no camera";
+}
+
 class FadingModel : public Model {
 public:
     FadingModel(SceneMgr* sm, int frames, std::vector<std::string>* log, std::string name)

@@ -170,6 +170,8 @@ void DlgHUD::SetHUDElementsVisible(bool visible)
     SetSpeedUpAndAutoUseItemBtnVisible(allowed);
     SetClipVisible(m_igmButton, visible);
     SetClipVisible(FindUnder("btnnews"), false);
+    if (DlgHudTarget* panel = IgmHudTargetPanel())
+        panel->SetMultiGroupVisible(visible && hudmodes::Mode() != 9);
 }
 
 // ---- the watched player ----

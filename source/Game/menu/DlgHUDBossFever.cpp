@@ -43,15 +43,11 @@ PlayGround* BossBarGround()
     return ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
 }
 
-// The focus unit, or the focus hero without one.
+// The focus unit, or the focus hero without one or for a fish the client drives.
 GameUnit* BossFeverUnit()
 {
     ObjectMgr* objects = ObjectMgr::s_instance.get();
-    if (!objects)
-        return nullptr;
-    if (auto* unit = dynamic_cast<GameUnit*>(objects->GetFocusUnit()))
-        return unit;
-    return objects->GetFocusHero();
+    return objects ? objects->GetFocusPlayerUnit() : nullptr;
 }
 
 } // namespace

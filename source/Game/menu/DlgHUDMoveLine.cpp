@@ -30,9 +30,7 @@ constexpr float kMoveLineDash = 2.0f, kMoveLineGap = 2.0f;
 
 GameUnit* MoveLineUnit(ObjectMgr& objects)
 {
-    if (auto* unit = dynamic_cast<GameUnit*>(objects.GetFocusUnit()))
-        return unit;
-    return objects.GetFocusHero();
+    return objects.GetFocusPlayerUnit();
 }
 
 bool MoveLineOverlayCovers()

@@ -9,11 +9,13 @@
 #include "Game/game/GameModes.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
@@ -92,13 +94,13 @@ void DlgHUD::SetUpSpecialButtons()
 
 void DlgHUD::SetUpHealText()
 {
-    const PlayGround* ground = MatchPlayGround();
-    const GameItemRecord* heal = ground ? ground->GetItemRecord(_call_func_use_item) : nullptr;
+    // The heal is an entry of the match's item list; its value column is what it restores.
+    const NPCPrototype* heal = GameUnit::ItemRow(_call_func_use_item);
     if (!heal) {
-        LOG_W("the heal's game item %d is not in the match's item table", _call_func_use_item);
+        LOG_W("the heal's game item %d is not in the match's item list", _call_func_use_item);
         return;
     }
-    const std::string gain = FillText("+%d%s", {heal->amount, kHealthMark});
+    const std::string gain = FillText("+%d%s", {int(heal->c41), kHealthMark});
     const auto price = GetMoneyTextOrAvatarName(_b_call_func_use_coin ? 2 : 3, _call_func_cost_num);
     const char* text = CStringManager::GetString(kTextHealPrice);
     SetText(m_modeFunction ? FindUnder("text01", m_modeFunction) : nullptr,

@@ -792,13 +792,12 @@ void DlgHudTarget::RefreshCurLevelAndExp(int level, int exp)
 void DlgHudTarget::ShowEff(const char* effectFile, int soundId)
 {
     ObjectMgr* objects = ObjectMgr::s_instance.get();
-    const Unit* unit = objects ? objects->GetFocusUnit() : nullptr;
-    if (!unit && objects)
-        unit = objects->GetFocusHero();
+    const GameUnit* unit = objects ? objects->GetFocusPlayerUnit() : nullptr;
     if (!unit || !unit->GetModel())
         return;
+    // The fish is seen from the effects' own camera, the one their flight is drawn through.
     eng::core::vector2d<float> origin;
-    Get2DPointFrom3DPosition(unit->GetPosition(), origin);
+    Get2DPointFrom3DPositionAimed(kHtCamPos, eng::core::vector3d<float>(0, 0, 0), unit->GetPosition(), origin);
     m_effects.Launch(effectFile, origin, m_effTarget);
     VurSoundManager* sounds = VurSoundManager::s_instance.get();
     if (!sounds)

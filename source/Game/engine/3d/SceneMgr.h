@@ -101,6 +101,11 @@ bool GetPlane3DPositionFrom2DPoint(const SceneMgr& sceneMgr, eng::core::vector2d
 bool Get2DPointFrom3DPosition(const SceneMgr& sceneMgr, const eng::core::vector3d<float>& v,
                               eng::core::vector2d<float>& out);
 void GetRayFrom2DPoint(eng::core::vector2d<float> p, eng::core::line3d<float>& ray);
+// The screen point of v with the active camera aimed at `at` from eye for the projection
+// only: the camera keeps its placement. False without a camera or behind it.
+bool Get2DPointFrom3DPositionAimed(const SceneMgr& sceneMgr, const eng::core::vector3d<float>& eye,
+                                   const eng::core::vector3d<float>& at, const eng::core::vector3d<float>& v,
+                                   eng::core::vector2d<float>& out);
 // The same through any camera drawing into viewport vp: the ray, and where it meets the
 // horizontal plane through target (false when that lies behind the camera).
 void GetRayFrom2DPoint(eng::scene::ICameraSceneNode& camera, const eng::core::rect<int>& vp,
@@ -114,3 +119,5 @@ bool Get3DPositionFrom2DPoint(eng::core::vector2d<float> p, eng::core::vector3d<
 bool GetPlane3DPositionFrom2DPoint(eng::core::vector2d<float> p, eng::core::vector3d<float>& out, float offset);
 // The screen point of a world position; false behind the camera.
 bool Get2DPointFrom3DPosition(const eng::core::vector3d<float>& v, eng::core::vector2d<float>& out);
+bool Get2DPointFrom3DPositionAimed(const eng::core::vector3d<float>& eye, const eng::core::vector3d<float>& at,
+                                   const eng::core::vector3d<float>& v, eng::core::vector2d<float>& out);

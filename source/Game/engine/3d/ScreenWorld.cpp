@@ -2,6 +2,7 @@
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/app/Standins.h"
+#include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "Game/engine/3d/Model.h"
@@ -134,6 +135,28 @@ bool Get2DPointFrom3DPosition(const SceneMgr& sceneMgr, const eng::core::vector3
     return true;
 }
 
+bool Get2DPointFrom3DPositionAimed(const SceneMgr& sceneMgr, const eng::core::vector3d<float>& eye,
+                                   const eng::core::vector3d<float>& at, const eng::core::vector3d<float>& v,
+                                   eng::core::vector2d<float>& out)
+{
+    EntityCamera* entity = sceneMgr.GetActiveCamera();
+    Camera* camera = entity ? entity->m_camera : nullptr;
+    if (!camera || !camera->GetCameraNode())
+        return false;
+    eng::core::vector3d<float> keptEye, keptAt;
+    camera->GetPosition(&keptEye);
+    camera->GetTarget(&keptAt);
+    eng::core::vector3d<float> aimEye = eye, aimAt = at;
+    camera->SetPosition(&aimEye);
+    camera->SetTarget(&aimAt);
+    const bool seen = Get2DPointFrom3DPosition(sceneMgr, v, out);
+    // Put back, so that the frame still draws the view the match placed.
+    camera->SetPosition(&keptEye);
+    camera->SetTarget(&keptAt);
+    CameraOf(sceneMgr);
+    return seen;
+}
+
 void GetRayFrom2DPoint(eng::core::vector2d<float> p, eng::core::line3d<float>& ray)
 {
     if (const SceneMgr* sceneMgr = GameSceneMgr())
@@ -156,4 +179,11 @@ bool Get2DPointFrom3DPosition(const eng::core::vector3d<float>& v, eng::core::ve
 {
     const SceneMgr* sceneMgr = GameSceneMgr();
     return sceneMgr && Get2DPointFrom3DPosition(*sceneMgr, v, out);
+}
+
+bool Get2DPointFrom3DPositionAimed(const eng::core::vector3d<float>& eye, const eng::core::vector3d<float>& at,
+                                   const eng::core::vector3d<float>& v, eng::core::vector2d<float>& out)
+{
+    const SceneMgr* sceneMgr = GameSceneMgr();
+    return sceneMgr && Get2DPointFrom3DPositionAimed(*sceneMgr, eye, at, v, out);
 }

@@ -30,10 +30,7 @@ const GameUnit* GrowthFocusHero()
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     if (!mgr)
         return nullptr;
-    const auto* focus = dynamic_cast<const GameUnit*>(mgr->GetFocusUnit());
-    if (focus && !focus->m_isAI)
-        return focus;
-    return mgr->GetFocusHero();
+    return mgr->GetFocusPlayerUnit();
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameItemBullet.h"
 #include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/EtherealObject.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
@@ -578,6 +579,14 @@ void ObjectMgr::SetFocusUnit(Unit* unit)
     if (auto* player = unit->IsKind(KIND_PLAYER) ? dynamic_cast<Player*>(unit) : nullptr)
         if (Hero* hero = GetHero())
             hero->SyncFocusHeroInfo(player);
+}
+
+GameUnit* ObjectMgr::GetFocusPlayerUnit()
+{
+    auto* focus = dynamic_cast<GameUnit*>(GetFocusUnit());
+    if (focus && !focus->m_isAI)
+        return focus;
+    return GetFocusHero();
 }
 
 Player* ObjectMgr::GetFocusHero()

@@ -14,6 +14,7 @@
 
 class EtherealObject;
 class GameItemBullet;
+class GameUnit;
 class Hero;
 class Object;
 class Player;
@@ -72,6 +73,9 @@ public:
     void SetFocusUnit(Unit* unit);
     Unit* GetFocusUnit() const { return GetUnit(m_focusUnitGuid); }
     Player* GetFocusHero();
+    // The unit the player's own displays follow: the focus unit, or the focus hero when there is
+    // none or it is a fish the client drives (the home aquarium's, robots).
+    GameUnit* GetFocusPlayerUnit();
     void SetFocusHeroGuid(Player* player);
     uint64_t GetFocusHeroGuid() const;
     int GetFocusHeroTeamId();

@@ -37,8 +37,6 @@ struct GameItemRecord {
     int flightSpeed = 0;
     int directional = 0;
     int sizePercent = 0;
-    // What the item gives (the health a heal restores).
-    int amount = 0;
 };
 
 // One player's line of the score board.

@@ -39,10 +39,7 @@ GameUnit* PlayGround::RingFocus()
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     if (!mgr)
         return nullptr;
-    auto* focus = dynamic_cast<GameUnit*>(mgr->GetFocusUnit());
-    if (!focus || focus->m_isAI)
-        focus = mgr->GetFocusHero();
-    return focus;
+    return mgr->GetFocusPlayerUnit();
 }
 
 bool PlayGround::RingExempt(const GameUnit* unit, const GameUnit* focus, const GameUnit* hero)
