@@ -758,6 +758,29 @@ TEST_F(DlgHUDTest, TheMenuBarClosesItself8000MsAfterItsOpeningAnimationStopped)
     EXPECT_FALSE(hud->m_menuBarOpen);
 }
 
+// The map's watch flag: the HUD hands a watcher's hero no control and leaves the menu bar as it
+// stands; a player's hero takes control with the HUD, and the open bar hides its toggle.
+TEST_F(DlgHUDTest, TheMapsWatchFlagKeepsTheHeroAndTheMenuBarOutOfTheHudsHands)
+{
+    SetMode(2);
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    for (const bool watching : {false, true}) {
+        SCOPED_TRACE(watching);
+        game->m_mapFlagB = watching;
+        hero->SetControl(false);
+        hud->Show(true);
+        EXPECT_EQ(!watching, hero->HasControl());
+        ASSERT_TRUE(hud->m_menuBarOpen);
+        SetClipVisible(Hud("btnshows"), true);
+        hud->UpdateIGMBtnVisible(16);
+        EXPECT_EQ(watching, Hud("btnshows")->m_visible);
+        hero->SetControl(true);
+        hud->Show(false);
+        EXPECT_EQ(watching, hero->HasControl()) << "hiding takes a player's control back";
+    }
+    game->m_mapFlagB = 0;
+}
+
 TEST_F(DlgHUDTest, EveryThirdReleaseBesideTheMenuButtonFlipsTheDebugInformation)
 {
     fplayer::character* button = Hud("setting_hide.btnIgm");

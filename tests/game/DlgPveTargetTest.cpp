@@ -148,7 +148,7 @@ TEST_F(DlgPveTargetTest, TheHudShowsTheTargetsWhenTheItemSlotChoiceIsOver)
     panel->Init();
     panel->Show(false);
     game->SetGameModeID(kMode);
-    Observe();
+    game->m_mapFlagB = 1; // the map says the player watches
     hud->Init();
     hud->Update(16);
     EXPECT_FALSE(panel->IsShow());

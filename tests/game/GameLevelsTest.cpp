@@ -10,6 +10,11 @@
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/data/AchievementRecord.h"
+#include "Game/data/StringRows.h"
+#include "Game/menu/DlgHUD.h"
+#include "Game/menu/LevelGoal.h"
+#include "Game/strings/StringManager.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
@@ -121,6 +126,41 @@ TEST_F(GameLevelsTest, TheNextModeLevelFollowsTheLastCompletedOne)
     EXPECT_EQ(-1, NextSeq(0, 12));
     EXPECT_TRUE(game->IsFinishAllGameLevel(0, 12));
     EXPECT_EQ(-1, NextSeq(0, -1)); // the last level of all is done
+}
+
+// A chapter level's goal: the current level's achievement while one is played (none when it has
+// none), else the one of the next level to open in the chosen chapter; the HUD names it.
+TEST_F(GameLevelsTest, AChapterLevelsGoalIsTheCurrentLevelsAchievementElseTheNextOnes)
+{
+    Levels({{0, 1, -1, 32, 1, true}, {0, 2, -1, 32, 1, false}, {0, 3, -1, 32, 1, false}});
+    levels->GetGameLevel(0, 1)->Col(GameLevelRecord::COL_ACHIEVEMENT) = 501;
+    levels->GetGameLevel(0, 2)->Col(GameLevelRecord::COL_ACHIEVEMENT) = 502;
+    for (const uint32_t id : {501u, 502u}) {
+        auto* ach = new AchievementRecord();
+        ach->id = id;
+        game->PushBackGameLevel(ach);
+    }
+    levels->SetAchievementList(&game->m_vecGameLevelAch);
+    game->m_selectedChapter = 0;
+    const struct {
+        int current;
+        int achievement;
+    } rows[] = {{-1, 502}, {1, 501}, {3, 0}};
+    for (const auto& r : rows) {
+        levels->SetGameLevelStoryTypeAndIdx(r.current == -1 ? -1 : 0, r.current);
+        const AchievementRecord* goal = ChapterLevelAchievement(*game, 32);
+        EXPECT_EQ(r.achievement, goal ? int(goal->id) : 0) << r.current;
+    }
+    levels->SetGameLevelStoryTypeAndIdx(-1, -1);
+    String_Achievement name;
+    name.id = 502;
+    name.text = "Open the second level";
+    DatabaseMgr::GetTable<String_Achievement>(false)->AddEntry(&name);
+    EXPECT_EQ("Open the second level", DlgHUD::GoalText(32));
+    game->m_pGameLevelMgr = nullptr;
+    const char* none = CStringManager::GetString(1222);
+    EXPECT_EQ(std::string(none ? none : ""), DlgHUD::GoalText(32)) << "no level to name";
+    DatabaseMgr::GetTable<String_Achievement>(false, true);
 }
 
 // The game's level progress becomes the levels' stars and completion through the level update;

@@ -23,6 +23,10 @@
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/data/AchievementRecord.h"
+#include "Game/data/WorldRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_Menu.h"
@@ -254,6 +258,28 @@ TEST_F(GameObjectTest, TheStartUpEmptiesTheAccountSideAReusedGameKept)
     ASSERT_NE(game->GetCurUser(), nullptr);
     EXPECT_EQ(game->GetCurUser()->m_level, GameRoomUser().m_level);
     EXPECT_TRUE(g_vecInterruptState.empty());
+}
+
+// The level manager finds its levels' achievements in the game's own list of level achievements.
+TEST_F(GameObjectTest, TheLevelManagerFindsItsLevelsAchievementsInTheGamesList)
+{
+    Start();
+    DatabaseMgr::GetTable<GameLevel>(false, true);
+    GameLevelRecord row;
+    row.id = 3001;
+    row.Col(GameLevelRecord::COL_STORY_TYPE) = 3;
+    row.Col(GameLevelRecord::COL_SEQUENCE) = 1;
+    row.Col(GameLevelRecord::COL_PARENT) = -1;
+    row.Col(GameLevelRecord::COL_ACHIEVEMENT) = 77;
+    DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
+    GameLevelMgr* levels = game->GetGameLevelMgr();
+    ASSERT_NE(nullptr, levels);
+    levels->Reset();
+    auto* ach = new AchievementRecord();
+    ach->id = 77;
+    game->PushBackGameLevel(ach);
+    EXPECT_EQ(ach, levels->GetGameLevelAch(3, 1));
+    DatabaseMgr::GetTable<GameLevel>(false, true);
 }
 
 // A game made again in the same process (the end-to-end runs) starts afresh: the last world and

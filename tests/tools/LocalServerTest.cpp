@@ -804,6 +804,20 @@ TEST(LocalServerTest, AReadyRoomCountsDownBeforeTheMap)
     EXPECT_EQ(Codes(AnswerGame(Scenario(), quick, 2410, authoring::LobbyBody().U8(1).bytes())),
               (std::vector<uint16_t>{43}));
     EXPECT_TRUE(quick.later.empty());
+    // The map's second flag tells a client that came to watch.
+    for (const bool watching : {false, true}) {
+        GameClient c;
+        c.watching = watching;
+        const LobbyOutcome toMap = AnswerGame(Scenario(), c, 2410, authoring::LobbyBody().U8(1).bytes());
+        ASSERT_EQ(Codes(toMap), (std::vector<uint16_t>{43}));
+        authoring::LobbyBodyReader r(toMap.replies[0].body);
+        uint16_t map = 0;
+        float position[3] = {};
+        uint8_t flagA = 9, flagB = 9;
+        ASSERT_TRUE(r.U16(map) && r.Raw(position, sizeof position) && r.U8(flagA) && r.U8(flagB));
+        EXPECT_EQ(flagA, 0) << watching;
+        EXPECT_EQ(flagB, watching ? 1 : 0);
+    }
 
     // With the members' records the login is followed by the player's and the second member's,
     // which give the room page their fish.

@@ -183,12 +183,12 @@ bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector
     return true;
 }
 
-// The map the fish goes to, at the start position.
-LobbyReply LoadMap(const Scenario& s)
+// The map the fish goes to, at the start position; its second flag says the client watches.
+LobbyReply LoadMap(const Scenario& s, const GameClient& client)
 {
     LobbyBody map;
     map.U16(uint16_t(s.Number("game.map_id")));
-    StartPosition(map, s).U8(0).U8(0);
+    StartPosition(map, s).U8(0).U8(client.watching ? 1 : 0);
     return {GAME_LOAD_MAP, map.bytes()};
 }
 
@@ -211,7 +211,7 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
         RoomMemberRecords(s, client, out);
         return true;
     }
-    out.push_back(LoadMap(s));
+    out.push_back(LoadMap(s, client));
     return true;
 }
 
@@ -238,12 +238,12 @@ bool CheckReady(const Scenario& s, GameClient& client, FieldLog& f, std::vector<
         return true;
     const int64_t countDown = s.Number("room.ready_ms");
     if (countDown <= 0) {
-        out.push_back(LoadMap(s));
+        out.push_back(LoadMap(s, client));
         return true;
     }
     out.push_back(RoomPlayersReady(s, client));
     out.push_back({GAME_ROOM_READY, LobbyBody().U8(1).I32(int32_t(countDown)).bytes()});
-    client.later.push_back({unsigned(countDown), LoadMap(s)});
+    client.later.push_back({unsigned(countDown), LoadMap(s, client)});
     return true;
 }
 

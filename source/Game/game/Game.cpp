@@ -437,6 +437,8 @@ void Game::DoInit()
     ResetAccountSide();
     if (!m_pGameLevelMgr)
         m_pGameLevelMgr = new GameLevelMgr();
+    // The levels name their achievements from the game's own list of level achievements.
+    m_pGameLevelMgr->SetAchievementList(&m_vecGameLevelAch);
 }
 
 void Game::ReadGameOptions()

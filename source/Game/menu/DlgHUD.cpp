@@ -19,6 +19,7 @@
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/LevelGoal.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/NewModeTips.h"
@@ -178,7 +179,7 @@ void DlgHUD::Show(bool show)
         if (pve && pve->IsShow() && !(tuition && tuition->IsTuitionMode()) && mode != 32 && !IsStoryMode())
             pve->Show(false);
     }
-    if (Hero* hero = ObjectMgr::FindHero(); hero && !IsGameObserver())
+    if (Hero* hero = ObjectMgr::FindHero(); hero && !hudmodes::Spectating())
         hero->SetControl(visible);
     // Until the start is over a teaching match holds the HUD back for its goal tip.
     if (!m_countDownFinished && !m_tutorialTip && (mode == 9 || (tuition && tuition->IsCurTuitionType(4)))) {
@@ -356,6 +357,10 @@ std::string DlgHUD::GoalText(int mode)
 {
     if (mode == 3 || mode == 35)
         return FillText(HudText(mode == 3 ? 400 : 1766), {_i_kill_fish_times_to_finish_game});
+    // The chapter mode names the achievement that opens the level being played.
+    if (Game* game = Game::getInstance(); game && mode == 32)
+        if (const AchievementRecord* ach = ChapterLevelAchievement(*game, mode))
+            return AchievementTitle(ach);
     const int id = GoalTextId(mode);
     return id ? HudText(id) : "error-error";
 }

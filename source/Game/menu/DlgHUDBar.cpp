@@ -75,7 +75,7 @@ void DlgHUD::UpdateIGMBtnVisible(int dt)
         m_menuBarOpen = false;
         return;
     }
-    if (IsGameObserver())
+    if (hudmodes::Spectating())
         return;
     // The target panel's ranking slides in and out with the bar; its companion shows while closed.
     DlgHudTarget* panel = IgmHudTargetPanel();
@@ -117,8 +117,7 @@ void DlgHUD::UpdatePveTargetRefresh()
     m_pveRefreshRequested = false;
     IGM* igm = IGM::s_instance.get();
     DlgBase* targets = igm ? igm->GetDlg(IGM::DLG_PVE_TARGET) : nullptr;
-    // The game keeps no spectate flag of its own: watching is the observer state.
-    const bool playing = !IsGameObserver();
+    const bool playing = !hudmodes::Spectating();
     const TuitionMgr* tuition = TuitionMgr::s_instance.get();
     if (!targets || targets->IsShow() == playing || (tuition && tuition->IsTuitionMode()) ||
         hudmodes::Mode() == 32 || IsStoryMode())
@@ -182,7 +181,7 @@ void DlgHUD::SwitchWatchedPlayer()
     const uint64_t before = objects ? objects->GetFocusHeroGuid() : 0;
     if (Hero* hero = ObjectMgr::FindHero())
         hero->SwitchToNextFocusPlayer(0);
-    if (!IsGameObserver() || !objects || objects->GetFocusHeroGuid() == before)
+    if (!hudmodes::Spectating() || !objects || objects->GetFocusHeroGuid() == before)
         return;
     IGM* igm = IGM::s_instance.get();
     if (DlgBase* rebirth = igm ? igm->GetDlg(IGM::DLG_DEATH_AND_REBORN) : nullptr; rebirth && rebirth->IsShow())

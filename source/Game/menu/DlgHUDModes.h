@@ -13,6 +13,13 @@ inline int Mode()
     return game ? game->GetGameModeID() : -1;
 }
 
+// The map's watch flag: the player watches another player, whom the match screens follow.
+inline bool Spectating()
+{
+    Game* game = Game::getInstance();
+    return game && game->m_mapFlagB != 0;
+}
+
 inline bool In(int mode, std::initializer_list<int> set)
 {
     for (int m : set)

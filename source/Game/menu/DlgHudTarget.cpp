@@ -23,6 +23,7 @@
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/HudTargetModes.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/LevelGoal.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -682,7 +683,9 @@ void DlgHudTarget::RefreshPveTarShow()
     Game* game = PanelGame();
     if ((m_pve.root && !m_pve.root->m_visible) || !game)
         return;
-    const AchievementRecord* target = game->GetCurUnlockPveTargetAchievement(game->GetGameModeID());
+    const int mode = game->GetGameModeID();
+    const AchievementRecord* target =
+        mode == 32 ? ChapterLevelAchievement(*game, mode) : game->GetCurUnlockPveTargetAchievement(mode);
     // The first condition's amount is the target.
     const int amount = target ? target->Col(27) : 0;
     std::string score;

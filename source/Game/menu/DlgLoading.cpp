@@ -14,6 +14,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/LevelGoal.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -80,14 +81,6 @@ std::string ChapterName(int storyType)
 std::string JoinTitle(const std::string& first, const std::string& second)
 {
     return CStringManager::m_nLanguage == 0 ? first + " " + second : first + second;
-}
-
-std::string AchievementName(const AchievementRecord* ach)
-{
-    std::string name;
-    if (ach)
-        CDbStringMgr<String_Achievement>::GetUtf8String(int(ach->id), name, DatabaseMgr::m_curLang, false);
-    return name;
 }
 
 } // namespace
@@ -248,7 +241,7 @@ void DlgLoading::ModeRecordTexts(ModeTexts& out)
             ach = levels->GetGameLevelAch(cur->StoryType(), cur->SequenceIdx());
     }
     if (ach)
-        out.text = FillText(LoadingText(kTextUnlockAchievement).c_str(), {AchievementName(ach)});
+        out.text = FillText(LoadingText(kTextUnlockAchievement).c_str(), {AchievementTitle(ach)});
     const int next = game->GetUnlockGameLevelIndex(chapter, mode);
     out.title = JoinTitle(name, FillText(LoadingText(kTextNextLevel).c_str(), {next + 1}));
 }
