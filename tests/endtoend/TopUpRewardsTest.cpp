@@ -3,7 +3,9 @@
 // button shows once the tiers arrive; it opens the gift panel (the cash beside the goods, the
 // other rewards' counts, the claim button), whose claim reaches the portal and opens the mail.
 // The recharge screen's rewards button opens the ladder: the tiers not yet claimed; a tap on the
-// reached tier's tab selects it, its claim reaches the portal and opens the mail again.
+// reached tier's tab selects it, its claim reaches the portal and opens the mail again. The
+// recharge screen shows every tier below its shelf, the first after the claimed one picked; a tap
+// on a tier ahead says what is left to top up, one on the reached tier claims it into the mail.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -11,6 +13,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/DlgRecharge.h"
 #include "Game/menu/DlgRechargeGift.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +153,62 @@ struct LadderRoad {
     }
 };
 
+// The recharge screen's tier titles by their entry (cell 1).
+std::string RechargeTierTitle(int entry)
+{
+    return "LGM.moduleprepaidgold.bgtab.bgtabtab.animtabtab.bgadd01.bgtab0" + std::to_string(entry);
+}
+
+struct RechargeTiersRoad {
+    ToHome home;
+    testkit::ClipTap topUp, pickAhead, pickReached;
+    uint64_t tiersFrame = 0, aheadFrame = 0, mailFrame = 0;
+    std::vector<std::string> titles;
+    std::string line, aheadLine, smallReward;
+    int firstPicked = -1;
+    testkit::RgbaImage frame;
+    bool captured = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!home.Step(now))
+            return;
+        if (!topUp.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.btnchongzhi")))
+            return;
+        auto* recharge = testkit::LobbyDlg<DlgRecharge>(LGM::DLG_RECHARGE);
+        if (!tiersFrame && recharge && recharge->IsShow() && recharge->GetTiers().size() == 4)
+            tiersFrame = now.number;
+        if (!tiersFrame || now.number < tiersFrame + kTopUpSettleFrames)
+            return;
+        if (titles.empty()) {
+            for (int n = 1; n <= 4; ++n)
+                titles.push_back(testkit::LobbyFieldText((RechargeTierTitle(n) + ".text").c_str()));
+            line = testkit::LobbyFieldText("LGM.moduleprepaidgold.bgreward.txttitle");
+            firstPicked = recharge->GetSelectedTier();
+            return;
+        }
+        // The tier ahead is only picked.
+        if (!pickAhead.Step(now.number, testkit::LobbyClip(RechargeTierTitle(4) + ".btnanniu")))
+            return;
+        if (!aheadFrame && recharge->GetSelectedTier() == 3) {
+            aheadFrame = now.number;
+            aheadLine = testkit::LobbyFieldText("LGM.moduleprepaidgold.bgreward.txttitle");
+            smallReward = testkit::LobbyFieldText(
+                "LGM.moduleprepaidgold.rewardline.group.anim.bgreward01.bgshuzhi01.text");
+        }
+        if (!aheadFrame || now.number < aheadFrame + kTopUpSettleFrames)
+            return;
+        if (!captured) {
+            captured = now.read(frame);
+            return;
+        }
+        if (!pickReached.Step(now.number, testkit::LobbyClip(RechargeTierTitle(3) + ".btnanniu")))
+            return;
+        if (!mailFrame && MailOpenedFrom(recharge) && !recharge->IsShow())
+            mailFrame = now.number;
+    }
+};
+
 } // namespace topupe2e
 
 TEST(EndToEnd, TheFirstTopUpGiftIsClaimedIntoTheMail)
@@ -205,6 +264,39 @@ TEST(EndToEnd, TheLadderShowsTheOpenTiersAndClaimsTheReachedOne)
     EXPECT_EQ(road.claimLabel, "Claim");
     ASSERT_NE(road.pickedFrame, 0u) << "a tap on the reached tier's tab did not select it";
     EXPECT_EQ(road.pickedTitle, "Top-up rewardsPearl");
+    ASSERT_NE(road.mailFrame, 0u) << "the claim did not open the mail list";
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_NE(testkit::LineWith(lines, {"get_config.php?", "name=fetch_pay_awards"}), "") << "the tier was not claimed";
+    EXPECT_EQ(testkit::LineWith(lines, {"get_config.php?", "name=fetch_first_pay_awards"}), "");
+}
+
+TEST(EndToEnd, TheRechargeScreensTiersSayWhatIsLeftAndClaimTheReachedOne)
+{
+    using namespace topupe2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    RechargeTiersRoad road;
+    run.PaceFrames(1, kTopUpLastFrame);
+    for (uint64_t f = 1; f < kTopUpLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.mailFrame != 0; });
+    ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
+
+    ASSERT_NE(road.tiersFrame, 0u) << "the recharge screen never showed the portal's tiers";
+    // The first top-up, the claimed tier, the reached one (offering its claim), the one ahead.
+    EXPECT_EQ(road.titles, (std::vector<std::string>{"Claim", "Top-up rewardsShell", "Claim", "Top-up rewardsCoral"}));
+    EXPECT_EQ(road.firstPicked, 1) << "the pick counts the claimed tiers";
+    EXPECT_EQ(road.line, "Claimed");
+    ASSERT_NE(road.aheadFrame, 0u) << "a tap on the tier ahead did not pick it";
+    EXPECT_NE(road.aheadLine.find("680"), std::string::npos) << road.aheadLine;
+    EXPECT_NE(road.aheadLine.find("more to reach Top-up rewardsCoral"), std::string::npos) << road.aheadLine;
+    EXPECT_EQ(road.smallReward, "x200");
+    ASSERT_TRUE(road.captured);
+    // The tier panel below the shelf (the stage at half size).
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 6, 196, 468, 122),
+                                                         testkit::ReferencePath("recharge_tiers.png"),
+                                                         "recharge_tiers", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
     ASSERT_NE(road.mailFrame, 0u) << "the claim did not open the mail list";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_NE(testkit::LineWith(lines, {"get_config.php?", "name=fetch_pay_awards"}), "") << "the tier was not claimed";

@@ -68,44 +68,46 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     AddText(lobby, bar + ".bgreefgem.textreefgem", {570, 54, 760, 78});
     AddClip(lobby, d + ".btnrecharge", {780, 20, 940, 70});
     AddText(lobby, d + ".btnrecharge.text", {790, 30, 930, 60});
+    // The shelf of nine slots above the reward tiers.
     for (int n = 1; n <= 9; ++n) {
         char name[40];
         std::snprintf(name, sizeof name, "%s.moduleprepaidbutton%02d", d.c_str(), n);
         const std::string s = name;
-        const int x = 30 + (n - 1) % 3 * 190, y = 100 + (n - 1) / 3 * 170;
-        AddClip(lobby, s, {x, y, x + 170, y + 150});
+        const int x = 30 + (n - 1) % 3 * 190, y = 96 + (n - 1) / 3 * 100;
+        AddClip(lobby, s, {x, y, x + 170, y + 92});
         lobby.timelines[s] = 4;
-        AddClip(lobby, s + ".light", {x + 2, y + 2, x + 168, y + 8});
-        AddClip(lobby, s + ".displaycallback", {x + 10, y + 10, x + 70, y + 70});
+        AddClip(lobby, s + ".light", {x + 2, y + 2, x + 168, y + 6});
+        AddClip(lobby, s + ".displaycallback", {x + 8, y + 10, x + 58, y + 60});
         lobby.clears.insert(s + ".displaycallback");
-        AddText(lobby, s + ".text01", {x + 75, y + 14, x + 165, y + 40});
-        AddClip(lobby, s + ".bgditu", {x + 72, y + 44, x + 168, y + 74});
-        AddText(lobby, s + ".text02", {x + 75, y + 46, x + 165, y + 72});
-        AddClip(lobby, s + ".bgcard", {x + 120, y + 80, x + 166, y + 104});
+        AddText(lobby, s + ".text01", {x + 64, y + 6, x + 166, y + 30});
+        AddClip(lobby, s + ".bgditu", {x + 62, y + 34, x + 168, y + 58});
+        AddText(lobby, s + ".text02", {x + 64, y + 34, x + 166, y + 58});
+        AddClip(lobby, s + ".bgcard", {x + 124, y + 62, x + 166, y + 80});
         lobby.timelines[s + ".bgcard"] = 2;
-        AddText(lobby, s + ".txtmoney", {x + 10, y + 110, x + 160, y + 138});
-        AddClip(lobby, s + ".bgtiaoe", {x, y + 142, x + 170, y + 150});
+        AddText(lobby, s + ".txtmoney", {x + 8, y + 62, x + 120, y + 86});
+        AddClip(lobby, s + ".bgtiaoe", {x, y + 88, x + 170, y + 92});
         lobby.timelines[s + ".bgtiaoe"] = 2;
     }
     for (const char* panel : {"bgreefgemshow01", "bgreefgemshow02"}) {
         const std::string p = d + "." + panel;
-        AddClip(lobby, p, {620, 100, 930, 300});
-        AddClip(lobby, p + ".displaycallback01", {640, 110, 760, 230});
+        AddClip(lobby, p, {620, 96, 930, 250});
+        AddClip(lobby, p + ".displaycallback01", {640, 104, 740, 204});
         lobby.clears.insert(p + ".displaycallback01");
-        AddText(lobby, p + ".text", {640, 240, 760, 280});
+        AddText(lobby, p + ".text", {640, 210, 760, 244});
     }
     const std::string two = d + ".bgreefgemshow02";
-    AddClip(lobby, two + ".displaycallback02", {790, 110, 910, 230});
+    AddClip(lobby, two + ".displaycallback02", {790, 104, 890, 204});
     lobby.clears.insert(two + ".displaycallback02");
-    AddText(lobby, two + ".text01", {790, 240, 910, 280});
-    AddClip(lobby, two + ".bgcard", {860, 104, 926, 128});
+    AddText(lobby, two + ".text01", {790, 210, 910, 244});
+    AddClip(lobby, two + ".bgcard", {860, 100, 926, 124});
     lobby.timelines[two + ".bgcard"] = 2;
-    AddText(lobby, d + ".txtnumber", {620, 310, 930, 400});
-    AddClip(lobby, d + ".btnSure", {680, 420, 870, 480});
-    AddText(lobby, d + ".btnSure.text", {690, 430, 860, 470});
-    AddText(lobby, d + ".txtbuy", {620, 490, 930, 520});
-    AddClip(lobby, d + ".btnintroduce", {620, 540, 800, 590});
-    AddText(lobby, d + ".btnintroduce.text", {630, 550, 790, 580});
+    AddText(lobby, d + ".txtnumber", {620, 254, 930, 296});
+    AddClip(lobby, d + ".btnSure", {640, 300, 800, 346});
+    AddText(lobby, d + ".btnSure.text", {648, 310, 792, 338});
+    AddClip(lobby, d + ".btnintroduce", {808, 300, 940, 346});
+    AddText(lobby, d + ".btnintroduce.text", {814, 310, 934, 338});
+    AddText(lobby, d + ".txtbuy", {620, 352, 930, 380});
+    AddRechargeTierClips(lobby);
     AddClip(lobby, d + ".bgshopgroup", {940, 100, 950, 110});
     AddClip(lobby, d + ".bgshopgroup.btnscroll", {940, 100, 950, 110});
 

@@ -127,7 +127,88 @@ void AddLadder(ScreenMovieSpec& overlay)
     AddText(overlay, l + ".btnSure.textqu", {750, 535, 880, 565});
 }
 
+// Four tier titles a cell; the second cell waits off the stage, a page to the right.
+void AddRechargeTierTitles(ScreenMovieSpec& lobby, const std::string& d)
+{
+    const std::string t = d + ".bgtab";
+    constexpr int kTierTitlePitch = 210;
+    AddTopUpHolder(lobby, t, {14, 396, 946, 440});
+    AddTopUpHolder(lobby, t + ".bgtabtab", {50, 398, 910, 438});
+    AddTopUpHolder(lobby, t + ".bgtabtab.animtabtab", {50, 398, 910, 438});
+    for (int g = 1; g <= 2; ++g) {
+        const std::string cell = TopUpNumbered(t + ".bgtabtab.animtabtab.bgadd", g);
+        AddTopUpHolder(lobby, cell, {50, 398, 910, 438});
+        lobby.offsets[cell] = {(g - 1) * 912, 0};
+        for (int k = 1; k <= 4; ++k) {
+            const int x = 55 + (k - 1) * kTierTitlePitch;
+            const std::string e = TopUpNumbered(cell + ".bgtab", k);
+            AddClip(lobby, e, {x, 400, x + 200, 436});
+            // Frames by the tier's state (open, reached, claimed), each unselected then selected.
+            AddTimeline(lobby, e + ".btnanniu", {x + 2, 402, x + 198, 434}, 6);
+            AddText(lobby, e + ".text", {x + 4, 406, x + 206, 432});
+        }
+    }
+    AddTopUpHolder(lobby, t + ".btnscroll", {50, 398, 910, 438});
+}
+
+// Two large rewards in view on the right (the others follow off the stage), a line of six small
+// ones on the left (its second cell waits off the stage).
+void AddRechargeTierRewards(ScreenMovieSpec& lobby, const std::string& d)
+{
+    const std::string big = d + ".bgchongzhitu";
+    constexpr int kTierBigPitch = 210;
+    AddTopUpHolder(lobby, big, {520, 470, 940, 634});
+    AddTopUpHolder(lobby, big + ".bgchongzhigun", {520, 470, 940, 634});
+    AddTopUpHolder(lobby, big + ".bgchongzhigun.animchongzhigun", {520, 470, 940, 634});
+    for (int n = 1; n <= 6; ++n) {
+        const std::string s = TopUpNumbered(big + ".bgchongzhigun.animchongzhigun.bgzairu", n);
+        AddClip(lobby, s, {530, 472, 720, 632});
+        lobby.offsets[s] = {(n - 1) * kTierBigPitch, 0};
+        AddSpot(lobby, s + ".displayCallback", {560, 476, 690, 590});
+        AddClip(lobby, s + ".bgjiahao", {722, 540, 738, 560});
+        AddText(lobby, s + ".text1", {536, 596, 714, 626});
+    }
+    AddTopUpHolder(lobby, big + ".btnscroll", {520, 470, 940, 634});
+
+    const std::string line = d + ".rewardline";
+    constexpr int kTierSmallPitch = 79;
+    AddTopUpHolder(lobby, line, {20, 470, 500, 610});
+    AddTopUpHolder(lobby, line + ".group", {20, 470, 500, 610});
+    AddTopUpHolder(lobby, line + ".group.anim", {20, 470, 500, 610});
+    for (int g = 1; g <= 2; ++g) {
+        const std::string cell = TopUpNumbered(line + ".group.anim.bgreward", g);
+        AddTopUpHolder(lobby, cell, {20, 470, 500, 610});
+        lobby.offsets[cell] = {(g - 1) * 960, 0};
+        for (int k = 1; k <= 6; ++k) {
+            const int x = 26 + (k - 1) * kTierSmallPitch;
+            const std::string e = TopUpNumbered(cell + ".bgshuzhi", k);
+            AddClip(lobby, e, {x, 476, x + 74, 566});
+            AddSpot(lobby, e + ".displayCallback", {x + 10, 480, x + 64, 534});
+            AddText(lobby, e + ".text", {x + 2, 538, x + 72, 564});
+        }
+    }
+    AddTopUpHolder(lobby, line + ".btnscroll", {20, 470, 500, 610});
+}
+
 } // namespace
+
+void AddRechargeTierClips(ScreenMovieSpec& lobby)
+{
+    const std::string d = "moduleprepaidgold";
+    AddRechargeTierTitles(lobby, d);
+    AddRechargeTierRewards(lobby, d);
+    const std::string r = d + ".bgreward";
+    AddTopUpHolder(lobby, r, {60, 442, 900, 468});
+    AddText(lobby, r + ".txttitle", {60, 442, 900, 468});
+    AddText(lobby, r + ".txtexplain", {20, 612, 500, 636});
+    // The page arrows: the tiers' at the title row's ends, the large rewards' beside them.
+    AddTimeline(lobby, r + ".btnjump01", {16, 400, 46, 436}, 2);
+    AddTimeline(lobby, r + ".btnpage04", {914, 400, 944, 436}, 2);
+    AddTimeline(lobby, r + ".btnpage01", {500, 520, 518, 580}, 2);
+    AddTimeline(lobby, r + ".btnpage02", {940, 520, 958, 580}, 2);
+    // Shown while the portal offers a next gift package.
+    AddClip(lobby, d + ".bggiftgroup", {916, 290, 946, 312});
+}
 
 void AddTopUpRewardClips(ScreenMovieSpec& overlay)
 {

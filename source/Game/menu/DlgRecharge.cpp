@@ -140,9 +140,12 @@ bool DlgRecharge::Init()
     m_btnIntroduce = FindChildCharacter("btnintroduce");
     m_btnSure = FindChildCharacter("btnSure");
     ShowClip(FindChildCharacter("bgadd"), false);
+    BindTierPanel();
     m_selected = 0;
     SetSlotSelected(0, true);
     _InitText();
+    InitTittleBook();
+    InitSmallItemBook();
     Show(false);
     return true;
 }
@@ -197,6 +200,9 @@ void DlgRecharge::Show(bool show)
     }
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendActionLog(7);
+    ShowGiftGroup();
+    RequestTiers(false);
+    SetTittleTxt();
     DlgBase::Show(true);
 }
 
@@ -275,6 +281,7 @@ void DlgRecharge::Update(int ms)
         m_selected = -1;
         SetSelectedItem(selected);
     }
+    UpdateTierPanel();
 }
 
 void DlgRecharge::ShowTabContent(_TABLE_TYPE kind)

@@ -184,6 +184,8 @@ void DlgRecharge::CallBackInAppBuy(bool first, InAppPurchaseBuyError error, cons
         else if (info.error != 0)
             ShowMessage(BuyText(256) + std::to_string(info.error));
     } else if (error == IAP_BUY_SUCCEEDED) {
+        if (screen)
+            screen->RefreshTiersAfterPurchase(info.ptype == 1);
         PlaySound(44);
         const bool reefgem = info.ptype == 1 && screen && screen->IsShow();
         const std::string currency = BuyText(reefgem ? 144 : 143);
@@ -203,6 +205,10 @@ void DlgRecharge::displayCallback(int x, int y, int w, int h, int id, eng::video
 {
     if (m_menuBar && m_menuBar->isCallbackInThis(id)) {
         m_menuBar->displayCallback(x, y, w, h, id, colour);
+        return;
+    }
+    if (id >= kModelCellId && id < kModelCellId + kTierCellIds) {
+        DrawTierCell(id, x, y, w, h, colour);
         return;
     }
     if (id == kFreeCurrencyId) {
@@ -250,6 +256,8 @@ void DlgRecharge::RegisterDisplayCallback(SwfDisplayCallback callback)
     for (int i = 0; i < int(m_items.size()); ++i)
         attach(m_items[size_t(i)].picture, kFirstSlotId + i);
     attach(m_freeSlot.picture, kFreeCurrencyId);
+    if (callback)
+        RegisterTierCallbacks(callback);
     if (m_menuBar)
         m_menuBar->RegisterDisplayCallback(callback, m_displayCallbacks, kMenuBarId);
 }
@@ -281,6 +289,7 @@ bool DlgRecharge::onPressed(char* path, const fplayer::character* ch, int contro
             m_freeSlot.light->m_visible = true;
         setAnimFrame(m_freeSlot.state, 3);
     }
+    TierPanelPressed(ch, controller, cursor);
     return true;
 }
 
@@ -297,6 +306,7 @@ bool DlgRecharge::onReleased(char* path, const fplayer::character* ch, int contr
     if (m_freeSlot.light)
         m_freeSlot.light->m_visible = false;
     setAnimFrame(m_freeSlot.state, 0);
+    TierPanelReleased(ch);
     return true;
 }
 
@@ -341,6 +351,9 @@ bool DlgRecharge::onClicked(char* path, const fplayer::character* ch, int contro
         }
         return true;
     }
+    bool handled = true;
+    if (TierPanelClicked(ch, controller, cursor, handled))
+        return handled;
     const int slot = SlotUnder(ch);
     if (slot >= 0) {
         SetSelectedItem(slot);

@@ -4,6 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/DlgRecharge.h"
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -191,12 +192,14 @@ bool WebServiceData::TakeTiers(std::vector<RechargeInfo>& out)
     VisitGroupLock lock(m_tierLock);
     if (!m_tierNew)
         return false;
-    // The ladder takes the tiers while the home screen or the ladder shows: the home's first
-    // top-up button follows them then.
+    // The ladder and the recharge screen take the tiers while the home screen or either of them
+    // shows: the home's first top-up button follows them then.
     CGM* cgm = CGM::s_instance.get();
     DlgBase* ladder = cgm ? cgm->GetDlg(CGM::DLG_FIRST_CONSUME) : nullptr;
+    DlgBase* recharge = VisitLobbyDlg<DlgRecharge>(LGM::DLG_RECHARGE);
     DlgAquarium* home = VisitLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    if (!ladder || !(ladder->IsShow() || (home && home->IsShow())))
+    const bool shown = (ladder && ladder->IsShow()) || (recharge && recharge->IsShow()) || (home && home->IsShow());
+    if (!(ladder || recharge) || !shown)
         return false;
     m_tierNew = false;
     out = m_tiers;
@@ -228,9 +231,13 @@ void WebServiceData::Update(int)
         }
     }
     std::vector<RechargeInfo> tiers;
-    if (TakeTiers(tiers))
-        if (auto* ladder = dynamic_cast<DlgFirstConsume*>(CGM::s_instance.get()->GetDlg(CGM::DLG_FIRST_CONSUME)))
+    if (TakeTiers(tiers)) {
+        CGM* cgm = CGM::s_instance.get();
+        if (auto* ladder = cgm ? dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME)) : nullptr)
             ladder->SetRechargeInfo(tiers);
+        if (auto* recharge = VisitLobbyDlg<DlgRecharge>(LGM::DLG_RECHARGE))
+            recharge->SetRechargeInfo(tiers);
+    }
     VisitHandOff handOff;
     if (!TakeVisits(handOff))
         return;
