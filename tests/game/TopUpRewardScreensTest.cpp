@@ -402,6 +402,8 @@ TEST_F(TopUpRewardScreensTest, TheLadderSaysWhatIsLeftAndPlacesOneLargeReward)
     EXPECT_TRUE(ladder->GetLarge().empty());
     EXPECT_FLOAT_EQ(GetClipMember(const_cast<fplayer::character*>(first), "_x"), x1);
     EXPECT_FLOAT_EQ(GetClipMember(const_cast<fplayer::character*>(second), "_x"), x1 + gap + 50);
+    // The list's pitch comes from the designed places, not from the moved single reward.
+    EXPECT_FLOAT_EQ(ladder->GetLargeBook().m_itemWidth, gap + 50 + 1);
     EXPECT_EQ(Text(kLadder + ".rewardline.group.anim.bgshuzhi02.text"), "x4");
 }
 

@@ -307,6 +307,10 @@ void DlgFirstConsume::InitItemBook()
 {
     GetRecentReward();
     const int n = static_cast<int>(m_large.size());
+    // The list measures its pitch on the first two views: they stand in their designed places
+    // while it does, whatever the last tier moved.
+    SetClipMember(m_largeViews[0].clip, "_x", m_leftSlotX);
+    SetClipMember(m_largeViews[1].clip, "_x", m_leftSlotX + m_slotGap + 50.0f);
     SetUpBook(m_largeBook, m_largeArea, n, FindUnder("bgchongzhitu.bgchongzhigun"), m_largeViews[0].clip,
               m_largeViews[1].clip, 1, 6, 2, &DlgFirstConsume::FillItemSlot);
     // The first two views keep the designed spacing around one or two rewards.

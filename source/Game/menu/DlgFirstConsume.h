@@ -74,6 +74,7 @@ public:
     const TabView& GetTab(int i) const { return m_tabs[i]; }
     const RewardView& GetLargeView(int i) const { return m_largeViews[i]; }
     const RewardView& GetSmallView(int i) const { return m_smallViews[i]; }
+    const Book<DlgFirstConsume>& GetLargeBook() const { return m_largeBook; }
 
 private:
     bool HasSelection() const { return m_selected >= 0 && m_selected < static_cast<int>(m_tiers.size()); }
