@@ -5,7 +5,8 @@
 // The recharge screen's rewards button opens the ladder: the tiers not yet claimed; a tap on the
 // reached tier's tab selects it, its claim reaches the portal and opens the mail again. The
 // recharge screen shows every tier below its shelf, the first after the claimed one picked; a tap
-// on a tier ahead says what is left to top up, one on the reached tier claims it into the mail.
+// on a tier ahead says what is left to top up and previews its goods, one on the reached tier
+// claims it into the mail.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -164,7 +165,8 @@ struct RechargeTiersRoad {
     testkit::ClipTap topUp, pickAhead, pickReached;
     uint64_t tiersFrame = 0, aheadFrame = 0, mailFrame = 0;
     std::vector<std::string> titles;
-    std::string line, aheadLine, smallReward;
+    std::string line, aheadLine, smallReward, largeReward;
+    bool largeModel = false;
     int firstPicked = -1;
     testkit::RgbaImage frame;
     bool captured = false;
@@ -195,6 +197,10 @@ struct RechargeTiersRoad {
             aheadLine = testkit::LobbyFieldText("LGM.moduleprepaidgold.bgreward.txttitle");
             smallReward = testkit::LobbyFieldText(
                 "LGM.moduleprepaidgold.rewardline.group.anim.bgreward01.bgshuzhi01.text");
+            largeReward = testkit::LobbyFieldText(
+                "LGM.moduleprepaidgold.bgchongzhitu.bgchongzhigun.animchongzhigun.bgzairu01.text1");
+            largeModel = recharge->GetModelRewards().size() == 1 &&
+                         recharge->GetModelCell(0).preview.m_render.m_key.displayId != 0;
         }
         if (!aheadFrame || now.number < aheadFrame + kTopUpSettleFrames)
             return;
@@ -291,6 +297,9 @@ TEST(EndToEnd, TheRechargeScreensTiersSayWhatIsLeftAndClaimTheReachedOne)
     EXPECT_NE(road.aheadLine.find("680"), std::string::npos) << road.aheadLine;
     EXPECT_NE(road.aheadLine.find("more to reach Top-up rewardsCoral"), std::string::npos) << road.aheadLine;
     EXPECT_EQ(road.smallReward, "x200");
+    // The store's medal is previewed as a model under its name.
+    EXPECT_NE(road.largeReward.find("Reef medal"), std::string::npos) << road.largeReward;
+    EXPECT_TRUE(road.largeModel) << "the medal's preview has no model";
     ASSERT_TRUE(road.captured);
     // The tier panel below the shelf (the stage at half size).
     const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 6, 196, 468, 122),

@@ -69,14 +69,18 @@ const std::vector<KitTable>& AccountTables()
           AchievementRow(401, 4, 1, 3, 20), AchievementRow(201, 2, 1, 3, 30), AchievementRow(202, 2, 2, 3, 60),
           AchievementRow(501, 2, 1, 2, 10), AchievementRow(601, 0, 1, 0, 0), AchievementRow(701, 0, 1, 3, 40),
           AchievementRow(702, 0, 1, 3, 40), AchievementRow(801, 0, 1, 3, 25), AchievementRow(802, 0, 5, 3, 25)}},
-        // The shop's goods: a fin, energy shells and a crate of fins.
-        {"store", kStoreFormat, {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10)}},
+        // The shop's goods: a fin, energy shells and a crate of fins; 1104 the medal a top-up tier
+        // gives.
+        {"store",
+         kStoreFormat,
+         {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10), StoreRow(1104, 722, 1)}},
         // The shop's hot goods 1201-1210 are named by the local server's shop scenarios.
         {"String_Store_en",
          "us",
          {{"1101", "Coral fin"},
           {"1102", "Energy shells"},
           {"1103", "Crate of fins"},
+          {"1104", "Reef medal"},
           {"1201", "Coral crown"},
           {"1202", "Fin"},
           {"1203", "Shells"},

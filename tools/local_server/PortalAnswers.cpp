@@ -20,6 +20,8 @@ typedef Json::Value (*PortalData)(const Scenario&, const ServerAddress&, const H
 
 // The reefgems the player has bought so far, for the top-up tiers.
 constexpr int kTopUpUserTotal = 320;
+// The kit store's medal (a goods with a model).
+constexpr int kTopUpMedalStore = 1104;
 
 std::string PortalJson(int result, const Json::Value& data)
 {
@@ -334,7 +336,8 @@ Json::Value PayAwards(const PurchaseLedger& ledger)
     data["pay_awards"].append(TopUpTier(1, 2, "Shell", 100, {TopUpAward("pearl", 1, 100)}));
     data["pay_awards"].append(TopUpTier(2, ledger.Claimed("tiers") ? 2 : 1, "Pearl", 300,
                                         {TopUpAward("cash", 0, 500), TopUpAward("speaker", 0, 3)}));
-    data["pay_awards"].append(TopUpTier(3, 0, "Coral", 1000, {TopUpAward("coin", 0, 200)}));
+    data["pay_awards"].append(
+        TopUpTier(3, 0, "Coral", 1000, {TopUpAward("coin", 0, 200), TopUpAward("item", kTopUpMedalStore, 1)}));
     return data;
 }
 
