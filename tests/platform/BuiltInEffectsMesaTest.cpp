@@ -3,14 +3,17 @@
 // generations: every type builds from its effect, and a textured 2D image reads back.
 #include "support/ResFileManagerListener.h"
 #include "eng/IDevice.h"
+#include "eng/core/matrix4.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/video/C2DDriver.h"
 #include "eng/video/CImage.h"
+#include "eng/video/CMaterial.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/IVideoDriver.h"
+#include "eng/video/SShaderParameterDef.h"
 #include "support/MesaDisplayFixture.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +105,45 @@ TEST_P(BuiltInEffectsMesaTest, TexturedImageDrawnThroughTheBuiltInMaterial)
     const boost::intrusive_ptr<video::CMaterial>& material = device->get2DDriver()->getTextureMaterial();
     ASSERT_TRUE(material);
     EXPECT_STREQ(material->getMaterialRenderer()->getName(), "Unlit Textured Blend No Depth");
+}
+
+// 3D icons and a text's inline images pick their cell out of a shared picture through the
+// texture matrix of their built-in materials: here the right half of the red-green texture.
+TEST_P(BuiltInEffectsMesaTest, BillboardMaterialsPickACellThroughTheTextureMatrix)
+{
+    video::CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+    for (video::E_MATERIAL_TYPE type : {video::EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH,
+                                        video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING,
+                                        video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING_NO_DEPTH}) {
+        const u16 id = manager.createMaterialRenderer(type);
+        ASSERT_NE(id, 0xFFFF) << type;
+        const boost::intrusive_ptr<video::CMaterialRenderer>& renderer = manager.get(id);
+        ASSERT_TRUE(renderer) << type;
+        EXPECT_NE(renderer->getParameterID(video::ESPT_TEXTURE, 0), 0xFFFF) << type;
+        EXPECT_NE(renderer->getParameterID(video::ESPT_TEXTURE_MATRIX, 0), 0xFFFF) << type;
+    }
+    boost::intrusive_ptr<video::ITexture> texture = redGreen();
+    ASSERT_TRUE(texture);
+    const boost::intrusive_ptr<video::CMaterial> material = device->get2DDriver()->get2DMaterial(texture, false);
+    ASSERT_TRUE(material);
+    const u16 matrixId = material->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE_MATRIX, 0);
+    // Texture matrices translate through m8, m9.
+    core::CMatrix4<float> rightHalf;
+    rightHalf[0] = 0.5f;
+    rightHalf[8] = 0.5f;
+    ASSERT_TRUE(material->setParameter(matrixId, 0, rightHalf));
+    ASSERT_TRUE(display->BeginRender(true, true, video::SColor(0, 0, 255, 255)));
+    driver->beginScene2D();
+    video::C2DDriver::draw2DImage(driver, texture, core::rect<int>(8, 8, W - 8, H - 8), core::rect<int>(0, 0, 2, 1),
+                                  nullptr, nullptr, false);
+    driver->endScene2D();
+    display->EndRender();
+    material->setParameter(matrixId, 0, core::CMatrix4<float>());
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(view.readPixels(px));
+    const std::vector<int> left = Pixel(px, 12, H / 2), right = Pixel(px, W - 12, H / 2);
+    EXPECT_TRUE(Near(left, 0, 255, 0)) << left[0] << "," << left[1] << "," << left[2];
+    EXPECT_TRUE(Near(right, 0, 255, 0)) << right[0] << "," << right[1] << "," << right[2];
 }
 
 REEF_MESA_GENERATIONS(BuiltInEffectsMesaTest);

@@ -46,6 +46,22 @@ const char* const TexturedVertex = "attribute vec4 Vertex;\n"
                                    "    vUV = TexCoord0;\n"
                                    "    gl_Position = WorldViewProjectionMatrix * Vertex;\n"
                                    "}\n";
+// The texture matrix picks a cell out of a shared picture (icons, inline images); materials that
+// never set it draw with the identity. As on the fixed-function driver, the coordinates are
+// (u, v, 1): the translation is the matrix's m8, m9.
+const char* const TexturedMatrixVertex = "attribute vec4 Vertex;\n"
+                                         "attribute vec4 Color;\n"
+                                         "attribute vec2 TexCoord0;\n"
+                                         "uniform mat4 WorldViewProjectionMatrix;\n"
+                                         "uniform mat4 TextureMatrix;\n"
+                                         "varying vec4 vColor;\n"
+                                         "varying vec2 vUV;\n"
+                                         "void main()\n"
+                                         "{\n"
+                                         "    vColor = Color;\n"
+                                         "    vUV = (TextureMatrix * vec4(TexCoord0, 1.0, 0.0)).xy;\n"
+                                         "    gl_Position = WorldViewProjectionMatrix * Vertex;\n"
+                                         "}\n";
 const char* const TexturedFragment = "precision mediump float;\n"
                                      "uniform sampler2D Texture;\n"
                                      "varying vec2 vUV;\n"
@@ -207,6 +223,7 @@ const GeneratedFile ShaderFiles[] = {
     {"shaders/color.fsh", ColorFragment},
     {"shaders/material_color.fsh", MaterialColorFragment},
     {"shaders/textured.vsh", TexturedVertex},
+    {"shaders/textured_matrix.vsh", TexturedMatrixVertex},
     {"shaders/textured.fsh", TexturedFragment},
     {"shaders/textured_color.fsh", TexturedColorFragment},
     {"shaders/color_filter.fsh", ColorFilterFragment},
@@ -280,6 +297,7 @@ const Program Color{"shaders/color.vsh", "shaders/color.fsh"};
 const Program MaterialColor{"shaders/color.vsh", "shaders/material_color.fsh"};
 const Program Textured{"shaders/textured.vsh", "shaders/textured.fsh"};
 const Program TexturedColor{"shaders/textured.vsh", "shaders/textured_color.fsh"};
+const Program TexturedColorMatrix{"shaders/textured_matrix.vsh", "shaders/textured_color.fsh"};
 const Program ColorFilter{"shaders/textured.vsh", "shaders/color_filter.fsh"};
 const Program CubeMap{"shaders/cube_map.vsh", "shaders/cube_map.fsh"};
 const Program MultiTextured{"shaders/two_textures.vsh", "shaders/multi_textured.fsh"};
@@ -292,10 +310,12 @@ const BuiltInLook BuiltInLooks[] = {
     {video::EMT_UNLIT_NON_TEXTURED_NO_DEPTH, Color, 0, Opaque, false, true},
     {video::EMT_UNLIT_NON_TEXTURED_BLEND_NO_DEPTH, Color, 0, AlphaBlend, false, true},
     {video::EMT_UNLIT_TEXTURED_BLEND, TexturedColor, 1, AlphaBlend, true, true},
-    {video::EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH, TexturedColor, 1, AlphaBlend, false, true},
+    // The text billboards' inline images and the 3D icons draw through a texture matrix.
+    {video::EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH, TexturedColorMatrix, 1, AlphaBlend, false, true},
     {video::EMT_UNLIT_TEXTURED_ADDITIVE_BLEND_NO_DEPTH_NO_CULLING, TexturedColor, 1, Additive, false, false},
-    {video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING, TexturedColor, 1, AlphaBlend, true, false},
-    {video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING_NO_DEPTH, TexturedColor, 1, AlphaBlend, false, false},
+    {video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING, TexturedColorMatrix, 1, AlphaBlend, true, false},
+    {video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING_NO_DEPTH, TexturedColorMatrix, 1, AlphaBlend, false,
+     false},
     {video::EMT_UNLIT_TEXTURED_NO_DEPTH, Textured, 1, Opaque, false, true},
     {video::EMT_UNLIT_CUBE_MAP_NO_DEPTH, CubeMap, 1, Opaque, false, true},
     {video::EMT_UNLIT_TEXTURED_BLEND_COLOR_FILTER, ColorFilter, 1, AlphaBlend, true, true},

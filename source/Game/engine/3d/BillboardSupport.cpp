@@ -117,11 +117,12 @@ bool SetIconTexture(const boost::intrusive_ptr<eng::video::CMaterial>& material,
     if (textureId == 0xFFFF || matrixId == 0xFFFF)
         return false;
     const float atlas = 1024.0f;
+    // Texture matrices keep their translation in m8, m9 (the coordinates are u, v, 1).
     eng::core::CMatrix4<float> matrix;
     matrix[0] = float(source.LowerRightCorner.X - source.UpperLeftCorner.X) / atlas;
     matrix[5] = float(source.LowerRightCorner.Y - source.UpperLeftCorner.Y) / atlas;
-    matrix[12] = float(source.UpperLeftCorner.X) / atlas;
-    matrix[13] = float(source.UpperLeftCorner.Y) / atlas;
+    matrix[8] = float(source.UpperLeftCorner.X) / atlas;
+    matrix[9] = float(source.UpperLeftCorner.Y) / atlas;
     material->setParameter(textureId, 0, texture);
     material->setParameter(matrixId, 0, matrix);
     return true;
