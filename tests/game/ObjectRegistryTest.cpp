@@ -383,18 +383,15 @@ TEST_F(ObjectRegistryTest, BulletsEndByTimeOrByTheServerUnlessTheyFlyOn)
     objects->CheckRemoveGameItemBullet(2);
     objects->CheckRemoveGameItemBullet(3);
     objects->Update(1);
-    EXPECT_TRUE(spent->IsFinished());
-    EXPECT_FALSE(piercing->IsFinished()) << "a lasting bullet flies on";
-    EXPECT_EQ(2u, objects->BulletCount()) << "the end effect still plays";
-    objects->Update(_default_explosion_effect_time);
+    // Without an end effect to play, the ended bullet goes at once.
     EXPECT_EQ(1u, objects->BulletCount());
+    EXPECT_FALSE(piercing->IsFinished()) << "a lasting bullet flies on";
     EXPECT_TRUE(objects->IsCollisionChanged()) << "a bullet's end raises the flag";
     objects->Update(1);
     EXPECT_TRUE(objects->IsCollisionChanged()) << "seen for one more update";
     objects->Update(1);
     EXPECT_FALSE(objects->IsCollisionChanged());
     objects->Update(1000);
-    objects->Update(_default_explosion_effect_time);
     EXPECT_EQ(0u, objects->BulletCount());
 }
 

@@ -127,6 +127,12 @@ void GameItemBullet::Init(const NPCPrototype* row, float speed)
     }
 }
 
+bool GameItemBullet::EndEffectAlive() const
+{
+    const EffectManager* effects = EffectManager::s_instance.get();
+    return m_endEffect >= 0 && effects && effects->IsAlive(m_endEffect);
+}
+
 int GameItemBullet::ItemEffect(int slot, bool once) const
 {
     EffectManager* effects = EffectManager::s_instance.get();
@@ -178,7 +184,7 @@ void GameItemBullet::PlayStateSound(int state)
 
 void GameItemBullet::ShowEnd()
 {
-    m_endEffectShown = ItemEffect(3, true);
+    m_endEffect = ItemEffect(3, true);
     PlayStateSound(2);
 }
 
@@ -458,7 +464,6 @@ bool GameItemBullet::UpdateBullet(int dt)
         if (m_finished && !wasFinished) {
             SetPrimAnm("disappear");
             UpdateAnim(0);
-            m_endEffect = true;
             m_explosionElapsed = 0;
             ShowEnd();
         }

@@ -49,7 +49,8 @@ public:
     static int TimingClassAt(int explosionElapsedMs);
     // Power (percent) of a hit at that progress of the explosion.
     static int PowerAt(float progress);
-    bool EndEffectAlive() const { return m_endEffect && m_explosionElapsed < _default_explosion_effect_time; }
+    // The explosion lasts as long as the end effect's own picture plays.
+    bool EndEffectAlive() const;
     // The item's effect of a slot (2 in flight, 3 at the end) at the bullet with its scale, kept
     // or played once; -1 when the row names no file or it does not load.
     int ItemEffect(int slot, bool once) const;
@@ -75,9 +76,8 @@ public:
     float m_vy = 0;
     float m_accel = 0;
     bool m_keepFlightEffect = false;
-    bool m_endEffect = false;
-    // The end effect's picture (-1 none); the explosion's reach keeps its own time.
-    int m_endEffectShown = -1;
+    // The end effect's handle (-1 none).
+    int m_endEffect = -1;
     int m_explosionElapsed = 0;
     bool m_hitDone = false;
     vec3 m_targetScale;
