@@ -1,13 +1,15 @@
 // The two team flags come with the match beside the hero: the one of the hero's side is painted
 // with the blue picture, the other side's with the red one, and both show so in the frame. A
 // creature of the hero's side beside them is a quest giver with a quest to take: the quest's head
-// icon floats over it.
+// icon floats over it, above its back, and its picture is drawn there.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/IconBillboard.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/NPC.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -36,6 +39,9 @@ struct TeamFlagsSeen {
     std::string giverIcon;
     bool giverIconShown = false;
     bool giverIconLoads = false;
+    // Screen points of the giver and of its icon.
+    eng::core::vector2d<float> giverAt, iconAt;
+    bool pointsKnown = false;
     bool captured = false;
 };
 
@@ -45,6 +51,21 @@ std::string TeamFlagPicture(const GameNPC* flag)
         return "(no body)";
     const auto texture = flag->GetModel()->GetTexture("item");
     return texture ? texture->getName() : "(no picture)";
+}
+
+// Pixels near the kit's yellow "quest to take" icon within `side` x `side` around a screen point.
+int TeamFlagsIconPixels(const testkit::RgbaImage& frame, const eng::core::vector2d<float>& at, int side)
+{
+    const uint8_t yellow[3] = {0xF0, 0xD0, 0x20};
+    int n = 0;
+    for (int y = int(at.Y) - side / 2; y < int(at.Y) + side / 2; ++y)
+        for (int x = int(at.X) - side / 2; x < int(at.X) + side / 2; ++x) {
+            if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
+                continue;
+            const uint8_t* p = frame.at(x, y);
+            n += std::abs(p[0] - yellow[0]) < 48 && std::abs(p[1] - yellow[1]) < 48 && std::abs(p[2] - yellow[2]) < 48;
+        }
+    return n;
 }
 
 } // namespace
@@ -83,6 +104,9 @@ TEST(EndToEnd, TeamFlagsShowTheirSidesColoursAndAQuestGiverItsIcon)
             seen.giverIconShown = giver->m_headIcon != 0;
             IconMgr* icons = IconMgr::s_instance.get();
             seen.giverIconLoads = icons && icons->AddIcon(seen.giverIcon.c_str(), false) != nullptr;
+            const auto* icon = reinterpret_cast<const IconBillboard*>(giver->m_headIcon);
+            seen.pointsKnown = icon && Get2DPointFrom3DPosition(giver->GetPosition(), seen.giverAt) &&
+                               Get2DPointFrom3DPosition(icon->getAbsolutePosition(), seen.iconAt);
         }
         seen.captured = frame.read(shot);
     });
@@ -101,4 +125,9 @@ TEST(EndToEnd, TeamFlagsShowTheirSidesColoursAndAQuestGiverItsIcon)
     const std::string mismatch =
         testkit::matchReference(shot, testkit::ReferencePath("team_flags.png"), "team_flags", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The icon rides over the creature's back, and its few yellow pixels are there: the whole
+    // frame's share of differences could not tell.
+    ASSERT_TRUE(seen.pointsKnown);
+    EXPECT_LT(seen.iconAt.Y, seen.giverAt.Y - 2) << "the icon floats above the creature";
+    EXPECT_GE(TeamFlagsIconPixels(shot, seen.iconAt, 12), 6) << "the head icon's picture is not in the frame";
 }

@@ -111,7 +111,8 @@ authoring::ShapeModelSpec CreatureSpec()
         {"claw_r", {-0.8f, 0, 1.3f}, {0, 0, 0.3f}, {0.5f, 0.4f, 0.8f}, 0xE85030FF},
         {"tail", {0, 0, -1.2f}, {0, 0, -0.5f}, {1.4f, 0.25f, 1.0f}, 0xA02018FF},
     };
-    spec.dummies = {{"Dummy_icon", {0, 1.2f, 0}}};
+    // Name plates and head icons float over "Dummy_Name", above the back.
+    spec.dummies = {{"Dummy_icon", {0, 1.2f, 0}}, {"Dummy_Name", {0, 1.0f, 0}}};
     return spec;
 }
 

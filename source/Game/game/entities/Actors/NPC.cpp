@@ -219,6 +219,7 @@ void NPC::LoadModelsAndAnimations()
     MeasureBody(scale);
     ApplyLootGlow();
     RefreshViewState();
+    RefreshNamePlateOffset();
     if (m_appearance.translucent()) {
         model->SwitchTechnique(TECH_ALPHA);
         model->SetFadeColor(eng::video::SColor(255, 255, 255, 0xB2));

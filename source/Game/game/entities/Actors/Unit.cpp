@@ -16,6 +16,7 @@
 #include "eng/IDevice.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <algorithm>
 
@@ -534,8 +535,11 @@ eng::core::vector3d<float> Unit::GetNamePlateOffset() const
 
 void Unit::RefreshNamePlateOffset()
 {
-    if (m_pModel && m_pModel->GetRootNode())
-        m_namePlateOffset = {0, m_pModel->GetChildSceneNodeOffset("Dummy_Name").Y, 0};
+    if (!m_pModel || !m_pModel->GetRootNode())
+        return;
+    // A body just built may not have placed its nodes yet.
+    m_pModel->GetRootNode()->updateAbsolutePosition(true);
+    m_namePlateOffset = {0, m_pModel->GetChildSceneNodeOffset("Dummy_Name").Y, 0};
 }
 
 void Unit::StopRenderName()
