@@ -1,12 +1,16 @@
 // The item shop in the real client: from the lobby the shop opens on its hot goods, which the local
 // server sends four at a time until all ten are there, each cell with what its goods raise; a tap on
-// a goods selects it, and a wearable goods is tried on the previewed fish.
+// a goods selects it, and a wearable goods is tried on the previewed fish. A goods with one price
+// is bought through the confirmation: the success panel shows and the gold falls.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/menu/DlgAquarium.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +72,52 @@ struct ShopRoad {
     }
 };
 
+// The road on to the purchase: the tried-on crown's buy button, the confirmation's yes, then the
+// success panel with the gold the server charged.
+struct BuyRoad {
+    ShopRoad shop;
+    testkit::ClipTap buy, yes;
+    uint64_t boxFrame = 0, boughtFrame = 0;
+    std::string question, gold, panelName, state;
+    bool captured = false;
+    testkit::RgbaImage frame;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!shop.captured) {
+            shop.Step(now);
+            return;
+        }
+        if (!buy.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
+            return;
+        auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+        if (!boxFrame && box && box->IsShow() && !box->GetQueue().empty()) {
+            boxFrame = now.number;
+            question = box->GetQueue().back().text;
+        }
+        if (!boxFrame || now.number < boxFrame + kSettleFrames)
+            return;
+        if (!yes.Step(now.number, box ? box->FindChildCharacter("btnYes") : nullptr))
+            return;
+        auto* dlg = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+        CGameSession* session = CGameSession::s_instance.get();
+        const bool charged = session && session->m_client.GetCurUser().m_currency2 == kGoldAfter;
+        if (dlg)
+            state = "panel " + std::to_string(dlg->m_purchaseSuccess && dlg->m_purchaseSuccess->IsShow()) + " gold " +
+                    std::to_string(session ? session->m_client.GetCurUser().m_currency2 : 0) + " state " +
+                    std::to_string(dlg->m_buyState) + " pending " + std::to_string(dlg->m_itemRequestPending);
+        if (!boughtFrame && dlg && dlg->m_purchaseSuccess && dlg->m_purchaseSuccess->IsShow() && charged &&
+            dlg->m_buyState == DlgChestShop::kBuyIdle && !dlg->m_itemRequestPending)
+            boughtFrame = now.number;
+        if (boughtFrame && !captured && now.number >= boughtFrame + kSettleFrames) {
+            gold = testkit::LobbyFieldText("LGM.moduleshop.txtshopplayergold");
+            panelName = testkit::LobbyFieldText("LGM.moduleshop.bgshow.textname");
+            captured = now.read(frame);
+        }
+    }
+    static constexpr uint32_t kGoldAfter = 960;
+};
+
 } // namespace shope2e
 
 TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
@@ -99,5 +149,42 @@ TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
     // The goods list with its names and prices, and the selected goods' name under the preview.
     const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 150, 38, 300, 256),
                                                          testkit::ReferencePath("shop.png"), "shop", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST(EndToEnd, TheShopBuysAGoodsWithOnePriceAndItsGoldFalls)
+{
+    using namespace shope2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop", kGoods));
+    BuyRoad road;
+    constexpr uint64_t kBuyLastFrame = 2400;
+    run.PaceFrames(1, kBuyLastFrame);
+    for (uint64_t f = 1; f < kBuyLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.captured; });
+    ASSERT_EQ(run.RunClient(kBuyLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_TRUE(road.shop.captured) << "the crown was not tried on";
+    ASSERT_NE(road.boxFrame, 0u) << "the buy button asked nothing";
+    EXPECT_NE(road.question.find("Coral crown"), std::string::npos) << road.question;
+    ASSERT_TRUE(road.yes.released);
+    EXPECT_NE(testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM", "store=1201 option=0 discount=100 extra=0"}), "");
+    std::string after;
+    for (size_t k = 0, buyAt = lines.size(); k < lines.size(); ++k) {
+        if (buyAt == lines.size() && lines[k].find("BUY_ACCOUNT_ITEM") != std::string::npos)
+            buyAt = k;
+        if (k >= buyAt && k < buyAt + 12)
+            after += lines[k] + "\n";
+    }
+    ASSERT_NE(road.boughtFrame, 0u) << "no success panel with the gold charged: " << road.state << "\n" << after;
+    EXPECT_EQ("960", road.gold);
+    EXPECT_EQ("Coral crown", road.panelName);
+    // The crown came as a new item that can be worn: the shop put it on the previewed fish.
+    EXPECT_NE(testkit::LineWith(lines, {"EQUIP_ACCOUNT_ITEMS"}), "");
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 160, 90, 160, 140),
+                                                         testkit::ReferencePath("shop_bought.png"), "shop_bought", 8,
+                                                         0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -198,10 +201,13 @@ TEST_F(AccountItemsTest, PurchaseResultsGoToTheShopOrTheMessageBox)
     }
     auto* shop = new ShownShop(lgm, "moduleshop");
     lgm->SetDlg(LGM::DLG_SHOP, shop);
+    // The shown shop answers with its own table: 881 where the session says 995.
     const size_t queued = box->GetQueue().size();
+    shop->m_buyState = 0;
     Receive(89, BodyWriter().i32(0x6013).str());
-    EXPECT_EQ(queued, box->GetQueue().size());
-    EXPECT_EQ(std::vector<int>{0x6013}, shop->m_buyResults);
+    ASSERT_EQ(queued + 1, box->GetQueue().size());
+    EXPECT_EQ("ui881", box->GetQueue().back().text);
+    EXPECT_EQ(DlgChestShop::kBuyIdle, shop->m_buyState);
 }
 
 // Coupons name the stores they buy: a store the session lacks is asked for once per refresh. The
@@ -248,25 +254,42 @@ TEST_F(AccountItemsTest, ABoughtWearablePieceIsPutOnWhileTheShopIsShown)
     lgm->SetDlg(LGM::DLG_SHOP, hidden);
     const std::string bought = Items("10001", false, {ItemRecord(510, 0), ItemRecord(511, 0), ItemRecord(512, 0)});
     Receive(87, bought);
-    EXPECT_TRUE(hidden->m_autoEquips.empty());
+    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const testkit::SentPacket& p) { return p.code == 90; }))
+        << "a hidden shop puts nothing on";
 
     auto* shop = new ShownShop(lgm, "moduleshop");
     lgm->SetDlg(LGM::DLG_SHOP, shop);
+    shop->m_viewFishGuid = 0x480A00000007ULL;
+    auto equips = [this] {
+        std::vector<std::string> out;
+        for (const testkit::SentPacket& p : sent)
+            if (p.code == 90)
+                out.push_back(p.body);
+        return out;
+    };
     Receive(87, bought);
-    ASSERT_EQ(2u, shop->m_autoEquips.size());
     ASSERT_EQ(3u, self->m_items.size());
-    EXPECT_EQ(self->m_items[0]->m_item, shop->m_autoEquips[0].item);
-    EXPECT_FALSE(shop->m_autoEquips[0].last);
-    EXPECT_EQ(self->m_items[2]->m_item, shop->m_autoEquips[1].item);
-    EXPECT_TRUE(shop->m_autoEquips[1].equip);
-    EXPECT_TRUE(shop->m_autoEquips[1].last);
+    // The two wearable pieces go on the viewed fish (its low word); the last one marks the purchase's
+    // equip as on its way.
+    const std::vector<std::string> put = equips();
+    ASSERT_EQ(2u, put.size());
+    for (size_t k = 0; k < put.size(); ++k) {
+        uint32_t fish = 0;
+        uint8_t equip = 0;
+        ASSERT_GE(put[k].size(), 17u);
+        std::memcpy(&fish, put[k].data() + put[k].size() - 17, 4);
+        std::memcpy(&equip, put[k].data() + put[k].size() - 1, 1);
+        EXPECT_EQ(7u, fish) << k;
+        EXPECT_EQ(1, equip) << k;
+    }
+    EXPECT_EQ(1, shop->m_buyState);
+    EXPECT_TRUE(shop->m_itemRequestPending);
 
     // Owned items (a count) and a shop that stops the automatic equip put nothing on.
-    shop->m_autoEquips.clear();
     Receive(87, Items("10001", false, {ItemRecord(510, 1)}));
     shop->m_noAutoEquip = 1;
     Receive(87, bought);
-    EXPECT_TRUE(shop->m_autoEquips.empty());
+    EXPECT_EQ(2u, equips().size());
 }
 
 // The hero's bank arrives only with a hero; the old merchant's list is read whole, however many
@@ -298,10 +321,13 @@ TEST_F(AccountItemsTest, CapacitySelectionAndEquipReplies)
     g_mapSpecialItemProtoId.clear();
     auto* shop = new DlgChestShop(lgm, "moduleshop");
     lgm->SetDlg(LGM::DLG_SHOP, shop);
+    shop->m_itemRequestPending = true;
+    shop->m_buyState = 1;
     Receive(91, BodyWriter().u8(1).str());
-    EXPECT_FALSE(shop->m_equipFailed);
+    EXPECT_TRUE(shop->m_itemRequestPending) << "a success waits for the new look";
     Receive(91, BodyWriter().u8(0).str());
-    EXPECT_TRUE(shop->m_equipFailed);
+    EXPECT_FALSE(shop->m_itemRequestPending);
+    EXPECT_EQ(DlgChestShop::kBuyIdle, shop->m_buyState);
 }
 
 TEST_F(AccountItemsTest, ItemRequestsCarryTheirFields)

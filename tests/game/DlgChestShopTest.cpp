@@ -14,6 +14,8 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
@@ -77,7 +79,10 @@ std::string ShopMovie()
                 m.Box(cell + "." + light, x, y, x + 2, y + 2);
             m.Text(cell + ".txtcostprice", x, y + 100).Box(cell + ".bgottom01", x, y, x + 2, y + 2, 2);
             m.Box(cell + ".bgottom02", x, y, x + 2, y + 2, 2).Box(cell + ".bgmoney01", x, y, x + 2, y + 2, 2);
-            m.Box(cell + ".bgmoney02", x, y, x + 2, y + 2, 2);
+            m.Box(cell + ".bgmoney02", x, y, x + 2, y + 2, 2).Box(cell + ".bgv", x, y, x + 2, y + 2);
+            m.Box(cell + ".bglabel", x, y, x + 2, y + 2, 2).Text(cell + ".txtlabel", x + 10, y);
+            m.Box(cell + ".bglvlimit", x, y, x + 2, y + 2).Text(cell + ".txtlvlimit", x + 20, y);
+            m.Text(cell + ".txtprepaidbuy", x + 30, y).Box(cell + ".animebuy", x, y, x + 2, y + 2, 4);
         }
     m.Box(kShop + ".btnscroll", 300, 100, 700, 340).Box(kShop + ".bgScrollbargroup.btnBar", 710, 100, 720, 120);
     for (const char* button : {"modelshow.btn01", "modelshow.btn02", "modelshow.btnclear", "btnshopchest", "bgshop.btn"})
@@ -92,6 +97,7 @@ std::string ShopMovie()
     m.Text(kShop + ".bgtop.text", 20, 10).Text(kShop + ".txtinfo", 20, 420);
     m.Box(kShop + ".bgshow", 320, 180, 640, 460).Box(kShop + ".bgshow.btnCancel", 560, 190, 630, 230);
     m.Box(kShop + ".bgshow.btnCancel.animSure", 560, 190, 630, 230, 2).Text(kShop + ".bgshow.textname", 340, 250);
+    m.Text(kShop + ".bgshow.text01", 340, 270).Text(kShop + ".bgshow.txttitle", 340, 190);
     return m.Bytes();
 }
 
@@ -1040,6 +1046,238 @@ TEST_F(DlgChestShopTest, AFishForSaleShowsItsRaceRating)
     EXPECT_TRUE(Visible(kShop + ".bgstargroup.bgstar02.bgstar01"));
     EXPECT_FALSE(Visible(kShop + ".bgstargroup.bgstar02.bgstar02"));
     EXPECT_EQ(1, Frame("bgstargroup.bgstar02.bgstar"));
+}
+
+// The money side of the shop: prices on the cells, the buy button's two roads, the purchase request
+// and the server's answer.
+class ChestShopBuyTest : public DlgChestShopTest {
+protected:
+    void SetUp() override
+    {
+        DlgChestShopTest::SetUp();
+        strings.reset();
+        strings = std::make_unique<testkit::UiStrings>(
+            2000, std::map<int, std::string>{{258, "-%s"}, {1183, "Buy %s for %s?"}, {1348, "Locked %s for %s?"},
+                                             {769, "Coupon %s refused"}, {768, "Coupon %s used"}});
+        SetLevel(10);
+        session->m_client.GetCurUser().m_currency2 = 1000;
+    }
+    DlgMsgBox* Box() { return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)); }
+    std::string LastBoxText()
+    {
+        DlgMsgBox* box = Box();
+        return box && !box->GetQueue().empty() ? box->GetQueue().back().text : "(none)";
+    }
+    void Answer(int code)
+    {
+        DlgMsgBox* box = Box();
+        ASSERT_TRUE(box && !box->GetQueue().empty() && box->GetQueue().back().callback);
+        box->GetQueue().back().callback->Execute(&code);
+    }
+    static Store Priced(uint32_t id, uint32_t price, uint32_t discount = 100, uint32_t level = 0, int options = 1)
+    {
+        Store s = Goods(id);
+        s.priceCount = uint32_t(options);
+        s.pricePercent = discount;
+        s.level = level;
+        s.price1 = price;
+        s.price2 = price * 2;
+        return s;
+    }
+    // The 88 bodies' store, option, discount and coupon (the buyer's id comes first).
+    std::vector<std::vector<uint32_t>> Purchases() const
+    {
+        std::vector<std::vector<uint32_t>> out;
+        for (const std::string& body : Bodies(88)) {
+            std::vector<uint32_t> tail(4);
+            if (body.size() >= 16)
+                std::memcpy(tail.data(), body.data() + body.size() - 16, 16);
+            out.push_back(tail);
+        }
+        return out;
+    }
+};
+
+// A cell's price follows the player: VIPs see the discounted price with the VIP mark, a player
+// below the goods' level its level limit; a discount the rounding keeps gets a label; the carrier
+// tab prices in points and labels its buy text by the level limit.
+TEST_F(ChestShopBuyTest, CellsShowThePriceLabelAndLimitForThePlayer)
+{
+    struct Case {
+        const char* what;
+        bool vip;
+        int tab;
+        Store row;
+        const char* price;
+        bool vipMark;
+        const char* limit; // null: hidden
+        const char* label; // null: hidden
+        const char* buy;
+    };
+    const Case cases[] = {
+        {"plain", false, 1, Priced(5, 100), "100", false, nullptr, nullptr, "ui816"},
+        {"discounted", false, 1, Priced(5, 100, 80), "80", false, nullptr, "-20%", "ui816"},
+        {"rounding loses the discount", false, 1, Priced(5, 1, 90), "1", false, nullptr, nullptr, "ui816"},
+        {"below its level", false, 1, Priced(5, 100, 100, 12), "100", false, "12", nullptr, "ui816"},
+        {"VIP below its level", true, 1, Priced(5, 100, 80, 12), "80", true, nullptr, "-20%", "ui816"},
+        {"VIP and the guild stone", true, 1, Priced(1123, 100, 100, 12), "100", true, "12", nullptr, "ui816"},
+        {"carrier tab", false, 14, Priced(5, 300), "300点", false, nullptr, nullptr, "ui209"},
+        {"carrier tab below its level", false, 14, Priced(5, 300, 100, 12), "300点", false, "12", nullptr, "ui816"},
+        {"carrier tab for a VIP", true, 14, Priced(5, 300), "", true, nullptr, nullptr, "ui209"},
+    };
+    shop->DisplayShop();
+    _st_article& a = shop->m_cells[0].items[0];
+    for (const Case& c : cases) {
+        game->m_auraOwned[5] = c.vip;
+        shop->m_curTab = c.tab;
+        shop->ShowCellPrice(a, c.row);
+        EXPECT_EQ(c.price, Text(kShop + "." + Cell(0, "txtprice"))) << c.what;
+        EXPECT_EQ(c.vipMark, Visible(kShop + "." + Cell(0, "bgv"))) << c.what;
+        EXPECT_EQ(c.limit != nullptr, Visible(kShop + "." + Cell(0, "bglvlimit"))) << c.what;
+        if (c.limit) {
+            EXPECT_EQ(c.limit, Text(kShop + "." + Cell(0, "txtlvlimit"))) << c.what;
+        }
+        EXPECT_EQ(c.label != nullptr, Visible(kShop + "." + Cell(0, "bglabel"))) << c.what;
+        if (c.label) {
+            EXPECT_EQ(c.label, Text(kShop + "." + Cell(0, "txtlabel"))) << c.what;
+        }
+        EXPECT_EQ(c.buy, Text(kShop + "." + Cell(0, "txtprepaidbuy"))) << c.what;
+        EXPECT_EQ(c.tab != 14, Visible(kShop + "." + Cell(0, "bgmoney01"))) << c.what;
+    }
+    game->m_auraOwned[5] = false;
+    game->SetCurUser(nullptr);
+    shop->m_curTab = 1;
+    shop->ShowCellPrice(a, Priced(5, 100));
+    EXPECT_EQ("-1", Text(kShop + "." + Cell(0, "txtprice"))) << "no player";
+}
+
+// One way to pay asks at once and sends the purchase on confirmation; a coupon for the goods (or a
+// second price option) opens the buy list beside the cell instead. A player short of gold sends
+// nothing and the tried-on goods come off.
+TEST_F(ChestShopBuyTest, TheBuyButtonConfirmsOneWayToPayAndListsSeveral)
+{
+    testkit::TableRows rows;
+    ItemPrototype coupon;
+    coupon.id = 650;
+    coupon.kind = 3;
+    coupon.c4_13[4] = 50;
+    coupon.c4_13[5] = 7;
+    rows.Add(coupon);
+    testkit::FillBag(*game, {{650, 1}});
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, {Priced(5, 300, 90), Priced(6, 900), Priced(7, 100), Priced(8, 100, 100, 0, 2)}, 4);
+    auto* list = dynamic_cast<DlgShopBuyList*>(lgm->GetDlg(LGM::DLG_BUY_LIST));
+    ASSERT_NE(nullptr, list);
+
+    shop->ClickArticles(0);
+    shop->OnClickedBuyStoreBtn();
+    EXPECT_EQ(0u, LastBoxText().rfind("Buy ", 0)) << LastBoxText();
+    EXPECT_NE(std::string::npos, LastBoxText().find("270")) << LastBoxText();
+    EXPECT_EQ(nullptr, list->m_pStore);
+    Answer(20);
+    EXPECT_TRUE(Purchases().empty()) << "cancelled";
+    Answer(10);
+    ASSERT_EQ(1u, Purchases().size());
+    EXPECT_EQ((std::vector<uint32_t>{5, 0, 90, 0}), Purchases()[0]);
+    EXPECT_EQ(0, shop->m_buyState);
+    EXPECT_EQ(0, shop->m_buyAnimCell);
+    shop->FinishBuyArticle(0x6000);
+    EXPECT_EQ(DlgChestShop::kBuyIdle, shop->m_buyState);
+    EXPECT_EQ(1, shop->m_buyAnimState[0]);
+    EXPECT_TRUE(shop->m_purchaseSuccess->IsShow());
+
+    for (const auto& [cell, store] : {std::pair(2, 7), std::pair(3, 8)}) {
+        shop->ClickArticles(cell);
+        const size_t queued = Box()->GetQueue().size();
+        shop->OnClickedBuyStoreBtn();
+        ASSERT_NE(nullptr, list->m_pStore) << store;
+        EXPECT_EQ(uint32_t(store), list->m_pStore->id) << store;
+        EXPECT_EQ(queued, Box()->GetQueue().size()) << store;
+    }
+
+    // 900 gold for a player with 500: nothing is sent and the shop stays free.
+    session->m_client.GetCurUser().m_currency2 = 500;
+    shop->ClickArticles(1);
+    shop->OnClickedBuyStoreBtn();
+    Answer(10);
+    EXPECT_EQ(1u, Purchases().size()) << "no purchase without the gold";
+    EXPECT_EQ(DlgChestShop::kBuyIdle, shop->m_buyState);
+}
+
+// Every answer to a purchase frees the shop, also when the bought cell was off screen, except while
+// an equip after the purchase is on its way; refusals show their text, a refused purchase with a
+// coupon names the coupon, and a success shows the panel unless the goods was given.
+TEST_F(ChestShopBuyTest, PurchaseAnswersShowTheirTextAndFreeTheShop)
+{
+    struct Case {
+        int result;
+        int stateBefore;
+        int animCell;
+        bool coupon;
+        bool forFriend;
+        const char* text; // "(none)": no message
+        int stateAfter;
+        bool panel;
+    };
+    const Case cases[] = {
+        {0x6000, 0, 3, false, false, "(none)", 2, true},
+        {0x6018, 0, -1, false, false, "(none)", 2, true},
+        {0x6000, 1, -1, false, false, "(none)", 1, true},
+        {0x6000, 0, -1, false, true, "(none)", 2, false},
+        {0x6000, 0, -1, true, false, "Coupon bronze used", 2, true},
+        {0x5006, 0, 3, false, false, "ui1013", 2, false},
+        {0x6001, 0, -1, false, false, "ui242", 2, false},
+        {0x6016, 0, -1, false, false, "ui1015", 2, false},
+        {0x601C, 0, -1, false, false, "ui1012", 2, false},
+        {0x9001, 0, -1, false, false, "ui1014", 2, false},
+        {0x6013, 0, -1, false, false, "ui881", 2, false},
+        {0x6013, 1, -1, true, false, "Coupon bronze refused", 2, false},
+    };
+    shop->DisplayShop();
+    for (const Case& c : cases) {
+        Box()->Clear();
+        shop->m_purchaseSuccess->Show(false);
+        shop->m_buyAnimState.assign(DlgChestShop::kCells, 0);
+        shop->m_buyState = c.stateBefore;
+        shop->m_buyAnimCell = c.animCell;
+        shop->m_couponUsed = c.coupon;
+        shop->m_couponName = "bronze";
+        g_buy_for_friend = c.forFriend;
+        g_lastSpecialItemProtoId = 77;
+        shop->FinishBuyArticle(c.result);
+        EXPECT_EQ(c.text, LastBoxText()) << std::hex << c.result;
+        EXPECT_EQ(c.stateAfter, shop->m_buyState) << std::hex << c.result;
+        EXPECT_EQ(c.panel, shop->m_purchaseSuccess->IsShow()) << std::hex << c.result;
+        EXPECT_EQ(-1, shop->m_buyAnimCell) << std::hex << c.result;
+        EXPECT_FALSE(shop->m_couponUsed) << std::hex << c.result;
+        const bool ok = c.result == 0x6000 || c.result == 0x6018;
+        EXPECT_EQ(ok && c.animCell == 3 ? 1 : 0, shop->m_buyAnimState[3]) << std::hex << c.result;
+        EXPECT_EQ(ok ? 77 : -1, g_lastSpecialItemProtoId) << std::hex << c.result;
+    }
+    g_buy_for_friend = false;
+    g_lastSpecialItemProtoId = -1;
+}
+
+// The success panel names the goods asked for and describes it, except the VIP goods.
+TEST_F(ChestShopBuyTest, TheSuccessPanelNamesTheGoodsAskedFor)
+{
+    NamedRows named;
+    shop->DisplayShop();
+    SubDlgPurchaseSuccess* panel = shop->m_purchaseSuccess;
+    String_Store description;
+    description.id = 501;
+    description.text = "Shiny";
+    named.rows.Add(description);
+    Store row = NamedRows::Row(9, 1, NamedRows::kRace);
+    row.descriptionId = 501;
+    panel->SetGoodInfo(&row, nullptr);
+    EXPECT_EQ("Royal set", Text(kShop + ".bgshow.textname"));
+    EXPECT_EQ("Shiny", Text(kShop + ".bgshow.text01"));
+    EXPECT_EQ("ui1187", Text(kShop + ".bgshow.txttitle"));
+    row.id = 441;
+    panel->SetGoodInfo(&row, nullptr);
+    EXPECT_EQ("", Text(kShop + ".bgshow.text01"));
+    EXPECT_EQ("Royal set", Text(kShop + ".bgshow.textname"));
 }
 
 } // namespace chest_shop_test

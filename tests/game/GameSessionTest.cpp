@@ -815,6 +815,7 @@ TEST_F(GameSessionTest, AnAppearanceChangeReachesTheWaitingRoomsCopy)
     Aquarium* aquarium = Aquarium::newInstance();
     auto* shop = new ShownShop(lgm, "moduleshop");
     lgm->SetDlg(LGM::DLG_SHOP, shop);
+    shop->m_itemRequestPending = true;
     ObjectServer::instance()->AddClient(ObjectMgr::instance());
     CNetPacket<64> empty;
     const uint64_t fishId = MakeGuid(KIND_PLAYER, 41);
@@ -839,10 +840,11 @@ TEST_F(GameSessionTest, AnAppearanceChangeReachesTheWaitingRoomsCopy)
     }
     EXPECT_TRUE(worn);
     EXPECT_EQ(eng::core::vector3d<float>(4, 5, 6), inMap->GetPosition());
-    EXPECT_EQ(std::vector<unsigned long long>{fishId}, shop->m_finishedEquips);
+    EXPECT_FALSE(shop->m_itemRequestPending) << "the shown shop took the new look";
     // An unknown fish changes nothing.
+    shop->m_itemRequestPending = true;
     Receive(92, BodyWriter().i64(int64_t(MakeGuid(KIND_PLAYER, 99))).str());
-    EXPECT_EQ(1u, shop->m_finishedEquips.size());
+    EXPECT_TRUE(shop->m_itemRequestPending);
     Aquarium::s_instance = nullptr;
     delete aquarium;
     LGM::s_instance = nullptr;

@@ -874,6 +874,46 @@ TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
     o = AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).I32(0).U32(100).U32(0).bytes());
     EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().I32(0x6001).bytes());
     EXPECT_TRUE(AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1073).bytes()).malformed);
+    // A purchase of one of the shop's goods charges its price in its money, reported by the
+    // currency update, and gives its item as a new one before the result.
+    ASSERT_TRUE(s.SetLine("account.buy_result = 0x6000", error));
+    ASSERT_TRUE(s.SetLine("store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:1", error));
+    ASSERT_TRUE(s.SetLine("game.gold = 100", error));
+    const struct {
+        uint32_t store;
+        uint32_t gold;
+        int32_t item;
+    } buys[] = {{1201, 60, 801}, {1201, 20, 801}, {1202, 20, 316}};
+    uint32_t reefgems = 0;
+    for (const auto& buy : buys) {
+        o = AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(buy.store).I32(0).U32(100).U32(0).bytes());
+        ASSERT_EQ(Codes(o), (std::vector<uint16_t>{0x310C, 87, 89})) << buy.store;
+        authoring::LobbyBodyReader update(o.replies[0].body);
+        std::string user, text;
+        uint32_t gems = 0, gold = 0, third = 0;
+        ASSERT_TRUE(update.UserId(user) && update.U32(gems) && update.U32(gold) && update.U32(third) &&
+                    update.Str(text));
+        EXPECT_EQ(update.Remaining(), 0u);
+        EXPECT_EQ(user, "10001");
+        EXPECT_EQ(gold, buy.gold) << buy.store;
+        if (buy.store == 1202) {
+            EXPECT_EQ(gems + 20, reefgems) << "the second goods costs reefgems";
+        }
+        reefgems = gems;
+        authoring::LobbyBodyReader items(o.replies[1].body);
+        int32_t count = 0, version = 0, itemCount = -1, proto = 0;
+        uint8_t replace = 1;
+        ASSERT_TRUE(items.UserId(user) && items.I32(count) && items.U8(replace) && items.I32(version) &&
+                    items.UserId(user) && items.I32(itemCount) && items.I32(proto));
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(replace, 0) << "the account keeps its other items";
+        EXPECT_EQ(itemCount, 0) << "a bought item";
+        EXPECT_EQ(proto, buy.item);
+        EXPECT_EQ(o.replies[2].body, authoring::LobbyBody().I32(0x6000).bytes());
+    }
+    ASSERT_TRUE(s.SetLine("account.buy_result = 0x6001", error));
+    o = AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1201).I32(0).U32(100).U32(0).bytes());
+    EXPECT_EQ(Codes(o), (std::vector<uint16_t>{89})) << "a refused purchase charges nothing";
     EXPECT_EQ(AnswerGame(s, client, 243, authoring::LobbyBody().U32(12).bytes()).fields, "mode=12");
 }
 
@@ -983,6 +1023,8 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
         {107, LobbyBody().U32(301).bytes(), {111}},
         {129, LobbyBody().U32(501).bytes(), {111}},
         {90, LobbyBody().UserId("10001").U32(0).I64(0x40000013C).U32(1).U8(1).bytes(), {91}},
+        // An equip on a served fish (its id 5) answers with the fish's new look.
+        {90, LobbyBody().UserId("10001").U32(5).I64(0x40000013C).U32(1).U8(1).bytes(), {91, 92}},
         {96, LobbyBody().UserId("10001").I32(1).I32(10).I32(2).bytes(), {97}},
         {123, LobbyBody().U32(462).bytes(), {124}},
         {141, LobbyBody().UserId("10001").U32(316).bytes(), {142}},

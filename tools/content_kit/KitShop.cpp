@@ -54,6 +54,12 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     AddClip(lobby, c + ".bgbloodgroup", {r.x0 + 14, r.y0 + 136, r.x0 + 134, r.y0 + 148});
     lobby.clears.insert(c + ".bgbloodgroup");
     AddText(lobby, c + ".bgbloodgroup.text", {r.x0 + 16, r.y0 + 136, r.x0 + 132, r.y0 + 148});
+    // The sale label, the level limit and the VIP mark, shown when they apply.
+    AddTimeline(lobby, c + ".bglabel", {r.x1 - 90, r.y0 + 4, r.x1 - 4, r.y0 + 30}, 2);
+    AddText(lobby, c + ".txtlabel", {r.x1 - 88, r.y0 + 6, r.x1 - 6, r.y0 + 28});
+    AddClip(lobby, c + ".bglvlimit", {r.x0 + 14, r.y0 + 110, r.x0 + 134, r.y0 + 134});
+    AddText(lobby, c + ".txtlvlimit", {r.x0 + 16, r.y0 + 112, r.x0 + 132, r.y0 + 132});
+    AddClip(lobby, c + ".bgv", {r.x0 + 140, r.y0 + 124, r.x0 + 160, r.y0 + 134});
     AddClip(lobby, c + ".btnshop", r);
     lobby.clears.insert(c + ".btnshop");
 }
@@ -119,6 +125,9 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddButton(lobby, d + ".bgshow.btnCancel", {560, 190, 630, 230});
     AddText(lobby, d + ".bgshow.textname", {340, 250, 620, 290});
     AddText(lobby, d + ".bgshow.text01", {340, 300, 620, 420});
+    AddText(lobby, d + ".bgshow.txttitle", {340, 196, 550, 236});
+    AddText(lobby, d + ".bgshow.text", {340, 420, 620, 450});
+    AddText(lobby, d + ".bgshow.btnCancel.txtSure", {564, 196, 626, 224});
     AddClip(lobby, d + ".bgclose", {280, 160, 680, 480});
     AddText(lobby, d + ".bgclose.txttitle", {300, 170, 600, 200});
     AddButton(lobby, d + ".bgclose.btnWindowClose", {620, 170, 670, 210});

@@ -212,6 +212,16 @@ const KitText kEnglishTexts[] = {
     {1472, " [%s]"},
     {1545, "+%d"},
     {1546, "-%d"},
+    // Buying in the shop: the buy button, the sale label, the confirmations, the success panel and
+    // the coupon notes.
+    {209, "Buy"},
+    {258, "-%s"},
+    {261, "It is in your bag.%s"},
+    {1183, "Buy for %s: %s?"},
+    {1348, "Below its level this costs %s: buy %s?"},
+    {1187, "Bought!"},
+    {768, "The coupon %s was used."},
+    {769, "The coupon %s could not be used."},
     {822, "Choose a server"},
     {878, "Your fish miss you! Come back to the reef."},
     {893, "accepted"},

@@ -2,6 +2,7 @@
 
 #include "GameRequestTable.h"
 #include "GameServerAnswers.h"
+#include "IapAnswers.h"
 #include "RequestFields.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ using authoring::LobbyBody;
 constexpr int32_t kCapacityRules[] = {4, 10, 5, 2};
 // A purchase the service took.
 constexpr int64_t kBuyOk = 0x6000;
+// The game server's push of a user's currencies (no result field: it answers no request).
+constexpr uint16_t kUserInfoUpdate = 0x310C;
 
 // A row of "store.goods": six numbers, then optionally the goods kind and the record's flags.
 bool IsStoreGoods(const std::vector<int64_t>& g)
@@ -212,13 +215,46 @@ bool GetStoreGoods(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
-// A purchase: the scenario's result for it.
-bool BuyAccountItem(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// The shop's goods row of that store id; empty when there is none.
+std::vector<int64_t> FindStoreGoods(const Scenario& s, uint32_t id)
 {
-    f.UserId("buyer").U32("store").I32("option").U32("discount").U32("extra");
+    for (const std::vector<int64_t>& g : ScenarioList(s, "store.goods", ':'))
+        if (IsStoreGoods(g) && uint32_t(g[1]) == id)
+            return g;
+    return {};
+}
+
+// A purchase: the scenario's result for it. A purchase taken of a known goods charges its price
+// (gold when its money is 0, reefgems otherwise), which the currency update reports, and gives its
+// item as a new one (count 0) before the result.
+bool BuyAccountItem(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("buyer");
+    const std::string buyer = f.LastText();
+    f.U32("store");
+    const uint32_t store = uint32_t(f.LastNumber());
+    f.I32("option").U32("discount").U32("extra");
     if (!f.Ok())
         return false;
-    out.push_back({89, LobbyBody().I32(int32_t(s.Number("account.buy_result"))).bytes()});
+    const int64_t result = s.Number("account.buy_result");
+    const std::vector<int64_t> goods = FindStoreGoods(s, store);
+    if (result == kBuyOk && !goods.empty()) {
+        (goods[5] == 0 ? client.goldSpent : client.reefgemsSpent) += goods[4];
+        const int64_t reefgems = ReefgemTotal(s, client.ledger, client.userId) - client.reefgemsSpent;
+        const int64_t gold = s.Number("game.gold") - client.goldSpent;
+        out.push_back({kUserInfoUpdate, LobbyBody()
+                                            .UserId(buyer)
+                                            .U32(uint32_t(std::max<int64_t>(reefgems, 0)))
+                                            .U32(uint32_t(std::max<int64_t>(gold, 0)))
+                                            .U32(0)
+                                            .Str("")
+                                            .bytes()});
+        LobbyBody items;
+        items.UserId(buyer).I32(1).U8(0);
+        WriteItem(items, buyer, goods[2], 0, 0);
+        out.push_back({87, items.bytes()});
+    }
+    out.push_back({89, LobbyBody().I32(int32_t(result)).bytes()});
     return true;
 }
 

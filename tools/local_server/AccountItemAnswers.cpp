@@ -21,12 +21,18 @@ uint8_t ItemResult(const Scenario& s)
     return uint8_t(s.Number("account.item_result"));
 }
 
+// The result, then on success the fish's new look (its record as the fish list has it).
 bool EquipAccountItems(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    f.UserId("user").U32("value").I64("item").U32("slot").U8("equip");
+    f.UserId("user").U32("value");
+    const uint32_t fish = uint32_t(f.LastNumber());
+    f.I64("item").U32("slot").U8("equip");
     if (!f.Ok())
         return false;
     out.push_back({91, LobbyBody().U8(ItemResult(s)).bytes()});
+    LobbyBody look;
+    if (ItemResult(s) != 0 && WriteServedFishLook(s, fish, look))
+        out.push_back({92, look.bytes()});
     return true;
 }
 

@@ -516,6 +516,19 @@ const GameRequestRow kGameRequests[] = {
 
 } // namespace
 
+bool WriteServedFishLook(const Scenario& s, uint32_t fishId, LobbyBody& b)
+{
+    const uint32_t extra = uint32_t(s.Number("game.extra_fish"));
+    for (uint32_t i = 0; i <= extra; ++i) {
+        const uint64_t guid = FishGuid(s) + 0x100ull * i;
+        if (uint32_t(guid) != fishId)
+            continue;
+        WriteFish(b, s, guid, int32_t(s.Number(i % 2 ? "game.extra_fish_display" : "game.character_display")));
+        return true;
+    }
+    return false;
+}
+
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
                         const std::vector<uint8_t>& body)
 {

@@ -4,6 +4,7 @@
 // scenario. One table of the client's requests, as for the lobby; a scripted kick may follow
 // one of them.
 #include "LobbyAnswers.h"
+#include "authoring/LobbyBody.h"
 
 namespace localserver {
 
@@ -24,6 +25,9 @@ struct GameClient {
     const PurchaseLedger* ledger = nullptr;
     // The aquarium's capacity after the purchases of this connection; -1: the scenario's.
     int32_t aquariumCapacity = -1;
+    // What the shop's purchases of this connection cost.
+    int64_t goldSpent = 0;
+    int64_t reefgemsSpent = 0;
     // Replies an answer put off; the server takes them over and sends them when they are due.
     std::vector<LaterReply> later;
     // The resumes the scripted tower-defence match has had (its rounds go by them).
@@ -32,6 +36,11 @@ struct GameClient {
 
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
                         const std::vector<uint8_t>& body);
+
+// One of the served fish by its id (the low word of its object id) as the fish list and the
+// appearance answer write it: its object id, then its character entry; false when no served fish
+// has that id.
+bool WriteServedFishLook(const Scenario& scenario, uint32_t fishId, authoring::LobbyBody& b);
 
 // Game packet codes the service uses.
 enum GamePacket : uint16_t {

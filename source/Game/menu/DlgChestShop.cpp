@@ -15,6 +15,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"
 #include "eng/video/IVideoDriver.h"
@@ -61,8 +62,13 @@ const char* ChestShopText(int id)
 
 DlgChestShop::DlgChestShop(BaseMenu* menu, const char* clip, DlgBase* parent) : DlgBase(menu, clip, parent) {}
 
-// The purchase notice is a sub-dialog: the base deletes it.
-DlgChestShop::~DlgChestShop() = default;
+// The purchase notice is a sub-dialog: the base deletes it. Waits still open would call back here.
+DlgChestShop::~DlgChestShop()
+{
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        for (int code : m_itemRequestWaits)
+            waits->CancelWait(code);
+}
 
 void DlgChestShop::FreeTexture()
 {

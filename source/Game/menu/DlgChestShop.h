@@ -33,6 +33,9 @@ public:
     bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    void _InitText() override;
+    // The goods just asked for: its preview by the model's kind, its name and description.
+    void SetGoodInfo(Store* row, Player* player);
 
     fplayer::character* m_btnClose = nullptr;
     fplayer::character* m_closeAnim = nullptr;
@@ -41,7 +44,11 @@ public:
     fplayer::character* m_descriptionText = nullptr;
     ModelInfo m_preview;
     std::string m_picture;
+
+private:
+    void Put(fplayer::character* ch, const char* text);
 };
+
 
 class ExpressionStateManagerForDLG;
 
@@ -229,18 +236,38 @@ public:
                             fplayer::character* couponClip, float modelScale, float pictureScale,
                             fplayer::character* clip, bool followClip, float couponScale, bool opaque);
 
-    // What purchases, equipping and the enhancing replies tell the shop. The buying and bag faces
-    // keep them for their own handling.
+    // Buying. A cell's price texts and labels for the current player.
+    void ShowCellPrice(_st_article& cell, const Store& row);
+    // The buy button of the selected goods: one way to pay asks at once, several open the buy list.
+    void OnClickedBuyStoreBtn();
+    void ShowBuyTip(int option);
+    void CallBackBuyNew(void* answer);
+    void BuyArticles(int option, int index, unsigned int coupon);
+    // Checks room and money, then asks the server.
+    void BuyStore(Store* row, int option, int index, unsigned int coupon);
+    void RequestBuyArticle(Store* row, int option, unsigned int coupon);
+    // The server's answer: the success panel or the refusal's text; the shop is idle again after
+    // every answer unless an equip after the purchase is on its way.
     void FinishBuyArticle(int result);
-    struct AutoEquip {
-        Item* item; // not owned: the account's entry keeps it
-        bool equip;
-        bool last;
-    };
-    void EquipAvatarAfterBuy(Item* item, bool equip, bool last) { m_autoEquips.push_back({item, equip, last}); }
-    void SetItemEquipFailed(bool failed) { m_equipFailed = failed; }
+    void ChinaMobileStoreCallBack(void* answer);
+    Store m_boughtCopy;
+
+    // Equipping on the viewed fish. Every request that waits for the server holds m_itemRequestPending
+    // until its answer or, when the answer is lost, until its 30 s wait ends.
+    void EquipAvatarAfterBuy(Item* item, bool equip, bool fromPurchase);
+    void RequestEquipEquipment(Item* item, bool equip);
+    void SetItemEquipFailed(bool failed);
+    void FinishEquip(unsigned long long guid);
+    void StartItemRequestWait(int code);
+    void EndItemRequestWait(int code);
+    void OnItemRequestOverTime(void*);
+    std::vector<int> m_itemRequestWaits;
+    GameRoomUserItem* m_pendingItem = nullptr;
+    bool m_equipAfterUnload = false;
+    bool m_deleteAfterUnload = false;
+
+    // What the enhancing replies tell the shop.
     void ClearTabItems() { m_bagItems.clear(); }
-    void FinishEquip(unsigned long long guid) { m_finishedEquips.push_back(guid); }
     void RefreshPearlCount(bool) { ++m_pearlCountRefreshes; }
     void SetStoreInCouponDialog(int id, const Store& store)
     {
@@ -258,11 +285,7 @@ public:
     void ShowResultInfo() { m_views.push_back("result"); }
     void ShowResultFailed() { m_views.push_back("failed"); }
     std::vector<std::string> m_views;
-    std::vector<AutoEquip> m_autoEquips;
-    std::vector<int> m_buyResults;
-    std::vector<unsigned long long> m_finishedEquips;
     uint8_t m_noAutoEquip = 0;
-    bool m_equipFailed = false;
     int m_pearlCountRefreshes = 0;
     int m_entryCount = 0;
     int m_deletedCount = 0;

@@ -333,7 +333,7 @@ int DlgChestShop::SetGoodListItem(int row, int firstIndex, int)
         ShowShopItemName(row, s.id);
         SetStoreModel(&s, a.preview, dynamic_cast<Player*>(ViewUnit()), false);
         SetClipVisible(a.btnPrice, true);
-        Put(a.txtPrice, std::to_string(s.Price(0)).c_str());
+        ShowCellPrice(a, s);
     }
     return firstIndex + 2;
 }

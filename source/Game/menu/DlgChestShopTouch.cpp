@@ -267,6 +267,8 @@ void DlgChestShop::ClickControl(const fplayer::character* ch)
             guide->SetLastDlg(this);
             guide->Show(true);
         }
+    } else if (ch == m_chBuyBtn && m_isShopFace && m_chBuyBtn->get_current_frame() != 2) {
+        OnClickedBuyStoreBtn();
     } else if (ch == m_intimacyHelp.close) {
         ShowIntimacyHelp(false);
     } else if (ch == m_chGiftBtn && m_isShopFace && m_chGiftBtn->get_current_frame() == 2) {
@@ -280,14 +282,6 @@ bool DlgChestShop::BackToLastDlg()
         return false;
     ResetAvatar();
     return DlgBase::BackToLastDlg();
-}
-
-void DlgChestShop::FinishBuyArticle(int result)
-{
-    m_buyResults.push_back(result);
-    // Every reply ends the purchase, unless an equip after it is on its way.
-    if (m_buyState == 0)
-        m_buyState = kBuyIdle;
 }
 
 void DlgChestShop::RegisterDisplayCallback(SwfDisplayCallback callback)
