@@ -1280,4 +1280,189 @@ TEST_F(ChestShopBuyTest, TheSuccessPanelNamesTheGoodsAskedFor)
     EXPECT_EQ("Royal set", Text(kShop + ".bgshow.textname"));
 }
 
+// The bag face on its own account: a hat the viewed fish (id 5) wears, a hat another fish (id 9)
+// wears, a loose hat, a potion and a coupon.
+class ChestShopBagTest : public ChestShopBuyTest {
+protected:
+    static constexpr uint64_t kViewed = 0x480A00000005ULL;
+    static constexpr uint32_t kWornHere = 700, kWornElsewhere = 703, kLoose = 704, kPotion = 701, kCoupon = 702;
+
+    void SetUp() override
+    {
+        ChestShopBuyTest::SetUp();
+        for (uint32_t id : {kWornHere, kWornElsewhere, kLoose, kPotion, kCoupon}) {
+            ItemPrototype proto;
+            proto.id = id;
+            proto.nameId = id;
+            proto.c4_13[7] = id == kPotion || id == kCoupon ? 0 : 1;
+            if (id == kCoupon) {
+                proto.kind = 3;
+                proto.c4_13[4] = 50;
+                proto.c4_13[5] = 7;
+            }
+            rows.Add(proto);
+        }
+        const std::pair<uint32_t, int32_t> owned[] = {
+            {kWornHere, 5}, {kWornElsewhere, 9}, {kLoose, 0}, {kPotion, 0}, {kCoupon, 0}};
+        for (const auto& [proto, wearer] : owned) {
+            auto* entry = new GameRoomUserItem();
+            entry->m_item = new Item();
+            entry->m_item->m_protoId = int32_t(proto);
+            entry->m_item->SetGUID(0x4000000000ULL | proto);
+            entry->m_count = wearer;
+            // The fixture empties the game's bag list: it owns the entries here.
+            game->m_bagItems.push_back(entry);
+        }
+        shop->m_viewFishGuid = kViewed;
+        shop->DisplayChest();
+    }
+    // The list index of an owned prototype on the current tab.
+    int IndexOf(uint32_t proto)
+    {
+        const std::vector<GameRoomUserItem*>& list = shop->m_bagItems[shop->m_curTab];
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k] && list[k]->m_item && uint32_t(list[k]->m_item->m_protoId) == proto)
+                return int(k);
+        return -1;
+    }
+    struct Equip {
+        uint32_t fish;
+        uint64_t item;
+        bool equip;
+    };
+    std::vector<Equip> Equips() const
+    {
+        std::vector<Equip> out;
+        for (const std::string& body : Bodies(90)) {
+            Equip e{};
+            uint8_t flag = 0;
+            if (body.size() < 17)
+                continue;
+            std::memcpy(&e.fish, body.data() + body.size() - 17, 4);
+            std::memcpy(&e.item, body.data() + body.size() - 13, 8);
+            std::memcpy(&flag, body.data() + body.size() - 1, 1);
+            e.equip = flag != 0;
+            out.push_back(e);
+        }
+        return out;
+    }
+    std::vector<uint32_t> Deletes() const
+    {
+        std::vector<uint32_t> out;
+        for (const std::string& body : Bodies(123)) {
+            uint32_t id = 0;
+            if (body.size() == 4)
+                std::memcpy(&id, body.data(), 4);
+            out.push_back(id);
+        }
+        return out;
+    }
+
+    testkit::TableRows rows;
+};
+
+// Every owned item is on the all-items tab with what it is to the viewed fish: worn here (label
+// 230, action 228), worn by another fish (231, equip 229) or loose (no label; 229, or 252 for a
+// coupon to use). The expiry shows as "permanent" or as the time in the language's order.
+TEST_F(ChestShopBagTest, TheBagLabelsWhatTheViewedFishWears)
+{
+    ASSERT_EQ(2, shop->m_curTab);
+    ASSERT_EQ(5u, shop->m_bagItems[2].size());
+    const struct {
+        uint32_t proto;
+        const char* label; // null: no label
+        const char* action;
+    } cases[] = {{kWornHere, "ui230", "ui228"}, {kWornElsewhere, "ui231", "ui229"}, {kLoose, nullptr, "ui229"},
+                 {kCoupon, nullptr, "ui252"}};
+    for (const auto& c : cases) {
+        const int k = IndexOf(c.proto);
+        ASSERT_GE(k, 0) << c.proto;
+        ASSERT_LT(k, DlgChestShop::kCells) << c.proto;
+        EXPECT_EQ(c.label != nullptr, Visible(kShop + "." + Cell(k, "bglabel"))) << c.proto;
+        if (c.label) {
+            EXPECT_EQ(c.label, Text(kShop + "." + Cell(k, "txtlabel"))) << c.proto;
+            EXPECT_EQ(1, Frame(Cell(k, "bglabel"))) << c.proto;
+        }
+        EXPECT_EQ(c.action, Text(kShop + "." + Cell(k, "txtprepaidbuy"))) << c.proto;
+    }
+    // Items without an equipment slot (the potion, the coupon) lead, before the equipment.
+    EXPECT_LT(IndexOf(kPotion), IndexOf(kLoose));
+    EXPECT_LT(IndexOf(kCoupon), IndexOf(kWornHere));
+    // The heads tab holds the hats only.
+    const int hatTab = DlgChestShop::GetStoreTabByItemProtoType(rows.Table<ItemPrototype>()->GetEntry(int(kLoose)));
+    EXPECT_EQ(3u, shop->m_bagItems[hatTab].size());
+
+    strings.reset();
+    strings = std::make_unique<testkit::UiStrings>(2000, std::map<int, std::string>{{237, "forever"}, {240, "%d:%d %d/%d/%d"}});
+    testkit::EnvGuard tz("TZ");
+    setenv("TZ", "UTC", 1);
+    tzset();
+    GameRoomUserItem timed;
+    EXPECT_EQ("forever", DlgChestShop::ExpiryText(timed, 0));
+    timed.m_value64 = 1700000000; // 2023-11-14 22:13:20 UTC
+    EXPECT_EQ("22:13 11/14/2023", DlgChestShop::ExpiryText(timed, 0));
+    EXPECT_EQ("22:13 2023/11/14", DlgChestShop::ExpiryText(timed, 8));
+    tzset();
+}
+
+// Equipping and deleting ask the server and hold the shop until it answers: a loose hat goes on
+// the viewed fish, a worn one comes off, one another fish wears comes off that fish first (232)
+// and goes on once the new look arrives. Deleting asks 247 (loose) or 248 (worn), and a hat worn
+// elsewhere is taken off before it is deleted. A lost answer frees the shop when its wait ends.
+TEST_F(ChestShopBagTest, EquipAndDeleteGoThroughTheServerAndALostAnswerFreesTheShop)
+{
+    const uint64_t item = 0x4000000000ULL;
+    shop->EquipEquipments(IndexOf(kLoose));
+    ASSERT_EQ(1u, Equips().size());
+    EXPECT_EQ(5u, Equips()[0].fish);
+    EXPECT_EQ(item | kLoose, Equips()[0].item);
+    EXPECT_TRUE(Equips()[0].equip);
+    EXPECT_TRUE(shop->m_itemRequestPending);
+    UIWaitMgr::instance()->OverWait(92);
+    EXPECT_FALSE(shop->m_itemRequestPending) << "the lost answer's wait ended";
+
+    shop->EquipEquipments(IndexOf(kWornHere));
+    ASSERT_EQ(2u, Equips().size());
+    EXPECT_FALSE(Equips()[1].equip);
+    shop->FinishEquip(kViewed);
+    EXPECT_FALSE(shop->m_itemRequestPending);
+
+    shop->EquipEquipments(IndexOf(kWornElsewhere));
+    EXPECT_EQ("ui232", LastBoxText());
+    EXPECT_EQ(2u, Equips().size()) << "nothing before the answer";
+    Answer(10);
+    ASSERT_EQ(3u, Equips().size());
+    EXPECT_EQ(9u, Equips()[2].fish);
+    EXPECT_FALSE(Equips()[2].equip);
+    shop->FinishEquip(0x480A00000009ULL);
+    ASSERT_EQ(4u, Equips().size());
+    EXPECT_EQ(5u, Equips()[3].fish);
+    EXPECT_EQ(item | kWornElsewhere, Equips()[3].item);
+    EXPECT_TRUE(Equips()[3].equip);
+    shop->FinishEquip(kViewed);
+    EXPECT_EQ(4u, Equips().size()) << "the unload-first is done";
+
+    shop->m_selectedBagIndex = IndexOf(kPotion);
+    const size_t asked = Box()->GetQueue().size();
+    shop->DeleteItem();
+    EXPECT_EQ(asked, Box()->GetQueue().size()) << "a potion is not offered for deletion";
+    shop->m_selectedBagIndex = IndexOf(kLoose);
+    shop->DeleteItem();
+    EXPECT_EQ("ui247", LastBoxText());
+    Answer(10);
+    EXPECT_EQ(std::vector<uint32_t>{uint32_t(item | kLoose)}, Deletes());
+    UIWaitMgr::instance()->CancelWait(124);
+
+    shop->m_selectedBagIndex = IndexOf(kWornElsewhere);
+    shop->DeleteItem();
+    EXPECT_EQ("ui248", LastBoxText());
+    Answer(10);
+    EXPECT_EQ(1u, Deletes().size()) << "taken off first";
+    ASSERT_EQ(5u, Equips().size());
+    EXPECT_EQ(9u, Equips()[4].fish);
+    shop->FinishEquip(0x480A00000009ULL);
+    EXPECT_EQ((std::vector<uint32_t>{uint32_t(item | kLoose), uint32_t(item | kWornElsewhere)}), Deletes());
+    UIWaitMgr::instance()->CancelWait(124);
+}
+
 } // namespace chest_shop_test

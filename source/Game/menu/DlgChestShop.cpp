@@ -1,6 +1,7 @@
 #include "Game/menu/DlgChestShop.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -451,6 +452,9 @@ void DlgChestShop::SelectTab(STORE_TAB_TYPE tab)
 
 void DlgChestShop::RefreshCurPage()
 {
+    // The bag's entries may have gone: its lists are read again first.
+    if (!m_isShopFace)
+        ReceiveChestEquips();
     const STORE_TAB_TYPE tab = m_curTab;
     m_curTab = kRedrawTab;
     SelectTab(tab);
@@ -599,6 +603,8 @@ void DlgChestShop::SetupDisplayInfo()
     m_itemRequestPending = false;
     m_buyState = kBuyIdle;
     m_curTab = 0;
+    if (!m_isShopFace)
+        ReceiveChestEquips();
     SelectTab(m_openTab);
     FillAmounts();
     if (m_isShopFace)
@@ -691,6 +697,7 @@ void DlgChestShop::Update(int ms)
         if (!m_isShopFace || received == m_goodsTotal[tab])
             LocateSpecialItem();
     }
+    UpdateEquipItemName();
     fplayer::character* batch = Find("modelshow.btnpiliang");
     SetClipVisible(batch, false);
     if (!m_isShopFace && m_curTab == kChestShopFishTab && batch && m_chBuyBtn) {

@@ -266,14 +266,42 @@ public:
     bool m_equipAfterUnload = false;
     bool m_deleteAfterUnload = false;
 
+    // The bag face: the account's items by tab with what each is to the viewed fish (0 not worn,
+    // 1 worn by it, 2 worn by another fish), and the fish tab's aquarium fish.
+    void ReceiveChestEquips();
+    // The account's list went away: nothing of it may stay here.
+    void ClearTabItems();
+    int SetEquipListItem(int row, int index, int unused);
+    void SetEquipItemState(int row, int index);
+    // An owned item's expiry: permanent, or the local time (the Chinese packs 8 and 9 year first).
+    static std::string ExpiryText(const GameRoomUserItem& entry, int language);
+    void RefreshBagGoodsResItemShow();
+    void ClickEquipments(int cell);
+    void ShowEquipBtnOnBagPage(bool show, int index);
+    void ClickBagArticlesIfEquipOrUse(int cell);
+    void EquipEquipments(int cell);
+    void CallbackUnloadOtherEquipment(void* answer);
+    void CallbackEquipItem(void* answer);
+    void DeleteItem();
+    void CallbackDeleteItem(void* answer);
+    void RequestDeleteItem(Item* item);
+    void UpdateEquipItemName();
+    GameRoomUserItem* BagEntry(int index) const;
+    int BagEquipState(int index) const;
+    std::map<STORE_TAB_TYPE, std::vector<int>> m_equipStates;
+    std::vector<std::unique_ptr<GameRoomUserItem>> m_fishPlaceholders;
+    GameRoomUserItem* m_selectedBagItem = nullptr;
+    int m_selectedFishIndex = -1;
+
+    // The coupon dialog: a bag coupon applied to the goods it lowers.
+    void ShowUsingCouponDialog(bool show, int index);
+    void SetStoreInCouponDialog(int storeId, const Store& row);
+    void SetShopItemPrice(Store* row, fplayer::character* text, bool withCoupon);
+    bool CouponDialogClicked(const fplayer::character* ch);
+    GameRoomUserItem* m_couponItem = nullptr;
+
     // What the enhancing replies tell the shop.
-    void ClearTabItems() { m_bagItems.clear(); }
     void RefreshPearlCount(bool) { ++m_pearlCountRefreshes; }
-    void SetStoreInCouponDialog(int id, const Store& store)
-    {
-        m_couponInfo.targetStoreId = id;
-        m_couponInfo.target = store;
-    }
     void RefreshLockState() { m_views.push_back("lock"); }
     // The purchase confirmation for a price or coupon option of the selected goods, and equipping a
     // bag entry: the buy-options popup asks for them; kept for the buying and bag faces.
@@ -418,6 +446,14 @@ private:
     // The press frame (1) or the released frame (0) of the shop's own buttons; false for others.
     bool SetControlFrame(const fplayer::character* ch, int frame);
     void ClearSelection();
+    void ClickBagUseButton();
+    void ShowBagCellAction(_st_article& cell, const ItemPrototype& proto, int state);
+    void SetEquipFishCell(_st_article& cell, int index);
+    uint64_t BagFishGuid(int index) const;
+    void ClickBagFish(_st_article& cell, int index);
+    void ShowPreviewFishView();
+    void HideBagActions();
+    void TakeOffOtherFish(GameRoomUserItem& entry);
     void StepViewFish(bool next);
     fplayer::character* Find(const char* path);
     void Put(fplayer::character* ch, const char* text);

@@ -47,6 +47,8 @@ constexpr uint32_t kChestShopBuySpecialType = 9;
 constexpr int kChestShopBuyNoCell = -1;
 constexpr int kChestShopBuyOk = 0x6000;
 constexpr int kChestShopBuyOkGift = 0x6018;
+// The coupon dialog's goods row.
+constexpr int kChestShopBuyCouponWait = 128;
 
 const char* ChestShopBuyText(int id)
 {
@@ -380,4 +382,95 @@ void SubDlgPurchaseSuccess::SetGoodInfo(Store* row, Player* player)
     if (row->id != uint32_t(kChestShopBuyVipGoods))
         Put(m_descriptionText, ChestShopBuyDescription(*row).c_str());
     Put(m_nameText, StoreName(*row).c_str());
+}
+
+void DlgChestShop::ShowUsingCouponDialog(bool show, int index)
+{
+    UsingCouponInfo& c = m_couponInfo;
+    if (!c.panel)
+        c.panel = Find("bgcoupongroup");
+    SetClipVisible(c.panel, show);
+    if (!show) {
+        c.targetStoreId = 0;
+        c.percentage = 0;
+        c.picture.clear();
+        m_couponItem = nullptr;
+        Put(Find("bgcoupongroup.txtPriceOrigin01"), "");
+        Put(Find("bgcoupongroup.txtPriceCurrent01"), "");
+        return;
+    }
+    GameRoomUserItem* entry = BagEntry(index);
+    const ItemPrototype* proto = entry && entry->m_item ? entry->m_item->GetProto() : nullptr;
+    m_couponItem = entry;
+    if (!proto)
+        return;
+    SetNameInTxtCh(entry, Find("bgcoupongroup.txttitle"));
+    m_couponName = m_itemName;
+    c.targetStoreId = int(proto->c4_13[5]);
+    c.percentage = int(proto->c4_13[4]);
+    if (CGameSession* session = CGameSession::s_instance.get()) {
+        m_itemRequestPending = true;
+        StartItemRequestWait(kChestShopBuyCouponWait);
+        session->SendGetSpecificStore(unsigned(c.targetStoreId));
+    }
+}
+
+void DlgChestShop::SetStoreInCouponDialog(int storeId, const Store& row)
+{
+    EndItemRequestWait(kChestShopBuyCouponWait);
+    m_itemRequestPending = false;
+    UsingCouponInfo& c = m_couponInfo;
+    if (!c.panel || !c.panel->m_visible || storeId == 0 || storeId != c.targetStoreId)
+        return;
+    c.target = row;
+    Put(Find("bgcoupongroup.txtPriceOrigin"), ChestShopBuyText(250));
+    Put(Find("bgcoupongroup.txtPriceCurrent"), ChestShopBuyText(251));
+    SetShopItemPrice(&c.target, Find("bgcoupongroup.txtPriceOrigin01"), false);
+    SetShopItemPrice(&c.target, Find("bgcoupongroup.txtPriceCurrent01"), true);
+    c.picture = row.picture;
+    c.scale = 1.0f;
+    if (c.preview.InitModelByStore(&c.target, 0)) {
+        const bool fish = c.target.GoodsInUse() >= 1 && c.target.goodsKind[0] == 1;
+        c.scale = 0.8f;
+        c.preview.InitRenderInfo({0, fish ? -1.5707964f : 0.6981317f, 0}, true, 2.5f, {0, 2.4f, 4.0f}, {0, 0, 0},
+                                 eng::video::SColor(0xFFFFFFFFu));
+    }
+}
+
+void DlgChestShop::SetShopItemPrice(Store* row, fplayer::character* text, bool withCoupon)
+{
+    if (!row || !text)
+        return;
+    int code = 2;
+    if (row->MoneyType(0) != 0)
+        code = 3;
+    else if (_app_sale_channel == "android_cm" && m_curTab == kChestShopBuyCarrierTab)
+        code = 5;
+    const int p0 = GetPrice(int(std::min<uint32_t>(row->Price(0), INT_MAX)), int(std::min<uint32_t>(row->pricePercent, 100000)));
+    const int amount = withCoupon ? GetPrice(p0, m_couponInfo.percentage) : p0;
+    Put(text, GetMoneyTextOrAvatarName(code, amount).str().c_str());
+    SetClipVisible(text, true);
+}
+
+bool DlgChestShop::CouponDialogClicked(const fplayer::character* ch)
+{
+    UsingCouponInfo& c = m_couponInfo;
+    if (!ch || !c.panel || !c.panel->m_visible)
+        return false;
+    if (ch == Find("bgcoupongroup.btnSure")) {
+        const ItemPrototype* proto =
+            m_couponItem && m_couponItem->m_item ? m_couponItem->m_item->GetProto() : nullptr;
+        const bool ready = proto && c.target.id != 0 && int(c.target.id) == c.targetStoreId;
+        if (ready) {
+            m_boughtCopy = c.target;
+            BuyStore(&m_boughtCopy, 0, -1, proto->id);
+        }
+        ShowUsingCouponDialog(false, -1);
+        return true;
+    }
+    if (ch == Find("bgcoupongroup.btnCancel")) {
+        ShowUsingCouponDialog(false, -1);
+        return true;
+    }
+    return false;
 }

@@ -122,4 +122,5 @@ void DlgChestShop::ShowEquipItemName(int row, int index)
     SetNameInTxtCh(entry, cell.txtName);
     if (entry->m_item && entry->m_item->GetCount() > 1)
         Put(cell.textDate, ("x" + DlgBase::GetNumTxtWest(int(entry->m_item->GetCount()))).c_str());
+    SetEquipItemState(row, index);
 }

@@ -302,8 +302,10 @@ const DlgChestShop::_shop_goods* DlgChestShop::FindGoods(STORE_TAB_TYPE tab, int
     return at != list.end() && at->index == index ? &*at : nullptr;
 }
 
-int DlgChestShop::SetGoodListItem(int row, int firstIndex, int)
+int DlgChestShop::SetGoodListItem(int row, int firstIndex, int columns)
 {
+    if (!m_isShopFace)
+        return SetEquipListItem(row, firstIndex, columns);
     m_needMoreGoods = true;
     if (row < 0 || row >= kRows)
         return firstIndex + 2;
@@ -482,8 +484,7 @@ void DlgChestShop::OnClickedBtnScroll(int controller, const RoradeVO::Cursor& cu
         PlayClickSfx(a.btnShop, controller, &cursor);
         ResetAllCells();
         if (!m_isShopFace) {
-            SetClipVisible(m_chBuyBtn, m_curTab == kChestShopListFishTab);
-            SetClipVisible(m_chGiftBtn, m_curTab == kChestShopListFishTab);
+            ClickEquipments(k);
             return;
         }
         if (ClickArticles(k) == 1) {

@@ -10,6 +10,10 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/CallbackFunc.h"
+#include "Game/strings/StringManager.h"
 #include "eng/core/quaternion.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -26,6 +30,7 @@ constexpr int kChestShopTouchAnimCellId = 15;
 constexpr int kChestShopTouchMenuBarId = 40;
 constexpr float kChestShopTouchPreviewScale = 2.8f;
 constexpr int kChestShopTouchSuitTab = 2;
+constexpr int kChestShopTouchFishTab = 3;
 
 bool ChestShopTouchWaiting()
 {
@@ -162,7 +167,7 @@ bool DlgChestShop::onClicked(char* path, const fplayer::character* ch, int contr
         m_pressedCell = -1;
         return true;
     }
-    if (TabClicked(ch))
+    if (TabClicked(ch) || CouponDialogClicked(ch))
         return true;
     ClickControl(ch);
     return DlgBase::onClicked(path, ch, controller, cursor);
@@ -269,6 +274,12 @@ void DlgChestShop::ClickControl(const fplayer::character* ch)
         }
     } else if (ch == m_chBuyBtn && m_isShopFace && m_chBuyBtn->get_current_frame() != 2) {
         OnClickedBuyStoreBtn();
+    } else if (ch == m_chBuyBtn && !m_isShopFace && m_curTab != kChestShopTouchFishTab &&
+               m_chBuyBtn->get_current_frame() != 2) {
+        ClickBagUseButton();
+    } else if (ch == m_chGiftBtn && !m_isShopFace && m_curTab != kChestShopTouchFishTab && m_deleteMode &&
+               m_chGiftBtn->get_current_frame() == 0) {
+        DeleteItem();
     } else if (ch == m_intimacyHelp.close) {
         ShowIntimacyHelp(false);
     } else if (ch == m_chGiftBtn && m_isShopFace && m_chGiftBtn->get_current_frame() == 2) {
@@ -331,4 +342,20 @@ void DlgChestShop::displayCallback(int x, int y, int w, int h, int id, eng::vide
     if (animated && (!a.animeBuy || m_buyAnimState[size_t(k)] != 1))
         return;
     RenderModel(a.preview, x, y, w, h, colour, a.displayCallback, 1.0f, 0.75f, a.animeBuy, animated, 1.0f, true);
+}
+
+void DlgChestShop::ClickBagUseButton()
+{
+    GameRoomUserItem* entry = BagEntry(m_selectedBagIndex);
+    if (!entry)
+        return;
+    // An item the account got bound (flags 1, 2 or 16, no owner yet) asks before it is put on.
+    const uint8_t bound = entry->m_flags & (1 | 2 | 16);
+    if (entry->m_guildId == 0 && bound != 0) {
+        const char* text = CStringManager::GetString(bound == 2 ? 1473 : 1474);
+        sessionui::ShowBoxForm(30, text ? text : "",
+                               new CallbackFuncMember<DlgChestShop>(&DlgChestShop::CallbackEquipItem, this));
+        return;
+    }
+    ClickBagArticlesIfEquipOrUse(m_selectedBagIndex - std::max(0, m_book.m_firstItemIdx));
 }
