@@ -118,6 +118,52 @@ struct BuyRoad {
     static constexpr uint32_t kGoldAfter = 960;
 };
 
+// On from the purchase to the bag: the bag button, the bought crown's cell (after the account's
+// two items without a slot), then its equip button; the fish's new look ends the request.
+struct BagRoad {
+    BuyRoad buy;
+    testkit::ClipTap closePanel, bagButton, crown, equip;
+    uint64_t bagFrame = 0, selectedFrame = 0, equippedFrame = 0;
+    std::string crownInfo, action;
+    bool sentEquip = false, done = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!buy.captured) {
+            buy.Step(now);
+            return;
+        }
+        if (!closePanel.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshow.btnCancel")))
+            return;
+        if (!bagButton.Step(now.number, testkit::LobbyClip("LGM.moduleshop.btnshopchest")))
+            return;
+        auto* dlg = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+        if (!dlg)
+            return;
+        if (!bagFrame && !dlg->m_isShopFace && dlg->BagEntry(2) && !dlg->InputBlocked())
+            bagFrame = now.number;
+        if (!bagFrame || now.number < bagFrame + kSettleFrames)
+            return;
+        if (!crown.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshopgroup.bgshopitem02.bgshop01.btnshop")))
+            return;
+        if (!selectedFrame && dlg->m_selectedBagItem)
+            selectedFrame = now.number;
+        if (!selectedFrame || now.number < selectedFrame + kSettleFrames)
+            return;
+        if (crownInfo.empty()) {
+            crownInfo = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
+            action = testkit::LobbyFieldText("LGM.moduleshop.modelshow.btn01.text");
+        }
+        if (!equip.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
+            return;
+        if (dlg->m_itemRequestPending)
+            sentEquip = true;
+        if (sentEquip && !equippedFrame && !dlg->m_itemRequestPending)
+            equippedFrame = now.number;
+        done = equippedFrame != 0;
+    }
+};
+
 } // namespace shope2e
 
 TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
@@ -152,17 +198,18 @@ TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
-TEST(EndToEnd, TheShopBuysAGoodsWithOnePriceAndItsGoldFalls)
+TEST(EndToEnd, TheShopBuysTheCrownAndTheBagPutsItOn)
 {
     using namespace shope2e;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop", kGoods));
-    BuyRoad road;
-    constexpr uint64_t kBuyLastFrame = 2400;
+    BagRoad bag;
+    BuyRoad& road = bag.buy;
+    constexpr uint64_t kBuyLastFrame = 3000;
     run.PaceFrames(1, kBuyLastFrame);
     for (uint64_t f = 1; f < kBuyLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.captured; });
+        run.At(f, [&bag](EndToEndRun::Frame& now) { bag.Step(now); });
+    run.StopWhen([&] { return bag.done; });
     ASSERT_EQ(run.RunClient(kBuyLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
@@ -187,4 +234,14 @@ TEST(EndToEnd, TheShopBuysAGoodsWithOnePriceAndItsGoldFalls)
                                                          testkit::ReferencePath("shop_bought.png"), "shop_bought", 8,
                                                          0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+
+    // The bag lists the crown loose (bought, worn by no fish); its equip button puts it on the
+    // viewed fish (id 5), and the fish's new look ends the request.
+    ASSERT_NE(bag.bagFrame, 0u) << "the bag never opened with the crown";
+    ASSERT_NE(bag.selectedFrame, 0u) << "the crown's cell was not selected";
+    EXPECT_EQ("Coral crown", bag.crownInfo);
+    EXPECT_EQ("Equip", bag.action);
+    ASSERT_NE(bag.equippedFrame, 0u) << "the equip was not answered";
+    EXPECT_EQ(testkit::LinesWith(lines, "EQUIP_ACCOUNT_ITEMS user=\"10001\" value=5"), 2u)
+        << "once after the purchase, once from the bag";
 }
