@@ -195,17 +195,20 @@ TEST_F(AccountStoresTest, ASpecificStoreIsKeptAndAnIdOfZeroCallsOffTheLotteryWai
     EXPECT_EQ(nullptr, session->GetStoreInMap(44));
     EXPECT_TRUE(session->m_stores.empty());  // a lookup never inserts
 
+    // The shop's coupon dialog waits for this row: the reply frees the shop; with the dialog
+    // closed the row is not taken into it.
+    shop->m_itemRequestPending = true;
     Receive(128, BodyWriter().i32(44).raw(testkit::WriteStoreBody(SampleStore(44))).str());
     ASSERT_NE(nullptr, session->GetStoreInMap(44));
     EXPECT_EQ(Fields(SampleStore(44)), Fields(*session->GetStoreInMap(44)));
-    EXPECT_EQ(44, shop->m_couponInfo.targetStoreId);
+    EXPECT_FALSE(shop->m_itemRequestPending);
+    EXPECT_EQ(0u, shop->m_couponInfo.target.id);
     EXPECT_EQ(0, lottery->m_waitResets);
 
     Receive(128, BodyWriter().i32(0).raw(testkit::WriteStoreBody(SampleStore(9))).str());
     Receive(128, "");
     EXPECT_EQ(2, lottery->m_waitResets);
     EXPECT_EQ(1u, session->m_stores.size());
-    EXPECT_EQ(44, shop->m_couponInfo.targetStoreId);
 }
 
 TEST_F(AccountStoresTest, AGoodsPageGoesToTheShownShopAndSetsTheThirdTabsFlag)
