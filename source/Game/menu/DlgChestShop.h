@@ -303,10 +303,7 @@ public:
     // What the enhancing replies tell the shop.
     void RefreshPearlCount(bool) { ++m_pearlCountRefreshes; }
     void RefreshLockState() { m_views.push_back("lock"); }
-    // The purchase confirmation for a price or coupon option of the selected goods, and equipping a
-    // bag entry: the buy-options popup asks for them; kept for the buying and bag faces.
-    void ShowBuyTip(int option) { m_buyTipOptions.push_back(option); }
-    void EquipEquipments(int index) { m_equipRequests.push_back(index); }
+    // The options the buy list asked to confirm and the bag cells it asked to equip, in order.
     std::vector<int> m_buyTipOptions;
     std::vector<int> m_equipRequests;
     void ShowNormalInfo() { m_views.push_back("normal"); }
