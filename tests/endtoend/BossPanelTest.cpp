@@ -1,7 +1,8 @@
 // A boss match's target panel in the running client against the local server: the server brings in
 // the match's two bosses and names them its key units, the panel shows their two health bars
 // full, and after the server's health updates each bar stands at what its boss lost, in the colour
-// of its band.
+// of its band. A guard above the hero's level that came with them is no key unit: its health bar
+// rides over it on the HUD, full at first and down to its share after the same updates.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
@@ -24,6 +25,9 @@ constexpr uint64_t kBosses[2] = {0x180A00000201ULL, 0x180A00000202ULL};
 // The game packets the script sends to have the server bring the bosses in and hurt them.
 constexpr uint16_t kAskHurt = 2435;
 const std::string kBars = "IGM.bgmodetarget.bgboss.";
+// The guard takes the HUD's first bar over units: 11 frames, the last one empty.
+const std::string kGuardBar = "IGM.dlgHud.bgenemybloodgroup.bgenemyblood01";
+constexpr int kGuardHurtFrame = 6; // 40 % left
 
 struct PanelSeen {
     uint64_t askedFrame = 0;   // the bosses were asked for
@@ -32,6 +36,8 @@ struct PanelSeen {
     uint64_t movedFrame = 0;   // both bars stand where the health left them
     bool singleBarShown = true;
     bool yellow = false, red = false; // the bars' bands once they moved
+    bool guardFull = false;           // the guard's bar showed full before the hurt
+    bool guardHurt = false;           // and stood at its share after it
 
     bool captured = false;
 };
@@ -59,6 +65,7 @@ TEST(EndToEnd, ABossMatchsPanelShowsItsBossesHealth)
                                             "rooms.game_mode = 38\nmatch.hp_attribute = 1\n"
 
                                             "match.boss_after = 154\nmatch.boss_hurt = 60,20\n"
+                                            "match.boss_guard_level = 3\nmatch.boss_guard_hurt = 40\n"
                                             "match.boss_hurt_after = " +
                                                 std::to_string(bosspanel::kAskHurt) + "\n",
                                             error))
@@ -92,7 +99,13 @@ TEST(EndToEnd, ABossMatchsPanelShowsItsBossesHealth)
             seen.bossesFrame = frame.number;
             seen.singleBarShown = Shown(kBars + "bgbos");
         }
-        if (seen.bossesFrame && !seen.hurtFrame && frame.number >= seen.bossesFrame + 10) {
+        if (!seen.hurtFrame && Shown(bosspanel::kGuardBar) && ClipFrame(bosspanel::kGuardBar) == 0)
+            seen.guardFull = true;
+        if (seen.hurtFrame && Shown(bosspanel::kGuardBar) &&
+            ClipFrame(bosspanel::kGuardBar) == bosspanel::kGuardHurtFrame)
+            seen.guardHurt = true;
+        // The guard's level rises once its arrival has played: the hurt waits for its bar.
+        if (seen.bossesFrame && !seen.hurtFrame && frame.number >= seen.bossesFrame + (seen.guardFull ? 10 : 300)) {
             session.SendChangeDungeonScript(0);
             seen.hurtFrame = frame.number;
         }
@@ -114,6 +127,8 @@ TEST(EndToEnd, ABossMatchsPanelShowsItsBossesHealth)
     ASSERT_NE(seen.movedFrame, 0u) << "the bars never followed the bosses' health";
     EXPECT_TRUE(seen.yellow) << "60 % left is the yellow band";
     EXPECT_TRUE(seen.red) << "20 % left is the red band";
+    EXPECT_TRUE(seen.guardFull) << "the guard's bar over it never showed full";
+    EXPECT_TRUE(seen.guardHurt) << "the guard's bar over it never followed its health";
     ASSERT_TRUE(seen.captured);
     const std::string mismatch = testkit::matchReference(testkit::cropImage(shot, 140, 44, 200, 36),
                                                          testkit::ReferencePath("boss_panel.png"), "boss_panel", 8, 0.01);

@@ -727,6 +727,51 @@ TEST_F(MatchScriptTest, BossesComeInAsKeyUnitsAndLoseHealthAfterTheNamedRequests
     }
 }
 
+// A guard asked for comes in with the bosses, at its level and full health, and is no key unit;
+// the hurt takes its health down to its own share too. Without bosses there is no guard.
+TEST_F(MatchScriptTest, ABossGuardComesWithTheBossesAndIsHurtWithThem)
+{
+    Set("match.boss_after = 2435");
+    Set("match.boss_hurt_after = 2436");
+    Set("match.boss_guard_level = 3");
+    Set("match.boss_guard_hurt = 40");
+    Set("rooms.game_mode = 40");
+    localserver::LobbyOutcome o = Answer(2435, LobbyBody().I32(0).bytes());
+    const std::vector<uint16_t> codes = {localserver::MATCH_OBJECT_CREATE, localserver::MATCH_OBJECT_VALUES,
+                                         localserver::MATCH_OBJECT_CREATE, localserver::MATCH_OBJECT_VALUES,
+                                         localserver::MATCH_KEY_UNITS};
+    ASSERT_EQ(ScriptCodes(o), codes);
+    LobbyBodyReader create(o.replies[2].body);
+    int64_t guid = 0;
+    ASSERT_TRUE(create.I64(guid));
+    EXPECT_EQ(uint64_t(guid), localserver::kMatchBossGuard);
+    // The level follows the position, the facing and speed, and the synchronisation's team word.
+    std::vector<uint8_t> skipped(4 + 8 + 12 + 12 + 4 + 8 + 12 + 4);
+    uint32_t team = 0, level = 0;
+    for (uint8_t& byte : skipped)
+        ASSERT_TRUE(create.U8(byte));
+    ASSERT_TRUE(create.U32(team) && create.U32(level));
+    EXPECT_EQ(level, 3u);
+    LobbyBodyReader keys(o.replies.back().body);
+    int32_t count = -1;
+    uint32_t id = 0;
+    ASSERT_TRUE(keys.I32(count) && keys.U32(id));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(id, uint32_t(localserver::kMatchBosses[0]));
+
+    o = Answer(2436, LobbyBody().I32(0).bytes());
+    ASSERT_EQ(o.replies.size(), 2u);
+    LobbyBodyReader values(o.replies[1].body);
+    uint32_t bits = 0, mask = 0, health = 0, maxHealth = 0;
+    ASSERT_TRUE(values.I64(guid) && values.U32(bits) && values.U32(mask) && values.U32(health) && values.U32(maxHealth));
+    EXPECT_EQ(uint64_t(guid), localserver::kMatchBossGuard);
+    EXPECT_EQ(health, localserver::kMatchBossGuardMaxHealth * 40 / 100);
+
+    Set("rooms.game_mode = 2");
+    EXPECT_EQ(ScriptCodes(Answer(2435, LobbyBody().I32(0).bytes())),
+              std::vector<uint16_t>{localserver::MATCH_KEY_UNITS});
+}
+
 // The update and the removal go out after the requests they name: the creature's health as an
 // update-value block (bit count, mask, the values of its set bits), the second player's status
 // (values 3, 7, 10, 8, 11), then one removal for each object the match made.

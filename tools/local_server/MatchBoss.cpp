@@ -44,6 +44,15 @@ void MatchBossSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>
             out.push_back(MatchCreatureCreate(kMatchBosses[i], at, kBossEntry, true));
             out.push_back(HealthUpdate(kMatchBosses[i], kMatchBossMaxHealth, kMatchBossMaxHealth));
         }
+        const int32_t guardLevel = int32_t(s.Number("match.boss_guard_level"));
+        if (count > 0 && guardLevel > 0) {
+            // Where the robots stand: in the hero's view.
+            const float at[3] = {float(s.Number("game.map_x") + s.Number("match.robot_dx")),
+                                 float(s.Number("game.map_y") + s.Number("match.robot_dy")),
+                                 float(s.Number("game.map_z"))};
+            out.push_back(MatchCreatureCreate(kMatchBossGuard, at, kBossEntry, true, guardLevel));
+            out.push_back(HealthUpdate(kMatchBossGuard, kMatchBossGuardMaxHealth, kMatchBossGuardMaxHealth));
+        }
         out.push_back(BossKeyUnits(count));
     }
     if (opcode == s.Number("match.boss_hurt_after")) {
@@ -51,6 +60,11 @@ void MatchBossSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>
         for (int i = 0; i < count && size_t(i) < shares.size(); ++i) {
             const int64_t share = std::clamp<int64_t>(shares[size_t(i)].empty() ? 100 : shares[size_t(i)][0], 0, 100);
             out.push_back(HealthUpdate(kMatchBosses[i], uint32_t(kMatchBossMaxHealth * share / 100), kMatchBossMaxHealth));
+        }
+        if (count > 0 && s.Number("match.boss_guard_level") > 0) {
+            const int64_t share = std::clamp<int64_t>(s.Number("match.boss_guard_hurt"), 0, 100);
+            out.push_back(HealthUpdate(kMatchBossGuard, uint32_t(kMatchBossGuardMaxHealth * share / 100),
+                                       kMatchBossGuardMaxHealth));
         }
     }
 }

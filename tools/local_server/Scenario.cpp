@@ -327,6 +327,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.boss_after", "0"},
     {"match.boss_hurt_after", "0"},
     {"match.boss_hurt", "60,20"},
+    // A guard that comes in with the bosses at this level (0: none), no key unit, and its health's
+    // share after the hurt (per cent).
+    {"match.boss_guard_level", "0"},
+    {"match.boss_guard_hurt", "50"},
     {"match.hp_attribute", "0"},
     // The achievements the fish unlocks after the client's game packet of that code (0: none), each
     // with the store of the shop's goods its reward holds ("id:goods", comma-separated; goods 0: none).
