@@ -1,6 +1,7 @@
 // The home screen through a lobby movie of its clips: the "more" menu's still-finger rule, the
 // click chain, the back order, the road into the mode choice, the button column and the badges.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
 
@@ -593,10 +594,12 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     tuition->m_shown = true;
     auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
     ASSERT_NE(nullptr, board);
-    const int tipUpdates = board->m_tipUpdates;
+    board->SetTipData();
+    game->SetLottoInfoNeedRefresh(false);
+    game->m_mapFreeLotto[3] = _st_free_lotto_data();
     home->Update(33);
     EXPECT_EQ(starts + 1, tuition->m_startCount);
-    EXPECT_EQ(tipUpdates + 1, board->m_tipUpdates) << "the board's tips run before the gates";
+    EXPECT_FALSE(board->IsTipRebuildPending()) << "the board's tips run before the gates";
     tuition->m_shown = false;
     DropHome<TuitionMgr>();
 }
@@ -608,17 +611,24 @@ TEST_F(DlgAquariumTest, TheBoardTipsAreRebuiltOnceTheRewardsCentreIsGone)
     cgm->SetDlg(CGM::DLG_REWARD, centre);
     auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
     ASSERT_NE(nullptr, board);
+    game->SetLottoInfoNeedRefresh(false);
+    game->m_mapFreeLotto[3] = _st_free_lotto_data();
+    // The login reward and the sign-in are the tips left; both open, in kind order.
     home->Update(33);
-    home->Update(33);
-    EXPECT_EQ(1, board->m_tipRebuilds) << "a showing marks them stale once";
-    EXPECT_EQ(2, board->m_tipUpdates);
+    ASSERT_FALSE(board->IsTipRebuildPending()) << "a showing rebuilds the tips";
+    ASSERT_EQ(2u, board->GetTips().size());
+    EXPECT_EQ(0, board->GetTips()[0].kind);
+    // Taken under the centre: the frames skip the tips, then rebuild them once it is gone.
+    centre->m_dailyLoginTaken = true;
     centre->m_up = true;
+    board->SetTipData();
     home->Update(33);
-    EXPECT_EQ(2, board->m_tipUpdates) << "skipped under the centre";
+    EXPECT_TRUE(board->IsTipRebuildPending()) << "skipped under the centre";
     centre->m_up = false;
     home->Update(33);
-    EXPECT_EQ(2, board->m_tipRebuilds);
-    EXPECT_EQ(3, board->m_tipUpdates);
+    EXPECT_FALSE(board->IsTipRebuildPending());
+    ASSERT_EQ(2u, board->GetTips().size());
+    EXPECT_EQ(1, board->GetTips()[0].kind) << "the taken reward sorts after the open sign-in";
 }
 
 TEST_F(DlgAquariumTest, TheGuildEntryWaitsForTheStoneStoreBeforeTheGuildList)

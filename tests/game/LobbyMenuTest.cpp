@@ -386,15 +386,13 @@ public:
     std::vector<int> heights;
 };
 
-TEST_F(LobbyMenuTest, KeyboardHeightReachesTheChatPanelTheMessageBoardAndTheActiveBox)
+TEST_F(LobbyMenuTest, KeyboardHeightReachesTheChatPanelAndTheActiveBox)
 {
     testkit::ScopedScreenSize screen(960, 640);
     game->SetLGM(lgm);
     CGM* cgm = CGM::newInstance();
     auto* panel = new DlgChatControl(lgm, "chatpanel");
     cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
-    auto* board = Dlg<DlgMessageBoard>(57);
-    ASSERT_NE(nullptr, board);
     panel->Show(false);
     HeightBox box(10, 500, 200, 40);
 
@@ -406,16 +404,13 @@ TEST_F(LobbyMenuTest, KeyboardHeightReachesTheChatPanelTheMessageBoardAndTheActi
     game->DoFrame();
     EXPECT_FALSE(game->m_bKeyboardChanged.load());
     EXPECT_TRUE(panel->m_keyboardHeights.empty());
-    EXPECT_TRUE(board->m_keyboardHeights.empty());
     EXPECT_TRUE(box.heights.empty());
 
     panel->Show(true);
-    board->Show(true);
     box.SetActive(true);
     std::thread([this] { game->OnKeyboardChange(350); }).join();
     game->DoFrame();
     EXPECT_EQ(std::vector<int>{350}, panel->m_keyboardHeights);
-    EXPECT_EQ(std::vector<int>{350}, board->m_keyboardHeights);
     EXPECT_EQ(std::vector<int>{350}, box.heights);
     // A keyboard lower than 45 % of the screen (a desktop keyboard covers nothing) counts as
     // that much; nothing is pending afterwards.

@@ -4,6 +4,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgMessageBoard.h"
+#include "Game/menu/DlgMyMsgBoard.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/SessionPackets.h"
@@ -91,10 +93,10 @@ TEST_F(WebServiceDataTest, VisitListsGoToTheShownScreensOfTheirOwner)
         {"own list, nothing shown", "100", false, false, false, "", false, false, false, true},
     };
     for (const auto& c : cases) {
-        board->m_visitInfos.clear();
-        board->m_newVisitCountText = -1;
-        board->m_greeting = NewYearGreetingInfo();
-        myBoard->m_visitInfos.clear();
+        board->SetVisitInfos({});
+        board->SetNewVisitInfoCountSWFText(-1);
+        board->SetNewYearGreetingInfo(NewYearGreetingInfo());
+        myBoard->SetVisitInfos({});
         home->m_shown = c.homeShown;
         visit->m_shown = c.visitShown;
         visit->m_ownerGuid = c.visited;
@@ -102,13 +104,13 @@ TEST_F(WebServiceDataTest, VisitListsGoToTheShownScreensOfTheirOwner)
         WebServiceData::GetRecentVisitsCallback(c.owner, 0, Entries(c.name), Greeting(), nullptr);
         WebServiceData::GetUnreadVisitsCountCallback(4, nullptr);
         data->Update(16);
-        EXPECT_EQ(c.boardList, board->m_visitInfos.size() == 1) << c.name;
-        EXPECT_EQ(c.boardCount, board->m_newVisitCountText == 4) << c.name;
-        EXPECT_EQ(c.myBoardList, myBoard->m_visitInfos.size() == 1) << c.name;
+        EXPECT_EQ(c.boardList, board->GetEntries().size() == 1) << c.name;
+        EXPECT_EQ(c.boardCount, board->GetNewVisitCount() == 4) << c.name;
+        EXPECT_EQ(c.myBoardList, myBoard->GetEntries().size() == 1) << c.name;
         EXPECT_EQ(c.keptNew, data->IsVisitNew()) << c.name;
         if (c.boardList) {
             // The own board never offers a greeting; a visited one shows the portal's state.
-            EXPECT_EQ(std::string(c.owner) != "100", board->m_greeting.enabled) << c.name;
+            EXPECT_EQ(std::string(c.owner) != "100", board->IsGreetingAvailable()) << c.name;
         }
     }
 }
@@ -118,12 +120,12 @@ TEST_F(WebServiceDataTest, ACountWithoutAnOwnListReachesTheBoardEveryFrame)
     home->m_shown = true;
     WebServiceData::GetUnreadVisitsCountCallback(9, nullptr);
     for (int frame = 0; frame < 3; ++frame) {
-        board->m_newVisitCountText = -1;
+        board->SetNewVisitInfoCountSWFText(-1);
         data->Update(16);
-        EXPECT_EQ(9, board->m_newVisitCountText);
+        EXPECT_EQ(9, board->GetNewVisitCount());
         EXPECT_TRUE(data->IsVisitNew());
     }
-    EXPECT_TRUE(board->m_visitInfos.empty());
+    EXPECT_TRUE(board->GetEntries().empty());
     WebServiceData::ResetNewVisitCount();
     EXPECT_EQ(0, data->GetNewVisitCount());
     EXPECT_TRUE(data->IsVisitNew());

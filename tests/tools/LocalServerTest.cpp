@@ -28,12 +28,14 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <thread>
+#include <tuple>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -227,6 +229,17 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
     ask.body = "action=get_recent_visits&target_uid=7&count_limit=50";
     ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
     EXPECT_TRUE(v["data"]["visit_list"].isArray());
+    // The player's own board holds three entries and no greeting; another's two and a greeting left.
+    for (const auto& [owner, entries, greeting] :
+         {std::tuple{"10001", 3u, false}, std::tuple{"7", 2u, true}}) {
+        ask.body = std::string("action=get_recent_visits&target_uid=") + owner + "&count_limit=50";
+        ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+        EXPECT_EQ(entries, v["data"]["visit_list"].size()) << owner;
+        EXPECT_EQ(greeting, v["data"]["new_year_greeting_info"]["enabled"].asBool()) << owner;
+        EXPECT_EQ(greeting ? 1 : 0, v["data"]["new_year_greeting_info"]["remain"].asInt()) << owner;
+        for (const Json::Value& entry : v["data"]["visit_list"])
+            EXPECT_LT(std::stoll(entry["timestamp"].asString()), int64_t(std::time(nullptr))) << owner;
+    }
     ask.body.clear();
     ask.path = "/plus/api/get_config.php";
     ask.query = "name=pay_awards2";

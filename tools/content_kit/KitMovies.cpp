@@ -2,6 +2,7 @@
 // them to its movie's table ("screen.child" nests).
 #include "KitFiles.h"
 #include "KitAquariumOverlays.h"
+#include "KitMessageBoard.h"
 #include "KitAccountSetup.h"
 #include "KitFishPanel.h"
 #include "KitFlexibleMenu.h"
@@ -303,6 +304,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddAccountSetupClips(lobby);
     AddFishPanelClips(lobby);
     AddAquariumOverlayClips(lobby);
+    AddMessageBoardClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {

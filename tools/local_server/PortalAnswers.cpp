@@ -8,6 +8,7 @@
 #include <json/writer.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,25 +128,57 @@ Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
     return data;
 }
 
-// The request's action: in the query, or in the form body of a post.
-std::string ActionOf(const HttpAsk& ask)
+// A field of the request: in the query, or in the form body of a post.
+std::string AskValue(const HttpAsk& ask, const char* key)
 {
-    const std::string inQuery = QueryValue(ask.query, "action");
-    return inQuery.empty() ? QueryValue(ask.body, "action") : inQuery;
+    const std::string inQuery = QueryValue(ask.query, key);
+    return inQuery.empty() ? QueryValue(ask.body, key) : inQuery;
 }
 
-// Visits and message boards: an empty board without greetings; reports, messages and deletes taken.
-Json::Value Visits(const Scenario&, const ServerAddress&, const HttpAsk& ask)
+std::string ActionOf(const HttpAsk& ask)
+{
+    return AskValue(ask, "action");
+}
+
+// One entry of a message board, left `daysAgo` days before now (whole days, so its date reads
+// the same whenever it is shown).
+Json::Value BoardEntry(int type, const char* id, const char* uid, const char* nickname, int daysAgo,
+                       const char* content)
+{
+    Json::Value entry(Json::objectValue);
+    entry["type"] = type;
+    entry["id"] = id;
+    entry["uid"] = uid;
+    entry["nickname"] = nickname;
+    entry["timestamp"] = std::to_string(int64_t(std::time(nullptr)) - int64_t(daysAgo) * 86400);
+    entry["content"] = content;
+    return entry;
+}
+
+// Visits and message boards: the player's own board holds three entries (a plain visit among
+// them) without greetings, any other board two entries with one new-year greeting left;
+// reports, messages and deletes are taken.
+Json::Value Visits(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
 {
     const std::string action = ActionOf(ask);
     Json::Value data(Json::objectValue);
     if (action == "get_unread_visits_count" || action == "get_recent_visits")
         data["new_count"] = 0;
     if (action == "get_recent_visits") {
-        data["visit_list"] = Json::Value(Json::arrayValue);
-        data["new_year_greeting_info"]["enabled"] = false;
+        const bool own = AskValue(ask, "target_uid") == s.Text("lobby.user_id");
+        Json::Value list(Json::arrayValue);
+        if (own) {
+            list.append(BoardEntry(0, "m1", "10002", "Coral", 2, "Lovely fish!"));
+            list.append(BoardEntry(1, "v1", "10003", "Kelp", 3, ""));
+            list.append(BoardEntry(0, "m2", "10004", "Pearl", 6, "See you in the arena"));
+        } else {
+            list.append(BoardEntry(0, "m7", "10002", "Coral", 4, "Nice tank"));
+            list.append(BoardEntry(1, "v7", "10004", "Pearl", 9, ""));
+        }
+        data["visit_list"] = list;
+        data["new_year_greeting_info"]["enabled"] = !own;
         data["new_year_greeting_info"]["greeted"] = false;
-        data["new_year_greeting_info"]["remain"] = 0;
+        data["new_year_greeting_info"]["remain"] = own ? 0 : 1;
     }
     return data;
 }

@@ -237,13 +237,7 @@ public:
 };
 REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
-// The visit overlay: whose aquarium is visited.
-class DlgOtherAquarium : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    const _UserId& GetOwnerGuid() const { return m_ownerGuid; }
-    _UserId m_ownerGuid;
-};
+#include "Game/menu/DlgOtherAquarium.h"
 struct GameMatchRound;
 // The contest list; its price texts are real (the waiting room's contest panel shows them).
 class DlgContestList : public LobbyPlaceholderDlg {
@@ -319,15 +313,6 @@ public:
     void SetMenuType(int type) { m_menuType = type; }
     int m_menuType = -1;
 };
-// The own message system: it shows the visit list of the own aquarium.
-class DlgMyMsgBoard : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetVisitInfos(const std::vector<VisitInfo>& list) { m_visitInfos = list; }
-    void RefreshBook() { ++m_refreshes; }
-    std::vector<VisitInfo> m_visitInfos;
-    int m_refreshes = 0;
-};
 // The ranking home page: how often its indexes, book and detail list were rebuilt.
 class DlgRankHomepage : public LobbyPlaceholderDlg {
 public:
@@ -377,27 +362,7 @@ public:
 
 #include "Game/menu/DlgShopBuyList.h"
 
-// The lobby's message board: it moves its input above the keyboard.
-class DlgMessageBoard : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void OnKeyboardHeightChange(int height) { m_keyboardHeights.push_back(height); }
-    std::vector<int> m_keyboardHeights;
-    // The visit list, its greeting state and the unread count the mailbox hands over.
-    void SetVisitInfos(const std::vector<VisitInfo>& list) { m_visitInfos = list; }
-    void RefreshMsgBook() { ++m_refreshes; }
-    void SetNewYearGreetingInfo(const NewYearGreetingInfo& greeting) { m_greeting = greeting; }
-    void SetNewVisitInfoCountSWFText(int count) { m_newVisitCountText = count; }
-    std::vector<VisitInfo> m_visitInfos;
-    NewYearGreetingInfo m_greeting;
-    int m_refreshes = 0;
-    int m_newVisitCountText = -1;
-    // The to-do tips the home screen keeps: rebuilt (SetTipData) and stepped each frame.
-    void SetTipData() { ++m_tipRebuilds; }
-    void UpdateTipData() { ++m_tipUpdates; }
-    int m_tipRebuilds = 0;
-    int m_tipUpdates = 0;
-};
+#include "Game/menu/DlgMyMsgBoard.h"
 
 // One chat line as the chat screens take it: type code (208 marks a special world-horn line),
 // channel (11 the observers', 13 the world horn), sender and receiver, text, and the fields
@@ -736,6 +701,10 @@ public:
         m_loginExtra = extra;
     }
     DlgSignIn* GetSignInDlg() { return &m_signIn; }
+    // Whether today's sign-in was made, and the reward page it opens on.
+    bool IsTodayCheckIn() const { return m_todayCheckIn; }
+    bool m_todayCheckIn = false;
+    int m_rewardKind = 0;
     std::vector<LoginRewardDay> m_loginDays;
     int m_loginToday = -1;
     std::vector<Store> m_loginGoods;

@@ -41,7 +41,20 @@ public:
     void ClearMarriageRequests() { m_requests.clear(); }
     const std::vector<MarriageRequest>& GetMarriageRequests() const { return m_requests; }
 
+    bool IsMarried() const { return (m_state & kMarried) != 0; }
+    // Flirting chances used today from one side's bits and the daily limit: the set bits among
+    // the day's perDay, negative once all are used.
+    static int GetCurFlirtingTime(unsigned bits, int perDay)
+    {
+        int used = 0;
+        for (int i = 0; i < perDay && i < 32; ++i)
+            used += (bits >> i) & 1u;
+        return perDay > 0 && used >= perDay ? -1 : used;
+    }
+
     uint32_t m_state = 0;
+    // The flirting bits of the first spouse's side and of the other's.
+    uint32_t m_flirtingBits[2] = {};
     std::vector<MarriageRequest> m_requests;
     // The user's marriage, as the server last sent it.
     MarriageInfo m_info;

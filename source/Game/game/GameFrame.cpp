@@ -41,6 +41,7 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"

@@ -18,6 +18,7 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ServerSignal.h"

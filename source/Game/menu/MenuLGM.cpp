@@ -5,6 +5,7 @@
 #include "Game/menu/DlgFishDance.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgMyMsgBoard.h"
 #include "Game/menu/MenuLGM.h"
 
 #include "Game/menu/DlgAbout.h"

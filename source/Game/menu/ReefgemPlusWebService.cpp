@@ -192,16 +192,16 @@ bool ReefgemPlusWebService::Send(HttpAsyncTask* task, const char* pendingKind)
     return Queue(task);
 }
 
-KQP_ERROR_CODE ReefgemPlusWebService::RequestSync(const HttpRequest& request, Json::Value& data)
+KQP_ERROR_CODE ReefgemPlusWebService::RequestSync(const HttpRequest& request, Json::Value& data, unsigned boundMS)
 {
     HttpResponse response;
-    const bool ok = Transfer(request, response);
+    const bool ok = Transfer(request, response, boundMS);
     return HttpAsyncTask::ReadEnvelope(ok, response, data);
 }
 
-bool ReefgemPlusWebService::Transfer(HttpRequest request, HttpResponse& response)
+bool ReefgemPlusWebService::Transfer(HttpRequest request, HttpResponse& response, unsigned boundMS)
 {
-    request.SetTimeoutMS(m_syncTimeoutMS);
+    request.SetTimeoutMS(boundMS != 0 && boundMS < m_syncTimeoutMS ? boundMS : m_syncTimeoutMS);
     return m_httpClient.Request(request, response);
 }
 

@@ -130,6 +130,8 @@ public:
                                         std::vector<VisitInfo>& visits, NewYearGreetingInfo& greeting);
     void resetUnreadMessageCountCheckTime();
     bool deleteVisitInfo(const char* targetUid, int type, const char* id);
+    // Posting and deleting hold the game thread, so they give up after this long.
+    static constexpr unsigned kBoardCallBoundMS = 10000;
 
     // --- mail (WebServiceMail.cpp) ---
     // Hands out the stored counters; false while a counters request is in flight, true while the
@@ -198,9 +200,10 @@ public:
     // A configuration request of that name after the entries of `extra`.
     HttpRequest ConfigRequest(const char* name, const ParamList* extra);
     // One synchronous request; its code as Run would give it, `data` the reply's "data".
-    KQP_ERROR_CODE RequestSync(const HttpRequest& request, Json::Value& data);
-    // The transfer of a synchronous call, bounded by the synchronous time-out; expiry fails it.
-    bool Transfer(HttpRequest request, HttpResponse& response);
+    KQP_ERROR_CODE RequestSync(const HttpRequest& request, Json::Value& data, unsigned boundMS = 0);
+    // The transfer of a synchronous call, bounded by the synchronous time-out (and by boundMS
+    // when that is shorter and not 0); expiry fails it.
+    bool Transfer(HttpRequest request, HttpResponse& response, unsigned boundMS = 0);
     // The whole-transfer bound of the synchronous calls (a test may shorten it).
     void SetSyncTimeoutMS(unsigned ms) { m_syncTimeoutMS = ms; }
 

@@ -47,7 +47,7 @@ bool ReefgemPlusWebService::leaveMessage(const char* targetUid, const char* text
                                 {"content", text ? text : ""},
                                 {"message_type", std::to_string(messageType)}}));
     Json::Value data;
-    return RequestSync(request, data) == KQP_SUCCESS;
+    return RequestSync(request, data, kBoardCallBoundMS) == KQP_SUCCESS;
 }
 
 bool ReefgemPlusWebService::getUnreadMessageCountAsync(int countLimit, UnreadCountCallback cb, void* user)
@@ -132,7 +132,7 @@ bool ReefgemPlusWebService::deleteVisitInfo(const char* targetUid, int type, con
                                           {"type", std::to_string(type)},
                                           {"id", id ? id : ""}});
     Json::Value data;
-    if (RequestSync(HttpRequest(getUrl("api/visit.php", query.c_str(), true)), data) != KQP_SUCCESS)
+    if (RequestSync(HttpRequest(getUrl("api/visit.php", query.c_str(), true)), data, kBoardCallBoundMS) != KQP_SUCCESS)
         return false;
     if (IsOwnBoard(targetUid))
         removeCache("visit_info", true);

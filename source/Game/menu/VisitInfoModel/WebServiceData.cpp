@@ -8,6 +8,7 @@
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/DlgMyMsgBoard.h"
 #include "Game/menu/MenuLGM.h"
 
 namespace {
@@ -76,20 +77,21 @@ void WebServiceData::VisitAquarium(const _UserId& owner)
         portal->visitAquarium(owner.c_str());
 }
 
-void WebServiceData::LeaveMessage(const _UserId& owner, const char* text, int type)
+bool WebServiceData::LeaveMessage(const _UserId& owner, const char* text, int type)
 {
     ReefgemPlusWebService* portal = VisitPortal();
     if (!portal)
-        return;
-    // The board shows what the next visit list holds, so the result itself is not needed.
-    portal->leaveMessage(owner.c_str(), text ? text : "", type);
+        return false;
+    // The board shows a taken message once the next visit list holds it.
+    const bool taken = portal->leaveMessage(owner.c_str(), text ? text : "", type);
     GetRecentVisitsAsync(owner);
+    return taken;
 }
 
-void WebServiceData::DeleteMessage(const _UserId& owner, int type, const char* id)
+bool WebServiceData::DeleteMessage(const _UserId& owner, int type, const char* id)
 {
-    if (ReefgemPlusWebService* portal = VisitPortal())
-        portal->deleteVisitInfo(owner.c_str(), type, id ? id : "");
+    ReefgemPlusWebService* portal = VisitPortal();
+    return portal && portal->deleteVisitInfo(owner.c_str(), type, id ? id : "");
 }
 
 void WebServiceData::ResetNewVisitCount()

@@ -17,10 +17,10 @@ public:
     static void GetRecentVisitsAsync(const _UserId& owner);
     static void GetUnreadVisitsAsync();
     static void VisitAquarium(const _UserId& owner);
-    // Blocks; the owner's visits are asked for again afterwards.
-    static void LeaveMessage(const _UserId& owner, const char* text, int type);
-    // Blocks.
-    static void DeleteMessage(const _UserId& owner, int type, const char* id);
+    // Both block for at most the portal's board bound and tell whether the portal took the call
+    // (false without a portal). The owner's visits are asked for again after a post.
+    static bool LeaveMessage(const _UserId& owner, const char* text, int type);
+    static bool DeleteMessage(const _UserId& owner, int type, const char* id);
     static void ResetNewVisitCount();
 
     // ---- stores (the portal's reply callbacks) ----

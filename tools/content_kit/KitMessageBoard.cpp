@@ -1,0 +1,160 @@
+#include "KitMessageBoard.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+const std::string kMsgBoard = "bgMessageSystem";
+const std::string kMyMsgBoard = "bgMessageSystem01";
+constexpr int kMsgBoardRows = 8;
+constexpr int kMsgBoardRowPitch = 124;
+
+void AddMsgBoardHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.clears.insert(path);
+}
+
+// A clipping rectangle: the board clips to the clip's place and size, so its box begins at its
+// origin and the clip stands where the box is.
+void AddMask(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddMsgBoardHolder(spec, path, {0, 0, box.x1 - box.x0, box.y1 - box.y0});
+    spec.offsets[path] = {box.x0, box.y0};
+}
+
+std::string Numbered(const std::string& parent, const char* stem, int n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d", stem, n);
+    return parent + "." + name;
+}
+
+// The message rows of a board: portrait, name, time and text, the selection mark and the
+// portrait's button; each row a pitch below the one before.
+void AddMessageRows(ScreenMovieSpec& spec, const std::string& root, const ScreenBox& area)
+{
+    const std::string group = root + ".bgplayergroup";
+    AddMsgBoardHolder(spec, group, area);
+    const ScreenBox r = {area.x0, area.y0, area.x1, area.y0 + kMsgBoardRowPitch - 8};
+    for (int n = 1; n <= kMsgBoardRows; ++n) {
+        const std::string row = Numbered(group, "bgplayer", n);
+        AddClip(spec, row, r);
+        spec.offsets[row] = {0, (n - 1) * kMsgBoardRowPitch};
+        // Below the row's own label: the selection mark, the portrait and the three texts.
+        AddClip(spec, row + ".bgblack", {r.x0 + 4, r.y0 + 36, r.x1 - 4, r.y1 - 4});
+        AddSpot(spec, row + ".displaycallback", {r.x0 + 10, r.y0 + 40, r.x0 + 76, r.y0 + 106});
+        AddMsgBoardHolder(spec, row + ".pseudobtn_head", {r.x0 + 10, r.y0 + 40, r.x0 + 76, r.y0 + 106});
+        AddText(spec, row + ".txtname", {r.x0 + 90, r.y0 + 40, r.x0 + 240, r.y0 + 70});
+        AddText(spec, row + ".txttime", {r.x0 + 250, r.y0 + 40, r.x1 - 10, r.y0 + 70});
+        AddText(spec, row + ".txtinfo", {r.x0 + 90, r.y0 + 76, r.x1 - 10, r.y1 - 6});
+    }
+}
+
+// A button whose state clip shows enabled, pressed and (frame 3) disabled, with its label.
+void AddStateButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    AddTimeline(spec, path + ".bgedit", box, 4);
+    AddText(spec, path + ".txtdelete", {box.x0 + 10, box.y0 + 10, box.x1 - 10, box.y1 - 10});
+}
+
+void AddTipLines(ScreenMovieSpec& spec)
+{
+    const ScreenBox area = {40, 170, 440, 540};
+    AddMsgBoardHolder(spec, kMsgBoard + ".bgassistant", area);
+    const ScreenBox r = {area.x0, area.y0, area.x1, area.y0 + kMsgBoardRowPitch - 8};
+    for (int n = 1; n <= kMsgBoardRows; ++n) {
+        const std::string line = Numbered(kMsgBoard + ".bgassistant", "bgline", n);
+        // Frame 0 open, 1 pressed, 2 done.
+        AddButton(spec, line, r);
+        spec.offsets[line] = {0, (n - 1) * kMsgBoardRowPitch};
+        AddMsgBoardHolder(spec, line + ".btn", r);
+        AddSpot(spec, line + ".displaycallback", {r.x0 + 10, r.y0 + 40, r.x0 + 76, r.y0 + 106});
+        AddText(spec, line + ".text01", {r.x0 + 90, r.y0 + 40, r.x1 - 10, r.y0 + 70});
+        AddText(spec, line + ".text02", {r.x0 + 90, r.y0 + 76, r.x1 - 10, r.y1 - 6});
+    }
+}
+
+void AddTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box)
+{
+    // The tab's look is its state clip; the label and the count stand right of that clip's name.
+    AddMsgBoardHolder(spec, tab, box);
+    AddButton(spec, tab + ".bgtab", box);
+    AddText(spec, tab + ".text", {box.x0 + 64, box.y0 + 12, box.x1 - 36, box.y1 - 8});
+    AddMsgBoardHolder(spec, tab + ".bgnewmsgbox", {box.x1 - 34, box.y0 + 12, box.x1 - 4, box.y1 - 8});
+    AddText(spec, tab + ".bgnewmsgbox.txtnews", {box.x1 - 32, box.y0 + 12, box.x1 - 4, box.y1 - 8});
+}
+
+// The board's own panel draws the background; the sliding panel comes above the lists, so its
+// touch area over them takes their taps, and draws only its bottom strip with the buttons.
+void AddBoardClips(ScreenMovieSpec& spec)
+{
+    spec.boxes[kMsgBoard] = {20, 40, 520, 600};
+    AddTab(spec, kMsgBoard + ".btntab01", {40, 52, 240, 104});
+    AddTab(spec, kMsgBoard + ".btntab02", {250, 52, 450, 104});
+    AddMessageRows(spec, kMsgBoard, {40, 170, 440, 540});
+    AddTipLines(spec);
+    AddClip(spec, kMsgBoard + ".bgScrollbargroup", {446, 170, 466, 540});
+    AddButton(spec, kMsgBoard + ".bgScrollbargroup.btnBar", {446, 170, 466, 230});
+    // Frames 0 to 4 open the panel, 5 holds it open, 5 to 9 close it.
+    const std::string panel = kMsgBoard + ".bgmsgboxgroup";
+    AddTimeline(spec, panel, {20, 544, 480, 600}, 10);
+    AddText(spec, panel + ".text", {40, 112, 460, 160});
+    AddButton(spec, panel + ".btn", {480, 280, 520, 360});
+    AddMsgBoardHolder(spec, panel + ".bgnewmsgbox", {484, 240, 516, 272});
+    AddText(spec, panel + ".bgnewmsgbox.txtnews", {486, 242, 514, 270});
+    AddStateButton(spec, panel + ".btnedit", {320, 548, 460, 592});
+    AddStateButton(spec, panel + ".btnfelicitate", {170, 548, 310, 592});
+    AddMask(spec, panel + ".msk", {40, 170, 440, 540});
+    AddMsgBoardHolder(spec, panel + ".btnscroll", {40, 170, 440, 540});
+    // The input bar of a visited board, with its cover while the edit box is up.
+    AddMsgBoardHolder(spec, kMsgBoard + ".btnover", {0, 0, 960, 640});
+    AddClip(spec, kMsgBoard + ".bgEditbox", {20, 556, 940, 632});
+    spec.hiddenAtStart.insert(kMsgBoard + ".btnover");
+    spec.hiddenAtStart.insert(kMsgBoard + ".bgEditbox");
+    // The bar moves above the keyboard by its place, so its box begins at its origin; the
+    // input line's box too, since the edit box is laid where the line's origin is.
+    const std::string bar = kMsgBoard + ".bggroup";
+    AddClip(spec, bar, {0, 0, 920, 76});
+    spec.offsets[bar] = {20, 556};
+    AddButton(spec, bar + ".btninput", {0, 0, 750, 56});
+    spec.offsets[bar + ".btninput"] = {10, 10};
+    AddText(spec, bar + ".txtinput", {20, 20, 750, 56});
+    AddText(spec, bar + ".txtword", {770, 10, 800, 66});
+    AddButton(spec, bar + ".btnSend", {804, 10, 910, 66});
+    AddText(spec, bar + ".btnSend.textChat", {814, 22, 900, 54});
+    AddClip(spec, kMsgBoard + ".btnbottom", {20, 600, 120, 632});
+    AddClip(spec, kMsgBoard + ".btn01", {130, 600, 230, 632});
+}
+
+void AddMyBoardClips(ScreenMovieSpec& spec)
+{
+    spec.boxes[kMyMsgBoard] = {120, 40, 840, 620};
+    AddClip(spec, kMyMsgBoard + ".bgtop", {120, 40, 840, 100});
+    AddText(spec, kMyMsgBoard + ".bgtop.text", {300, 52, 660, 90});
+    AddText(spec, kMyMsgBoard + ".bgtop.text01", {680, 52, 760, 90});
+    AddButton(spec, kMyMsgBoard + ".btnback", {130, 48, 190, 96});
+    AddMsgBoardHolder(spec, kMyMsgBoard + ".btn", {120, 40, 840, 620});
+    AddMask(spec, kMyMsgBoard + ".mask", {160, 120, 760, 530});
+    AddMessageRows(spec, kMyMsgBoard, {160, 120, 760, 530});
+    AddMsgBoardHolder(spec, kMyMsgBoard + ".btnscroll", {160, 120, 760, 530});
+    AddClip(spec, kMyMsgBoard + ".bgScrollbargroup", {770, 120, 790, 530});
+    AddButton(spec, kMyMsgBoard + ".bgScrollbargroup.btnBar", {770, 120, 790, 180});
+    AddStateButton(spec, kMyMsgBoard + ".btnfelicitate", {620, 548, 780, 604});
+    AddClip(spec, kMyMsgBoard + ".bggroup", {160, 548, 600, 604});
+    AddClip(spec, kMyMsgBoard + ".btnedit", {460, 548, 600, 604});
+}
+
+} // namespace
+
+void AddMessageBoardClips(ScreenMovieSpec& spec)
+{
+    AddBoardClips(spec);
+    AddMyBoardClips(spec);
+}
+
+} // namespace kit
