@@ -67,8 +67,9 @@ TEST(EndToEnd, AccountResetAndScreenshot)
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    // The game server goes away once it has answered the free draws' request.
-    ASSERT_TRUE(run.StartServerWithScenario("reset", "match.drop_after = 231\n", error)) << error;
+    // The home's to-do tips ask for the lottery and its free draws as the aquarium shows; the game
+    // server goes away once it has taken the share's action log.
+    ASSERT_TRUE(run.StartServerWithScenario("reset", "match.drop_after = 9\n", error)) << error;
     const std::string discovery = "http://127.0.0.1:" + std::to_string(run.HttpPort()) + "/lobby";
 
     constexpr uint64_t kLastFrame = 2000;
@@ -87,8 +88,6 @@ TEST(EndToEnd, AccountResetAndScreenshot)
             shared = game.PhotoAndShare(ParamList(), nullptr);
             shot = game.ScreenShot(nullptr) && frame.read(screen);
             ownerBefore = game.m_accountDataUserId.c_str();
-            session.SendAskLottoInfo();
-            session.SendGetFreeLottoInfo();
             return;
         }
         if (!lostFrame) {
