@@ -227,14 +227,18 @@ TEST_F(AccountItemsTest, CouponStoresAreAskedForOnceAndShownScreensRedrawTheirCo
     lgm->SetDlg(LGM::DLG_SHOP, shop);
     auto* strengthen = new Shown<DlgCharacterStrengthen>(lgm, "modelGrowup");
     lgm->SetDlg(65, strengthen);
-    Receive(87, Items("10001", false, {ItemRecord(600, 1), ItemRecord(601, 1), ItemRecord(602, 1), ItemRecord(500, 1)}));
+    ItemPrototype pearl;
+    pearl.id = 633;
+    DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&pearl);
+    Receive(87, Items("10001", false,
+                      {ItemRecord(600, 1), ItemRecord(601, 1), ItemRecord(602, 1), ItemRecord(500, 1), ItemRecord(633, 5)}));
     std::vector<std::string> asked;
     for (const testkit::SentPacket& p : sent)
         if (p.code == 127)
             asked.push_back(p.body);
     EXPECT_EQ(std::vector<std::string>{BodyWriter().u32(42).str()}, asked);
     EXPECT_EQ(1, shop->m_pearlCountRefreshes);
-    EXPECT_EQ(1, strengthen->m_itemCountRefreshes);
+    EXPECT_EQ(5, strengthen->PearlCount()) << "the screen counted the pearls again";
     Receive(87, Items("20002", false, {ItemRecord(600, 1)}));
     EXPECT_EQ(1, shop->m_pearlCountRefreshes) << "another member's items";
 }

@@ -348,14 +348,14 @@ TEST_F(DlgAfterSelectFishTest, BreakingAFishWaitsForItsRecordToUnlockIt)
 
 TEST_F(DlgAfterSelectFishTest, TheEnhanceButtonOpensTheScreenOnThePickedFish)
 {
+    Bonuses(1, {0, 0, 0, 0});
     Bonuses(2, {0, 0, 0, 0});
     Open(Fish(2));
     Click("btnjinhua");
     auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
     ASSERT_NE(nullptr, screen);
     EXPECT_TRUE(screen->IsShow());
-    EXPECT_TRUE(screen->m_showTarFish);
-    EXPECT_EQ(Fish(2), screen->m_tarFish);
+    EXPECT_EQ(1, screen->GetSelected()) << "the screen selects the panel's fish";
     EXPECT_EQ(panel, screen->GetLastDlg());
     EXPECT_FALSE(panel->IsShow());
 }

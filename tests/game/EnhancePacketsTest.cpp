@@ -31,6 +31,13 @@ public:
     bool IsShow() override { return true; }
 };
 
+// The screen with a slot tapped, as the replies' handling reads it.
+class ShownScreen : public Shown<DlgCharacterStrengthen> {
+public:
+    using Shown<DlgCharacterStrengthen>::Shown;
+    void TapSlot(int slot) { m_curSlot = slot; }
+};
+
 // An attribute on the wire: id, flags and, with details, seven values and the cost pairs; a new
 // record's attribute ends with its maxima.
 struct Attr {
@@ -102,7 +109,7 @@ protected:
         box = new DlgMsgBox(cgm, "msgbox");
         cgm->SetDlg(CGM::DLG_MSGBOX, box);
         lgm = LGM::newInstance();
-        screen = new Shown<DlgCharacterStrengthen>(lgm, "modelGrowup");
+        screen = new ShownScreen(lgm, "modelGrowup");
         lgm->SetDlg(65, screen);
         panel = new Shown<DlgAfterSelectFish>(lgm, "ModeAfterSelectFish");
         lgm->SetDlg(56, panel);
@@ -151,7 +158,7 @@ protected:
     CGM* cgm = nullptr;
     DlgMsgBox* box = nullptr;
     LGM* lgm = nullptr;
-    Shown<DlgCharacterStrengthen>* screen = nullptr;
+    ShownScreen* screen = nullptr;
     Shown<DlgAfterSelectFish>* panel = nullptr;
     Shown<DlgFishExchange>* exchange = nullptr;
     Shown<DlgChestShop>* shop = nullptr;
@@ -183,7 +190,7 @@ TEST_F(EnhancePacketsTest, AFullListReplacesTheRecords)
     EXPECT_EQ(11u, r.attributes[1].maxima[0].second);
     EXPECT_EQ(300u, game->m_strengthenValue3);
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{12, 13}}), game->m_strengthenPairs);
-    EXPECT_EQ(1, screen->m_pageRefreshes);
+    EXPECT_EQ(3u, screen->Entries().size()) << "the page shows the slots and a limit-stone entry";
 
     // No records: the list empties and its values are still read.
     Receive(197, BodyWriter().u8(1).u8(1).u32(0).u32(5).u32(6).u32(7).u32(0).str());
@@ -196,7 +203,7 @@ TEST_F(EnhancePacketsTest, AFullListReplacesTheRecords)
 TEST_F(EnhancePacketsTest, AnUpdateShowsTheShownAttributesLevelOnTheScreen)
 {
     ListOneFish();
-    screen->m_curAttr = 1;
+    screen->TapSlot(1);
     const Attr plain = MakeAttr(1, 0);
     const Attr updated = MakeAttr(2, 0, {4, 21, 31, 40, 50, 60, 71});
     Wait(197);
@@ -207,12 +214,15 @@ TEST_F(EnhancePacketsTest, AnUpdateShowsTheShownAttributesLevelOnTheScreen)
     EXPECT_EQ(70u, r.attributes[1].detail7);
     EXPECT_EQ(4u, r.attributes[1].detail1);
     EXPECT_EQ(60u, r.attributes[1].detail6);
-    EXPECT_EQ((std::vector<uint32_t>{21, 31, 71}), screen->m_curLevelInfo);
+    const st_strengthen_window& window = screen->Window();
+    EXPECT_EQ((std::vector<uint32_t>{21, 31, 71}),
+              (std::vector<uint32_t>{window.m_rolledKind, window.m_rolledValue, window.m_rolledQuality}));
     EXPECT_EQ(21, TuitionParser::s_levelValue);
     EXPECT_EQ(9u, r.values[0]);
     EXPECT_EQ(1, r.limitBroken);
     EXPECT_EQ(44u, game->m_strengthenValue1);
-    EXPECT_EQ((std::pair<bool, bool>{true, true}), screen->m_windowRefreshes.back());
+    EXPECT_TRUE(window.m_noticePending);
+    EXPECT_EQ(st_strengthen_window::STATE_REVEALING, window.m_state);
     EXPECT_EQ((std::vector<uint16_t>{103, 103}), SentCodes());
 }
 
@@ -230,25 +240,32 @@ TEST_F(EnhancePacketsTest, UpdatesOfUnknownFishEndNoWait)
     EXPECT_EQ(1u, game->m_vecStrengthenInfo.size());
     Receive(197, BodyWriter().u8(0).u32(3).str());
     EXPECT_FALSE(waits->IsWaiting(197));
-    EXPECT_EQ((std::pair<bool, bool>{false, false}), screen->m_windowRefreshes.back());
+    EXPECT_EQ(st_strengthen_window::STATE_FAILED, screen->Window().m_state);
+    EXPECT_FALSE(screen->Window().m_noticePending);
 }
 
-// A save takes the four values only when it succeeded; a refused limit break shows the failure.
+// A save takes the four values, and the window's rolled result goes into the shown slot, only
+// when it succeeded; a refused limit break shows the failure.
 TEST_F(EnhancePacketsTest, SavesAndLimitBreaksPatchTheRecord)
 {
     ListOneFish();
+    screen->Window().setInfo(0, 1);
+    screen->SetCurLevelInfo(3, 44, 4);
     Receive(224, BodyWriter().u32(7).u32(2).u8(0).u32(9).u32(9).u32(9).u32(9).str());
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), game->m_vecStrengthenInfo[0].values);
+    EXPECT_EQ(20u, game->m_vecStrengthenInfo[0].attributes[1].detail2) << "a refused keep leaves the slot";
     Receive(224, BodyWriter().u32(7).u32(2).u8(1).u32(5).u32(6).u32(7).u32(8).str());
     EXPECT_EQ((std::vector<uint32_t>{5, 6, 7, 8}), game->m_vecStrengthenInfo[0].values);
-    EXPECT_EQ((std::pair<uint32_t, uint32_t>{7, 2}), screen->m_savedAttr);
+    EXPECT_EQ(3u, game->m_vecStrengthenInfo[0].attributes[1].detail2);
+    EXPECT_EQ(44u, game->m_vecStrengthenInfo[0].attributes[1].detail3);
     Receive(226, BodyWriter().u32(7).u32(0).u8(0).u32(1).str());
     EXPECT_EQ(0, game->m_vecStrengthenInfo[0].limitBroken);
     ASSERT_EQ(1u, box->GetQueue().size());
     EXPECT_EQ("failed", box->GetQueue().back().text);
+    screen->AttributeList().m_itemCount = 0;
     Receive(226, BodyWriter().u32(7).u32(0).u8(1).str());
     EXPECT_EQ(1, game->m_vecStrengthenInfo[0].limitBroken);
-    EXPECT_EQ(1, screen->m_bookRefreshes);
+    EXPECT_EQ(3, screen->AttributeList().m_itemCount) << "the list is redrawn";
 }
 
 // Lock states and resolves fill the exchange map and redraw the exchange screen and the shop; a

@@ -4,6 +4,7 @@
 #include "KitAquariumOverlays.h"
 #include "KitMessageBoard.h"
 #include "KitAccountSetup.h"
+#include "KitEnhancement.h"
 #include "KitFishPanel.h"
 #include "KitFlexibleMenu.h"
 #include "KitSocialEffects.h"
@@ -303,6 +304,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddShopBuyListClips(lobby);
     AddAccountSetupClips(lobby);
     AddFishPanelClips(lobby);
+    AddEnhancementClips(lobby);
     AddAquariumOverlayClips(lobby);
     AddMessageBoardClips(lobby);
 }

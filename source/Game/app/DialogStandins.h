@@ -4,6 +4,7 @@
 // A dialog's own code replaces its line here.
 #include "Game/storekit/StoreTypes.h"
 #include "Game/menu/DlgAfterSelectFish.h"
+#include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
@@ -252,37 +253,6 @@ public:
 REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
 REEF_PLACEHOLDER_DLG(DlgBreed)
-// The fish enhancement screen: how often it redrew its item counts.
-class DlgCharacterStrengthen : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void RefreshItemCount(bool) { ++m_itemCountRefreshes; }
-    int m_itemCountRefreshes = 0;
-    // The attribute the enhancement window shows.
-    int GetCurAttrIndex() const { return m_curAttr; }
-    int m_curAttr = 0;
-    // The new level information of the shown attribute, which its record does not keep yet.
-    void SetCurLevelInfo(uint32_t level, uint32_t value, uint32_t next) { m_curLevelInfo = {level, value, next}; }
-    std::vector<uint32_t> m_curLevelInfo;
-    void RefreshStrengthenWindow(bool extra, bool ok) { m_windowRefreshes.push_back({extra, ok}); }
-    std::vector<std::pair<bool, bool>> m_windowRefreshes;
-    void RefreshThisPage() { ++m_pageRefreshes; }
-    int m_pageRefreshes = 0;
-    void RefreshCharacterAttribute() { ++m_attributeRefreshes; }
-    void RefreshStrengthenWindowAttri(uint32_t characterId, uint32_t attrId) { m_savedAttr = {characterId, attrId}; }
-    int m_attributeRefreshes = 0;
-    std::pair<uint32_t, uint32_t> m_savedAttr;
-    void RefreshAttributeBook() { ++m_bookRefreshes; }
-    int m_bookRefreshes = 0;
-    // The fish the next list refresh selects.
-    void SetIfShowTarFish(bool show, uint64_t fish)
-    {
-        m_showTarFish = show;
-        m_tarFish = fish;
-    }
-    bool m_showTarFish = false;
-    uint64_t m_tarFish = 0;
-};
 // The ranking list and the honour list: how often they redrew the player's own rank.
 class DlgRankList : public LobbyPlaceholderDlg {
 public:

@@ -72,6 +72,9 @@ public:
     // Forgets the response characters that lie in the dialog's clip.
     void ClearResponseCh(DlgBase* dlg);
     void Finish(bool) { ++m_finishCount; m_finished = true; }
+    // Ends the named tutorial when it runs.
+    void FinishTuition(int id) { m_finishedTuitions.push_back(id); }
+    std::vector<int> m_finishedTuitions;
     // A tutorial is shown, and whether it has ended; the element of its current step.
     bool IsShow() const { return m_shown; }
     bool IsFinished() const { return m_finished; }
@@ -175,6 +178,8 @@ public:
     // A unit's level changed; an enhancement's new level.
     static inline bool s_levelFlag = false;
     static inline int s_levelValue = 0;
+    // The enhancement list index the player tapped last (-1 none).
+    static inline int s_tappedSlot = -1;
     static bool HasTuitionLoad(int id) { return s_loaded.count(id) != 0; }
     static inline std::set<int> s_loaded;
     // A thrown item reached its target; items picked up, and the last one.

@@ -1,8 +1,12 @@
 #include "Game/menu/AttributeText.h"
 
+#include "Game/menu/BaseMenu.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/strings/StringManager.h"
 #include "eng/core/SColor.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 
 #include <cstdio>
 
@@ -36,4 +40,24 @@ void GetAttributeText(unsigned kind, unsigned value, kqv::string_t<512>& out, bo
     char text[512];
     std::snprintf(text, sizeof(text), "%s %s", name ? name : "", shown.c_str());
     out.assign(text);
+}
+
+void SetAttributeAddInfo(BaseMenu* menu, fplayer::character* clip, unsigned kind, unsigned value)
+{
+    if (!menu || !clip)
+        return;
+    kqv::string_t<512u> text;
+    GetAttributeText(kind, value, text, false);
+    menu->SetSWFText(clip, text.c_str(), eng::video::SColor(0));
+}
+
+void SetAttributeStar(BaseMenu*, fplayer::character* clip, unsigned stars)
+{
+    if (!clip)
+        return;
+    for (unsigned k = 1; k <= 5; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "bgstar%02u", k);
+        SetClipFrame(RoradeVO::Find(name, clip), stars >= k ? 0 : 1);
+    }
 }

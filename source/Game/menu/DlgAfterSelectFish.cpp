@@ -20,6 +20,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelOperation.h"
+#include "Game/menu/StrengthenWindow.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -78,15 +79,18 @@ eng::core::quaternion PanelTurn(const eng::core::vector3d<float>& r)
     return q;
 }
 
+} // namespace
+
 // A fish without a record counts as locked until the server says otherwise.
-bool PanelFishLocked(Game& game, uint32_t fish)
+bool DlgAfterSelectFish::IsFishLocked(uint32_t fish)
 {
+    Game* game = Game::getInstance();
+    if (!game)
+        return true;
     _st_exchange_info fresh;
     fresh.locked = true;
-    return game.m_mapExchangeInfo.try_emplace(fish, fresh).first->second.locked;
+    return game->m_mapExchangeInfo.try_emplace(fish, fresh).first->second.locked;
 }
-
-} // namespace
 
 DlgAfterSelectFish::DlgAfterSelectFish(BaseMenu* menu, const char* clipName, DlgBase* parent)
     : DlgBase(menu, clipName, parent)
@@ -182,17 +186,8 @@ void DlgAfterSelectFish::Show(bool show)
     if (show) {
         SetClipVisible(m_explain, false);
         Game* game = Game::getInstance();
-        if (!game || game->m_vecStrengthenInfo.empty()) {
-            if (CGameSession* session = CGameSession::s_instance.get())
-                session->SendEnhanceCharacterAttr(true, 0, 0, 0, 0);
-            if (UIWaitMgr* waits = UIWaitMgr::s_instance.get()) {
-                InterruptMgr* interrupts = InterruptMgr::s_instance.get();
-                CallbackFuncBase* onOverTime =
-                    interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts)
-                               : nullptr;
-                waits->StartWait(kQueryWait, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
-            }
-        }
+        if (!game || game->m_vecStrengthenInfo.empty())
+            SendEnhanceQuery();
         g_bChooseAquarium = true;
         const bool fromHome = dynamic_cast<DlgAquarium*>(m_pLastDlg) != nullptr;
         for (fplayer::character* button : {m_btnBreak, m_btnShop, m_btnLineUp, m_btnEnhance, m_btnFold})
@@ -458,7 +453,7 @@ void DlgAfterSelectFish::ClickBreak()
     }
     const uint64_t fish = PickedFish();
     Game* game = Game::getInstance();
-    if (!game || PanelFishLocked(*game, uint32_t(fish))) {
+    if (!game || IsFishLocked(uint32_t(fish))) {
         sessionui::ShowNotice(sessionui::UiText(kPanelLockedFishText));
         return;
     }

@@ -86,6 +86,9 @@ public:
     // The nine stars under root for a rating in half stars.
     static void ShowStar(BaseMenu* menu, fplayer::character* root, int halves);
 
+    // The fish's lock state; an unknown fish counts as locked.
+    static bool IsFishLocked(uint32_t fish);
+
     bool IsFromVisit() const { return m_fromVisit; }
     const eng::core::vector3d<float>& GetRotation() const { return m_rotation; }
     int GetFoldTarget() const { return m_foldTarget; }

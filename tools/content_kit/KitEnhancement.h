@@ -1,0 +1,11 @@
+#pragma once
+// The fish enhancement screen's clips in the lobby movie: the fish carousel, the four attribute
+// lines, the attribute slot list, gold and pearls, the break button and the roll window with its
+// stars, ball, outcome texts, costs and buttons.
+#include "ScreenMovie.h"
+
+namespace kit {
+
+void AddEnhancementClips(ScreenMovieSpec& lobby);
+
+} // namespace kit
