@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/DlgLoading.h"
 #include "Game/menu/MenuStore.h"
@@ -353,4 +354,95 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     EXPECT_TRUE(backTapped);
     EXPECT_TRUE(linedUp) << "the way back to the tank did not line the fish up";
     EXPECT_TRUE(panelGone);
+}
+
+// From a tapped fish's panel to enhancement: the screen asks for the fish's records (196), a tap
+// on its first slot opens the roll window, a roll (196 again) reveals the served result (anger
+// +25, quality A) after its fade, and a keep (223) writes it into the slot once the server
+// confirms it. The roll window after the reveal is compared with its reference.
+TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("home_enhance", "game.extra_fish = 2\n"));
+
+    constexpr uint64_t kLastFrame = 5000;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, enhance, slotTap, roll, keep;
+    uint64_t homeFrame = 0, tapFrame = 0, revealedFrame = 0;
+    float tapX = 0, tapY = 0;
+    bool panelShown = false, enhanced = false, windowOpen = false, rolled = false, revealing = false;
+    bool captured = false, kept = false, keptTapped = false;
+    std::string rolledText;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+                homeFrame = now.number;
+            if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
+                if (homeloading::FishInTheMiddle(tapX, tapY)) {
+                    tapFrame = now.number;
+                    EndToEndRun::Touch(true, tapX, tapY);
+                }
+            } else if (tapFrame && now.number == tapFrame + 2) {
+                EndToEndRun::Touch(false, tapX, tapY);
+            }
+            DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH);
+            panelShown = panelShown || (tapFrame && panel && panel->IsShow());
+            if (panelShown && !enhanced)
+                enhanced = enhance.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnjinhua"));
+            auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
+            Game* game = Game::s_instance.get();
+            if (!enhanced || !screen || !screen->IsShow() || !game || game->m_vecStrengthenInfo.empty())
+                return;
+            st_strengthen_window& window = screen->Window();
+            if (!windowOpen) {
+                if (!screen->Entries().empty())
+                    slotTap.Step(now.number,
+                                 lgm->GetMovie()->Find("LGM.modelGrowup.bgattributegroup.group.bgattributeoptions01"));
+                windowOpen = window.isVisible();
+                return;
+            }
+            if (!rolled) {
+                rolled = roll.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn02"));
+                return;
+            }
+            revealing = revealing || window.m_state == st_strengthen_window::STATE_REVEALING;
+            if (revealing && !revealedFrame && window.m_state == st_strengthen_window::STATE_IDLE)
+                revealedFrame = now.number;
+            if (revealedFrame && !captured && now.number >= revealedFrame + 5) {
+                rolledText = homeloading::ClipText(lgm, "LGM.modelGrowup.bgwindow.text01");
+                captured = now.read(frame);
+            }
+            if (captured && !keptTapped)
+                keptTapped = keep.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn01"));
+            const auto& slots = game->m_vecStrengthenInfo[0].attributes;
+            kept = keptTapped && !slots.empty() && slots[0].detail3 == 25;
+        });
+    run.StopWhen([&] { return kept; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(tapFrame, 0u) << "no fish swam through the middle of the screen";
+    ASSERT_TRUE(panelShown);
+    ASSERT_TRUE(enhanced) << "the panel's enhancement button was not tapped";
+    ASSERT_TRUE(windowOpen) << "a tap on the first slot did not open the roll window";
+    ASSERT_TRUE(rolled);
+    ASSERT_TRUE(captured) << "the roll was never revealed";
+    EXPECT_EQ("Anger +25", rolledText);
+    EXPECT_TRUE(kept) << "the kept result never reached the slot";
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_EQ(2u, testkit::LinesWith(lines, " ENHANCE_CHARACTER_ATTR")) << "the query and the roll";
+    EXPECT_EQ(1u, testkit::LinesWith(lines, "SAVE_ENHANCE_CHARACTER_ATTR"));
+    // The whole roll window once the reveal has settled: stars, the lit ball, the rolled result
+    // beside the current value, the outcomes and the buttons.
+    const testkit::RgbaImage side = testkit::cropImage(frame, 60, 30, 360, 270);
+    const std::string mismatch =
+        testkit::matchReference(side, testkit::ReferencePath("enhance_roll.png"), "enhance_roll", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

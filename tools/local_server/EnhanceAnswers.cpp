@@ -19,24 +19,30 @@ uint32_t FishId(const Scenario& s)
     return uint32_t(uint64_t(s.Number("game.character_guid")) & 0xFFFFFFFFu);
 }
 
-// The fish's one attribute at `level`, with details and a cost; a new record's with its maximum.
-void WriteAttribute(uint32_t level, bool isNew, LobbyBody& b)
+// The fish's one slot: with details and a gold cost; a new record's slot with its possible
+// results. The list shows it at star level 1 (endurance +12, quality B); a roll reaches star
+// level 2 with anger +25 of quality A, which the client shows without storing until it is kept.
+void WriteAttribute(bool rolled, bool isNew, LobbyBody& b)
 {
     b.U32(1).U8(0).U8(0).U8(1);
-    b.U32(level).U32(level).U32(0).U32(0).U32(0).U32(0).U32(level + 1);
-    b.U32(1).U32(316).U32(3);
+    if (rolled)
+        b.U32(2).U32(2).U32(25).U32(1).U32(10).U32(1).U32(3);
+    else
+        b.U32(1).U32(1).U32(12).U32(3).U32(10).U32(0).U32(2);
+    b.U32(1).U32(2).U32(30);
     if (isNew)
-        b.U32(1).U32(1).U32(10);
+        b.U32(3).U32(1).U32(40).U32(2).U32(40).U32(0).U32(40);
 }
 
-void WriteRecord(const Scenario& s, bool isNew, uint32_t level, LobbyBody& b)
+void WriteRecord(const Scenario& s, bool isNew, bool rolled, LobbyBody& b)
 {
     b.U32(FishId(s)).U8(isNew ? 1 : 0).U32(1);
-    WriteAttribute(level, isNew, b);
+    WriteAttribute(rolled, isNew, b);
     b.U8(0).U32(0).U32(0).U32(0).U32(0).U8(0);
 }
 
-// All: the whole list of the one fish; one attribute: its update to level 2.
+// All: the whole list of the one fish, then the roll counter, the limit stone's item and store
+// and one price step; one slot: its rolled update and the new roll counter.
 bool EnhanceCharacterAttr(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U8("all");
@@ -48,11 +54,11 @@ bool EnhanceCharacterAttr(const Scenario& s, GameClient&, FieldLog& f, std::vect
     b.U8(1).U8(all ? 1 : 0);
     if (all) {
         b.U32(1);
-        WriteRecord(s, true, 1, b);
-        b.U32(0).U32(0).U32(0).U32(0);
+        WriteRecord(s, true, false, b);
+        b.U32(0).U32(0).U32(0).U32(1).U32(10).U32(1);
     } else {
-        WriteRecord(s, false, 2, b);
-        b.U32(0);
+        WriteRecord(s, false, true, b);
+        b.U32(1);
     }
     out.push_back({197, b.bytes()});
     return true;
@@ -66,7 +72,7 @@ bool SaveEnhanceCharacterAttr(const Scenario&, GameClient&, FieldLog& f, std::ve
     const uint32_t attr = uint32_t(f.LastNumber());
     if (!f.Ok())
         return false;
-    out.push_back({224, LobbyBody().U32(character).U32(attr).U8(1).U32(2).U32(0).U32(0).U32(0).bytes()});
+    out.push_back({224, LobbyBody().U32(character).U32(attr).U8(1).U32(0).U32(0).U32(25).U32(0).bytes()});
     return true;
 }
 
