@@ -371,7 +371,7 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     uint64_t homeFrame = 0, tapFrame = 0, revealedFrame = 0;
     float tapX = 0, tapY = 0;
     bool panelShown = false, enhanced = false, windowOpen = false, rolled = false, revealing = false;
-    bool captured = false, kept = false, keptTapped = false;
+    bool captured = false, kept = false, keptTapped = false, background = false;
     std::string rolledText;
     testkit::RgbaImage frame;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -418,6 +418,7 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
                 revealedFrame = now.number;
             if (revealedFrame && !captured && now.number >= revealedFrame + 5) {
                 rolledText = homeloading::ClipText(lgm, "LGM.modelGrowup.bgwindow.text01");
+                background = screen->HasBackground();
                 captured = now.read(frame);
             }
             if (captured && !keptTapped)
@@ -435,6 +436,7 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     ASSERT_TRUE(rolled);
     ASSERT_TRUE(captured) << "the roll was never revealed";
     EXPECT_EQ("Anger +25", rolledText);
+    EXPECT_TRUE(background) << "the kit's background picture did not load";
     EXPECT_TRUE(kept) << "the kept result never reached the slot";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_EQ(2u, testkit::LinesWith(lines, " ENHANCE_CHARACTER_ATTR")) << "the query and the roll";

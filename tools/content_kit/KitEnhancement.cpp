@@ -1,5 +1,7 @@
 #include "KitEnhancement.h"
 
+#include "authoring/PngWriter.h"
+
 #include <cstdio>
 #include <string>
 
@@ -153,6 +155,12 @@ void AddEnhancementClips(ScreenMovieSpec& lobby)
     AddButton(lobby, s + "btn_zhenzhu", {780, 560, 940, 620});
     AddText(lobby, s + "btn_zhenzhu.text", {790, 574, 930, 606});
     AddEnhanceWindow(lobby);
+}
+
+void AddEnhancementPictures(DataFiles& out)
+{
+    out.push_back({"texture/2d/syntheticbg.png", authoring::PngSolid(64, 64, 0x183C5AFF)});
+    out.push_back({"ui/icons/item/stone02.png", authoring::PngSolid(32, 32, 0xA0A0B0FF)});
 }
 
 } // namespace kit

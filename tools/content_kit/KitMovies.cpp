@@ -335,6 +335,7 @@ void AddMovies(DataFiles& out)
         out.push_back({movie.path, ScreenMovie(spec)});
     }
     AddMenuBarPictures(out);
+    AddEnhancementPictures(out);
     AddRechargePictures(out);
     AddFlexibleMenuFiles(out);
     AddSocialEffectFiles(out);
