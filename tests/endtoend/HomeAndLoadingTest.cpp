@@ -356,7 +356,8 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     EXPECT_TRUE(panelGone);
 }
 
-// From a tapped fish's panel to enhancement: the screen asks for the fish's records (196), a tap
+// From a tapped fish's panel to enhancement: the screen asks for the fish's records (196) and
+// shows the three fish in its carousel with the tapped one selected, a tap
 // on its first slot opens the roll window, a roll (196 again) reveals the served result (anger
 // +25, quality A) after its fade, and a keep (223) writes it into the slot once the server
 // confirms it. The roll window after the reveal is compared with its reference.
@@ -372,6 +373,7 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     float tapX = 0, tapY = 0;
     bool panelShown = false, enhanced = false, windowOpen = false, rolled = false, revealing = false;
     bool captured = false, kept = false, keptTapped = false, background = false;
+    int carousel = 0;
     std::string rolledText;
     testkit::RgbaImage frame;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -423,7 +425,8 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
             }
             if (captured && !keptTapped)
                 keptTapped = keep.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn01"));
-            const auto& slots = game->m_vecStrengthenInfo[0].attributes;
+            carousel = screen->Carousel().m_itemCount;
+            const auto& slots = game->m_vecStrengthenInfo[size_t(screen->GetSelected())].attributes;
             kept = keptTapped && !slots.empty() && slots[0].detail3 == 25;
         });
     run.StopWhen([&] { return kept; });
@@ -437,6 +440,7 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     ASSERT_TRUE(captured) << "the roll was never revealed";
     EXPECT_EQ("Anger +25", rolledText);
     EXPECT_TRUE(background) << "the kit's background picture did not load";
+    EXPECT_EQ(7, carousel) << "three fish and two empty places on either side";
     EXPECT_TRUE(kept) << "the kept result never reached the slot";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_EQ(2u, testkit::LinesWith(lines, " ENHANCE_CHARACTER_ATTR")) << "the query and the roll";

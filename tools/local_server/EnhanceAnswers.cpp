@@ -34,30 +34,35 @@ void WriteAttribute(bool rolled, bool isNew, LobbyBody& b)
         b.U32(3).U32(1).U32(40).U32(2).U32(40).U32(0).U32(40);
 }
 
-void WriteRecord(const Scenario& s, bool isNew, bool rolled, LobbyBody& b)
+void WriteRecord(uint32_t fish, bool isNew, bool rolled, LobbyBody& b)
 {
-    b.U32(FishId(s)).U8(isNew ? 1 : 0).U32(1);
+    b.U32(fish).U8(isNew ? 1 : 0).U32(1);
     WriteAttribute(rolled, isNew, b);
     b.U8(0).U32(0).U32(0).U32(0).U32(0).U8(0);
 }
 
-// All: the whole list of the one fish, then the roll counter, the limit stone's item and store
+// All: the whole list of the fish, then the roll counter, the limit stone's item and store
 // and one price step; one slot: its rolled update and the new roll counter.
 bool EnhanceCharacterAttr(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U8("all");
     const bool all = f.LastNumber() != 0;
-    f.U32("character").U32("attr").U32("value1").U32("value2");
+    f.U32("character");
+    const uint32_t character = uint32_t(f.LastNumber());
+    f.U32("attr").U32("value1").U32("value2");
     if (!f.Ok())
         return false;
     LobbyBody b;
     b.U8(1).U8(all ? 1 : 0);
     if (all) {
-        b.U32(1);
-        WriteRecord(s, true, false, b);
+        // The served fish and the scenario's extra fish, as the fish list gives their ids.
+        const uint32_t extra = uint32_t(s.Number("game.extra_fish"));
+        b.U32(1 + extra);
+        for (uint32_t i = 0; i <= extra; ++i)
+            WriteRecord(FishId(s) + 0x100u * i, true, false, b);
         b.U32(0).U32(0).U32(0).U32(1).U32(10).U32(1);
     } else {
-        WriteRecord(s, false, true, b);
+        WriteRecord(character, false, true, b);
         b.U32(1);
     }
     out.push_back({197, b.bytes()});
