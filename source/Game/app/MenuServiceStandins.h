@@ -2,6 +2,7 @@
 // Stand-ins for what the menu base uses of services not built yet: the menu framework's special indicator, the tutorial,
 // and the feature-unlock manager.
 // Each keeps its callers' contract with the least behaviour; their own code replaces them.
+#include "Game/menu/ToolFunction.h"
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -214,22 +215,6 @@ struct FeatureCountsStandin {
 };
 // The online friends' count into a badge's "txtnews" (hidden at 0).
 void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge);
-
-// Stands for the tool that draws a particle effect into a menu rectangle: the last call.
-struct EffectDraw {
-    int handle = 0;
-    int x = 0, y = 0, w = 0, h = 0;
-};
-struct ToolFunction {
-    static void RenderEffect(int handle, int x, int y, int w, int h, const float (&camera)[3])
-    {
-        (void)camera;
-        s_lastDraw = {handle, x, y, w, h};
-        ++s_draws;
-    }
-    static inline EffectDraw s_lastDraw;
-    static inline int s_draws = 0;
-};
 
 // Stands for the tutorial's function locks: no function is locked until the unlock manager
 // exists (tests lock some).

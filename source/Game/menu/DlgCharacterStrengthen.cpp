@@ -26,6 +26,7 @@
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
+#include "Game/menu/ToolFunction.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"
