@@ -7,6 +7,7 @@
 #include "eng/io/IFileSystem.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/C2DDriver.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ScopedScreenSize.h"
 #include "support/StubDevice.h"
 #include "support/TestTexture.h"
@@ -132,6 +133,9 @@ protected:
     }
     void TearDown() override
     {
+        // A menu made during the test gave the movie player a render handler over this display's
+        // driver; it must not outlive the driver into the next test.
+        RoradeVO::Finalize();
         Display::Release();
         Display::SetDeviceMaker(nullptr);
     }
