@@ -2,6 +2,7 @@
 // locating a goods, the input gates, and the shop's cells and day counts.
 #include "Game/menu/DlgChestShop.h"
 
+#include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
