@@ -84,7 +84,8 @@ void ReadRewards(CGameSession&, Game& game, RewardsSeen& seen)
     if (!game.m_vecStrengthenInfo.empty()) {
         const st_strengthen_info& fish = game.m_vecStrengthenInfo[0];
         seen.attrLevel = fish.attributes.empty() ? 0 : fish.attributes[0].detail2;
-        seen.savedValue = fish.values.empty() ? 0 : fish.values[0];
+        // The kept roll's anger bonus: the third of the record's saved values.
+        seen.savedValue = fish.values.size() > 2 ? fish.values[2] : 0;
         seen.lockKnown = game.m_mapExchangeInfo.count(fish.characterId) != 0;
         if (seen.lockKnown)
             seen.pearls = game.m_mapExchangeInfo[fish.characterId].pearlsA;
@@ -155,10 +156,11 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     EXPECT_EQ(rewards.seasonalText, "Summer reef");
     EXPECT_EQ(rewards.seasonalRows, 0u);
     EXPECT_NE(LineWith(lines, {"TAKE_REWARD_SUMMER_EDITION", "channel="}), "") << log;
-    // The one fish (id 5), its attribute at level 1, its saved value and the pearls of a resolve.
+    // The one fish (id 5), its attribute at level 1, the anger bonus the keep saved and the pearls
+    // of a resolve.
     EXPECT_EQ(rewards.strengthenRecords, 1u);
     EXPECT_EQ(rewards.attrLevel, 1u);
-    EXPECT_EQ(rewards.savedValue, 2u);
+    EXPECT_EQ(rewards.savedValue, 25u);
     EXPECT_TRUE(rewards.lockKnown);
     EXPECT_EQ(rewards.pearls, 10u);
     EXPECT_NE(LineWith(lines, {"SAVE_ENHANCE_CHARACTER_ATTR", "character=5"}), "") << log;
