@@ -42,6 +42,8 @@ const FuzzedRequest kFuzzedRequests[] = {
     {210, true},
     // The user and guild records.
     {0x1281, false}, {0x1282, false},
+    // The friends' room search.
+    {0x1236, false},
 };
 
 } // namespace

@@ -1,22 +1,27 @@
 // The hall in the real client: the menu bar's hall button opens it over the home screen, its
 // ordinary tab lists the server's rooms (the game room, a full one and one closed to the hall),
-// and Join on the game room joins it: the waiting room shows the room.
+// and Join on the game room joins it: the waiting room shows the room. The contest tab lists the
+// contest rooms, the friends' tab the rooms the player's online friends are in, and Watch there
+// joins the friend's room to watch it.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "support/ImageCompare.h"
 
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuLGM.h"
+#include "base/proto/UserId.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,52 @@ HallRow ReadRow(int row)
     return seen;
 }
 
+// A screen's open effect has ended this many frames after its show.
+constexpr uint64_t kSettleFrames = 30;
+
+// The road from the login to the hall: the quick login, the home screen, then (once `ready` says
+// so) the menu bar's hall button.
+struct RoadToHall {
+    testkit::ClipTap quick, hallButton;
+    uint64_t homeFrame = 0, hallFrame = 0;
+
+    // The hall once its open effect is over, else null; `atHome` runs on each frame the home
+    // screen is up before the hall button is tapped and says whether to tap it.
+    DlgHall* Step(uint64_t frame, const std::function<bool()>& atHome = [] { return true; })
+    {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return nullptr;
+        quick.Step(frame, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* hall = dynamic_cast<DlgHall*>(lgm->GetDlg(LGM::DLG_HALL));
+        if (!hall || !home)
+            return nullptr;
+        // The home's own show effect holds touches back: the tap waits for it to end.
+        if (!homeFrame && home->IsShow() && g_bInAquariumRoom)
+            homeFrame = frame;
+        if (!homeFrame || frame < homeFrame + kSettleFrames)
+            return nullptr;
+        if (!hallFrame) {
+            if (atHome() &&
+                hallButton.Step(frame, testkit::LobbyClip("LGM.moduleaquarium.bghallbar.btnmmhall")) &&
+                hall->IsShow())
+                hallFrame = frame;
+            return nullptr;
+        }
+        return frame < hallFrame + kSettleFrames ? nullptr : hall;
+    }
+};
+
+std::vector<uint32_t> ListedIds(const DlgHall& hall, int tab)
+{
+    std::vector<uint32_t> ids;
+    for (const RoomInfo& room : hall.RoomList(tab))
+        ids.push_back(room.Id());
+    return ids;
+}
+
 } // namespace hall_e2e
 
 TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
@@ -55,11 +106,9 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
                                            "rooms.hall = 1234/2/16/4/4/0,7/2/9/4/1/32,90/4/5/8/2/0\n"));
 
     constexpr uint64_t kLastFrame = 1400;
-    // A screen's open effect has ended this many frames after its show.
-    constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, hallButton, join;
-    uint64_t homeFrame = 0, hallFrame = 0;
+    RoadToHall road;
+    testkit::ClipTap join;
     bool captured = false;
     std::vector<HallRow> rows;
     std::vector<uint32_t> listed;
@@ -67,37 +116,20 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
     bool waitingShown = false;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
+            DlgHall* hall = road.Step(now.number);
+            if (!hall)
                 return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            auto* hall = dynamic_cast<DlgHall*>(lgm->GetDlg(LGM::DLG_HALL));
-            auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(LGM::DLG_WAITING));
-            if (!hall || !home)
-                return;
-            // The home's own show effect holds touches back: the tap waits for it to end.
-            if (!homeFrame && home->IsShow() && g_bInAquariumRoom)
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames)
-                return;
-            if (!hallFrame) {
-                if (hallButton.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bghallbar.btnmmhall")) && hall->IsShow())
-                    hallFrame = now.number;
-                return;
-            }
+            auto* waiting = dynamic_cast<DlgWaiting*>(LGM::s_instance->GetDlg(LGM::DLG_WAITING));
             if (waiting && waiting->IsShow())
                 waitingShown = true;
             if (captured) {
                 join.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnJoin"));
                 return;
             }
-            // Once the open effect is over and the server's rooms are in.
-            if (now.number < hallFrame + kSettleFrames || hall->RoomList(0).size() < 3)
+            // Once the server's rooms are in.
+            if (hall->RoomList(0).size() < 3)
                 return;
-            for (const RoomInfo& room : hall->RoomList(0))
-                listed.push_back(room.Id());
+            listed = ListedIds(*hall, 0);
             for (int row = 1; row <= 4; ++row)
                 rows.push_back(ReadRow(row));
             captured = now.read(frame);
@@ -107,8 +139,8 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
 
     const std::vector<std::string> lines = run.ServerLines();
     const std::string log = testing::PrintToString(lines);
-    ASSERT_NE(homeFrame, 0u) << "the home screen never showed:\n" << log;
-    ASSERT_NE(hallFrame, 0u) << "the hall button did not open the hall:\n" << log;
+    ASSERT_NE(road.homeFrame, 0u) << "the home screen never showed:\n" << log;
+    ASSERT_NE(road.hallFrame, 0u) << "the hall button did not open the hall:\n" << log;
     ASSERT_TRUE(captured) << "the hall never listed the rooms:\n" << log;
     // The game room first, then the scenario's ordinary rooms; the contest room is not on tab 0.
     EXPECT_EQ(listed, (std::vector<uint32_t>{80, 1234, 7}));
@@ -130,4 +162,91 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
         testkit::cropImage(frame, frame.width / 16, frame.height * 5 / 32, frame.width * 7 / 8, frame.height * 23 / 32);
     const std::string mismatch = testkit::matchReference(list, testkit::ReferencePath("hall.png"), "hall", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// The player's friend is online and in the game room: the contest tab lists the contest room
+// (Join disabled), the friends' tab the friend's room, and Watch there joins it to watch.
+TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
+{
+    using namespace hall_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("hall_friends", "social.friend_name = Coral\nrooms.friends = 10002/80/Coral\n"
+                                                   "rooms.hall = 1234/2/16/4/4/0,90/4/5/8/2/0\n"));
+
+    constexpr uint64_t kLastFrame = 1600;
+    run.PaceFrames(1, kLastFrame);
+    const _UserId coral("10002");
+    RoadToHall road;
+    testkit::ClipTap contestTab, friendsTab, watch, message;
+    bool friendAsked = false;
+    std::vector<uint32_t> contests, friendRooms;
+    HallRow contestRow, friendRow;
+    std::string friendName;
+    bool watchTapped = false;
+    uint64_t watchFrame = 0;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            CGameSession* session = CGameSession::s_instance.get();
+            // At home the player asks for the friend and goes to the hall once the friend is
+            // online; the notice of the new friend is closed on the way.
+            DlgHall* hall = road.Step(now.number, [&] {
+                if (!session)
+                    return false;
+                if (!friendAsked) {
+                    friendAsked = true;
+                    session->m_client.AddFriend(coral, false);
+                }
+                if (fplayer::character* ok = testkit::ShownMessageButton()) {
+                    message.Step(now.number, ok);
+                    return false;
+                }
+                message = {};
+                const vkrn::User* user = session->m_client.GetFriend(coral);
+                return user && user->IsOnline();
+            });
+            if (!hall)
+                return;
+            if (watchTapped) {
+                if (!watchFrame && !hall->IsShow())
+                    watchFrame = now.number;
+                return;
+            }
+            if (contests.empty()) {
+                if (contestTab.Step(now.number, testkit::LobbyClip("LGM.bghallgroup.btntab03")) &&
+                    hall->GetCurTab() == 2 && !hall->RoomList(2).empty()) {
+                    contests = ListedIds(*hall, 2);
+                    contestRow = ReadRow(1);
+                }
+                return;
+            }
+            if (friendRooms.empty()) {
+                if (friendsTab.Step(now.number, testkit::LobbyClip("LGM.bghallgroup.btntab02")) &&
+                    hall->GetCurTab() == 1 && !hall->RoomList(1).empty()) {
+                    friendRooms = ListedIds(*hall, 1);
+                    friendRow = ReadRow(1);
+                    const RoomInfo& room = hall->RoomList(1).front();
+                    if (!room.friendNames.empty())
+                        friendName = room.friendNames.front();
+                }
+                return;
+            }
+            watchTapped = watch.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnwatch"));
+        });
+    run.StopWhen([&] { return watchFrame != 0; }, 60);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    const std::string log = testing::PrintToString(lines);
+    ASSERT_NE(road.hallFrame, 0u) << "the friend never came online or the hall did not open:\n" << log;
+    EXPECT_EQ(contests, std::vector<uint32_t>{90}) << log;
+    EXPECT_EQ(contestRow.number, "0090");
+    EXPECT_EQ(contestRow.joinFrame, 2) << "a contest room is not joined from the hall";
+    EXPECT_EQ(contestRow.watchFrame, 0);
+    EXPECT_NE(testkit::LineWith(lines, {"CL_SEARCH_ROOM_BY_FRIEND", "friend=\"10002\"", "tag=100"}), "") << log;
+    EXPECT_EQ(friendRooms, std::vector<uint32_t>{80}) << log;
+    EXPECT_EQ(friendName, "Coral");
+    EXPECT_EQ(friendRow.number, "0080");
+    EXPECT_EQ(friendRow.watchFrame, 0);
+    ASSERT_NE(watchFrame, 0u) << "Watch did not leave the hall:\n" << log;
+    EXPECT_NE(testkit::LineWith(lines, {"CL_JOIN_ROOM", "room=80", "role=1"}), "") << log;
 }

@@ -1905,6 +1905,42 @@ TEST(LocalServerTest, HallSearchesListTheScenariosRoomsOfTheirKind)
     EXPECT_EQ(listed(2, 0).size(), 1u) << "a search of the mode screen";
 }
 
+// The friends' room search locates the friends asked for whom the scenario puts in a room it has
+// (the game room or a hall room), as the client reads the locations; the tag comes back.
+TEST(LocalServerTest, TheFriendsRoomSearchLocatesThePlacedFriends)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("rooms.hall = 81/2/9/4/3/0", error)) << error;
+    ASSERT_TRUE(s.SetLine("rooms.friends = 10002/80/Coral,10003/81/Pearl,10004/999/Ghost,bad,10006/81/Shelly", error))
+        << error;
+    authoring::LobbyBody ask;
+    ask.U32(4).UserId("10002").UserId("10003").UserId("10004").UserId("10005").U32(100).U8(1);
+    const LobbyOutcome o = AnswerLobby(s, 0x1236, ask.bytes());
+    EXPECT_EQ(o.name, "CL_SEARCH_ROOM_BY_FRIEND");
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x2136);
+    int32_t result = -1;
+    std::vector<UserLocation> located;
+    uint32_t tag = 0;
+    ASSERT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result >> located >> tag; }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(tag, 100u);
+    ASSERT_EQ(located.size(), 2u) << "10004's room is not there, 10005 is in none, 10006 was not asked for";
+    EXPECT_EQ(located[0].m_userId, _UserId("10002"));
+    EXPECT_EQ(located[0].m_text, "Coral");
+    EXPECT_EQ(located[0].m_room.m_roomId, 80u);
+    EXPECT_EQ(located[0].m_room.m_attrs.at(1).m_int, 2);
+    EXPECT_EQ(located[1].m_text, "Pearl");
+    EXPECT_EQ(located[1].m_room.m_roomId, 81u);
+    EXPECT_EQ(located[1].m_room.m_attrs.at(2).m_int, 9);
+    EXPECT_EQ(located[1].m_room.m_num1, 4) << "capacity";
+    EXPECT_EQ(located[1].m_room.m_num2, 3) << "players";
+
+    EXPECT_TRUE(AnswerLobby(s, 0x1236, authoring::LobbyBody().U32(3).UserId("10002").bytes()).malformed);
+    EXPECT_TRUE(AnswerLobby(s, 0x1236, authoring::LobbyBody().U32(100000).bytes()).malformed);
+}
+
 // A user-info request is answered for the users the scenario knows (an opponent, a scripted user,
 // the caller himself) with his name, online; an unknown id gets no answer.
 TEST(LocalServerTest, AUserInfoRequestNamesTheUsersTheScenarioKnows)

@@ -189,7 +189,7 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
     {0x1241, "CL_ADD_FRIEND", &AnswerAddFriend}, {0x1243, "CL_GET_FRIEND_LIST", &AnswerGetFriendList},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
-    {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom},
+    {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom}, {0x1236, "CL_SEARCH_ROOM_BY_FRIEND", &AnswerSearchRoomByFriend},
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
     {0x1281, "CL_GET_USER_INFO", &GetUserInfo}, {0x1282, "CL_GET_GUILD_INFO", &AnswerGetGuildInfo},
     {0x1420, "CT_ENTER_GAME_MODE", &AnswerEnterGameMode}, {0x1421, "CT_LEAVE_GAME_MODE", &AnswerLeaveGameMode},

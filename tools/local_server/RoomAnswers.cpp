@@ -3,6 +3,7 @@
 #include "RequestFields.h"
 #include "UserAnswers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,9 @@ constexpr uint32_t kMaxSearchConditions = 32;
 constexpr uint32_t kHallSearchTag = 100;
 // The join result for a room that is not there.
 constexpr int32_t kRoomNotThere = 10;
+// Friends of one location search at most.
+constexpr uint32_t kMaxLocatedFriends = 200;
+constexpr uint16_t kFriendRoomsRet = 0x2136;
 
 // A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
 // two numbers, the integer attributes (kind; for a game room the game mode, and its difficulty and
@@ -79,6 +83,32 @@ void WriteHallRoom(LobbyBody& b, const HallRoom& r)
     b.U32(r.id).I32(r.capacity).Str("").U16(0).UserId("").I32(r.players).I32(0).I32(0);
     b.U32(2).U32(1).U8(1).I32(r.kind).U32(2).U8(1).I32(r.mode);
     b.U32(r.flags).I32(0);
+}
+
+// A friend the scenario puts in a room: "user/room/name" entries of "rooms.friends".
+struct FriendRoom {
+    std::string userId, name;
+    uint32_t roomId = 0;
+};
+
+std::vector<FriendRoom> ScenarioFriendRooms(const Scenario& s)
+{
+    std::vector<FriendRoom> friends;
+    const std::string& list = s.Text("rooms.friends");
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        const size_t a = entry.find('/'), b = a == std::string::npos ? a : entry.find('/', a + 1);
+        long long room = 0;
+        if (b != std::string::npos && a > 0 && std::sscanf(entry.c_str() + a + 1, "%lld", &room) == 1 && room > 0 &&
+            room <= INT32_MAX)
+            friends.push_back({entry.substr(0, a), entry.substr(b + 1), uint32_t(room)});
+        start = end + 1;
+    }
+    return friends;
 }
 
 // Reads the search's conditions; the kind asked for (attribute 1), 0 when none asks.
@@ -146,6 +176,49 @@ bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
         WriteHallRoom(b, r);
     b.U32(tag);
     out.push_back({0x2135, b.bytes()});
+    return true;
+}
+
+bool AnswerSearchRoomByFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    const Scenario& s = c.scenario;
+    f.U32("friends");
+    if (!f.Ok() || f.LastNumber() > kMaxLocatedFriends)
+        return false;
+    const int64_t count = f.LastNumber();
+    std::vector<std::string> asked;
+    for (int64_t i = 0; i < count && f.Ok(); ++i) {
+        f.UserId("friend");
+        asked.push_back(f.LastText());
+    }
+    f.U32("tag");
+    const uint32_t tag = uint32_t(f.LastNumber());
+    f.U8("one");
+    if (!f.Ok())
+        return false;
+    const std::vector<HallRoom> hall = ScenarioHallRooms(s);
+    std::vector<std::pair<FriendRoom, const HallRoom*>> located;
+    for (const FriendRoom& fr : ScenarioFriendRooms(s)) {
+        if (std::find(asked.begin(), asked.end(), fr.userId) == asked.end())
+            continue;
+        auto listed = std::find_if(hall.begin(), hall.end(), [&fr](const HallRoom& r) { return r.id == fr.roomId; });
+        if (listed != hall.end())
+            located.emplace_back(fr, &*listed);
+        else if (ScenarioRoomKind(s, fr.roomId) != 0)
+            located.emplace_back(fr, nullptr);
+    }
+    LobbyBody b;
+    b.I32(0).U32(uint32_t(located.size()));
+    for (const auto& [fr, listed] : located) {
+        b.UserId(fr.userId).Str(fr.name);
+        if (listed)
+            WriteHallRoom(b, *listed);
+        else
+            WriteRoomRecord(b, s, fr.roomId);
+        b.I32(0);
+    }
+    b.U32(tag);
+    out.push_back({kFriendRoomsRet, b.bytes()});
     return true;
 }
 

@@ -22,6 +22,9 @@ inline constexpr const char* kWatchKeySuffix = "-watch";
 constexpr uint8_t kRoomInvitation = 1;
 
 bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// The rooms of the friends asked for, as "rooms.friends" places them ("user/room/name"); a
+// friend in a room the server does not have is not located.
+bool AnswerSearchRoomByFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerLeaveRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerInvite(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);

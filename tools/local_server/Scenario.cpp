@@ -72,6 +72,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The hall's other rooms ("id/kind/mode/capacity/players/flags", comma-separated): a hall
     // search of their kind (tag 100) lists them after the game room; they cannot be joined.
     {"rooms.hall", ""},
+    // Friends in rooms ("user/room/name", comma-separated; the game room or a hall room): the
+    // friends' room search locates the ones asked for.
+    {"rooms.friends", ""},
     {"rooms.join_result", "0"},
     {"rooms.join_key", "local-room-key"},
     // An invitation's join key, and the result an invitation or an answer gets when the other
