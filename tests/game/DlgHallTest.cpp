@@ -85,7 +85,12 @@ std::string HallMovie()
     for (int i = 1; i <= 3; ++i) {
         const std::string row = kHall + ".bgHallfriend.bg0" + std::to_string(i);
         m.Box(row, 0, 400 + i * 50, 300, 440 + i * 50);
-        m.Box(row + ".bgstate", 0, 400 + i * 50, 20, 420 + i * 50, 3);
+        m.Box(row + ".bgItem", 0, 400 + i * 50, 300, 440 + i * 50, 3);
+        m.Text(row + ".txtname", 30, 410 + i * 50);
+        m.Box(row + ".addfriend", 0, 400 + i * 50, 20, 420 + i * 50);
+        m.Box(row + ".bggender", 260, 400 + i * 50, 280, 420 + i * 50);
+        m.Box(row + ".bggender.bgman", 260, 400 + i * 50, 280, 420 + i * 50);
+        m.Box(row + ".bggender.bgwomen", 260, 400 + i * 50, 280, 420 + i * 50);
     }
     m.Box("moduleaquarium", 100, 100, 860, 540);
     m.Box("modulemore", 100, 100, 860, 540);
@@ -443,6 +448,10 @@ TEST_F(DlgHallTest, ShowingStartsOnTabZeroAndMarksAFullRoom)
     EXPECT_EQ(4u, hall->RoomList(0)[1].Players()) << "the full room shows full";
     EXPECT_EQ(1u, hall->RoomList(0)[0].Players());
     EXPECT_EQ(-1, hall->GetLastTappedIndex());
+    hall->Show(true);
+    auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL));
+    ASSERT_NE(nullptr, chat);
+    EXPECT_EQ(1, chat->m_hallHistorySyncs) << "the chat history goes to the hall on its first show only";
 
     fplayer::character* toggle = Clip(kHall + ".btnqiehuan");
     const std::pair<ROOM_TYPENEW, const char*> cycle[] = {
@@ -482,8 +491,10 @@ TEST_F(DlgHallTest, FriendRowsShowTheFriendOrAnEmptyRow)
     FriendInfo_V3 follower, mutual;
     follower.m_user.m_userId = "20001";
     follower.m_user.m_name = "Finn";
+    follower.m_user.m_gender = 1;
     mutual.m_user.m_userId = "20002";
     mutual.m_user.m_name = "Mira";
+    mutual.m_user.m_gender = 2;
     mutual.m_user.m_state = vkrn::User::STATE_ONLINE;
     mutual.m_realFriend = uint8_t(vkrn::User::RELATION_FRIEND);
     session->m_client.OnLobbyGetFriendListRet(0, {follower, mutual}, {});
@@ -491,32 +502,36 @@ TEST_F(DlgHallTest, FriendRowsShowTheFriendOrAnEmptyRow)
     panel.root = Clip(kHall + ".bgHallfriend");
     panel.init(lgm);
     ASSERT_EQ(3u, panel.rows.size());
+    const std::string row = kHall + ".bgHallfriend.bg01";
     struct Case {
         int count, index;
         bool shown;
-        std::string relation, name;
+        std::string name;
         bool addFriend;
-        int stateFrame;
+        int stateFrame; // the row's look: 0 online, 2 offline or empty; -1 not checked
+        const char* genderMark; // the gender clip shown, null for none
     } cases[] = {
-        {2, 0, true, "ui543", "Mira", false, 0},  // online friends first
-        {2, 1, true, "ui542", "Finn", false, 2},
-        {2, 2, false, "", "", true, -1},          // index = count: hidden
-        {9, 5, true, "", "", true, 2},            // not in the cache: an empty row
+        {2, 0, true, "Mira", false, 0, "bgwomen"}, // online friends first
+        {2, 1, true, "Finn", false, 2, "bgman"},
+        {2, 2, false, "", true, -1, nullptr}, // index = count: hidden
+        {9, 5, true, "", true, 2, nullptr},   // not in the cache: an empty row
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.index + 1, DlgHall::SetPullFriendItem(c.count, 0, c.index, 0, panel, lgm, false, false)) << c.index;
-        const _st_Item& row = panel.rows[0];
-        EXPECT_EQ(c.shown, row.clip->m_visible) << c.index;
-        EXPECT_EQ(c.relation, row.relation) << c.index;
-        EXPECT_EQ(c.name, row.name) << c.index;
-        EXPECT_EQ(c.addFriend, row.addFriendIcon) << c.index;
+        EXPECT_EQ(c.shown, Visible(row)) << c.index;
+        EXPECT_EQ(c.name, Text(row + ".txtname")) << c.index;
+        EXPECT_EQ(c.addFriend, Visible(row + ".addfriend")) << c.index;
         if (c.stateFrame >= 0) {
-            EXPECT_EQ(c.stateFrame, row.state->get_current_frame()) << c.index;
+            EXPECT_EQ(c.stateFrame, Clip(row + ".bgItem")->get_current_frame()) << c.index;
+        }
+        EXPECT_EQ(c.genderMark != nullptr, Visible(row + ".bggender")) << c.index;
+        if (c.genderMark) {
+            EXPECT_TRUE(Visible(row + ".bggender." + c.genderMark)) << c.index;
         }
     }
     // The gift list's friends come from the shop's list, which offers none yet.
     DlgHall::SetPullFriendItem(2, 1, 0, 0, panel, lgm, false, true);
-    EXPECT_TRUE(panel.rows[1].addFriendIcon);
+    EXPECT_TRUE(Visible(kHall + ".bgHallfriend.bg02.addfriend"));
 }
 
 } // namespace hall_test

@@ -408,6 +408,9 @@ public:
     std::vector<std::string> m_effects;
     // The guild channel is checked again (counted).
     void SetUpdateGuildChannelValid(bool) { ++m_guildChannelChecks; }
+    // The chat history is handed over to the hall (counted; the hall shows no chat lines).
+    void SyncChatHistoryToHall() { ++m_hallHistorySyncs; }
+    int m_hallHistorySyncs = 0;
     int m_guildChannelChecks = 0;
     int m_expressionParses = 0;
     std::vector<int> m_keyboardHeights;

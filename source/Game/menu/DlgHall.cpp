@@ -197,7 +197,11 @@ void DlgHall::Show(bool show)
     m_pendingTabSelection = true;
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendActionLog(kHallShowLog);
-    // The chat history is not mirrored into the hall: the hall has no chat lines.
+    if (!m_chatHistorySynced) {
+        CGM* overlay = CGM::s_instance.get();
+        if (auto* chat = overlay ? dynamic_cast<DlgChatControl*>(overlay->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr)
+            chat->SyncChatHistoryToHall();
+    }
     m_chatHistorySynced = true;
     m_friendPanel.initShow(0);
     SetListSwitchLabel();
@@ -447,19 +451,12 @@ void DlgHall::_st_friend_list::init(BaseMenu* owner)
             continue;
         _st_Item row;
         row.InitInHall(clip, owner);
-        SetClipFrame(row.state, 0);
+        SetClipFrame(row.m_pBgItem, 0);
         rows.push_back(row);
     }
     scroll = RoradeVO::Find("modeHallfriend.btnscroll_f", root);
     sign = RoradeVO::Find("bgsign", root);
     SetClipVisible(sign, false);
-}
-
-void _st_Item::InitInHall(fplayer::character* row, BaseMenu* owner)
-{
-    clip = row;
-    menu = owner;
-    state = row ? RoradeVO::Find("bgstate", row) : nullptr;
 }
 
 int DlgHall::SetPullFriendItem(int count, int slot, int index, int, _st_friend_list& panel, BaseMenu*, bool,
@@ -476,7 +473,7 @@ int DlgHall::SetPullFriendItem(int count, int slot, int index, int, _st_friend_l
     };
     if (index < 0 || index >= count) {
         makeEmpty();
-        SetClipVisible(row.clip, false);
+        SetClipVisible(row.m_pClip, false);
         return index + 1;
     }
     CGameSession* session = CGameSession::s_instance.get();
@@ -490,8 +487,8 @@ int DlgHall::SetPullFriendItem(int count, int slot, int index, int, _st_friend_l
     }
     if (!user) {
         makeEmpty();
-        SetClipFrame(row.state, 2);
-        SetClipVisible(row.clip, true);
+        SetClipFrame(row.m_pBgItem, 2);
+        SetClipVisible(row.m_pClip, true);
         return index + 1;
     }
     const char* gameName = user->m_gameId != 0 && session ? session->m_client.GetGameName(user->m_gameId) : "";
@@ -500,8 +497,8 @@ int DlgHall::SetPullFriendItem(int count, int slot, int index, int, _st_friend_l
     row.SetIconAddFriendVisible(false);
     row.initGender();
     row.setGender(user->m_gender);
-    SetClipFrame(row.state, user->IsOnline() ? 0 : 2);
-    SetClipVisible(row.clip, true);
+    SetClipFrame(row.m_pBgItem, user->IsOnline() ? 0 : 2);
+    SetClipVisible(row.m_pClip, true);
     return index + 1;
 }
 
@@ -509,7 +506,7 @@ void DlgHall::ClearPullFriendItemList(_st_friend_list& panel, BaseMenu*)
 {
     for (_st_Item& row : panel.rows) {
         row.initText();
-        SetClipFrame(row.state, 2);
+        SetClipFrame(row.m_pBgItem, 2);
     }
 }
 

@@ -4,9 +4,9 @@
 // Join or Watch button checks the mode's locks, energy, challenges and the room's difficulty and
 // joins. Around the list: quick play, contests, room creation, the chest shop and the way back.
 // Game thread only.
-#include "Game/app/FriendRowStandin.h"
 #include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/FriendListItem.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"
 
