@@ -1,6 +1,8 @@
 // The story tab in the real client: the mode choice opened on tab 0 shows the account's chapters
 // (the second one closed by its record), a tap on the first stage opens its card with the level's
 // goals, star scores and rewards, and enter starts the level: the lobby sees its room request.
+// Opened on the closed chapter (the one last played), the page shows its closed sign, and enter on
+// a stage's card tells what opens the chapter instead of starting the level.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -8,10 +10,13 @@
 
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -148,4 +153,94 @@ TEST(EndToEnd, AStoryStageOpensItsCardAndEnterStartsTheLevel)
     const std::string mismatch =
         testkit::matchReference(cardOnly, testkit::ReferencePath("level_card.png"), "level_card", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST(EndToEnd, AClosedChaptersStageTellsWhatOpensIt)
+{
+    using namespace storycard_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("story_closed", "modes.records = 9/0/1/1/8,12/0/1/1/0\n"
+                                                   "story.chapters = 1/1/0/0,2/20/6/1\n"
+                                                   "story.level_costs = 1:1:5,1:2:5,2:1:5,2:2:5\n"));
+
+    constexpr uint64_t kLastFrame = 1200;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    uint64_t playFrame = 0, cardFrame = 0;
+    ClipPress stageTap, enterTap;
+    std::string page;
+    bool closedSign = false;
+    int enterFrame = -1;
+    std::string infoTitle, infoText;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            stageTap.Step(now.number);
+            enterTap.Step(now.number);
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+            auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
+            Game* game = Game::getInstance();
+            GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+            CGameSession* session = CGameSession::s_instance.get();
+            // The story tab opens on the chapter last played: the closed one.
+            if (!playFrame && home && home->IsShow() && modes && levels && session &&
+                levels->GetChapterLimits().size() == 2) {
+                const std::string key = std::string(session->m_client.GetCurUser().m_userId.c_str()) +
+                                        "_last_story_type";
+                LGM::SetLocalConfig(key.c_str(), "2");
+                home->EnterGameModePage(nullptr, true, false, 0);
+                playFrame = now.number;
+            }
+            if (!playFrame || !modes || !card || now.number < playFrame + kSettleFrames)
+                return;
+            if (!stageTap.frame) {
+                for (int p = 0; p < 2 && page.empty(); ++p) {
+                    const _st_story_page& shown = modes->GetStoryPage(p);
+                    if (shown.storyType == 2 && shown.root && shown.root->m_visible)
+                        page = "LGM.modelchoosemode01.bgsinglemode.group.bg0" + std::to_string(p + 1);
+                }
+                if (page.empty())
+                    return;
+                fplayer::character* sign = testkit::LobbyClip(page + ".bgopengroup");
+                closedSign = sign && sign->m_visible;
+                stageTap.Start(testkit::LobbyClip(page + ".bgphase01.btn"), now.number);
+                return;
+            }
+            if (!cardFrame && card->IsShow())
+                cardFrame = now.number;
+            if (!cardFrame || now.number < cardFrame + kSettleFrames)
+                return;
+            fplayer::character* enter = testkit::LobbyClip("LGM.modelcheckpoint.btnenter");
+            if (!enterTap.frame) {
+                enterFrame = enter ? enter->get_current_frame() : -1;
+                enterTap.Start(enter, now.number);
+                return;
+            }
+            auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+            if (infoTitle.empty() && box && box->IsShow() && !box->GetQueue().empty()) {
+                infoTitle = box->GetQueue().back().infoTitle;
+                infoText = box->GetQueue().back().infoText;
+            }
+        });
+    run.StopWhen([&] { return !infoTitle.empty(); }, 30);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(playFrame, 0u) << "the home screen never came up with the chapter records:\n"
+                             << testing::PrintToString(lines);
+    ASSERT_FALSE(page.empty()) << "no page showed the last played chapter";
+    EXPECT_TRUE(closedSign) << "the closed chapter's page shows its sign";
+    ASSERT_NE(cardFrame, 0u) << "the stage's card never showed";
+    EXPECT_EQ(enterFrame, DlgGameLevel::kEnterLocked);
+    EXPECT_EQ(infoTitle, "This stage is closed");
+    EXPECT_NE(infoText.find("Reach level"), std::string::npos) << infoText;
+    EXPECT_NE(infoText.find("\x13" "20" "\x12"), std::string::npos) << "the level in red: " << infoText;
+    EXPECT_NE(infoText.find("Collect"), std::string::npos) << infoText;
+    EXPECT_EQ(testkit::LineWith(lines, {"key=15", "key=16"}), "") << "a closed chapter's level is not started";
 }
