@@ -164,13 +164,14 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
-// The player's friend is online and in the game room: the contest tab lists the contest room
-// (Join disabled), the friends' tab the friend's room, and Watch there joins it to watch.
+// The player's friend is online and in a listed room: the contest tab lists the contest room
+// (Join disabled), the friends' tab the friend's room, and Watch there joins it to watch: the
+// client logs in to the room's game service as a watcher.
 TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
 {
     using namespace hall_e2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("hall_friends", "social.friend_name = Coral\nrooms.friends = 10002/80/Coral\n"
+    ASSERT_TRUE(run.StartInEnglish("hall_friends", "social.friend_name = Coral\nrooms.friends = 10002/1234/Coral\n"
                                                    "rooms.hall = 1234/2/16/4/4/0,90/4/5/8/2/0\n"));
 
     constexpr uint64_t kLastFrame = 1600;
@@ -184,6 +185,7 @@ TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
     std::string friendName;
     bool watchTapped = false;
     uint64_t watchFrame = 0;
+    bool watcherLoggedIn = false;
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&](EndToEndRun::Frame& now) {
             CGameSession* session = CGameSession::s_instance.get();
@@ -209,6 +211,9 @@ TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
             if (watchTapped) {
                 if (!watchFrame && !hall->IsShow())
                     watchFrame = now.number;
+                if (watchFrame && now.number % 10 == 0)
+                    watcherLoggedIn =
+                        testkit::LineWith(run.ServerLines(), {"CG_LOGIN", "-watch", "room=1234"}) != "";
                 return;
             }
             if (contests.empty()) {
@@ -232,7 +237,7 @@ TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
             }
             watchTapped = watch.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnwatch"));
         });
-    run.StopWhen([&] { return watchFrame != 0; }, 60);
+    run.StopWhen([&] { return watcherLoggedIn; }, 10);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
@@ -243,10 +248,13 @@ TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
     EXPECT_EQ(contestRow.joinFrame, 2) << "a contest room is not joined from the hall";
     EXPECT_EQ(contestRow.watchFrame, 0);
     EXPECT_NE(testkit::LineWith(lines, {"CL_SEARCH_ROOM_BY_FRIEND", "friend=\"10002\"", "tag=100"}), "") << log;
-    EXPECT_EQ(friendRooms, std::vector<uint32_t>{80}) << log;
+    EXPECT_EQ(friendRooms, std::vector<uint32_t>{1234}) << log;
     EXPECT_EQ(friendName, "Coral");
-    EXPECT_EQ(friendRow.number, "0080");
+    EXPECT_EQ(friendRow.number, "1234");
+    EXPECT_EQ(friendRow.count, "4 / 4");
     EXPECT_EQ(friendRow.watchFrame, 0);
     ASSERT_NE(watchFrame, 0u) << "Watch did not leave the hall:\n" << log;
-    EXPECT_NE(testkit::LineWith(lines, {"CL_JOIN_ROOM", "room=80", "role=1"}), "") << log;
+    EXPECT_NE(testkit::LineWith(lines, {"CL_JOIN_ROOM", "room=1234", "role=1"}), "") << log;
+    EXPECT_NE(testkit::LineWith(lines, {"CG_LOGIN", "-watch", "room=1234"}), "") << "the watcher never reached the room:\n"
+                                                                            << log;
 }

@@ -561,37 +561,48 @@ TEST(LocalServerTest, RoomSearchesAnswerTheRoomOfTheKindAskedFor)
     EXPECT_TRUE(AnswerLobby(s, 0x1235, authoring::LobbyBody().U32(0).U32(0xFFFFFFFF).bytes()).malformed);
 }
 
+// A listed hall room is joined like the game room, with its own record; a watcher's key says so
+// in every room but the aquarium.
 TEST(LocalServerTest, AJoinSendsTheClientToTheGameServiceAndAnUnknownRoomIsRefused)
 {
     Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("rooms.hall = 90/4/5/6/2/0", error)) << error;
     const ServerAddress a{.host = "127.0.0.9", .httpPort = 4000, .lobbyPort = 4001, .gamePort = 4002};
     struct Case {
         uint32_t room;
+        uint8_t role;
         int32_t result;
         std::string host;
         uint16_t port;
         std::string key;
+        int32_t capacity;
     };
     const Case cases[] = {
-        {70, 0, "127.0.0.9", 4002, "local-room-key"},
-        {80, 0, "127.0.0.9", 4002, "local-room-key"},
-        {81, 10, "", 0, ""},
+        {70, 0, 0, "127.0.0.9", 4002, "local-room-key", 8},
+        {70, 1, 0, "127.0.0.9", 4002, "local-room-key", 8},
+        {80, 0, 0, "127.0.0.9", 4002, "local-room-key", 8},
+        {80, 1, 0, "127.0.0.9", 4002, "local-room-key-watch", 8},
+        {90, 0, 0, "127.0.0.9", 4002, "local-room-key", 6},
+        {90, 1, 0, "127.0.0.9", 4002, "local-room-key-watch", 6},
+        {81, 0, 10, "", 0, "", 8},
     };
     for (const Case& c : cases) {
         const LobbyOutcome o =
-            AnswerLobby(s, 0x1232, authoring::LobbyBody().U32(c.room).U8(0).U8(0).U32(0).bytes(), a);
-        ASSERT_EQ(o.replies.size(), 1u) << c.room;
+            AnswerLobby(s, 0x1232, authoring::LobbyBody().U32(c.room).U8(c.role).U8(0).U32(0).bytes(), a);
+        ASSERT_GE(o.replies.size(), 1u) << c.room;
         authoring::LobbyBodyReader r(o.replies[0].body);
-        int32_t result = -1;
+        int32_t result = -1, capacity = 0;
         std::string host, key;
         uint16_t port = 0;
         uint32_t room = 0;
-        ASSERT_TRUE(r.I32(result) && r.Str(host) && r.U16(port) && r.Str(key) && r.U32(room));
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(host, c.host);
-        EXPECT_EQ(port, c.port);
-        EXPECT_EQ(key, c.key);
+        ASSERT_TRUE(r.I32(result) && r.Str(host) && r.U16(port) && r.Str(key) && r.U32(room) && r.I32(capacity));
+        EXPECT_EQ(result, c.result) << c.room;
+        EXPECT_EQ(host, c.host) << c.room;
+        EXPECT_EQ(port, c.port) << c.room;
+        EXPECT_EQ(key, c.key) << c.room << " role " << int(c.role);
         EXPECT_EQ(room, c.room);
+        EXPECT_EQ(capacity, c.capacity) << c.room;
     }
     EXPECT_TRUE(AnswerLobby(s, 0x1232, authoring::LobbyBody().U32(70).U8(0).bytes(), a).malformed);
 }

@@ -27,27 +27,6 @@ constexpr int32_t kRoomNotThere = 10;
 constexpr uint32_t kMaxLocatedFriends = 200;
 constexpr uint16_t kFriendRoomsRet = 0x2136;
 
-// A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
-// two numbers, the integer attributes (kind; for a game room the game mode, and its difficulty and
-// a contest's kind and id when it has them), flags, number.
-void WriteRoomRecord(LobbyBody& b, const Scenario& s, uint32_t roomId)
-{
-    const int32_t kind = ScenarioRoomKind(s, roomId);
-    std::vector<std::pair<uint32_t, int32_t>> attrs = {{1, kind}};
-    if (kind == ROOM_KIND_GAME) {
-        attrs.emplace_back(2, int32_t(s.Number("rooms.game_mode")));
-        for (const auto& [key, name] : {std::pair<uint32_t, const char*>{7, "rooms.difficulty"},
-                                        {12, "rooms.contest_kind"}, {13, "rooms.contest"}})
-            if (const auto value = int32_t(s.Number(name)); value != 0)
-                attrs.emplace_back(key, value);
-    }
-    b.U32(roomId).I32(int32_t(s.Number("rooms.capacity"))).Str("").U16(0).UserId("").I32(1).I32(0).I32(0);
-    b.U32(uint32_t(attrs.size()));
-    for (const auto& [key, value] : attrs)
-        b.U32(key).U8(1).I32(value);
-    b.U32(0).I32(0);
-}
-
 // One of the hall's listed rooms, as the scenario gives it.
 struct HallRoom {
     uint32_t id = 0;
@@ -83,6 +62,42 @@ void WriteHallRoom(LobbyBody& b, const HallRoom& r)
     b.U32(r.id).I32(r.capacity).Str("").U16(0).UserId("").I32(r.players).I32(0).I32(0);
     b.U32(2).U32(1).U8(1).I32(r.kind).U32(2).U8(1).I32(r.mode);
     b.U32(r.flags).I32(0);
+}
+
+// The scenario's listed hall room of that id (not the aquarium nor the game room); null when none.
+const HallRoom* FindHallRoom(const std::vector<HallRoom>& hall, const Scenario& s, uint32_t roomId)
+{
+    if (roomId == uint64_t(s.Number("rooms.aquarium_id")) || roomId == uint64_t(s.Number("rooms.game_id")))
+        return nullptr;
+    auto it = std::find_if(hall.begin(), hall.end(), [roomId](const HallRoom& r) { return r.id == roomId; });
+    return it == hall.end() ? nullptr : &*it;
+}
+
+// A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
+// two numbers, the integer attributes (kind; for a game room the game mode, and its difficulty and
+// a contest's kind and id when it has them), flags, number. A listed hall room is written as the
+// scenario lists it.
+void WriteRoomRecord(LobbyBody& b, const Scenario& s, uint32_t roomId)
+{
+    const std::vector<HallRoom> hall = ScenarioHallRooms(s);
+    if (const HallRoom* listed = FindHallRoom(hall, s, roomId)) {
+        WriteHallRoom(b, *listed);
+        return;
+    }
+    const int32_t kind = ScenarioRoomKind(s, roomId);
+    std::vector<std::pair<uint32_t, int32_t>> attrs = {{1, kind}};
+    if (kind == ROOM_KIND_GAME) {
+        attrs.emplace_back(2, int32_t(s.Number("rooms.game_mode")));
+        for (const auto& [key, name] : {std::pair<uint32_t, const char*>{7, "rooms.difficulty"},
+                                        {12, "rooms.contest_kind"}, {13, "rooms.contest"}})
+            if (const auto value = int32_t(s.Number(name)); value != 0)
+                attrs.emplace_back(key, value);
+    }
+    b.U32(roomId).I32(int32_t(s.Number("rooms.capacity"))).Str("").U16(0).UserId("").I32(1).I32(0).I32(0);
+    b.U32(uint32_t(attrs.size()));
+    for (const auto& [key, value] : attrs)
+        b.U32(key).U8(1).I32(value);
+    b.U32(0).I32(0);
 }
 
 // A friend the scenario puts in a room: "user/room/name" entries of "rooms.friends".
@@ -144,7 +159,9 @@ int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId)
         return ROOM_KIND_AQUARIUM;
     if (roomId != 0 && roomId == uint64_t(s.Number("rooms.game_id")))
         return ROOM_KIND_GAME;
-    return 0;
+    const std::vector<HallRoom> hall = ScenarioHallRooms(s);
+    const HallRoom* listed = FindHallRoom(hall, s, roomId);
+    return listed ? listed->kind : 0;
 }
 
 bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
@@ -196,25 +213,15 @@ bool AnswerSearchRoomByFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>
     f.U8("one");
     if (!f.Ok())
         return false;
-    const std::vector<HallRoom> hall = ScenarioHallRooms(s);
-    std::vector<std::pair<FriendRoom, const HallRoom*>> located;
-    for (const FriendRoom& fr : ScenarioFriendRooms(s)) {
-        if (std::find(asked.begin(), asked.end(), fr.userId) == asked.end())
-            continue;
-        auto listed = std::find_if(hall.begin(), hall.end(), [&fr](const HallRoom& r) { return r.id == fr.roomId; });
-        if (listed != hall.end())
-            located.emplace_back(fr, &*listed);
-        else if (ScenarioRoomKind(s, fr.roomId) != 0)
-            located.emplace_back(fr, nullptr);
-    }
+    std::vector<FriendRoom> located;
+    for (const FriendRoom& fr : ScenarioFriendRooms(s))
+        if (std::find(asked.begin(), asked.end(), fr.userId) != asked.end() && ScenarioRoomKind(s, fr.roomId) != 0)
+            located.push_back(fr);
     LobbyBody b;
     b.I32(0).U32(uint32_t(located.size()));
-    for (const auto& [fr, listed] : located) {
+    for (const FriendRoom& fr : located) {
         b.UserId(fr.userId).Str(fr.name);
-        if (listed)
-            WriteHallRoom(b, *listed);
-        else
-            WriteRoomRecord(b, s, fr.roomId);
+        WriteRoomRecord(b, s, fr.roomId);
         b.I32(0);
     }
     b.U32(tag);
@@ -239,14 +246,15 @@ bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     if (kind == 0) {
         b.I32(result).Str("").U16(0).Str("");
     } else {
-        // The game service learns from the key that the client comes to watch.
-        const std::string key = s.Text("rooms.join_key") + (watch && kind == ROOM_KIND_GAME ? kWatchKeySuffix : "");
+        // The game service learns from the key that the client comes to watch (any room but the
+        // aquarium is watched).
+        const std::string key = s.Text("rooms.join_key") + (watch && kind != ROOM_KIND_AQUARIUM ? kWatchKeySuffix : "");
         b.I32(result).Str(a.host).U16(a.gamePort).Str(key);
     }
     WriteRoomRecord(b, s, roomId);
     out.push_back({0x2132, b.bytes()});
     // The caller's watching state follows the room it is in; the lobby pushes each change.
-    const bool watching = result == 0 && watch && kind == ROOM_KIND_GAME;
+    const bool watching = result == 0 && watch && kind != 0 && kind != ROOM_KIND_AQUARIUM;
     if (result == 0 && watching != c.caller.watching) {
         c.caller.watching = watching;
         out.push_back(UserStatePush(s, c.caller, watching ? kUserStateOnline | kUserStateWatching : kUserStateOnline));

@@ -2,7 +2,8 @@
 // The lobby's room requests: the search (by the room kind the client asks for), the join (it
 // sends the client to this server's game service) and the leave. Two rooms exist: the home
 // aquarium (kind 1) and one game room (kind 2) of the scenario's game mode; the hall's searches
-// (tag 100) also list the scenario's other rooms of the kind asked for, which cannot be joined. Invitations to a room
+// (tag 100) also list the scenario's other rooms of the kind asked for, which are joined like the
+// game room (the game service serves them alike). Invitations to a room
 // and their answers pass between the logged-in users; each side hears the outcome, and an
 // invitation to or an answer for a user who is not connected comes back with the scenario's
 // result for an absent user. A client that joins the game room to watch gets a join key that says
@@ -30,7 +31,7 @@ bool AnswerLeaveRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerInvite(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerInviteReply(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 
-// The kind of a scenario room id; 0 for a room the scenario does not have.
+// The kind of a scenario room id (a listed hall room's own); 0 for a room the scenario does not have.
 int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId);
 
 } // namespace localserver
