@@ -2,6 +2,8 @@
 // lists the replies make (in send order, without duplicates), the rows, a tap on Join or Watch
 // and what the screen does on showing, switching lists and creating a room.
 #include "Game/menu/DlgHall.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/SubDlgCreatMode.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -92,6 +94,12 @@ std::string HallMovie()
         m.Box(row + ".bggender.bgman", 260, 400 + i * 50, 280, 420 + i * 50);
         m.Box(row + ".bggender.bgwomen", 260, 400 + i * 50, 280, 420 + i * 50);
     }
+    m.Box(kHall + ".bgxuanze", 300, 150, 660, 450);
+    m.Text(kHall + ".bgxuanze.txtabout", 320, 160);
+    m.Box(kHall + ".bgxuanze.btnWindowClose", 620, 150, 660, 190);
+    m.Box(kHall + ".bgxuanze.bgmodel01", 320, 200, 480, 400);
+    m.Box(kHall + ".bgxuanze.bgmodel02", 490, 200, 650, 400);
+    m.Box(kHall + ".bgxuanze.bgmodel02.btn", 490, 200, 650, 400);
     m.Box("moduleaquarium", 100, 100, 860, 540);
     m.Box("modulemore", 100, 100, 860, 540);
     return m.Bytes();
@@ -482,6 +490,28 @@ TEST_F(DlgHallTest, CreatingARoomGoesThroughTheSubmenu)
     EXPECT_FALSE(hall->IsShow());
     EXPECT_EQ(lgm->GetDlg(LGM::DLG_AQUARIUM), hall->GetLastDlg());
     EXPECT_GT(sent.size(), logsBefore) << "the action logs go out";
+}
+
+// The create-mode popup is built hidden; its close hides it and an entry opens the mode choice on
+// the room tab, to come back to the popup.
+TEST_F(DlgHallTest, TheCreateModePopupOpensTheModeChoiceOnTheRoomTab)
+{
+    EXPECT_FALSE(Visible(kHall + ".bgxuanze"));
+    auto* popup = dynamic_cast<SubDlgCreatMode*>(hall->GetSubDlgs().empty() ? nullptr : hall->GetSubDlgs().front());
+    ASSERT_NE(nullptr, popup);
+    hall->Show(true);
+    popup->Show(true);
+    EXPECT_TRUE(popup->onClicked(nullptr, Clip(kHall + ".bgxuanze.btnWindowClose"), 0, Cursor(640, 170)));
+    EXPECT_FALSE(popup->IsShow());
+    auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+    ASSERT_NE(nullptr, modes);
+    popup->Show(true);
+    EXPECT_TRUE(popup->onClicked(nullptr, Clip(kHall + ".bgxuanze.bgmodel02.btn"), 0, Cursor(560, 300)));
+    EXPECT_FALSE(popup->IsShow());
+    EXPECT_TRUE(g_bChooseGameMode);
+    EXPECT_EQ(SubDlgCreatMode::kCreateTab, modes->GetCurTab());
+    EXPECT_EQ(popup, modes->GetLastDlg());
+    EXPECT_FALSE(popup->onClicked(nullptr, Clip(kHall + ".btntab01"), 0, Cursor(140, 60)));
 }
 
 // The friend panel's rows (the shop's gift list fills them too): friends from the lobby's list,

@@ -80,6 +80,15 @@ void AddHallClips(ScreenMovieSpec& lobby)
     // The touch area lies over the rows: the hall finds the button under the finger itself.
     AddClip(lobby, list + ".btn", {60, 160, 900, 550});
     lobby.clears.insert(list + ".btn");
+    // The create-mode popup: built hidden (nothing in the game shows it).
+    AddClip(lobby, h + ".bgxuanze", {300, 150, 660, 450});
+    AddText(lobby, h + ".bgxuanze.txtabout", {320, 160, 600, 190});
+    AddButton(lobby, h + ".bgxuanze.btnWindowClose", {620, 150, 660, 190});
+    for (int i = 1; i <= 2; ++i) {
+        const int x0 = 320 + (i - 1) * 170;
+        AddButton(lobby, h + ".bgxuanze.bgmodel0" + std::to_string(i), {x0, 200, x0 + 160, 400});
+    }
+    lobby.hiddenAtStart.insert(h + ".bgxuanze");
     AddClip(lobby, h + ".bgScrollbargroup", {910, 170, 930, 550});
     AddClip(lobby, h + ".bgScrollbargroup.btnBar", {910, 170, 930, 220});
     lobby.hiddenAtStart.insert(h + ".bgScrollbargroup");

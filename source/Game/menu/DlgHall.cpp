@@ -14,6 +14,7 @@
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/SubDlgCreatMode.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
@@ -126,6 +127,10 @@ bool DlgHall::Init()
         std::snprintf(name, sizeof name, "btntab%02d", i + 1);
         m_tabs[i] = FindUnder(name);
         m_tabTexts[i] = m_tabs[i] ? FindUnder("text", m_tabs[i]) : nullptr;
+    }
+    if (!m_createMode && FindUnder("bgxuanze")) {
+        m_createMode = new SubDlgCreatMode(m_pMenu, "bgxuanze", this);
+        m_createMode->Init();
     }
     _InitText();
     m_backLabel = FindUnder("bgback.txtopenroom");

@@ -42,6 +42,8 @@ struct RoomInfo {
     int32_t Attr(unsigned key) const;
 };
 
+class SubDlgCreatMode;
+
 class DlgHall : public DlgBase {
 public:
     static constexpr int kRows = 6;
@@ -208,6 +210,8 @@ private:
     bool m_pendingTabSelection = true;
     bool m_chatHistorySynced = false;
     _st_friend_list m_friendPanel;
+    // The create-mode popup (a sub-dialog: the base owns it); nothing shows it.
+    SubDlgCreatMode* m_createMode = nullptr;
 
     fplayer::character* m_batteryGroup = nullptr;
     fplayer::character* m_btnPower = nullptr;
