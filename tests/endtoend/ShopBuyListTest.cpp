@@ -165,7 +165,7 @@ struct GiftRoad {
             formFrame = now.number;
         if (!formFrame || now.number < formFrame + kSettleFrames)
             return;
-        if (!receiver.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.listfriend.bg01.bgstate")))
+        if (!receiver.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.listfriend.bg01.bgItem")))
             return;
         if (!chosenFrame && Popup() && !Popup()->m_receiver.empty())
             chosenFrame = now.number;

@@ -86,7 +86,8 @@ std::string BuyListMovie()
     for (int n = 1; n <= 10; ++n) {
         const std::string slot = BuyListNumbered(kPanel + ".listfriend.bg", n);
         m.Box(slot, 0, 0, 100, 150).Place(slot, (n - 1) * 110, 460);
-        m.Box(slot + ".bgstate", 0, 0, 100, 150, 3).Box(slot + ".displaycallback", 10, 10, 90, 90);
+        m.Box(slot + ".bgItem", 0, 0, 100, 150, 3).Box(slot + ".displaycallback", 10, 10, 90, 90);
+        m.Text(slot + ".txtname");
         m.Box(slot + ".bgvip", 0, 0, 10, 10);
     }
     // The gift form.
@@ -454,9 +455,9 @@ TEST_F(DlgShopBuyListTest, GuildMembersOfSevenDaysReceiveGuildBoundItems)
     EXPECT_EQ("Kelp", Text(kPanel + ".txtfamily"));
     popup->Update(33);
     EXPECT_FALSE(popup->m_bRebuildPending);
-    EXPECT_EQ("20001", popup->m_friendPanel.rows[0].name);
-    EXPECT_EQ("20003", popup->m_friendPanel.rows[1].name);
-    EXPECT_FALSE(popup->m_friendPanel.rows[2].clip->m_visible);
+    EXPECT_EQ("20001", Text(kPanel + ".listfriend.bg01.txtname"));
+    EXPECT_EQ("20003", Text(kPanel + ".listfriend.bg02.txtname"));
+    EXPECT_FALSE(popup->m_friendPanel.rows[2].m_pClip->m_visible);
 
     g_disable_judge_guild_member_days = true;
     popup->SetItemBindGuildMembers(other, members);
@@ -515,14 +516,14 @@ TEST_F(DlgShopBuyListTest, AGiftGoesToTheChosenReceiverAsOnePacket)
     EXPECT_TRUE(Click(kForm + ".btneditor"));
     EXPECT_EQ(0, Sent(151)) << "no receiver chosen";
 
-    fplayer::character* slot = Clip(kPanel + ".listfriend.bg01.bgstate");
+    fplayer::character* slot = Clip(kPanel + ".listfriend.bg01.bgItem");
     RoradeVO::Cursor cursor;
     cursor.x = DlgBase::GetChrSwfX(slot) + 5;
     cursor.y = DlgBase::GetChrSwfY(slot) + 5;
     popup->OnClickedFriendList(0, cursor);
     EXPECT_EQ("Finn", Text(kForm + ".txtname01"));
     EXPECT_EQ(1, slot->get_current_frame());
-    EXPECT_EQ(2, Clip(kPanel + ".listfriend.bg02.bgstate")->get_current_frame()) << "an offline friend";
+    EXPECT_EQ(2, Clip(kPanel + ".listfriend.bg02.bgItem")->get_current_frame()) << "an offline friend";
     EXPECT_TRUE(Click(kForm + ".btneditor"));
     ASSERT_EQ(1, Sent(151));
     EXPECT_EQ(testkit::BodyWriter()

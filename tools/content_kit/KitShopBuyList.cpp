@@ -92,7 +92,7 @@ void AddBuyListReceivers(ScreenMovieSpec& lobby)
         AddClip(lobby, slot, {0, 0, 80, 130});
         lobby.clears.insert(slot);
         lobby.offsets[slot] = {(n - 1) * kBuyListSlotPitch, 0};
-        AddButton(lobby, slot + ".bgstate", {0, 0, 80, 130});
+        AddButton(lobby, slot + ".bgItem", {0, 0, 80, 130});
         AddSpot(lobby, slot + ".displaycallback", {8, 8, 72, 72});
         AddSpot(lobby, slot + ".bgvip", {2, 2, 12, 12});
     }

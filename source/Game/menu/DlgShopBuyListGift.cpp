@@ -211,14 +211,14 @@ fplayer::character* DlgShopBuyList::SlotClip(int slot) const
     if (slot < 0 || size_t(slot) >= m_friendPanel.rows.size())
         return nullptr;
     const _st_Item& row = m_friendPanel.rows[size_t(slot)];
-    return row.state ? row.state : row.clip;
+    return row.m_pBgItem ? row.m_pBgItem : row.m_pClip;
 }
 
 fplayer::character* DlgShopBuyList::SlotChild(int slot, const char* name) const
 {
-    if (slot < 0 || size_t(slot) >= m_friendPanel.rows.size() || !m_friendPanel.rows[size_t(slot)].clip)
+    if (slot < 0 || size_t(slot) >= m_friendPanel.rows.size() || !m_friendPanel.rows[size_t(slot)].m_pClip)
         return nullptr;
-    return RoradeVO::Find(name, m_friendPanel.rows[size_t(slot)].clip);
+    return RoradeVO::Find(name, m_friendPanel.rows[size_t(slot)].m_pClip);
 }
 
 void DlgShopBuyList::BindFriendPanel()
@@ -250,8 +250,8 @@ void DlgShopBuyList::InitFriendBook()
     m_friendBook.m_pScrollBarClip = bar;
     m_friendBook.m_pBarButton = bar ? RoradeVO::Find("btnBar", bar) : nullptr;
     SetFriendBookDataCount();
-    fplayer::character* first = m_friendPanel.rows.size() > 1 ? m_friendPanel.rows[0].clip : nullptr;
-    fplayer::character* second = m_friendPanel.rows.size() > 1 ? m_friendPanel.rows[1].clip : nullptr;
+    fplayer::character* first = m_friendPanel.rows.size() > 1 ? m_friendPanel.rows[0].m_pClip : nullptr;
+    fplayer::character* second = m_friendPanel.rows.size() > 1 ? m_friendPanel.rows[1].m_pClip : nullptr;
     m_friendBook.m_pSlotClip0 = first && second ? first : nullptr;
     m_friendBook.m_pSlotClip1 = first && second ? second : nullptr;
     m_friendBook.m_perRow = 1;
