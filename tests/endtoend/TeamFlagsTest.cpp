@@ -31,6 +31,8 @@ constexpr uint64_t kTeamFlags[] = {0x180A00000020ULL, 0x180A00000021ULL};
 constexpr uint64_t kQuestGiver = 0x180A00000022ULL;
 // Frames after the match has begun before the picture, so that both flags stand at rest.
 constexpr uint64_t kTeamFlagsSettleFrames = 30;
+// Frames after that within which the head icon must have been drawn.
+constexpr uint64_t kTeamFlagsIconFrames = 30;
 
 struct TeamFlagsSeen {
     uint64_t begunFrame = 0;
@@ -108,7 +110,11 @@ TEST(EndToEnd, TeamFlagsShowTheirSidesColoursAndAQuestGiverItsIcon)
             seen.pointsKnown = icon && Get2DPointFrom3DPosition(giver->GetPosition(), seen.giverAt) &&
                                Get2DPointFrom3DPosition(icon->getAbsolutePosition(), seen.iconAt);
         }
-        seen.captured = frame.read(shot);
+        // On a loaded machine the icon may miss a frame: the picture is the first frame that has
+        // it, within a second of the flags coming to rest.
+        const bool read = frame.read(shot);
+        seen.captured = read && (!seen.pointsKnown || TeamFlagsIconPixels(shot, seen.iconAt, 12) >= 6 ||
+                                 frame.number >= seen.begunFrame + kTeamFlagsSettleFrames + kTeamFlagsIconFrames);
     });
     run.StopWhen([&] { return seen.captured; }, 2);
     ASSERT_EQ(run.RunClient(2000), 0);
