@@ -453,6 +453,8 @@ TEST_F(MessageBoardTest, TheInputBarRisesAboveTheKeyboard)
 TEST_F(MessageBoardTest, TheVisitOverlayRecordsEachVisitAndGoesBackHome)
 {
     testkit::ScopedScreenSize screen(960, 640);
+    // The card is placed in movie points: without a scale the screen's centre has none.
+    testkit::ScopedSwfScale scale;
     visit->SetOwnerGuidAndName("7", "Coral");
     EXPECT_EQ("Visiting Coral", Text("bgvisit.bgfriendgroup.txtplayername"));
     visit->Show(true);
