@@ -412,6 +412,7 @@ TEST_F(DlgShopBuyListTest, ReceiversFollowTheSendTypesIntimacyAndTheBindingFlags
 
 // A guild-bound item of the player's own guild lists its members but the player, each a member
 // for at least seven days (six days and a second count as seven); the debug switch lists them all.
+// The six-day member sits well short of the boundary: the screen reads the clock after the test does.
 // The details of another guild fill the list on the next frame.
 TEST_F(DlgShopBuyListTest, GuildMembersOfSevenDaysReceiveGuildBoundItems)
 {
@@ -425,7 +426,7 @@ TEST_F(DlgShopBuyListTest, GuildMembersOfSevenDaysReceiveGuildBoundItems)
     const struct {
         const char* id;
         long joined;
-    } joins[] = {{"10001", 0}, {"20001", 6 * 86400 + 1}, {"20002", 6 * 86400}, {"20003", 30 * 86400}};
+    } joins[] = {{"10001", 0}, {"20001", 6 * 86400 + 1}, {"20002", 6 * 86400 - 30}, {"20003", 30 * 86400}};
     for (const auto& j : joins) {
         GuildMemberInfo info;
         info.member.join_time = int32_t(now - j.joined);
