@@ -12,6 +12,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -53,13 +54,6 @@ const ButtonRow kRows[CFlexibleMenu::kButtons] = {
 constexpr int kTaskButton = 4;
 constexpr int kMailButton = 5;
 constexpr int kFriendButton = 6;
-
-std::string Numbered(const char* pattern, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
 
 fplayer::character* Under(const char* path, fplayer::character* from)
 {
@@ -145,7 +139,7 @@ void st_popup_button::init(BaseMenu* owner, int number)
     menu = owner;
     if (!group)
         return;
-    btn = Under(Numbered("btn%02d", number).c_str(), group);
+    btn = Under(NumberedName("btn%02d", number).c_str(), group);
     text = Under("text", group);
     anim = Under("anim", group);
     bgtip = Under("bgtip", group);
@@ -185,7 +179,7 @@ bool CFlexibleMenu::Init()
     m_buttons.clear();
     for (const ButtonRow& row : kRows) {
         st_popup_button button;
-        button.group = FindUnder(Numbered("menubtn%02d", row.number).c_str());
+        button.group = FindUnder(NumberedName("menubtn%02d", row.number).c_str());
         button.init(m_pMenu, row.number);
         m_buttons.push_back(button);
     }

@@ -10,6 +10,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "Game/menu/MenuText.h"
 
 #include <string>
 
@@ -48,18 +49,12 @@ void AppendSpaced(std::string& text, const std::string& part)
     text += part;
 }
 
-std::string PriceUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 // Appends one side's rewards; false when the goods table is not there.
 bool AppendRewards(const GameMatchRound& record, std::string& text, int kind, const RewardValues& at)
 {
     const int32_t* v = record.values;
     if (v[at.gold] != 0)
-        AppendSpaced(text, kind == kGuildBoundKind ? FillText(PriceUiText(kTextGoldOfGuild).c_str(), {v[at.gold]})
+        AppendSpaced(text, kind == kGuildBoundKind ? FillText(MenuText(kTextGoldOfGuild), {v[at.gold]})
                                                    : Amount(v[at.gold], kGoldMark));
     const std::pair<int, const char*> amounts[] = {{at.premium, kPremiumMark}, {at.keys, kKeysMark},
                                                    {at.medals, kMedalMark}};
@@ -111,5 +106,5 @@ void DlgContestList::ShowRewardPrice(const GameMatchRound& record, std::string& 
 void DlgContestList::ShowLoserRewardPrice(const GameMatchRound& record, std::string& text, int kind)
 {
     if (AppendRewards(record, text, kind, kLoser) && text.empty())
-        text = PriceUiText(kTextNoLoserReward);
+        text = MenuText(kTextNoLoserReward);
 }

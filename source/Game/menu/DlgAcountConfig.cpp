@@ -13,6 +13,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/md5/MD5.h"
 #include "base/thread/Logger.h"
@@ -44,12 +45,6 @@ constexpr SetupErrorText kSetupErrorTexts[] = {{1, 995},      {2, 200},      {20
                                      {20603, 2117}, {20604, 2101}, {20605, 2100}, {20606, 2103}, {20607, 2093},
                                      {20608, 2096}, {20609, 2117}, {20611, 2094}, {20612, 2114}};
 constexpr int kSetupOtherError = 2123;
-
-const char* SetupText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 CGameSession* SetupSession() { return CGameSession::s_instance.get(); }
 
@@ -251,10 +246,10 @@ void DlgAcountConfig::ShowPanels()
 void DlgAcountConfig::_InitText()
 {
     ShowPanels();
-    SetText(m_confirmText, SetupText(105));
+    SetText(m_confirmText, MenuText(105));
     SetText(m_tipText, m_tip.c_str());
     if (m_step >= 1 && m_step <= 4)
-        SetText(m_titleText, SetupText(kSetupTitles[m_step]));
+        SetText(m_titleText, MenuText(kSetupTitles[m_step]));
     switch (m_step) {
     case 1:
         FillPreviews();
@@ -262,20 +257,20 @@ void DlgAcountConfig::_InitText()
         m_boxes[BOX_NICKNAME]->SetValue(m_nickname.c_str());
         ShowNicknameText();
         SetText(m_nicknameShow, "");
-        SetText(m_nicknameLabel, SetupText(2023));
+        SetText(m_nicknameLabel, MenuText(2023));
         if (const GameRoomUser* player = Game::getInstance() ? Game::getInstance()->GetCurUser() : nullptr)
             SetGenderLook(player->m_attr5);
         break;
     case 2:
         m_portrait = -1;
-        SetText(m_portraitText, SetupText(2128));
+        SetText(m_portraitText, MenuText(2128));
         break;
     case 3:
         for (fplayer::character* show : m_accountShows)
             SetText(show, "");
-        SetText(m_accountTexts[0], SetupText(2122));
-        SetText(m_accountTexts[1], SetupText(2106));
-        SetText(m_accountTexts[2], SetupText(2105));
+        SetText(m_accountTexts[0], MenuText(2122));
+        SetText(m_accountTexts[1], MenuText(2106));
+        SetText(m_accountTexts[2], MenuText(2105));
         ShowAccountTexts();
         m_boxes[BOX_USERNAME]->SetValue(m_username.c_str());
         m_boxes[BOX_PASSWORD]->SetValue(m_password.c_str());
@@ -285,7 +280,7 @@ void DlgAcountConfig::_InitText()
         SetText(m_emailTexts[1], "");
         m_boxes[BOX_EMAIL]->SetActiveAutoRelocate(false);
         m_boxes[BOX_EMAIL]->SetValue(m_email.c_str());
-        SetText(m_emailTexts[0], SetupText(2121));
+        SetText(m_emailTexts[0], MenuText(2121));
         ShowEmailText();
         break;
     default:
@@ -296,20 +291,20 @@ void DlgAcountConfig::_InitText()
 
 void DlgAcountConfig::ShowNicknameText()
 {
-    SetText(m_fields[BOX_NICKNAME].clip, IsEmptyOrDefaultName(m_nickname.c_str()) ? SetupText(2095) : m_nickname.c_str());
+    SetText(m_fields[BOX_NICKNAME].clip, IsEmptyOrDefaultName(m_nickname.c_str()) ? MenuText(2095) : m_nickname.c_str());
 }
 
 void DlgAcountConfig::ShowAccountTexts()
 {
-    SetText(m_fields[BOX_USERNAME].clip, m_username.empty() ? SetupText(2107) : m_username.c_str());
-    SetText(m_fields[BOX_PASSWORD].clip, m_password.empty() ? SetupText(2108) : SetupStars(m_password).c_str());
+    SetText(m_fields[BOX_USERNAME].clip, m_username.empty() ? MenuText(2107) : m_username.c_str());
+    SetText(m_fields[BOX_PASSWORD].clip, m_password.empty() ? MenuText(2108) : SetupStars(m_password).c_str());
     SetText(m_fields[BOX_PASSWORD_AGAIN].clip,
-            m_passwordAgain.empty() ? SetupText(2109) : SetupStars(m_passwordAgain).c_str());
+            m_passwordAgain.empty() ? MenuText(2109) : SetupStars(m_passwordAgain).c_str());
 }
 
 void DlgAcountConfig::ShowEmailText()
 {
-    SetText(m_fields[BOX_EMAIL].clip, m_email.empty() ? SetupText(2120) : m_email.c_str());
+    SetText(m_fields[BOX_EMAIL].clip, m_email.empty() ? MenuText(2120) : m_email.c_str());
 }
 
 void DlgAcountConfig::ShowOwnCard()
@@ -325,8 +320,8 @@ void DlgAcountConfig::SetGenderLook(int gender)
 {
     m_gender = gender;
     if (m_pMenu) {
-        m_pMenu->SetSWFText(m_genderText[0], SetupText(2118), gender == 1 ? kSetupGender1 : kSetupPlain);
-        m_pMenu->SetSWFText(m_genderText[1], SetupText(2119), gender == 2 ? kSetupGender2 : kSetupPlain);
+        m_pMenu->SetSWFText(m_genderText[0], MenuText(2118), gender == 1 ? kSetupGender1 : kSetupPlain);
+        m_pMenu->SetSWFText(m_genderText[1], MenuText(2119), gender == 2 ? kSetupGender2 : kSetupPlain);
     }
     for (int g = 0; g < 2; ++g)
         if (m_genderLight[g])
@@ -522,7 +517,7 @@ void DlgAcountConfig::ClickGender(const fplayer::character* ch, int controller, 
     DeactivateBoxes({BOX_NICKNAME});
     if (ch && ch == m_btnConfirm) {
         if (IsEmptyOrDefaultName(m_nickname.c_str())) {
-            ShowTip(SetupText(2093));
+            ShowTip(MenuText(2093));
             return;
         }
         if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
@@ -542,7 +537,7 @@ void DlgAcountConfig::ClickPortrait(const fplayer::character* ch, int controller
 {
     if (ch && ch == m_btnConfirm) {
         if (m_portrait < 1) {
-            ShowTip(SetupText(2126));
+            ShowTip(MenuText(2126));
             return;
         }
         char file[32];
@@ -592,11 +587,11 @@ void DlgAcountConfig::ClickAccount(const fplayer::character* ch, int controller,
     if (!ch || ch != m_btnConfirm)
         return;
     if (m_username.empty())
-        ShowTip(SetupText(2099));
+        ShowTip(MenuText(2099));
     else if (m_password.empty() || m_passwordAgain.empty())
-        ShowTip(SetupText(2100));
+        ShowTip(MenuText(2100));
     else if (!(m_password == m_passwordAgain))
-        ShowTip(SetupText(2127));
+        ShowTip(MenuText(2127));
     else {
         if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
             portal->setUsernameAndPassword(m_username.c_str(), MD5::GetHex(m_password.c_str()).c_str(),
@@ -617,9 +612,9 @@ void DlgAcountConfig::ClickEmail(const fplayer::character* ch, int controller, c
     if (!ch || ch != m_btnConfirm)
         return;
     if (m_email.empty())
-        ShowTip(SetupText(2113));
+        ShowTip(MenuText(2113));
     else if (!IsAcceptableEmail(m_email.c_str()))
-        ShowTip(SetupText(2114));
+        ShowTip(MenuText(2114));
     else {
         if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
             portal->setEmail(m_email.c_str(), &CallbackSetAcountInfo, this);
@@ -642,8 +637,8 @@ std::string DlgAcountConfig::ErrorCodeToString(KQP_ERROR_CODE code)
 {
     for (const SetupErrorText& e : kSetupErrorTexts)
         if (e.code == int(code))
-            return SetupText(e.text);
-    return SetupText(kSetupOtherError);
+            return MenuText(e.text);
+    return MenuText(kSetupOtherError);
 }
 
 void DlgAcountConfig::CallbackSetAcountInfo(ACCOUNT_FLAG kind, KQP_ERROR_CODE code, void* self)
@@ -667,7 +662,7 @@ void DlgAcountConfig::CallbackSetAcountInfo(ACCOUNT_FLAG kind, KQP_ERROR_CODE co
             if (d.kind != kind)
                 continue;
             if (auto* box = dynamic_cast<DlgMsgBox*>(SetupOverlay(CGM::DLG_MSGBOX)))
-                box->ShowMsg(SetupText(d.text), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false,
+                box->ShowMsg(MenuText(d.text), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false,
                              false);
             dlg->StoreNextStep(d.next);
         }

@@ -22,6 +22,7 @@
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/Network/GameSessionUi.h"
@@ -39,12 +40,6 @@ constexpr int kTextReward = 1018, kTextSeconds = 1019, kTextWaiting = 1114;
 // The language whose free-option text stands alone.
 constexpr int kLanguageWithoutWord = 8;
 constexpr size_t kSlotTextBytes = 256;
-
-std::string SlotText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 // The success achievement of a tower mode; 0 for other modes.
 int SuccessAchievement(int mode)
@@ -101,15 +96,15 @@ bool DlgAddItemSlot::Init()
 
 void DlgAddItemSlot::_InitText()
 {
-    SetText(FindUnder("txtguildintroduce"), SlotText(kTextIntroduce).c_str());
-    SetText(FindUnder("btnchoose01.text"), FillText(SlotText(kTextSlots).c_str(), {1}, kSlotTextBytes).c_str());
+    SetText(FindUnder("txtguildintroduce"), MenuText(kTextIntroduce));
+    SetText(FindUnder("btnchoose01.text"), FillText(MenuText(kTextSlots), {1}, kSlotTextBytes).c_str());
     const std::string free = CStringManager::m_nLanguage == kLanguageWithoutWord
-                                 ? SlotText(kTextFree)
-                                 : SlotText(kTextFreeWord) + " " + SlotText(kTextFree);
+                                 ? MenuText(kTextFree)
+                                 : std::string(MenuText(kTextFreeWord)) + " " + MenuText(kTextFree);
     SetText(FindUnder("btnchoose01.text01"), free.c_str());
-    SetText(FindUnder("btnchoose02.text"), FillText(SlotText(kTextSlots).c_str(), {3}, kSlotTextBytes).c_str());
+    SetText(FindUnder("btnchoose02.text"), FillText(MenuText(kTextSlots), {3}, kSlotTextBytes).c_str());
     SetText(FindUnder("btnchoose02.text01"),
-            FillText(SlotText(kTextPrice).c_str(), {_add_slot_cost_num}, kSlotTextBytes).c_str());
+            FillText(MenuText(kTextPrice), {_add_slot_cost_num}, kSlotTextBytes).c_str());
     SetText(FindUnder("textcount"), "");
     SetText(FindUnder("textreward"), "");
 }
@@ -167,7 +162,7 @@ void DlgAddItemSlot::GetTowerModeSuccessReward()
         }
     }
     if (!item) {
-        m_rewardText = SlotText(kTextReward) + m_rewardText;
+        m_rewardText = MenuText(kTextReward) + m_rewardText;
         SetText(FindUnder("textreward"), m_rewardText.c_str());
     }
 }
@@ -198,7 +193,7 @@ void DlgAddItemSlot::ShowReward()
     } else {
         m_rewardText += StoreName(*store);
     }
-    m_rewardText = SlotText(kTextReward) + m_rewardText;
+    m_rewardText = MenuText(kTextReward) + m_rewardText;
     SetText(FindUnder("textreward"), m_rewardText.c_str());
 }
 
@@ -210,7 +205,7 @@ void DlgAddItemSlot::Update(int dt)
     ShowReward();
     fplayer::character* count = FindUnder("textcount");
     if (IsGameObserver()) {
-        SetText(count, SlotText(kTextWaiting).c_str());
+        SetText(count, MenuText(kTextWaiting));
         PlayGround* ground = MatchPlayGround();
         if (ground && !ground->m_paused)
             Show(false);
@@ -222,8 +217,8 @@ void DlgAddItemSlot::Update(int dt)
         const uint32_t elapsed = Now() - m_openTime;
         if (elapsed < kChoiceMs) {
             const std::string text =
-                m_chosen ? SlotText(kTextWaiting)
-                         : FillText(SlotText(kTextSeconds).c_str(), {int((kChoiceMs - elapsed) / 1000 + 1)}, kSlotTextBytes);
+                m_chosen ? MenuText(kTextWaiting)
+                         : FillText(MenuText(kTextSeconds), {int((kChoiceMs - elapsed) / 1000 + 1)}, kSlotTextBytes);
             SetText(count, text.c_str());
             return;
         }

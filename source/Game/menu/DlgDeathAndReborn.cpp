@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUD.h"
@@ -39,12 +40,6 @@ constexpr int kTipFreeLimited[2] = {1409, 1428};
 // Room user texts with values stay within this.
 constexpr size_t kTipBytes = 256;
 
-std::string RebornText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 } // namespace
 
 DlgDeathAndReborn::DlgDeathAndReborn(BaseMenu* menu, const char* clipName, DlgBase* parent)
@@ -65,7 +60,7 @@ bool DlgDeathAndReborn::Init()
     m_pVip = FindUnder("displayCallbackvip");
     SetClipFrame(m_pButton, kButtonNormal);
     SetClipVisible(FindUnder("btn"), false);
-    SetText(FindUnder("text"), RebornText(kTextFakeDeath).c_str());
+    SetText(FindUnder("text"), MenuText(kTextFakeDeath));
     SetClipFrame(m_pAnimLife, 0);
     SetClipFrame(m_pAnimDead, 0);
     SetClipVisible(m_pDlgChr, false);
@@ -141,7 +136,7 @@ void DlgDeathAndReborn::StartCountDown(int ms)
     m_total = ms;
     m_restartPending = ground && ground->m_paused;
     m_fake = ground && _fake_death_time > 0;
-    SetText(FindUnder("text"), RebornText(m_fake ? kTextFakeDeath : kTextDeath).c_str());
+    SetText(FindUnder("text"), MenuText(m_fake ? kTextFakeDeath : kTextDeath));
     m_remaining = ms;
     const bool over = ground && ground->m_gameOver;
     if (!over) {
@@ -158,7 +153,7 @@ void DlgDeathAndReborn::StartCountDown(int ms)
     SetClipFrame(m_pAnimDead, 0);
     SetClipVisible(m_pAnimDead, m_counting && !m_fake);
     fplayer::character* tip = FindUnder("txttip01");
-    SetText(tip, RebornText(m_fake ? kTipFakeDeath : kTipDeath).c_str());
+    SetText(tip, MenuText(m_fake ? kTipFakeDeath : kTipDeath));
     SetClipVisible(tip, m_counting);
 }
 
@@ -242,7 +237,7 @@ void DlgDeathAndReborn::_InitText()
         SetText(text, "");
     SetClipVisible(m_pVip, false);
     if (!_b_can_reborn_with_money) {
-        SetText(tip02, RebornText(kTipNoPaidRebirth).c_str());
+        SetText(tip02, MenuText(kTipNoPaidRebirth));
         return;
     }
     if (IsGameObserver()) {
@@ -251,7 +246,7 @@ void DlgDeathAndReborn::_InitText()
         if (GameRoomUser* watched = WatchedRoomUser(); watched && session)
             if (const char* n = session->GetUserNameByUid(watched->m_userId))
                 name = StripMarkupBytes(n);
-        SetText(tip02, FillText(RebornText(kTipWatching).c_str(), {name.c_str()}, kTipBytes).c_str());
+        SetText(tip02, FillText(MenuText(kTipWatching), {name.c_str()}, kTipBytes).c_str());
         return;
     }
     const int top = _b_can_reborn_to_max_level ? 1 : 0;
@@ -259,15 +254,15 @@ void DlgDeathAndReborn::_InitText()
     std::string text;
     if (!RebirthIsFree()) {
         const auto price = GetMoneyTextOrAvatarName(_b_reborn_use_coin ? 2 : 3, _reborn_cost_num);
-        text = FillText(RebornText(kTipPrice[top]).c_str(), {price.c_str()}, kTipBytes);
+        text = FillText(MenuText(kTipPrice[top]), {price.c_str()}, kTipBytes);
     } else if (IsUserLevelLimited()) {
-        text = FillText(RebornText(kTipFreeLimited[top]).c_str(), {user->m_freeRebirths, g_gameroomDifficultGrade},
+        text = FillText(MenuText(kTipFreeLimited[top]), {user->m_freeRebirths, g_gameroomDifficultGrade},
                         kTipBytes);
     } else {
-        text = FillText(RebornText(kTipFree[top]).c_str(), {user->m_freeRebirths}, kTipBytes);
+        text = FillText(MenuText(kTipFree[top]), {user->m_freeRebirths}, kTipBytes);
     }
     if (_b_enable_limit_reborn_times) {
-        SetText(tip03, FillText(RebornText(kTipRebirthsLeft).c_str(), {RebirthsLeft()}, kTipBytes).c_str());
+        SetText(tip03, FillText(MenuText(kTipRebirthsLeft), {RebirthsLeft()}, kTipBytes).c_str());
         SetText(tip, text.c_str());
         SetClipVisible(m_pVip, user && user->m_vipLevel != -1);
     } else {

@@ -13,6 +13,7 @@
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/RechargeRewards.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -40,19 +41,6 @@ constexpr int kLadderSubmenuSlot = 70;
 constexpr int kLadderScrollMode = 1;
 constexpr float kLadderTurnPerMs = 3.14159265f / 6.0f / 1000.0f;
 constexpr float kLadderFullTurn = 6.2831855f;
-
-std::string LadderName(const char* format, int n)
-{
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-std::string LadderText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 template <class D>
 D* LadderLobbyDlg(unsigned slot)
@@ -88,21 +76,21 @@ bool DlgFirstConsume::Init()
     m_tierTitle = FindUnder("bgchongzhikuang.text");
     for (int n = 1; n <= kTabViews; ++n) {
         TabView& tab = m_tabs[n - 1];
-        tab.clip = FindUnder(LadderName("bgtab.bgtabtab.animtabtab.bgtab%02d", n).c_str());
+        tab.clip = FindUnder(NumberedName("bgtab.bgtabtab.animtabtab.bgtab%02d", n).c_str());
         tab.button = tab.clip ? FindUnder("btnanniu", tab.clip) : nullptr;
         SetClipFrame(tab.button, 0);
         tab.text = tab.clip ? FindUnder("text", tab.clip) : nullptr;
     }
     for (int n = 1; n <= kRewardViews; ++n) {
         RewardView& large = m_largeViews[n - 1];
-        large.clip = FindUnder(LadderName("bgchongzhitu.bgchongzhigun.animchongzhigun.bgzairu%02d", n).c_str());
+        large.clip = FindUnder(NumberedName("bgchongzhitu.bgchongzhigun.animchongzhigun.bgzairu%02d", n).c_str());
         if (large.clip) {
             large.drawClip = FindUnder("displayCallback", large.clip);
             large.plus = FindUnder("bgjiahao", large.clip);
             large.text = FindUnder("text1", large.clip);
         }
         RewardView& small = m_smallViews[n - 1];
-        small.clip = FindUnder(LadderName("rewardline.group.anim.bgshuzhi%02d", n).c_str());
+        small.clip = FindUnder(NumberedName("rewardline.group.anim.bgshuzhi%02d", n).c_str());
         if (small.clip) {
             small.drawClip = FindUnder("displayCallback", small.clip);
             small.text = FindUnder("text", small.clip);
@@ -188,8 +176,8 @@ void DlgFirstConsume::SetRechargeInfo(const std::vector<RechargeInfo>& tiers)
 std::string DlgFirstConsume::TabText(const RechargeInfo& tier) const
 {
     if (tier.name.empty())
-        return LadderText(kLadderFirstTierText);
-    return (LadderText(kLadderTierText) + tier.name).substr(0, 127);
+        return MenuText(kLadderFirstTierText);
+    return (MenuText(kLadderTierText) + tier.name).substr(0, 127);
 }
 
 void DlgFirstConsume::SetTittleTxt()

@@ -17,6 +17,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/MultiLang.h"
@@ -41,12 +42,6 @@ constexpr const char* kCardStarImage = "%s" "\x12" "img src='texture/2d/symbol/s
 constexpr size_t kCardLockBytes = 512;
 // The Chinese caption stands in for language 9 (traditional Chinese) when it has none of its own.
 constexpr int kCardTraditionalChinese = 9;
-
-std::string CardText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 GameLevelMgr* CardLevels()
 {
@@ -119,9 +114,9 @@ bool DlgGameLevel::Init()
 
 void DlgGameLevel::_InitText()
 {
-    SetText(FindUnder("txtwincondition"), CardText(1983).c_str());
-    SetText(FindUnder("txtrewardtitle"), CardText(1984).c_str());
-    SetText(FindUnder("btnenter.text"), CardText(1226).c_str());
+    SetText(FindUnder("txtwincondition"), MenuText(1983));
+    SetText(FindUnder("txtrewardtitle"), MenuText(1984));
+    SetText(FindUnder("btnenter.text"), MenuText(1226));
     SetText(m_pInfo, "");
 }
 
@@ -165,11 +160,11 @@ void DlgGameLevel::SetGameLevelInfo()
         if (mark != marks.end()) {
             const int figure = mark->second.flag ? mark->second.value : 0;
             const std::string red = FillText(kCardRedText, {GetNumTxtWest(figure)});
-            SetText(m_pInfo, FillText(CardText(2061).c_str(), {red}).c_str());
+            SetText(m_pInfo, FillText(MenuText(2061), {red}).c_str());
         }
     }
     const int position = levels ? levels->GetGameLevelIndex(m_pLevel, -1) : -1;
-    const std::string label = m_bSideStage ? CardText(2071) : FillText(CardText(1217).c_str(), {position + 1});
+    const std::string label = m_bSideStage ? MenuText(2071) : FillText(MenuText(1217), {position + 1});
     SetText(m_pTitle, FillText("%s --- %s", {label, CardLevelName(level)}).c_str());
     std::string goals;
     GetGameLevelSuccConStr(m_pLevel, goals);
@@ -196,7 +191,7 @@ void DlgGameLevel::SetStarStandard()
 {
     if (!m_pLevel)
         return;
-    const std::string format = GetReplacedStr(CardText(1211).c_str(), "%d", "%s");
+    const std::string format = GetReplacedStr(MenuText(1211), "%d", "%s");
     for (int i = 0; i < kStars; ++i) {
         char name[48];
         std::snprintf(name, sizeof name, "bgCondition.txtCondition%02d", i + 1);
@@ -274,15 +269,15 @@ void DlgGameLevel::ShowLockMessage()
     Game* game = Game::getInstance();
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     if (limit != limits.end() && user && user->m_level < limit->second.value0)
-        lines += FillText(CardText(2063).c_str(), {FillText(kCardRedNumber, {limit->second.value0})});
+        lines += FillText(MenuText(2063), {FillText(kCardRedNumber, {limit->second.value0})});
     if (limit != limits.end() && levels->GetGameLevelTotalObtainedStar() < limit->second.value1) {
         const std::string red = FillText(kCardRedNumber, {limit->second.value1});
-        lines += "\n" + FillText(CardText(2064).c_str(), {FillText(kCardStarImage, {red})});
+        lines += "\n" + FillText(MenuText(2064), {FillText(kCardStarImage, {red})});
     }
     GameLevelRecord* previous = levels->GetLastMainlineGameLevel(m_pLevel);
     if (previous && !previous->IsCompleted()) {
         const int position = levels->GetGameLevelIndex(previous, -1);
-        lines += "\n" + FillText(CardText(2065).c_str(),
+        lines += "\n" + FillText(MenuText(2065),
                                  {FillText(kCardRedLevel, {position + 1, CardLevelName(*previous)})});
     }
     if (lines.size() > kCardLockBytes - 1)
@@ -292,12 +287,12 @@ void DlgGameLevel::ShowLockMessage()
     if (!box)
         return;
     DlgMsgBox::tag_MsgItem item;
-    item.text = CardText(20);
+    item.text = MenuText(20);
     item.buttons = 10;
     item.textAlign = 2;
     item.style = 10;
     item.showInfo = 1;
-    item.infoTitle = CardText(2062);
+    item.infoTitle = MenuText(2062);
     item.infoText = lines;
     item.locked = 1;
     box->ShowMsg(item, false);

@@ -9,6 +9,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -26,12 +27,6 @@ enum { kGoalSurvive = 1, kGoalDefeat = 2, kGoalAchievement = 3, kGoalScore = 4, 
 constexpr int kGoals = 3;
 // A creature goal's line is cut to fit this many bytes.
 constexpr size_t kGoalLineBytes = 127;
-
-std::string LevelRuleText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 GameLevelMgr* LevelRuleLevels()
 {
@@ -64,24 +59,24 @@ std::string GoalLine(int kind, const std::string& value)
 {
     switch (kind) {
     case kGoalSurvive:
-        return FillText(LevelRuleText(1988).c_str(), {std::atoi(value.c_str())});
+        return FillText(MenuText(1988), {std::atoi(value.c_str())});
     case kGoalDefeat: {
         // "creature,count"; a missing count counts 0.
         const size_t comma = value.find(',');
         const int creature = std::atoi(value.substr(0, comma).c_str());
         const int count = comma == std::string::npos ? 0 : std::atoi(value.c_str() + comma + 1);
         if (value.empty() || creature == 0)
-            return FillText(LevelRuleText(1990).c_str(), {count});
-        return FillText(LevelRuleText(1989).c_str(), {count, CreatureName(creature)}, kGoalLineBytes);
+            return FillText(MenuText(1990), {count});
+        return FillText(MenuText(1989), {count, CreatureName(creature)}, kGoalLineBytes);
     }
     case kGoalAchievement:
-        return FillText(LevelRuleText(1991).c_str(), {AchievementName(std::atoi(value.c_str()))});
+        return FillText(MenuText(1991), {AchievementName(std::atoi(value.c_str()))});
     case kGoalScore: {
-        const std::string format = DlgBase::GetReplacedStr(LevelRuleText(1992).c_str(), "%d", "%s");
+        const std::string format = DlgBase::GetReplacedStr(MenuText(1992), "%d", "%s");
         return FillText(format.c_str(), {DlgBase::GetNumTxtWest(value.c_str())});
     }
     case kGoalFifth:
-        return FillText(LevelRuleText(2009).c_str(), {std::atoi(value.c_str())});
+        return FillText(MenuText(2009), {std::atoi(value.c_str())});
     default:
         return std::string();
     }

@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
@@ -28,12 +29,6 @@ constexpr int kStarSounds[DlgGamePause::kStars] = {75, 76, 77};
 constexpr float kEnemyScale = 2.5f;
 // The play button's frames.
 constexpr int kPlayNormal = 0, kPlayPressed = 1, kPlayObserver = 3;
-
-std::string PauseText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 // The slots the models go to by the number of kinds: one in the middle of the three, two in the
 // middle of the four, three in all of the three, four in all of the four.
@@ -110,7 +105,7 @@ bool DlgGamePause::Init()
 void DlgGamePause::_InitText()
 {
     setTxtTitle();
-    SetText(m_pStartText, PauseText(kTextStart).c_str());
+    SetText(m_pStartText, MenuText(kTextStart));
     for (_st_enemy_fish& fish : m_fish)
         SetText(fish.text, "");
 }
@@ -121,7 +116,7 @@ void DlgGamePause::setTxtTitle()
         return;
     const bool coming = m_pEnemy->m_visible;
     const int id = coming ? kTextComingRound : kTextFinishedRound;
-    SetText(m_pTitle, FillText(PauseText(id).c_str(), {coming ? m_round + 1 : m_round}).c_str());
+    SetText(m_pTitle, FillText(MenuText(id), {coming ? m_round + 1 : m_round}).c_str());
 }
 
 void DlgGamePause::setNumRound(int round)
@@ -220,7 +215,7 @@ void DlgGamePause::DisplayGamePause()
             SetClipVisible(group, false);
     setTxtTitle();
     if (m_stars >= 0 && m_stars <= kStars) {
-        const std::string text = PauseText(kStarTexts[m_stars]);
+        const std::string text = MenuText(kStarTexts[m_stars]);
         SetText(m_pFinishText, text.c_str());
         SetText(m_pFinishText01, text.c_str());
     }

@@ -22,6 +22,7 @@
 #include "Game/menu/LevelGoal.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/NewModeTips.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -39,12 +40,6 @@ constexpr int kGoalTipFullMs = 3000;
 constexpr int kGoalTipGoneMs = 6000;
 constexpr int kGoalTipFadeStepMs = 600;
 constexpr int kCanNotEatMs = 600;
-
-const char* HudText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 // The goal text's string id by mode (2 to 41); 0 where the mode has no plain text.
 int GoalTextId(int mode)
@@ -298,13 +293,13 @@ void DlgHUD::SetDodgeBallModeRound(int round)
         return;
     }
     SetClipVisible(m_round, round >= 1);
-    SetText(m_round ? Under("txtround", m_round) : nullptr, FillText(HudText(1188), {round}).c_str());
+    SetText(m_round ? Under("txtround", m_round) : nullptr, FillText(MenuText(1188), {round}).c_str());
 }
 
 void DlgHUD::ShowForceMoveTip(bool show, int ms)
 {
     if (show)
-        SetText(m_forceMoveTip, FillText(HudText(1580), {ms / 1000}).c_str());
+        SetText(m_forceMoveTip, FillText(MenuText(1580), {ms / 1000}).c_str());
     SetClipVisible(m_forceMoveTip, show);
 }
 
@@ -356,13 +351,13 @@ void DlgHUD::UpdateWellDone()
 std::string DlgHUD::GoalText(int mode)
 {
     if (mode == 3 || mode == 35)
-        return FillText(HudText(mode == 3 ? 400 : 1766), {_i_kill_fish_times_to_finish_game});
+        return FillText(MenuText(mode == 3 ? 400 : 1766), {_i_kill_fish_times_to_finish_game});
     // The chapter mode names the achievement that opens the level being played.
     if (Game* game = Game::getInstance(); game && mode == 32)
         if (const AchievementRecord* ach = ChapterLevelAchievement(*game, mode))
             return AchievementTitle(ach);
     const int id = GoalTextId(mode);
-    return id ? HudText(id) : "error-error";
+    return id ? MenuText(id) : "error-error";
 }
 
 void DlgHUD::SetTargetText()
@@ -370,7 +365,7 @@ void DlgHUD::SetTargetText()
     if (!m_goalTip)
         return;
     for (const char* name : {"txttarget", "txttarget01"})
-        SetText(Under(name, m_goalTip), HudText(394));
+        SetText(Under(name, m_goalTip), MenuText(394));
     const std::string goal = GoalText(hudmodes::Mode());
     for (const char* name : {"txtinfo", "txtinfo01"})
         SetText(Under(name, m_goalTip), goal.c_str());

@@ -16,6 +16,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
@@ -24,12 +25,6 @@ namespace {
 constexpr int kAnnounceType = 200;
 constexpr int kAnnounceChannel = 8;
 constexpr int kChineseUi = 8;
-
-const char* AnnounceText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 // The lead text: the own team's or the other's, or for an observer which team leads.
 int LeadTextId(bool ownLeads, bool observer, int leader)
@@ -86,11 +81,11 @@ void DlgHUD::UpdateNumberOnerInfo(int)
         if (leader == m_lastLeadingTeam)
             return;
         m_lastLeadingTeam = leader;
-        std::string text = AnnounceText(LeadTextId(leader == own, observer, leader));
+        std::string text = MenuText(LeadTextId(leader == own, observer, leader));
         const Game* game = Game::getInstance();
         if (!(game && game->GetLanguage() == kChineseUi))
             text += ' ';
-        PostAnnouncement(text + AnnounceText(455), _UserId());
+        PostAnnouncement(text + MenuText(455), _UserId());
         return;
     }
     const ScoreBoardMember& first = ground->m_scoreBoard.front();
@@ -100,7 +95,7 @@ void DlgHUD::UpdateNumberOnerInfo(int)
     m_numberOne = first.userId;
     m_hasNumberOne = true;
     if (hadLeader && first.score > 0)
-        PostAnnouncement(AnnounceText(454), first.userId);
+        PostAnnouncement(MenuText(454), first.userId);
 }
 
 void DlgHUD::UpdateMaxLevelInfo()
@@ -116,25 +111,25 @@ void DlgHUD::UpdateMaxLevelInfo()
             continue;
         unit->m_maxLevelNotice = false;
         const GameRoomUser* member = session ? session->m_gameRoom.GetGameRoomUser(unit->GetGUID()) : nullptr;
-        PostAnnouncement(AnnounceText(278), member ? member->m_userId : _UserId());
+        PostAnnouncement(MenuText(278), member ? member->m_userId : _UserId());
     }
 }
 
 void DlgHUD::DisplayAddUser(const vkrn::User& user)
 {
-    PostAnnouncement(AnnounceText(280), user.m_userId, user.GetName());
+    PostAnnouncement(MenuText(280), user.m_userId, user.GetName());
 }
 
 void DlgHUD::DisplayRemoveUser(const vkrn::User& user)
 {
-    PostAnnouncement(AnnounceText(281), user.m_userId, user.GetName());
+    PostAnnouncement(MenuText(281), user.m_userId, user.GetName());
 }
 
 void DlgHUD::DisplayAchieveInfo(const _UserId& user, const Achievement& row)
 {
     std::string name;
     CDbStringMgr<String_Achievement>::GetUtf8String(int(row.id), name, DatabaseMgr::m_curLang, false);
-    PostAnnouncement(GetReplacedLastStr(AnnounceText(282), "%s", name), user);
+    PostAnnouncement(GetReplacedLastStr(MenuText(282), "%s", name), user);
 }
 
 std::string DlgHUD::GetReplacedLastStr(const std::string& text, const std::string& pattern, const std::string& with)

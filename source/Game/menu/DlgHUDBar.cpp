@@ -21,6 +21,7 @@
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ServerSignal.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -261,8 +262,7 @@ void DlgHUD::SetTeachItemInfo()
     if (!tuition || !tuition->IsCurTuitionType(kTeachItemTutorial))
         return;
     const int text = TeachItemText(tuition->GetCurTuitionStep());
-    const char* line = text ? CStringManager::GetString(text) : "";
-    SetText(FindUnder("text", item), line ? line : "");
+    SetText(FindUnder("text", item), text ? MenuText(text) : "");
 }
 
 void DlgHUD::UpdateTeachItemInfo()

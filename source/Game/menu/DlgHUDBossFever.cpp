@@ -15,6 +15,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -107,8 +108,7 @@ void DlgHUD::UpdateEnemyTip(int dt)
         tip.shown = true;
         std::string text;
         if (hudmodes::IsBossBarMode(mode)) {
-            const char* format = CStringManager::GetString(kBossBarNamedText);
-            text = FillText(format ? format : "", {CreatureName(uint32_t(tip.prototypeId))}, 255);
+            text = FillText(MenuText(kBossBarNamedText), {CreatureName(uint32_t(tip.prototypeId))}, 255);
         }
         SetEnemyTip(true, text.c_str(), tip.value, tip.prototypeId, tip.slot);
     }

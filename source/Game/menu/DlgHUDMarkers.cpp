@@ -10,6 +10,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
@@ -30,13 +31,6 @@ constexpr float kMarkerSmallBarSmall = 0.8f;
 constexpr unsigned kMarkerNoBarField = 23;
 constexpr unsigned kMarkerNoBarBits = 0x180;
 
-std::string MarkerName(const char* format, int n)
-{
-    char name[48];
-    std::snprintf(name, sizeof(name), format, n);
-    return name;
-}
-
 bool MarkerSmallBarMode(int mode)
 {
     return mode >= 39 && mode <= 41;
@@ -49,15 +43,15 @@ void DlgHUD::BindMarkers()
     fplayer::character* big = FindUnder("bgenemybloodgroup");
     fplayer::character* small = FindUnder("bgxuetiaosmall");
     for (int i = 0; i < kMarkerBarSlots; ++i) {
-        m_bigBars[i] = big ? FindUnder(MarkerName("bgenemyblood%02d", i + 1).c_str(), big) : nullptr;
-        m_smallBars[i] = small ? FindUnder(MarkerName("bgxuexiaoyu%02d", i + 1).c_str(), small) : nullptr;
+        m_bigBars[i] = big ? FindUnder(NumberedName("bgenemyblood%02d", i + 1).c_str(), big) : nullptr;
+        m_smallBars[i] = small ? FindUnder(NumberedName("bgxuexiaoyu%02d", i + 1).c_str(), small) : nullptr;
     }
     m_bigBarWidth = GetClipMember(m_bigBars[0], "_width");
     m_smallBarWidth = GetClipMember(m_smallBars[0], "_width");
     m_barWidth = m_bigBarWidth;
     fplayer::character* tips = FindUnder("bgTargetgroup");
     for (int i = 0; i < kMarkerSlots; ++i)
-        m_targetTips[i] = tips ? FindUnder(MarkerName("bgTarget%02d", i + 1).c_str(), tips) : nullptr;
+        m_targetTips[i] = tips ? FindUnder(NumberedName("bgTarget%02d", i + 1).c_str(), tips) : nullptr;
     m_towerGroup = FindUnder("bgbloodgroup");
     m_towerBar = m_towerGroup ? FindUnder("bgblood", m_towerGroup) : nullptr;
     fplayer::character* dialogues = FindUnder("bgdialogue");
@@ -65,12 +59,12 @@ void DlgHUD::BindMarkers()
     for (int i = 0; i < kMarkerSlots; ++i) {
         EatInfoSlot& eat = m_eatInfo[i];
         eat = EatInfoSlot();
-        eat.root = dialogues ? FindUnder(MarkerName("bgdialogue%02d", i + 1).c_str(), dialogues) : nullptr;
+        eat.root = dialogues ? FindUnder(NumberedName("bgdialogue%02d", i + 1).c_str(), dialogues) : nullptr;
         eat.inner = eat.root ? FindUnder("bgdialogue", eat.root) : nullptr;
         eat.text = eat.root ? FindUnder("txtdialogue", eat.root) : nullptr;
         HandSlot& hand = m_hands[i];
         hand = HandSlot();
-        hand.root = hands ? FindUnder(MarkerName("animtehand%02d", i + 1).c_str(), hands) : nullptr;
+        hand.root = hands ? FindUnder(NumberedName("animtehand%02d", i + 1).c_str(), hands) : nullptr;
         hand.inner = hand.root ? FindUnder("bghand", hand.root) : nullptr;
         SetClipVisible(eat.root, false);
         SetClipVisible(hand.root, false);

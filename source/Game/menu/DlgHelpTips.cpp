@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ DlgHelpTips::DlgHelpTips(BaseMenu* menu, const char* clipName, DlgBase* parent) 
 bool DlgHelpTips::Init()
 {
     DlgBase::Init();
-    const std::string waiting = CStringManager::GetString(kTextWaiting) ? CStringManager::GetString(kTextWaiting) : "";
+    const std::string waiting = MenuText(kTextWaiting);
     for (int i = 0; i < kSlots; ++i) {
         char name[24];
         std::snprintf(name, sizeof name, "chatbubble%02d", i + 1);

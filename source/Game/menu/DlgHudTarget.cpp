@@ -24,6 +24,7 @@
 #include "Game/menu/HudTargetModes.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/LevelGoal.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -51,19 +52,6 @@ constexpr const char* kHtEnergySound = "sound/Sfxmenuloginreward.wav";
 constexpr int kHtTopLevel = 5;
 // The tutorial step that points at the player ranking.
 constexpr int kHtRankTutorial = 6, kHtRankTutorialStep = 8;
-
-std::string TargetText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
-std::string TargetPrinted(const char* format, int a)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, a);
-    return text;
-}
 
 int TargetLastFrame(fplayer::character* clip)
 {
@@ -367,7 +355,7 @@ void DlgHudTarget::InitLevelGroup()
 
 void DlgHudTarget::_InitText()
 {
-    SetText(FindUnder("text", m_pTip), TargetText(kHtTextTip).c_str());
+    SetText(FindUnder("text", m_pTip), MenuText(kHtTextTip));
     SetText(m_pve.txttarget, "");
     SetText(m_pve.txtscore, "");
     SetText(m_pve.tutionText, "");
@@ -376,21 +364,21 @@ void DlgHudTarget::_InitText()
             continue;
         for (int n = 1; n <= 5; ++n)
             SetText(FindUnder(("txtnumber" + std::to_string(n)).c_str(), exp->root), std::to_string(n).c_str());
-        SetText(FindUnder("txthp", exp->bghp), TargetText(kHtTextHp).c_str());
+        SetText(FindUnder("txthp", exp->bghp), MenuText(kHtTextHp));
     }
     SetText(FindUnder("txthp", m_pve.bgblood), "Hp");
     SetText(m_levelGroup.root ? FindUnder("bgblood.txthp", m_levelGroup.root) : nullptr, "Hp");
     for (fplayer::character* text : {m_multi.txtRankme02, m_multi.txtRankme01, m_multi.txtRanknumber, m_multi.txtScore,
                                      m_multi.txtteamblue, m_multi.txtteamred})
         SetText(text, "");
-    SetText(m_multi.txtScore01, TargetText(kHtTextScore).c_str());
-    SetText(m_live.text, TargetText(kHtTextSurvival).c_str());
+    SetText(m_multi.txtScore01, MenuText(kHtTextScore));
+    SetText(m_live.text, MenuText(kHtTextSurvival));
     SetText(m_pRewardNumber, "");
     SetText(m_pRewardText, "");
     if (m_mode == hudtarget::kThunderStrikeMode)
-        SetText(m_pRewardText, TargetText(kHtTextThunder).c_str());
+        SetText(m_pRewardText, MenuText(kHtTextThunder));
     else if (m_mode == hudtarget::kDodgeBallMode)
-        SetText(m_pRewardText, TargetText(kHtTextDodgeBall).c_str());
+        SetText(m_pRewardText, MenuText(kHtTextDodgeBall));
 }
 
 void DlgHudTarget::InitRankBtn()
@@ -521,7 +509,7 @@ void DlgHudTarget::Update(int ms)
     UpdateLevelModeTarget();
     if (m_mode == hudtarget::kThunderStrikeMode) {
         m_thunderTime = std::max(0, m_thunderTime - ms);
-        SetText(m_pRewardNumber, TargetPrinted("%d", m_thunderTime / 1000).c_str());
+        SetText(m_pRewardNumber, NumberedName("%d", m_thunderTime / 1000).c_str());
         UpdateDodgeBallLiveFishNum();
     }
     UpdateEff();
@@ -593,15 +581,15 @@ void DlgHudTarget::SetTowerInfo(int a, int b, int level)
     if (!m_tower.root || !m_tower.root->m_visible)
         return;
     m_towerLevel = level;
-    SetText(m_tower.txtnumber, FillText(TargetText(kHtTextTowerRound).c_str(), {a, b}, 63).c_str());
-    const std::string weapon = FillText(TargetText(kHtTextWeaponLevel).c_str(), {level + 1}, 63);
+    SetText(m_tower.txtnumber, FillText(MenuText(kHtTextTowerRound), {a, b}, 63).c_str());
+    const std::string weapon = FillText(MenuText(kHtTextWeaponLevel), {level + 1}, 63);
     SetText(m_tower.txtlv02_01, weapon.c_str());
     SetText(m_tower.txtlv02, weapon.c_str());
 }
 
 void DlgHudTarget::SetTowerRankScore(int, int, int score)
 {
-    SetText(m_tower.txtScore, FillText(TargetText(kHtTextTowerScore).c_str(), {score}, 31).c_str());
+    SetText(m_tower.txtScore, FillText(MenuText(kHtTextTowerScore), {score}, 31).c_str());
 }
 
 int DlgHudTarget::OwnTeam() const
@@ -690,9 +678,9 @@ void DlgHudTarget::RefreshPveTarShow()
     const int amount = target ? target->Col(27) : 0;
     std::string score;
     if (amount >= 1) {
-        SetText(m_pve.txttarget, FillText(TargetText(kHtTextPveTarget).c_str(), {TargetPrinted("%d", amount)}, 63).c_str());
+        SetText(m_pve.txttarget, FillText(MenuText(kHtTextPveTarget), {NumberedName("%d", amount)}, 63).c_str());
         if (PanelObserver() || game->m_bTutorialLevel) {
-            score = TargetText(kHtTextScore) + ": " + std::to_string(m_pveScore);
+            score = std::string(MenuText(kHtTextScore)) + ": " + std::to_string(m_pveScore);
             SetClipFrame(m_pve.bgblue, 0);
         } else {
             score = std::to_string(m_pveScore) + "/" + std::to_string(amount);
@@ -902,22 +890,22 @@ void DlgHudTarget::SetBossHp(const GameUnit* unit)
 void DlgHudTarget::SetMultiRankScore(int rank, int count, int score)
 {
     m_newRank = rank;
-    SetText(m_multi.txtRankme02, TargetPrinted("%d", m_shownRank).c_str());
-    SetText(m_multi.txtRankme01, TargetPrinted("%d", m_newRank).c_str());
+    SetText(m_multi.txtRankme02, NumberedName("%d", m_shownRank).c_str());
+    SetText(m_multi.txtRankme01, NumberedName("%d", m_newRank).c_str());
     if (m_newRank != m_shownRank && !m_bRankAnim && m_multi.animetrankme) {
         m_bRankAnim = true;
         TargetPlayFrom(m_multi.animetrankme, 0);
     }
-    SetText(m_multi.txtRanknumber, TargetPrinted("/%d", count).c_str());
-    SetText(m_multi.txtScore, TargetPrinted("%d", score).c_str());
+    SetText(m_multi.txtRanknumber, NumberedName("/%d", count).c_str());
+    SetText(m_multi.txtScore, NumberedName("%d", score).c_str());
 }
 
 void DlgHudTarget::SetEatFishScoreInfo(int rank, int count, int score)
 {
     hudrace::st_eat_fish_rank& r = m_multi.eatRank;
     m_newRank = rank;
-    SetText(FindUnder("txtPlayerRankme02", r.animetrankme), TargetPrinted("%d", m_shownRank).c_str());
-    SetText(FindUnder("txtPlayerRankme01", r.animetrankme), TargetPrinted("%d", m_newRank).c_str());
+    SetText(FindUnder("txtPlayerRankme02", r.animetrankme), NumberedName("%d", m_shownRank).c_str());
+    SetText(FindUnder("txtPlayerRankme01", r.animetrankme), NumberedName("%d", m_newRank).c_str());
     if (m_newRank != m_shownRank && !m_multi.eatRankAnim && r.animetrankme) {
         m_multi.eatRankAnim = true;
         TargetPlayFrom(r.animetrankme, 0);
@@ -931,7 +919,7 @@ void DlgHudTarget::SetEatFishScoreInfo(int rank, int count, int score)
     }
     SetClipVisible(r.bgfrist, leader && !(leader->userId == PanelCurUser()));
     SetText(r.txtScore, FillText("%d/%d", {score, kills}, 31).c_str());
-    SetText(r.txtPlayerRanknumber, TargetPrinted("/%d", count).c_str());
+    SetText(r.txtPlayerRanknumber, NumberedName("/%d", count).c_str());
 }
 
 void DlgHudTarget::SetEatFishNumInfo(int rank, int, int)
@@ -1018,8 +1006,8 @@ void DlgHudTarget::UpdateMultiRankAnim()
         return;
     m_bRankAnim = false;
     StopClipOnFrame(m_multi.animetrankme, 0);
-    SetText(m_multi.txtRankme02, TargetPrinted("%d", m_newRank).c_str());
-    SetText(m_multi.txtRankme01, TargetPrinted("%d", m_newRank).c_str());
+    SetText(m_multi.txtRankme02, NumberedName("%d", m_newRank).c_str());
+    SetText(m_multi.txtRankme01, NumberedName("%d", m_newRank).c_str());
     m_shownRank = m_newRank;
 }
 
@@ -1034,8 +1022,8 @@ void DlgHudTarget::RefreshMultiModeScore()
     if (!ground)
         return;
     const int own = std::clamp(OwnTeam(), 0, 1);
-    SetText(m_multi.txtteamblue, TargetPrinted("%d", ground->m_seatValues[size_t(own)]).c_str());
-    SetText(m_multi.txtteamred, TargetPrinted("%d", ground->m_seatValues[size_t(1 - own)]).c_str());
+    SetText(m_multi.txtteamblue, NumberedName("%d", ground->m_seatValues[size_t(own)]).c_str());
+    SetText(m_multi.txtteamred, NumberedName("%d", ground->m_seatValues[size_t(1 - own)]).c_str());
 }
 
 void DlgHudTarget::RefreshStealEggScore()
@@ -1066,7 +1054,7 @@ void DlgHudTarget::RefreshDodgeBallInfo(int rate, int count)
         m_aliveFish = count;
         SetFishIcons(count);
     }
-    SetText(m_pRewardNumber, TargetPrinted("%d", rate).c_str());
+    SetText(m_pRewardNumber, NumberedName("%d", rate).c_str());
     SetClipVisible(m_pReward, true);
 }
 

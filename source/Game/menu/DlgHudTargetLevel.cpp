@@ -17,6 +17,7 @@
 #include "Game/menu/CHudTargetMgr.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HudTargetModes.h"
+#include "Game/menu/MenuText.h"
 #include "eng/core/aabbox3d.h"
 #include "eng/core/SColor.h"
 #include "eng/core/rect.h"
@@ -56,13 +57,6 @@ int PanelLevelTargetType()
 }
 
 eng::video::SColor PanelLevelImageColour() { return eng::video::SColor(255, 255, 255, kLevelImageAlpha); }
-
-std::string PanelLevelDigitImage(const char* format, int digit)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, format, digit);
-    return path;
-}
 
 // n's digits into the entries from the right; the entries left of them hold 0.
 void PanelWriteDigitsFromRight(std::vector<DlgHudTarget::DigitHook>& entries, int n)
@@ -301,10 +295,10 @@ std::string DlgHudTarget::GetLevelHookImage(int id) const
         if (digit == kLevelSlash)
             return "texture/2d/number/shuzi0_1.png";
         if (PanelLevelTargetType() == 1)
-            return PanelLevelDigitImage(warningOr2, digit);
+            return NumberedName(warningOr2, digit);
         if (l.targetReached && m < l.digitCount)
-            return PanelLevelDigitImage("texture/2d/number/shuzi%03d.png", digit);
-        return PanelLevelDigitImage("texture/2d/number/shuzi%d.png", digit);
+            return NumberedName("texture/2d/number/shuzi%03d.png", digit);
+        return NumberedName("texture/2d/number/shuzi%d.png", digit);
     }
     if (id >= kLevelHookCoins && id < kLevelHookTime) {
         size_t m = size_t(id - kLevelHookCoins);
@@ -313,12 +307,12 @@ std::string DlgHudTarget::GetLevelHookImage(int id) const
             m -= coins->size();
             coins = &l.coinDigits;
         }
-        return m < coins->size() ? PanelLevelDigitImage("texture/2d/number/shuzi%03d.png", std::max(0, (*coins)[m].digit))
+        return m < coins->size() ? NumberedName("texture/2d/number/shuzi%03d.png", std::max(0, (*coins)[m].digit))
                                  : "";
     }
     if (id >= kLevelHookTime) {
         const size_t m = size_t(id - kLevelHookTime);
-        return m < l.timeDigits.size() && l.timeDigits[m].digit >= 0 ? PanelLevelDigitImage(warningOr2, l.timeDigits[m].digit)
+        return m < l.timeDigits.size() && l.timeDigits[m].digit >= 0 ? NumberedName(warningOr2, l.timeDigits[m].digit)
                                                                      : "";
     }
     return "";

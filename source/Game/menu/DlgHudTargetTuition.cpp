@@ -13,6 +13,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgGameLevel.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "eng/os/Timer.h"
@@ -27,12 +28,6 @@ constexpr size_t kTuitionTextMax = 255;
 constexpr int kTuitionEatText = 1680, kTuitionItemTexts[2] = {1682, 1681}, kTuitionItemKind = 1683;
 constexpr int kTuitionScoreText = 1684, kTuitionTimeText = 1685, kTuitionHuntText = 1686, kTuitionGainText = 1687;
 constexpr int kTuitionKindFirst = 1694, kTuitionKinds = 94;
-
-std::string PanelTuitionUi(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 // At most the text box's bytes, never cutting a character in two.
 std::string PanelTuitionCut(std::string text)
@@ -68,29 +63,29 @@ std::string PanelTuitionTargetText(const TuitionParser& step)
     const int target = step.m_conditionTarget;
     switch (step.m_conditionType) {
     case 10:
-        return target == 5 ? PanelTuitionUi(kTuitionEatText) : "";
+        return target == 5 ? MenuText(kTuitionEatText) : "";
     case 15:
         if (step.m_conditionSubType == 1)
-            return FillText(PanelTuitionUi(kTuitionScoreText).c_str(), {target}, kTuitionTextMax);
+            return FillText(MenuText(kTuitionScoreText), {target}, kTuitionTextMax);
         if (step.m_conditionSubType == 2)
-            return FillText(PanelTuitionUi(kTuitionGainText).c_str(),
+            return FillText(MenuText(kTuitionGainText),
                             {std::max(0, g_hero_newest_score - step.m_stepStartScore), target}, kTuitionTextMax);
         return "";
     case 22:
         if (step.m_conditionSubType < 0 || step.m_conditionSubType >= kTuitionKinds)
             return "";
-        return FillText(PanelTuitionUi(kTuitionItemKind).c_str(), {PanelTuitionUi(kTuitionKindFirst + step.m_conditionSubType)},
+        return FillText(MenuText(kTuitionItemKind), {MenuText(kTuitionKindFirst + step.m_conditionSubType)},
                         kTuitionTextMax);
     case 23:
-        return target == 0 ? PanelTuitionUi(kTuitionItemTexts[0]) : target == 2 ? PanelTuitionUi(kTuitionItemTexts[1]) : "";
+        return target == 0 ? MenuText(kTuitionItemTexts[0]) : target == 2 ? MenuText(kTuitionItemTexts[1]) : "";
     case 25: {
         const std::string name = step.m_conditionSubType > 0 ? CreatureName(uint32_t(step.m_conditionSubType)) : "";
         if (name.empty())
             return "";
-        return FillText(PanelTuitionUi(kTuitionHuntText).c_str(), {step.m_conditionCount, target, name}, kTuitionTextMax);
+        return FillText(MenuText(kTuitionHuntText), {step.m_conditionCount, target, name}, kTuitionTextMax);
     }
     case 27:
-        return FillText(PanelTuitionUi(kTuitionTimeText).c_str(),
+        return FillText(MenuText(kTuitionTimeText),
                         {std::min(PanelMsSinceMatchBegan(), target) / 1000, target / 1000}, kTuitionTextMax);
     case 37: {
         std::string text;

@@ -9,6 +9,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -27,12 +28,6 @@ const char* const kIgTeamRoot = "teammodelrank.newteamrank";
 const char* const kIgFreeRoot = "freegoldmodelrank";
 constexpr int kIgTextRank = 67, kIgTextPlayer = 152, kIgTextEat = 153, kIgTextScore = 161;
 constexpr int kIgTextOwnTeam = 157, kIgTextOtherTeam = 158, kIgTextTeam0 = 927, kIgTextTeam1 = 928;
-
-std::string IgRankText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 std::string IgRankNumber(int n)
 {
@@ -155,8 +150,8 @@ void DlgIGRank::InitLayout(st_layout& layout, bool team)
 void DlgIGRank::InitTeamTexts()
 {
     const bool observer = IgRankObserver();
-    SetText(m_pTeamA, IgRankText(observer ? kIgTextTeam0 : kIgTextOwnTeam).c_str());
-    SetText(m_pTeamB, IgRankText(observer ? kIgTextTeam1 : kIgTextOtherTeam).c_str());
+    SetText(m_pTeamA, MenuText(observer ? kIgTextTeam0 : kIgTextOwnTeam));
+    SetText(m_pTeamB, MenuText(observer ? kIgTextTeam1 : kIgTextOtherTeam));
     SetText(m_pScoreA, "");
     SetText(m_pScoreB, "");
 }
@@ -170,7 +165,7 @@ void DlgIGRank::_InitText()
     for (st_header& header : layout.headers) {
         fplayer::character* fields[4] = {header.rank, header.player, header.eat, header.score};
         for (int i = 0; i < 4; ++i) {
-            SetText(fields[i], IgRankText(ids[i]).c_str());
+            SetText(fields[i], MenuText(ids[i]));
             if (!m_bSolo)
                 IgRankSetBlack(fields[i]);
         }
@@ -336,7 +331,7 @@ void DlgIGRank::SetRankResult(int k, const char* name, int level, int eat, int, 
     st_row& row = Layout().rows[k];
     SetText(row.txtRank, IgRankNumber(rank + 1).c_str());
     SetText(row.txtName, name ? name : "");
-    SetText(row.txtScoreTitle, IgRankText(kIgTextScore).c_str());
+    SetText(row.txtScoreTitle, MenuText(kIgTextScore));
     if (!PlayGround::IsGoldMode()) {
         SetText(row.txtEat, IgRankNumber(eat).c_str());
         SetText(row.txtSlash, "/");

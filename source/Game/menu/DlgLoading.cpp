@@ -4,6 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/ChatStandins.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/WaitingRoomNames.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
@@ -41,12 +42,6 @@ constexpr int kTextUnlockAchievement = 760;
 constexpr int kChapterMode = 32;
 // The level row's column holding the id of its description in the level texts.
 constexpr int kLevelDescriptionColumn = 16;
-
-std::string LoadingText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 // A named text, or nothing when the name is unknown.
 bool NamedText(const char* name, std::string& out)
@@ -166,7 +161,7 @@ void DlgLoading::Show(bool show)
 void DlgLoading::Update(int ms)
 {
     DlgBase::Update(ms);
-    SetText(m_pLoadingText, LoadingText(g_bWaitOtherPlayerLoading ? kTextWaitOthers : kTextLoading).c_str());
+    SetText(m_pLoadingText, MenuText(g_bWaitOtherPlayerLoading ? kTextWaitOthers : kTextLoading));
 }
 
 // ---- mode texts ----
@@ -174,8 +169,8 @@ void DlgLoading::Update(int ms)
 void DlgLoading::_InitText()
 {
     for (int n = 0; n < kInfoSlots; ++n)
-        SetText(m_infoTexts[n], LoadingText(g_infoStringID[n]).c_str());
-    SetText(m_pLoadingText, LoadingText(kTextLoading).c_str());
+        SetText(m_infoTexts[n], MenuText(g_infoStringID[n]));
+    SetText(m_pLoadingText, MenuText(kTextLoading));
     if (!Game::getInstance())
         return;
     fplayer::character* modeName = FindUnder("txtmodename", m_pBgPlain);
@@ -201,7 +196,7 @@ bool DlgLoading::StoryTexts(ModeTexts& out)
         std::snprintf(title, sizeof title, "%s - %02d", chapter.c_str(), levels->GetGameLevelIndex(level, -1) + 1);
         out.title = title;
     } else {
-        out.title = chapter + " - " + LoadingText(kTextBranchLevel);
+        out.title = chapter + " - " + MenuText(kTextBranchLevel);
     }
     out.text = LevelText(level->Col(kLevelDescriptionColumn));
     return true;
@@ -229,7 +224,7 @@ void DlgLoading::ModeRecordTexts(ModeTexts& out)
         return;
     if (game->IsFinishAllGameLevel(chapter, mode)) {
         if (mode == kChapterMode)
-            out.title = JoinTitle(name, LoadingText(kTextAllLevelsDone));
+            out.title = JoinTitle(name, MenuText(kTextAllLevelsDone));
         return;
     }
     if (mode != kChapterMode)
@@ -241,9 +236,9 @@ void DlgLoading::ModeRecordTexts(ModeTexts& out)
             ach = levels->GetGameLevelAch(cur->StoryType(), cur->SequenceIdx());
     }
     if (ach)
-        out.text = FillText(LoadingText(kTextUnlockAchievement).c_str(), {AchievementTitle(ach)});
+        out.text = FillText(MenuText(kTextUnlockAchievement), {AchievementTitle(ach)});
     const int next = game->GetUnlockGameLevelIndex(chapter, mode);
-    out.title = JoinTitle(name, FillText(LoadingText(kTextNextLevel).c_str(), {next + 1}));
+    out.title = JoinTitle(name, FillText(MenuText(kTextNextLevel), {next + 1}));
 }
 
 void DlgLoading::ChooseModeIcon()
@@ -282,7 +277,7 @@ void DlgLoading::ShowUserInfo()
         }
     Game* game = Game::getInstance();
     if (!game || game->m_bLoadingForLeave || !twoSided || m_blueUsers.empty() || m_redUsers.empty()) {
-        SetText(m_pTip, LoadingText(kTextPlainTip).c_str());
+        SetText(m_pTip, MenuText(kTextPlainTip));
         if (game)
             game->m_bLoadingForLeave = false;
         SetClipVisible(m_pBgPlain, true);

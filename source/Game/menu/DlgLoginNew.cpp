@@ -7,6 +7,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
@@ -79,12 +80,6 @@ const char* const kSplashByLanguage[] = {
     "ui/copy_texture/splash_en.png", "ui/copy_texture/splash_en.png",   "ui/copy_texture/splash_en.png",
     "ui/copy_texture/splash_en.png", "ui/copy_texture/splash_en.png",   "ui/copy_texture/splash_zh.png",
     "ui/copy_texture/splash_zh03.png", "ui/copy_texture/splash_vie.png"};
-
-const char* LoginUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 int CurrentLanguage()
 {
@@ -191,20 +186,20 @@ bool DlgLoginNew::Init()
 void DlgLoginNew::_InitText()
 {
     if (m_txtTip)
-        SetText(m_txtTip, LoginUiText(kLoginTipText));
+        SetText(m_txtTip, MenuText(kLoginTipText));
     if (m_txtInfo) {
         const std::string info = ChineseRegionVariant()
-                                     ? LoginUiText(kLoginInfoChinaText)
-                                     : FillText(LoginUiText(kLoginInfoRewardText), {RewardTextOfInvitation()}, 256);
+                                     ? MenuText(kLoginInfoChinaText)
+                                     : FillText(MenuText(kLoginInfoRewardText), {RewardTextOfInvitation()}, 256);
         SetText(m_txtInfo, info.c_str());
     }
     for (int i = 0; i < LOGIN_BUTTON_COUNT; ++i)
         if (m_buttonTexts[i])
-            SetText(m_buttonTexts[i], LoginUiText(kLoginButtonTexts[i]));
+            SetText(m_buttonTexts[i], MenuText(kLoginButtonTexts[i]));
     SetClipVisible(m_deluxeCn, CurrentLanguage() == kChineseLanguage);
     SetClipVisible(m_deluxeEn, CurrentLanguage() == kEnglishLanguage);
     if (m_txtAgreement)
-        SetText(m_txtAgreement, LoginUiText(kAgreementText));
+        SetText(m_txtAgreement, MenuText(kAgreementText));
 }
 
 void DlgLoginNew::Show(bool show)
@@ -235,7 +230,7 @@ void DlgLoginNew::Update(int ms)
     CGameSession* session = CGameSession::s_instance.get();
     std::string line = session ? session->m_client.GetCurUserName() : "";
     line += "  ";
-    line += LoginUiText(g_bConnecting ? kWelcomeConnectingText : kWelcomeText);
+    line += MenuText(g_bConnecting ? kWelcomeConnectingText : kWelcomeText);
     if (m_welcomeText)
         SetText(m_welcomeText, line.c_str());
     if (m_welcomeText01)

@@ -21,6 +21,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -97,12 +98,6 @@ const GameRoomUser* CurrentUser()
     return game ? game->GetCurUser() : nullptr;
 }
 
-const char* UiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 DlgMsgBox* MessageBox()
 {
     CGM* cgm = CGM::s_instance.get();
@@ -147,23 +142,16 @@ void RequestStore(int article)
         session->SendGetSpecificStore(unsigned(article));
 }
 
-std::string Numbered(const char* pattern, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
 // The remaining time of a bonus as the panel shows it.
 std::string BonusTimeText(const Game& game, int buff, long now)
 {
     const long long end = BonusEnd(game, buff);
     if (!game.m_auraOwned[buff] || end <= now)
-        return FillText(UiText(1394), {}, 64);
+        return FillText(MenuText(1394), {}, 64);
     const long long left = end - now;
     if (left < kDaySeconds)
-        return FillText(("<" + std::string(UiText(28))).c_str(), {1}, 64);
-    return FillText(UiText(28), {(long long)(left / kDaySeconds)}, 64);
+        return FillText(("<" + std::string(MenuText(28))).c_str(), {1}, 64);
+    return FillText(MenuText(28), {(long long)(left / kDaySeconds)}, 64);
 }
 
 } // namespace menu_bar
@@ -231,7 +219,7 @@ void MenuBar::BindBuffSlots()
     Stop(m_panelGroup, 0);
     for (int i = 0; i < kBuffs; ++i) {
         BuffSlot& slot = m_buffSlots[i];
-        slot.bg = RoradeVO::Find(Numbered("bg%02d", i + 1).c_str(), m_panelGroup);
+        slot.bg = RoradeVO::Find(NumberedName("bg%02d", i + 1).c_str(), m_panelGroup);
         if (slot.bg) {
             slot.btn = RoradeVO::Find("btn", slot.bg);
             slot.btnadd = RoradeVO::Find("btnadd", slot.bg);
@@ -278,7 +266,7 @@ void MenuBar::InitText()
     Stop(Under("btnmmhall"), 0);
     SetText("bgnumber.txtslash", "/");
     for (int n = 1; n <= 4; ++n) {
-        fplayer::character* add = Under(Numbered("bgadd%02d", n).c_str());
+        fplayer::character* add = Under(NumberedName("bgadd%02d", n).c_str());
         Stop(add, 0);
         Visible(add ? RoradeVO::Find("anim", add) : nullptr, false);
     }
@@ -346,8 +334,8 @@ void MenuBar::RefreshMenuBarInfo()
     Game* game = Game::getInstance();
     if (const GameRoomUser* user = CurrentUser())
         SetText("textlv", DlgBase::GetNumTxtWest(user->m_level).c_str());
-    SetText("txthall", UiText(626));
-    SetText("txthall01", UiText(626));
+    SetText("txthall", MenuText(626));
+    SetText("txthall01", MenuText(626));
     SetText("txtplayername", session->m_client.GetCurUser().GetName());
     RefreshMoneyFigures();
     Stop(Under("animranklist"), 0);
@@ -403,7 +391,7 @@ void MenuBar::ShowDoubleExp(Game* game, BaseMenu* menu, fplayer::character* mark
     Visible(mark, visible);
     Visible(dayText, visible);
     if (visible && menu && dayText)
-        menu->SetSWFText(dayText, FillText(UiText(241), {days}, 64).c_str(), eng::video::SColor(0));
+        menu->SetSWFText(dayText, FillText(MenuText(241), {days}, 64).c_str(), eng::video::SColor(0));
 }
 
 void MenuBar::ShowVIP(void*)
@@ -524,7 +512,7 @@ void MenuBar::ShowKeyTip()
     DlgMsgBox* box = MessageBox();
     if (!lottery || !box)
         return;
-    const std::string text = FillText(UiText(125), {lottery->GetKeyCurrency()}, 512);
+    const std::string text = FillText(MenuText(125), {lottery->GetKeyCurrency()}, 512);
     box->ShowMsg(text.c_str(), nullptr, 0x80, 2, 8, false, false, true, false, false, "", "", true, false);
 }
 
@@ -758,7 +746,7 @@ void MenuBar::ClickHall()
     CGameSession* session = CGameSession::s_instance.get();
     if (session && session->IsCurUserInGame()) {
         if (DlgMsgBox* box = MessageBox())
-            box->ShowMsg(UiText(331), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
+            box->ShowMsg(MenuText(331), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
         return;
     }
     DlgBase* hall = LobbyDlg(LGM::DLG_HALL);
@@ -790,13 +778,13 @@ std::string MenuBar::VipTipText(bool vipArticleKnown)
     const GameRoomUser* user = CurrentUser();
     std::string first;
     if (user && user->m_vipLevel >= 0) {
-        first = FillText(UiText(1574), {game->m_vipValue}, 512);
+        first = FillText(MenuText(1574), {game->m_vipValue}, 512);
     } else if (vipArticleKnown) {
-        first = UiText(1575);
+        first = MenuText(1575);
     } else {
         ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get();
         const std::string condition = portal ? portal->getString("VIP_CONDITION", true).c_str() : "";
-        first = FillText(UiText(1586), {condition}, 512);
+        first = FillText(MenuText(1586), {condition}, 512);
     }
     std::string text = first + "\n" + (game ? game->m_vipServerText : std::string());
     if (text.size() > 2047)
@@ -820,8 +808,8 @@ void MenuBar::ShowVipBox(const std::string& text, CallbackFuncBase* callback, bo
     DlgMsgBox::tag_MsgItem item;
     item.vipText = text;
     item.customLabels = 1;
-    item.yesLabel = UiText(1319);
-    item.okLabel = UiText(1576);
+    item.yesLabel = MenuText(1319);
+    item.okLabel = MenuText(1576);
     item.callback = callback;
     item.buttons = vipArticleKnown ? 6 : 2;
     item.textAlign = 2;

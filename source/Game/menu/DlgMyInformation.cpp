@@ -24,6 +24,7 @@
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/WebViewDelegate.h"
@@ -62,12 +63,6 @@ constexpr int kFansButton = 7;
 constexpr int kFriendsButton = 6;
 constexpr unsigned kMarried = 0x10000;
 constexpr int kLeaderboard = 4;
-
-const char* InfoText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 bool InfoTaiwan() { return _app_release_region == "tw"; }
 
@@ -204,9 +199,9 @@ void DlgMyInformation::_InitText()
         if (InfoTaiwan() && i == kHomeText)
             id = InfoHomeTextId();
         if (id >= 0 || !((kFixedTextMask >> i) & 1u))
-            SetText(m_infoTexts[i], id >= 0 ? InfoText(id) : "");
+            SetText(m_infoTexts[i], id >= 0 ? MenuText(id) : "");
     }
-    m_title = InfoText(2017);
+    m_title = MenuText(2017);
     SetText(m_pTitleText, m_title.c_str());
 }
 
@@ -336,9 +331,9 @@ void DlgMyInformation::SetMyInfo()
     SetMyMoneyInfo();
     CGameSession* session = InfoSession();
     if (session)
-        SetText(m_infoTexts[0], (std::string(InfoText(2023)) + session->m_client.GetCurUser().GetName()).c_str());
+        SetText(m_infoTexts[0], (std::string(MenuText(2023)) + session->m_client.GetCurUser().GetName()).c_str());
     if (const GameRoomUser* user = InfoUser())
-        SetText(m_infoTexts[1], (std::string(InfoText(2024)) + InfoGrouped(user->m_level)).c_str());
+        SetText(m_infoTexts[1], (std::string(MenuText(2024)) + InfoGrouped(user->m_level)).c_str());
     SetText(m_infoTexts[kCounterText], InfoGrouped(g_accountBoxCounter).c_str());
 }
 

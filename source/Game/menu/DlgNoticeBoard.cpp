@@ -13,6 +13,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/strings/StringManager.h"
@@ -40,12 +41,6 @@ constexpr float kNoticeContentMargin = 50.0f;
 // A content drag longer than this is no tap on the picture.
 constexpr float kNoticeTapSlack = 0.5f;
 constexpr int kNoticeAutoOpenLevel = 5;
-
-const char* NoticeBoardText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 eng::video::SColor NoticeColour(uint32_t argb)
 {
@@ -164,8 +159,8 @@ void DlgNoticeBoard::_InitText()
         if (rolls && m_slots[n].rollTextId != -1 && rolls->GetXPosValue(m_slots[n].rollTextId, x))
             SetClipMember(m_slots[n].titleText, "_x", x);
     }
-    SetText(m_windowTitle, NoticeBoardText(kNoticeWindowTitle));
-    SetText(m_detailsText, NoticeBoardText(kNoticeDetailsText));
+    SetText(m_windowTitle, MenuText(kNoticeWindowTitle));
+    SetText(m_detailsText, MenuText(kNoticeDetailsText));
 }
 
 bool DlgNoticeBoard::IsShow()

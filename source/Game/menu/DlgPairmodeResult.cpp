@@ -18,6 +18,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
@@ -69,12 +70,6 @@ GameRoomUser* PairUser()
 bool PairTowerMode(int mode)
 {
     return mode == 19 || mode == 20 || mode == 23 || mode == 25;
-}
-
-std::string PairText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
 }
 
 void PlayPairSound(int index)
@@ -197,8 +192,8 @@ bool DlgPairmodeResult::Init()
 void DlgPairmodeResult::_InitText()
 {
     auto text = [this](const char* path, const std::string& value) { SetText(FindUnder(path), value.c_str()); };
-    text("bgopen01.txtopenroom", PairText(kPairOpenRoomText));
-    text("txtsettlement", PairText(kPairSettlementText));
+    text("bgopen01.txtopenroom", MenuText(kPairOpenRoomText));
+    text("txtsettlement", MenuText(kPairSettlementText));
     for (const char* path : {"txtsettlementname", "txtnowlv", "txtaddlv", "txtsettlementgoldinfo",
                              "txtsettlementgoldinfo01", "txtsettlementEXPinfo", "txtsettlementEXPinfo01", "txtNicework",
                              "txtNicework01"})
@@ -206,20 +201,20 @@ void DlgPairmodeResult::_InitText()
     const int labels[BTN_NUM] = {kPairLeaveText, kPairHallText, DlgGameResult::GetNextGameStrIdForPve()};
     for (int b = 0; b < BTN_NUM; ++b)
         if (m_buttons[b])
-            SetText(FindUnder("txtnextgame", m_buttons[b]), PairText(labels[b]).c_str());
-    text("txtgold", PairText(kPairGoldText));
-    text("txtgold01", PairText(kPairGoldText));
-    text("txtexp", PairText(kPairExpText));
-    text("txtexp01", PairText(kPairExpText));
-    text("bgcamera.text", PairText(kPairCameraText));
-    text("txtnewscore", PairText(kPairNewScoreText));
-    std::string rank = PairText(kPairRankText);
+            SetText(FindUnder("txtnextgame", m_buttons[b]), MenuText(labels[b]));
+    text("txtgold", MenuText(kPairGoldText));
+    text("txtgold01", MenuText(kPairGoldText));
+    text("txtexp", MenuText(kPairExpText));
+    text("txtexp01", MenuText(kPairExpText));
+    text("bgcamera.text", MenuText(kPairCameraText));
+    text("txtnewscore", MenuText(kPairNewScoreText));
+    std::string rank = MenuText(kPairRankText);
     if (PairTowerMode(PairMode())) {
         PlayGround* ground = MatchPlayGround();
         if (ground && ground->m_towerInfo[1] >= ground->m_towerInfo[0])
-            rank = FillText(PairText(kPairTowerRankText).c_str(), {ground->m_towerInfo[0] - 1});
+            rank = FillText(MenuText(kPairTowerRankText), {ground->m_towerInfo[0] - 1});
         else
-            rank = PairText(kPairTowerLostText);
+            rank = MenuText(kPairTowerLostText);
     }
     text("txtrank", rank);
     text("txtrank01", rank);
@@ -259,7 +254,7 @@ void DlgPairmodeResult::FirstShowing()
         !game->m_bTutorialLevel && !game->IsFinishAllGameLevel(game->m_selectedChapter, kPairRankMode)) {
         PlayPairSound(m_levelCompleted ? kPairSoundRank : kPairSoundLost);
         SetClipVisible(m_levelCompleted ? success : lost, true);
-        SetText(rank, PairText(m_levelCompleted ? kPairRankWonText : kPairRankLostText).c_str());
+        SetText(rank, MenuText(m_levelCompleted ? kPairRankWonText : kPairRankLostText));
     }
 }
 
@@ -287,7 +282,7 @@ void DlgPairmodeResult::ShowScores()
             p.isVip = member->m_vipLevel != -1;
         }
     } else if (!ground->m_scoreBoard.empty()) {
-        SetText(FindUnder("txtscore"), PairText(kPairScoreText).c_str());
+        SetText(FindUnder("txtscore"), MenuText(kPairScoreText));
         const std::string score = GetNumTxtWest(ground->m_scoreBoard[0].score);
         SetText(FindUnder("txtsettlementscoreinfo"), score.c_str());
         SetText(FindUnder("txtsettlementscoreinfo01"), score.c_str());

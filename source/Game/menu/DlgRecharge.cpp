@@ -9,6 +9,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/storekit/CStoreFacade.h"
 #include "Game/strings/StringManager.h"
@@ -25,12 +26,6 @@ std::string DlgRecharge::s_lastMessage;
 bool g_bMoneyTypeHasCoins = false;
 
 namespace recharge {
-
-const char* RechargeText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 void PutText(BaseMenu* menu, fplayer::character* clip, const std::string& text)
 {
@@ -152,18 +147,18 @@ bool DlgRecharge::Init()
 
 void DlgRecharge::_InitText()
 {
-    m_title = RechargeText(145);
+    m_title = MenuText(145);
     DlgBase::_InitText();
-    PutText(m_pMenu, FindChildCharacter("bgback.txtopenroom"), RechargeText(84));
-    PutText(m_pMenu, FindChildCharacter("txtprepaid"), RechargeText(141));
+    PutText(m_pMenu, FindChildCharacter("bgback.txtopenroom"), MenuText(84));
+    PutText(m_pMenu, FindChildCharacter("txtprepaid"), MenuText(141));
     for (const char* name : {"txtchangeinfo01", "txtlv", "txtplayername", "bgreward.txtexplain"})
         PutText(m_pMenu, FindChildCharacter(name), "");
-    PutText(m_pMenu, Child(m_btnRecharge, "text"), RechargeText(1239));
-    PutText(m_pMenu, FindChildCharacter("txtbuy"), RechargeText(1319));
-    PutText(m_pMenu, Child(m_btnIntroduce, "text"), RechargeText(1408));
+    PutText(m_pMenu, Child(m_btnRecharge, "text"), MenuText(1239));
+    PutText(m_pMenu, FindChildCharacter("txtbuy"), MenuText(1319));
+    PutText(m_pMenu, Child(m_btnIntroduce, "text"), MenuText(1408));
     if (m_vecReefgem.empty())
-        PutText(m_pMenu, Child(m_btnSure, "text"), RechargeText(693));
-    PutText(m_pMenu, m_freeSlot.price, RechargeText(923));
+        PutText(m_pMenu, Child(m_btnSure, "text"), MenuText(693));
+    PutText(m_pMenu, m_freeSlot.price, MenuText(923));
     const int language = CStringManager::m_nLanguage;
     const int cardFrame = language == 8 || language == 9 ? 0 : 1;
     for (const _st_rechargeItem& slot : m_items)
@@ -310,7 +305,7 @@ void DlgRecharge::DisplayGoods(std::vector<CSTORE_ITEM>& goods)
         if (product.quantity2 > 0) {
             ShowClip(slot.bonusBack, true);
             PutText(m_pMenu, slot.bonus,
-                    FillText(RechargeText(2190), {GetMoneyTextOrAvatarName(3, product.quantity2).c_str()}));
+                    FillText(MenuText(2190), {GetMoneyTextOrAvatarName(3, product.quantity2).c_str()}));
         } else {
             PutText(m_pMenu, slot.bonus, "");
         }
@@ -352,19 +347,19 @@ void DlgRecharge::ShowSelectedItem(int index)
     ShowClip(m_double, m_bHasBonus);
     const int base = p.quantity - p.quantity2;
     if (m_bHasBonus) {
-        std::string line = FillText(RechargeText(1432), {base, p.quantity2, p.quantity});
+        std::string line = FillText(MenuText(1432), {base, p.quantity2, p.quantity});
         if (card)
-            line += FillText(RechargeText(1904), {p.quantity3 <= 0 ? 10 : p.quantity3, 30});
+            line += FillText(MenuText(1904), {p.quantity3 <= 0 ? 10 : p.quantity3, 30});
         PutText(m_pMenu, m_txtNumber, line);
         PutText(m_pMenu, Child(m_double, "text"), "\xc3\x97" + std::to_string(base));
         PutText(m_pMenu, Child(m_double, "text01"),
                 "\xc3\x97" + std::to_string(p.quantity2 + (card ? 30 * p.quantity3 : 0)));
     } else {
-        PutText(m_pMenu, m_txtNumber, FillText(RechargeText(1431), {p.quantity}));
+        PutText(m_pMenu, m_txtNumber, FillText(MenuText(1431), {p.quantity}));
         PutText(m_pMenu, Child(m_single, "text"), "\xc3\x97" + std::to_string(p.quantity));
     }
     ShowClip(m_doubleCard, card);
-    PutText(m_pMenu, Child(m_btnSure, "text"), p.price + RechargeText(693));
+    PutText(m_pMenu, Child(m_btnSure, "text"), p.price + MenuText(693));
 }
 
 void DlgRecharge::GetReefgemPicName(int amount, kqv::string_t<32>& out)

@@ -12,6 +12,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -44,12 +45,6 @@ constexpr int kFirstSlotId = 4;
 const char* const kOwnScreenPayChannels[] = {"android_amazonen", "android_kqv", "android_tom",
                                              "android_appChina", "android_huawei", "android_xiaomi",
                                              "android_nibiru",   "android_RAZaza"};
-
-const char* BuyText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 void ShowMessage(const std::string& text)
 {
@@ -149,7 +144,7 @@ void DlgRecharge::NetCheckCallback(void* result, BuyItemParam* param)
 void DlgRecharge::CallbackOnOver(void*, int kind)
 {
     m_bBuying = false;
-    ShowMessage(BuyText(kind == 1 ? 4098 : 4099));
+    ShowMessage(MenuText(kind == 1 ? 4098 : 4099));
     if (CStoreFacade* store = RechargeStore())
         store->SetCurrentTransactionTimeout();
 }
@@ -176,20 +171,20 @@ void DlgRecharge::CallBackInAppBuy(bool first, InAppPurchaseBuyError error, cons
             lastError = store->getLastError();
         }
         if (network)
-            ShowMessage(FillText(BuyText(24), {networkCode}, 1023));
+            ShowMessage(FillText(MenuText(24), {networkCode}, 1023));
         else if (lastError == 999)
-            ShowMessage(BuyText(21));
+            ShowMessage(MenuText(21));
         else if (info.error == 20303)
-            ShowMessage(BuyText(257));
+            ShowMessage(MenuText(257));
         else if (info.error != 0)
-            ShowMessage(BuyText(256) + std::to_string(info.error));
+            ShowMessage(MenuText(256) + std::to_string(info.error));
     } else if (error == IAP_BUY_SUCCEEDED) {
         if (screen)
             screen->RefreshTiersAfterPurchase(info.ptype == 1);
         PlaySound(44);
         const bool reefgem = info.ptype == 1 && screen && screen->IsShow();
-        const std::string currency = BuyText(reefgem ? 144 : 143);
-        ShowMessage(FillText(BuyText(first ? 115 : 117), {info.increment, currency}));
+        const std::string currency = MenuText(reefgem ? 144 : 143);
+        ShowMessage(FillText(MenuText(first ? 115 : 117), {info.increment, currency}));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/RechargeRewards.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -37,13 +38,6 @@ constexpr int kGiftShownGoods = 2;
 constexpr int kGiftShownValues = 5;
 constexpr float kGiftTurnPerMs = 0.34906584f / 1000.0f;
 constexpr float kGiftFullTurn = 6.2831855f;
-
-std::string GiftSlotName(const char* prefix, int n)
-{
-    char name[24];
-    std::snprintf(name, sizeof name, "%s%02d", prefix, n);
-    return name;
-}
 
 // The fish the goods are shown on: the shop's viewed fish, else the aquarium's first.
 bool GiftHasFishToDress(const DlgChestShop* shop)
@@ -81,14 +75,14 @@ bool DlgRechargeGift::Init()
     SetClipFrame(m_light, 0);
     for (int i = 0; i < kGoodsSlots; ++i) {
         Slot& slot = m_goodsSlots[i];
-        slot.clip = FindUnder(GiftSlotName("bgwupinlan", i + 1).c_str());
+        slot.clip = FindUnder(NumberedName("bgwupinlan%02d", i + 1).c_str());
         SetClipVisible(slot.clip, false);
         slot.drawClip = slot.clip ? FindUnder("displayCallback", slot.clip) : nullptr;
         slot.text = slot.clip ? FindUnder("text", slot.clip) : nullptr;
     }
     for (int i = 0; i < kValueSlots; ++i) {
         Slot& slot = m_valueSlots[i];
-        slot.clip = FindUnder(GiftSlotName("bgshuzhi", i + 1).c_str());
+        slot.clip = FindUnder(NumberedName("bgshuzhi%02d", i + 1).c_str());
         SetClipVisible(slot.clip, false);
         slot.drawClip = slot.clip ? FindUnder("displayCallback", slot.clip) : nullptr;
         slot.text = slot.clip ? FindUnder("text", slot.clip) : nullptr;
@@ -96,7 +90,7 @@ bool DlgRechargeGift::Init()
             SetClipVisible(FindUnder("bgnumber", slot.clip), false);
     }
     for (int i = 0; i < kPlusSigns; ++i) {
-        m_plus[i] = FindUnder(GiftSlotName("bgjiahao", i + 1).c_str());
+        m_plus[i] = FindUnder(NumberedName("bgjiahao%02d", i + 1).c_str());
         SetClipVisible(m_plus[i], false);
     }
     _InitText();
@@ -109,7 +103,7 @@ void DlgRechargeGift::_InitText()
     const int language = CStringManager::m_nLanguage;
     const char* regions[] = {"cn", "tw", "us"};
     for (int i = 0; i < 3; ++i) {
-        fplayer::character* art = FindUnder(GiftSlotName("bgtitlereward", i + 1).c_str());
+        fplayer::character* art = FindUnder(NumberedName("bgtitlereward%02d", i + 1).c_str());
         const bool mine = _app_release_region == regions[i];
         SetClipVisible(art, mine);
         if (mine)

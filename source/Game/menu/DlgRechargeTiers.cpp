@@ -17,6 +17,7 @@
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/RechargeRewards.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -53,19 +54,6 @@ const eng::video::SColor& TierRewardColour()
     return colour;
 }
 
-std::string TierClipName(const char* format, int n)
-{
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-std::string TierText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 fplayer::character* TierChild(fplayer::character* parent, const char* name)
 {
     return parent ? RoradeVO::Find(name, parent) : nullptr;
@@ -74,7 +62,7 @@ fplayer::character* TierChild(fplayer::character* parent, const char* name)
 // "Tier" and the name, or the first top-up's title for the tier without a name.
 std::string TierTitle(const RechargeInfo& tier)
 {
-    return tier.name.empty() ? TierText(kTierFirstText) : TierText(kTierNameText) + tier.name;
+    return tier.name.empty() ? MenuText(kTierFirstText) : MenuText(kTierNameText) + tier.name;
 }
 
 int TierGroups(size_t items, int perGroup)
@@ -112,7 +100,7 @@ void DlgRecharge::TitleGroupOfFour::Init(fplayer::character* clip)
     cell = clip;
     for (int k = 0; k < kTiersPerTitle; ++k) {
         Entry& e = entries[k];
-        e.clip = TierChild(clip, TierClipName("bgtab%02d", k + 1).c_str());
+        e.clip = TierChild(clip, NumberedName("bgtab%02d", k + 1).c_str());
         e.button = TierChild(e.clip, "btnanniu");
         SetClipFrame(e.button, 0);
         e.text = TierChild(e.clip, "text");
@@ -125,7 +113,7 @@ void DlgRecharge::SmallGroupOfSix::Init(fplayer::character* clip)
     cell = clip;
     for (int k = 0; k < kRewardsPerLine; ++k) {
         Entry& e = entries[k];
-        e.clip = TierChild(clip, TierClipName("bgshuzhi%02d", k + 1).c_str());
+        e.clip = TierChild(clip, NumberedName("bgshuzhi%02d", k + 1).c_str());
         e.picture = TierChild(e.clip, "displayCallback");
         e.text = TierChild(e.clip, "text");
     }
@@ -134,17 +122,17 @@ void DlgRecharge::SmallGroupOfSix::Init(fplayer::character* clip)
 void DlgRecharge::BindTierPanel()
 {
     for (int g = 0; g < kTitleCells; ++g)
-        m_titleCells[g].Init(FindChildCharacter(TierClipName("bgtab.bgtabtab.animtabtab.bgadd%02d", g + 1).c_str()));
+        m_titleCells[g].Init(FindChildCharacter(NumberedName("bgtab.bgtabtab.animtabtab.bgadd%02d", g + 1).c_str()));
     for (int c = 0; c < kModelCells; ++c) {
         ModelCell& cell = m_modelCells[c];
         cell.clip = FindChildCharacter(
-            TierClipName("bgchongzhitu.bgchongzhigun.animchongzhigun.bgzairu%02d", c + 1).c_str());
+            NumberedName("bgchongzhitu.bgchongzhigun.animchongzhigun.bgzairu%02d", c + 1).c_str());
         cell.picture = TierChild(cell.clip, "displayCallback");
         cell.plus = TierChild(cell.clip, "bgjiahao");
         cell.text = TierChild(cell.clip, "text1");
     }
     for (int g = 0; g < kSmallCells; ++g)
-        m_smallCells[g].Init(FindChildCharacter(TierClipName("rewardline.group.anim.bgreward%02d", g + 1).c_str()));
+        m_smallCells[g].Init(FindChildCharacter(NumberedName("rewardline.group.anim.bgreward%02d", g + 1).c_str()));
     m_titleScroll = FindChildCharacter("bgtab.btnscroll");
     m_itemScroll = FindChildCharacter("bgchongzhitu.btnscroll");
     m_smallScroll = FindChildCharacter("rewardline.btnscroll");
@@ -267,7 +255,7 @@ int DlgRecharge::FillTittleSlot(int cell, int item, int)
         if (tier.status == 0 || tier.status == 1 || tier.status == 2)
             e.frameBase = 2 * tier.status;
         SetClipFrame(e.button, e.frameBase + (t == m_selectedTier ? 1 : 0));
-        const std::string text = tier.status == 1 ? TierText(kTierClaimText) : TierTitle(tier);
+        const std::string text = tier.status == 1 ? MenuText(kTierClaimText) : TierTitle(tier);
         PutTierText(e.text, text, false);
     }
     return item + 1;
@@ -361,15 +349,15 @@ void DlgRecharge::SetTittleTxt()
     const std::string name = TierTitle(tier);
     std::string line;
     if (tier.status == 2) {
-        line = TierText(kTierClaimedText);
+        line = MenuText(kTierClaimedText);
     } else if (!tier.name.empty()) {
         const int rest = tier.quantity - tier.user_total_reefgem;
         if (rest < 1) {
-            line = FillText(TierText(kTierReachedText).c_str(), {name}, kTierLineBytes);
+            line = FillText(MenuText(kTierReachedText), {name}, kTierLineBytes);
         } else {
             kqv::string_t<256> amount;
             GetHtmlString(GetMoneyTextOrAvatarName(3, rest).c_str(), amount, false, TierRewardColour());
-            line = FillText(TierText(kTierRestText).c_str(), {amount.c_str(), name}, kTierLineBytes);
+            line = FillText(MenuText(kTierRestText), {amount.c_str(), name}, kTierLineBytes);
         }
     } else {
         std::string amount;
@@ -377,7 +365,7 @@ void DlgRecharge::SetTittleTxt()
             amount = web->getString("FIRST_TOPUP_AMOUNT", true).c_str();
         kqv::string_t<256> coloured;
         GetHtmlString(amount.c_str(), coloured, false, TierRewardColour());
-        line = FillText(TierText(kTierFirstRestText).c_str(), {coloured.c_str()}, kTierLineBytes);
+        line = FillText(MenuText(kTierFirstRestText), {coloured.c_str()}, kTierLineBytes);
     }
     if (line.size() >= kTierLineBytes)
         line.resize(kTierLineBytes - 1);

@@ -6,6 +6,7 @@
 #include "Game/menu/DisplayCallbackUserIcon.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 
@@ -37,12 +38,6 @@ _UserId BoardUserAt(int index)
     if (!data || index < 0 || index >= int(data->GetGameUsers().size()))
         return _UserId();
     return data->GetGameUsers()[size_t(index)].m_userId;
-}
-
-const char* UsersBoardText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
 }
 
 } // namespace
@@ -205,9 +200,9 @@ void DlgScrollUsersBoard::InitBook()
     DataFromServer* data = DataFromServer::s_instance.get();
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     if (data && data->m_firstCount != 0)
-        m_title = FillText(UsersBoardText(kBoardTitleCounts), {data->m_firstCount, data->m_secondCount}, kBoardTitleBytes);
+        m_title = FillText(MenuText(kBoardTitleCounts), {data->m_firstCount, data->m_secondCount}, kBoardTitleBytes);
     else
-        m_title = FillText(UsersBoardText(kBoardTitleMode), {game ? game->GetGameModeName(game->m_gameInfo, false) : ""},
+        m_title = FillText(MenuText(kBoardTitleMode), {game ? game->GetGameModeName(game->m_gameInfo, false) : ""},
                            kBoardTitleBytes);
     SetText(m_pTip, m_title.c_str());
 }

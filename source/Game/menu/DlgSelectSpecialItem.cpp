@@ -13,6 +13,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/engine/2d/IconMgr.h"
@@ -44,12 +45,6 @@ constexpr int kFrameUnusable = 2;
 // The item row's description text id.
 constexpr int kItemDescriptionColumn = 70 - 57;
 constexpr const char* kAutoEquipKey = "auto_equip_special_item";
-
-const char* PickerText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 std::string ItemString(uint32_t id)
 {
@@ -138,7 +133,7 @@ bool DlgSelectSpecialItem::Init()
 
 void DlgSelectSpecialItem::_InitText()
 {
-    SetText(FindUnder("txttitle"), PickerText(g_mapSpecialItemProtoId.empty() ? kTextTitleEmpty : kTextTitle));
+    SetText(FindUnder("txttitle"), MenuText(g_mapSpecialItemProtoId.empty() ? kTextTitleEmpty : kTextTitle));
     SetText(FindUnder("text01"), "");
     SetText(FindUnder("txtnumber"), "0");
 }
@@ -258,7 +253,7 @@ void DlgSelectSpecialItem::SetPerItemInfo(int index, int slot)
     SetClipVisible(res.noItem, entry.id == 0);
     if (entry.id == 0) {
         SetText(res.count, "");
-        SetText(res.name, PickerText(kTextNoItem));
+        SetText(res.name, MenuText(kTextNoItem));
         res.selectable = true;
         return;
     }
@@ -270,11 +265,11 @@ void DlgSelectSpecialItem::SetPerItemInfo(int index, int slot)
     SetText(res.name, row ? ItemString(row->nameId).c_str() : "");
     if (!entry.usable) {
         SetClipFrame(res.chooseButton, kFrameUnusable);
-        SetText(res.chooseLabel, PickerText(kTextNotInMode));
+        SetText(res.chooseLabel, MenuText(kTextNotInMode));
     } else {
         const bool chosen = index == m_confirmed;
         SetClipFrame(res.chooseButton, chosen ? kFrameChosen : kFrameChoose);
-        SetText(res.chooseLabel, PickerText(chosen ? kTextChosen : kTextChoose));
+        SetText(res.chooseLabel, MenuText(chosen ? kTextChosen : kTextChoose));
     }
 }
 
@@ -422,12 +417,12 @@ void DlgSelectSpecialItem::Highlight(int slot, bool confirm)
         SetClipVisible(res.chooseButton, true);
         SetClipVisible(res.chooseLabel, true);
         SetClipFrame(res.chooseButton, s == slot ? kFrameChosen : kFrameChoose);
-        SetText(res.chooseLabel, PickerText(s == slot ? kTextChosen : kTextChoose));
+        SetText(res.chooseLabel, MenuText(s == slot ? kTextChosen : kTextChoose));
     }
     if (index < 0 || index >= int(m_entries.size()))
         return;
     const _st_item_data& entry = m_entries[size_t(index)];
-    std::string description = PickerText(kTextNoItemInfo);
+    std::string description = MenuText(kTextNoItemInfo);
     if (entry.id != 0) {
         const ItemPrototype* row = PickerItemRow(entry.id);
         description = row ? ItemString(row->c57_78[kItemDescriptionColumn]) : std::string();
@@ -443,7 +438,7 @@ void DlgSelectSpecialItem::Confirm()
         GameRoomUser* user = game ? game->GetCurUser() : nullptr;
         if (!entry.usable) {
             if (DlgMsgBox* box = sessionui::OverlayMsgBox())
-                box->ShowMsg(PickerText(kTextUnusable), nullptr, 10, 2, 1, false, false, true, false, false, "", "",
+                box->ShowMsg(MenuText(kTextUnusable), nullptr, 10, 2, 1, false, false, true, false, false, "", "",
                              false, false);
         } else if (user) {
             m_confirmed = m_highlighted;

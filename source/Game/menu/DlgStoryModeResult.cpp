@@ -15,6 +15,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
@@ -39,12 +40,6 @@ constexpr int kValueLevel = 3, kValueExp = 70, kValueExpNext = 72;
 constexpr int kSavedExp = 0, kSavedExpNext = 1, kSavedLevel = 2;
 // Below this level a player goes back to the main menu rather than straight to the mode choice.
 constexpr int kModeChoiceLevel = 10;
-
-std::string StoryText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 void PlayStorySound(int index)
 {
@@ -211,7 +206,7 @@ void DlgStoryModeResult::_InitText()
     SetText(m_pLevelText, "");
     SetText(m_pName, "");
     SetClipVisible(m_pNext, false);
-    SetText(m_pNext ? FindUnder("text", m_pNext) : nullptr, StoryText(kTextLeave).c_str());
+    SetText(m_pNext ? FindUnder("text", m_pNext) : nullptr, MenuText(kTextLeave));
     PlayGround* ground = MatchPlayGround();
     Hero* hero = ObjectMgr::FindHero();
     GameRoomUser* user = StoryUser();
@@ -227,8 +222,8 @@ void DlgStoryModeResult::_InitText()
         }
         const int bonus = ground->m_gameOverValue;
         SetText(m_pScore, GetNumTxtWest(score).c_str());
-        SetText(m_pGame01, StoryText(kTextGameScore).c_str());
-        SetText(m_pGame02, StoryText(kTextTimeBonus).c_str());
+        SetText(m_pGame01, MenuText(kTextGameScore));
+        SetText(m_pGame02, MenuText(kTextTimeBonus));
         SetText(m_pScore01, GetNumTxtWest(score - bonus).c_str());
         SetText(m_pScore02, GetNumTxtWest(bonus).c_str());
         if (user)
@@ -236,7 +231,7 @@ void DlgStoryModeResult::_InitText()
         if (row)
             SetText(m_pName, row->name.c_str());
     }
-    SetText(m_pRewardTitle, StoryText(kTextRewards).c_str());
+    SetText(m_pRewardTitle, MenuText(kTextRewards));
     SetText(m_pExpText, user ? ("+" + std::to_string(user->m_exp)).c_str() : "");
     SetClipVisible(m_pFishExp, false);
     if (m_pExpLine) {

@@ -15,6 +15,7 @@
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/WaitingRoomViewModel.h"
@@ -85,16 +86,12 @@ bool DlgWaiting::Init()
 
 void DlgWaiting::_InitText()
 {
-    auto text = [](int id) {
-        const char* s = CStringManager::GetString(id);
-        return s ? s : "";
-    };
-    SetText(FindUnder("bgback.txtopenroom"), text(84));
-    SetText(FindUnder("text", m_pReady), text(kTextReady));
-    SetText(FindUnder("txtaddfriend"), text(530));
-    SetText(FindUnder("bgopen.txtopenroom"), text(323));
-    SetText(FindUnder("bgwatch.text"), text(892));
-    SetText(FindUnder("btngamemode.text"), text(530));
+    SetText(FindUnder("bgback.txtopenroom"), MenuText(84));
+    SetText(FindUnder("text", m_pReady), MenuText(kTextReady));
+    SetText(FindUnder("txtaddfriend"), MenuText(530));
+    SetText(FindUnder("bgopen.txtopenroom"), MenuText(323));
+    SetText(FindUnder("bgwatch.text"), MenuText(892));
+    SetText(FindUnder("btngamemode.text"), MenuText(530));
     SetText(FindUnder("txttime01", m_pSearch), "ddd");
     SetText(FindUnder("txttime02", m_pSearch), "eee");
 }
@@ -310,8 +307,7 @@ void DlgWaiting::FailChangedUserPos()
 {
     DlgMsgBox* box = sessionui::OverlayMsgBox();
     if (box && !box->IsShow())
-        sessionui::ShowNotice(CStringManager::GetString(kTextSeatRefused) ? CStringManager::GetString(kTextSeatRefused)
-                                                                          : "");
+        sessionui::ShowNotice(MenuText(kTextSeatRefused));
 }
 
 void DlgWaiting::CreateViewFishForCurUser()

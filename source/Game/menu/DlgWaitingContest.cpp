@@ -7,6 +7,7 @@
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/PlayerSeat.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -34,12 +35,6 @@ const GameMatch* RoomContest(Game& game)
     const auto it = game.m_gameInfo.m_attrs.find(13);
     const int id = it != game.m_gameInfo.m_attrs.end() && it->second.m_type == 1 ? it->second.m_int : 0;
     return Game::GameMatchCost(id);
-}
-
-std::string ContestUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
 }
 
 } // namespace
@@ -84,9 +79,9 @@ void DlgWaiting::ShowContestRefusal()
         return;
     if (IsContestPlayTimeEnd())
         sessionui::ShowNotice(
-            FillText(ContestUiText(kTextContestTimeOver).c_str(), {game->GetGameModeName(game->m_gameInfo, false)}));
+            FillText(MenuText(kTextContestTimeOver), {game->GetGameModeName(game->m_gameInfo, false)}));
     else if (!IsGuildContestReachedNumber())
-        sessionui::ShowNotice(ContestUiText(kTextGuildCountNotMet));
+        sessionui::ShowNotice(MenuText(kTextGuildCountNotMet));
 }
 
 void DlgWaiting::FillContestPanel()
@@ -103,9 +98,9 @@ void DlgWaiting::FillContestPanel()
     DlgContestList::ShowRewardPrice(contest->round, reward, contest->Kind());
     DlgContestList::ShowLoserRewardPrice(contest->round, loserReward, contest->Kind());
     DlgContestList::ShowCostPrice(contest->round, cost);
-    const std::string texts[] = {ContestUiText(kTextContestWinnerReward), reward,
-                                 ContestUiText(kTextContestLoserReward), loserReward,
-                                 ContestUiText(kTextContestFee), cost};
+    const std::string texts[] = {MenuText(kTextContestWinnerReward), reward,
+                                 MenuText(kTextContestLoserReward), loserReward,
+                                 MenuText(kTextContestFee), cost};
     for (int i = 0; i < int(std::size(texts)); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "txtmoney%02d", i + 1);

@@ -9,6 +9,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 
 #include <algorithm>
@@ -28,12 +29,6 @@ constexpr unsigned kRoomAttrOpenable = 6;
 constexpr int kOwnerOpensModes[] = {11, 12, 13, 20, 25, 28, 33};
 constexpr int kOpenRoomReminderSoon = 5000;
 constexpr int kOpenRoomReminderLate = 10000;
-
-const char* OpenRoomText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 bool OwnerOpensMode(int mode)
 {
@@ -96,7 +91,7 @@ void DlgWaiting::DisplayOpenRoom()
         return;
     }
     SetClipVisible(m_pOpenRoom, true);
-    m_openRoomTip.Show(!m_openRoomTip.hadConfigSaved(), m_pOpenRoom, OpenRoomText(kTextOpenRoomTip), false);
+    m_openRoomTip.Show(!m_openRoomTip.hadConfigSaved(), m_pOpenRoom, MenuText(kTextOpenRoomTip), false);
     m_canOpenRoom = owner;
     SetClipFrame(m_pOpenRoom, owner ? 0 : 3);
     if (!owner)
@@ -121,7 +116,7 @@ void DlgWaiting::UpdateOpenRoom(int dt)
     const bool inviteShown = m_pInvite && m_pInvite->m_visible;
     SetClipVisible(m_pOpenRoomBar, openShown || inviteShown);
     if (openShown || inviteShown)
-        SetText(FindUnder("txtopenroom", m_pOpenRoomBar), OpenRoomText(openShown ? kTextOpenRoom : kTextOpenRoomInvite));
+        SetText(FindUnder("txtopenroom", m_pOpenRoomBar), MenuText(openShown ? kTextOpenRoom : kTextOpenRoomInvite));
 }
 
 void DlgWaiting::UpdateOpenRoomTip(int dt, const Game& game)
@@ -137,7 +132,7 @@ void DlgWaiting::UpdateOpenRoomTip(int dt, const Game& game)
     m_tipTimer += dt;
     if (m_tipTimer >= (OwnerOpensMode(OpenRoomModeId()) ? kOpenRoomReminderSoon : kOpenRoomReminderLate)) {
         m_openRoomReminded = true;
-        sessionui::ShowNotice(OpenRoomText(kTextOpenRoomReminder));
+        sessionui::ShowNotice(MenuText(kTextOpenRoomReminder));
     }
 }
 

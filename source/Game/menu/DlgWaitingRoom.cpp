@@ -14,6 +14,7 @@
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/strings/StringManager.h"
@@ -40,12 +41,6 @@ constexpr int kReminderSpan = 40000;
 // The team modes: their custom rooms seat two sides.
 constexpr int kTeamModes[] = {3,  6,  7,  10, 11, 12, 13, 14, 15, 16, 19, 20, 22,
                               23, 25, 26, 27, 28, 29, 30, 32, 33, 39, 40, 41};
-
-const char* RoomUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 void PlayUiSound(int index)
 {
@@ -120,7 +115,7 @@ void DlgWaiting::ResetRoomTimers()
 void DlgWaiting::ShowRoomPage(bool show)
 {
     ShowUsersBoard(false);
-    SetText(FindUnder("text", m_pReady), RoomUiText(372));
+    SetText(FindUnder("text", m_pReady), MenuText(372));
     SetClipVisible(FindUnder("btngamemode"), false);
     if (!show) {
         if (DlgSelectSpecialItem* picker = Picker())
@@ -168,13 +163,13 @@ void DlgWaiting::DisplayWaitingPage()
     if (session && RoomCurUser())
         session->SendSelectAccountItems(RoomCurUser()->m_userId, unsigned(RoomCurUser()->m_selectedSpecialItem));
     _InitText();
-    SetText(FindUnder("text", m_pReady), RoomUiText(372));
+    SetText(FindUnder("text", m_pReady), MenuText(372));
     if (game)
         SetText(m_pModeName, game->GetGameModeName(game->m_gameInfo, false));
     const bool matched = game && game->IsForMatching();
     SetClipVisible(m_pRoomNumber, !matched);
     if (!matched && session)
-        SetText(m_pRoomNumberText, FillText(RoomUiText(kTextRoomNumber), {int(session->m_gameRoom.m_roomId % 10000)}).c_str());
+        SetText(m_pRoomNumberText, FillText(MenuText(kTextRoomNumber), {int(session->m_gameRoom.m_roomId % 10000)}).c_str());
     SetClipVisible(m_pReady, m_state == STATE_ROOM);
     SetClipVisible(m_pReminder, false);
     DisplayOpenRoom();
@@ -368,7 +363,7 @@ void DlgWaiting::UpdateMyReadyStatus()
             m_warningTimer = 0;
             m_warningSecondsLeft = -1;
             if (DlgTopTipMsg* tip = sessionui::TopTip())
-                tip->SetTopTipMsg(FillText(RoomUiText(kTextIdleWarning), {10}).c_str(), 1);
+                tip->SetTopTipMsg(FillText(MenuText(kTextIdleWarning), {10}).c_str(), 1);
         }
         break;
     case READY_GET_READY:
@@ -406,7 +401,7 @@ bool DlgWaiting::UpdateReadyWarningTime(int dt)
     m_warningSecondsLeft = left;
     PlayUiSound(m_lastShownSecond == 0 ? kSoundLastTick : kSoundTick);
     if (DlgMsgBox* box = sessionui::OverlayMsgBox())
-        box->SetCurMsgText(FillText(RoomUiText(kTextIdleWarning), {left}).c_str(), 0);
+        box->SetCurMsgText(FillText(MenuText(kTextIdleWarning), {left}).c_str(), 0);
     return false;
 }
 
@@ -425,11 +420,11 @@ void DlgWaiting::UpdateTimer(int dt)
             return;
         }
         const int missing = RoomUsersMin() - int(RoomUsers().size());
-        std::string hint = !RoomGameUnderWay() && missing > 0 ? FillText(RoomUiText(kTextUsersMissing), {missing})
-                                                              : std::string(RoomUiText(kTextWaiting));
+        std::string hint = !RoomGameUnderWay() && missing > 0 ? FillText(MenuText(kTextUsersMissing), {missing})
+                                                              : std::string(MenuText(kTextWaiting));
         const GameRoomUser* cur = RoomCurUser();
         if (m_roomReady && (!cur || (!cur->m_ready && m_pReady && m_pReady->m_visible))) {
-            hint = FillText(RoomUiText(kTextGetReadyReminder), {(kReminderSpan - m_idleTimer) / 1000 + 1});
+            hint = FillText(MenuText(kTextGetReadyReminder), {(kReminderSpan - m_idleTimer) / 1000 + 1});
             SetClipVisible(m_pReminder, true);
         } else if (!m_roomReady) {
             SetClipVisible(m_pReminder, false);
@@ -446,7 +441,7 @@ void DlgWaiting::UpdateTimer(int dt)
     if (seconds != m_lastShownSecond) {
         m_lastShownSecond = seconds;
         PlayUiSound(seconds == 0 ? kSoundLastTick : kSoundTick);
-        SetHint(FillText(RoomUiText(kTextStartCountDown), {seconds}));
+        SetHint(FillText(MenuText(kTextStartCountDown), {seconds}));
     }
     m_roomTimer = std::min(m_roomTimer + dt, end);
 }

@@ -10,6 +10,7 @@
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 
@@ -24,12 +25,6 @@ constexpr int kTextGuildUsersMin = 2198;
 // The team types of a mode's description.
 constexpr int kTeamTypeEachAlone = 1;
 constexpr int kTeamTypeTwoTeams = 2;
-
-const char* TeamUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 Game* TeamGame()
 {
@@ -219,8 +214,8 @@ void DlgWaiting::UpdateMatchTime(int dt)
         m_matchTimer += dt;
         Game* game = TeamGame();
         const uint32_t value = game ? game->m_matchingValue : 0;
-        const std::string title = value ? FillText(TeamUiText(kTextMatchingWithValue), {m_matchTimer / 1000, int(value)})
-                                        : FillText(TeamUiText(kTextMatching), {m_matchTimer / 1000});
+        const std::string title = value ? FillText(MenuText(kTextMatchingWithValue), {m_matchTimer / 1000, int(value)})
+                                        : FillText(MenuText(kTextMatching), {m_matchTimer / 1000});
         SetText(FindUnder("txttitle", m_pSearch), title.c_str());
     }
     if (m_matchTimerDown)
@@ -234,9 +229,9 @@ void DlgWaiting::UpdateTeamHint()
     std::string hint;
     if (min >= 2) {
         if (game->IsInContest() && game->IsFamilyContest())
-            hint = min >= 4 ? FillText(TeamUiText(kTextGuildUsersMin), {min / 2}) : std::string();
+            hint = min >= 4 ? FillText(MenuText(kTextGuildUsersMin), {min / 2}) : std::string();
         else
-            hint = FillText(TeamUiText(kTextUsersMin), {min});
+            hint = FillText(MenuText(kTextUsersMin), {min});
     }
     SetHint(hint);
 }

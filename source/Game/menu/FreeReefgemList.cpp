@@ -6,6 +6,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgReefgemGuide.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/strings/StringManager.h"
@@ -228,9 +229,7 @@ std::string FreeReefgemList::DescriptionOf(const RechargeItem& item) const
     } else if (const auto it = m_itemStrIds.find(item.type); it != m_itemStrIds.end()) {
         id = it->second;
     }
-    const char* text = CStringManager::GetString(id);
-    if (!text)
-        return "";
+    const char* text = MenuText(id);
     // The portal's quantity goes through the bounded filler: the text is never a format.
     return item.quantity > 0 ? FillText(text, {item.quantity}, kFreeGemTextBytes) : std::string(text);
 }

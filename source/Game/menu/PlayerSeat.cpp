@@ -10,6 +10,7 @@
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/data/ItemRows.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -73,12 +74,6 @@ CGameSession* SeatSession()
     return CGameSession::s_instance.get();
 }
 
-const char* SeatUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 // The clips a seat state shows and hides; every other listed clip keeps what it had.
 struct SeatStateClips {
     std::initializer_list<const char*> shown;
@@ -129,10 +124,10 @@ void PlayerSeat::_InitText()
     SetText(m_pName, "");
     SetText(m_pFamily, "");
     SetText(m_pLevel, "");
-    SetText(FindUnder("btnchange_b.text"), SeatUiText(529));
-    SetText(FindUnder("btnban.text"), SeatUiText(1225));
-    SetText(FindUnder("btnaddfriend.text"), SeatUiText(374));
-    SetText(FindUnder("bgitem.bgequip"), SeatUiText(1556));
+    SetText(FindUnder("btnchange_b.text"), MenuText(529));
+    SetText(FindUnder("btnban.text"), MenuText(1225));
+    SetText(FindUnder("btnaddfriend.text"), MenuText(374));
+    SetText(FindUnder("bgitem.bgequip"), MenuText(1556));
 }
 
 void PlayerSeat::Show(bool show)
@@ -456,7 +451,7 @@ void PlayerSeat::ShowPlayerELO(int value, bool show)
     if (!show)
         return;
     char text[128];
-    std::snprintf(text, sizeof text, "%s%d", SeatUiText(kTextRating), value);
+    std::snprintf(text, sizeof text, "%s%d", MenuText(kTextRating), value);
     SetText(m_pRatingText, text);
 }
 
