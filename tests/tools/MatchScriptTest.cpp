@@ -736,6 +736,8 @@ TEST_F(MatchScriptTest, ABossGuardComesWithTheBossesAndIsHurtWithThem)
     Set("match.boss_guard_level = 3");
     Set("match.boss_guard_hurt = 40");
     Set("rooms.game_mode = 40");
+    Set("match.robot_dx = 5");
+    Set("match.robot_dy = 2");
     localserver::LobbyOutcome o = Answer(2435, LobbyBody().I32(0).bytes());
     const std::vector<uint16_t> codes = {localserver::MATCH_OBJECT_CREATE, localserver::MATCH_OBJECT_VALUES,
                                          localserver::MATCH_OBJECT_CREATE, localserver::MATCH_OBJECT_VALUES,
@@ -745,8 +747,15 @@ TEST_F(MatchScriptTest, ABossGuardComesWithTheBossesAndIsHurtWithThem)
     int64_t guid = 0;
     ASSERT_TRUE(create.I64(guid));
     EXPECT_EQ(uint64_t(guid), localserver::kMatchBossGuard);
-    // The level follows the position, the facing and speed, and the synchronisation's team word.
-    std::vector<uint8_t> skipped(4 + 8 + 12 + 12 + 4 + 8 + 12 + 4);
+    // The guard stands where the robot comes in: beside and above the hero's start.
+    uint32_t word = 0;
+    int64_t wide = 0;
+    ASSERT_TRUE(create.U32(word) && create.I64(wide));
+    EXPECT_EQ(ScriptF32(create), float(scenario.Number("game.map_x") + 5));
+    EXPECT_EQ(ScriptF32(create), float(scenario.Number("game.map_y") + 2));
+    EXPECT_EQ(ScriptF32(create), float(scenario.Number("game.map_z")));
+    // The level follows the facing and speed, and the synchronisation's team word.
+    std::vector<uint8_t> skipped(12 + 4 + 8 + 12 + 4);
     uint32_t team = 0, level = 0;
     for (uint8_t& byte : skipped)
         ASSERT_TRUE(create.U8(byte));

@@ -2,6 +2,7 @@
 
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
+#include "MatchRobots.h"
 #include "authoring/LobbyBody.h"
 
 #include <algorithm>
@@ -46,11 +47,7 @@ void MatchBossSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>
         }
         const int32_t guardLevel = int32_t(s.Number("match.boss_guard_level"));
         if (count > 0 && guardLevel > 0) {
-            // Where the robots stand: in the hero's view.
-            const float at[3] = {float(s.Number("game.map_x") + s.Number("match.robot_dx")),
-                                 float(s.Number("game.map_y") + s.Number("match.robot_dy")),
-                                 float(s.Number("game.map_z"))};
-            out.push_back(MatchCreatureCreate(kMatchBossGuard, at, kBossEntry, true, guardLevel));
+            out.push_back(MatchCreatureCreate(kMatchBossGuard, MatchRobotPoint(s).data(), kBossEntry, true, guardLevel));
             out.push_back(HealthUpdate(kMatchBossGuard, kMatchBossGuardMaxHealth, kMatchBossGuardMaxHealth));
         }
         out.push_back(BossKeyUnits(count));

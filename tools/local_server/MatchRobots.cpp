@@ -29,23 +29,28 @@ LobbyReply RobotPosition(const float at[3], bool moving, float speed)
 
 } // namespace
 
+std::array<float, 3> MatchRobotPoint(const Scenario& s)
+{
+    return {float(s.Number("game.map_x") + s.Number("match.robot_dx")),
+            float(s.Number("game.map_y") + s.Number("match.robot_dy")), float(s.Number("game.map_z"))};
+}
+
 void MatchRobotSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out)
 {
     if (opcode == 0)
         return;
-    float at[3] = {float(s.Number("game.map_x") + s.Number("match.robot_dx")),
-                   float(s.Number("game.map_y") + s.Number("match.robot_dy")), float(s.Number("game.map_z"))};
+    std::array<float, 3> at = MatchRobotPoint(s);
     if (opcode == s.Number("match.robot_after")) {
-        out.push_back(MatchCreatureCreate(kMatchRobot, at, uint32_t(s.Number("match.robot_entry")), true));
+        out.push_back(MatchCreatureCreate(kMatchRobot, at.data(), uint32_t(s.Number("match.robot_entry")), true));
         out.push_back({MATCH_LOCK_DIRECTION,
                        authoring::LobbyBody().I64(int64_t(kMatchRobot)).I64(s.Number("game.character_guid")).bytes()});
-        out.push_back(RobotPosition(at, true, float(s.Number("match.robot_speed"))));
+        out.push_back(RobotPosition(at.data(), true, float(s.Number("match.robot_speed"))));
     }
     if (opcode == s.Number("match.robot_stop_after")) {
         // Still moving (to the point), at speed 0: the client glides there and rests. A stop that
         // is not moving would leave the robot where the client has it.
         at[2] += float(s.Number("match.robot_stop_dz"));
-        out.push_back(RobotPosition(at, true, 0));
+        out.push_back(RobotPosition(at.data(), true, 0));
     }
 }
 

@@ -6,6 +6,7 @@
 // code "match.robot_stop_after" names, the server stops it "match.robot_stop_dz" along its way.
 #include "GameServerAnswers.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,9 @@ enum MatchRobotPacket : uint16_t {
 };
 
 constexpr uint64_t kMatchRobot = 0x180A00000103ULL;
+
+// Where the robot stands when it comes in: in the hero's view. The boss guard comes in there too.
+std::array<float, 3> MatchRobotPoint(const Scenario& s);
 
 void MatchRobotSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out);
 
