@@ -4,8 +4,8 @@
 namespace eng {
 namespace gui {
 
-// Switches the driver's mip-map generation off for new textures while it lives: glyph
-// textures are drawn one to one.
+// Switches the driver's mip-map generation off for new textures while it lives: for textures
+// drawn one to one (glyphs, full-screen pictures).
 class CNoMipMaps {
 public:
     explicit CNoMipMaps(video::IVideoDriver* driver)

@@ -12,6 +12,10 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "authoring/PngWriter.h"
+#include "eng/video/CTextureManager.h"
+#include "eng/video/ITexture.h"
+#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/BagItems.h"
@@ -342,6 +346,9 @@ TEST_F(DlgCharacterStrengthenTest, TheCarouselAndTheAttributeList)
     EXPECT_EQ("slot 1", Text(kScreen + ".bgattributegroup.group.bgattributeoptions01.text"));
     EXPECT_EQ("Hp +40", Text(kScreen + ".bgattributegroup.group.bgattributeoptions01.text01"));
     EXPECT_EQ(1, Frame(kScreen + ".bgattributegroup.group.bgattributeoptions02")) << "the stone entry";
+    EXPECT_EQ("stone02.png", screen->AttributePicture(1).m_picture) << "the limit is not broken";
+    EXPECT_EQ(0.75f, screen->AttributePicture(1).m_pictureScale);
+    EXPECT_EQ(1.0f, screen->AttributePicture(0).m_pictureScale);
     EXPECT_TRUE(Visible(kScreen + ".bgattributegroup.group.bgattributeoptions03.bglock"));
     // The middle item (two empty ones before the first fish) shows the active fish as chosen.
     EXPECT_EQ(DlgCharacterStrengthen::st_character_item::ACTIVE, screen->CarouselItem(2).state);
@@ -370,6 +377,25 @@ TEST_F(DlgCharacterStrengthenTest, AttributeLinesSplitTotalAndBonus)
     const std::string line = Text(kScreen + ".bgattribute01.text02");
     EXPECT_EQ("Hp 0", line.substr(0, 4)) << "an unknown fish's total is 0: " << line;
     EXPECT_NE(std::string::npos, line.find("+5"));
+}
+
+// The background is drawn once across the screen: it loads without a mip chain, and textures
+// loaded after it get theirs again.
+TEST_F(DlgCharacterStrengthenTest, TheBackgroundLoadsWithoutMipMaps)
+{
+    Mount({{"texture/2d/syntheticbg.png", authoring::PngSolid(64, 64, 0x183C5AFF)},
+           {"texture/2d/after.png", authoring::PngSolid(64, 64, 0x102030FF)}});
+    driver->getTextureManager()->setFileSystem(device->getFileSystem());
+    Record(1);
+    screen->Show(true);
+    ASSERT_NE(nullptr, screen->Background());
+    EXPECT_EQ(1, screen->Background()->getLevelCount());
+    EXPECT_TRUE(driver->getOption(eng::video::IVideoDriver::EO_MIPMAP_GENERATION));
+    const auto after = driver->getTextureManager()->getTexture("texture/2d/after.png", nullptr);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(7, after->getLevelCount()) << "64 x 64 with its chain";
+    screen->Show(false);
+    EXPECT_FALSE(screen->HasBackground());
 }
 
 // Gold over the cap shows 99999+; pearls are counted from the bag.

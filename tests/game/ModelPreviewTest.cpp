@@ -465,6 +465,25 @@ TEST(ModelInfoTest, APreviewFacesItsKindAndKeepsItsPicture)
     EXPECT_TRUE(coupon.m_picture.empty()) << "a coupon's picture comes from the shop's coupon icons";
 }
 
+// A picture fills a square as high as its rectangle, centred; a smaller scale shrinks that
+// square about its centre.
+TEST(ModelInfoPicture, ThePictureSquareIsCentredAndScaled)
+{
+    using R = eng::core::rect<int>;
+    const struct {
+        R dest;
+        float scale;
+        R expected;
+    } cases[] = {
+        {R(0, 0, 200, 100), 1.0f, R(50, 0, 150, 100)},
+        {R(0, 0, 200, 100), 0.75f, R(63, 13, 138, 88)},
+        {R(10, 20, 90, 100), 0.75f, R(20, 30, 80, 90)},
+        {R(0, 0, 100, 100), 0.5f, R(25, 25, 75, 75)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModelInfo::PictureDest(c.dest, c.scale), c.expected) << c.scale;
+}
+
 // ---- models made from rows ----
 
 const eng::u16 kTriangle[] = {0, 1, 2};

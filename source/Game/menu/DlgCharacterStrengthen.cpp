@@ -31,6 +31,7 @@
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"
 #include "eng/core/quaternion.h"
+#include "eng/gui/CNoMipMaps.h"
 #include "eng/video/C2DDriver.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
@@ -64,6 +65,8 @@ constexpr int kStrengthenCallbackItems = 10;
 constexpr int kStrengthenCallbackAttributes = 50;
 constexpr int kStrengthenConfirm = 10;
 const char* const kStrengthenBackground = "texture/2d/syntheticbg.png";
+// The limit stone, model or picture, at three quarters of its place.
+constexpr float kStrengthenStoneScale = 0.75f;
 // Labels of the lines hp, speed, endurance, anger and the bonus kind each reads.
 constexpr int kStrengthenLineLabels[4] = {1951, 1952, 1953, 1954};
 constexpr int kStrengthenLineKinds[4] = {3, 0, 1, 2};
@@ -287,8 +290,11 @@ void DlgCharacterStrengthen::LoadBackground()
     if (m_background)
         return;
     eng::video::IVideoDriver* driver = StrengthenDriver();
-    if (driver && driver->getTextureManager())
-        m_background = driver->getTextureManager()->getTexture(kStrengthenBackground, nullptr);
+    if (!driver || !driver->getTextureManager())
+        return;
+    // Drawn once across the screen: a mip chain would only cost memory.
+    eng::gui::CNoMipMaps noMipMaps(driver);
+    m_background = driver->getTextureManager()->getTexture(kStrengthenBackground, nullptr);
 }
 
 void DlgCharacterStrengthen::ReleaseBackground()
@@ -556,10 +562,11 @@ void DlgCharacterStrengthen::SetAttributeData(int slot, int index)
         GetItemAttriName(stone, name);
         SetText(item.text, name.c_str());
         if (broken) {
-            item.picture.initFishOrAvatarModel(unsigned(stone), 1, false, true, 1.0f, 0.75f);
+            item.picture.initFishOrAvatarModel(unsigned(stone), 1, false, true, 1.0f, kStrengthenStoneScale);
             item.hasModel = true;
         } else {
             item.picture.m_picture = "stone02.png";
+            item.picture.m_pictureScale = kStrengthenStoneScale;
             item.hasModel = true;
         }
         SetText(item.text01, "");

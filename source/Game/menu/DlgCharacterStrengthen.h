@@ -105,6 +105,8 @@ public:
     // The attribute item clip showing a list index (the tutorial points at it).
     fplayer::character* AttributeClip(uint32_t index) const;
     bool HasBackground() const { return m_background != nullptr; }
+    const eng::video::ITexture* Background() const { return m_background.get(); }
+    const ModelInfo& AttributePicture(int slot) const { return m_attributeItems[slot].picture; }
     // The pearls the screen showed last.
     int PearlCount() const { return m_previousPearls; }
 

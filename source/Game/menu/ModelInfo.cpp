@@ -252,7 +252,7 @@ void ModelInfo::displayCallback(eng::core::rect<int>& dest, const eng::video::SC
     if (m_picture.empty())
         return;
     DlgChestShop::ResizeDestToSquare(dest, true);
-    DrawItemPicture(m_picture, dest, colour);
+    DrawItemPicture(m_picture, PictureDest(dest, m_pictureScale), colour);
     if (!m_isCoupon)
         return;
     eng::core::rect<int> couponRect = couponClip ? DlgChestShop::GetDestForCoupon(couponClip) : dest;
@@ -265,6 +265,21 @@ void ModelInfo::displayCallback(eng::core::rect<int>& dest, const eng::video::SC
     } else if (!m_couponPicture.empty()) {
         DrawItemPicture(m_couponPicture, couponRect, colour);
     }
+}
+
+eng::core::rect<int> ModelInfo::PictureDest(eng::core::rect<int> dest, float scale)
+{
+    DlgChestShop::ResizeDestToSquare(dest, true);
+    if (scale == 1.0f)
+        return dest;
+    const int side = dest.getHeight();
+    const int scaled = int(float(side) * scale + 0.5f);
+    const int inset = int(float(side - scaled) / 2.0f + 0.5f);
+    dest.UpperLeftCorner.X += inset;
+    dest.UpperLeftCorner.Y += inset;
+    dest.LowerRightCorner.X = dest.UpperLeftCorner.X + scaled;
+    dest.LowerRightCorner.Y = dest.UpperLeftCorner.Y + scaled;
+    return dest;
 }
 
 void SetItemPic(kqv::string_t<128>& out, int itemId)

@@ -84,8 +84,13 @@ public:
 
     ModelRendering m_render;
     ModelRendering m_couponRender;
+    // The square a picture fills within a callback's rectangle: as high as the rectangle,
+    // centred, shrunk about its centre by m_pictureScale.
+    static eng::core::rect<int> PictureDest(eng::core::rect<int> dest, float scale);
+
     // Item picture under "ui/icons/item/", drawn while the main model is not available.
     std::string m_picture;
+    float m_pictureScale = 1.0f;
     std::string m_couponPicture;
     bool m_isCoupon = false;
     // The coupon's goods; -1 for none once a preview has been prepared.
