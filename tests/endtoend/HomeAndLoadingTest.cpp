@@ -6,6 +6,7 @@
 #include "StartRoadSteps.h"
 
 #include "Common/screen/ScreenMetrics.h"
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/engine/3d/BlackScreenSceneNode.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
@@ -368,12 +369,13 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
 
     constexpr uint64_t kLastFrame = 5000;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, enhance, slotTap, roll, keep;
-    uint64_t homeFrame = 0, tapFrame = 0, revealedFrame = 0;
-    float tapX = 0, tapY = 0;
+    testkit::ClipTap quick, enhance, slotTap, roll, keep, close;
+    uint64_t homeFrame = 0, tapFrame = 0, revealedFrame = 0, dragFrame = 0;
+    float tapX = 0, tapY = 0, dragX = 0, dragY = 0;
     bool panelShown = false, enhanced = false, windowOpen = false, rolled = false, revealing = false;
-    bool captured = false, kept = false, keptTapped = false, background = false;
-    int carousel = 0;
+    bool captured = false, kept = false, keptTapped = false, background = false, closed = false, glowing = false;
+    int carousel = 0, firstSelected = -1, movedTo = -1;
+    uint32_t firstFish = 0, movedFish = 0;
     std::string rolledText;
     testkit::RgbaImage frame;
     for (uint64_t f = 1; f < kLastFrame; ++f)
@@ -421,15 +423,47 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
             if (revealedFrame && !captured && now.number >= revealedFrame + 5) {
                 rolledText = homeloading::ClipText(lgm, "LGM.modelGrowup.bgwindow.text01");
                 background = screen->HasBackground();
+                EffectManager* effects = EffectManager::s_instance.get();
+                glowing = effects && effects->IsAlive(window.shownEffect());
                 captured = now.read(frame);
             }
             if (captured && !keptTapped)
                 keptTapped = keep.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn01"));
             carousel = screen->Carousel().m_itemCount;
-            const auto& slots = game->m_vecStrengthenInfo[size_t(screen->GetSelected())].attributes;
-            kept = keptTapped && !slots.empty() && slots[0].detail3 == 25;
+            const int selected = screen->GetSelected();
+            if (!kept) {
+                const auto& slots = game->m_vecStrengthenInfo[size_t(selected)].attributes;
+                kept = keptTapped && !slots.empty() && slots[0].detail3 == 25;
+                return;
+            }
+            // The window closed, a drag to the left along the carousel brings the next fish to
+            // the middle and its attributes into the list.
+            if (!closed) {
+                closed = close.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btnWindowClose"));
+                return;
+            }
+            if (window.isVisible())
+                return;
+            if (!dragFrame) {
+                EndToEndRun::ScreenPointOf(lgm->GetMovie()->Find("LGM.modelGrowup.bggroup01.btnscroll01"), dragX, dragY);
+                EndToEndRun::Touch(true, dragX, dragY);
+                dragFrame = now.number;
+                firstSelected = selected;
+                firstFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
+                return;
+            }
+            const uint64_t at = now.number - dragFrame;
+            if (at <= 8)
+                EndToEndRun::TouchMoved(dragX - 30.0f * float(at), dragY);
+            else if (at == 10)
+                EndToEndRun::Touch(false, dragX - 240.0f, dragY);
+            else if (at > 10 && selected != firstSelected && selected >= 0 &&
+                     size_t(selected) < game->m_vecStrengthenInfo.size()) {
+                movedTo = selected;
+                movedFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
+            }
         });
-    run.StopWhen([&] { return kept; });
+    run.StopWhen([&] { return movedTo >= 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(tapFrame, 0u) << "no fish swam through the middle of the screen";
@@ -442,6 +476,10 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     EXPECT_TRUE(background) << "the kit's background picture did not load";
     EXPECT_EQ(7, carousel) << "three fish and two empty places on either side";
     EXPECT_TRUE(kept) << "the kept result never reached the slot";
+    EXPECT_TRUE(glowing) << "the resting ball has no effect";
+    ASSERT_GE(movedTo, 0) << "the drag did not bring another fish to the middle";
+    EXPECT_GT(movedTo, firstSelected) << "a drag to the left brings a later fish";
+    EXPECT_NE(firstFish, movedFish);
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_EQ(2u, testkit::LinesWith(lines, " ENHANCE_CHARACTER_ATTR")) << "the query and the roll";
     EXPECT_EQ(1u, testkit::LinesWith(lines, "SAVE_ENHANCE_CHARACTER_ATTR"));

@@ -1,5 +1,6 @@
 #include "KitEnhancement.h"
 
+#include "authoring/BeffWriter.h"
 #include "authoring/PngWriter.h"
 
 #include <cstdio>
@@ -161,6 +162,43 @@ void AddEnhancementPictures(DataFiles& out)
 {
     out.push_back({"texture/2d/syntheticbg.png", authoring::PngSolid(64, 64, 0x183C5AFF)});
     out.push_back({"ui/icons/item/stone02.png", authoring::PngSolid(32, 32, 0xA0A0B0FF)});
+}
+
+void AddEnhancementEffects(DataFiles& out)
+{
+    // One particle that never ends nor moves: the resting ball looks the same on every frame.
+    authoring::BeffEmitter glow;
+    glow.duration = -1;
+    glow.emitInterval = 1000000;
+    glow.particle.life = 1000000;
+    glow.particle.width = authoring::BeffConstant(2.5f);
+    glow.particle.height = authoring::BeffConstant(2.5f);
+    glow.particle.colorR = authoring::BeffConstant(255);
+    glow.particle.colorG = authoring::BeffConstant(214);
+    glow.particle.colorB = authoring::BeffConstant(110);
+    glow.particle.texture = "star_roll_spot.png";
+    authoring::BeffWriter idle;
+    idle.Emitter(glow);
+    out.push_back({"Effects/didiver/scene/star_roll_01.beff", idle.Bytes()});
+    // White, so the particles take their own colours.
+    out.push_back({"texture/star_roll_spot.png", authoring::PngSolid(8, 8, 0xFFFFFFFF)});
+
+    // Short-lived sparks thrown out of the centre for as long as the roll lasts.
+    authoring::BeffEmitter sparks;
+    sparks.duration = -1;
+    sparks.emitInterval = 2;
+    sparks.emitCount = authoring::BeffConstant(3.0f);
+    sparks.randomSpeed = authoring::BeffConstant(3.0f);
+    sparks.particle.life = 15;
+    sparks.particle.width = authoring::BeffConstant(0.6f);
+    sparks.particle.height = authoring::BeffConstant(0.6f);
+    sparks.particle.colorR = authoring::BeffConstant(200);
+    sparks.particle.colorG = authoring::BeffConstant(240);
+    sparks.particle.colorB = authoring::BeffConstant(255);
+    sparks.particle.texture = "star_roll_spot.png";
+    authoring::BeffWriter rolling;
+    rolling.Emitter(sparks);
+    out.push_back({"Effects/didiver/scene/star_roll_02.beff", rolling.Bytes()});
 }
 
 } // namespace kit

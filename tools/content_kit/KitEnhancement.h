@@ -10,5 +10,7 @@ namespace kit {
 void AddEnhancementClips(ScreenMovieSpec& lobby);
 // The screen's background behind the carousel and the slot list, and the limit stone's picture.
 void AddEnhancementPictures(DataFiles& out);
+// The roll window's ball effects: a steady glow at rest, sparks flying out while a roll runs.
+void AddEnhancementEffects(DataFiles& out);
 
 } // namespace kit

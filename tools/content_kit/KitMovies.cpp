@@ -336,6 +336,7 @@ void AddMovies(DataFiles& out)
     }
     AddMenuBarPictures(out);
     AddEnhancementPictures(out);
+    AddEnhancementEffects(out);
     AddRechargePictures(out);
     AddFlexibleMenuFiles(out);
     AddSocialEffectFiles(out);
