@@ -4,10 +4,14 @@
 // friend is picked from the receiver panel and the send button gives the game server packet 151.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
+#include "ShopSteps.h"
 #include "StartRoadSteps.h"
 
 #include "Game/menu/DlgAquarium.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ShopPrices.h"
@@ -32,44 +36,9 @@ const char* const kGiftScenario =
     "gifts.send_levels = 1,2,0,0\n";
 const char* const kForm = "LGM.modelshopbuy.bgsendgroup";
 const char* const kFirstCellAnchor = "LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.bgshop";
-const char* const kFirstCellGoods = "LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.btnshop";
 // The crown's goods (40 gold) and the player's coupon 901 that takes it to 85 %.
 const char* const kCouponScenario = "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
                                     "account.items = 316:2,462:1,901:1\n";
-
-// The road to the shop with its two goods, then the first goods tapped: the shop once the goods
-// is tried on and the list redrawn.
-struct ShopWithGoods {
-    testkit::ClipTap quick, goods;
-    uint64_t homeFrame = 0, pagedFrame = 0, tappedFrame = 0;
-    bool asked = false;
-
-    DlgChestShop* Step(EndToEndRun::Frame& now)
-    {
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-        if (!homeFrame && home && home->IsShow())
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames)
-            return nullptr;
-        if (!asked) {
-            g_bToShopMenuDirectly = true;
-            asked = true;
-        }
-        auto* shop = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-        if (!shop || !shop->IsShow())
-            return nullptr;
-        if (!pagedFrame && shop->m_goodsCache[1].size() == 2)
-            pagedFrame = now.number;
-        if (!pagedFrame || now.number < pagedFrame + kSettleFrames)
-            return nullptr;
-        if (!goods.Step(now.number, testkit::LobbyClip(kFirstCellGoods)))
-            return nullptr;
-        if (!tappedFrame)
-            tappedFrame = now.number;
-        return now.number >= tappedFrame + kSettleFrames ? shop : nullptr;
-    }
-};
 
 DlgShopBuyList* Popup()
 {
@@ -77,7 +46,7 @@ DlgShopBuyList* Popup()
 }
 
 struct PriceListRoad {
-    ShopWithGoods shop;
+    testkit::ShopWithGoods shop;
     testkit::ClipTap couponRow;
     uint64_t listFrame = 0;
     bool opened = false, captured = false;
@@ -129,8 +98,68 @@ struct PriceListRoad {
     }
 };
 
+// The crown's goods at two prices (40 and 70 gold) with a discount of 80 %, and the player's coupon
+// 901 that takes it to 85 % of the first.
+const char* const kOptionsScenario = "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
+                                     "store.prices = 1201:80:0:40:0:70\n"
+                                     "store.coupons = 901:85\n"
+                                     "account.items = 316:2,462:1,901:1\n";
+// 85 % of 80 % of 40, rounded as the shop rounds.
+constexpr uint32_t kGoldAfterCouponRow = 1000 - 27;
+
+// The goods tapped, the shop's buy button: the popup lists the two prices and the coupon; its coupon
+// row's buy button asks the shop's confirmation, whose yes buys with the coupon.
+struct PopupPurchaseRoad {
+    testkit::ShopWithGoods shop;
+    testkit::ClipTap buy, couponRow, yes;
+    uint64_t listFrame = 0, askedFrame = 0;
+    bool captured = false, bought = false;
+    std::string prices[3], labels[3], question, state;
+    testkit::RgbaImage frame;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        DlgChestShop* chest = shop.Step(now);
+        DlgShopBuyList* popup = Popup();
+        if (!chest || !popup || !buy.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
+            return;
+        if (!listFrame && popup->IsShow())
+            listFrame = now.number;
+        if (!listFrame || now.number < listFrame + kSettleFrames)
+            return;
+        if (!captured) {
+            for (int r = 0; r < 3; ++r) {
+                const std::string row = "LGM.modelshopbuy.list0" + std::to_string(r + 1);
+                prices[r] = testkit::LobbyFieldText((row + ".txtprice").c_str());
+                labels[r] = testkit::LobbyFieldText((row + ".txtday01").c_str());
+            }
+            captured = now.read(frame);
+            return;
+        }
+        if (!couponRow.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.list03.btnbuy")))
+            return;
+        auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+        fplayer::character* confirm =
+            box && box->IsShow() && !box->GetQueue().empty() ? box->FindChildCharacter("btnYes") : nullptr;
+        if (!askedFrame && confirm) {
+            askedFrame = now.number;
+            question = box->GetQueue().back().text;
+        }
+        if (!askedFrame || now.number < askedFrame + kSettleFrames)
+            return;
+        if (!yes.Step(now.number, confirm))
+            return;
+        CGameSession* session = CGameSession::s_instance.get();
+        const uint32_t gold = session ? session->m_client.GetCurUser().m_currency2 : 0;
+        const bool panel = chest->m_purchaseSuccess && chest->m_purchaseSuccess->IsShow();
+        state = "panel " + std::to_string(panel) + " gold " + std::to_string(gold) + " state " +
+                std::to_string(chest->m_buyState);
+        bought = panel && gold == kGoldAfterCouponRow && chest->m_buyState == DlgChestShop::kBuyIdle;
+    }
+};
+
 struct GiftRoad {
-    ShopWithGoods shop;
+    testkit::ShopWithGoods shop;
     testkit::ClipTap receiver, send;
     uint64_t formFrame = 0, chosenFrame = 0;
     bool opened = false, captured = false;
@@ -196,7 +225,7 @@ TEST(EndToEnd, TheBuyOptionsPopupListsThePriceAndTheCouponBesideTheGoods)
     run.StopWhen([&] { return road.done; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(road.shop.pagedFrame, 0u) << "the goods never arrived";
+    ASSERT_NE(road.shop.opened.pagedFrame, 0u) << "the goods never arrived";
     ASSERT_TRUE(road.captured) << "the popup never opened";
     EXPECT_EQ("40", road.prices[0]);
     EXPECT_EQ("Coral crown", road.labels[0]);
@@ -231,7 +260,7 @@ TEST(EndToEnd, AGiftFromTheShopGoesToTheChosenFriend)
 
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_NE(testkit::LineWith(lines, {"CL_GET_FRIEND_LIST"}), "");
-    ASSERT_NE(road.shop.pagedFrame, 0u) << "the goods never arrived";
+    ASSERT_NE(road.shop.opened.pagedFrame, 0u) << "the goods never arrived";
     EXPECT_EQ(1, road.receivers) << "Coral's intimacy reaches the goods' level";
     ASSERT_NE(road.formFrame, 0u) << "the gift form never opened";
     ASSERT_NE(road.chosenFrame, 0u) << "no receiver was chosen";
@@ -252,4 +281,36 @@ TEST(EndToEnd, AGiftFromTheShopGoesToTheChosenFriend)
     const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 100, 35, 281, 191),
                                                          testkit::ReferencePath("shop_gift.png"), "shop_gift", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST(EndToEnd, ThePopupBuysWithTheCouponAtTheDiscountedPrice)
+{
+    using namespace shopgifte2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_buy_options", kOptionsScenario));
+    PopupPurchaseRoad road;
+    run.PaceFrames(1, kLastFrame);
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.bought; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(road.captured) << "the shop's buy button never opened the popup";
+    // 80 % of each price, then 85 % of the first.
+    const char* const prices[] = {"32", "56", "27"};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(prices[r], road.prices[r]) << "row " << r + 1;
+    EXPECT_EQ("15% off", road.labels[2]);
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 298, 40, 151, 230),
+                                                         testkit::ReferencePath("shop_buy_options.png"),
+                                                         "shop_buy_options", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    EXPECT_NE(road.question.find("27"), std::string::npos) << road.question;
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_TRUE(road.bought) << "the purchase was not charged 27 gold: " << road.state << "; "
+                             << testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
+    const std::string purchase = testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
+    for (const char* part : {"store=1201", "option=0", "discount=80", "extra=901"})
+        EXPECT_NE(purchase.find(part), std::string::npos) << part << " in " << purchase;
+    EXPECT_EQ(testkit::LinesWith(lines, "BUY_ACCOUNT_ITEM"), 1u);
 }

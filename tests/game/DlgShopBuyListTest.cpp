@@ -228,9 +228,9 @@ protected:
     DlgChestShop* shop = nullptr;
 };
 
-// Two options and a coupon in buy mode: three rows, the second option at the third row's place,
-// the coupon row in the fourth place's row with its label, the fourth row hidden. A gift offers
-// option 0 and the coupon only, each with its price in the goods' money.
+// Two options and a coupon in buy mode: three rows, each in its own place (the coupon row with its
+// label), the fourth row hidden; without the coupon the second option takes the third row's place.
+// A gift offers option 0 and the coupon only, each with its price in the goods' money.
 TEST_F(DlgShopBuyListTest, BuyModeListsOptionsThenCouponsAndGiftModeOptionZeroAndCoupons)
 {
     testkit::FillBag(*game, {{kCouponProto, 1}});
@@ -247,7 +247,7 @@ TEST_F(DlgShopBuyListTest, BuyModeListsOptionsThenCouponsAndGiftModeOptionZeroAn
     EXPECT_EQ("85", Row(3, "txtprice")) << "the coupon on the discounted option 0";
     EXPECT_EQ("Coral crown", Row(1, "txtday01"));
     EXPECT_EQ("15% off", Row(3, "txtday01"));
-    EXPECT_FLOAT_EQ(40.0f + 2 * kRowPitch, RowY(2));
+    EXPECT_FLOAT_EQ(40.0f + kRowPitch, RowY(2)) << "the coupon row holds the third place";
     EXPECT_FALSE(Visible(kPopup + ".bgbuygroup"));
     EXPECT_TRUE(Visible(kPopup + ".list01.bggold"));
     EXPECT_FALSE(Visible(kPopup + ".list01.bgreefgem"));

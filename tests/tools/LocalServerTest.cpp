@@ -32,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <netinet/in.h>
 #include <poll.h>
 #include <thread>
@@ -939,6 +940,60 @@ TEST(LocalServerTest, ThePowerGoodsAreServedAndPurchasesLogged)
     o = AnswerGame(s, client, 88, authoring::LobbyBody().UserId("10001").U32(1201).I32(0).U32(100).U32(0).bytes());
     EXPECT_EQ(Codes(o), (std::vector<uint16_t>{89})) << "a refused purchase charges nothing";
     EXPECT_EQ(AnswerGame(s, client, 243, authoring::LobbyBody().U32(12).bytes()).fields, "mode=12");
+}
+
+// A goods with two price options and a discount is sent with both and charged by the option bought,
+// the discount and the coupon's percent; an option it lacks is refused and charges nothing.
+TEST(LocalServerTest, APurchaseIsChargedByItsOptionDiscountAndCoupon)
+{
+    Scenario s;
+    std::string error;
+    for (const char* line : {"store.goods = 1:1201:801:1:40:0", "store.prices = 1201:80:0:40:1:70",
+                             "store.coupons = 901:85", "game.gold = 1000"})
+        ASSERT_TRUE(s.SetLine(line, error)) << error;
+    GameClient client;
+    LobbyOutcome o = AnswerGame(s, client, 127, authoring::LobbyBody().U32(1201).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{128}));
+    {
+        authoring::LobbyBodyReader r(o.replies[0].body);
+        int32_t id = 0, present = 0, value = 0, money = 0;
+        uint32_t u = 0, prices = 0, discount = 0, level = 0, price = 0;
+        std::string text;
+        ASSERT_TRUE(r.I32(id) && r.I32(present) && r.U32(u) && r.U32(u) && r.I32(value) && r.I32(value) &&
+                    r.I32(value) && r.I32(value) && r.U32(u) && r.Str(text) && r.U32(u));
+        ASSERT_TRUE(r.U32(prices) && r.U32(discount) && r.U32(level));
+        EXPECT_EQ(prices, 2u);
+        EXPECT_EQ(discount, 80u);
+        const std::pair<int32_t, uint32_t> options[] = {{0, 40}, {1, 70}};
+        for (const auto& [wantMoney, wantPrice] : options) {
+            ASSERT_TRUE(r.I32(money) && r.U32(price) && r.U32(u));
+            EXPECT_EQ(money, wantMoney);
+            EXPECT_EQ(price, wantPrice);
+        }
+        EXPECT_EQ(r.Remaining(), 0u);
+    }
+    const struct {
+        int32_t option;
+        uint32_t coupon;
+        int32_t result;
+        int64_t gold, reefgems;
+    } buys[] = {
+        {0, 0, 0x6000, 32, 0},   // 80 % of 40
+        {1, 0, 0x6000, 0, 56},   // 80 % of 70, in reefgems
+        {0, 901, 0x6000, 27, 0}, // 85 % of 32
+        {0, 999, 0x6000, 32, 0}, // not a coupon the service knows
+        {2, 0, 0x6002, 0, 0},    // no third option
+        {-1, 0, 0x6002, 0, 0},
+    };
+    for (const auto& buy : buys) {
+        const int64_t gold = client.goldSpent, reefgems = client.reefgemsSpent;
+        o = AnswerGame(s, client, 88,
+                       authoring::LobbyBody().UserId("10001").U32(1201).I32(buy.option).U32(80).U32(buy.coupon).bytes());
+        ASSERT_FALSE(o.replies.empty());
+        EXPECT_EQ(o.replies.back().body, authoring::LobbyBody().I32(buy.result).bytes()) << buy.option << " " << buy.coupon;
+        EXPECT_EQ(client.goldSpent - gold, buy.gold) << buy.option << " " << buy.coupon;
+        EXPECT_EQ(client.reefgemsSpent - reefgems, buy.reefgems) << buy.option << " " << buy.coupon;
+    }
 }
 
 // The account's modes as the scenario lists them: a mode's cost and special items go to its

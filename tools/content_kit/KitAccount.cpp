@@ -92,7 +92,7 @@ const std::vector<KitTable>& AccountTables()
           {"1209", "Shell crate"},
           {"1210", "Five fins"}}},
         // The goods' and the pearls' item names, and the one family of fish: the kit's race 1.
-        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}, {"901", "Crown coupon"}}},
+        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}, {"901", "Crown coupon"}, {"902", "Medal coupon"}}},
         // The texts of mode 16's special achievements (its PvE targets).
         {"String_Achievement_en", "us", {{"801", "Eat two sharks"}, {"802", "Win five matches"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},

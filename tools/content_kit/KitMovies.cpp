@@ -19,6 +19,7 @@
 #include "KitSettings.h"
 #include "KitShop.h"
 #include "KitShopBuyList.h"
+#include "KitShopCoupon.h"
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
@@ -301,6 +302,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddMyInformationClips(lobby);
     AddRechargeClips(lobby);
     AddShopClips(lobby);
+    AddShopCouponClips(lobby);
     AddShopBuyListClips(lobby);
     AddAccountSetupClips(lobby);
     AddFishPanelClips(lobby);

@@ -88,13 +88,14 @@ const std::vector<KitTable>& KitTablesList()
         // energy (effect 11). 633 is the pearls the top bar counts (named by its name text 633),
         // 310 its double-gold bonus. 801 is a crown the shop sells (named by its name text 801), worn
         // on the head (type 1), adding 5 to speed (attribute 2). 901 is a coupon (class 3) that takes
-        // the crown's goods 1201 to 85 %.
+        // the crown's goods 1201 to 85 %, 902 one that takes the medal's goods 1104 to 70 %.
         {"items",
          kItemFormat,
          {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
           KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}, {3, "633"}}),
           KitSparseRow(kItemFormat, {{0, "310"}}), KitSparseRow(kItemFormat, {{0, "801"}, {3, "801"}, {11, "1"}, {27, "2"}, {28, "5"}}),
-          KitSparseRow(kItemFormat, {{0, "901"}, {2, "3"}, {3, "901"}, {8, "85"}, {9, "1201"}})}},
+          KitSparseRow(kItemFormat, {{0, "901"}, {2, "3"}, {3, "901"}, {8, "85"}, {9, "1201"}}),
+          KitSparseRow(kItemFormat, {{0, "902"}, {2, "3"}, {3, "902"}, {8, "70"}, {9, "1104"}})}},
         // The special items' display rows: the icon the picker shows for each.
         {"itemdisplayinfo",
          "uuussssuuu",

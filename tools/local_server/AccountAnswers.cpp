@@ -18,8 +18,11 @@ using authoring::LobbyBody;
 
 // The capacity rules every record carries: start capacity, first and later price, capacity added.
 constexpr int32_t kCapacityRules[] = {4, 10, 5, 2};
-// A purchase the service took.
+// A purchase the service took, and one it could not price (a price option the goods lacks).
 constexpr int64_t kBuyOk = 0x6000;
+constexpr int64_t kBuyUnpriced = 0x6002;
+// A goods has at most five price options.
+constexpr size_t kMaxPriceOptions = 5;
 // The game server's push of a user's currencies (no result field: it answers no request).
 constexpr uint16_t kUserInfoUpdate = 0x310C;
 
@@ -27,6 +30,42 @@ constexpr uint16_t kUserInfoUpdate = 0x310C;
 bool IsStoreGoods(const std::vector<int64_t>& g)
 {
     return g.size() >= 6 && g.size() <= 8;
+}
+
+// A goods' row of "store.prices": its id, its discount percent, then each price option's money and
+// price; empty when the goods has none (one option of the goods' row, no discount).
+std::vector<int64_t> FindStorePrices(const Scenario& s, uint32_t id)
+{
+    for (const std::vector<int64_t>& p : ScenarioList(s, "store.prices", ':'))
+        if (p.size() >= 4 && p.size() % 2 == 0 && (p.size() - 2) / 2 <= kMaxPriceOptions && uint32_t(p[0]) == id)
+            return p;
+    return {};
+}
+
+// The shop's rounding of a percent of a price: truncated after adding 0.4, at least 1.
+int64_t PercentOfPrice(int64_t price, int64_t percent)
+{
+    return std::max<int64_t>(1, int64_t(float(price) * float(percent) / 100.0f + 0.4f));
+}
+
+// What a purchase of the goods costs: the option's money and price, the goods' discount on it and a
+// coupon's percent (of "store.coupons", "item:percent") on that; false for an option the goods lacks.
+bool PurchaseCost(const Scenario& s, const std::vector<int64_t>& goods, int64_t option, uint32_t coupon,
+                  int64_t& money, int64_t& price)
+{
+    const std::vector<int64_t> prices = FindStorePrices(s, uint32_t(goods[1]));
+    const int64_t options = prices.empty() ? 1 : int64_t(prices.size() - 2) / 2;
+    if (option < 0 || option >= options)
+        return false;
+    money = prices.empty() ? goods[5] : prices[size_t(2 + 2 * option)];
+    price = prices.empty() ? goods[4] : PercentOfPrice(prices[size_t(3 + 2 * option)], prices[1]);
+    if (coupon != 0)
+        for (const std::vector<int64_t>& c : ScenarioList(s, "store.coupons", ':'))
+            if (c.size() == 2 && uint32_t(c[0]) == coupon) {
+                price = PercentOfPrice(price, c[1]);
+                break;
+            }
+    return true;
 }
 
 LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t seat, int32_t team, int32_t keys,
@@ -224,22 +263,29 @@ std::vector<int64_t> FindStoreGoods(const Scenario& s, uint32_t id)
     return {};
 }
 
-// A purchase: the scenario's result for it. A purchase taken of a known goods charges its price
-// (gold when its money is 0, reefgems otherwise), which the currency update reports, and gives its
-// item as a new one (count 0) before the result.
+// A purchase: the scenario's result for it. A purchase taken of a known goods charges the price of
+// the option bought, with the goods' discount and the coupon's percent (gold when its money is 0,
+// reefgems otherwise), which the currency update reports, and gives its item as a new one (count 0)
+// before the result. An option the goods lacks is refused.
 bool BuyAccountItem(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.UserId("buyer");
     const std::string buyer = f.LastText();
     f.U32("store");
     const uint32_t store = uint32_t(f.LastNumber());
-    f.I32("option").U32("discount").U32("extra");
+    f.I32("option");
+    const int64_t option = f.LastNumber();
+    f.U32("discount").U32("extra");
+    const uint32_t coupon = uint32_t(f.LastNumber());
     if (!f.Ok())
         return false;
-    const int64_t result = s.Number("account.buy_result");
+    int64_t result = s.Number("account.buy_result");
     const std::vector<int64_t> goods = FindStoreGoods(s, store);
+    int64_t money = 0, price = 0;
+    if (result == kBuyOk && !goods.empty() && !PurchaseCost(s, goods, option, coupon, money, price))
+        result = kBuyUnpriced;
     if (result == kBuyOk && !goods.empty()) {
-        (goods[5] == 0 ? client.goldSpent : client.reefgemsSpent) += goods[4];
+        (money == 0 ? client.goldSpent : client.reefgemsSpent) += price;
         const int64_t reefgems = ReefgemTotal(s, client.ledger, client.userId) - client.reefgemsSpent;
         const int64_t gold = s.Number("game.gold") - client.goldSpent;
         out.push_back({kUserInfoUpdate, LobbyBody()
@@ -305,8 +351,15 @@ bool WriteStoreRecord(const Scenario& s, uint32_t id, LobbyBody& b)
         const uint32_t flags = g.size() == 8 ? uint32_t(g[7]) : 0;
         b.I32(1).U32(id).U32(1).I32(int32_t(id));
         b.I32(kind).I32(int32_t(g[2])).I32(int32_t(g[3]));
-        b.U32(0).Str("").U32(flags).U32(1).U32(100).U32(0);
-        b.I32(int32_t(g[5])).U32(uint32_t(g[4])).U32(0);
+        const std::vector<int64_t> prices = FindStorePrices(s, id);
+        if (prices.empty()) {
+            b.U32(0).Str("").U32(flags).U32(1).U32(100).U32(0);
+            b.I32(int32_t(g[5])).U32(uint32_t(g[4])).U32(0);
+            return true;
+        }
+        b.U32(0).Str("").U32(flags).U32(uint32_t(prices.size() - 2) / 2).U32(uint32_t(prices[1])).U32(0);
+        for (size_t k = 2; k + 1 < prices.size(); k += 2)
+            b.I32(int32_t(prices[k])).U32(uint32_t(prices[k + 1])).U32(0);
         return true;
     }
     return false;

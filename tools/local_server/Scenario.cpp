@@ -376,6 +376,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // previews (a fish and a medal) and the VIP article 441, which the VIP tip offers (flag 2).
     {"store.goods",
      "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2"},
+    // Goods with several price options or a discount ("id:discount:money:price[:money:price...]",
+    // up to five options, comma-separated), and the coupon items a purchase honours ("item:percent").
+    {"store.prices", ""},
+    {"store.coupons", ""},
     // Stores the game server answers late when asked for one ("id:ms", comma-separated).
     {"store.late", "441:1000"},
     // The account's game modes ("id/required level/players/players to start[/group]", comma-separated), the

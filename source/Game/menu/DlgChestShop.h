@@ -36,6 +36,10 @@ public:
     void _InitText() override;
     // The goods just asked for: its preview by the model's kind, its name and description.
     void SetGoodInfo(Store* row, Player* player);
+    // Area 0 ("displaycallback") draws the goods' picture, area 1 ("bgcallbackgroup.displaycallback")
+    // its pooled model.
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
 
     fplayer::character* m_btnClose = nullptr;
     fplayer::character* m_closeAnim = nullptr;
@@ -82,7 +86,8 @@ public:
         ModelRendering preview;
         std::string picture;
         float scale = 1.0f;
-        float turn[2][3] = {};
+        // The rotation the model is drawn with, and the one a drag turns from.
+        eng::core::vector3d<float> turn[2] = {{0, 0, 0}, {0, 0, 0}};
         Store target;
     };
     struct _st_intimacy_help {
@@ -241,6 +246,8 @@ public:
     // The buy button of the selected goods: one way to pay asks at once, several open the buy list.
     void OnClickedBuyStoreBtn();
     void ShowBuyTip(int option);
+    // The way to pay the confirmation shows.
+    int m_buyTipOption = 0;
     void CallBackBuyNew(void* answer);
     void BuyArticles(int option, int index, unsigned int coupon);
     // Checks room and money, then asks the server.
@@ -298,7 +305,17 @@ public:
     void SetStoreInCouponDialog(int storeId, const Store& row);
     void SetShopItemPrice(Store* row, fplayer::character* text, bool withCoupon);
     bool CouponDialogClicked(const fplayer::character* ch);
+    // The target goods' preview: its model turned by its kind, and its picture.
+    void SetStoreModelInCouponDialog(UsingCouponInfo& coupon);
+    // The dialog's "displaycallback": the picture and the model beside it, or either alone.
+    void DrawCouponDialog(int x, int y, int w, int h);
+    // Button frames, and the drag on the dialog's "btnscroll" that turns the model.
+    bool CouponDialogPressed(const fplayer::character* ch, const RoradeVO::Cursor& cursor);
+    bool CouponDialogReleased(const fplayer::character* ch);
+    bool CouponDialogDragged(const fplayer::character* ch, const RoradeVO::Cursor& cursor);
+    static constexpr int kCouponDisplayId = 100;
     GameRoomUserItem* m_couponItem = nullptr;
+    RoradeVO::Cursor m_couponPressCursor;
 
     // What the enhancing replies tell the shop.
     void RefreshPearlCount(bool) { ++m_pearlCountRefreshes; }

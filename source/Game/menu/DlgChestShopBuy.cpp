@@ -185,6 +185,7 @@ void DlgChestShop::ShowBuyTip(int option)
         return;
     const Store& row = *m_selectedStorePtr;
     m_couponProtoId = int(CouponProtoForOption(&row, option));
+    m_buyTipOption = option;
     const int price = GetStorePrice(&row, option);
     int type = row.MoneyType(0);
     ChangedStoreMoneyTypeToARPVType(type);
@@ -199,8 +200,12 @@ void DlgChestShop::ShowBuyTip(int option)
 
 void DlgChestShop::CallBackBuyNew(void* answer)
 {
-    if (answer && *static_cast<int*>(answer) == kChestShopBuyConfirm)
-        BuyArticles(0, m_selectedIndex, unsigned(m_couponProtoId));
+    if (!answer || *static_cast<int*>(answer) != kChestShopBuyConfirm)
+        return;
+    // The price option the confirmation showed is the one bought; a coupon row buys option 0.
+    const bool priceRow = m_couponProtoId == 0 && m_selectedStorePtr && m_buyTipOption >= 0 &&
+                          size_t(m_buyTipOption) < std::min(m_selectedStorePtr->priceCount, Store::kMaxPrices);
+    BuyArticles(priceRow ? m_buyTipOption : 0, m_selectedIndex, unsigned(m_couponProtoId));
 }
 
 void DlgChestShop::BuyArticles(int option, int index, unsigned int coupon)
@@ -428,14 +433,7 @@ void DlgChestShop::SetStoreInCouponDialog(int storeId, const Store& row)
     Put(Find("bgcoupongroup.txtPriceCurrent"), ChestShopBuyText(251));
     SetShopItemPrice(&c.target, Find("bgcoupongroup.txtPriceOrigin01"), false);
     SetShopItemPrice(&c.target, Find("bgcoupongroup.txtPriceCurrent01"), true);
-    c.picture = row.picture;
-    c.scale = 1.0f;
-    if (c.preview.InitModelByStore(&c.target, 0)) {
-        const bool fish = c.target.GoodsInUse() >= 1 && c.target.goodsKind[0] == 1;
-        c.scale = 0.8f;
-        c.preview.InitRenderInfo({0, fish ? -1.5707964f : 0.6981317f, 0}, true, 2.5f, {0, 2.4f, 4.0f}, {0, 0, 0},
-                                 eng::video::SColor(0xFFFFFFFFu));
-    }
+    SetStoreModelInCouponDialog(c);
 }
 
 void DlgChestShop::SetShopItemPrice(Store* row, fplayer::character* text, bool withCoupon)

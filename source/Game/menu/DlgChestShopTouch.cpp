@@ -83,6 +83,8 @@ bool DlgChestShop::onPressed(char* path, const fplayer::character* ch, int contr
         return false;
     if (m_menuBar && m_menuBar->onPressed(path, ch, controller, cursor))
         return true;
+    if (CouponDialogPressed(ch, cursor))
+        return true;
     if (ch && ch == m_chViewModelBtn) {
         m_pressRotation = m_previewRotation;
         m_pressCursor = cursor;
@@ -112,6 +114,8 @@ bool DlgChestShop::onReleased(char* path, const fplayer::character* ch, int cont
         return false;
     if (m_menuBar && m_menuBar->onReleased(path, ch, controller, cursor))
         return true;
+    if (CouponDialogReleased(ch))
+        return true;
     if (ch && ch == m_chScroll) {
         ResetAllCells();
         for (_st_two_items& row : m_cells)
@@ -135,6 +139,8 @@ bool DlgChestShop::onDragged(char* path, const fplayer::character* ch, int contr
     if (ChestShopTouchWaiting())
         return false;
     m_locateStore = m_locateItem = false;
+    if (CouponDialogDragged(ch, cursor))
+        return true;
     if (ch && ch == m_chViewModelBtn) {
         ModelOperation::Rotate(m_pressCursor, cursor, m_pressRotation, m_previewRotation, true);
         return true;
@@ -307,12 +313,17 @@ void DlgChestShop::RegisterDisplayCallback(SwfDisplayCallback callback)
         AddDisplayCallback(callback, a.displayCallback, kChestShopTouchCellId + k);
         AddDisplayCallback(callback, a.animeBuy ? RoradeVO::Find("displaycallback", a.animeBuy) : nullptr, kChestShopTouchAnimCellId + k);
     }
+    AddDisplayCallback(callback, Find("bgcoupongroup.displaycallback"), kCouponDisplayId);
     if (m_menuBar)
         m_menuBar->RegisterDisplayCallback(callback, m_displayCallbacks, kChestShopTouchMenuBarId);
 }
 
 void DlgChestShop::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
 {
+    if (id == kCouponDisplayId) {
+        DrawCouponDialog(x, y, w, h);
+        return;
+    }
     if (id >= kChestShopTouchMenuBarId) {
         if (m_menuBar && m_menuBar->isCallbackInThis(id))
             m_menuBar->displayCallback(x, y, w, h, id, colour);

@@ -325,7 +325,8 @@ void DlgShopBuyList::ShowBuyList(const Store* article, bool locked, bool show)
         }
         FillRow(k, option, optionCount);
     }
-    if (optionCount == 2 && m_bBuyMode && m_savedRowY.size() >= 3 && m_rows.size() >= 2)
+    // The second of two options takes the third row's place only while no coupon row stands there.
+    if (optionCount == 2 && coupons == 0 && m_bBuyMode && m_savedRowY.size() >= 3 && m_rows.size() >= 2)
         SetClipMember(m_rows[1].row, "_y", m_savedRowY[2]);
     KeepOnStage();
     SetClipVisible(m_buyGroup, false);
