@@ -243,6 +243,7 @@ TEST_F(AccountRecordTest, TheVipRecordFormatsItsTextsAndItsOneDayReminder)
     EXPECT_TRUE(g_bForceRefreshGoodList);
     EXPECT_EQ(2, self->m_vipLevel);
     EXPECT_EQ(66, game->m_vipValue);
+    EXPECT_EQ(85, game->m_vipDiscountPercent) << "the price percent a VIP pays";
     const int days = 3 + std::max(0, DayIntervalFrom(now, now + 3600));
     EXPECT_EQ(std::to_string(days) + " days, 8.5 off", game->m_vipDesc);
     EXPECT_EQ(std::to_string(days) + " days", game->m_vipDaysLeftText);
@@ -261,6 +262,7 @@ TEST_F(AccountRecordTest, TheVipRecordFormatsItsTextsAndItsOneDayReminder)
     EXPECT_NE(std::string::npos, game->m_vipDesc.find(",  off"));
 
     Receive(118, vip(-1, 0, 0));
+    EXPECT_EQ(0, game->m_vipDiscountPercent);
     EXPECT_EQ("no vip", game->m_vipTipText);
     EXPECT_FALSE(game->m_bShowVipTip);
     EXPECT_EQ(-1, game->m_vipConfirmed);

@@ -1205,6 +1205,60 @@ TEST_F(ChestShopBuyTest, TheBuyButtonConfirmsOneWayToPayAndListsSeveral)
     EXPECT_EQ(DlgChestShop::kBuyIdle, shop->m_buyState);
 }
 
+// The confirmation buys the way to pay it showed: a second price option as that option, a coupon
+// row as option 0 with the coupon.
+TEST_F(ChestShopBuyTest, TheConfirmationBuysTheOptionItShowed)
+{
+    testkit::TableRows rows;
+    ItemPrototype coupon;
+    coupon.id = 650;
+    coupon.kind = 3;
+    coupon.c4_13[4] = 50;
+    coupon.c4_13[5] = 8;
+    rows.Add(coupon);
+    testkit::FillBag(*game, {{650, 1}});
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, {Priced(8, 100, 80, 0, 2)}, 1);
+    shop->ClickArticles(0);
+    const struct {
+        int row;
+        const char* price;
+        std::vector<uint32_t> sent; // store, option, discount, coupon
+    } rowsShown[] = {{1, "160", {8, 1, 80, 0}}, {2, "40", {8, 0, 80, 650}}, {0, "80", {8, 0, 80, 0}}};
+    for (const auto& r : rowsShown) {
+        const size_t sent = Purchases().size();
+        shop->ShowBuyTip(r.row);
+        EXPECT_NE(std::string::npos, LastBoxText().find(r.price)) << r.row << ": " << LastBoxText();
+        Answer(10);
+        ASSERT_EQ(sent + 1, Purchases().size()) << r.row;
+        EXPECT_EQ(r.sent, Purchases().back()) << r.row;
+        shop->FinishBuyArticle(0x6000);
+    }
+}
+
+// A VIP's own discount on a goods is no sale: the cell's discount mark is off for it, on for any other
+// discount and for a player who is not VIP.
+TEST_F(ChestShopBuyTest, TheDiscountMarkLeavesOutTheVipsOwnDiscount)
+{
+    const struct {
+        bool vip;
+        int vipDiscount;
+        uint32_t discount;
+        bool mark;
+    } cases[] = {{true, 85, 85, false}, {true, 85, 80, true}, {false, 85, 85, true},
+                 {false, 0, 100, false}, {true, 85, 100, false}};
+    shop->DisplayShop();
+    _st_article& a = shop->m_cells[0].items[0];
+    for (const auto& c : cases) {
+        game->m_auraOwned[5] = c.vip;
+        game->m_vipDiscountPercent = c.vipDiscount;
+        shop->ShowCellPrice(a, Priced(5, 100, c.discount));
+        EXPECT_EQ(c.mark, a.m_discount) << c.vip << " " << c.vipDiscount << " " << c.discount;
+    }
+    game->m_auraOwned[5] = false;
+    game->m_vipDiscountPercent = 0;
+}
+
 // Every answer to a purchase frees the shop, also when the bought cell was off screen, except while
 // an equip after the purchase is on its way; refusals show their text, a refused purchase with a
 // coupon names the coupon, and a success shows the panel unless the goods was given.

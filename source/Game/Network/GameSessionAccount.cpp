@@ -289,6 +289,7 @@ void CGameSession::HandleVIPInfo(INetPacket& p)
         game->m_vipConfirmed = vip;
     }
     self->m_vipLevel = vip;
+    game->m_vipDiscountPercent = vip >= 0 ? discount : 0;
     if (vip == -1) {
         game->m_vipTipText = sessionui::UiText(468);
         game->m_bShowVipTip = false;

@@ -456,6 +456,8 @@ public:
     bool m_bRewardNews = false;
     bool m_bVipChanged = false;
     int32_t m_vipValue = 0;
+    // The price percent a VIP pays (the VIP record's discount: 85 is 8.5 tenths); 0 without VIP.
+    int32_t m_vipDiscountPercent = 0;
 
     // ---- the lobby's leaderboard list, as the session last received it ----
     std::vector<LEADERBOARD_VIEW> m_vecLeaderboardViews; // by display order

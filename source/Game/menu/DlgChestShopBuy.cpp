@@ -111,8 +111,10 @@ void DlgChestShop::ShowCellPrice(_st_article& a, const Store& row)
     }
     const uint32_t discount = row.pricePercent;
     if (a.txtCostPrice) {
-        // The game keeps no VIP discount percent: only an undiscounted goods loses the mark.
-        const bool mark = discount != 100;
+        // A VIP's own discount is no sale: the mark is for other discounts.
+        const Game* vipGame = Game::getInstance();
+        const bool vipOwn = vipGame && ChestShopBuyVip() && int64_t(discount) == vipGame->m_vipDiscountPercent;
+        const bool mark = discount != 100 && !vipOwn;
         a.SetDiscount(mark);
         a.ShowThePrintTip(mark, false);
     }
