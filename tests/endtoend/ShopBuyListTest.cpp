@@ -104,14 +104,14 @@ const char* const kOptionsScenario = "store.goods = 1:1201:801:1:40:0,1:1202:316
                                      "store.prices = 1201:80:0:40:0:70\n"
                                      "store.coupons = 901:85\n"
                                      "account.items = 316:2,462:1,901:1\n";
-// 85 % of 80 % of 40, rounded as the shop rounds.
-constexpr uint32_t kGoldAfterCouponRow = 1000 - 27;
-
-// The goods tapped, the shop's buy button: the popup lists the two prices and the coupon; its coupon
-// row's buy button asks the shop's confirmation, whose yes buys with the coupon.
+// The goods tapped, the shop's buy button: the popup lists the two prices and the coupon; a row's buy
+// button asks the shop's confirmation, whose yes buys that way.
 struct PopupPurchaseRoad {
+    // The row tapped, and the gold left once the server charged its price.
+    int row = 3;
+    uint32_t goldAfter = 0;
     testkit::ShopWithGoods shop;
-    testkit::ClipTap buy, couponRow, yes;
+    testkit::ClipTap buy, rowBuy, yes;
     uint64_t listFrame = 0, askedFrame = 0;
     bool captured = false, bought = false;
     std::string prices[3], labels[3], question, state;
@@ -136,7 +136,8 @@ struct PopupPurchaseRoad {
             captured = now.read(frame);
             return;
         }
-        if (!couponRow.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.list03.btnbuy")))
+        const std::string button = "LGM.modelshopbuy.list0" + std::to_string(row) + ".btnbuy";
+        if (!rowBuy.Step(now.number, testkit::LobbyClip(button.c_str())))
             return;
         auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
         fplayer::character* confirm =
@@ -154,7 +155,7 @@ struct PopupPurchaseRoad {
         const bool panel = chest->m_purchaseSuccess && chest->m_purchaseSuccess->IsShow();
         state = "panel " + std::to_string(panel) + " gold " + std::to_string(gold) + " state " +
                 std::to_string(chest->m_buyState);
-        bought = panel && gold == kGoldAfterCouponRow && chest->m_buyState == DlgChestShop::kBuyIdle;
+        bought = panel && gold == goldAfter && chest->m_buyState == DlgChestShop::kBuyIdle;
     }
 };
 
@@ -289,6 +290,7 @@ TEST(EndToEnd, ThePopupBuysWithTheCouponAtTheDiscountedPrice)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_buy_options", kOptionsScenario));
     PopupPurchaseRoad road;
+    road.goldAfter = 1000 - 27; // 85 % of 80 % of 40, rounded as the shop rounds
     run.PaceFrames(1, kLastFrame);
     for (uint64_t f = 1; f < kLastFrame; ++f)
         run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
@@ -313,4 +315,28 @@ TEST(EndToEnd, ThePopupBuysWithTheCouponAtTheDiscountedPrice)
     for (const char* part : {"store=1201", "option=0", "discount=80", "extra=901"})
         EXPECT_NE(purchase.find(part), std::string::npos) << part << " in " << purchase;
     EXPECT_EQ(testkit::LinesWith(lines, "BUY_ACCOUNT_ITEM"), 1u);
+}
+
+TEST(EndToEnd, ThePopupBuysTheSecondPriceAtItsDiscountedPrice)
+{
+    using namespace shopgifte2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_second_price", kOptionsScenario));
+    PopupPurchaseRoad road;
+    road.row = 2;
+    road.goldAfter = 1000 - 56; // 80 % of 70
+    run.PaceFrames(1, kLastFrame);
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.bought; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(road.captured) << "the shop's buy button never opened the popup";
+    EXPECT_NE(road.question.find("56"), std::string::npos) << road.question;
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_TRUE(road.bought) << "the purchase was not charged 56 gold: " << road.state << "; "
+                             << testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
+    const std::string purchase = testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
+    for (const char* part : {"store=1201", "option=1", "discount=80", "extra=0"})
+        EXPECT_NE(purchase.find(part), std::string::npos) << part << " in " << purchase;
 }
