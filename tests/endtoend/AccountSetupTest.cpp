@@ -5,15 +5,12 @@
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
-#include "Game/app/TextViewHost.h"
-#include "Game/app/UiDispatcher.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgAcountConfig.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
-#include "Game/platform/linux/TextInput.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -25,24 +22,6 @@
 using testkit::EndToEndRun;
 
 namespace account_setup_e2e {
-
-// Clears the text view being edited (it starts with the field's text), types and presses
-// Return, on the UI thread.
-bool TypeAndReturn(const char* text)
-{
-    bool typed = false;
-    UiDispatcher::Instance().RunAndWait([text, &typed] {
-        auto* view = dynamic_cast<platform::TextInputView*>(g_sharedInstanceUIView.load());
-        if (!view || !view->IsEditing())
-            return;
-        typed = true;
-        for (int n = 0; n < DlgAcountConfig::kMaxInputUnits; ++n)
-            view->OnBackspace();
-        view->OnTextInput(text);
-        view->OnTextInput("\n");
-    });
-    return typed;
-}
 
 fplayer::character* SetupClip(const char* path)
 {
@@ -93,7 +72,7 @@ TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
                 if (!fieldTappedFrame)
                     fieldTappedFrame = now.number;
                 if (setup->GetBox(DlgAcountConfig::BOX_NICKNAME)->IsActive()) {
-                    typed = TypeAndReturn("Coral");
+                    typed = testkit::TypeAndReturn("Coral", DlgAcountConfig::kMaxInputUnits);
                 } else if (now.number > fieldTappedFrame + kSettleFrames) {
                     // The tap was lost (something late came over the screen on a loaded machine):
                     // tap again.

@@ -1,18 +1,25 @@
-// The aquarium's message board in the real client: from the home screen the player opens the
+// The aquarium's message boards in the real client: from the home screen the player opens the
 // board on its to-do tips, turns to the messages the portal lists for the own aquarium, selects
-// the first one and deletes it; the portal is asked to delete exactly that entry.
+// the first one and deletes it; the own message system lists the same entries; and from a
+// visitor's portrait the player visits that aquarium, writes on its board and comes back.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
+#include "Game/app/DialogStandins.h"
+#include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
+#include "Game/menu/DlgMyMsgBoard.h"
+#include "Game/menu/DlgOtherAquarium.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using testkit::EndToEndRun;
 
@@ -87,6 +94,199 @@ TEST(EndToEnd, TheOwnMessageBoardListsTheVisitsAndDeletesOne)
     // The board's panel alone (the stage at half size): the tank swims beside it.
     const std::string mismatch = testkit::matchReference(testkit::cropImage(frame, 10, 20, 230, 280),
                                                          testkit::ReferencePath("message_board.png"), "message_board",
+                                                         8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// The own message system, opened over the home screen as the submenu's messages group opens it
+// (the submenu is still a placeholder, so the run opens it itself): it lists the own board's
+// entries and its back button returns home.
+TEST(EndToEnd, TheOwnMessageSystemListsTheOwnBoardAndGoesBackHome)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("myboard", ""));
+
+    constexpr uint64_t kLastFrame = 1400;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, back;
+    uint64_t homeFrame = 0, openFrame = 0, listFrame = 0;
+    bool captured = false, home = false;
+    std::string firstName;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+            auto* mine = testkit::LobbyDlg<DlgMyMsgBoard>(LGM::DLG_MY_MSG_BOARD);
+            if (!aquarium || !mine || home)
+                return;
+            if (!homeFrame && aquarium->IsShow() && testkit::HomeTopUpOfferShown())
+                homeFrame = now.number;
+            if (!homeFrame || now.number < homeFrame + kSettleFrames)
+                return;
+            if (!openFrame) {
+                mine->SetLastDlg(aquarium);
+                mine->Show(true);
+                openFrame = now.number;
+                return;
+            }
+            if (!listFrame) {
+                if (mine->GetEntries().size() == 3)
+                    listFrame = now.number;
+                return;
+            }
+            if (now.number < listFrame + kSettleFrames)
+                return;
+            if (!captured) {
+                firstName = testkit::LobbyClipText("LGM.bgMessageSystem01.bgplayergroup.bgplayer01.txtname");
+                captured = now.read(frame);
+                return;
+            }
+            // The tap reaches the menu on the frame after it ends.
+            if (back.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem01.btnback")))
+                home = back.pressed + 3 < now.number && !mine->IsShow() && aquarium->IsShow();
+        });
+    run.StopWhen([&] { return home; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(listFrame, 0u) << "the own message system never listed the portal's three entries; the portal saw: "
+                             << testkit::LineWith(run.ServerLines(), {"visit.php"});
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(firstName, "Coral");
+    EXPECT_TRUE(home) << "the back button did not return home";
+    // The dialog's list and buttons (the stage at half size), below its title, which the home's
+    // floating rewards may cross.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(frame, 60, 52, 360, 258),
+                                                         testkit::ReferencePath("my_messages.png"), "my_messages", 8,
+                                                         0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// A visit from the player card: the first visitor's portrait on the own board opens his card,
+// whose visit asks the game server for his aquarium; the visit overlay takes the tank, its
+// board entry opens his board, where a message is typed and sent (the portal gets it), and the
+// overlay's back button returns home.
+TEST(EndToEnd, AVisitFromThePlayerCardLeavesAMessageAndComesBack)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("visit_board", ""));
+
+    constexpr uint64_t kLastFrame = 2400;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, open, messages, portrait, entry, write, send, back;
+    uint64_t homeFrame = 0, listFrame = 0, visitFrame = 0, boardFrame = 0, sentFrame = 0;
+    bool asked = false, typed = false, captured = false, home = false;
+    std::string owner, ownerText;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+            auto* board = testkit::LobbyDlg<DlgMessageBoard>(LGM::DLG_MESSAGE_BOARD);
+            auto* visit = testkit::LobbyDlg<DlgOtherAquarium>(LGM::DLG_OTHER_AQUARIUM);
+            auto* card = testkit::OverlayDlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
+            if (!aquarium || !board || !visit || !card || home)
+                return;
+            if (!homeFrame && aquarium->IsShow() && testkit::HomeTopUpOfferShown())
+                homeFrame = now.number;
+            if (!homeFrame || now.number < homeFrame + kSettleFrames)
+                return;
+            // The own board's messages, then the first visitor's portrait.
+            if (!asked) {
+                if (!open.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bg_main.bgMessage.btnzhu")))
+                    return;
+                if (!board->IsShow() || board->GetAnimState() != DlgMessageBoard::ANIM_OPEN)
+                    return;
+                if (!messages.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.btntab02")))
+                    return;
+                if (!listFrame) {
+                    if (board->GetTab() == 1 && board->GetEntries().size() == 3)
+                        listFrame = now.number;
+                    return;
+                }
+                if (now.number < listFrame + kSettleFrames ||
+                    !portrait.Step(now.number,
+                                   testkit::LobbyClip("LGM.bgMessageSystem.bgplayergroup.bgplayer01.pseudobtn_head")))
+                    return;
+                if (card->m_cards.empty())
+                    return;
+                card->AskToVisit();
+                asked = true;
+                return;
+            }
+            if (!visitFrame) {
+                if (visit->IsShow()) {
+                    visitFrame = now.number;
+                    owner = visit->GetOwnerGuid().c_str();
+                    ownerText = testkit::LobbyClipText("LGM.bgvisit.bgfriendgroup.txtplayername");
+                }
+                return;
+            }
+            if (now.number < visitFrame + kSettleFrames)
+                return;
+            // The visited board: write, type, send.
+            if (!entry.Step(now.number, testkit::LobbyClip("LGM.bgvisit.bgMessage.btnzhu")))
+                return;
+            if (!boardFrame) {
+                if (board->IsShow() && !board->IsOwnBoard() && board->GetAnimState() == DlgMessageBoard::ANIM_OPEN &&
+                    board->GetEntries().size() == 2)
+                    boardFrame = now.number;
+                return;
+            }
+            if (now.number < boardFrame + kSettleFrames)
+                return;
+            if (!write.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgmsgboxgroup.btnedit")))
+                return;
+            if (!typed) {
+                typed = testkit::TypeAndReturn("Hello from the reef", 0);
+                return;
+            }
+            if (!send.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bggroup.btnSend")))
+                return;
+            if (!sentFrame) {
+                sentFrame = now.number;
+                return;
+            }
+            if (now.number < sentFrame + kSettleFrames)
+                return;
+            if (!captured) {
+                captured = now.read(frame);
+                return;
+            }
+            if (back.Step(now.number, testkit::LobbyClip("LGM.bgvisit.btnback"))) {
+                Game* game = Game::getInstance();
+                home = back.pressed + 3 < now.number && !visit->IsShow() && aquarium->IsShow() && !board->IsShow() &&
+                       !(game && game->m_bVisitingOtherAquarium);
+            }
+        });
+    run.StopWhen([&] { return home; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(listFrame, 0u) << "the own board never listed its entries";
+    ASSERT_TRUE(asked) << "no player card opened from the portrait";
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(visitFrame, 0u) << "the visit overlay never showed; the game server saw: "
+                              << testkit::LineWith(lines, {"GET_OTHER_ACCOUNT_CHARACTERS"});
+    EXPECT_EQ(owner, "10002");
+    EXPECT_EQ(ownerText, "Coral's aquarium");
+    ASSERT_NE(boardFrame, 0u) << "the visited board never listed its two entries";
+    EXPECT_TRUE(typed) << "the board's input line never took the text input";
+    EXPECT_NE(testkit::LineWith(lines, {"/plus/api/visit.php", "action=visit", "10002", "-> 200"}), "");
+    EXPECT_NE(testkit::LineWith(lines, {"/plus/api/visit.php", "action=get_recent_visits", "target_uid=10002",
+                                        "-> 200"}),
+              "");
+    EXPECT_NE(testkit::LineWith(lines, {"/plus/api/visit.php", "action=leave_message", "target_uid=10002",
+                                        "content=Hello%20from%20the%20reef", "-> 200"}),
+              "")
+        << "the portal never got the message; it saw: " << testkit::LineWith(lines, {"leave_message"});
+    ASSERT_TRUE(captured);
+    EXPECT_TRUE(home) << "the overlay's back button did not end the visit at home";
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(frame, 10, 20, 230, 280),
+                                                         testkit::ReferencePath("visited_board.png"), "visited_board",
                                                          8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -5,7 +5,9 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/app/TextViewHost.h"
 #include "Game/platform/linux/NotificationBridge.h"
+#include "Game/platform/linux/TextInput.h"
 #include "Common/web/WebView.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgLoginNew.h"
@@ -88,6 +90,22 @@ fplayer::character* ShownMessageButton()
         if (fplayer::character* button = box->FindChildCharacter(name); button && button->m_visible)
             return button;
     return nullptr;
+}
+
+bool TypeAndReturn(const char* text, int clearUnits)
+{
+    bool typed = false;
+    UiDispatcher::Instance().RunAndWait([text, clearUnits, &typed] {
+        auto* view = dynamic_cast<platform::TextInputView*>(g_sharedInstanceUIView.load());
+        if (!view || !view->IsEditing())
+            return;
+        typed = true;
+        for (int n = 0; n < clearUnits; ++n)
+            view->OnBackspace();
+        view->OnTextInput(text);
+        view->OnTextInput("\n");
+    });
+    return typed;
 }
 
 } // namespace testkit

@@ -38,6 +38,10 @@ fplayer::character* OfferedOldUserLogin();
 // first when the portal has not made it yet); false when the UI thread did not take the call.
 bool OnPortalView(const std::function<void(LocalWebView&)>& op);
 
+// Clears the text view being edited (it starts with the field's text) by `clearUnits`
+// backspaces, types `text` and presses Return, on the UI thread; false while no view edits.
+bool TypeAndReturn(const char* text, int clearUnits);
+
 // The message box's confirming button while the box shows a message, else null.
 fplayer::character* ShownMessageButton();
 

@@ -58,7 +58,7 @@ std::string LobbyMovie()
     uint16_t depth = 1;
     for (const char* name : {"modelserver", "modulemenulanguage", "Dlglogin", "bghallgroup", "moduleshop",
                              "moduleprepaidgold", "modeserver", "moduleaquarium", "btncover", "moduleoption",
-                             "moduleSign", "modulemore", "bgMessageSystem", "chatpanel"})
+                             "moduleSign", "modulemore", "bgMessageSystem", "chatpanel", "bgvisit"})
         children.push_back({screen, name, depth++});
     children.push_back({step, "animStep", depth++});
     const uint16_t tipText = m.textField(0, 2000, 0, 400);
@@ -260,6 +260,15 @@ TEST_F(LobbyMenuTest, StartUpFlowWalksToTheHomeAquarium)
     lgm->GetDlg(31)->ShowNotEffect(true);
     lgm->Update(33);
     EXPECT_FALSE(Shown(61));
+
+    // While another player's aquarium is visited the home stays away.
+    lgm->GetDlg(31)->ShowNotEffect(false);
+    lgm->GetDlg(LGM::DLG_OTHER_AQUARIUM)->ShowNotEffect(true);
+    ASSERT_TRUE(Shown(LGM::DLG_OTHER_AQUARIUM));
+    lgm->Update(33);
+    lgm->Update(33);
+    EXPECT_FALSE(Shown(61));
+    EXPECT_TRUE(Shown(LGM::DLG_OTHER_AQUARIUM));
     LGM::ReleaseLocalConfig();
 }
 

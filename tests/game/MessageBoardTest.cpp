@@ -639,6 +639,132 @@ TEST_F(MessageBoardTipsTest, ATapOnATipLogsItsKindAndClosesTheBoard)
     EXPECT_FALSE(board->IsShow());
 }
 
+// A tap on each other kind of tip opens what settles it. Each case leaves its tip the only open
+// one, so it is the first line of the list.
+class MessageBoardTipTapTest;
+struct TipTapCase {
+    const char* name;
+    int kind;
+    void (*arrange)(MessageBoardTipTapTest&);
+    void (*check)(MessageBoardTipTapTest&);
+};
+
+class MessageBoardTipTapTest : public MessageBoardTipsTest, public testing::WithParamInterface<TipTapCase> {
+public:
+    using MessageBoardTipsTest::FreeDraw;
+    void TearDown() override
+    {
+        g_bChooseGameMode = false;
+        MessageBoardTipsTest::TearDown();
+    }
+    // The login and sign-in tips (feature 1) dropped, the first card tip not due.
+    void OnlyLaterTips()
+    {
+        g_lockedFunctionTypes.insert(1);
+        FreeDraw(3, 0, false, 0, false);
+    }
+    void ChallengeMode()
+    {
+        OnlyLaterTips();
+        SetLevel(20);
+        _st_game_mode_data record;
+        record.modeId = 41;
+        record.value24 = 2;
+        record.requiredLevel = 0;
+        record.text3 = "mode.png";
+        game->m_vecGameModes.push_back(record);
+        game->m_mapChalngTimes[41].limit = 5;
+        game->m_mapChalngTimes[41].used = 2;
+    }
+    // The screen a tap opened returns to `expected`.
+    void ExpectOpenedOver(DlgBase* opened, DlgBase* expected)
+    {
+        ASSERT_NE(nullptr, opened);
+        EXPECT_EQ(expected, opened->GetLastDlg());
+    }
+    DlgBase* Lobby(unsigned slot) { return lgm->GetDlg(slot); }
+    DlgBase* Overlay(unsigned slot) { return cgm->GetDlg(slot); }
+    DlgReward* Centre() { return centre; }
+    DlgAquarium* Home() { return home; }
+    DlgMessageBoard* Board() { return board; }
+    Game* TheGame() { return game; }
+};
+
+const TipTapCase kTipTaps[] = {
+    {"DailyLogin", 0, [](MessageBoardTipTapTest& c) {
+         c.Centre()->m_todayCheckIn = true;
+         c.FreeDraw(3, 0, false, 0, false);
+     },
+     [](MessageBoardTipTapTest& c) {
+         EXPECT_EQ(1, c.Centre()->m_rewardKind) << "the daily-login page";
+         EXPECT_EQ(0, c.Centre()->GetSignInDlg()->m_shows);
+         c.ExpectOpenedOver(c.Centre(), c.Home());
+     }},
+    {"FirstCard", 2, [](MessageBoardTipTapTest& c) {
+         g_lockedFunctionTypes.insert(1);
+         c.FreeDraw(3, 0, true, 1, false);
+     },
+     [](MessageBoardTipTapTest& c) {
+         c.ExpectOpenedOver(c.Lobby(LGM::DLG_LOTTERY), c.Home());
+     }},
+    {"ThirdCard", 4, [](MessageBoardTipTapTest& c) {
+         c.OnlyLaterTips();
+         c.FreeDraw(5, 0, true, -1, false);
+     },
+     [](MessageBoardTipTapTest& c) {
+         c.ExpectOpenedOver(c.Lobby(LGM::DLG_LOTTERY), c.Home());
+     }},
+    {"Flirting", 5, [](MessageBoardTipTapTest& c) {
+         c.OnlyLaterTips();
+         auto* marriage = CMarriageMgr::newInstance();
+         marriage->m_state = CMarriageMgr::kMarried;
+         marriage->m_partners[0] = "10001";
+         _iFlirtingTimesPerDay = 3;
+     },
+     [](MessageBoardTipTapTest& c) {
+         auto* friends = dynamic_cast<DlgFriendList*>(c.Overlay(CGM::DLG_FRIEND_LIST));
+         c.ExpectOpenedOver(friends, c.Home());
+         ASSERT_NE(nullptr, friends);
+         EXPECT_EQ(1, friends->m_targetTab) << "the friends tab";
+     }},
+    {"ModeChoice", 6, [](MessageBoardTipTapTest& c) { c.ChallengeMode(); },
+     [](MessageBoardTipTapTest& c) {
+         EXPECT_TRUE(g_bChooseGameMode);
+         c.ExpectOpenedOver(c.Lobby(LGM::DLG_NEW_GAME_MODE), c.Board());
+         EXPECT_EQ(0, c.TheGame()->m_pendingLobbyPage);
+     }},
+    {"ModeWithAnUnfinishedGame", 6, [](MessageBoardTipTapTest& c) {
+         c.ChallengeMode();
+         c.TheGame()->m_bHasUnfinishedGame = true;
+     },
+     [](MessageBoardTipTapTest& c) {
+         EXPECT_FALSE(g_bChooseGameMode) << "the unfinished game is asked for first";
+         EXPECT_EQ(1, c.TheGame()->m_pendingLobbyPage);
+     }},
+};
+
+TEST_P(MessageBoardTipTapTest, ATapOpensWhatSettlesTheTip)
+{
+    const TipTapCase& c = GetParam();
+    c.arrange(*this);
+    home->Show(true);
+    board->Show(true);
+    board->UpdateTipData();
+    ASSERT_FALSE(Kinds().empty());
+    ASSERT_EQ(c.kind, Kinds().front());
+    ASSERT_EQ(0, board->GetTab());
+    Tap(board, kBoard + ".bgmsgboxgroup.btnscroll", 200, 170 + 60);
+    const std::vector<std::string> logs = Bodies(9);
+    ASSERT_FALSE(logs.empty());
+    const char action[4] = {char(300 + c.kind), 1, 0, 0};
+    EXPECT_EQ(std::string(action, 4), logs.back()) << "action 300 + kind";
+    EXPECT_FALSE(board->IsShow());
+    c.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoardTipTapTest, testing::ValuesIn(kTipTaps),
+                         [](const testing::TestParamInfo<TipTapCase>& info) { return std::string(info.param.name); });
+
 // ---- the own message system ----
 
 TEST_F(MessageBoardTest, TheOwnMessageSystemListsTheOwnBoardAndDeletesOnSuccess)

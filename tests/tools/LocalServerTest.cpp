@@ -1119,6 +1119,7 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
         {218, LobbyBody().I32(-1).bytes(), {219}},
         {125, LobbyBody().Str("unknown").bytes(), {126}},
         {116, LobbyBody().U8(1).bytes(), {117}},
+        {130, LobbyBody().UserId("10002").I32(0).bytes(), {131}},
         {196, LobbyBody().U8(1).U32(0).U32(0).U32(0).U32(0).bytes(), {197}},
         {223, LobbyBody().U32(5).U32(1).bytes(), {224}},
         {225, LobbyBody().U32(5).U32(1).bytes(), {226}},
@@ -1148,6 +1149,15 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
     // A draw of a type without a prize fails.
     const LobbyOutcome draw = AnswerGame(s, client, 114, LobbyBody().I32(0).I32(2).U8(0).U8(0).bytes());
     EXPECT_EQ(draw.replies.at(0).body, LobbyBody().U8(0).U32(0).bytes());
+    // Another player's aquarium names the player asked for as its owner and holds one fish.
+    const LobbyOutcome visited = AnswerGame(s, client, 130, LobbyBody().UserId("10002").I32(1).bytes());
+    ASSERT_EQ(Codes(visited), (std::vector<uint16_t>{131}));
+    authoring::LobbyBodyReader aquarium(visited.replies[0].body);
+    std::string owner;
+    uint32_t fish = 0;
+    ASSERT_TRUE(aquarium.UserId(owner) && aquarium.U32(fish));
+    EXPECT_EQ(owner, "10002");
+    EXPECT_EQ(fish, 1u);
 }
 
 // A listed newcomer package gives its reward value once; one already taken or not listed is

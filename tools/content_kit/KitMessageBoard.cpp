@@ -9,6 +9,7 @@ namespace {
 
 const std::string kMsgBoard = "bgMessageSystem";
 const std::string kMyMsgBoard = "bgMessageSystem01";
+const std::string kVisitOverlay = "bgvisit";
 constexpr int kMsgBoardRows = 8;
 constexpr int kMsgBoardRowPitch = 124;
 
@@ -137,7 +138,6 @@ void AddMyBoardClips(ScreenMovieSpec& spec)
     AddClip(spec, kMyMsgBoard + ".bgtop", {120, 40, 840, 100});
     AddText(spec, kMyMsgBoard + ".bgtop.text", {300, 52, 660, 90});
     AddText(spec, kMyMsgBoard + ".bgtop.text01", {680, 52, 760, 90});
-    AddButton(spec, kMyMsgBoard + ".btnback", {130, 48, 190, 96});
     AddMsgBoardHolder(spec, kMyMsgBoard + ".btn", {120, 40, 840, 620});
     AddMask(spec, kMyMsgBoard + ".mask", {160, 120, 760, 530});
     AddMessageRows(spec, kMyMsgBoard, {160, 120, 760, 530});
@@ -147,6 +147,28 @@ void AddMyBoardClips(ScreenMovieSpec& spec)
     AddStateButton(spec, kMyMsgBoard + ".btnfelicitate", {620, 548, 780, 604});
     AddClip(spec, kMyMsgBoard + ".bggroup", {160, 548, 600, 604});
     AddClip(spec, kMyMsgBoard + ".btnedit", {460, 548, 600, 604});
+    // Above the dialog's own touch area, so that it takes its taps.
+    AddButton(spec, kMyMsgBoard + ".btnback", {130, 48, 190, 96});
+}
+
+// The overlay over a visited aquarium: the owner's card at the top, the board's two entries
+// where the home screen has its own, the back button at the top right. The overlay itself
+// draws nothing.
+void AddVisitClips(ScreenMovieSpec& spec)
+{
+    spec.boxes[kVisitOverlay] = {16, 16, 944, 530};
+    spec.clears.insert(kVisitOverlay);
+    const std::string card = kVisitOverlay + ".bgfriendgroup";
+    AddClip(spec, card, {380, 16, 640, 96});
+    AddSpot(spec, card + ".displaycallbackicon", {388, 22, 452, 86});
+    AddMsgBoardHolder(spec, card + ".btn", {380, 16, 460, 96});
+    AddText(spec, card + ".txtplayername", {466, 36, 636, 76});
+    AddClip(spec, kVisitOverlay + ".bgMessage", {16, 400, 96, 480});
+    AddButton(spec, kVisitOverlay + ".bgMessage.btnzhu", {22, 420, 90, 474});
+    AddClip(spec, kVisitOverlay + ".bgMessage.bgnewmsgbox", {70, 400, 96, 420});
+    AddButton(spec, kVisitOverlay + ".btnmessage", {16, 490, 96, 530});
+    AddText(spec, kVisitOverlay + ".btnmessage.text", {20, 496, 92, 524});
+    AddButton(spec, kVisitOverlay + ".btnback", {864, 16, 944, 96});
 }
 
 } // namespace
@@ -155,6 +177,7 @@ void AddMessageBoardClips(ScreenMovieSpec& spec)
 {
     AddBoardClips(spec);
     AddMyBoardClips(spec);
+    AddVisitClips(spec);
 }
 
 } // namespace kit

@@ -1,6 +1,6 @@
 #pragma once
 // The aquarium's message board (tips and messages over the tank, with the input bar of a
-// visited board) and the own message system's list.
+// visited board), the own message system's list and the overlay over a visited aquarium.
 #include "ScreenMovie.h"
 
 namespace kit {

@@ -695,6 +695,9 @@ const KitText kEnglishTexts[] = {
     {1850, "Sign in"},
     {1886, "Today's to-do"},
     {1981, "My messages"},
+    // The overlay over a visited aquarium.
+    {895, "%s's aquarium"},
+    {1190, "Board"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings

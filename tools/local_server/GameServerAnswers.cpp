@@ -183,6 +183,20 @@ bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector
     return true;
 }
 
+// Another player's aquarium, visited from his player card: its owner, then his fish list (one
+// fish of the second display, its id apart from the player's own).
+bool OtherAccountCharacters(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user").I32("friend");
+    if (!f.Ok())
+        return false;
+    LobbyBody b;
+    b.UserId(f.LastText()).U32(1);
+    WriteFish(b, s, FishGuid(s) + 0x10000ull, int32_t(s.Number("game.extra_fish_display")));
+    out.push_back({GAME_OTHER_ACCOUNT_CHARACTERS_RET, b.bytes()});
+    return true;
+}
+
 // The map the fish goes to, at the start position; its second flag says the client watches.
 LobbyReply LoadMap(const Scenario& s, const GameClient& client)
 {
@@ -488,6 +502,7 @@ const GameRequestRow kGameRequests[] = {
     {9, "ACTION_LOG", &ActionLog},
     {GAME_CHARACTER_LIST, "CHARACTER_LIST", &CharacterList},
     {GAME_CHARACTER_LOGIN, "CHARACTER_LOGIN", &CharacterLogin},
+    {GAME_OTHER_ACCOUNT_CHARACTERS, "GET_OTHER_ACCOUNT_CHARACTERS", &OtherAccountCharacters},
     {GAME_CHARACTER_LOGOUT, "CHARACTER_LOGOUT", &CharacterLogout},
     {GAME_LOAD_MAP_FINISH, "LOAD_MAP_FINISH", &LoadMapFinish},
     {GAME_GET_SPECIFIC_STORE, "GET_SPECIFIC_STORE", &GetSpecificStore},

@@ -9,6 +9,11 @@
 #include "Game/game/GameModes.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/menu/DlgOtherAquarium.h"
+#include "Game/menu/MenuLGM.h"
+#include "vkrn_client/User.h"
+#include "vkrn_client/vkrn_client.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
@@ -110,4 +115,33 @@ void DlgGuildHomepage::InitGuildMemberVec(std::vector<vkrn::User>& out, const st
     out.clear();
     for (const auto& [id, member] : members)
         out.push_back(member);
+}
+
+void DlgPlayerLink::AskToVisit()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    if (m_cards.empty() || !LGM::s_instance || !session)
+        return;
+    const _UserId user(m_cards.back().user.c_str());
+    const vkrn::User* known = session->m_client.GetFriend(user);
+    session->SendGetOtherAccountCharacters(user, known && known->IsRealFriend() ? 1 : 0);
+    Show(false);
+}
+
+void DlgPlayerLink::VisitOtherAquarium()
+{
+    ++m_otherAquariumVisits;
+    LGM* lgm = LGM::s_instance.get();
+    if (!lgm)
+        return;
+    if (Aquarium* tank = Aquarium::s_instance.get())
+        tank->WillGoToOtherAquarium();
+    if (auto* visit = dynamic_cast<DlgOtherAquarium*>(lgm->GetDlg(LGM::DLG_OTHER_AQUARIUM))) {
+        visit->SetLastDlg(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        if (!m_cards.empty())
+            visit->SetOwnerGuidAndName(_UserId(m_cards.back().user.c_str()), m_cards.back().name);
+        visit->Show(true);
+    }
+    SwithMainMenuAndAquarium(false);
+    Show(false);
 }

@@ -746,8 +746,12 @@ public:
         std::string name;
     };
     void SetUpperDlg(DlgBase* upper) { m_upper = upper; }
-    // The player went to another account's aquarium from the card.
-    void VisitOtherAquarium() { ++m_otherAquariumVisits; }
+    // The card's visit action on the last card opened: asks the server for that player's
+    // aquarium and closes the card; the answer comes back through `VisitOtherAquarium`.
+    void AskToVisit();
+    // The server sent another account's aquarium: the visit overlay takes over the tank, with
+    // the last card's player as its owner.
+    void VisitOtherAquarium();
     int m_otherAquariumVisits = 0;
     void SetPlayer(eng::core::rect<int>& at, const _UserId& user, const char* name, bool, bool)
     {

@@ -40,8 +40,9 @@ const unsigned kOverlayMainScreens[] = {3, 2, 8, 15, 16, 17};
 const unsigned kOverlayFriendList = 3;
 const unsigned kOverlayMsgBox = 4;
 const unsigned kOverlayAbout = 20;
-// Screens during which the home aquarium waits.
-const unsigned kAquariumBlockers[] = {61, 56, 58, 59, 29, 42, 53};
+// Screens during which the home aquarium waits; the visit overlay (55) among them, or the home
+// would come back over a visited aquarium on the next frame and end the visit.
+const unsigned kAquariumBlockers[] = {61, 56, 58, 59, 29, 42, 53, 55};
 
 bool OverlayShown(unsigned slot)
 {
