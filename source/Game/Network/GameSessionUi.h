@@ -6,6 +6,7 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
@@ -17,8 +18,7 @@ namespace sessionui {
 // A UI text of the language pack (empty when missing).
 inline std::string UiText(int id)
 {
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
+    return MenuText(id);
 }
 
 // Ends the wait of that key, when one is open.

@@ -3,6 +3,7 @@
 #include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
+#include "Game/menu/MenuText.h"
 #include "Game/data/GameMatch.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/MoneyChecks.h"
@@ -168,6 +169,5 @@ bool Game::ContestEnrollResult(GameMatch* match, bool show, DlgBase* from)
 const char* GetGuildTitleStr(int title)
 {
     const int text = title == 0 ? 959 : title == 1 ? 960 : title == 2 ? 961 : 962;
-    const char* found = CStringManager::GetString(text);
-    return found ? found : "";
+    return MenuText(text);
 }

@@ -19,6 +19,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/vkrn_client.h"
@@ -37,12 +38,6 @@ namespace {
 constexpr int kPrivilegeAuraSlot = 5;
 constexpr size_t kOfferTextBytes = 512;
 constexpr size_t kChallengeTextBytes = 256;
-
-const char* PowerUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 DlgAquarium* AquariumScreen()
 {
@@ -127,21 +122,21 @@ bool IsMoneyEnough(int type, int amount, bool offer, DlgBase* from, CallbackFunc
         CallbackFuncBase* buy =
             AquariumCallback(type == 0 ? &DlgAquarium::CallbackToBuyCoins : &DlgAquarium::CallbackToBuyKeys);
         if (offer)
-            sessionui::ShowOffer(PowerUiText(text), buy);
+            sessionui::ShowOffer(MenuText(text), buy);
         else
-            sessionui::ShowNotice(PowerUiText(text), buy);
+            sessionui::ShowNotice(MenuText(text), buy);
         return false;
     }
     if (!callback)
         callback = AquariumCallback(&DlgAquarium::CallbackToRecharge);
     if (!offer) {
-        sessionui::ShowNotice(PowerUiText(293), callback);
+        sessionui::ShowNotice(MenuText(293), callback);
         return false;
     }
     DlgMsgBox::tag_MsgItem item;
-    item.text = PowerUiText(233);
-    item.yesLabel = PowerUiText(1319);
-    item.okLabel = PowerUiText(1239);
+    item.text = MenuText(233);
+    item.yesLabel = MenuText(1319);
+    item.okLabel = MenuText(1239);
     item.customLabels = 1;
     item.buttons = 6;
     item.textAlign = 2;
@@ -209,13 +204,13 @@ void Game::GetPowerGoods(bool shortage)
         price = int(int64_t(StorePrice(*store)) * LevelSurchargePercent(StoreRequiredLevel(*store) - userLevel) / 100);
     m_powerPrice = price;
     const std::string priceText =
-        FillText(PowerUiText(StoreCostsPremium(*store) ? 873 : 874), {price}, kOfferTextBytes);
+        FillText(MenuText(StoreCostsPremium(*store) ? 873 : 874), {price}, kOfferTextBytes);
     const std::string name = StoreName(*store);
     if (!sessionui::OverlayMsgBox())
         return;
     const std::string offer =
-        FillText(PowerUiText(875), {priceText, name, StoreGoodsAmount(*store)}, kOfferTextBytes);
-    const std::string text = shortage ? (std::string(PowerUiText(876)) + offer).substr(0, kOfferTextBytes) : offer;
+        FillText(MenuText(875), {priceText, name, StoreGoodsAmount(*store)}, kOfferTextBytes);
+    const std::string text = shortage ? (std::string(MenuText(876)) + offer).substr(0, kOfferTextBytes) : offer;
     sessionui::ShowOffer(text, new CallbackFuncMember<Game>(&Game::CallbackBuyPower, this));
 }
 
@@ -264,12 +259,12 @@ void Game::TipChalngTimesNotEnough(int modeId, DlgBase* from)
     const char* modeName = CStringManager::GetString(record->shortNameKey.c_str());
     const std::string name = modeName ? modeName : "";
     DlgMsgBox::tag_MsgItem item;
-    item.text = canBuy ? FillText(PowerUiText(2040), {name, GetMoneyTextOrAvatarName(3, int(m_chalngPrice)).c_str(), 1}, kChallengeTextBytes)
-                       : FillText(PowerUiText(2041), {name}, kChallengeTextBytes);
+    item.text = canBuy ? FillText(MenuText(2040), {name, GetMoneyTextOrAvatarName(3, int(m_chalngPrice)).c_str(), 1}, kChallengeTextBytes)
+                       : FillText(MenuText(2041), {name}, kChallengeTextBytes);
     const auto left = [&times](uint32_t max) { return max > times.used ? int(max - times.used) : 0; };
-    item.vipText = FillText(PowerUiText(2042), {left(times.maxNormal), left(times.maxVip)}, kChallengeTextBytes);
-    item.yesLabel = PowerUiText(20);
-    item.okLabel = PowerUiText(40);
+    item.vipText = FillText(MenuText(2042), {left(times.maxNormal), left(times.maxVip)}, kChallengeTextBytes);
+    item.yesLabel = MenuText(20);
+    item.okLabel = MenuText(40);
     item.customLabels = 1;
     item.buttons = canBuy ? 30 : 10;
     item.textAlign = 2;

@@ -5,6 +5,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 
@@ -30,12 +31,6 @@ ReminderClock SystemClock()
     return {int64_t(now), local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec};
 }
 
-std::string UiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 // The free draws due by 20:00 of the lottery types 3, 4 and 5, named by their texts.
 void FreeDrawReminders(const Game& game, int64_t due, std::vector<std::string>& out)
 {
@@ -49,7 +44,7 @@ void FreeDrawReminders(const Game& game, int64_t due, std::vector<std::string>& 
         const _st_free_lotto_data& data = free->second;
         const bool drawsLeft = record.freeDrawLimit < 0 || record.freeDrawLimit > data.usedCount;
         if (data.freeNow || (drawsLeft && int64_t(data.nextFreeTime) <= due))
-            out.push_back(FillText(UiText(1956).c_str(), {UiText(nameText).c_str()}, kReminderBytes));
+            out.push_back(FillText(MenuText(1956), {MenuText(nameText)}, kReminderBytes));
     }
 }
 
@@ -82,7 +77,7 @@ void RefreshLocalNotification()
     CGM* cgm = CGM::s_instance.get();
     auto* rewards = cgm ? dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)) : nullptr;
     if (HoldsMonthCard(*game) && rewards && !rewards->m_dailyLoginTaken)
-        reminders.push_back(UiText(1957).substr(0, kReminderBytes - 1));
+        reminders.push_back(std::string(MenuText(1957)).substr(0, kReminderBytes - 1));
     if (reminders.empty()) {
         AppDelegate_ScheduleLocalNotification(-1, nullptr, true);
         return;

@@ -30,6 +30,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuText.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
@@ -454,24 +455,18 @@ static void PlayGroundFloatingText(const std::string& text)
                           FONT_STYLE_PLAIN, eng::video::SColor(0xFF000000), true, 0);
 }
 
-static const char* PlayGroundUiString(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 void PlayGround::OnItemAdded(int itemType)
 {
     if (itemType == 49)
-        PlayGroundFloatingText(PlayGroundUiString(1184));
+        PlayGroundFloatingText(MenuText(1184));
     else if (itemType == 19)
-        PlayGroundFloatingText(PlayGroundUiString(311));
+        PlayGroundFloatingText(MenuText(311));
 }
 
 void PlayGround::OnItemRemoved(GameUnit* unit, int itemType)
 {
     if (itemType == 19 && unit)
-        PlayGroundFloatingText(FillText(PlayGroundUiString(312), {unit->m_name}));
+        PlayGroundFloatingText(FillText(MenuText(312), {unit->m_name}));
 }
 
 void PlayGround::OnGiftReceived(GameUnit* unit, unsigned goodsId)
@@ -483,7 +478,7 @@ void PlayGround::OnGiftReceived(GameUnit* unit, unsigned goodsId)
         if (const Store* store = session->GetStoreInMap(int(goodsId)))
             CDbStringMgr<String_Store>::GetUtf8String(StoreNameId(*store), goods,
                                                       MULTILANG(CStringManager::m_nLanguage), false);
-    PlayGroundFloatingText(FillText(PlayGroundUiString(1185), {unit->m_name, goods}));
+    PlayGroundFloatingText(FillText(MenuText(1185), {unit->m_name, goods}));
 }
 
 // ---- fish models ----
