@@ -328,9 +328,7 @@ int DlgFirstConsume::FillItemSlot(int view, int reward, int)
     const RechargeRewardItem& r = m_large[reward];
     if (r.type == "item") {
         if (const Store* row = RechargeRewardStore(r.id)) {
-            DlgChestShop::SetStoreModel(row, v.preview, nullptr, true);
-            if (ModelPoolKey::GetModelType(row) == 2)
-                v.preview.m_render.m_centre = false;
+            RechargeRewardLargeModel(row, v.preview);
             SetText(v.text, StoreName(*row).c_str());
         }
     } else if (const char* picture = RechargeRewardPicture(r.type)) {
@@ -360,16 +358,7 @@ int DlgFirstConsume::FillSmallItemSlot(int view, int reward, int)
     }
     SetClipVisible(v.clip, true);
     const RechargeRewardItem& r = m_small[reward];
-    if (const char* picture = RechargeRewardPicture(r.type)) {
-        v.preview = ModelInfo();
-        v.preview.m_picture = picture;
-    } else if (r.type == "item") {
-        const Store* row = RechargeRewardStore(r.id);
-        Aquarium* tank = Aquarium::s_instance.get();
-        ObjectMgr* objects = ObjectMgr::s_instance.get();
-        if (row && tank && objects && objects->GetUnit(tank->GetFirstFish()))
-            DlgChestShop::SetStoreModel(row, v.preview, nullptr, false);
-    }
+    RechargeRewardSmallPreview(r, v.preview);
     SetText(v.text, FillText("x%d", {r.count}, 32).c_str());
     return reward + 1;
 }

@@ -274,9 +274,7 @@ int DlgRecharge::FillItemSlot(int cell, int item, int)
     const RechargeRewardItem& r = m_modelRewards[size_t(item)];
     const Store* row = RechargeRewardStore(r.id);
     if (r.type == "item" && row) {
-        DlgChestShop::SetStoreModel(row, c.preview, nullptr, true);
-        if (ModelPoolKey::GetModelType(row) == 2)
-            c.preview.m_render.m_centre = false;
+        RechargeRewardLargeModel(row, c.preview);
         PutTierText(c.text, StoreName(*row), true);
     } else if (const char* picture = RechargeRewardPicture(r.type)) {
         c.preview = ModelInfo();
@@ -301,16 +299,7 @@ int DlgRecharge::FillSmallItemSlot(int cell, int item, int)
         }
         SetClipVisible(e.clip, true);
         const RechargeRewardItem& r = m_smallRewards[size_t(index)];
-        if (const char* picture = RechargeRewardPicture(r.type)) {
-            e.preview = ModelInfo();
-            e.preview.m_picture = picture;
-        } else if (r.type == "item") {
-            const Store* row = RechargeRewardStore(r.id);
-            Aquarium* tank = Aquarium::s_instance.get();
-            ObjectMgr* objects = ObjectMgr::s_instance.get();
-            if (row && tank && objects && objects->GetUnit(tank->GetFirstFish()))
-                DlgChestShop::SetStoreModel(row, e.preview, nullptr, false);
-        }
+        RechargeRewardSmallPreview(r, e.preview);
         PutTierText(e.text, FillText("x%d", {r.count}, 32), false);
     }
     return item + 1;

@@ -2,6 +2,12 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/data/ShopRows.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/menu/DlgChestShop.h"
+#include "Game/menu/ModelInfo.h"
+#include "Game/menu/ModelPool.h"
+#include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
 #include <utility>
@@ -28,4 +34,25 @@ const Store* RechargeRewardStore(int id)
         return row;
     session->SendGetSpecificStore(static_cast<unsigned>(id));
     return nullptr;
+}
+
+void RechargeRewardSmallPreview(const RechargeRewardItem& reward, ModelInfo& preview)
+{
+    if (const char* picture = RechargeRewardPicture(reward.type)) {
+        preview = ModelInfo();
+        preview.m_picture = picture;
+    } else if (reward.type == "item") {
+        const Store* row = RechargeRewardStore(reward.id);
+        Aquarium* tank = Aquarium::s_instance.get();
+        ObjectMgr* objects = ObjectMgr::s_instance.get();
+        if (row && tank && objects && objects->GetUnit(tank->GetFirstFish()))
+            DlgChestShop::SetStoreModel(row, preview, nullptr, false);
+    }
+}
+
+void RechargeRewardLargeModel(const Store* row, ModelInfo& preview)
+{
+    DlgChestShop::SetStoreModel(row, preview, nullptr, true);
+    if (ModelPoolKey::GetModelType(row) == 2)
+        preview.m_render.m_centre = false;
 }
