@@ -154,13 +154,7 @@ void DlgFirstConsume::SetRechargeInfo(const std::vector<RechargeInfo>& tiers)
     WebServiceData* data = WebServiceData::s_instance.get();
     const FirstRechargeInfo first = data ? data->CopyFirstRecharge() : FirstRechargeInfo();
     if (!first.awards.empty() && first.status != 2) {
-        RechargeInfo tier;
-        tier.status = first.status;
-        tier.amount_rmb = first.amount;
-        tier.amount_dollar = first.amount_dollar;
-        tier.quantity = first.reefgem_quantity;
-        tier.awards = first.awards;
-        m_tiers.push_back(tier);
+        m_tiers.push_back(FirstRechargeTier(first));
     }
     for (const RechargeInfo& tier : tiers)
         if (tier.status != 2)

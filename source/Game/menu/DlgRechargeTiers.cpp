@@ -368,14 +368,8 @@ void DlgRecharge::SetRechargeInfo(const std::vector<RechargeInfo>& tiers)
     WebServiceData* data = WebServiceData::s_instance.get();
     const FirstRechargeInfo first = data ? data->CopyFirstRecharge() : FirstRechargeInfo();
     if (!first.awards.empty()) {
-        RechargeInfo tier;
-        tier.status = first.status;
-        tier.amount_rmb = first.amount;
-        tier.amount_dollar = first.amount_dollar;
-        tier.quantity = first.reefgem_quantity;
-        tier.awards = first.awards;
-        m_rechargeInfo.push_back(tier);
-        if (tier.status == 2)
+        m_rechargeInfo.push_back(FirstRechargeTier(first));
+        if (first.status == 2)
             ++m_selectedTier;
     }
     for (const RechargeInfo& tier : tiers) {

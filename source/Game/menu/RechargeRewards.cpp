@@ -56,3 +56,14 @@ void RechargeRewardLargeModel(const Store* row, ModelInfo& preview)
     if (ModelPoolKey::GetModelType(row) == 2)
         preview.m_render.m_centre = false;
 }
+
+RechargeInfo FirstRechargeTier(const FirstRechargeInfo& first)
+{
+    RechargeInfo tier;
+    tier.status = first.status;
+    tier.amount_rmb = first.amount;
+    tier.amount_dollar = first.amount_dollar;
+    tier.quantity = first.reefgem_quantity;
+    tier.awards = first.awards;
+    return tier;
+}

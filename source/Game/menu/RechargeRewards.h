@@ -1,9 +1,12 @@
 #pragma once
 // What the top-up screens share about a portal reward: the picture of a reward that is no goods,
-// the store row behind an "item" reward, and the previews their reward slots show.
+// the store row behind an "item" reward, the previews their reward slots show, and the first
+// top-up's gift as the tier they list first.
 #include <string>
 
 class ModelInfo;
+struct FirstRechargeInfo;
+struct RechargeInfo;
 struct RechargeRewardItem;
 struct Store;
 
@@ -18,3 +21,5 @@ void RechargeRewardSmallPreview(const RechargeRewardItem& reward, ModelInfo& pre
 // A large reward slot's preview of the goods' row, dressed for the target's race; a model of type
 // 2 is not centred.
 void RechargeRewardLargeModel(const Store* row, ModelInfo& preview);
+// The first top-up's gift as a tier: its status, amounts, reefgems and rewards.
+RechargeInfo FirstRechargeTier(const FirstRechargeInfo& first);
