@@ -11,6 +11,7 @@
 #include "Game/menu/GameItemIcon.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/geometry.h"
 
@@ -84,10 +85,8 @@ bool ButtonSwitch::Init()
     const bool ok = DlgBase::Init();
     m_root = GetDlgCharacter();
     for (int i = 0; i < kSlots; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "skill%02d", i + 1);
         Slot& slot = m_slots[size_t(i)];
-        slot.clip = FindUnder(name);
+        slot.clip = FindUnder(NumberedName("skill%02d", i + 1).c_str());
         if (!slot.clip)
             continue;
         slot.btn = FindUnder("btn", slot.clip);

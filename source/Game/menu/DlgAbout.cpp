@@ -5,6 +5,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLanguage.h"
 #include "Game/menu/GetHtmlString.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/menu/SettingControls.h"
 #include "Game/strings/StringManager.h"
@@ -90,9 +91,7 @@ bool DlgAbout::Init()
     settings::ShowFrame(m_innerText, 0);
     m_languages.clear();
     for (int n = 1;; ++n) {
-        char name[24];
-        std::snprintf(name, sizeof(name), "btn%02d", n);
-        fplayer::character* button = FindUnder(name);
+        fplayer::character* button = FindUnder(NumberedName("btn%02d", n).c_str());
         if (!button)
             break;
         if (n <= kLanguageButtons) {

@@ -142,11 +142,8 @@ void DlgAcountConfig::BindClips()
     m_fields[BOX_NICKNAME].clip = FindUnder("text06", choice);
     m_nicknameShow = FindUnder("txtShow", choice);
     for (int n = 0; n < kPortraits; ++n) {
-        char slot[48];
-        std::snprintf(slot, sizeof slot, "bgdaotu.shan%02d.displaycallback_bg01", n + 1);
-        m_slotCallbacks[n] = FindUnder(slot, portrait);
-        std::snprintf(slot, sizeof slot, "bgdaotu.shan%02d.bghead", n + 1);
-        m_slotHeads[n] = FindUnder(slot, portrait);
+        m_slotCallbacks[n] = FindUnder(NumberedName("bgdaotu.shan%02d.displaycallback_bg01", n + 1).c_str(), portrait);
+        m_slotHeads[n] = FindUnder(NumberedName("bgdaotu.shan%02d.bghead", n + 1).c_str(), portrait);
     }
     m_btnSns = FindUnder("btnjian", portrait);
     m_portraitText = FindUnder("bgdaotu.text", portrait);

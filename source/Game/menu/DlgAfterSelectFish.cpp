@@ -19,6 +19,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/StrengthenWindow.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -155,9 +156,8 @@ void DlgAfterSelectFish::_InitText()
     PanelUiText(m_pMenu, FindUnder("textname", m_explain), 1937);
     static constexpr int kExplainTexts[4] = {1926, 1927, 1928, 1929};
     for (int i = 0; i < 4; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "bgshuxing%02d.textname", i + 1);
-        PanelUiText(m_pMenu, FindUnder(name, m_explain), kExplainTexts[i]);
+        fplayer::character* label = FindUnder(NumberedName("bgshuxing%02d.textname", i + 1).c_str(), m_explain);
+        PanelUiText(m_pMenu, label, kExplainTexts[i]);
     }
     SetClipVisible(FindUnder("bgshuxing05.textname", m_explain), false);
     if (m_explainCancel)
@@ -245,13 +245,11 @@ void DlgAfterSelectFish::ShowFishAttribute(bool)
     int totals[kAttributes];
     GetFishTotalAttribute(unsigned(unit->GetGUID()), totals);
     for (int i = 0; i < kAttributes; ++i) {
-        char line[40];
-        std::snprintf(line, sizeof line, "bggroup.bgline%02d", i + 1);
-        SetFishAttri(m_pMenu, FindChildCharacter(line), totals[i], i);
+        SetFishAttri(m_pMenu, FindChildCharacter(NumberedName("bggroup.bgline%02d", i + 1).c_str()), totals[i], i);
         if (s_labelIds[i] < 0)
             continue;
-        std::snprintf(line, sizeof line, "bgshuxing.bgline%02d.text", i + 1);
-        PanelUiText(m_pMenu, FindChildCharacter(line), s_labelIds[i]);
+        fplayer::character* label = FindChildCharacter(NumberedName("bgshuxing.bgline%02d.text", i + 1).c_str());
+        PanelUiText(m_pMenu, label, s_labelIds[i]);
     }
     m_rotation = m_pressRotation = {0, 90, 0};
 }

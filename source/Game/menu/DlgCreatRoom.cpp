@@ -7,6 +7,7 @@
 #include "Game/game/GameModes.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"
@@ -82,9 +83,7 @@ bool DlgCreatRoom::Init()
     m_pArrowRight = FindUnder("btnchoosemode02", arrows);
     m_slots.clear();
     for (int n = 1; n <= kSlots; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "animetmode%02d", n);
-        fplayer::character* clip = FindUnder(name);
+        fplayer::character* clip = FindUnder(NumberedName("animetmode%02d", n).c_str());
         if (!clip)
             continue;
         clip->goto_frame(0);

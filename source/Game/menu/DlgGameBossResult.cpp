@@ -13,6 +13,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
@@ -107,10 +108,8 @@ bool DlgGameBossResult::Init()
     InitButtonChr(m_pButton, "btnanniu", m_pDlgChr, true, ADJUST_NONE);
     InitTextChr("text", m_pButton, "", &m_pButtonText, true);
     for (int k = 0; k < kSlots; ++k) {
-        char name[48];
-        std::snprintf(name, sizeof name, "bgplayerrank.group.anim.bgitem%02d", k + 1);
         st_item& item = m_items[k];
-        item.Init(m_pMenu, FindUnder(name));
+        item.Init(m_pMenu, FindUnder(NumberedName("bgplayerrank.group.anim.bgitem%02d", k + 1).c_str()));
         item.InitTxt();
         SetClipFrame(item.badge, k);
     }

@@ -93,18 +93,14 @@ bool DlgGameLevel::Init()
     SetClipFrame(m_pEnter, kEnterOpen);
     SetClipFrame(m_pClose, 0);
     for (int i = 0; i < kRewardSlots; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "bgrewardgroup.bgreward%02d", i + 1);
         _st_game_level_reward_res& slot = m_slots[i];
-        slot.root = FindUnder(name);
+        slot.root = FindUnder(NumberedName("bgrewardgroup.bgreward%02d", i + 1).c_str());
         slot.displaycallback = slot.root ? FindUnder("displaycallback", slot.root) : nullptr;
         slot.text = slot.root ? FindUnder("text", slot.root) : nullptr;
         SetClipVisible(slot.root, false);
     }
     for (int i = 0; i < kStars; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "bgstargroup.bgstar%02d", i + 1);
-        m_pStars[i] = FindUnder(name);
+        m_pStars[i] = FindUnder(NumberedName("bgstargroup.bgstar%02d", i + 1).c_str());
         SetClipFrame(m_pStars[i], 0);
     }
     _InitText();
@@ -193,9 +189,7 @@ void DlgGameLevel::SetStarStandard()
         return;
     const std::string format = GetReplacedStr(MenuText(1211), "%d", "%s");
     for (int i = 0; i < kStars; ++i) {
-        char name[48];
-        std::snprintf(name, sizeof name, "bgCondition.txtCondition%02d", i + 1);
-        fplayer::character* line = FindUnder(name);
+        fplayer::character* line = FindUnder(NumberedName("bgCondition.txtCondition%02d", i + 1).c_str());
         if (i == 0) {
             SetText(line, "WIN");
             continue;

@@ -70,9 +70,7 @@ bool DlgGamePause::Init()
     m_pPlay = FindUnder("btnplay");
     m_pEnemy = FindUnder("bgenemy");
     for (int i = 0; i < kStars; ++i) {
-        char path[40];
-        std::snprintf(path, sizeof path, "bgstaredge%02d.bgstargroup", i + 1);
-        m_pStarGroups[i] = FindUnder(path);
+        m_pStarGroups[i] = FindUnder(NumberedName("bgstaredge%02d.bgstargroup", i + 1).c_str());
     }
     m_pFinishText = FindUnder("text", m_pFinish);
     m_pFinishText01 = FindUnder("text01", m_pFinish);

@@ -19,6 +19,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
@@ -224,10 +225,8 @@ void DlgGamePodium::ReadPlaces(fplayer::character* podium, int count, std::vecto
 {
     places.clear();
     for (int i = 1; podium && i <= count; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Item%02d", i);
         _st_order_data place;
-        place.item = FindUnder(name, podium);
+        place.item = FindUnder(NumberedName("Item%02d", i).c_str(), podium);
         place.txtname = place.item ? FindUnder("txtname", place.item) : nullptr;
         place.displaycallback = place.item ? FindUnder("displaycallback", place.item) : nullptr;
         places.push_back(place);

@@ -11,6 +11,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgGameResult.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/User.h"
@@ -64,13 +65,6 @@ void RankPlay(fplayer::character* clip)
     RoradeVO::GotoFrame(clip, 0, true, -1);
 }
 
-std::string RankNumber(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", n);
-    return text;
-}
-
 } // namespace
 
 DlgGameRank::DlgGameRank(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent) {}
@@ -79,11 +73,8 @@ void DlgGameRank::FindLine(int k)
 {
     st_rankResult& line = m_lines[k];
     line = st_rankResult();
-    char name[32];
-    std::snprintf(name, sizeof name, "bgteamrankline%02d", k + 1);
-    line.root = m_teamMode ? FindUnder(name, m_teamMode) : nullptr;
-    std::snprintf(name, sizeof name, "anim%02d", k + 1);
-    line.anim = m_teamMode ? FindUnder(name, m_teamMode) : nullptr;
+    line.root = m_teamMode ? FindUnder(NumberedName("bgteamrankline%02d", k + 1).c_str(), m_teamMode) : nullptr;
+    line.anim = m_teamMode ? FindUnder(NumberedName("anim%02d", k + 1).c_str(), m_teamMode) : nullptr;
     if (!line.root)
         return;
     auto under = [&](const char* child) { return FindUnder(child, line.root); };
@@ -394,13 +385,13 @@ void DlgGameRank::SetRankResult(int line, int rank, const char* name, int level,
     if (line < 0 || line >= kLines)
         return;
     st_rankResult& l = m_lines[line];
-    SetText(l.txtRank, RankNumber(rank + 1).c_str());
+    SetText(l.txtRank, NumberedName("%d", rank + 1).c_str());
     SetText(l.txtName, name);
-    SetText(l.txtLevel, RankNumber(level).c_str());
-    SetText(l.txtKills, RankNumber(kills).c_str());
-    SetText(l.txtScore, RankNumber(_i_kill_fish_times_to_finish_game > 0 ? kills : score).c_str());
-    SetText(l.txtBonus, RankNumber(bonus).c_str());
-    SetText(l.txtGood, RankNumber(good).c_str());
+    SetText(l.txtLevel, NumberedName("%d", level).c_str());
+    SetText(l.txtKills, NumberedName("%d", kills).c_str());
+    SetText(l.txtScore, NumberedName("%d", _i_kill_fish_times_to_finish_game > 0 ? kills : score).c_str());
+    SetText(l.txtBonus, NumberedName("%d", bonus).c_str());
+    SetText(l.txtGood, NumberedName("%d", good).c_str());
 }
 
 void DlgGameRank::UpdateUserGoodNum(int likes, const _UserId& user, st_rankResult* lines, int line)
@@ -408,7 +399,7 @@ void DlgGameRank::UpdateUserGoodNum(int likes, const _UserId& user, st_rankResul
     if (!lines || line < 0 || line >= kLines)
         return;
     st_rankResult& l = lines[line];
-    SetText(l.txtGood, RankNumber(likes).c_str());
+    SetText(l.txtGood, NumberedName("%d", likes).c_str());
     if (m_justLiked.empty() || !(user == m_justLiked))
         return;
     m_justLiked = _UserId();
@@ -432,7 +423,7 @@ void DlgGameRank::UpdateCountDown()
     PlayGround* ground = MatchPlayGround();
     const int left = _default_result_wait_time - (ground ? ground->m_sinceGameOver : 0);
     if (left >= -999)
-        SetText(m_txtCount, RankNumber(left / 1000).c_str());
+        SetText(m_txtCount, NumberedName("%d", left / 1000).c_str());
 }
 
 void DlgGameRank::UpdateSparkles()

@@ -2,6 +2,7 @@
 
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "Game/menu/MenuText.h"
 
 #include <cstdio>
 
@@ -13,9 +14,7 @@ bool DlgGamepadCursor::Init()
 {
     DlgBase::Init();
     for (int i = 0; i < 4; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "focus%02d", i + 1);
-        m_pFocus[i] = m_pDlgChr ? RoradeVO::Find(name, m_pDlgChr) : nullptr;
+        m_pFocus[i] = m_pDlgChr ? RoradeVO::Find(NumberedName("focus%02d", i + 1).c_str(), m_pDlgChr) : nullptr;
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -96,9 +97,7 @@ void DlgHUD::BindClock()
     m_timer02 = Under("bggametime02");
     RegisterChNewPos(m_timer, ADJUST_TOP_RIGHT);
     for (int i = 0; i < 6; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof(name), "displayCallback%02d", i + 1);
-        m_digits[i] = {m_timer ? Under(name, m_timer) : nullptr, -1};
+        m_digits[i] = {m_timer ? Under(NumberedName("displayCallback%02d", i + 1).c_str(), m_timer) : nullptr, -1};
     }
     SetClipVisible(m_timer ? Under("bgEndless", m_timer) : nullptr, false);
     SetClipFrame(m_timer ? Under("bgtime", m_timer) : nullptr, 0);

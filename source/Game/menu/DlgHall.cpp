@@ -14,6 +14,7 @@
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SubDlgCreatMode.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
@@ -123,9 +124,7 @@ bool DlgHall::Init()
     m_listSwitch = FindUnder("btnqiehuan");
     setAnimFrame(m_listSwitch, 0);
     for (int i = 0; i < 3; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "btntab%02d", i + 1);
-        m_tabs[i] = FindUnder(name);
+        m_tabs[i] = FindUnder(NumberedName("btntab%02d", i + 1).c_str());
         m_tabTexts[i] = m_tabs[i] ? FindUnder("text", m_tabs[i]) : nullptr;
     }
     if (!m_createMode && FindUnder("bgxuanze")) {
@@ -449,9 +448,7 @@ void DlgHall::_st_friend_list::init(BaseMenu* owner)
     mask = RoradeVO::Find("maskfriend", root);
     rows.clear();
     for (int n = 1; n <= kHallFriendRows; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bg%02d", n);
-        fplayer::character* clip = RoradeVO::Find(name, root);
+        fplayer::character* clip = RoradeVO::Find(NumberedName("bg%02d", n).c_str(), root);
         if (!clip)
             continue;
         _st_Item row;

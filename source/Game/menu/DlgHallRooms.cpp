@@ -18,6 +18,7 @@
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/app/UIColors.h"
@@ -671,9 +672,7 @@ bool DlgHall::IsShowNewbieIcon(const RoomAttributeValue& value)
 void DlgHall::RoomItem::Init(int rowIndex, BaseMenu* owner, fplayer::character* group)
 {
     menu = owner;
-    char lineName[24];
-    std::snprintf(lineName, sizeof lineName, "bgline%02d", rowIndex + 1);
-    line = group ? RoradeVO::Find(lineName, group) : nullptr;
+    line = group ? RoradeVO::Find(NumberedName("bgline%02d", rowIndex + 1).c_str(), group) : nullptr;
     if (!line)
         return;
     number = RoradeVO::Find("txt02", line);

@@ -113,10 +113,8 @@ bool DlgHelpTips::Init()
     DlgBase::Init();
     const std::string waiting = MenuText(kTextWaiting);
     for (int i = 0; i < kSlots; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "chatbubble%02d", i + 1);
         _st_freeze_tips_item& item = m_slots[i];
-        item.slot = FindUnder(name);
+        item.slot = FindUnder(NumberedName("chatbubble%02d", i + 1).c_str());
         item.head = FindUnder("bghead", item.slot);
         item.headCallback = FindUnder("displaycallback", item.head);
         item.bubble = FindUnder("chatbubble", item.slot);

@@ -202,9 +202,7 @@ bool DlgHudTarget::Init()
     if (m_live.root) {
         m_live.text = FindUnder("text", m_live.root);
         for (int i = 0; i < kFishIcons; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "bgfish%02d", i + 1);
-            m_live.fish[i] = FindUnder(name, m_live.root);
+            m_live.fish[i] = FindUnder(NumberedName("bgfish%02d", i + 1).c_str(), m_live.root);
             StopClipOnFrame(m_live.fish[i], 0);
         }
     }

@@ -29,13 +29,6 @@ const char* const kIgFreeRoot = "freegoldmodelrank";
 constexpr int kIgTextRank = 67, kIgTextPlayer = 152, kIgTextEat = 153, kIgTextScore = 161;
 constexpr int kIgTextOwnTeam = 157, kIgTextOtherTeam = 158, kIgTextTeam0 = 927, kIgTextTeam1 = 928;
 
-std::string IgRankNumber(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", n);
-    return text;
-}
-
 void IgRankSetBlack(fplayer::character* field)
 {
     if (field && field->is(32))
@@ -329,15 +322,15 @@ void DlgIGRank::SetRankResult(int k, const char* name, int level, int eat, int, 
     if (k < 0 || k >= kRows)
         return;
     st_row& row = Layout().rows[k];
-    SetText(row.txtRank, IgRankNumber(rank + 1).c_str());
+    SetText(row.txtRank, NumberedName("%d", rank + 1).c_str());
     SetText(row.txtName, name ? name : "");
     SetText(row.txtScoreTitle, MenuText(kIgTextScore));
     if (!PlayGround::IsGoldMode()) {
-        SetText(row.txtEat, IgRankNumber(eat).c_str());
+        SetText(row.txtEat, NumberedName("%d", eat).c_str());
         SetText(row.txtSlash, "/");
     }
-    SetText(row.txtScore, IgRankNumber(_i_kill_fish_times_to_finish_game >= 1 ? eat : score).c_str());
-    SetText(row.txtLevel, IgRankNumber(level).c_str());
+    SetText(row.txtScore, NumberedName("%d", _i_kill_fish_times_to_finish_game >= 1 ? eat : score).c_str());
+    SetText(row.txtLevel, NumberedName("%d", level).c_str());
 }
 
 void DlgIGRank::RegisterDisplayCallback(SwfDisplayCallback callback)

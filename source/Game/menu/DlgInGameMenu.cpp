@@ -15,6 +15,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -72,13 +73,10 @@ DlgInGameMenu::Toggle DlgInGameMenu::FindToggle(const char* row)
 void DlgInGameMenu::FindClips()
 {
     for (int i = 0; i < 2; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "btn%02d", i + 1);
-        m_tabs[i] = FindUnder(name);
+        m_tabs[i] = FindUnder(NumberedName("btn%02d", i + 1).c_str());
         m_tabLooks[i] = m_tabs[i] ? FindUnder("btntab01", m_tabs[i]) : nullptr;
         m_tabTexts[i] = m_tabs[i] ? FindUnder("text02", m_tabs[i]) : nullptr;
-        std::snprintf(name, sizeof(name), "bgoption%02d", i + 1);
-        m_pages[i] = FindUnder(name);
+        m_pages[i] = FindUnder(NumberedName("bgoption%02d", i + 1).c_str());
     }
     m_effectSlider = FindUnder("animationgamesetsound01");
     m_musicSlider = FindUnder("animationgamesetsound02");
@@ -92,9 +90,7 @@ void DlgInGameMenu::FindClips()
     m_toggles[AUTO_MOVE] = FindToggle("bgctrl03");
     m_toggles[AUTO_SPEED] = FindToggle("bgctrl04");
     for (int i = 0; i < OPTION_COUNT; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "btnoption%02d", i + 1);
-        m_options[i] = FindUnder(name);
+        m_options[i] = FindUnder(NumberedName("btnoption%02d", i + 1).c_str());
         m_optionLights[i] = m_options[i] ? FindUnder("bgoption", m_options[i]) : nullptr;
     }
     m_leaveText = FindUnder("txtoption");

@@ -6,6 +6,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/SettingControls.h"
 #include "Game/strings/StringManager.h"
@@ -36,9 +37,7 @@ bool DlgLanguage::Init()
     m_title = FindUnder("txtlanguagetitle");
     m_items.clear();
     for (int n = 1; n <= kButtonsLookedAt; ++n) {
-        char name[8];
-        std::snprintf(name, sizeof(name), "btn%02d", n);
-        fplayer::character* button = FindUnder(name);
+        fplayer::character* button = FindUnder(NumberedName("btn%02d", n).c_str());
         if (n > kLanguageButtons) {
             SetClipVisible(button, false);
             continue;

@@ -86,9 +86,7 @@ bool DlgLoading::Init()
 {
     DlgBase::Init();
     for (int n = 0; n < kInfoSlots; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "modeinfo%02d", n + 1);
-        fplayer::character* slot = FindUnder(name);
+        fplayer::character* slot = FindUnder(NumberedName("modeinfo%02d", n + 1).c_str());
         m_infoCallbacks[n] = FindUnder("displaycallback", slot);
         m_infoTexts[n] = FindUnder("txtinfo", slot);
     }

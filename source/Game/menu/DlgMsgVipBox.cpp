@@ -4,6 +4,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 
 #include <cstdio>
@@ -26,9 +27,8 @@ bool DlgMsgVipBox::Init()
     SetClipVisible(m_topUpGroup, false);
     SetClipVisible(m_vipGroup, false);
     for (int i = 0; i < kTopUpLines; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "txttopupinfo%02d", i + 1);
-        m_topUpLines[i] = m_topUpGroup ? FindUnder(name, m_topUpGroup) : nullptr;
+        m_topUpLines[i] =
+            m_topUpGroup ? FindUnder(NumberedName("txttopupinfo%02d", i + 1).c_str(), m_topUpGroup) : nullptr;
     }
     _InitText();
     Show(false);

@@ -132,9 +132,7 @@ bool DlgMyInformation::Init()
     for (int i = 0; i < kButtons; ++i)
         InitButtonChr(m_infoButtons[i], _infor_btn_name[i], nullptr, true, ADJUST_NONE);
     for (int i = 0; i < kBoxes; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "bgkuang%02d.callback", i + 1);
-        m_boxCallbacks[i] = FindUnder(name);
+        m_boxCallbacks[i] = FindUnder(NumberedName("bgkuang%02d.callback", i + 1).c_str());
     }
     m_portrait = FindUnder("displaycallback01");
     m_gender = FindUnder("bggender01");
@@ -181,9 +179,7 @@ void DlgMyInformation::BindMedals()
 {
     fplayer::character* trophy = FindUnder("trophy");
     for (int n = 0; n < kMedals; ++n) {
-        char group[16];
-        std::snprintf(group, sizeof group, "jiangbei%02d", n + 1);
-        fplayer::character* g = trophy ? RoradeVO::Find(group, trophy) : nullptr;
+        fplayer::character* g = trophy ? RoradeVO::Find(NumberedName("jiangbei%02d", n + 1).c_str(), trophy) : nullptr;
         m_medals[n].callback = g ? RoradeVO::Find("callback", g) : nullptr;
         m_medals[n].name = g ? RoradeVO::Find("text01", g) : nullptr;
         m_medals[n].count = g ? RoradeVO::Find("text02", g) : nullptr;

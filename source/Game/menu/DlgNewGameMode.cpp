@@ -18,6 +18,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "eng/os/Timer.h"
@@ -84,14 +85,10 @@ void _st_sub_table::init(int count, const char* name, fplayer::character* parent
     labels.clear();
     labels2.clear();
     for (int i = 1; i <= count; ++i) {
-        char path[64];
-        std::snprintf(path, sizeof path, "bgmodechoosegroup_%02d.btntab01", i);
-        buttons.push_back(ModeFind(path, root));
+        buttons.push_back(ModeFind(NumberedName("bgmodechoosegroup_%02d.btntab01", i).c_str(), root));
         SetClipFrame(buttons.back(), 0);
-        std::snprintf(path, sizeof path, "bgmodechoosegroup_%02d.text", i);
-        labels.push_back(ModeFind(path, root));
-        std::snprintf(path, sizeof path, "bgmodechoosegroup_%02d.text02", i);
-        labels2.push_back(ModeFind(path, root));
+        labels.push_back(ModeFind(NumberedName("bgmodechoosegroup_%02d.text", i).c_str(), root));
+        labels2.push_back(ModeFind(NumberedName("bgmodechoosegroup_%02d.text02", i).c_str(), root));
     }
 }
 
@@ -160,9 +157,7 @@ bool DlgNewGameMode::Init()
     }
     SetClipVisible(m_pTip, false);
     for (int i = 1; i <= 5; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "bgmodechoosegrouptab%02d", i);
-        SetClipVisible(FindUnder(name), false);
+        SetClipVisible(FindUnder(NumberedName("bgmodechoosegrouptab%02d", i).c_str()), false);
     }
     m_pBomb = FindUnder("bgbomb");
     SetClipVisible(m_pBomb, false);
@@ -175,10 +170,8 @@ bool DlgNewGameMode::Init()
     m_pListTouch = FindUnder("bgnormalmode.btnscroll");
     if (m_pList)
         for (int i = 0; i < kBalls; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "bgchoosemodel%02d", i + 1);
             m_balls[i].reset();
-            m_balls[i].init(m_pMenu, FindUnder(name));
+            m_balls[i].init(m_pMenu, FindUnder(NumberedName("bgchoosemodel%02d", i + 1).c_str()));
         }
     InitButtonChr(m_pBombLeft, "bgbomb.btnleft", nullptr, true, ADJUST_NONE);
     InitButtonChr(m_pBombRight, "bgbomb.btnright", nullptr, true, ADJUST_NONE);

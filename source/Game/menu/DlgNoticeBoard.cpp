@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -120,10 +121,9 @@ bool DlgNoticeBoard::Init()
     InitButtonChr(m_closeBtn, "btnWindowClose", nullptr, true, ADJUST_NONE);
     m_windowTitle = FindUnder("txttitle");
     for (int n = 0; n < kRows; ++n) {
-        char name[64];
-        std::snprintf(name, sizeof name, "bgchoose.bglinegroup.anim.bgnoticeitem%02d", n + 1);
         _st_announcement& row = m_slots[n];
-        if (fplayer::character* clip = FindUnder(name)) {
+        const std::string name = NumberedName("bgchoose.bglinegroup.anim.bgnoticeitem%02d", n + 1);
+        if (fplayer::character* clip = FindUnder(name.c_str())) {
             row.button = FindUnder("bgannouncement.btn", clip);
             row.titleText = FindUnder("bgannouncement.text", clip);
             row.callbackClip = FindUnder("displayCallback", clip);

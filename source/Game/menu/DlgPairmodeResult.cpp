@@ -158,9 +158,7 @@ bool DlgPairmodeResult::Init()
         SetClipVisible(p.score, false);
     }
     for (int i = 0; i < kStars; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "animetstar%02d", i / 2 + 1);
-        fplayer::character* group = FindUnder(name);
+        fplayer::character* group = FindUnder(NumberedName("animetstar%02d", i / 2 + 1).c_str());
         m_stars[i] = group ? FindUnder(i % 2 == 0 ? "bgstar01" : "bgstar02", group) : nullptr;
         SetClipVisible(m_stars[i], false);
     }

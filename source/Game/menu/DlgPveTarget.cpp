@@ -4,6 +4,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/data/CDbStringMgr.h"
@@ -49,10 +50,8 @@ bool DlgPveTarget::Init()
 {
     DlgBase::Init();
     for (int i = 0; i < kLines; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "bginfoline%02d", i + 1);
         _st_pve_target_item& item = m_items[i];
-        item.root = FindUnder(name);
+        item.root = FindUnder(NumberedName("bginfoline%02d", i + 1).c_str());
         if (!item.root)
             continue;
         item.txtinfo = FindUnder("txtinfo", item.root);

@@ -74,10 +74,8 @@ int DlgRecharge::ListWaitId() const
 
 DlgRecharge::_st_rechargeItem DlgRecharge::MakeSlot(int number)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "moduleprepaidbutton%02d", number);
     _st_rechargeItem slot;
-    slot.clip = slot.state = FindChildCharacter(name);
+    slot.clip = slot.state = FindChildCharacter(NumberedName("moduleprepaidbutton%02d", number).c_str());
     slot.picture = Child(slot.clip, "displaycallback");
     slot.light = Child(slot.clip, "light");
     slot.price = Child(slot.clip, "txtmoney");

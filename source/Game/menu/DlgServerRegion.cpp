@@ -6,6 +6,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CallbackFunc.h"
@@ -83,9 +84,7 @@ bool DlgServerRegion::Init()
     m_group = FindUnder("bgservergroup");
     m_scrollBarGroup = FindUnder("bgScrollbargroup");
     for (int i = 0; i < kRows; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "bgchoose%02d", i + 1);
-        m_items[i].init(m_pMenu, FindUnder(name));
+        m_items[i].init(m_pMenu, FindUnder(NumberedName("bgchoose%02d", i + 1).c_str()));
     }
     Game* game = Game::getInstance();
     m_pRegions = game ? &game->GetServerRegions() : nullptr;

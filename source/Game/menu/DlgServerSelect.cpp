@@ -5,6 +5,7 @@
 #include "Game/app/ShellServices.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -24,9 +25,7 @@ bool DlgServerSelect::Init()
 {
     DlgBase::Init();
     for (int i = 0; i < kServerCount; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "btnserver%02d", i + 1);
-        m_buttons[i] = FindUnder(name);
+        m_buttons[i] = FindUnder(NumberedName("btnserver%02d", i + 1).c_str());
         m_anims[i] = m_buttons[i] ? FindUnder("animlojoin", m_buttons[i]) : nullptr;
         m_names[i] = m_buttons[i] ? FindUnder("txtserver", m_buttons[i]) : nullptr;
         SetClipFrame(m_anims[i], 0);

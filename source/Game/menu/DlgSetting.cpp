@@ -13,6 +13,7 @@
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
@@ -88,9 +89,7 @@ bool DlgSetting::Init()
     DlgBase::Init();
     SetClipVisible(FindUnder("background"), false);
     for (int i = 0; i < 3; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "bgoption%02d", i + 1);
-        m_pages[i] = FindUnder(name);
+        m_pages[i] = FindUnder(NumberedName("bgoption%02d", i + 1).c_str());
         SetClipVisible(m_pages[i], i == 0);
     }
     m_effectSlider = FindUnder("animationgamesetsound01");

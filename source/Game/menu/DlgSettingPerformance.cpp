@@ -3,6 +3,7 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SettingControls.h"
 
 #include <cstdio>
@@ -29,12 +30,10 @@ bool DlgSettingPerformance::Init()
 {
     DlgBase::Init();
     for (int r = 0; r < 2; ++r) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "bgctrl%02d", r + 1);
-        m_rows[r] = FindUnder(name);
+        m_rows[r] = FindUnder(NumberedName("bgctrl%02d", r + 1).c_str());
         for (int b = 0; b < 2; ++b) {
-            std::snprintf(name, sizeof(name), "btnoperation%02d", b + 1);
-            m_buttons[r][b] = m_rows[r] ? FindUnder(name, m_rows[r]) : nullptr;
+            m_buttons[r][b] =
+                m_rows[r] ? FindUnder(NumberedName("btnoperation%02d", b + 1).c_str(), m_rows[r]) : nullptr;
             m_lights[r][b] = m_buttons[r][b] ? FindUnder("bgoperation", m_buttons[r][b]) : nullptr;
         }
     }

@@ -4,6 +4,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgSetting.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SettingControls.h"
 
 #include <cstdio>
@@ -47,9 +48,7 @@ bool DlgSettingViewport::Init()
 {
     DlgBase::Init();
     for (int i = 0; i < 4; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "animationgamesetsound%02d", i + 1);
-        m_sliders[i] = FindUnder(name);
+        m_sliders[i] = FindUnder(NumberedName("animationgamesetsound%02d", i + 1).c_str());
         m_knobs[i] = m_sliders[i] ? FindUnder("btngameset", m_sliders[i]) : nullptr;
     }
     _InitText();

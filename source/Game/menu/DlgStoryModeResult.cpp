@@ -129,9 +129,7 @@ bool DlgStoryModeResult::Init()
     m_pGame02 = FindUnder("bgwingroup.txtgame02");
     m_pRewardTitle = FindUnder("txtrewardtitle");
     for (int g = 0; g < kGroups; ++g) {
-        char name[32];
-        std::snprintf(name, sizeof name, "bgcallbackgroup%02d", g + 1);
-        m_pGroups[g] = FindUnder(name);
+        m_pGroups[g] = FindUnder(NumberedName("bgcallbackgroup%02d", g + 1).c_str());
         SetClipVisible(m_pGroups[g], false);
     }
     m_rewardCount = 0;
@@ -184,10 +182,8 @@ void DlgStoryModeResult::ShowRewardSlots()
         SetClipVisible(m_pGroups[g], g + 1 == shown);
     fplayer::character* group = shown > 0 ? m_pGroups[shown - 1] : nullptr;
     for (int i = 0; i < shown; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bg%02d", i + 1);
         RewardSlot slot;
-        slot.slot = group ? FindUnder(name, group) : nullptr;
+        slot.slot = group ? FindUnder(NumberedName("bg%02d", i + 1).c_str(), group) : nullptr;
         slot.displaycallback = slot.slot ? FindUnder("displaycallback", slot.slot) : nullptr;
         slot.text = slot.slot ? FindUnder("text", slot.slot) : nullptr;
         m_slots.push_back(slot);
@@ -471,9 +467,8 @@ void DlgStoryModeResult::RegisterDisplayCallback(SwfDisplayCallback callback)
     int id = CB_FIRST_SLOT;
     for (int g = 0; g < kGroups; ++g)
         for (int i = 0; i <= g; ++i, ++id) {
-            char name[32];
-            std::snprintf(name, sizeof name, "bg%02d.displaycallback", i + 1);
-            AddDisplayCallback(callback, m_pGroups[g] ? FindUnder(name, m_pGroups[g]) : nullptr, id);
+            const std::string name = NumberedName("bg%02d.displaycallback", i + 1);
+            AddDisplayCallback(callback, m_pGroups[g] ? FindUnder(name.c_str(), m_pGroups[g]) : nullptr, id);
         }
 }
 

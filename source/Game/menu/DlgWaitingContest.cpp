@@ -102,8 +102,6 @@ void DlgWaiting::FillContestPanel()
                                  MenuText(kTextContestLoserReward), loserReward,
                                  MenuText(kTextContestFee), cost};
     for (int i = 0; i < int(std::size(texts)); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "txtmoney%02d", i + 1);
-        SetText(FindUnder(name, panel), texts[size_t(i)].c_str());
+        SetText(FindUnder(NumberedName("txtmoney%02d", i + 1).c_str(), panel), texts[size_t(i)].c_str());
     }
 }

@@ -16,6 +16,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -183,9 +184,8 @@ void DlgAfterSelectFish::ShowStar(BaseMenu*, fplayer::character* root, int halve
 {
     int left = halves;
     for (int k = 1; k <= kStars; ++k, left -= 2) {
-        char name[40];
-        std::snprintf(name, sizeof name, "bgstargroup.bgstar%02d", k);
-        fplayer::character* star = root ? RoradeVO::Find(name, root) : nullptr;
+        const std::string name = NumberedName("bgstargroup.bgstar%02d", k);
+        fplayer::character* star = root ? RoradeVO::Find(name.c_str(), root) : nullptr;
         if (!star)
             continue;
         star->m_visible = true;

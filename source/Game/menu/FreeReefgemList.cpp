@@ -88,9 +88,7 @@ bool FreeReefgemList::Init()
     m_mask = FindUnder("mask");
     m_barButton = FindUnder("bgScrollbargroup.btnBar");
     for (int i = 1; i <= kRows; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bgreefgem%02d", i);
-        m_items[i - 1].init(m_pMenu, FindUnder(name), i);
+        m_items[i - 1].init(m_pMenu, FindUnder(NumberedName("bgreefgem%02d", i).c_str()), i);
         SetText(m_items[i - 1].label, "");
     }
     _InitText();

@@ -249,9 +249,7 @@ void PlayerSeat::ShowStar()
     auto* races = DatabaseMgr::GetTable<CharacterRace>(true, false, false);
     int halves = races && races->GetEntry(int(race), &row) ? int(row.gradeHalves) : 0;
     for (int i = 1; i <= kSeatStars; ++i, halves -= 2) {
-        char name[32];
-        std::snprintf(name, sizeof name, "bgstargroup.bgstar%02d", i);
-        fplayer::character* star = FindUnder(name);
+        fplayer::character* star = FindUnder(NumberedName("bgstargroup.bgstar%02d", i).c_str());
         if (!star)
             continue;
         SetClipVisible(star, halves >= 1);

@@ -11,6 +11,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -159,9 +160,7 @@ void SaveVolumes()
 void CtrlTypeButtons::Find(fplayer::character* row)
 {
     for (int n = 0; n < 6; ++n) {
-        char name[24];
-        std::snprintf(name, sizeof(name), "btnoperation%02d", n + 1);
-        buttons[n] = row ? RoradeVO::Find(name, row) : nullptr;
+        buttons[n] = row ? RoradeVO::Find(NumberedName("btnoperation%02d", n + 1).c_str(), row) : nullptr;
         highlights[n] = buttons[n] ? RoradeVO::Find("bgoperation", buttons[n]) : nullptr;
         texts[n] = buttons[n] ? RoradeVO::Find("txtoperation", buttons[n]) : nullptr;
         altTexts[n] = buttons[n] ? RoradeVO::Find("txtoperation01", buttons[n]) : nullptr;

@@ -3,6 +3,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdio>
@@ -13,9 +14,7 @@ bool SubDlgCreatMode::Init()
     m_title = FindUnder("txtabout");
     m_btnClose = FindUnder("btnWindowClose");
     for (int i = 0; i < kEntries; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bgmodel%02d", i + 1);
-        m_entries[i] = FindUnder(name);
+        m_entries[i] = FindUnder(NumberedName("bgmodel%02d", i + 1).c_str());
     }
     Show(false);
     return true;
