@@ -35,6 +35,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuStore.h"
+#include "Game/menu/MenuText.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/vkrn_client.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -371,8 +372,7 @@ void Game::ShowBackToMMDlg(DlgBase* from, bool now)
     if (!box)
         return;
     DlgMsgBox::tag_MsgItem item;
-    const char* question = CStringManager::GetString(text);
-    item.text = question ? question : "";
+    item.text = MenuText(text);
     item.yesLabel = CStringManager::GetString(135);
     item.noLabel = CStringManager::GetString(136);
     item.customLabels = 1;

@@ -13,6 +13,7 @@
 #include "Game/menu/DlgStoryModeResult.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"
@@ -401,8 +402,7 @@ void DlgNewGameMode::ShowStoryModeFailTip()
         return;
     CGM* cgm = CGM::s_instance.get();
     if (auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr; box && !box->IsShow()) {
-        const char* text = CStringManager::GetString(kStoryFailText);
-        box->ShowMsg(text ? text : "", nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
+        box->ShowMsg(MenuText(kStoryFailText), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
     }
     LGM::SetLocalConfig(key.c_str(), "1");
     LGM::_SaveLocalConfig();

@@ -78,8 +78,7 @@ void DlgPveTarget::_InitText()
         SetText(item.txtinfo, "");
         SetText(item.txtTaskReward, "");
     }
-    const char* title = CStringManager::GetString(kPveTitle);
-    SetText(m_pTitle, title ? title : "");
+    SetText(m_pTitle, MenuText(kPveTitle));
 }
 
 void DlgPveTarget::Show(bool show)

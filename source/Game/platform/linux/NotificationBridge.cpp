@@ -8,6 +8,7 @@
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "Game/strings/StringManager.h"
+#include "Game/menu/MenuText.h"
 #include "base/http/HttpUtils.h"
 #include "base/thread/Logger.h"
 
@@ -47,8 +48,7 @@ std::string UiString(int id)
     const auto& hooks = GetPeripheryHooks();
     if (hooks.uiString)
         return hooks.uiString(id);
-    const char* s = CStringManager::GetString(id);
-    return s ? s : "";
+    return MenuText(id);
 }
 
 std::string DisplayName()

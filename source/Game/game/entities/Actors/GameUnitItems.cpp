@@ -26,6 +26,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -382,7 +383,7 @@ void GameUnit::TriggerItemBehaviour(int item, const NPCPrototype& row, bool appl
         const ObjectMgr* mgr = ObjectMgr::s_instance.get();
         const bool focus = mgr && const_cast<ObjectMgr*>(mgr)->GetFocusHero() == this;
         if (applied && ItemsBigFishMode(ItemsGameMode()) && focus && m_level <= 4)
-            ItemSysInfo(CStringManager::GetString(1161) ? CStringManager::GetString(1161) : "", _play_transform_delay);
+            ItemSysInfo(MenuText(1161), _play_transform_delay);
         EndHeroSpeedUp();
     } else if (ItemIn(item, {51, 52, 53, 54, 70})) {
         ReactToBigFishItem(applied);
@@ -528,7 +529,7 @@ void GameUnit::SetFreezeModeTipOperation(int item)
     for (const GameUnit* unit : ground->m_unitList)
         if (unit && unit != hero && unit->GetTeamId() == hero->GetTeamId() && !unit->HasEffect(17))
             return;
-    ItemSysInfo(CStringManager::GetString(306) ? CStringManager::GetString(306) : "", 0);
+    ItemSysInfo(MenuText(306), 0);
 }
 
 void GameUnit::SendTriggerGameItemEffect(int item, uint64_t source, int timing, int parameter, int power)
@@ -584,8 +585,7 @@ std::string GameUnit::ItemInfoText(int item)
     } else {
         for (const auto& entry : kTexts)
             if (ItemIn(item, entry.items)) {
-                const char* s = CStringManager::GetString(entry.string);
-                text = s ? s : "";
+                text = MenuText(entry.string);
                 break;
             }
     }
@@ -600,8 +600,7 @@ void GameUnit::DisplayGetComboBreakScore(int combo, int score, int bonus)
     if (!fonts)
         return;
     if (combo >= 1) {
-        const char* word = CStringManager::GetString(457);
-        ItemSysInfo(std::to_string(combo) + " " + (word ? word : "") + " +" + std::to_string(score) + "+" +
+        ItemSysInfo(std::to_string(combo) + " " + MenuText(457) + " +" + std::to_string(score) + "+" +
                         std::to_string(bonus),
                     0);
         return;
