@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -224,6 +225,7 @@ TEST_F(AccountItemsTest, CouponStoresAreAskedForOnceAndShownScreensRedrawTheirCo
     session->AddNewStoreInMap(43, Store());
     LGM* lgm = LGM::newInstance();
     auto* shop = new ShownShop(lgm, "moduleshop");
+    shop->m_menuBar = std::make_unique<MenuBar>(shop, nullptr, lgm, nullptr, 2);
     lgm->SetDlg(LGM::DLG_SHOP, shop);
     auto* strengthen = new Shown<DlgCharacterStrengthen>(lgm, "modelGrowup");
     lgm->SetDlg(65, strengthen);
@@ -237,10 +239,12 @@ TEST_F(AccountItemsTest, CouponStoresAreAskedForOnceAndShownScreensRedrawTheirCo
         if (p.code == 127)
             asked.push_back(p.body);
     EXPECT_EQ(std::vector<std::string>{BodyWriter().u32(42).str()}, asked);
-    EXPECT_EQ(1, shop->m_pearlCountRefreshes);
+    EXPECT_EQ(5, shop->m_menuBar->GetLastPearlCount()) << "the shop's top bar counted the pearls again";
     EXPECT_EQ(5, strengthen->PearlCount()) << "the screen counted the pearls again";
+    // The user keeps owning the items: the bag's view only forgets them, so a recount would read 0.
+    game->m_bagItems.clear();
     Receive(87, Items("20002", false, {ItemRecord(600, 1)}));
-    EXPECT_EQ(1, shop->m_pearlCountRefreshes) << "another member's items";
+    EXPECT_EQ(5, shop->m_menuBar->GetLastPearlCount()) << "another member's items";
 }
 
 // Items that come with a count of 0 are a purchase's: while the shop is shown, the wearable ones

@@ -17,6 +17,7 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/BagItems.h"
 #include "support/ClipTreeMovie.h"

@@ -8,6 +8,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgChestShop.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -275,19 +277,29 @@ TEST_F(DlgShopBuyListTest, BuyModeListsOptionsThenCouponsAndGiftModeOptionZeroAn
 // locked goods is surcharged (200 at 50 % three levels up: 296) and its coupon is not.
 TEST_F(DlgShopBuyListTest, RowsGoToTheShopsConfirmationAndLockedOptionsAreSurcharged)
 {
+    strings.reset();
+    strings = std::make_unique<testkit::UiStrings>(
+        2000, std::map<int, std::string>{{259, "%s off"}, {1157, "%d days"}, {1170, "A gift: %s"}, {1348, "%s|%s"}});
     testkit::FillBag(*game, {{904, 1}, {903, 1}, {kCouponProto, 1}});
     SetLevel(7);
     const Store goods = Goods(2, 10);
     shop->m_isShopFace = true;
+    shop->m_selectedStore = goods;
+    shop->m_selectedStorePtr = &shop->m_selectedStore;
     popup->SetNeedInfo(&goods, nullptr, 0);
     popup->SetBuyMode(true);
     popup->ShowBuyList(&goods, true, true);
     EXPECT_EQ("296", Row(1, "txtprice"));
     EXPECT_EQ("444", Row(2, "txtprice"));
     EXPECT_EQ("85", Row(3, "txtprice"));
+    // Each row's confirmation asks the surcharged price of its option (the coupon's on option 0's).
     EXPECT_TRUE(Click(kPopup + ".list02.btnbuy"));
+    ASSERT_NE(nullptr, LastMessage());
+    EXPECT_EQ(0u, LastMessage()->text.rfind("444\x12", 0)) << LastMessage()->text;
+    EXPECT_EQ(0, shop->m_couponProtoId);
     EXPECT_TRUE(Click(kPopup + ".list03.btnbuy"));
-    EXPECT_EQ((std::vector<int>{1, 2}), shop->m_buyTipOptions);
+    EXPECT_EQ(0u, LastMessage()->text.rfind("252\x12", 0)) << LastMessage()->text;
+    EXPECT_EQ(903, shop->m_couponProtoId) << "the confirmation buys with the row's coupon";
     EXPECT_EQ(903u, popup->m_couponProtoId) << "the bag's first coupon of that value for these goods";
     EXPECT_EQ(0u, popup->GetUsingCouponPrototypeId(&goods, 3)) << "past the coupons";
     EXPECT_EQ(0u, popup->GetUsingCouponPrototypeId(&goods, 1)) << "a price option";
@@ -341,12 +353,26 @@ TEST_F(DlgShopBuyListTest, BottomButtonsRefuseTheLockedStoneAndEquipOnTheBagFace
     EXPECT_TRUE(Click(kPopup + ".bgbuygroup.btnsend"));
     EXPECT_FALSE(popup->IsShow());
 
+    // On the bag face the entry of the popup's cell goes on the viewed fish.
     shop->m_isShopFace = false;
+    shop->m_viewFishGuid = 0x480A00000005ULL;
     GameRoomUserItem entry;
+    entry.m_item = new Item();
+    entry.m_item->m_protoId = 950;
+    entry.m_item->SetGUID(0x4000000123ULL);
+    std::vector<GameRoomUserItem*>& bag = shop->m_bagItems[shop->m_curTab];
+    bag.assign(6, nullptr);
+    bag.push_back(&entry);
     popup->SetNeedInfo(nullptr, &entry, 6);
     EXPECT_TRUE(Click(kPopup + ".bgbuygroup.btnbuy"));
-    EXPECT_EQ(std::vector<int>{6}, shop->m_equipRequests);
+    const std::vector<std::string> equips = Bodies(90);
+    ASSERT_EQ(1u, equips.size());
+    uint64_t equipped = 0;
+    ASSERT_GE(equips[0].size(), 13u);
+    std::memcpy(&equipped, equips[0].data() + equips[0].size() - 13, sizeof equipped);
+    EXPECT_EQ(0x4000000123ULL, equipped);
     EXPECT_FALSE(g_buy_for_friend);
+    shop->m_bagItems.clear();
 }
 
 // Who may receive goods: an article by its send type's level (level number 0: nobody), a bag item

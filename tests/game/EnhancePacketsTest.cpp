@@ -269,7 +269,7 @@ TEST_F(EnhancePacketsTest, SavesAndLimitBreaksPatchTheRecord)
 }
 
 // Lock states and resolves fill the exchange map and redraw the exchange screen and the shop; a
-// finished resolve completes its quest, a failed one shows the failure views.
+// finished resolve completes its quest, a failed one shows the failure views and the shop tells both.
 TEST_F(EnhancePacketsTest, LocksAndResolvesFillTheExchangeMap)
 {
     Wait(239);
@@ -283,13 +283,14 @@ TEST_F(EnhancePacketsTest, LocksAndResolvesFillTheExchangeMap)
     EXPECT_EQ(1u, a);
     EXPECT_EQ(2u, b);
     EXPECT_EQ((std::vector<std::string>{"normal"}), exchange->m_views);
+    const size_t told = box->GetQueue().size();
     Receive(230, BodyWriter().u8(1).u32(1).u32(7).u32(10).u32(20).str());
     EXPECT_EQ(20u, game->m_mapExchangeInfo[7].result1);
     EXPECT_EQ(10u, game->m_mapExchangeInfo[7].result2);
     EXPECT_EQ((std::vector<uint16_t>{103}), SentCodes());
     Receive(230, BodyWriter().u8(0).u32(0).str());
     EXPECT_EQ((std::vector<std::string>{"normal", "result", "failed"}), exchange->m_views);
-    EXPECT_EQ((std::vector<std::string>{"lock", "normal", "result", "failed"}), shop->m_views);
+    EXPECT_EQ(told + 2, box->GetQueue().size()) << "the shop tells the result and the failure";
 }
 
 // The requests: both forms of 239, and a resolve that sends only the pairs both lists hold.

@@ -317,18 +317,26 @@ public:
     GameRoomUserItem* m_couponItem = nullptr;
     RoradeVO::Cursor m_couponPressCursor;
 
-    // What the enhancing replies tell the shop.
-    void RefreshPearlCount(bool) { ++m_pearlCountRefreshes; }
-    void RefreshLockState() { m_views.push_back("lock"); }
-    // The options the buy list asked to confirm and the bag cells it asked to equip, in order.
-    std::vector<int> m_buyTipOptions;
-    std::vector<int> m_equipRequests;
-    void ShowNormalInfo() { m_views.push_back("normal"); }
-    void ShowResultInfo() { m_views.push_back("result"); }
-    void ShowResultFailed() { m_views.push_back("failed"); }
-    std::vector<std::string> m_views;
+    // Breaking fish for pearls and locking fish, on the bag's fish tab. A cell's check box marks
+    // an unlocked fish for breaking; false when the click is not the check box's to take.
+    bool ClickFishCheck(int cell);
+    // The check boxes under the cursor go down (or come back up).
+    void PressFishChecks(const RoradeVO::Cursor& cursor, bool down);
+    // Asks what the checked fish would give; refused when they are every fish of the aquarium.
+    void AskBreakFish();
+    // The server's offer: the window with the number of fish and their pearls.
+    void ShowNormalInfo();
+    void ConfirmBreakFish();
+    void ShowResultInfo();
+    void ShowResultFailed();
+    // The lock switch (or the give button on the fish tab): locks or unlocks the selected fish.
+    void ClickLockSwitch();
+    void RefreshLockState();
+    void RefreshPearlCount(bool animate);
+    // The breaking window's and the batch button's touches; false for other controls.
+    bool BreakControlClicked(const fplayer::character* ch);
+    bool BreakControlFrame(const fplayer::character* ch, int frame);
     uint8_t m_noAutoEquip = 0;
-    int m_pearlCountRefreshes = 0;
     int m_entryCount = 0;
     int m_deletedCount = 0;
 
@@ -469,6 +477,8 @@ private:
     void HideBagActions();
     void TakeOffOtherFish(GameRoomUserItem& entry);
     void StepViewFish(bool next);
+    // After a breaking reply: the viewed fish again, no checks, the fish list read anew.
+    void AfterBreakFish();
     fplayer::character* Find(const char* path);
     void Put(fplayer::character* ch, const char* text);
 };

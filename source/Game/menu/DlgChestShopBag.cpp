@@ -586,7 +586,6 @@ void DlgChestShop::ClickBagArticlesIfEquipOrUse(int cell)
 
 void DlgChestShop::EquipEquipments(int cell)
 {
-    m_equipRequests.push_back(cell);
     const int index = cell + std::max(0, m_book.m_firstItemIdx);
     GameRoomUserItem* entry = BagEntry(index);
     const ItemPrototype* proto = ChestShopBagProto(entry);

@@ -182,7 +182,6 @@ void DlgChestShop::OnClickedBuyStoreBtn()
 
 void DlgChestShop::ShowBuyTip(int option)
 {
-    m_buyTipOptions.push_back(option);
     if (!m_selectedStorePtr)
         return;
     const Store& row = *m_selectedStorePtr;

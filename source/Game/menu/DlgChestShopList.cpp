@@ -484,7 +484,9 @@ void DlgChestShop::OnClickedBtnScroll(int controller, const RoradeVO::Cursor& cu
         PlayClickSfx(a.btnShop, controller, &cursor);
         ResetAllCells();
         if (!m_isShopFace) {
-            ClickEquipments(k);
+            // The fish tab's check box marks the fish for breaking; elsewhere the cell is chosen.
+            if (!_st_article::HitTest(a.btn01, cursor) || !ClickFishCheck(k))
+                ClickEquipments(k);
             return;
         }
         if (ClickArticles(k) == 1) {

@@ -101,9 +101,10 @@ bool DlgChestShop::onPressed(char* path, const fplayer::character* ch, int contr
             if (a.IsEnable() && _st_article::HitTest(a.displayCallback, cursor))
                 m_pressedCell = k;
         }
+        PressFishChecks(cursor, true);
         return true;
     }
-    if (SetControlFrame(ch, 1))
+    if (SetControlFrame(ch, 1) || BreakControlFrame(ch, 1))
         return true;
     return DlgBase::onPressed(path, ch, controller, cursor);
 }
@@ -118,6 +119,7 @@ bool DlgChestShop::onReleased(char* path, const fplayer::character* ch, int cont
         return true;
     if (ch && ch == m_chScroll) {
         ResetAllCells();
+        PressFishChecks(cursor, false);
         for (_st_two_items& row : m_cells)
             for (_st_article& a : row.items)
                 a.StopBuyButtonAim(nullptr, 0);
@@ -129,7 +131,7 @@ bool DlgChestShop::onReleased(char* path, const fplayer::character* ch, int cont
         }
         return true;
     }
-    if (SetControlFrame(ch, 0))
+    if (SetControlFrame(ch, 0) || BreakControlFrame(ch, 0))
         return true;
     return DlgBase::onReleased(path, ch, controller, cursor);
 }
@@ -173,7 +175,7 @@ bool DlgChestShop::onClicked(char* path, const fplayer::character* ch, int contr
         m_pressedCell = -1;
         return true;
     }
-    if (TabClicked(ch) || CouponDialogClicked(ch))
+    if (TabClicked(ch) || CouponDialogClicked(ch) || BreakControlClicked(ch))
         return true;
     ClickControl(ch);
     return DlgBase::onClicked(path, ch, controller, cursor);
