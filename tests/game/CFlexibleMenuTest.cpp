@@ -300,7 +300,7 @@ TEST_F(CFlexibleMenuTest, OpenButtonsOpenTheirScreensOverTheHome)
     auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(DlgAquarium::kSubmenuSlot));
     ASSERT_NE(nullptr, submenu);
     Tap(ButtonX(10) + 30); // settings category
-    EXPECT_EQ(4, submenu->m_menuType);
+    EXPECT_EQ(4, submenu->GetMenuType());
     EXPECT_TRUE(submenu->IsShow());
     EXPECT_EQ(home, submenu->GetLastDlg());
     EXPECT_FALSE(home->IsShow());

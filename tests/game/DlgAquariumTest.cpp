@@ -353,7 +353,7 @@ TEST_F(DlgAquariumTest, TheTopUpButtonEndsTheClickBeforeThePlayerCardCloses)
     auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
     ASSERT_NE(nullptr, submenu);
     EXPECT_TRUE(submenu->IsShow());
-    EXPECT_EQ(8, submenu->m_menuType);
+    EXPECT_EQ(8, submenu->GetMenuType());
 }
 
 TEST_F(DlgAquariumTest, BackClosesOneLayerAtATimeAndLastLeavesTheLineUp)

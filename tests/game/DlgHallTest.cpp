@@ -485,7 +485,7 @@ TEST_F(DlgHallTest, CreatingARoomGoesThroughTheSubmenu)
     hall->onClicked(nullptr, Clip(kHall + ".bgaddroom.btn"), 0, Cursor(50, 30));
     EXPECT_TRUE(g_isCreateMap);
     EXPECT_TRUE(g_bChooseGameMode);
-    EXPECT_EQ(5, submenu->m_menuType);
+    EXPECT_EQ(5, submenu->GetMenuType());
     EXPECT_EQ(hall, submenu->GetLastDlg());
     EXPECT_FALSE(hall->IsShow());
     EXPECT_EQ(lgm->GetDlg(LGM::DLG_AQUARIUM), hall->GetLastDlg());

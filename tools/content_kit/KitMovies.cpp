@@ -5,6 +5,7 @@
 #include "KitMessageBoard.h"
 #include "KitAccountSetup.h"
 #include "KitEnhancement.h"
+#include "KitSubmenu.h"
 #include "KitFishPanel.h"
 #include "KitFlexibleMenu.h"
 #include "KitSocialEffects.h"
@@ -309,6 +310,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddEnhancementClips(lobby);
     AddAquariumOverlayClips(lobby);
     AddMessageBoardClips(lobby);
+    AddSubmenuClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
@@ -339,6 +341,7 @@ void AddMovies(DataFiles& out)
     AddMenuBarPictures(out);
     AddEnhancementPictures(out);
     AddEnhancementEffects(out);
+    AddSubmenuIcons(out);
     AddRechargePictures(out);
     AddFlexibleMenuFiles(out);
     AddSocialEffectFiles(out);

@@ -698,6 +698,16 @@ const KitText kEnglishTexts[] = {
     // The overlay over a visited aquarium.
     {895, "%s's aquarium"},
     {1190, "Board"},
+    // The menu bar's submenus: titles, entries and the lock text.
+    {2055, "Tech"},
+    {617, "Gifts"},
+    {1135, "Collection"},
+    {1130, "Gallery"},
+    {615, "Exchange"},
+    {216, "Dress-up"},
+    {1237, "Level-up rewards"},
+    {1822, "Sign-in rewards"},
+    {2136, "Level %d"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings

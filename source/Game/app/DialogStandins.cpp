@@ -17,6 +17,8 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MailInfo.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
@@ -144,4 +146,12 @@ void DlgPlayerLink::VisitOtherAquarium()
     }
     SwithMainMenuAndAquarium(false);
     Show(false);
+}
+
+int GetUnreadMailCount()
+{
+    MailInfo info;
+    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
+        web->getMailInfo(info);
+    return info.unread_count;
 }

@@ -5,6 +5,7 @@
 #include "Game/storekit/StoreTypes.h"
 #include "Game/menu/DlgAfterSelectFish.h"
 #include "Game/menu/DlgCharacterStrengthen.h"
+#include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
@@ -225,8 +226,11 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void SetVecGalTable() { ++m_tableSets; }
     void SetGalleryCategoryShow(int category) { m_category = category; }
+    // The tab the next show opens on.
+    void SetShowTabIdx(int tab) { m_showTab = tab; }
     int m_tableSets = 0;
     int m_category = -1;
+    int m_showTab = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
 // The fish information screen: a gallery exchange finished.
@@ -263,6 +267,13 @@ public:
     int m_pageRefreshes = 0;
     void RefreshDetailBook() { ++m_detailRefreshes; }
     int m_detailRefreshes = 0;
+    // Opens on one of its lists (0 to 2).
+    void ShowTarRankList(int list)
+    {
+        m_targetList = list;
+        Show(true);
+    }
+    int m_targetList = -1;
 };
 // The fish exchange screen: which of its views the resolve replies asked for.
 class DlgFishExchange : public LobbyPlaceholderDlg {
@@ -276,13 +287,6 @@ public:
     uint64_t m_targetFish = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgRankBoard)
-// The menu-bar submenu panel: the category it was opened on.
-class DlgSubmenu : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetMenuType(int type) { m_menuType = type; }
-    int m_menuType = -1;
-};
 // The ranking home page: how often its indexes, book and detail list were rebuilt.
 class DlgRankHomepage : public LobbyPlaceholderDlg {
 public:
@@ -329,6 +333,8 @@ public:
     int m_refreshes = 0;
     std::vector<int> m_enteredStates;
 };
+// The unread mails of the portal's cached mail counters.
+int GetUnreadMailCount();
 
 #include "Game/menu/DlgShopBuyList.h"
 
@@ -677,6 +683,8 @@ public:
     // Whether today's sign-in was made, and the reward page it opens on.
     bool IsTodayCheckIn() const { return m_todayCheckIn; }
     bool m_todayCheckIn = false;
+    // The first top-up reward tiers ready to claim, as last counted.
+    int m_canGetRewardNum = 0;
     int m_rewardKind = 0;
     std::vector<LoginRewardDay> m_loginDays;
     int m_loginToday = -1;

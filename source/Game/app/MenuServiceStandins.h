@@ -220,6 +220,8 @@ void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge);
 // exists (tests lock some).
 inline std::set<int> g_lockedFunctionTypes;
 inline bool IsFunctionTypeUnlocked(int type) { return g_lockedFunctionTypes.count(type) == 0; }
+// The unlock manager registers no feature buttons, so every function counts as unlocked.
+inline bool IsFunctionUnlocked(int) { return true; }
 // Stands for the social subsystem's portal gate: the portal may be opened unless a test says no.
 inline bool g_reefgemAccessDenied = false;
 inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }

@@ -111,6 +111,7 @@ public:
     int m_onlineRewardRefreshes = 0;
     int m_taskStateRefreshes = 0;
     void RefreshGuildNewsCount(int count);
+    int GetGuildNewsCount() const { return m_guildNewsCount; }
     void SetNewVisitInfoCountSWFText(int count);
     void SetMsgBoardTipNum(const char* text);
     void ShowEmailCount();
