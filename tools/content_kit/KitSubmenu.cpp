@@ -72,8 +72,8 @@ void AddSubmenuClips(ScreenMovieSpec& lobby)
 {
     const std::string& m = kSubmenu;
     lobby.boxes[m] = {60, 80, 900, 580};
-    AddClip(lobby, m + ".bgtop", {60, 80, 900, 140});
-    AddText(lobby, m + ".bgtop.text", {80, 90, 560, 130});
+    AddSubmenuHolder(lobby, m + ".bgtop", {60, 80, 900, 140});
+    AddText(lobby, m + ".bgtop.text", {240, 90, 720, 130});
     AddButton(lobby, m + ".btnWindowClose", {846, 86, 894, 134});
     AddSubmenuHolder(lobby, m + ".mask", {80, 150, 880, 570});
     // The list: its holder stands at the stage's left edge, so the buttons' places inside it

@@ -1,0 +1,126 @@
+// The tech submenu in the real client: from the home screen the player opens the fold-out feature
+// menu, taps its tech button, sees the tech entries (two locked behind level 13 for the level-12
+// account) and taps the enhancement entry, which opens the enhancement screen over the submenu.
+#include "EndToEndRun.h"
+#include "StartRoadSteps.h"
+
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgCharacterStrengthen.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgSubmenu.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "fplayer/src/fplayer/character.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace techsubmenu {
+
+constexpr int kTechButton = 8;
+constexpr int kMaxToggleTaps = 3;
+
+} // namespace techsubmenu
+
+TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("home_tech", "game.extra_fish = 2\n"));
+
+    constexpr uint64_t kLastFrame = 2400;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, toggle, tech, entry;
+    uint64_t homeFrame = 0, shownFrame = 0;
+    int toggleTaps = 0, entries = 0, menuType = -1;
+    bool techTapped = false, captured = false, opened = false, submenuHidden = false, overSubmenu = false;
+    int lockedFrame = -1, openFrame = -1;
+    testkit::RgbaImage frame;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+            CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+                homeFrame = now.number;
+            if (!homeFrame || now.number < homeFrame + kSettleFrames)
+                return;
+            auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
+            auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
+            if (!submenu || !screen)
+                return;
+            if (!techTapped) {
+                // A toggle tap in progress ends first; the window then rests fully open on frame 18.
+                if (toggle.pressed && !toggle.released) {
+                    toggle.Step(now.number, menu->GetToggle());
+                    return;
+                }
+                fplayer::character* window = menu->GetWindow();
+                if (menu->IsWindowAnimPlaying() || !window)
+                    return;
+                if (window->get_current_frame() != 18) {
+                    if (toggleTaps < techsubmenu::kMaxToggleTaps) {
+                        toggle = testkit::ClipTap();
+                        toggle.Step(now.number, menu->GetToggle());
+                        ++toggleTaps;
+                    }
+                    return;
+                }
+                techTapped = tech.Step(now.number, menu->GetButtons()[techsubmenu::kTechButton].btn);
+                return;
+            }
+            UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+            if (!captured) {
+                if (!submenu->IsShow() || (waits && waits->IsWaiting()))
+                    return;
+                if (!shownFrame)
+                    shownFrame = now.number;
+                if (now.number < shownFrame + kSettleFrames)
+                    return;
+                menuType = submenu->GetMenuType();
+                entries = int(submenu->GetEntries().size());
+                fplayer::character* pearl = submenu->GetSlot(2).stateClip;
+                lockedFrame = pearl ? pearl->get_current_frame() : -1;
+                captured = now.read(frame);
+                return;
+            }
+            if (!opened) {
+                entry.Step(now.number, submenu->GetSlot(0).btn);
+                opened = screen->IsShow();
+                submenuHidden = !submenu->IsShow();
+                overSubmenu = screen->GetLastDlg() == submenu;
+                if (fplayer::character* state = submenu->GetSlot(0).stateClip)
+                    openFrame = state->get_current_frame();
+            }
+        });
+    run.StopWhen([&] { return opened; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_TRUE(techTapped) << "the feature menu never rested open after " << toggleTaps << " taps";
+    ASSERT_TRUE(captured) << "the tech submenu never showed";
+    EXPECT_EQ(DlgSubmenu::kTechType, menuType);
+    EXPECT_EQ(6, entries);
+    EXPECT_EQ(DlgSubmenu::kFrameLocked, lockedFrame) << "the pearl entry needs level 13";
+    ASSERT_TRUE(opened) << "the enhancement entry did not open its screen";
+    EXPECT_TRUE(submenuHidden);
+    EXPECT_TRUE(overSubmenu) << "the enhancement screen goes back to the submenu";
+    EXPECT_EQ(DlgSubmenu::kFrameNormal, openFrame) << "the release put the entry back to normal";
+    // The panel: title, the six entries with their icons, labels, locks and new marks.
+    const testkit::RgbaImage panel = testkit::cropImage(frame, 30, 40, 420, 250);
+    const std::string mismatch =
+        testkit::matchReference(panel, testkit::ReferencePath("tech_submenu.png"), "tech_submenu", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
