@@ -1,6 +1,8 @@
-// The tech submenu in the real client: from the home screen the player opens the fold-out feature
-// menu, taps its tech button, sees the tech entries (two locked behind level 13 for the level-12
-// account) and taps the enhancement entry, which opens the enhancement screen over the submenu.
+// The menu bar's submenus in the real client. From the home screen the player opens the fold-out
+// feature menu, taps its tech button, sees the tech entries (two locked behind level 13 for the
+// level-12 account) and taps the enhancement entry, which opens the enhancement screen over the
+// submenu. The home screen's gift button opens the gift entries, whose top-up entry opens the
+// top-up ladder over the submenu, which stays.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
@@ -8,8 +10,10 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgCharacterStrengthen.h"
+#include "Game/menu/DlgFirstConsume.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgSubmenu.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
@@ -123,4 +127,65 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     const std::string mismatch =
         testkit::matchReference(panel, testkit::ReferencePath("tech_submenu.png"), "tech_submenu", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+TEST(EndToEnd, TheGiftSubmenuOpensTheTopUpLadder)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("home_gift", "game.extra_fish = 2\n"));
+
+    constexpr uint64_t kLastFrame = 2000;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, gift, entry;
+    uint64_t homeFrame = 0, shownFrame = 0;
+    int menuType = -1, entries = 0;
+    bool giftTapped = false, ladderOpen = false, submenuStays = false, overSubmenu = false;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            CGM* cgm = CGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login || !cgm)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+            Aquarium* tank = Aquarium::s_instance.get();
+            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+                homeFrame = now.number;
+            if (!homeFrame || now.number < homeFrame + kSettleFrames)
+                return;
+            auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
+            auto* ladder = dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME));
+            if (!submenu || !ladder)
+                return;
+            if (!giftTapped) {
+                giftTapped = gift.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.btngift"));
+                return;
+            }
+            if (!submenu->IsShow() && !shownFrame)
+                return;
+            if (!shownFrame) {
+                shownFrame = now.number;
+                menuType = submenu->GetMenuType();
+                entries = int(submenu->GetEntries().size());
+            }
+            if (now.number < shownFrame + kSettleFrames || ladderOpen)
+                return;
+            entry.Step(now.number, submenu->GetSlot(2).btn);
+            ladderOpen = ladder->IsShow();
+            submenuStays = submenu->IsShow();
+            overSubmenu = ladder->GetLastDlg() == submenu;
+        });
+    run.StopWhen([&] { return ladderOpen; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_TRUE(giftTapped) << "the home screen's gift button was not there";
+    ASSERT_NE(shownFrame, 0u) << "the gift submenu never showed";
+    EXPECT_EQ(8, menuType);
+    EXPECT_EQ(5, entries);
+    ASSERT_TRUE(ladderOpen) << "the top-up entry did not open the ladder";
+    EXPECT_TRUE(submenuStays) << "the submenu stays under the ladder";
+    EXPECT_TRUE(overSubmenu);
 }
