@@ -14,10 +14,10 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/StrengthenWindow.h"
 #include "Game/menu/UIWaitMgr.h"
-#include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -49,13 +49,6 @@ constexpr float kSubmenuRowGap = 50.0f;
 constexpr float kSubmenuDesignWidth = 960.0f;
 // A new mark is one bit of a 32-bit mask.
 constexpr int kSubmenuMarkBits = 32;
-
-std::string SubmenuSlotPath(int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "bggroup_mo.animbgpaihang.bgfunction%02d", n);
-    return name;
-}
 
 fplayer::character* SubmenuFind(const char* path, fplayer::character* from)
 {
@@ -140,7 +133,7 @@ bool DlgSubmenu::Init()
     m_group = FindUnder("bggroup_mo");
     m_mask = FindUnder("mask");
     for (int n = 1; n <= kSlots; ++n)
-        m_slots[n - 1].init(m_pMenu, m_pDlgChr ? FindUnder(SubmenuSlotPath(n).c_str()) : nullptr);
+        m_slots[n - 1].init(m_pMenu, m_pDlgChr ? FindUnder(NumberedName("bggroup_mo.animbgpaihang.bgfunction%02d", n).c_str()) : nullptr);
     m_groupHomeX = GetClipMember(m_group, "_x");
     _InitText();
     Show(false);
@@ -284,11 +277,10 @@ void DlgSubmenu::SetItemInfo(st_item* slot, int index)
     StopClipOnFrame(slot->stateClip, locked ? kFrameLocked : kFrameNormal);
     if (locked) {
         SubmenuSetText(m_pMenu, slot->lockText,
-                       FillText(CStringManager::GetString(kSubmenuLockText), {entry.unlockLevel}, 128));
+                       FillText(MenuText(kSubmenuLockText), {entry.unlockLevel}, 128));
         SubmenuSetText(m_pMenu, slot->text, "");
     } else {
-        const char* label = CStringManager::GetString(entry.textId);
-        SubmenuSetText(m_pMenu, slot->text, !entry.name.empty() ? entry.name : std::string(label ? label : ""));
+        SubmenuSetText(m_pMenu, slot->text, !entry.name.empty() ? entry.name : std::string(MenuText(entry.textId)));
         SubmenuSetText(m_pMenu, slot->lockText, "");
     }
     SetClipVisible(slot->lockMark, locked);

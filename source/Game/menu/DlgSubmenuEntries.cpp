@@ -23,7 +23,7 @@
 #include "Game/menu/DlgSetting.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/strings/StringManager.h"
+#include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/ClientSettings.h"
 
@@ -108,8 +108,7 @@ void DlgSubmenu::SetButtonData(int type)
     m_entries.clear();
     m_bTwLayout = false;
     if (type >= 0 && type < kTypes) {
-        const char* title = CStringManager::GetString(kSubmenuTitleText[type]);
-        m_titleString = title ? title : "";
+        m_titleString = MenuText(kSubmenuTitleText[type]);
         const int l = GetUnlockedLevel(kSubmenuGameButton);
         switch (type) {
         case 0:
