@@ -361,7 +361,9 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
 // shows the three fish in its carousel with the tapped one selected, a tap
 // on its first slot opens the roll window, a roll (196 again) reveals the served result (anger
 // +25, quality A) after its fade, and a keep (223) writes it into the slot once the server
-// confirms it. The roll window after the reveal is compared with its reference.
+// confirms it. The roll window after the reveal is compared with its reference. Closed, a drag
+// along the carousel brings the next fish, which has reached its limit: its stone entry offers
+// the stone and the shop opens over the screen.
 TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
 {
     EndToEndRun run;
@@ -369,11 +371,12 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
 
     constexpr uint64_t kLastFrame = 5000;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, enhance, slotTap, roll, keep, close;
-    uint64_t homeFrame = 0, tapFrame = 0, revealedFrame = 0, dragFrame = 0;
+    testkit::ClipTap quick, enhance, slotTap, roll, keep, close, stone, confirm;
+    uint64_t homeFrame = 0, tapFrame = 0, revealedFrame = 0, dragFrame = 0, movedFrame = 0;
     float tapX = 0, tapY = 0, dragX = 0, dragY = 0;
     bool panelShown = false, enhanced = false, windowOpen = false, rolled = false, revealing = false;
     bool captured = false, kept = false, keptTapped = false, background = false, closed = false, glowing = false;
+    bool stoneListed = false, stoneTapped = false, stoneOffer = false, stoneBought = false, shopFromScreen = false;
     int carousel = 0, firstSelected = -1, movedTo = -1;
     uint32_t firstFish = 0, movedFish = 0;
     std::string rolledText;
@@ -402,6 +405,11 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
             if (panelShown && !enhanced)
                 enhanced = enhance.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnjinhua"));
             auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
+            if (stoneBought) {
+                DlgBase* shop = lgm->GetDlg(LGM::DLG_SHOP);
+                shopFromScreen = shop && shop->IsShow() && shop->GetLastDlg() == screen && screen && !screen->IsShow();
+                return;
+            }
             Game* game = Game::s_instance.get();
             if (!enhanced || !screen || !screen->IsShow() || !game || game->m_vecStrengthenInfo.empty())
                 return;
@@ -452,6 +460,21 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
                 firstFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
                 return;
             }
+            // That fish has reached its limit: the stone entry before its second slot offers the
+            // stone, which the player lacks, so a confirm buys it in the shop over this screen.
+            if (movedTo >= 0) {
+                if (!stoneTapped && now.number >= movedFrame + 30) {
+                    stoneListed = screen->Entries().size() == 3 && !screen->Entries()[1].first;
+                    if (!stoneListed)
+                        return;
+                    stoneTapped = stone.Step(
+                        now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgattributegroup.group.bgattributeoptions02"));
+                } else if (stoneTapped && !stoneBought) {
+                    stoneOffer = stoneOffer || testkit::ShownYesButton() != nullptr;
+                    stoneBought = confirm.Step(now.number, testkit::ShownYesButton());
+                }
+                return;
+            }
             const uint64_t at = now.number - dragFrame;
             if (at <= 8)
                 EndToEndRun::TouchMoved(dragX - 30.0f * float(at), dragY);
@@ -460,10 +483,11 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
             else if (at > 10 && selected != firstSelected && selected >= 0 &&
                      size_t(selected) < game->m_vecStrengthenInfo.size()) {
                 movedTo = selected;
+                movedFrame = now.number;
                 movedFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
             }
         });
-    run.StopWhen([&] { return movedTo >= 0; });
+    run.StopWhen([&] { return shopFromScreen; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(tapFrame, 0u) << "no fish swam through the middle of the screen";
@@ -480,6 +504,9 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     ASSERT_GE(movedTo, 0) << "the drag did not bring another fish to the middle";
     EXPECT_GT(movedTo, firstSelected) << "a drag to the left brings a later fish";
     EXPECT_NE(firstFish, movedFish);
+    EXPECT_TRUE(stoneListed) << "the fish at its limit lists no stone before its second slot";
+    EXPECT_TRUE(stoneOffer) << "a tap on the stone entry offered nothing";
+    EXPECT_TRUE(shopFromScreen) << "buying the stone did not open the shop over this screen";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_EQ(2u, testkit::LinesWith(lines, " ENHANCE_CHARACTER_ATTR")) << "the query and the roll";
     EXPECT_EQ(1u, testkit::LinesWith(lines, "SAVE_ENHANCE_CHARACTER_ATTR"));

@@ -17,6 +17,8 @@
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <initializer_list>
+
 namespace testkit {
 
 bool ClipTap::Step(uint64_t frame, fplayer::character* clip)
@@ -80,16 +82,31 @@ bool OnPortalView(const std::function<void(LocalWebView&)>& op)
         3000);
 }
 
-fplayer::character* ShownMessageButton()
+namespace {
+
+// The first visible of the buttons while the message box shows a message, else null.
+fplayer::character* ShownBoxButton(std::initializer_list<const char*> names)
 {
     CGM* cgm = CGM::s_instance.get();
     auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
     if (!box || !box->IsShow() || box->GetQueue().empty())
         return nullptr;
-    for (const char* name : {"btnok", "btnYes"})
+    for (const char* name : names)
         if (fplayer::character* button = box->FindChildCharacter(name); button && button->m_visible)
             return button;
     return nullptr;
+}
+
+} // namespace
+
+fplayer::character* ShownMessageButton()
+{
+    return ShownBoxButton({"btnok", "btnYes"});
+}
+
+fplayer::character* ShownYesButton()
+{
+    return ShownBoxButton({"btnYes"});
 }
 
 bool TypeAndReturn(const char* text, int clearUnits)

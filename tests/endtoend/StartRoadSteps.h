@@ -45,4 +45,7 @@ bool TypeAndReturn(const char* text, int clearUnits);
 // The message box's confirming button while the box shows a message, else null.
 fplayer::character* ShownMessageButton();
 
+// The box's yes button while it offers a choice of two (its other button cancels), else null.
+fplayer::character* ShownYesButton();
+
 } // namespace testkit

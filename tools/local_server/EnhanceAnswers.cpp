@@ -34,10 +34,17 @@ void WriteAttribute(bool rolled, bool isNew, LobbyBody& b)
         b.U32(3).U32(1).U32(40).U32(2).U32(40).U32(0).U32(40);
 }
 
-void WriteRecord(uint32_t fish, bool isNew, bool rolled, LobbyBody& b)
+// With a second slot beyond the fish's limit (flagged, no details): the screen lists the
+// limit stone before it.
+void WriteRecord(uint32_t fish, bool isNew, bool rolled, bool beyondLimit, LobbyBody& b)
 {
-    b.U32(fish).U8(isNew ? 1 : 0).U32(1);
+    b.U32(fish).U8(isNew ? 1 : 0).U32(beyondLimit ? 2 : 1);
     WriteAttribute(rolled, isNew, b);
+    if (beyondLimit) {
+        b.U32(2).U8(1).U8(0).U8(0);
+        if (isNew)
+            b.U32(0);
+    }
     b.U8(0).U32(0).U32(0).U32(0).U32(0).U8(0);
 }
 
@@ -55,14 +62,15 @@ bool EnhanceCharacterAttr(const Scenario& s, GameClient&, FieldLog& f, std::vect
     LobbyBody b;
     b.U8(1).U8(all ? 1 : 0);
     if (all) {
-        // The served fish and the scenario's extra fish, as the fish list gives their ids.
+        // The served fish and the scenario's extra fish, as the fish list gives their ids; the
+        // extra fish have reached their limit.
         const uint32_t extra = uint32_t(s.Number("game.extra_fish"));
         b.U32(1 + extra);
         for (uint32_t i = 0; i <= extra; ++i)
-            WriteRecord(FishId(s) + 0x100u * i, true, false, b);
+            WriteRecord(FishId(s) + 0x100u * i, true, false, i > 0, b);
         b.U32(0).U32(0).U32(0).U32(1).U32(10).U32(1);
     } else {
-        WriteRecord(character, false, true, b);
+        WriteRecord(character, false, true, false, b);
         b.U32(1);
     }
     out.push_back({197, b.bytes()});
