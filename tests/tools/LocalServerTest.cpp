@@ -1160,6 +1160,33 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
     EXPECT_EQ(fish, 1u);
 }
 
+// A fish locked on a connection reads locked in that connection's later queries, beside the
+// scenario's other fish; a break gives each fish the pearls asked for in the entry's last field.
+TEST(LocalServerTest, FishLocksLastTheConnectionAndBreaksGiveWhatWasAsked)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("game.extra_fish = 1", error)) << error;
+    GameClient client;
+    client.userId = "10001";
+    const LobbyOutcome lock = AnswerGame(s, client, 239, LobbyBody().U8(0).U8(1).U32(1).U32(0x105).bytes());
+    ASSERT_EQ(Codes(lock), std::vector<uint16_t>{240});
+    EXPECT_EQ(lock.replies[0].body, LobbyBody().U32(1).U32(0x105).U8(1).bytes());
+    const LobbyOutcome query = AnswerGame(s, client, 239, LobbyBody().U8(1).bytes());
+    ASSERT_EQ(Codes(query), std::vector<uint16_t>{240});
+    EXPECT_EQ(query.replies[0].body, LobbyBody().U32(2).U32(5).U8(0).U32(0x105).U8(1).bytes());
+    AnswerGame(s, client, 239, LobbyBody().U8(0).U8(0).U32(1).U32(0x105).bytes());
+    EXPECT_EQ(AnswerGame(s, client, 239, LobbyBody().U8(1).bytes()).replies.at(0).body,
+              LobbyBody().U32(2).U32(5).U8(0).U32(0x105).U8(0).bytes());
+    GameClient other;
+    EXPECT_EQ(AnswerGame(s, other, 239, LobbyBody().U8(1).bytes()).replies.at(0).body,
+              LobbyBody().U32(2).U32(5).U8(0).U32(0x105).U8(0).bytes());
+
+    const LobbyOutcome broken = AnswerGame(s, client, 229, LobbyBody().U32(2).U32(5).U32(10).U32(0x105).U32(20).bytes());
+    ASSERT_EQ(Codes(broken), std::vector<uint16_t>{230});
+    EXPECT_EQ(broken.replies[0].body, LobbyBody().U8(1).U32(2).U32(5).U32(1).U32(10).U32(0x105).U32(1).U32(20).bytes());
+}
+
 // A listed newcomer package gives its reward value once; one already taken or not listed is
 // refused as taken. The exchange list names the scenario's recipes by group.
 TEST(LocalServerTest, NewcomerPackagesAndExchangeRecipesFollowTheScenario)

@@ -60,6 +60,11 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     AddClip(lobby, c + ".bglvlimit", {r.x0 + 14, r.y0 + 110, r.x0 + 134, r.y0 + 134});
     AddText(lobby, c + ".txtlvlimit", {r.x0 + 16, r.y0 + 112, r.x0 + 132, r.y0 + 132});
     AddClip(lobby, c + ".bgv", {r.x0 + 140, r.y0 + 124, r.x0 + 160, r.y0 + 134});
+    // The fish tab's check box (three frames: open, pressed, locked), its mark and the lock mark.
+    AddTimeline(lobby, c + ".btn01", {r.x1 - 112, r.y1 - 62, r.x1 - 8, r.y1 - 26}, 3);
+    AddText(lobby, c + ".btn01.text", {r.x1 - 108, r.y1 - 56, r.x1 - 12, r.y1 - 32});
+    AddClip(lobby, c + ".btnduigou", {r.x1 - 140, r.y1 - 58, r.x1 - 116, r.y1 - 30});
+    AddClip(lobby, c + ".bgsuo", {r.x1 - 44, r.y0 + 34, r.x1 - 8, r.y0 + 66});
     AddClip(lobby, c + ".btnshop", r);
     lobby.clears.insert(c + ".btnshop");
 }
@@ -91,6 +96,9 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddText(lobby, m + ".btn01.text", {36, 550, 139, 580});
     AddButton(lobby, m + ".btn02", {155, 540, 270, 590});
     AddText(lobby, m + ".btn02.text", {161, 550, 264, 580});
+    // The fish tab's lock switch (frame 0 locked, 1 open) and its batch break button.
+    AddButton(lobby, m + ".btnsuo", {30, 130, 76, 170});
+    AddButton(lobby, m + ".btnpiliang", {30, 490, 145, 535});
     AddText(lobby, d + ".txtinfo", {30, 410, 270, 440});
     AddClip(lobby, d + ".bgfishattribute", {30, 444, 270, 530});
     AddText(lobby, d + ".bgfishattribute.txthp", {30, 444, 148, 530});
@@ -133,6 +141,15 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddButton(lobby, d + ".bgclose.btnWindowClose", {620, 170, 670, 210});
     AddClip(lobby, d + ".bgcoupongroup", {300, 200, 660, 440});
     AddClip(lobby, d + ".bgchuang", {300, 200, 660, 440});
+    AddButton(lobby, d + ".bgchuang.btnWindowClose", {610, 206, 654, 246});
+    AddText(lobby, d + ".bgchuang.txt01", {320, 250, 640, 310});
+    AddText(lobby, d + ".bgchuang.txt02", {320, 316, 640, 360});
+    for (const char* button : {"btnSure", "btnCancel"}) {
+        const std::string b = d + ".bgchuang." + button;
+        const int x = button[3] == 'S' ? 330 : 480;
+        AddButton(lobby, b, {x, 380, x + 130, 426});
+        AddTimeline(lobby, b + ".animSure", {x + 4, 384, x + 126, 422}, 2);
+    }
 }
 
 } // namespace kit

@@ -100,15 +100,18 @@ bool BreakEnhanceCharacterAttrLimit(const Scenario&, GameClient&, FieldLog& f, s
     return true;
 }
 
-// 1 asks for every fish's lock (the one fish, unlocked); 0 locks or unlocks the listed fish.
-bool CharacterState(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// 1 asks for every served fish's lock; 0 locks or unlocks the listed fish, which the connection
+// remembers.
+bool CharacterState(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U8("flag");
     const bool query = f.LastNumber() != 0;
     std::vector<uint32_t> ids;
     uint8_t lock = 0;
     if (query) {
-        ids.push_back(FishId(s));
+        const uint32_t extra = uint32_t(s.Number("game.extra_fish"));
+        for (uint32_t i = 0; i <= extra; ++i)
+            ids.push_back(FishId(s) + 0x100u * i);
     } else {
         f.U8("lock");
         lock = uint8_t(f.LastNumber());
@@ -123,8 +126,13 @@ bool CharacterState(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lob
         return false;
     LobbyBody b;
     b.U32(uint32_t(ids.size()));
-    for (uint32_t id : ids)
-        b.U32(id).U8(lock);
+    for (uint32_t id : ids) {
+        if (!query && lock)
+            client.lockedFish.insert(id);
+        else if (!query)
+            client.lockedFish.erase(id);
+        b.U32(id).U8(client.lockedFish.count(id) ? 1 : 0);
+    }
     out.push_back({240, b.bytes()});
     return true;
 }
@@ -153,7 +161,7 @@ bool GetCharacterResolveResult(const Scenario&, GameClient&, FieldLog& f, std::v
     return true;
 }
 
-// Every listed fish is resolved, with its value and 1 as the results.
+// Every listed fish is resolved: its entry names the pearls asked for as the pearls given.
 bool GetCharacterDoResolve(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("count");
@@ -170,7 +178,7 @@ bool GetCharacterDoResolve(const Scenario&, GameClient&, FieldLog& f, std::vecto
     LobbyBody b;
     b.U8(1).U32(uint32_t(pairs.size()));
     for (auto [id, value] : pairs)
-        b.U32(id).U32(value).U32(1);
+        b.U32(id).U32(1).U32(value);
     out.push_back({230, b.bytes()});
     return true;
 }

@@ -6,6 +6,8 @@
 #include "LobbyAnswers.h"
 #include "authoring/LobbyBody.h"
 
+#include <set>
+
 namespace localserver {
 
 // A reply the service sends a while after the request that caused it.
@@ -32,6 +34,8 @@ struct GameClient {
     std::vector<LaterReply> later;
     // The resumes the scripted tower-defence match has had (its rounds go by them).
     int towerResumes = 0;
+    // The fish this connection locked against breaking, by id.
+    std::set<uint32_t> lockedFish;
 };
 
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,

@@ -218,7 +218,8 @@ bool DlgChestShop::Init()
 
 void DlgChestShop::BindCells()
 {
-    static const char* const kHidden[] = {"bgbuy", "light", "bgdianjixuan", "bgdianji", "btnduigou", "bgsuo"};
+    // The fish tab's check box too: only that tab shows it.
+    static const char* const kHidden[] = {"bgbuy", "light", "bgdianjixuan", "bgdianji", "btn01", "btnduigou", "bgsuo"};
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < 2; ++c) {
             char name[64];
