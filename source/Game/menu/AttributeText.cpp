@@ -3,6 +3,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "eng/core/SColor.h"
 #include "fplayer/src/fplayer/character.h"
@@ -56,8 +57,6 @@ void SetAttributeStar(BaseMenu*, fplayer::character* clip, unsigned stars)
     if (!clip)
         return;
     for (unsigned k = 1; k <= 5; ++k) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bgstar%02u", k);
-        SetClipFrame(RoradeVO::Find(name, clip), stars >= k ? 0 : 1);
+        SetClipFrame(RoradeVO::Find(NumberedName("bgstar%02d", int(k)).c_str(), clip), stars >= k ? 0 : 1);
     }
 }

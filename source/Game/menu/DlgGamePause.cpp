@@ -88,10 +88,9 @@ bool DlgGamePause::Init()
     m_pGroup3 = FindUnder("bggroup02");
     m_pGroup4 = FindUnder("bggroup01");
     for (int i = 0; i < kSlots; ++i) {
-        char path[32];
-        std::snprintf(path, sizeof path, i < 4 ? "bggroup01.bgfish%02d" : "bggroup02.bgfish%02d", i < 4 ? i + 1 : i - 3);
         _st_enemy_fish& fish = m_fish[i];
-        fish.slot = FindUnder(path);
+        fish.slot = FindUnder(i < 4 ? NumberedName("bggroup01.bgfish%02d", i + 1).c_str()
+                                    : NumberedName("bggroup02.bgfish%02d", i - 3).c_str());
         fish.displaycallback = FindUnder("displaycallback", fish.slot);
         fish.text = FindUnder("text", fish.slot);
     }

@@ -11,6 +11,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MatchTeamCounters.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -20,6 +21,7 @@
 #include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -75,12 +77,10 @@ bool DlgGuildMatchResult::Init()
     for (int s = 0; s < kSides; ++s) {
         _st_guild_match_result side;
         side.reset();
-        char name[48];
-        std::snprintf(name, sizeof name, "bggroup%02d", s + 1);
-        side.group = FindUnder(name);
+        side.group = FindUnder(NumberedName("bggroup%02d", s + 1).c_str());
         for (int h = 0; h < kHeads; ++h) {
-            std::snprintf(name, sizeof name, "bgheadgroup.displaycallback%02d", h + 1);
-            side.heads.push_back(side.group ? FindUnder(name, side.group) : nullptr);
+            const std::string head = NumberedName("bgheadgroup.displaycallback%02d", h + 1);
+            side.heads.push_back(side.group ? FindUnder(head.c_str(), side.group) : nullptr);
         }
         if (side.group) {
             side.logo = FindUnder("displaycallback01", side.group);

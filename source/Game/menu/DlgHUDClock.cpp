@@ -290,10 +290,7 @@ void DlgHUD::SetTimeNum(DigitSlots& slots, int value)
 
 std::string DlgHUD::DigitImage(int digit, bool emergency)
 {
-    char name[64];
-    std::snprintf(name, sizeof(name), emergency ? "texture/2d/number/shuzi%04d.png" : "texture/2d/number/shuzi%02d.png",
-                  digit);
-    return name;
+    return NumberedName(emergency ? "texture/2d/number/shuzi%04d.png" : "texture/2d/number/shuzi%02d.png", digit);
 }
 
 void DlgHUD::ShowMatchTimer()

@@ -326,9 +326,7 @@ void DlgHudTarget::InitLevelGroup()
     const auto hooks = [this, &l](const char* format, int count) {
         std::vector<fplayer::character*> found;
         for (int n = 1; n <= count; ++n) {
-            char path[64];
-            std::snprintf(path, sizeof path, format, n);
-            if (fplayer::character* hook = FindUnder(path, l.root))
+            if (fplayer::character* hook = FindUnder(NumberedName(format, n).c_str(), l.root))
                 found.push_back(hook);
         }
         return found;

@@ -110,15 +110,12 @@ void DlgIGRank::InitLayout(st_layout& layout, bool team)
         header.score = FindUnder("txtAPRaakScore", root);
     }
     for (int k = 0; k < kRows; ++k) {
-        char name[24];
-        if (team)
-            std::snprintf(name, sizeof name, k < kRowsPerSide ? "bgteamblue%02d" : "bgteamred%02d", k % kRowsPerSide + 1);
-        else
-            std::snprintf(name, sizeof name, "bggoldblue%02d", k + 1);
+        const std::string name = !team              ? NumberedName("bggoldblue%02d", k + 1)
+                                 : k < kRowsPerSide ? NumberedName("bgteamblue%02d", k + 1)
+                                                    : NumberedName("bgteamred%02d", k % kRowsPerSide + 1);
         st_row& row = layout.rows[k];
-        row.root = FindUnder(name, layout.root);
-        std::snprintf(name, sizeof name, "anim%02d", k + 1);
-        row.anim = FindUnder(name, layout.root);
+        row.root = FindUnder(name.c_str(), layout.root);
+        row.anim = FindUnder(NumberedName("anim%02d", k + 1).c_str(), layout.root);
         StopClipOnFrame(row.anim, 0);
         if (!row.root)
             continue;

@@ -115,10 +115,8 @@ bool DlgLoading::Init()
     for (const auto& l : layouts)
         for (const char* side : {"bgblueline%02d", "bgredline%02d"})
             for (int i = 1; i <= l.perSide; ++i) {
-                char name[24];
-                std::snprintf(name, sizeof name, side, i);
                 _st_user_info& line = m_lines[at++];
-                line.line = l.layout ? FindUnder(name, l.layout) : nullptr;
+                line.line = l.layout ? FindUnder(NumberedName(side, i).c_str(), l.layout) : nullptr;
                 PrepareLine(line);
             }
 

@@ -123,9 +123,7 @@ void DlgNewGameMode::InitStoryPages()
     for (int page = 0; page < 2; ++page) {
         _st_story_page& p = m_storyPages[page];
         p = _st_story_page();
-        char name[32];
-        std::snprintf(name, sizeof name, "bg%02d", page + 1);
-        p.root = StoryChild(name, m_pSingleMode);
+        p.root = StoryChild(NumberedName("bg%02d", page + 1).c_str(), m_pSingleMode);
         if (!p.root)
             continue;
         p.title = StoryChild("txttitle", p.root);
@@ -135,9 +133,8 @@ void DlgNewGameMode::InitStoryPages()
         for (int branch = 0; branch < 2; ++branch) {
             const int count = branch ? _st_story_page::kBranchStages : _st_story_page::kMainStages;
             for (int i = 0; i < count; ++i) {
-                std::snprintf(name, sizeof name, branch ? "bgphasezhi%02d" : "bgphase%02d", i + 1);
                 _st_gamelevel_res& stage = branch ? p.branch[i] : p.main[i];
-                stage.root = StoryChild(name, p.root);
+                stage.root = StoryChild(NumberedName(branch ? "bgphasezhi%02d" : "bgphase%02d", i + 1).c_str(), p.root);
                 stage.btn = StoryChild("btn", stage.root);
                 stage.text = StoryChild("text", stage.root);
                 SetClipVisible(stage.root, false);
@@ -320,9 +317,7 @@ void DlgNewGameMode::DrawStoryStage(_st_gamelevel_res& stage, const GameLevelRec
     if (frame >= 0)
         SetClipFrame(target, frame);
     for (int i = 0; i < kStoryStars; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "bgstargroup.bgstar%02d", i + 1);
-        fplayer::character* star = StoryChild(name, target);
+        fplayer::character* star = StoryChild(NumberedName("bgstargroup.bgstar%02d", i + 1).c_str(), target);
         SetClipFrame(star, level && uint32_t(i) < level->starsObtained ? 1 : 0);
         SetClipVisible(star, level && level->IsCompleted());
     }

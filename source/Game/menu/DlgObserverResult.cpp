@@ -12,6 +12,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/ClientSettings.h"
@@ -92,13 +93,10 @@ bool DlgObserverResult::Init()
 {
     DlgBase::Init();
     for (int k = 0; k < kHeads; ++k) {
-        char name[16];
         HeadSlot& slot = m_heads[k];
-        std::snprintf(name, sizeof name, "bghead%02d", k + 1);
-        slot.head = FindUnder(name);
+        slot.head = FindUnder(NumberedName("bghead%02d", k + 1).c_str());
         ObserverShown(slot.head, false);
-        std::snprintf(name, sizeof name, "txtscore%02d", k + 1);
-        slot.score = FindUnder(name);
+        slot.score = FindUnder(NumberedName("txtscore%02d", k + 1).c_str());
         SetText(slot.score, "");
         slot.icon = slot.head ? FindUnder("displaycallback", slot.head) : nullptr;
         slot.name = slot.head ? FindUnder("txtname", slot.head) : nullptr;

@@ -143,12 +143,9 @@ bool DlgPairmodeResult::Init()
     m_pOwnIcon = m_pOwnHead ? FindUnder("displaycallbackicon", m_pOwnHead) : nullptr;
     SetClipVisible(m_pOwnHead ? FindUnder("bgvip", m_pOwnHead) : nullptr, false);
     for (int k = 0; k < kPartners; ++k) {
-        char name[16];
         Partner& p = m_partners[k];
-        std::snprintf(name, sizeof name, "bghead%02d", k + 1);
-        p.head = FindUnder(name);
-        std::snprintf(name, sizeof name, "txtscore%02d", k + 1);
-        p.score = FindUnder(name);
+        p.head = FindUnder(NumberedName("bghead%02d", k + 1).c_str());
+        p.score = FindUnder(NumberedName("txtscore%02d", k + 1).c_str());
         if (p.head) {
             p.icon = FindUnder("displaycallback", p.head);
             p.name = FindUnder("txtname", p.head);

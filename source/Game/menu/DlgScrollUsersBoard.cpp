@@ -139,9 +139,7 @@ bool DlgScrollUsersBoard::Init()
     m_pMask = FindUnder("mask");
     m_cards.clear();
     for (int n = 1; n <= kCards; ++n) {
-        char name[24];
-        std::snprintf(name, sizeof name, "bgplayergroup%02d", n);
-        auto* card = new SubDlgGameUsersItem(m_pMenu, name, this);
+        auto* card = new SubDlgGameUsersItem(m_pMenu, NumberedName("bgplayergroup%02d", n).c_str(), this);
         card->Init();
         card->SetMask(m_pMask);
         m_cards.push_back(card);

@@ -109,10 +109,8 @@ bool DlgSelectSpecialItem::Init()
     SetClipVisible(m_pGemAdd, true);
     m_slots.assign(kSlots, _st_item_res());
     for (int i = 0; i < kSlots; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "bgchooseprop%02d", i + 1);
         _st_item_res& slot = m_slots[size_t(i)];
-        slot.root = FindUnder(name, m_pList);
+        slot.root = FindUnder(NumberedName("bgchooseprop%02d", i + 1).c_str(), m_pList);
         slot.modeButton = FindUnder("btnmode", slot.root);
         slot.chooseButton = FindUnder("btnbuy", slot.root);
         slot.chooseLabel = FindUnder("txtSure", slot.chooseButton);

@@ -103,9 +103,7 @@ bool DlgSetting::Init()
     m_toggles[FRIEND_TIP] = FindToggle("bgctrl05", m_pages[2]);
     m_toggles[GUILD_TIP] = FindToggle("bgctrl06", m_pages[2]);
     for (int k = 0; k < 3; ++k) {
-        char name[16];
-        std::snprintf(name, sizeof(name), "bgctrl%02d", 7 + k);
-        m_visits[k] = FindToggle(name, m_pages[2]);
+        m_visits[k] = FindToggle(NumberedName("bgctrl%02d", 7 + k).c_str(), m_pages[2]);
     }
     m_ctrlRow = FindUnder("bgctrl01");
     m_ctrl.Find(m_ctrlRow);

@@ -67,9 +67,7 @@ bool DlgWaiting::Init()
     SetClipVisible(FindUnder("btn", m_pSearch), false);
     m_seats.clear();
     for (int n = 1; n <= kSeats; ++n) {
-        char name[24];
-        std::snprintf(name, sizeof name, "waitplayerinfo%02d", n);
-        auto* seat = new PlayerSeat(m_pMenu, name, this);
+        auto* seat = new PlayerSeat(m_pMenu, NumberedName("waitplayerinfo%02d", n).c_str(), this);
         seat->Init();
         // The first, second, fifth and sixth seat use the top rating bar.
         seat->setZYPos(n == 1 || n == 2 || n == 5 || n == 6);

@@ -12,11 +12,13 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/HyperlinkImpl.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 extern const char* g_strGuildIconAddr;
 
@@ -66,8 +68,7 @@ std::string HonourTitle(int honourValue)
     static const eng::video::SColor kGroupColours[5] = {
         {17, 168, 86, 255}, {188, 255, 242, 255}, {255, 174, 0, 255}, {255, 251, 152, 255}, {213, 100, 255, 255}};
     const int group = std::min(5, std::max(1, GetHonorGroup(honourValue)));
-    char file[64];
-    std::snprintf(file, sizeof(file), "texture/2d/symbol/trophy%02d.png", group);
+    const std::string file = NumberedName("texture/2d/symbol/trophy%02d.png", group);
     return Coloured("[" + ImageTag(file) + title + "]", kGroupColours[group - 1]);
 }
 
