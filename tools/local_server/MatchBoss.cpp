@@ -3,9 +3,11 @@
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
 #include "MatchRobots.h"
+#include "MatchScript.h"
 #include "authoring/LobbyBody.h"
 
 #include <algorithm>
+#include <array>
 
 namespace localserver {
 
@@ -40,9 +42,8 @@ void MatchBossSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>
     const int count = MatchBossCount(int(s.Number("rooms.game_mode")));
     if (opcode == s.Number("match.boss_after")) {
         for (int i = 0; i < count; ++i) {
-            const float at[3] = {float(s.Number("game.map_x")) + 8.0f * float(i + 1), float(s.Number("game.map_y")),
-                                 float(s.Number("game.map_z")) + 14.0f};
-            out.push_back(MatchCreatureCreate(kMatchBosses[i], at, kBossEntry, true));
+            const std::array<float, 3> at = MatchHeroStart(s, 8 * (i + 1), 0, 14);
+            out.push_back(MatchCreatureCreate(kMatchBosses[i], at.data(), kBossEntry, true));
             out.push_back(HealthUpdate(kMatchBosses[i], kMatchBossMaxHealth, kMatchBossMaxHealth));
         }
         const int32_t guardLevel = int32_t(s.Number("match.boss_guard_level"));

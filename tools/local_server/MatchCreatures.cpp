@@ -30,16 +30,6 @@ LobbyBody& CreaturePoint(LobbyBody& b, const Point& p)
     return b;
 }
 
-Point HeroStart(const Scenario& s)
-{
-    return {float(s.Number("game.map_x")), float(s.Number("game.map_y")), float(s.Number("game.map_z"))};
-}
-
-Point Beside(const Point& p, float dx, float dz)
-{
-    return {p[0] + dx, p[1], p[2] + dz};
-}
-
 LobbyReply CreatureCreate(uint64_t guid, const Point& at)
 {
     return MatchCreatureCreate(guid, at.data(), kCreatureEntry, false);
@@ -103,15 +93,16 @@ void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyR
 {
     if (opcode == 0 || opcode != s.Number("match.creatures_after"))
         return;
-    const Point hero = HeroStart(s);
-    const Point patrolFrom = Beside(hero, 10, 10);
-    const Point chaseFrom = Beside(hero, -12, 6);
+    const Point hero = MatchHeroStart(s);
+    const Point patrolFrom = MatchHeroStart(s, 10, 0, 10);
+    const Point chaseFrom = MatchHeroStart(s, -12, 0, 6);
     const float speed = float(s.Number("match.creature_speed"));
     out.push_back(CreatureCreate(kMatchPatrolCreature, patrolFrom));
     out.push_back(CreatureCreate(kMatchChaseCreature, chaseFrom));
-    out.push_back(CreaturePatrol(kMatchPatrolCreature, {patrolFrom, Beside(hero, 20, 10), Beside(hero, 20, 20)}, speed));
+    const std::array<Point, 3> patrol = {patrolFrom, MatchHeroStart(s, 20, 0, 10), MatchHeroStart(s, 20, 0, 20)};
+    out.push_back(CreaturePatrol(kMatchPatrolCreature, patrol, speed));
     out.push_back(CreatureChase(kMatchChaseCreature, chaseFrom, hero, uint64_t(s.Number("game.character_guid")), speed));
-    out.push_back(OtherThrow(s, Beside(hero, float(s.Number("match.other_offset")), 0), hero));
+    out.push_back(OtherThrow(s, MatchHeroStart(s, s.Number("match.other_offset")), hero));
 }
 
 // The server's verdict on the hero's report: the hit (unit, item, thrower, a plain hit, the

@@ -21,9 +21,7 @@ void MatchRelaySwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply
     authoring::LobbyBody b;
     // Not a move-state change, moving, the unit.
     b.U8(0).U8(1).I64(int64_t(MatchOtherGuid(s)));
-    const float at[3] = {float(s.Number("game.map_x") + s.Number("match.relay_dx")), float(s.Number("game.map_y")),
-                         float(s.Number("game.map_z"))};
-    for (float v : at)
+    for (float v : MatchHeroStart(s, s.Number("match.relay_dx")))
         RelayF32(b, v);
     // Direction +x, the speed, no sprint; no team word, so the unit keeps its team.
     for (float v : {1.0f, 0.0f, 0.0f, float(s.Number("match.relay_speed")), 0.0f})

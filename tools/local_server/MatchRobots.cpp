@@ -31,8 +31,7 @@ LobbyReply RobotPosition(const float at[3], bool moving, float speed)
 
 std::array<float, 3> MatchRobotPoint(const Scenario& s)
 {
-    return {float(s.Number("game.map_x") + s.Number("match.robot_dx")),
-            float(s.Number("game.map_y") + s.Number("match.robot_dy")), float(s.Number("game.map_z"))};
+    return MatchHeroStart(s, s.Number("match.robot_dx"), s.Number("match.robot_dy"));
 }
 
 void MatchRobotSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out)

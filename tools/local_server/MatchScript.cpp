@@ -47,7 +47,7 @@ std::vector<uint8_t> MatchState(const Scenario& s, bool countDown, bool over)
 
 // A movement record: the unit, its position and facing, then the moving flag with the speed and
 // the direction.
-std::vector<uint8_t> MatchMove(uint64_t unit, const float (&at)[3], float speed, const float (&dir)[3])
+std::vector<uint8_t> MatchMove(uint64_t unit, const std::array<float, 3>& at, float speed, const float (&dir)[3])
 {
     LobbyBody b;
     b.I64(int64_t(unit));
@@ -85,6 +85,11 @@ bool ReadMove(FieldLog& f)
 uint64_t MatchOtherGuid(const Scenario& s)
 {
     return uint64_t(s.Number("match.other_guid"));
+}
+
+std::array<float, 3> MatchHeroStart(const Scenario& s, int64_t dx, int64_t dy, int64_t dz)
+{
+    return {float(s.Number("game.map_x") + dx), float(s.Number("game.map_y") + dy), float(s.Number("game.map_z") + dz)};
 }
 
 LobbyReply MatchOtherCreate(const Scenario& s)
@@ -218,10 +223,10 @@ bool MatchHeroMove(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
 {
     if (!ReadMove(f))
         return false;
-    const float at[3] = {float(s.Number("game.map_x") + 2 * s.Number("match.other_offset")),
-                         float(s.Number("game.map_y")), float(s.Number("game.map_z"))};
+    const std::array<float, 3> at = MatchHeroStart(s, 2 * s.Number("match.other_offset"));
     const float dir[3] = {1, 0, 0};
-    out.push_back({MATCH_RELAYED_MOVE, MatchMove(MatchOtherGuid(s), at, float(s.Number("match.other_speed")), dir)});
+    const float speed = float(s.Number("match.other_speed"));
+    out.push_back({MATCH_RELAYED_MOVE, MatchMove(MatchOtherGuid(s), at, speed, dir)});
     return true;
 }
 

@@ -7,6 +7,7 @@
 // fish's removal).
 #include "GameServerAnswers.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,10 @@ enum MatchPacket : uint16_t {
 
 // The second player's fish.
 uint64_t MatchOtherGuid(const Scenario& s);
+
+// The hero's start (the map's start position) moved by (dx, dy, dz): where the match's others
+// come in beside the hero.
+std::array<float, 3> MatchHeroStart(const Scenario& s, int64_t dx = 0, int64_t dy = 0, int64_t dz = 0);
 
 // The second player's fish as the map load sends it: its GUID and body layer (at the map's start
 // position moved along x, facing +z); its later layers keep their defaults.
