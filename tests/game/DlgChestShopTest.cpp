@@ -2,6 +2,13 @@
 // locating a goods, the input gates, and the shop's cells and day counts.
 #include "Game/menu/DlgChestShop.h"
 
+#include "Game/menu/DlgShopBuyList.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "base/network/NetPacket.h"
+#include "support/ActorPackets.h"
+#include "support/PacketRecordWriter.h"
+
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/StringRows.h"
@@ -88,6 +95,11 @@ std::string ShopMovie()
     m.Box(kShop + ".btnscroll", 300, 100, 700, 340).Box(kShop + ".bgScrollbargroup.btnBar", 710, 100, 720, 120);
     for (const char* button : {"modelshow.btn01", "modelshow.btn02", "modelshow.btnclear", "btnshopchest", "bgshop.btn"})
         m.Box(kShop + "." + button, 20, 500, 120, 540, 3);
+    m.Text(kShop + ".modelshow.btn01.text", 20, 500).Text(kShop + ".modelshow.btn02.text", 20, 500);
+    m.Text(kShop + ".bgfishattribute.txthp", 20, 440).Text(kShop + ".bgfishattribute.txtspeed", 140, 440);
+    m.Text(kShop + ".txtiintroduce", 20, 460);
+    // The gift form of the buy list, which the give buttons open.
+    m.Box("modelshopbuy", 600, 100, 900, 430).Box("modelshopbuy.bgsendgroup", 200, 100, 760, 400);
     m.Box(kShop + ".modelshow.displaycallback", 20, 100, 260, 400);
     for (int star = 1; star <= 2; ++star) {
         const std::string slot = Numbered(kShop + ".bgstargroup.bgstar", star);
@@ -167,6 +179,17 @@ protected:
     std::string Cell(int k, const char* child)
     {
         return Numbered(Numbered("bgshopgroup.bgshopitem", k / 2 + 1) + ".bgshop", k % 2 + 1) + "." + child;
+    }
+
+    // The player's one friend, at this intimacy.
+    void Friend(uint32_t intimacy)
+    {
+        FriendInfo_V3 info;
+        info.m_user.m_userId = "20001";
+        info.m_user.m_name = "Finn";
+        info.m_realFriend = uint8_t(vkrn::User::RELATION_FRIEND);
+        info.m_intimacy = intimacy;
+        session->m_client.OnLobbyGetFriendListRet(0, {info}, {});
     }
 
     std::unique_ptr<testkit::UiStrings> strings;
@@ -986,6 +1009,10 @@ TEST_F(DlgChestShopTest, AnOwnedGuildStoneDimsTheBuyButtonOfTheStones)
     ItemPrototype stone;
     stone.id = 309;
     rows.Add(stone);
+    // A friend who may receive these goods: the give button depends on the goods alone.
+    game->m_vecFreeGift = {0};
+    game->m_freeGiftValues[2] = 1;
+    Friend(10);
     shop->DisplayShop();
     shop->ReceiverGoodsList(1, {Goods(1381), Goods(1123), Goods(5)}, 3);
     auto select = [&](int cell) {
@@ -1174,7 +1201,7 @@ TEST_F(ChestShopBuyTest, TheBuyButtonConfirmsOneWayToPayAndListsSeveral)
     shop->OnClickedBuyStoreBtn();
     EXPECT_EQ(0u, LastBoxText().rfind("Buy ", 0)) << LastBoxText();
     EXPECT_NE(std::string::npos, LastBoxText().find("270")) << LastBoxText();
-    EXPECT_EQ(nullptr, list->m_pStore);
+    EXPECT_FALSE(list->IsShow());
     Answer(20);
     EXPECT_TRUE(Purchases().empty()) << "cancelled";
     Answer(10);
@@ -1341,6 +1368,7 @@ class ChestShopBagTest : public ChestShopBuyTest {
 protected:
     static constexpr uint64_t kViewed = 0x480A00000005ULL;
     static constexpr uint32_t kWornHere = 700, kWornElsewhere = 703, kLoose = 704, kPotion = 701, kCoupon = 702;
+    static constexpr uint32_t kPotionText = 5001;
 
     void SetUp() override
     {
@@ -1350,6 +1378,8 @@ protected:
             proto.id = id;
             proto.nameId = id;
             proto.c4_13[7] = id == kPotion || id == kCoupon ? 0 : 1;
+            if (id == kPotion)
+                proto.c57_78[70 - 57] = kPotionText;
             if (id == kCoupon) {
                 proto.kind = 3;
                 proto.c4_13[4] = 50;
@@ -1460,6 +1490,26 @@ TEST_F(ChestShopBagTest, TheBagLabelsWhatTheViewedFishWears)
     tzset();
 }
 
+// An item without an equipment slot shows its description under its name; the carrier tab of
+// the carrier channel shows none.
+TEST_F(ChestShopBagTest, AnItemWithoutASlotShowsItsDescription)
+{
+    String_Item text;
+    text.id = kPotionText;
+    text.text = "Heals a fish";
+    rows.Add(text);
+    shop->ClickEquipments(IndexOf(kPotion));
+    EXPECT_EQ("Heals a fish", Text(kShop + ".txtiintroduce"));
+    shop->ClickEquipments(IndexOf(kPotion));
+
+    _app_sale_channel = "android_cm";
+    shop->m_curTab = DlgChestShop::STORE_TAB_TYPE(14);
+    shop->m_bagItems[14] = shop->m_bagItems[2];
+    shop->m_equipStates[14] = shop->m_equipStates[2];
+    shop->ClickEquipments(IndexOf(kPotion));
+    EXPECT_EQ("", Text(kShop + ".txtiintroduce"));
+}
+
 // Equipping and deleting ask the server and hold the shop until it answers: a loose hat goes on
 // the viewed fish, a worn one comes off, one another fish wears comes off that fish first (232)
 // and goes on once the new look arrives. Deleting asks 247 (loose) or 248 (worn), and a hat worn
@@ -1518,6 +1568,176 @@ TEST_F(ChestShopBagTest, EquipAndDeleteGoThroughTheServerAndALostAnswerFreesTheS
     shop->FinishEquip(0x480A00000009ULL);
     EXPECT_EQ((std::vector<uint32_t>{uint32_t(item | kLoose), uint32_t(item | kWornElsewhere)}), Deletes());
     UIWaitMgr::instance()->CancelWait(124);
+}
+
+// The bag with the home tank's fish 5 (viewed) and 9 as units, a race with its rating and base
+// values, and friends for giving.
+class ChestShopFishTest : public ChestShopBagTest {
+protected:
+    static constexpr uint32_t kFishRace = 3;
+
+    void SetUp() override
+    {
+        ObjectMgr::newInstance();
+        ChestShopBagTest::SetUp();
+        Aquarium* tank = Aquarium::newInstance();
+        testkit::BodyWriter w;
+        w.u32(2);
+        for (uint32_t id : {5u, 9u}) {
+            testkit::CharacterEntry entry;
+            entry.name = "fish";
+            entry.bodyKind = int32_t(kFishRace);
+            w.guid(Aquarium::kFishKind | id);
+            w.raw(testkit::WriteCharacterEntry(entry, uint32_t(w.str().size())));
+        }
+        CNetPacket<4096> list(38);
+        list.Append(w.str().data(), w.str().size());
+        ASSERT_TRUE(tank->InitAquariumFromCreatePacket(list));
+        for (uint32_t id : {5u, 9u})
+            dynamic_cast<Player*>(ObjectMgr::FindUnit(Aquarium::kFishKind | id))->SetU32Value(5, kFishRace);
+        CharacterRace race;
+        race.id = kFishRace;
+        race.gradeHalves = 3;
+        rows.Add(race);
+        PlayerCreateInfo base;
+        base.id = kFishRace;
+        base.c10_20[2] = 800;  // speed
+        base.c10_20[3] = 100;  // endurance
+        base.c10_20[4] = 90;   // anger
+        base.c10_20[6] = 1000; // hp
+        game->m_mapCreateInfo[kFishRace] = base;
+        // Items need intimacy 100 (the second level), coupons none.
+        game->m_vecFreeGift = {0, 100, 300};
+        game->m_freeGiftValues[0] = 1;
+        game->m_freeGiftValues[1] = 2;
+        shop->m_previewReady = true;
+        shop->ReceiveChestEquips();
+        UIWaitMgr::instance()->CancelWait(239);
+    }
+    void TearDown() override
+    {
+        g_buy_for_friend = false;
+        ChestShopBagTest::TearDown();
+        testkit::DropSingleton<ObjectMgr>();
+    }
+    void Click(const std::string& path)
+    {
+        fplayer::character* ch = Clip(kShop + "." + path);
+        ASSERT_NE(nullptr, ch) << path;
+        shop->onClicked(nullptr, ch, 0, RoradeVO::Cursor());
+    }
+    bool GiftFormShown()
+    {
+        auto* popup = dynamic_cast<DlgShopBuyList*>(lgm->GetDlg(LGM::DLG_BUY_LIST));
+        return popup && popup->IsShow() && Visible("modelshopbuy.bgsendgroup") && g_buy_for_friend;
+    }
+};
+
+// A fish picked on the fish tab shows its four attributes, each strengthened one with the
+// strengthening in green after the base value, and its race's stars.
+TEST_F(ChestShopFishTest, TheFishTabShowsAttributesWithTheirStrengtheningAndTheRacesStars)
+{
+    // The tab lists the tank's fish from its last.
+    Aquarium* tank = Aquarium::s_instance.get();
+    const uint64_t last = tank->GetFishByIndex(1, false), first = tank->GetFishByIndex(0, false);
+    Game::st_strengthen_info bonus;
+    bonus.characterId = uint32_t(last);
+    bonus.values = {0, 2, 0, 4}; // speed, endurance, anger, hp
+    game->m_vecStrengthenInfo.push_back(bonus);
+    shop->SelectTab(DlgChestShop::STORE_TAB_TYPE(3));
+    ASSERT_EQ(2u, shop->m_bagItems[3].size());
+    shop->ClickEquipments(0);
+    EXPECT_EQ(last, shop->m_viewFishGuid);
+    const std::string green = "\x12" "font color = '#66ff66'" "\x13";
+    const std::string end = "\x12" "/font" "\x13";
+    EXPECT_EQ("ui1484 1,000" + green + "+4" + end + "\nui1496 100" + green + "+2" + end + "\n",
+              Text(kShop + ".bgfishattribute.txthp"));
+    EXPECT_EQ("ui1495 800\nui1360 90\n", Text(kShop + ".bgfishattribute.txtspeed"));
+    EXPECT_TRUE(Visible(kShop + ".bgstargroup"));
+    EXPECT_TRUE(Visible(kShop + ".bgstargroup.bgstar02.bgstar01"));
+    EXPECT_FALSE(Visible(kShop + ".bgstargroup.bgstar02.bgstar02")) << "three half stars";
+
+    shop->ClickEquipments(1);
+    EXPECT_EQ(first, shop->m_viewFishGuid);
+    EXPECT_EQ("ui1484 1,000\nui1496 100\n", Text(kShop + ".bgfishattribute.txthp")) << "not strengthened";
+}
+
+// The bag's second button gives an item someone can receive and deletes one nobody can; giving
+// opens the gift form for the entry.
+TEST_F(ChestShopFishTest, ABagItemSomeoneCanReceiveOffersGiveAndOpensTheGiftForm)
+{
+    shop->ClickEquipments(IndexOf(kLoose));
+    EXPECT_EQ("ui246", Text(kShop + ".modelshow.btn02.text")) << "no friend: delete";
+    EXPECT_EQ(0, Frame("modelshow.btn02"));
+    shop->ClickEquipments(IndexOf(kLoose));
+
+    Friend(50);
+    shop->ClickEquipments(IndexOf(kLoose));
+    EXPECT_EQ("ui1154", Text(kShop + ".modelshow.btn02.text"));
+    EXPECT_EQ(0, Frame("modelshow.btn02"));
+    Click("modelshow.btn02");
+    EXPECT_TRUE(GiftFormShown());
+    EXPECT_EQ(0u, Box() ? Box()->GetQueue().size() : 0u) << "no deletion asked";
+}
+
+// On the shop face the give button is dimmed unless a friend is close enough for the goods, or
+// when the goods cannot be given; a lit one opens the gift form for goods with one price.
+TEST_F(ChestShopFishTest, TheShopsGiveButtonNeedsAFriendCloseEnough)
+{
+    shop->DisplayShop();
+    Store item = Priced(1301, 40);
+    item.goodsKind[0] = 0;
+    Store noGift = item;
+    noGift.id = 1302;
+    noGift.flags = Store::kNoGift;
+    shop->ReceiverGoodsList(1, {item, noGift}, 2);
+    const struct {
+        uint32_t intimacy;
+        int cell, frame;
+    } cases[] = {{50, 0, 2}, {150, 0, 0}, {150, 1, 2}};
+    for (const auto& c : cases) {
+        Friend(c.intimacy);
+        shop->ClickArticles(c.cell);
+        EXPECT_EQ(c.frame, Frame("modelshow.btn02")) << c.intimacy << " " << c.cell;
+    }
+    shop->ClickArticles(0);
+    ASSERT_EQ(0, Frame("modelshow.btn02"));
+    Click("modelshow.btn02");
+    EXPECT_TRUE(GiftFormShown());
+}
+
+// A suit's preview dresses the suit's own race when asked, else the given fish's race, else the
+// home tank's first fish's; with none of them there is no race and no model.
+TEST_F(ChestShopFishTest, ASuitPreviewDressesTheTargetTheGivenFishOrTheFirstFish)
+{
+    ItemPrototype top;
+    top.id = 760;
+    top.raceId = 7;
+    top.c4_13[7] = 1;
+    rows.Add(top);
+    Store suit = Goods(1401, 0);
+    suit.goodsCount = 2;
+    suit.goodsKind[1] = 0;
+    suit.goodsId[0] = 760;
+    suit.goodsId[1] = int32_t(kLoose);
+    Player other(0);
+    other.m_race = 11;
+    const struct {
+        const char* what;
+        bool dressTarget;
+        Player* player;
+        int race;
+    } cases[] = {{"target", true, &other, 7}, {"given fish", false, &other, 11}, {"first fish", false, nullptr, 3}};
+    for (const auto& c : cases) {
+        ModelInfo preview;
+        DlgChestShop::SetStoreModel(&suit, preview, c.player, c.dressTarget);
+        EXPECT_EQ(c.race, preview.m_render.m_key.raceId) << c.what;
+        EXPECT_EQ(2, preview.m_render.m_key.type) << c.what;
+    }
+    testkit::DropSingleton<Aquarium>();
+    ModelInfo bare;
+    DlgChestShop::SetStoreModel(&suit, bare, nullptr, false);
+    EXPECT_NE(2, bare.m_render.m_key.type) << "no race, no suit model";
 }
 
 } // namespace chest_shop_test

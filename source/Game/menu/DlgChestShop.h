@@ -56,6 +56,8 @@ private:
 
 class ExpressionStateManagerForDLG;
 
+class DlgShopBuyList;
+
 class DlgChestShop : public DlgBase {
 public:
     using STORE_TAB_TYPE = Store::STORE_TAB_TYPE;
@@ -297,6 +299,8 @@ public:
     int BagEquipState(int index) const;
     std::map<STORE_TAB_TYPE, std::vector<int>> m_equipStates;
     std::vector<std::unique_ptr<GameRoomUserItem>> m_fishPlaceholders;
+    // The fish tab's cells show each fish in its own look, one model per cell.
+    std::array<std::unique_ptr<Model>, kCells> m_bagFishModels;
     GameRoomUserItem* m_selectedBagItem = nullptr;
     int m_selectedFishIndex = -1;
 
@@ -470,9 +474,14 @@ private:
     void ClearSelection();
     void ClickBagUseButton();
     void ShowBagCellAction(_st_article& cell, const ItemPrototype& proto, int state);
-    void SetEquipFishCell(_st_article& cell, int index);
+    void SetEquipFishCell(int cell, int index);
     uint64_t BagFishGuid(int index) const;
     void ClickBagFish(_st_article& cell, int index);
+    void ShowBagFishAttributes(uint32_t fishId);
+    void DrawBagFishCell(int cell, int x, int y, int w, int h);
+    // The gift form and buy list, when the lobby made it.
+    DlgShopBuyList* BuyList() const;
+    void OnClickedGiftBtn();
     void ShowPreviewFishView();
     void HideBagActions();
     void TakeOffOtherFish(GameRoomUserItem& entry);

@@ -6,22 +6,29 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionUi.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/WorldRows.h"
+#include "Game/engine/3d/AvatarModel.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/DlgAfterSelectFish.h"
+#include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelOperation.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"
+#include "eng/core/quaternion.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
@@ -113,6 +120,7 @@ namespace {
 constexpr int kChestShopBagDeleteWait = 124;
 constexpr int kChestShopBagFishTab = 3;
 constexpr int kChestShopBagAllTab = 2;
+constexpr int kChestShopBagCarrierTab = 14;
 constexpr int kChestShopBagConfirm = 10;
 constexpr int kChestShopBagBoxLayout = 30;
 constexpr uint32_t kChestShopBagCouponClass = 3;
@@ -166,6 +174,7 @@ bool ChestShopBagFits(const ItemPrototype& proto, uint32_t race)
 
 // The five trophy models of the bag: their cells render the pooled model directly.
 constexpr int kChestShopBagTrophies[] = {967, 968, 969, 974, 976};
+constexpr float kChestShopBagFishScale = 6.0f;
 
 bool ChestShopBagFishLocked(uint32_t fishId)
 {
@@ -184,6 +193,12 @@ uint32_t ChestShopBagGuildId()
 }
 
 } // namespace
+
+DlgShopBuyList* DlgChestShop::BuyList() const
+{
+    auto* lgm = dynamic_cast<LGM*>(m_pMenu);
+    return lgm ? dynamic_cast<DlgShopBuyList*>(lgm->GetDlg(LGM::DLG_BUY_LIST)) : nullptr;
+}
 
 int DlgChestShop::BagEquipState(int index) const
 {
@@ -240,6 +255,9 @@ void DlgChestShop::ReceiveChestEquips()
     for (GameRoomUserItem** kept : {&m_selectedBagItem, &m_pendingItem, &m_couponItem})
         if (*kept && std::find(all.begin(), all.end(), *kept) == all.end())
             *kept = nullptr;
+    if (DlgShopBuyList* list = BuyList();
+        list && list->m_pBagEntry && std::find(all.begin(), all.end(), list->m_pBagEntry) == all.end())
+        list->SetNeedInfo(nullptr, nullptr, 0);
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendQueryCharacterState();
     FillGoodListWithNewData();
@@ -264,6 +282,7 @@ int DlgChestShop::SetEquipListItem(int row, int index, int)
     for (int column = 0; column < 2; ++column) {
         const int at = index + column;
         _st_article& a = m_cells[size_t(row)].items[column];
+        m_bagFishModels[size_t(2 * row + column)].reset();
         if (count < 1 || at < 0 || at >= count) {
             ShowAnEmptyItemSlot(row, at);
             SetClipVisible(a.bgBuy, true);
@@ -278,7 +297,7 @@ int DlgChestShop::SetEquipListItem(int row, int index, int)
         a.Enable(true);
         SetClipVisible(a.cell, true);
         if (m_curTab == kChestShopBagFishTab) {
-            SetEquipFishCell(a, at);
+            SetEquipFishCell(2 * row + column, at);
             continue;
         }
         SetClipVisible(a.btn01, false);
@@ -319,12 +338,16 @@ void DlgChestShop::ShowBagCellAction(_st_article& a, const ItemPrototype& proto,
     a.SetTxtBuyInfo(m_pMenu, ChestShopBagText(state == 1 ? 228 : use));
 }
 
-void DlgChestShop::SetEquipFishCell(_st_article& a, int index)
+void DlgChestShop::SetEquipFishCell(int cell, int index)
 {
+    _st_article& a = m_cells[size_t(cell / 2)].items[cell % 2];
     const uint64_t guid = BagFishGuid(index);
     const uint32_t fishId = ChestShopBagFishId(guid);
-    if (const auto* fish = dynamic_cast<const Player*>(ObjectMgr::FindUnit(guid)))
-        SetBagGoodsModel(int(fish->m_race), a.preview, 0);
+    // The cell shows the fish as it looks now, worn items included.
+    auto model = std::make_unique<CAvatarModel>();
+    if (auto* fish = dynamic_cast<Player*>(ObjectMgr::FindUnit(guid)))
+        fish->ReloadPlayerModel(model.get(), -1, false);
+    m_bagFishModels[size_t(cell)] = std::move(model);
     for (fplayer::character* ch : {a.btnPrice, a.txtAttribute})
         SetClipVisible(ch, false);
     SetClipVisible(a.cell ? RoradeVO::Find("txtattribute01", a.cell) : nullptr, false);
@@ -337,6 +360,14 @@ void DlgChestShop::SetEquipFishCell(_st_article& a, int index)
     const bool locked = ChestShopBagFishLocked(fishId);
     StopClipOnFrame(a.btn01, locked ? 2 : 0);
     SetClipVisible(a.bgSuo, locked);
+}
+
+void DlgChestShop::DrawBagFishCell(int cell, int x, int y, int w, int h)
+{
+    if (cell < 0 || cell >= kCells || !m_bagFishModels[size_t(cell)])
+        return;
+    ModelOperation::Display(m_bagFishModels[size_t(cell)].get(), eng::core::quaternion(0, -0.7071068f, 0, 0.7071068f),
+                            kChestShopBagFishScale, eng::core::rect<int>(x, y, x + w, y + h), false, false, nullptr);
 }
 
 uint64_t DlgChestShop::BagFishGuid(int index) const
@@ -424,6 +455,8 @@ void DlgChestShop::ClickEquipments(int cell)
                                          ? ORDERCARD_SELECTED
                                          : ORDERCARD_SHOP);
     m_selectedBagIndex = index;
+    if (DlgShopBuyList* list = BuyList())
+        list->SetNeedInfo(nullptr, entry, cell);
     if (m_curTab == kChestShopBagFishTab) {
         ClickBagFish(article, index);
         return;
@@ -492,8 +525,8 @@ void DlgChestShop::ClickEquipments(int cell)
         for (fplayer::character* ch : {m_chPreview, m_chViewModelBtn, m_chClear, m_chPrevFish, m_chNextFish})
             SetClipVisible(ch, false);
         m_detailPreview = article.preview;
-        // The item rows name no description text: the introduction stays empty.
-        Put(m_chIntroduce, "");
+        const bool carrier = _app_sale_channel == "android_cm" && m_curTab == kChestShopBagCarrierTab;
+        Put(m_chIntroduce, carrier ? "" : ItemDescription(*proto).c_str());
     } else {
         SetFishModelElementsVisible(true);
     }
@@ -518,6 +551,29 @@ void DlgChestShop::ClickBagFish(_st_article& article, int index)
         Put(m_chInfo, m_viewRaceName.c_str());
         Put(m_chInfoDate, "");
     }
+    ShowBagFishAttributes(ChestShopBagFishId(guid));
+    const auto* fish = dynamic_cast<const Player*>(ViewUnit());
+    DlgGalleryList::ShowStar(m_pMenu, m_pDlgChr, fish ? DlgGalleryList::GetFishHalfStarNum(int(fish->m_race)) : 0);
+    SetClipVisible(m_chRating, true);
+}
+
+void DlgChestShop::ShowBagFishAttributes(uint32_t fishId)
+{
+    int total[DlgAfterSelectFish::kAttributes] = {};
+    int bonus[DlgAfterSelectFish::kAttributes] = {};
+    DlgAfterSelectFish::GetFishTotalAttribute(fishId, total);
+    DlgAfterSelectFish::GetFishStrengthAttribute(fishId, bonus);
+    // The base value, then any strengthening in green after it.
+    const auto line = [&](int label, int attribute) {
+        std::string text = std::string(ChestShopBagText(label)) + " " +
+                           DlgBase::GetNumTxtWest(total[attribute] - bonus[attribute]);
+        if (bonus[attribute] >= 1)
+            text += "\x12" "font color = '#66ff66'" "\x13" "+" + DlgBase::GetNumTxtWest(bonus[attribute]) +
+                    "\x12" "/font" "\x13";
+        return text + "\n";
+    };
+    Put(m_chFishAttrHp, (line(1484, 0) + line(1496, 2)).c_str());
+    Put(m_chFishAttrSpeed, (line(1495, 1) + line(1360, 3)).c_str());
 }
 
 void DlgChestShop::ShowEquipBtnOnBagPage(bool show, int index)
@@ -562,8 +618,8 @@ void DlgChestShop::ShowEquipBtnOnBagPage(bool show, int index)
         SetClipVisible(m_chBuyBtn, false);
         RemoveCtlFromSet(m_chBuyBtn);
     }
-    // No gift form yet: nothing in the bag can be given, so a usable entry offers deletion.
-    const bool canSend = false;
+    DlgShopBuyList* list = BuyList();
+    const bool canSend = list && list->CanSendItem(entry);
     StopClipOnFrame(m_chGiftBtn, canSend ? 0 : 2);
     SetClipVisible(m_chGiftBtn, true);
     AddACtl(m_chGiftBtn, m_pDlgChr);

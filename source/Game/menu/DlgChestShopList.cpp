@@ -2,6 +2,8 @@
 // selection with trying on, and scrolling to a goods or item another screen asked for.
 #include "Game/menu/DlgChestShop.h"
 
+#include "Game/menu/DlgShopBuyList.h"
+
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -268,6 +270,8 @@ void DlgChestShop::ReceiverGoodsList(STORE_TAB_TYPE tab, const std::vector<Store
     FillGoodListWithNewData();
     if (m_locateStore)
         LocateSpecialItem();
+    if (DlgShopBuyList* list = BuyList())
+        list->SetNeedInfo(nullptr, nullptr, 0);
     CloseShopBuyList();
 }
 
@@ -516,6 +520,9 @@ int DlgChestShop::ClickArticles(int cell)
         return 0;
     m_selectedStore = goods->store;
     m_selectedStorePtr = &m_selectedStore;
+    DlgShopBuyList* list = BuyList();
+    if (list)
+        list->SetNeedInfo(m_selectedStorePtr, nullptr, cell);
     _st_article& article = m_cells[size_t(cell / 2)].items[cell % 2];
     const int kind = m_selectedStore.goodsKind[0];
     if (kind == 0) {
@@ -569,7 +576,11 @@ int DlgChestShop::ClickArticles(int cell)
     const bool noBuy = (m_selectedStore.flags & (1u << 15)) || (guildStone && IsGuildStoneOwned());
     StopClipOnFrame(m_chBuyBtn, noBuy ? 2 : 0);
     Put(Find("modelshow.btn01.text"), CStringManager::GetString(209));
-    const bool noGift = (m_selectedStore.flags & Store::kNoGift) || m_selectedStore.id == uint32_t(kChestShopListGuildStone);
+    // Giving needs a friend close enough for this kind of goods.
+    const bool noFriend =
+        !list || list->GetFriendNumOfIntimacySatifiedWith(DlgShopBuyList::GetGoodsSendType(&m_selectedStore, nullptr)) < 1;
+    const bool noGift = noFriend || (m_selectedStore.flags & Store::kNoGift) ||
+                        m_selectedStore.id == uint32_t(kChestShopListGuildStone);
     StopClipOnFrame(m_chGiftBtn, noGift ? 2 : 0);
     for (fplayer::character* ch : {m_chBuyBtn, m_chGiftBtn}) {
         SetClipVisible(ch, true);

@@ -7,6 +7,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -238,6 +239,8 @@ void DlgChestShop::RefreshSuitGoods()
 
 void DlgChestShop::SwitchFace(bool shopFace)
 {
+    if (DlgShopBuyList* list = BuyList())
+        list->SetNeedInfo(nullptr, nullptr, 0);
     ResetAllCells();
     ClearItemList();
     CloseShopBuyList();
@@ -288,11 +291,26 @@ void DlgChestShop::ClickControl(const fplayer::character* ch)
     } else if (ch == m_chGiftBtn && !m_isShopFace && m_curTab != kChestShopTouchFishTab && m_deleteMode &&
                m_chGiftBtn->get_current_frame() == 0) {
         DeleteItem();
+    } else if (ch == m_chGiftBtn && (m_isShopFace || m_curTab != kChestShopTouchFishTab) &&
+               m_chGiftBtn->get_current_frame() == 0) {
+        OnClickedGiftBtn();
     } else if (ch == m_intimacyHelp.close) {
         ShowIntimacyHelp(false);
     } else if (ch == m_chGiftBtn && m_isShopFace && m_chGiftBtn->get_current_frame() == 2) {
         ShowIntimacyHelp(true);
     }
+}
+
+void DlgChestShop::OnClickedGiftBtn()
+{
+    DlgShopBuyList* list = BuyList();
+    if (!list)
+        return;
+    // The popup opens beside the selected goods, as for buying.
+    fplayer::character* anchor = nullptr;
+    if (m_isShopFace && m_selectedCell >= 0 && m_selectedCell < kCells)
+        anchor = m_cells[size_t(m_selectedCell / 2)].items[m_selectedCell % 2].bgShop;
+    list->OnClickedSend(anchor);
 }
 
 bool DlgChestShop::BackToLastDlg()
@@ -354,6 +372,10 @@ void DlgChestShop::displayCallback(int x, int y, int w, int h, int id, eng::vide
         return;
     if (animated && (!a.animeBuy || m_buyAnimState[size_t(k)] != 1))
         return;
+    if (!m_isShopFace && m_curTab == kChestShopTouchFishTab) {
+        DrawBagFishCell(k, x, y, w, h);
+        return;
+    }
     RenderModel(a.preview, x, y, w, h, colour, a.displayCallback, 1.0f, 0.75f, a.animeBuy, animated, 1.0f, true);
 }
 

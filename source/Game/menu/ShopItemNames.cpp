@@ -69,6 +69,15 @@ int ItemRaceFamily(const ItemPrototype& proto)
     return int(proto.c4_13[kShopNamesFamilyWord]);
 }
 
+std::string ItemDescription(const ItemPrototype& proto)
+{
+    constexpr int kDescriptionColumn = 70 - 57;
+    std::string text;
+    CDbStringMgr<String_Item>::GetUtf8String(int(proto.c57_78[kDescriptionColumn]), text, DatabaseMgr::m_curLang.load(),
+                                             false);
+    return text;
+}
+
 bool GetItemAttriName(int protoId, kqv::string_t<512>& out)
 {
     out.clear();

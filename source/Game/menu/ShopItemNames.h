@@ -3,6 +3,8 @@
 // result screens show them; and the account's owned entry of an item.
 #include "base/utils/kqvString.h"
 
+#include <string>
+
 struct ItemPrototype;
 struct Store;
 class GameRoomUserItem;
@@ -18,3 +20,5 @@ bool GetCharacterName(int raceId, kqv::string_t<512>& out);
 GameRoomUserItem* GetItem(int protoId);
 // The race family an item is made for (0 for none).
 int ItemRaceFamily(const ItemPrototype& proto);
+// The item's description (the text its column 70 names) in the player's language; empty when none.
+std::string ItemDescription(const ItemPrototype& proto);
