@@ -1706,6 +1706,22 @@ TEST_F(ChestShopFishTest, TheShopsGiveButtonNeedsAFriendCloseEnough)
     EXPECT_TRUE(GiftFormShown());
 }
 
+// Touching goods tries them on in place of the goods tried before; touching them again takes
+// them off.
+TEST_F(ChestShopFishTest, TouchingOtherGoodsTriesThemOnAndTheSameGoodsAgainTakesThemOff)
+{
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, {Goods(1301, 0), Goods(1302, 0)}, 2);
+    const struct {
+        int cell, result;
+        uint32_t triedOn; // 0: none
+    } touches[] = {{0, 0, 1301}, {1, 0, 1302}, {0, 0, 1301}, {0, 1, 0}};
+    for (const auto& t : touches) {
+        EXPECT_EQ(t.result, shop->ClickArticles(t.cell)) << t.cell << " " << t.triedOn;
+        EXPECT_EQ(t.triedOn, shop->m_triedOnStore ? shop->m_triedOnStore->id : 0u) << t.cell;
+    }
+}
+
 // A suit's preview dresses the suit's own race when asked, else the given fish's race, else the
 // home tank's first fish's; with none of them there is no race and no model.
 TEST_F(ChestShopFishTest, ASuitPreviewDressesTheTargetTheGivenFishOrTheFirstFish)

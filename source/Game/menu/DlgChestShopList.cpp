@@ -518,6 +518,8 @@ int DlgChestShop::ClickArticles(int cell)
     const _shop_goods* goods = FindGoods(m_curTab, index);
     if (!goods)
         return 0;
+    // The tried-on goods is the selected copy itself: its id is taken before the copy changes.
+    const uint32_t triedOnId = m_triedOnStore ? m_triedOnStore->id : 0;
     m_selectedStore = goods->store;
     m_selectedStorePtr = &m_selectedStore;
     DlgShopBuyList* list = BuyList();
@@ -589,7 +591,7 @@ int DlgChestShop::ClickArticles(int cell)
     if (m_selectedStore.GoodsInUse() > 1 && !m_previewIsShopFish)
         ResetAvatar();
     int result = 0;
-    if (m_triedOnStore && m_triedOnStore->id == m_selectedStore.id) {
+    if (m_triedOnStore && triedOnId == m_selectedStore.id) {
         Player* player = dynamic_cast<Player*>(ViewUnit());
         for (uint32_t k = 0; k < m_selectedStore.GoodsInUse(); ++k) {
             if (m_selectedStore.goodsKind[k] != 0)
