@@ -1,7 +1,8 @@
 // The item shop in the real client: from the lobby the shop opens on its hot goods, which the local
 // server sends four at a time until all ten are there, each cell with what its goods raise; a tap on
 // a goods selects it, and a wearable goods is tried on the previewed fish. A goods with one price
-// is bought through the confirmation: the success panel shows and the gold falls.
+// is bought through the confirmation: the success panel shows and the gold falls. A fish, a suit
+// and a coupon are sold beside it.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -164,6 +165,84 @@ struct BagRoad {
     }
 };
 
+// The crown, a fish (race 2), the crown's coupon and a suit of the crown and a fin: the shop's
+// goods of every kind the local server sells.
+const char* const kKindsOfGoods = "store.goods = 1:1201:801:1:40:0,1:1211:2:1:300:1:1,1:1212:901:1:10:0,"
+                                  "1:1213:801:1:90:0:0:0:316\n";
+
+// Taps the fish, the suit and the coupon in turn, noting what the shop makes of each.
+struct KindsRoad {
+    testkit::ClipTap quick, fish, suit, coupon;
+    uint64_t homeFrame = 0, pagedFrame = 0, fishFrame = 0, suitFrame = 0, couponFrame = 0;
+    bool asked = false, done = false;
+    bool fishPreviewed = false, fishRated = false, suitPreviewIsFish = true, couponPreview = false;
+    std::string fishName, suitName, couponName, state;
+    uint32_t suitGoods = 0;
+    int couponTarget = 0;
+
+    static std::string Cell(int row, int column)
+    {
+        return "LGM.moduleshop.bgshopgroup.bgshopitem0" + std::to_string(row) + ".bgshop0" + std::to_string(column) +
+               ".btnshop";
+    }
+    void Step(EndToEndRun::Frame& now)
+    {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        if (!homeFrame && home && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        if (!asked) {
+            g_bToShopMenuDirectly = true;
+            asked = true;
+        }
+        auto* shop = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+        if (!shop || !shop->IsShow())
+            return;
+        if (!pagedFrame && shop->m_goodsCache[1].size() == 4)
+            pagedFrame = now.number;
+        if (!pagedFrame || now.number < pagedFrame + kSettleFrames)
+            return;
+        if (!fish.Step(now.number, testkit::LobbyClip(Cell(1, 2))))
+            return;
+        if (!fishFrame && shop->m_selectedStore.id == 1211)
+            fishFrame = now.number;
+        if (!fishFrame || now.number < fishFrame + kSettleFrames)
+            return;
+        if (fishName.empty()) {
+            fishName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
+            fishPreviewed = shop->m_previewIsShopFish;
+            fplayer::character* rating = testkit::LobbyClip("LGM.moduleshop.bgstargroup");
+            fishRated = rating && rating->m_visible;
+        }
+        if (!suit.Step(now.number, testkit::LobbyClip(Cell(2, 2))))
+            return;
+        state = "selected " + std::to_string(shop->m_selectedStore.id) + " tried " +
+                std::to_string(shop->m_triedOnStore ? shop->m_triedOnStore->id : 0);
+        if (!suitFrame && shop->m_triedOnStore && shop->m_triedOnStore->id == 1213)
+            suitFrame = now.number;
+        if (!suitFrame || now.number < suitFrame + kSettleFrames)
+            return;
+        if (suitName.empty()) {
+            suitName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
+            suitGoods = shop->m_selectedStore.GoodsInUse();
+            suitPreviewIsFish = shop->m_previewIsShopFish;
+        }
+        if (!coupon.Step(now.number, testkit::LobbyClip(Cell(2, 1))))
+            return;
+        if (!couponFrame && shop->m_selectedStore.id == 1212)
+            couponFrame = now.number;
+        if (!couponFrame || now.number < couponFrame + kSettleFrames)
+            return;
+        couponName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
+        const ModelInfo& preview = shop->m_cells[1].items[0].preview;
+        couponPreview = preview.m_isCoupon;
+        couponTarget = preview.m_couponGoodsId;
+        done = true;
+    }
+};
+
 } // namespace shope2e
 
 TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
@@ -244,4 +323,34 @@ TEST(EndToEnd, TheShopBuysTheCrownAndTheBagPutsItOn)
     ASSERT_NE(bag.equippedFrame, 0u) << "the equip was not answered";
     EXPECT_EQ(testkit::LinesWith(lines, "EQUIP_ACCOUNT_ITEMS user=\"10001\" value=5"), 2u)
         << "once after the purchase, once from the bag";
+}
+
+TEST(EndToEnd, TheShopSellsAFishASuitAndACoupon)
+{
+    using namespace shope2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_kinds", kKindsOfGoods));
+    KindsRoad road;
+    run.PaceFrames(1, kLastFrame);
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.done; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(road.pagedFrame, 0u) << "the four goods never arrived";
+    ASSERT_NE(road.fishFrame, 0u) << "the fish was not selected";
+    // The fish for sale takes the preview's place, with its race's rating.
+    EXPECT_EQ("Clownfish", road.fishName);
+    EXPECT_TRUE(road.fishPreviewed);
+    EXPECT_TRUE(road.fishRated);
+    ASSERT_NE(road.suitFrame, 0u) << "the suit was not tried on: " << road.state;
+    // The suit brings the player's fish back and is tried on with both its items.
+    EXPECT_EQ("Coral suit", road.suitName);
+    EXPECT_EQ(2u, road.suitGoods);
+    EXPECT_FALSE(road.suitPreviewIsFish);
+    ASSERT_TRUE(road.done) << "the coupon was not selected";
+    // The coupon's goods shows the coupon for the crown's goods.
+    EXPECT_EQ("Crown coupon", road.couponName);
+    EXPECT_TRUE(road.couponPreview);
+    EXPECT_EQ(1201, road.couponTarget);
 }

@@ -1,6 +1,6 @@
 // The buy-options popup in the real client. Its price list: beside the chosen goods, the goods'
 // price and the player's coupon for it; a row goes to the shop's purchase confirmation. A gift:
-// the player's friend list comes with the login, the shop's send button opens the gift form, the
+// the player's friend list comes with the login, the shop's give button opens the gift form, the
 // friend is picked from the receiver panel and the send button gives the game server packet 151.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
@@ -14,7 +14,6 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/ShopPrices.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,6 @@ const char* const kGiftScenario =
     "gifts.intimacy_levels = 0,100\n"
     "gifts.send_levels = 1,2,0,0\n";
 const char* const kForm = "LGM.modelshopbuy.bgsendgroup";
-const char* const kFirstCellAnchor = "LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.bgshop";
 // The crown's goods (40 gold) and the player's coupon 901 that takes it to 85 %.
 const char* const kCouponScenario = "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
                                     "account.items = 316:2,462:1,901:1\n";
@@ -47,9 +45,9 @@ DlgShopBuyList* Popup()
 
 struct PriceListRoad {
     testkit::ShopWithGoods shop;
-    testkit::ClipTap couponRow;
+    testkit::ClipTap buy, couponRow;
     uint64_t listFrame = 0;
-    bool opened = false, captured = false;
+    bool captured = false;
     std::string prices[2], labels[2];
     bool thirdRowShown = true;
     testkit::RgbaImage frame;
@@ -63,19 +61,14 @@ struct PriceListRoad {
         DlgShopBuyList* popup = Popup();
         if (!chest || !popup)
             return;
-        if (!opened) {
-            // What the shop's buy button does for goods with more than one way to buy them.
-            const DlgChestShop::_shop_goods* chosen = chest->FindGoods(1, 0);
-            if (!chosen)
-                return;
-            popup->SetNeedInfo(&chosen->store, nullptr, 0);
-            popup->SetBuyMode(true);
-            popup->SetBuyListPos(testkit::LobbyClip(kFirstCellAnchor), 0);
-            popup->ShowBuyList(&chosen->store, IsStoreLocked(&chosen->store), true);
-            opened = true;
-            listFrame = now.number;
+        // The goods has two ways to be bought (its price and the coupon): the shop's buy button
+        // opens the list beside it.
+        if (!buy.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
             return;
-        }
+        if (!listFrame && popup->IsShow())
+            listFrame = now.number;
+        if (!listFrame)
+            return;
         if (now.number < listFrame + kSettleFrames)
             return;
         if (!captured) {
@@ -161,35 +154,24 @@ struct PopupPurchaseRoad {
 
 struct GiftRoad {
     testkit::ShopWithGoods shop;
-    testkit::ClipTap receiver, send;
+    testkit::ClipTap give, receiver, send;
     uint64_t formFrame = 0, chosenFrame = 0;
-    bool opened = false, captured = false;
-    int receivers = -1;
+    bool captured = false;
+    int giveFrame = -1;
     std::string item, receiverName, message;
     testkit::RgbaImage frame;
-
-    // What the shop's send button does for the selected goods.
-    void OpenGiftForm(DlgChestShop& chest)
-    {
-        const DlgChestShop::_shop_goods* chosen = chest.FindGoods(1, 0);
-        DlgShopBuyList* popup = Popup();
-        if (!chosen || !popup)
-            return;
-        popup->SetNeedInfo(&chosen->store, nullptr, 0);
-        receivers = popup->GetFriendNumOfIntimacySatifiedWith(DlgShopBuyList::GetGoodsSendType(&chosen->store, nullptr));
-        popup->OnClickedSend(testkit::LobbyClip(kFirstCellAnchor));
-        opened = true;
-    }
 
     void Step(EndToEndRun::Frame& now)
     {
         DlgChestShop* chest = shop.Step(now);
         if (!chest)
             return;
-        if (!opened) {
-            OpenGiftForm(*chest);
+        // The give button is lit (a friend is close enough) and opens the gift form.
+        fplayer::character* giveButton = testkit::LobbyClip("LGM.moduleshop.modelshow.btn02");
+        if (giveFrame < 0 && giveButton && giveButton->m_visible)
+            giveFrame = giveButton->get_current_frame();
+        if (!give.Step(now.number, giveButton))
             return;
-        }
         fplayer::character* form = testkit::LobbyClip(kForm);
         if (!formFrame && form && form->m_visible)
             formFrame = now.number;
@@ -262,7 +244,7 @@ TEST(EndToEnd, AGiftFromTheShopGoesToTheChosenFriend)
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_NE(testkit::LineWith(lines, {"CL_GET_FRIEND_LIST"}), "");
     ASSERT_NE(road.shop.opened.pagedFrame, 0u) << "the goods never arrived";
-    EXPECT_EQ(1, road.receivers) << "Coral's intimacy reaches the goods' level";
+    EXPECT_EQ(0, road.giveFrame) << "Coral's intimacy reaches the goods' level: the give button is lit";
     ASSERT_NE(road.formFrame, 0u) << "the gift form never opened";
     ASSERT_NE(road.chosenFrame, 0u) << "no receiver was chosen";
     ASSERT_TRUE(road.captured);

@@ -996,6 +996,53 @@ TEST(LocalServerTest, APurchaseIsChargedByItsOptionDiscountAndCoupon)
     }
 }
 
+// A tab's page of the shop: a fish (kind 1, its race), a coupon's goods and a suit whose further
+// items follow its first, each one of a kind; the page holds what lies between first and last.
+TEST(LocalServerTest, AShopPageCarriesFishCouponAndSuitGoods)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("store.goods = 1:1211:1:1:300:1:1,2:1101:316:1:20:0,1:1212:901:1:10:0,"
+                          "1:1213:801:1:90:0:0:0:316:462",
+                          error));
+    GameClient client;
+    LobbyOutcome o = AnswerGame(s, client, 84, authoring::LobbyBody().I32(1).I32(0).I32(3).I32(0).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{85}));
+    EXPECT_EQ(o.fields, "tab=1 first=0 last=3 filter=0");
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    int32_t result = -1, tab = 0, total = 0, count = 0;
+    ASSERT_TRUE(r.I32(result) && r.I32(tab) && r.I32(total) && r.I32(count));
+    EXPECT_EQ(tab, 1);
+    EXPECT_EQ(total, 3) << "the other tab's goods are not counted";
+    ASSERT_EQ(count, 3);
+    const struct {
+        uint32_t id;
+        std::vector<std::vector<int32_t>> goods; // kind, item, amount
+        uint32_t price;
+    } expected[] = {{1211, {{1, 1, 1}}, 300}, {1212, {{0, 901, 1}}, 10}, {1213, {{0, 801, 1}, {0, 316, 1}, {0, 462, 1}}, 90}};
+    for (const auto& e : expected) {
+        int32_t present = 0, name = 0, premium = 0;
+        uint32_t id = 0, goods = 0, skip = 0, prices = 0, price = 0;
+        std::string picture;
+        ASSERT_TRUE(r.I32(present) && r.U32(id) && r.U32(goods) && r.I32(name)) << e.id;
+        EXPECT_EQ(id, e.id);
+        ASSERT_EQ(goods, e.goods.size()) << e.id;
+        for (const std::vector<int32_t>& g : e.goods) {
+            std::vector<int32_t> read(3);
+            ASSERT_TRUE(r.I32(read[0]) && r.I32(read[1]) && r.I32(read[2])) << e.id;
+            EXPECT_EQ(read, g) << e.id;
+        }
+        ASSERT_TRUE(r.U32(skip) && r.Str(picture) && r.U32(skip) && r.U32(prices) && r.U32(skip) && r.U32(skip) &&
+                    r.I32(premium) && r.U32(price) && r.U32(skip))
+            << e.id;
+        EXPECT_EQ(price, e.price) << e.id;
+    }
+    EXPECT_EQ(r.Remaining(), 0u);
+    // A page past the tab's goods is empty; the total stays.
+    o = AnswerGame(s, client, 84, authoring::LobbyBody().I32(1).I32(4).I32(7).I32(0).bytes());
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().I32(0).I32(1).I32(3).I32(0).bytes());
+}
+
 // The account's modes as the scenario lists them: a mode's cost and special items go to its
 // entry, every mode below the highest one listed has an entry; the story chapters' records carry
 // their levels' costs (a chapter record of the wrong length and a cost of no chapter are left out).

@@ -74,7 +74,8 @@ const std::vector<KitTable>& AccountTables()
         {"store",
          kStoreFormat,
          {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10), StoreRow(1104, 722, 1)}},
-        // The shop's hot goods 1201-1210 are named by the local server's shop scenarios.
+        // The shop's hot goods 1201-1210, and its fish, coupon and suit 1211-1213, are named by the
+        // local server's shop scenarios.
         {"String_Store_en",
          "us",
          {{"1101", "Coral fin"},
@@ -90,7 +91,10 @@ const std::vector<KitTable>& AccountTables()
           {"1207", "Shell sack"},
           {"1208", "Four fins"},
           {"1209", "Shell crate"},
-          {"1210", "Five fins"}}},
+          {"1210", "Five fins"},
+          {"1211", "Clownfish"},
+          {"1212", "Crown coupon"},
+          {"1213", "Coral suit"}}},
         // The goods' and the pearls' item names, and the one family of fish: the kit's race 1.
         {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}, {"901", "Crown coupon"}, {"902", "Medal coupon"}}},
         // The texts of mode 16's special achievements (its PvE targets).

@@ -104,6 +104,17 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddText(lobby, d + ".bgfishattribute.txthp", {30, 444, 148, 530});
     AddText(lobby, d + ".bgfishattribute.txtspeed", {152, 444, 270, 530});
     AddText(lobby, d + ".txtiintroduce", {30, 444, 270, 530});
+    // A fish's rating under the preview: nine stars, each of a half and a full, framed in the
+    // rating's colour.
+    AddClip(lobby, d + ".bgstargroup", {80, 340, 224, 360});
+    for (int k = 1; k <= 9; ++k) {
+        const std::string star = ShopKitNumbered(d + ".bgstargroup.bgstar", k);
+        const int x = 80 + (k - 1) * 16;
+        AddClip(lobby, star, {x, 340, x + 15, 358});
+        AddTimeline(lobby, star + ".bgstar", {x, 340, x + 15, 358}, 5);
+        AddClip(lobby, star + ".bgstar01", {x + 2, 342, x + 7, 356});
+        AddClip(lobby, star + ".bgstar02", {x + 7, 342, x + 13, 356});
+    }
     AddButton(lobby, d + ".btnpage03", {30, 330, 70, 370});
     AddButton(lobby, d + ".btnpage04", {230, 330, 270, 370});
 

@@ -26,10 +26,13 @@ constexpr size_t kMaxPriceOptions = 5;
 // The game server's push of a user's currencies (no result field: it answers no request).
 constexpr uint16_t kUserInfoUpdate = 0x310C;
 
-// A row of "store.goods": six numbers, then optionally the goods kind and the record's flags.
+// A row of "store.goods": six numbers, then optionally the goods kind, the record's flags and
+// further items that make it a suit (at most the record's ten goods).
+constexpr size_t kStoreGoodsMaxFields = 8 + 9;
+
 bool IsStoreGoods(const std::vector<int64_t>& g)
 {
-    return g.size() >= 6 && g.size() <= 8;
+    return g.size() >= 6 && g.size() <= kStoreGoodsMaxFields;
 }
 
 // A goods' row of "store.prices": its id, its discount percent, then each price option's money and
@@ -348,9 +351,13 @@ bool WriteStoreRecord(const Scenario& s, uint32_t id, LobbyBody& b)
         if (!IsStoreGoods(g) || uint32_t(g[1]) != id)
             continue;
         const int32_t kind = g.size() >= 7 ? int32_t(g[6]) : 0;
-        const uint32_t flags = g.size() == 8 ? uint32_t(g[7]) : 0;
-        b.I32(1).U32(id).U32(1).I32(int32_t(id));
+        const uint32_t flags = g.size() >= 8 ? uint32_t(g[7]) : 0;
+        const size_t extra = g.size() > 8 ? g.size() - 8 : 0;
+        b.I32(1).U32(id).U32(uint32_t(1 + extra)).I32(int32_t(id));
         b.I32(kind).I32(int32_t(g[2])).I32(int32_t(g[3]));
+        // A suit's further items, one of each, of the first item's kind.
+        for (size_t k = 8; k < g.size(); ++k)
+            b.I32(kind).I32(int32_t(g[k])).I32(1);
         const std::vector<int64_t> prices = FindStorePrices(s, id);
         if (prices.empty()) {
             b.U32(0).Str("").U32(flags).U32(1).U32(100).U32(0);
