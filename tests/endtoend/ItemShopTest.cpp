@@ -5,6 +5,7 @@
 // and a coupon are sold beside it.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
+#include "ShopSteps.h"
 #include "StartRoadSteps.h"
 
 #include "Game/menu/DlgAquarium.h"
@@ -172,9 +173,11 @@ const char* const kKindsOfGoods = "store.goods = 1:1201:801:1:40:0,1:1211:2:1:30
 
 // Taps the fish, the suit and the coupon in turn, noting what the shop makes of each.
 struct KindsRoad {
-    testkit::ClipTap quick, fish, suit, coupon;
-    uint64_t homeFrame = 0, pagedFrame = 0, fishFrame = 0, suitFrame = 0, couponFrame = 0;
-    bool asked = false, done = false;
+    KindsRoad() { opened.goodsCount = 4; }
+    testkit::ShopOpened opened;
+    testkit::ClipTap fish, suit, coupon;
+    uint64_t fishFrame = 0, suitFrame = 0, couponFrame = 0;
+    bool done = false;
     bool fishPreviewed = false, fishRated = false, suitPreviewIsFish = true, couponPreview = false;
     std::string fishName, suitName, couponName, state;
     uint32_t suitGoods = 0;
@@ -187,22 +190,8 @@ struct KindsRoad {
     }
     void Step(EndToEndRun::Frame& now)
     {
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-        if (!homeFrame && home && home->IsShow())
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames)
-            return;
-        if (!asked) {
-            g_bToShopMenuDirectly = true;
-            asked = true;
-        }
-        auto* shop = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-        if (!shop || !shop->IsShow())
-            return;
-        if (!pagedFrame && shop->m_goodsCache[1].size() == 4)
-            pagedFrame = now.number;
-        if (!pagedFrame || now.number < pagedFrame + kSettleFrames)
+        DlgChestShop* shop = opened.Step(now);
+        if (!shop)
             return;
         if (!fish.Step(now.number, testkit::LobbyClip(Cell(1, 2))))
             return;
@@ -337,7 +326,7 @@ TEST(EndToEnd, TheShopSellsAFishASuitAndACoupon)
     run.StopWhen([&] { return road.done; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(road.pagedFrame, 0u) << "the four goods never arrived";
+    ASSERT_NE(road.opened.pagedFrame, 0u) << "the four goods never arrived";
     ASSERT_NE(road.fishFrame, 0u) << "the fish was not selected";
     // The fish for sale takes the preview's place, with its race's rating.
     EXPECT_EQ("Clownfish", road.fishName);

@@ -1,12 +1,15 @@
 // The buy-options popup in the real client. Its price list: beside the chosen goods, the goods'
 // price and the player's coupon for it; a row goes to the shop's purchase confirmation. A gift:
 // the player's friend list comes with the login, the shop's give button opens the gift form, the
-// friend is picked from the receiver panel and the send button gives the game server packet 151.
+// friend is picked from the receiver panel and the send button gives the game server packet 151;
+// an item of the bag is given the same way from the bag's give button.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "ShopSteps.h"
 #include "StartRoadSteps.h"
 
+#include "Game/Network/GameRoom.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgChestShop.h"
@@ -194,6 +197,60 @@ struct GiftRoad {
     }
 };
 
+// The bag's first item given to the friend: the bag button, the item's cell, the give button (a
+// friend may receive it), the friend, the send button.
+struct BagGiftRoad {
+    testkit::ShopOpened opened;
+    testkit::ClipTap bagButton, item, give, receiver, send;
+    uint64_t bagFrame = 0, selectedFrame = 0, formFrame = 0, chosenFrame = 0;
+    int giveFrame = -1;
+    unsigned itemId = 0;
+    std::string giveText, itemName, formItem;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        DlgChestShop* shop = opened.Step(now);
+        if (!shop)
+            return;
+        if (!bagButton.Step(now.number, testkit::LobbyClip("LGM.moduleshop.btnshopchest")))
+            return;
+        if (!bagFrame && !shop->m_isShopFace && shop->BagEntry(0) && !shop->InputBlocked())
+            bagFrame = now.number;
+        if (!bagFrame || now.number < bagFrame + kSettleFrames)
+            return;
+        if (!item.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.btnshop")))
+            return;
+        if (!selectedFrame && shop->m_selectedBagItem)
+            selectedFrame = now.number;
+        if (!selectedFrame || now.number < selectedFrame + kSettleFrames)
+            return;
+        fplayer::character* giveButton = testkit::LobbyClip("LGM.moduleshop.modelshow.btn02");
+        if (giveFrame < 0 && giveButton) {
+            giveFrame = giveButton->get_current_frame();
+            giveText = testkit::LobbyFieldText("LGM.moduleshop.modelshow.btn02.text");
+            itemName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
+            if (shop->m_selectedBagItem && shop->m_selectedBagItem->m_item)
+                itemId = unsigned(shop->m_selectedBagItem->m_item->GetGUID());
+        }
+        if (!give.Step(now.number, giveButton))
+            return;
+        fplayer::character* form = testkit::LobbyClip(kForm);
+        if (!formFrame && form && form->m_visible)
+            formFrame = now.number;
+        if (!formFrame || now.number < formFrame + kSettleFrames)
+            return;
+        if (formItem.empty())
+            formItem = testkit::LobbyFieldText("LGM.modelshopbuy.bgsendgroup.txtitem");
+        if (!receiver.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.listfriend.bg01.bgItem")))
+            return;
+        if (!chosenFrame && Popup() && !Popup()->m_receiver.empty())
+            chosenFrame = now.number;
+        if (!chosenFrame || now.number < chosenFrame + kSettleFrames)
+            return;
+        send.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgsendgroup.btneditor"));
+    }
+};
+
 } // namespace shopgifte2e
 
 TEST(EndToEnd, TheBuyOptionsPopupListsThePriceAndTheCouponBesideTheGoods)
@@ -321,4 +378,40 @@ TEST(EndToEnd, ThePopupBuysTheSecondPriceAtItsDiscountedPrice)
     const std::string purchase = testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
     for (const char* part : {"store=1201", "option=1", "discount=80", "extra=0"})
         EXPECT_NE(purchase.find(part), std::string::npos) << part << " in " << purchase;
+}
+
+TEST(EndToEnd, TheBagGivesAnItemToTheChosenFriend)
+{
+    using namespace shopgifte2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_bag_gift", kGiftScenario));
+    BagGiftRoad road;
+    run.PaceFrames(1, kLastFrame);
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen(
+        [&] {
+            DlgShopBuyList* popup = Popup();
+            return road.send.released && popup && !popup->IsShow();
+        },
+        10);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(road.bagFrame, 0u) << "the bag never opened";
+    ASSERT_NE(road.selectedFrame, 0u) << "the item was not selected";
+    // Coral may receive the item: the second button gives rather than deletes.
+    EXPECT_EQ(0, road.giveFrame);
+    EXPECT_EQ("Give", road.giveText);
+    ASSERT_NE(road.formFrame, 0u) << "the gift form never opened";
+    EXPECT_EQ(road.itemName, road.formItem) << "the form gives the selected item";
+    ASSERT_NE(road.chosenFrame, 0u) << "no receiver was chosen";
+    ASSERT_TRUE(road.send.released);
+    // Kind 0 (an owned item), the selected item's id, to Coral.
+    ASSERT_NE(road.itemId, 0u);
+    const std::string gift = testkit::LineWith(lines, {"SEND_ACCOUNT_ITEM"});
+    const std::string parts[] = {"kind=0", "id=" + std::to_string(road.itemId) + " ", "to=\"20002\""};
+    for (const std::string& part : parts)
+        EXPECT_NE(gift.find(part), std::string::npos) << part << " in " << gift;
+    EXPECT_EQ(testkit::LinesWith(lines, "SEND_ACCOUNT_ITEM"), 1u);
 }
