@@ -1,7 +1,7 @@
 // One task group on its own: what leaves the tasks in play for the finished ones, which task is
 // first, and when a task counts as completed, finished or done.
 #include "Game/data/AchievementRecord.h"
-#include "Game/game/GameTask.h"
+#include "Game/game/Quest/GameTask.h"
 
 #include <gtest/gtest.h>
 

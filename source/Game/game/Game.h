@@ -9,7 +9,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/AccountRecords.h"
-#include "Game/game/GameTask.h"
+#include "Game/game/Quest/GameTask.h"
 #include "Game/game/LottoState.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/StrengthenInfo.h"

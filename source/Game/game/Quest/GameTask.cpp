@@ -1,4 +1,4 @@
-#include "Game/game/GameTask.h"
+#include "Game/game/Quest/GameTask.h"
 
 #include "Game/data/AchievementRecord.h"
 
