@@ -23,12 +23,14 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/ToolFunction.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
 #include "eng/IDevice.h"
 #include "eng/core/quaternion.h"
 #include "eng/gui/CNoMipMaps.h"
@@ -71,22 +73,9 @@ constexpr float kStrengthenStoneScale = 0.75f;
 constexpr int kStrengthenLineLabels[4] = {1951, 1952, 1953, 1954};
 constexpr int kStrengthenLineKinds[4] = {3, 0, 1, 2};
 
-std::string StrengthenUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 eng::video::IVideoDriver* StrengthenDriver()
 {
     return s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-}
-
-std::string StrengthenNumbered(const char* format, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
 }
 
 uint64_t StrengthenFishGuid(uint32_t fish)
@@ -122,7 +111,7 @@ bool DlgCharacterStrengthen::Init()
     for (int j = 0; j < kAttributeItems; ++j) {
         st_attribute_item& item = m_attributeItems[j];
         item.menu = m_pMenu;
-        item.clip = FindChildCharacter(StrengthenNumbered("bgattributegroup.group.bgattributeoptions%02d", j + 1).c_str());
+        item.clip = FindChildCharacter(NumberedName("bgattributegroup.group.bgattributeoptions%02d", j + 1).c_str());
         if (!item.clip)
             continue;
         item.text = FindUnder("text", item.clip);
@@ -137,13 +126,13 @@ bool DlgCharacterStrengthen::Init()
     }
     for (int k = 0; k < kAttributeLines; ++k) {
         m_lines[k].menu = m_pMenu;
-        m_lines[k].clip = FindChildCharacter(StrengthenNumbered("bgattribute%02d", k + 1).c_str());
+        m_lines[k].clip = FindChildCharacter(NumberedName("bgattribute%02d", k + 1).c_str());
         m_lines[k].text = m_lines[k].clip ? FindUnder("text02", m_lines[k].clip) : nullptr;
     }
     for (int i = 0; i < kCarouselItems; ++i) {
         st_character_item& item = m_items[i];
         item.menu = m_pMenu;
-        item.clip = FindChildCharacter(StrengthenNumbered("bggroup01.group.anim.bg%02d", i + 1).c_str());
+        item.clip = FindChildCharacter(NumberedName("bggroup01.group.anim.bg%02d", i + 1).c_str());
         item.frameClip = item.clip;
         if (!item.clip)
             continue;
@@ -238,7 +227,7 @@ void DlgCharacterStrengthen::SetupLists()
 void DlgCharacterStrengthen::_InitText()
 {
     if (fplayer::character* title = FindChildCharacter("txttitle"))
-        SetText(title, StrengthenUiText(1614).c_str());
+        SetText(title, MenuText(1614));
     DlgBase::_InitText();
     m_window.initText();
     for (st_attribute_item& item : m_attributeItems) {
@@ -248,7 +237,7 @@ void DlgCharacterStrengthen::_InitText()
     for (st_attribute& line : m_lines)
         SetText(line.text, "");
     if (m_btnBreak)
-        SetText(FindUnder("text", m_btnBreak), StrengthenUiText(1835).c_str());
+        SetText(FindUnder("text", m_btnBreak), MenuText(1835));
 }
 
 bool DlgCharacterStrengthen::IsShow()
@@ -455,7 +444,7 @@ void DlgCharacterStrengthen::RefreshCharacterStatus(int selected)
             item.state = st_character_item::SELECTABLE;
             SetClipVisible(item.btnRelease, true);
             StopClipOnFrame(item.btnRelease, 0);
-            SetText(item.btnReleaseText, StrengthenUiText(1464).c_str());
+            SetText(item.btnReleaseText, MenuText(1464));
             StopClipOnFrame(item.chooseState, 0);
         } else if (i == centre) {
             item.state = st_character_item::ACTIVE;
@@ -487,7 +476,7 @@ void DlgCharacterStrengthen::SetCharacterAttribute(int)
         kqv::string_t<128> coloured;
         GetHtmlString(bonusText, coloured, false, eng::video::SColor(0, 255, 59, 255));
         char line[256];
-        std::snprintf(line, sizeof line, "%s %lld%s", StrengthenUiText(kStrengthenLineLabels[k]).c_str(), base,
+        std::snprintf(line, sizeof line, "%s %lld%s", MenuText(kStrengthenLineLabels[k]), base,
                       coloured.c_str());
         SetText(m_lines[k].text, line);
     }
@@ -546,7 +535,7 @@ void DlgCharacterStrengthen::SetAttributeData(int slot, int index)
     const st_strengthen_info* record = SelectedRecord();
     const bool broken = record && record->limitBroken;
     if (const st_strengthen_attri* attr = entry.first) {
-        SetText(item.text, StrengthenNumbered(StrengthenUiText(1615).c_str(), entry.second + 1).c_str());
+        SetText(item.text, FillText(MenuText(1615), {entry.second + 1}).c_str());
         const bool locked = !attr->hasDetail || (attr->flagA && !broken);
         if (locked)
             SetText(item.text01, "");
@@ -918,7 +907,7 @@ void DlgCharacterStrengthen::ClickBreak()
     if (!record)
         return;
     if (DlgAfterSelectFish::IsFishLocked(record->characterId)) {
-        sessionui::ShowNotice(StrengthenUiText(kStrengthenLockedFishText));
+        sessionui::ShowNotice(MenuText(kStrengthenLockedFishText));
         return;
     }
     auto* exchange = sessionui::LobbyDlg<DlgFishExchange>(kStrengthenExchangeSlot);
@@ -945,7 +934,7 @@ void DlgCharacterStrengthen::SetLimitStoneTip()
     Game* game = Game::getInstance();
     const int stone = game ? int(game->m_strengthenValue2) : 0;
     if (GetItem(stone)) {
-        sessionui::ShowOffer(StrengthenUiText(1799),
+        sessionui::ShowOffer(MenuText(1799),
                              new CallbackFuncMember<DlgCharacterStrengthen>(
                                  &DlgCharacterStrengthen::CallbackUseLimitStone, this));
         return;
@@ -954,7 +943,7 @@ void DlgCharacterStrengthen::SetLimitStoneTip()
     if (!box)
         return;
     DlgMsgBox::tag_MsgItem item;
-    item.text = StrengthenUiText(1800);
+    item.text = MenuText(1800);
     item.yesLabel = CStringManager::GetString(40);
     item.noLabel = CStringManager::GetString(209);
     item.customLabels = 1;

@@ -15,6 +15,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
@@ -51,12 +52,6 @@ constexpr int kChestShopActionOpen = 5;
 bool ChestShopCarrierChannel()
 {
     return _app_sale_channel == kChestShopCarrierChannel;
-}
-
-const char* ChestShopText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
 }
 
 } // namespace
@@ -161,10 +156,8 @@ bool DlgChestShop::Init()
     m_chShopTabs = nullptr;
     m_tabs.assign(kChestTabs, _st_table());
     for (int n = 1; n <= kChestTabs; ++n) {
-        char name[48];
-        std::snprintf(name, sizeof name, "bgtabfive.btnshoptab%02d", n);
         _st_table& t = m_tabs[size_t(n - 1)];
-        t.tab = t.click = Find(name);
+        t.tab = t.click = Find(NumberedName("bgtabfive.btnshoptab%02d", n).c_str());
         t.text = t.tab ? RoradeVO::Find("text", t.tab) : nullptr;
         t.label = t.tab ? RoradeVO::Find("txtshoptab01", t.tab) : nullptr;
         t.menu = m_pMenu;
@@ -293,10 +286,10 @@ void DlgChestShop::ShowIntimacyHelp(bool show)
 {
     _st_intimacy_help& h = m_intimacyHelp;
     if (show) {
-        Put(h.title, ChestShopText(1171));
+        Put(h.title, MenuText(1171));
         static const int kHelpTexts[4] = {1199, 1173, 1174, 1175};
         for (int k = 0; k < 4; ++k)
-            Put(h.info[k], ChestShopText(kHelpTexts[k]));
+            Put(h.info[k], MenuText(kHelpTexts[k]));
     }
     SetClipVisible(h.root, show);
 }
@@ -312,7 +305,7 @@ void DlgChestShop::_InitText()
 {
     if (!m_pDlgChr)
         return;
-    m_title = ChestShopText(m_isShopFace ? 214 : (m_openTab == kChestShopFishTab ? 1835 : 215));
+    m_title = MenuText(m_isShopFace ? 214 : (m_openTab == kChestShopFishTab ? 1835 : 215));
     Put(m_pTitleText, m_title.c_str());
     static const struct {
         const char* path;
@@ -337,7 +330,7 @@ void DlgChestShop::_InitText()
                   {"bgchuang.btnSure.txtSure", 20},
                   {"bgchuang.btnCancel.txtSure", 40}};
     for (const auto& t : kTexts)
-        Put(Find(t.path), ChestShopText(t.id));
+        Put(Find(t.path), MenuText(t.id));
     for (const char* empty : {"txtadvertising", "txtPriceOrigin01", "txtPriceCurrent01"})
         Put(Find(empty), "");
     ShowIntimacyHelp(m_intimacyHelp.root && m_intimacyHelp.root->m_visible);
@@ -380,10 +373,8 @@ void DlgChestShop::SetTabRes()
     }
     m_tabs.assign(size_t(count), _st_table());
     for (int n = 1; n <= count; ++n) {
-        char name[48];
-        std::snprintf(name, sizeof name, "%s.btnshoptab%02d", layout, n + shift);
         _st_table& t = m_tabs[size_t(n - 1)];
-        t.tab = t.click = Find(name);
+        t.tab = t.click = Find(NumberedName((std::string(layout) + ".btnshoptab%02d").c_str(), n + shift).c_str());
         t.text = t.tab ? RoradeVO::Find("text", t.tab) : nullptr;
         t.label = t.tab ? RoradeVO::Find("txtshoptab01", t.tab) : nullptr;
         t.menu = m_pMenu;

@@ -21,6 +21,7 @@
 #include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -129,12 +130,6 @@ constexpr uint8_t kChestShopBagFishBound = 2;
 constexpr uint8_t kChestShopBagGuildHeld = 4;
 constexpr size_t kChestShopBagTextBytes = 255;
 
-const char* ChestShopBagText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 const ItemPrototype* ChestShopBagProto(const GameRoomUserItem* entry)
 {
     return entry && entry->m_item ? entry->m_item->GetProto() : nullptr;
@@ -158,7 +153,7 @@ bool ChestShopBagUsable(const ItemPrototype& proto)
 
 bool ChestShopBagAsk(int textId, CallbackFuncBase* callback)
 {
-    return sessionui::ShowBoxForm(kChestShopBagBoxLayout, ChestShopBagText(textId), callback);
+    return sessionui::ShowBoxForm(kChestShopBagBoxLayout, MenuText(textId), callback);
 }
 
 // The race fits the item: its race family lists the race, else its race is none or the same.
@@ -329,13 +324,13 @@ void DlgChestShop::ShowBagCellAction(_st_article& a, const ItemPrototype& proto,
     const int use = ChestShopBagIsCoupon(proto) ? 252 : 229;
     if (state == 0) {
         SetClipVisible(a.bgLabel, false);
-        a.SetTxtBuyInfo(m_pMenu, ChestShopBagText(use));
+        a.SetTxtBuyInfo(m_pMenu, MenuText(use));
         return;
     }
     StopClipOnFrame(a.bgLabel, 1);
     SetClipVisible(a.bgLabel, true);
-    Put(a.txtLabel, ChestShopBagText(state == 1 ? 230 : 231));
-    a.SetTxtBuyInfo(m_pMenu, ChestShopBagText(state == 1 ? 228 : use));
+    Put(a.txtLabel, MenuText(state == 1 ? 230 : 231));
+    a.SetTxtBuyInfo(m_pMenu, MenuText(state == 1 ? 228 : use));
 }
 
 void DlgChestShop::SetEquipFishCell(int cell, int index)
@@ -352,7 +347,7 @@ void DlgChestShop::SetEquipFishCell(int cell, int index)
         SetClipVisible(ch, false);
     SetClipVisible(a.cell ? RoradeVO::Find("txtattribute01", a.cell) : nullptr, false);
     const bool checked = std::find(m_selectedFish.begin(), m_selectedFish.end(), fishId) != m_selectedFish.end();
-    Put(a.btn01 ? RoradeVO::Find("text", a.btn01) : nullptr, ChestShopBagText(checked ? 40 : 1464));
+    Put(a.btn01 ? RoradeVO::Find("text", a.btn01) : nullptr, MenuText(checked ? 40 : 1464));
     SetClipVisible(a.btnDuigou, checked);
     const bool current = index == m_selectedFishIndex;
     a.ShowLight(bgordercard(checked ? (current ? 3 : 2) : (current ? 0 : 1)));
@@ -392,16 +387,16 @@ std::string DlgChestShop::ExpiryText(const GameRoomUserItem& entry, int language
 {
     const time_t expiry = time_t(uint32_t(entry.m_value64));
     if (expiry == 0)
-        return ChestShopBagText(237);
+        return MenuText(237);
     struct tm local = {};
     if (!localtime_r(&expiry, &local))
-        return ChestShopBagText(237);
+        return MenuText(237);
     // The two Chinese packs write the year first.
     const bool chinese = language == 8 || language == 9;
     const int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
     if (chinese)
-        return FillText(ChestShopBagText(240), {local.tm_hour, local.tm_min, year, month, day}, kChestShopBagTextBytes);
-    return FillText(ChestShopBagText(240), {local.tm_hour, local.tm_min, month, day, year}, kChestShopBagTextBytes);
+        return FillText(MenuText(240), {local.tm_hour, local.tm_min, year, month, day}, kChestShopBagTextBytes);
+    return FillText(MenuText(240), {local.tm_hour, local.tm_min, month, day, year}, kChestShopBagTextBytes);
 }
 
 void DlgChestShop::RefreshBagGoodsResItemShow()
@@ -490,7 +485,7 @@ void DlgChestShop::ClickEquipments(int cell)
         if (proto && ChestShopBagUsable(*proto)) {
             m_deleteMode = true;
             article.SetBuyBtnVisible(true);
-            article.SetTxtBuyInfo(m_pMenu, ChestShopBagText(state == 1 ? 228 : ChestShopBagIsCoupon(*proto) ? 252 : 229));
+            article.SetTxtBuyInfo(m_pMenu, MenuText(state == 1 ? 228 : ChestShopBagIsCoupon(*proto) ? 252 : 229));
         } else {
             article.SetBuyBtnVisible(false);
         }
@@ -546,7 +541,7 @@ void DlgChestShop::ClickBagFish(_st_article& article, int index)
     RefreshViewFishModel(guid);
     const bool locked = ChestShopBagFishLocked(ChestShopBagFishId(guid));
     StopClipOnFrame(lockSwitch, locked ? 0 : 1);
-    Put(m_chGiftBtn ? RoradeVO::Find("text", m_chGiftBtn) : nullptr, ChestShopBagText(locked ? 2078 : 2077));
+    Put(m_chGiftBtn ? RoradeVO::Find("text", m_chGiftBtn) : nullptr, MenuText(locked ? 2078 : 2077));
     if (ViewUnit()) {
         Put(m_chInfo, m_viewRaceName.c_str());
         Put(m_chInfoDate, "");
@@ -565,7 +560,7 @@ void DlgChestShop::ShowBagFishAttributes(uint32_t fishId)
     DlgAfterSelectFish::GetFishStrengthAttribute(fishId, bonus);
     // The base value, then any strengthening in green after it.
     const auto line = [&](int label, int attribute) {
-        std::string text = std::string(ChestShopBagText(label)) + " " +
+        std::string text = std::string(MenuText(label)) + " " +
                            DlgBase::GetNumTxtWest(total[attribute] - bonus[attribute]);
         if (bonus[attribute] >= 1)
             text += "\x12" "font color = '#66ff66'" "\x13" "+" + DlgBase::GetNumTxtWest(bonus[attribute]) +
@@ -599,11 +594,11 @@ void DlgChestShop::ShowEquipBtnOnBagPage(bool show, int index)
         const int state = BagEquipState(index);
         int frame = 0;
         if (state == 1) {
-            Put(buyText, ChestShopBagText(228));
+            Put(buyText, MenuText(228));
         } else if (ChestShopBagIsCoupon(*proto)) {
-            Put(buyText, ChestShopBagText(252));
+            Put(buyText, MenuText(252));
         } else {
-            Put(buyText, ChestShopBagText(229));
+            Put(buyText, MenuText(229));
             frame = fit;
         }
         if ((entry->m_flags == kChestShopBagGuildHeld && entry->m_guildId != 0 &&
@@ -626,10 +621,10 @@ void DlgChestShop::ShowEquipBtnOnBagPage(bool show, int index)
     fplayer::character* giftText = m_chGiftBtn ? RoradeVO::Find("text", m_chGiftBtn) : nullptr;
     if (canSend || !m_deleteMode) {
         m_deleteMode = false;
-        Put(giftText, ChestShopBagText(1154));
+        Put(giftText, MenuText(1154));
     } else {
         StopClipOnFrame(m_chGiftBtn, 0);
-        Put(giftText, ChestShopBagText(246));
+        Put(giftText, MenuText(246));
     }
 }
 
@@ -726,7 +721,7 @@ void DlgChestShop::CallbackDeleteItem(void* answer)
         RequestDeleteItem(entry->m_item);
     }
     m_deleteMode = false;
-    Put(m_chGiftBtn ? RoradeVO::Find("text", m_chGiftBtn) : nullptr, ChestShopBagText(1154));
+    Put(m_chGiftBtn ? RoradeVO::Find("text", m_chGiftBtn) : nullptr, MenuText(1154));
     const bool hideBlood = m_curTab != kChestShopBagFishTab || !m_isShopFace;
     for (_st_two_items& row : m_cells)
         for (_st_article& a : row.items) {

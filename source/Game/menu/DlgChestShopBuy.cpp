@@ -21,6 +21,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/ShopPrices.h"
 #include "Game/data/CDbStringMgr.h"
@@ -49,12 +50,6 @@ constexpr int kChestShopBuyOk = 0x6000;
 constexpr int kChestShopBuyOkGift = 0x6018;
 // The coupon dialog's goods row.
 constexpr int kChestShopBuyCouponWait = 128;
-
-const char* ChestShopBuyText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 bool ChestShopBuyVip()
 {
@@ -138,12 +133,12 @@ void DlgChestShop::ShowCellPrice(_st_article& a, const Store& row)
     if (!amount.empty()) {
         StopClipOnFrame(a.bgLabel, 0);
         SetClipVisible(a.bgLabel, true);
-        Put(a.txtLabel, FillText(ChestShopBuyText(258), {amount.c_str()}, kChestShopBuyTextBytes).c_str());
+        Put(a.txtLabel, FillText(MenuText(258), {amount.c_str()}, kChestShopBuyTextBytes).c_str());
     } else {
         SetClipVisible(a.bgLabel, false);
     }
     if (a.txtPrepaidBuy)
-        a.SetTxtBuyInfo(m_pMenu, ChestShopBuyText(carrierTab && !limit ? 209 : 816));
+        a.SetTxtBuyInfo(m_pMenu, MenuText(carrierTab && !limit ? 209 : 816));
 }
 
 void DlgChestShop::OnClickedBuyStoreBtn()
@@ -155,7 +150,7 @@ void DlgChestShop::OnClickedBuyStoreBtn()
             return;
         const Store& row = *m_selectedStorePtr;
         const long long price = row.Price(0);
-        const std::string text = FillText(ChestShopBuyText(1552), {StoreName(row).c_str(), price, price / 100},
+        const std::string text = FillText(MenuText(1552), {StoreName(row).c_str(), price, price / 100},
                                           kChestShopBuyTextBytes);
         if (!ChestShopBuyAsk(text, new CallbackFuncMember<DlgChestShop>(&DlgChestShop::ChinaMobileStoreCallBack, this)))
             LOG_W("==cannot find DLG_MSG_BOX==================");
@@ -195,7 +190,7 @@ void DlgChestShop::ShowBuyTip(int option)
     GetStoreAttriName(&row, name);
     const int textId = ChestShopBuyLocked(row) ? 1348 : 1183;
     const std::string text =
-        FillText(ChestShopBuyText(textId), {amount.str().c_str(), name.str().c_str()}, kChestShopBuyTextBytes);
+        FillText(MenuText(textId), {amount.str().c_str(), name.str().c_str()}, kChestShopBuyTextBytes);
     ChestShopBuyAsk(text, new CallbackFuncMember<DlgChestShop>(&DlgChestShop::CallBackBuyNew, this));
 }
 
@@ -289,7 +284,7 @@ void DlgChestShop::FinishBuyArticle(int result)
         if (m_buyState == 0)
             m_buyState = kBuyIdle;
         if (m_couponUsed) {
-            sessionui::ShowBoxForm(10, FillText(ChestShopBuyText(768), {m_couponName.c_str()}, kChestShopBuyTextBytes),
+            sessionui::ShowBoxForm(10, FillText(MenuText(768), {m_couponName.c_str()}, kChestShopBuyTextBytes),
                                    nullptr);
             m_couponUsed = false;
         }
@@ -299,12 +294,12 @@ void DlgChestShop::FinishBuyArticle(int result)
         m_buyState = kBuyIdle;
         std::string text;
         if (const int id = ChestShopBuyFailureText(result)) {
-            text = ChestShopBuyText(id);
+            text = MenuText(id);
         } else if (m_couponUsed) {
-            text = FillText(ChestShopBuyText(769), {m_couponName.c_str()}, kChestShopBuyTextBytes);
+            text = FillText(MenuText(769), {m_couponName.c_str()}, kChestShopBuyTextBytes);
             m_couponUsed = false;
         } else {
-            text = ChestShopBuyText(881);
+            text = MenuText(881);
         }
         sessionui::ShowBoxForm(10, text, nullptr);
     }
@@ -350,11 +345,11 @@ void DlgChestShop::ChinaMobileStoreCallBack(void* answer)
 
 void SubDlgPurchaseSuccess::_InitText()
 {
-    Put(FindUnder("txttitle"), ChestShopBuyText(1187));
-    Put(m_text, FillText(ChestShopBuyText(261), {""}, kChestShopBuyTextBytes).c_str());
+    Put(FindUnder("txttitle"), MenuText(1187));
+    Put(m_text, FillText(MenuText(261), {""}, kChestShopBuyTextBytes).c_str());
     Put(m_descriptionText, "");
     Put(m_nameText, "");
-    Put(FindUnder("btnCancel.txtSure"), ChestShopBuyText(20));
+    Put(FindUnder("btnCancel.txtSure"), MenuText(20));
 }
 
 void SubDlgPurchaseSuccess::Put(fplayer::character* ch, const char* text)
@@ -430,8 +425,8 @@ void DlgChestShop::SetStoreInCouponDialog(int storeId, const Store& row)
     if (!c.panel || !c.panel->m_visible || storeId == 0 || storeId != c.targetStoreId)
         return;
     c.target = row;
-    Put(Find("bgcoupongroup.txtPriceOrigin"), ChestShopBuyText(250));
-    Put(Find("bgcoupongroup.txtPriceCurrent"), ChestShopBuyText(251));
+    Put(Find("bgcoupongroup.txtPriceOrigin"), MenuText(250));
+    Put(Find("bgcoupongroup.txtPriceCurrent"), MenuText(251));
     SetShopItemPrice(&c.target, Find("bgcoupongroup.txtPriceOrigin01"), false);
     SetShopItemPrice(&c.target, Find("bgcoupongroup.txtPriceCurrent01"), true);
     SetStoreModelInCouponDialog(c);

@@ -14,6 +14,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -60,12 +61,6 @@ T* MsgBoardLgmDlg(int slot)
 bool MsgBoardShown(DlgBase* dlg)
 {
     return dlg && dlg->IsShow();
-}
-
-const char* MsgBoardText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
 }
 
 _UserId MsgBoardOwnId()
@@ -171,9 +166,8 @@ void DlgMessageBoard::BuildRowsAndTabs()
     m_msgListClip = FindUnder("bgplayergroup");
     m_rows.clear();
     for (int n = 1; n <= kRows; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bgplayer%02d", n);
-        m_rows.emplace_back(m_pMenu, m_msgListClip ? FindUnder(name, m_msgListClip) : nullptr);
+        const std::string name = NumberedName("bgplayer%02d", n);
+        m_rows.emplace_back(m_pMenu, m_msgListClip ? FindUnder(name.c_str(), m_msgListClip) : nullptr);
     }
     m_tabs.clear();
     for (const char* name : {"btntab01", "btntab02"}) {
@@ -192,10 +186,8 @@ void DlgMessageBoard::BuildRowsAndTabs()
     m_tipListClip = FindUnder("bgassistant");
     m_tipLines.clear();
     for (int n = 1; n <= kTipLines; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bgline%02d", n);
         _st_tip_item line;
-        line.line = m_tipListClip ? FindUnder(name, m_tipListClip) : nullptr;
+        line.line = m_tipListClip ? FindUnder(NumberedName("bgline%02d", n).c_str(), m_tipListClip) : nullptr;
         if (line.line) {
             line.btn = FindUnder("btn", line.line);
             line.icon = FindUnder("displaycallback", line.line);
@@ -256,13 +248,13 @@ void DlgMessageBoard::_InitText()
         SetClipVisible(m_tabs[1].badge, false);
     }
     HomeVisitBadge();
-    SetText(m_sendBtn ? FindUnder("textChat", m_sendBtn) : nullptr, MsgBoardText(kMsgBoardSendLabel));
-    SetText(m_greetBtnLabel, MsgBoardText(kMsgBoardGreetLabel));
+    SetText(m_sendBtn ? FindUnder("textChat", m_sendBtn) : nullptr, MenuText(kMsgBoardSendLabel));
+    SetText(m_greetBtnLabel, MenuText(kMsgBoardGreetLabel));
     SetText(m_inputBar ? FindUnder("txtword", m_inputBar) : nullptr,
-            FillText(MsgBoardText(kMsgBoardLimitText), {kInputLimit}).c_str());
+            FillText(MenuText(kMsgBoardLimitText), {kInputLimit}).c_str());
     if (m_tabs.size() > 1) {
-        SetText(m_tabs[0].text, MsgBoardText(kMsgBoardTipsTab));
-        SetText(m_tabs[1].text, MsgBoardText(kMsgBoardMessagesTab));
+        SetText(m_tabs[0].text, MenuText(kMsgBoardTipsTab));
+        SetText(m_tabs[1].text, MenuText(kMsgBoardMessagesTab));
     }
     SetText(m_panelCountText, "");
 }
@@ -305,7 +297,7 @@ void DlgMessageBoard::Show(bool show)
             m_entries.clear();
             RefreshMsgBook();
             SetClipFrame(m_editBtnState, kMsgBoardBtnEnabled);
-            SetText(m_editBtnLabel, MsgBoardText(kMsgBoardWriteLabel));
+            SetText(m_editBtnLabel, MenuText(kMsgBoardWriteLabel));
             if (m_tabs.size() > 1)
                 SetClipVisible(m_tabs[1].badge, false);
             m_boardOwner = visit->GetOwnerGuid();
@@ -315,7 +307,7 @@ void DlgMessageBoard::Show(bool show)
             m_entries.clear();
             RefreshMsgBook();
             SetClipFrame(m_editBtnState, kMsgBoardBtnDisabled);
-            SetText(m_editBtnLabel, MsgBoardText(kMsgBoardDeleteLabel));
+            SetText(m_editBtnLabel, MenuText(kMsgBoardDeleteLabel));
             m_newVisitCount = 0;
             if (m_tabs.size() > 1) {
                 SetText(m_tabs[1].badgeText, "0");
@@ -364,7 +356,7 @@ void DlgMessageBoard::ShowGroup(bool messages)
 
 void DlgMessageBoard::SetHeadlineClip()
 {
-    SetText(m_headlineClip, m_tab == 1 ? m_headline.c_str() : MsgBoardText(kMsgBoardTipsHeadline));
+    SetText(m_headlineClip, m_tab == 1 ? m_headline.c_str() : MenuText(kMsgBoardTipsHeadline));
 }
 
 void DlgMessageBoard::SetNewYearGreetingInfo(const NewYearGreetingInfo& greeting)
@@ -373,10 +365,10 @@ void DlgMessageBoard::SetNewYearGreetingInfo(const NewYearGreetingInfo& greeting
     m_headline.clear();
     if (greeting.enabled) {
         if (greeting.greeted)
-            m_headline = MsgBoardText(kMsgBoardGreeted);
+            m_headline = MenuText(kMsgBoardGreeted);
         else if (greeting.remain >= 1) {
             m_greetingAvailable = true;
-            m_headline = FillText(MsgBoardText(kMsgBoardGreetRemain), {greeting.remain}, 511);
+            m_headline = FillText(MenuText(kMsgBoardGreetRemain), {greeting.remain}, 511);
         }
     }
     SetClipVisible(m_greetBtn, m_greetingAvailable && m_tab == 1);
@@ -615,7 +607,7 @@ void DlgMessageBoard::SendMessage()
     if (!HoldsNonSpace(m_inputText)) {
         CGM* cgm = CGM::s_instance.get();
         if (auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr)
-            box->ShowMsg(MsgBoardText(kMsgBoardBlankMessage), nullptr, 10, 2, 1, false, false, true, false, false, "",
+            box->ShowMsg(MenuText(kMsgBoardBlankMessage), nullptr, 10, 2, 1, false, false, true, false, false, "",
                          "", false, false);
         return;
     }
@@ -636,7 +628,7 @@ void DlgMessageBoard::SendMessage()
 
 void DlgMessageBoard::SendGreeting()
 {
-    if (!WebServiceData::LeaveMessage(m_boardOwner, MsgBoardText(kMsgBoardGreetMessage), 1)) {
+    if (!WebServiceData::LeaveMessage(m_boardOwner, MenuText(kMsgBoardGreetMessage), 1)) {
         ShowOperateFailedTip();
         return;
     }
@@ -646,7 +638,7 @@ void DlgMessageBoard::SendGreeting()
     }
     ShowEditing(false);
     m_greetingAvailable = false;
-    m_headline = MsgBoardText(kMsgBoardGreeted);
+    m_headline = MenuText(kMsgBoardGreeted);
     SetClipVisible(m_greetBtn, false);
     SetHeadlineClip();
 }

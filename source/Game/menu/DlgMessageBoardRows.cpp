@@ -5,6 +5,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -40,12 +41,6 @@ void MsgRowWrite(BaseMenu* menu, fplayer::character* clip, const std::string& te
 {
     if (menu && clip)
         menu->SetSWFText(clip, text.c_str(), eng::video::SColor(0));
-}
-
-const char* MsgRowText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
 }
 
 } // namespace
@@ -100,13 +95,13 @@ void DlgMessageBoard::msgItem::FillWithMsg(const VisitInfo& entry)
     const int days = LocalDayDistance(t, s_now ? s_now() : time(nullptr));
     std::string when;
     if (days == -1)
-        when = FillText("%s %s", {MsgRowText(kMsgRowYesterday), hm}, 79);
+        when = FillText("%s %s", {MenuText(kMsgRowYesterday), hm}, 79);
     else if (days == 0)
-        when = FillText("%s %s", {MsgRowText(kMsgRowToday), hm}, 79);
+        when = FillText("%s %s", {MenuText(kMsgRowToday), hm}, 79);
     else
-        when = FillText(MsgRowText(kMsgRowDaysAgo), {-days}, 31);
+        when = FillText(MenuText(kMsgRowDaysAgo), {-days}, 31);
     MsgRowWrite(menu, timeText, when);
-    MsgRowWrite(menu, infoText, entry.content.empty() ? MsgRowText(kMsgRowPlainVisit) : SanitizePlayerText(entry.content));
+    MsgRowWrite(menu, infoText, entry.content.empty() ? MenuText(kMsgRowPlainVisit) : SanitizePlayerText(entry.content));
     userId = entry.uid.c_str();
     name = entry.nickname;
     SetClipVisible(rowClip, true);

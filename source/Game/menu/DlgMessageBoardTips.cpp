@@ -19,6 +19,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "eng/IDevice.h"
@@ -47,12 +48,6 @@ constexpr int kTipDoneText = 1838;
 constexpr int kTipLottoWait = 113;
 constexpr int kTipLogBase = 300;
 constexpr int kTipLineDone = 2;
-
-const char* TipText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 DlgReward* TipRewardCentre()
 {
@@ -229,13 +224,13 @@ int DlgMessageBoard::SetTipListItem(int slot, int index, int)
         return index + 1;
     }
     const _st_tip_data& tip = m_tips[size_t(index)];
-    SetText(line.title, tip.text.empty() ? TipText(kTipTitles[tip.kind]) : tip.text.c_str());
+    SetText(line.title, tip.text.empty() ? MenuText(kTipTitles[tip.kind]) : tip.text.c_str());
     if (TipOpen(tip)) {
         SetClipFrame(line.line, 0);
-        SetText(line.progress, FillText(TipText(kTipOpenText), {tip.done, tip.total}, 63).c_str());
+        SetText(line.progress, FillText(MenuText(kTipOpenText), {tip.done, tip.total}, 63).c_str());
     } else {
         SetClipFrame(line.line, kTipLineDone);
-        SetText(line.progress, FillText(TipText(kTipDoneText), {tip.total, tip.total}, 63).c_str());
+        SetText(line.progress, FillText(MenuText(kTipDoneText), {tip.total, tip.total}, 63).c_str());
     }
     SetClipVisible(line.line, true);
     return index + 1;

@@ -8,6 +8,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int kVisitBoardLabel = 1190;
 constexpr int kVisitOwnerName = 895;
-
-const char* VisitText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
 
 DlgMessageBoard* VisitBoard()
 {
@@ -65,7 +60,7 @@ fplayer::character* DlgOtherAquarium::NameText()
 
 void DlgOtherAquarium::_InitText()
 {
-    SetText(m_boardBtn ? FindUnder("text", m_boardBtn) : nullptr, VisitText(kVisitBoardLabel));
+    SetText(m_boardBtn ? FindUnder("text", m_boardBtn) : nullptr, MenuText(kVisitBoardLabel));
 }
 
 void DlgOtherAquarium::SetOwnerGuidAndName(const _UserId& id, const std::string& name)
@@ -73,7 +68,7 @@ void DlgOtherAquarium::SetOwnerGuidAndName(const _UserId& id, const std::string&
     m_ownerGuid = id;
     m_ownerName = name;
     fplayer::character* text = NameText();
-    SetText(text, FillText(VisitText(kVisitOwnerName), {name}, 127).c_str());
+    SetText(text, FillText(MenuText(kVisitOwnerName), {name}, 127).c_str());
     SetClipVisible(text, true);
 }
 

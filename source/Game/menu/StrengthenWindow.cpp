@@ -13,10 +13,12 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
+#include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -37,18 +39,10 @@ constexpr int kRollMissingItemText = 1866;
 const char* const kRollIdleEffect = "Effects/didiver/scene/star_roll_01.beff";
 const char* const kRollRollingEffect = "Effects/didiver/scene/star_roll_02.beff";
 
-std::string RollUiText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
-// A language-pack format with one number.
+// A language-pack text with one number; the pack text is never used as a printf format.
 std::string RollFormatNumber(int id, long long n)
 {
-    char out[512];
-    std::snprintf(out, sizeof out, RollUiText(id).c_str(), static_cast<int>(n));
-    return out;
+    return FillText(MenuText(id), {static_cast<int>(n)}, 512);
 }
 
 void RollPlaySound(int index)
@@ -207,7 +201,7 @@ void st_strengthen_window::text(fplayer::character* clip, const char* value)
 
 void st_strengthen_window::uiText(fplayer::character* clip, int id)
 {
-    text(clip, RollUiText(id).c_str());
+    text(clip, MenuText(id));
 }
 
 void st_strengthen_window::init(DlgBase* owner, BaseMenu* menu, fplayer::character* root)
@@ -239,18 +233,14 @@ void st_strengthen_window::init(DlgBase* owner, BaseMenu* menu, fplayer::charact
     m_txtAttri = find("txtattri");
     m_txtTip = find("txttip");
     for (int i = 0; i < 2; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "txtconsumption%02d", i + 1);
-        m_txtCost[i] = find(name);
+        m_txtCost[i] = find(NumberedName("txtconsumption%02d", i + 1).c_str());
     }
     for (fplayer::character* clip : {m_btnClose, m_btnRoll, m_btnKeep, m_ball, m_ballHighlight, m_light, m_progress})
         StopClipOnFrame(clip, 0);
     for (fplayer::character* clip : {m_progress, m_ballHighlight, m_ball, m_light})
         SetClipVisible(clip, false);
     for (int k = 0; k < kStars; ++k) {
-        char name[16];
-        std::snprintf(name, sizeof name, "bgstar%02d", k + 1);
-        m_stars[k].init(menu, find(name));
+        m_stars[k].init(menu, find(NumberedName("bgstar%02d", k + 1).c_str()));
     }
     setStar(0, 0, 0, 0, false);
 }
@@ -350,9 +340,7 @@ void st_strengthen_window::setInfo(int fish, int slot)
             m_sameKind = attr->detail2 == m_rolledKind;
             buttonFrame(m_btnKeep, kRollDisabledFrame);
             if (m_rolledQuality <= 4) {
-                char line[512];
-                std::snprintf(line, sizeof line, RollUiText(1618).c_str(), EnhanceQualityName(int(m_rolledQuality)));
-                text(m_txtQuality, line);
+                text(m_txtQuality, FillText(MenuText(1618), {EnhanceQualityName(int(m_rolledQuality))}, 512).c_str());
                 m_highlight = m_rolledQuality >= 3;
             }
         } else if (attr->detail3 != 0) {
@@ -517,7 +505,7 @@ void st_strengthen_window::update(int ms)
         if (m_noticePending) {
             m_noticePending = false;
             RollPlaySound(kRollSoundNotice);
-            sessionui::ShowNotice(RollUiText(kRollNoticeText));
+            sessionui::ShowNotice(MenuText(kRollNoticeText));
         }
         break;
     case STATE_FAILED:
@@ -605,9 +593,7 @@ bool st_strengthen_window::costsAffordable(const st_strengthen_attri& slot)
         if (m_needed[i] != 0 && RollOwnedCount(type) < m_needed[i]) {
             kqv::string_t<512> name;
             GetItemAttriName(int(type), name);
-            char line[1024];
-            std::snprintf(line, sizeof line, RollUiText(kRollMissingItemText).c_str(), name.c_str());
-            sessionui::ShowNotice(line);
+            sessionui::ShowNotice(FillText(MenuText(kRollMissingItemText), {name.c_str()}));
             return false;
         }
     }
@@ -619,7 +605,7 @@ void st_strengthen_window::clickRoll()
     if (m_noticePending) {
         m_noticePending = false;
         RollPlaySound(kRollSoundNotice);
-        sessionui::ShowNotice(RollUiText(kRollNoticeText));
+        sessionui::ShowNotice(MenuText(kRollNoticeText));
     }
     SetClipVisible(m_light, false);
     st_strengthen_attri* attr = shownSlot();
