@@ -46,53 +46,52 @@ TEST(EndToEnd, AGuestSetsANicknameThroughTheTextInputAndThePortraitStepFollows)
     bool typed = false, firstCaptured = false, secondCaptured = false;
     int pooledPreviews = 0;
     testkit::RgbaImage first, second;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            if (!lgm || secondCaptured)
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        if (!lgm || secondCaptured)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* setup = dynamic_cast<DlgAcountConfig*>(lgm->GetDlg(LGM::DLG_ACOUNT_CONFIG));
+        if (!setup)
+            return;
+        if (!firstStepFrame && setup->IsShow() && setup->GetStep() == 1)
+            firstStepFrame = now.number;
+        if (!firstStepFrame || now.number < firstStepFrame + kSettleFrames)
+            return;
+        if (!firstCaptured) {
+            if (ModelPool* pool = ModelPool::s_instance.get())
+                for (int i = 0; i < 2; ++i)
+                    pooledPreviews += pool->GetModelInfo(setup->GetPreview(i).m_render.m_key) ? 1 : 0;
+            firstCaptured = now.read(first);
+            return;
+        }
+        if (!typed) {
+            if (!field.Step(now.number, SetupClip("bgxuanzhe.text06")))
                 return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* setup = dynamic_cast<DlgAcountConfig*>(lgm->GetDlg(LGM::DLG_ACOUNT_CONFIG));
-            if (!setup)
-                return;
-            if (!firstStepFrame && setup->IsShow() && setup->GetStep() == 1)
-                firstStepFrame = now.number;
-            if (!firstStepFrame || now.number < firstStepFrame + kSettleFrames)
-                return;
-            if (!firstCaptured) {
-                if (ModelPool* pool = ModelPool::s_instance.get())
-                    for (int i = 0; i < 2; ++i)
-                        pooledPreviews += pool->GetModelInfo(setup->GetPreview(i).m_render.m_key) ? 1 : 0;
-                firstCaptured = now.read(first);
-                return;
+            if (!fieldTappedFrame)
+                fieldTappedFrame = now.number;
+            if (setup->GetBox(DlgAcountConfig::BOX_NICKNAME)->IsActive()) {
+                typed = testkit::TypeAndReturn("Coral", DlgAcountConfig::kMaxInputUnits);
+            } else if (now.number > fieldTappedFrame + kSettleFrames) {
+                // The tap was lost (something late came over the screen on a loaded machine):
+                // tap again.
+                field = {};
+                fieldTappedFrame = 0;
             }
-            if (!typed) {
-                if (!field.Step(now.number, SetupClip("bgxuanzhe.text06")))
-                    return;
-                if (!fieldTappedFrame)
-                    fieldTappedFrame = now.number;
-                if (setup->GetBox(DlgAcountConfig::BOX_NICKNAME)->IsActive()) {
-                    typed = testkit::TypeAndReturn("Coral", DlgAcountConfig::kMaxInputUnits);
-                } else if (now.number > fieldTappedFrame + kSettleFrames) {
-                    // The tap was lost (something late came over the screen on a loaded machine):
-                    // tap again.
-                    field = {};
-                    fieldTappedFrame = 0;
-                }
-                typedFrame = now.number;
-                return;
-            }
-            if (now.number < typedFrame + 5 || !gender.Step(now.number, SetupClip("bgxuanzhe.btncoverhall01")))
-                return;
-            if (setup->GetStep() == 1 && setup->IsShow()) {
-                confirm.Step(now.number, SetupClip("bgjisas.btnsjosa"));
-                return;
-            }
-            if (!secondStepFrame && setup->IsShow() && setup->GetStep() == 2)
-                secondStepFrame = now.number;
-            if (secondStepFrame && now.number >= secondStepFrame + kSettleFrames)
-                secondCaptured = now.read(second);
-        });
+            typedFrame = now.number;
+            return;
+        }
+        if (now.number < typedFrame + 5 || !gender.Step(now.number, SetupClip("bgxuanzhe.btncoverhall01")))
+            return;
+        if (setup->GetStep() == 1 && setup->IsShow()) {
+            confirm.Step(now.number, SetupClip("bgjisas.btnsjosa"));
+            return;
+        }
+        if (!secondStepFrame && setup->IsShow() && setup->GetStep() == 2)
+            secondStepFrame = now.number;
+        if (secondStepFrame && now.number >= secondStepFrame + kSettleFrames)
+            secondCaptured = now.read(second);
+    });
     run.StopWhen([&] { return secondCaptured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

@@ -36,47 +36,46 @@ TEST(EndToEnd, TheOwnMessageBoardListsTheVisitsAndDeletesOne)
     bool tipsFirst = false, captured = false, deleted = false;
     std::string firstName;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-            auto* board = testkit::LobbyDlg<DlgMessageBoard>(LGM::DLG_MESSAGE_BOARD);
-            if (!home || !board || deleted)
-                return;
-            if (!homeFrame && home->IsShow() && testkit::HomeTopUpOfferShown())
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames)
-                return;
-            if (!open.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bg_main.bgMessage.btnzhu")))
-                return;
-            if (!board->IsShow() || board->GetAnimState() != DlgMessageBoard::ANIM_OPEN)
-                return;
-            if (!messages.pressed)
-                tipsFirst = board->GetTab() == 0;
-            if (!messages.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.btntab02")))
-                return;
-            if (!listFrame) {
-                if (board->GetTab() == 1 && board->GetEntries().size() == 3)
-                    listFrame = now.number;
-                return;
-            }
-            if (now.number < listFrame + kSettleFrames)
-                return;
-            if (!captured) {
-                firstName = testkit::LobbyClipText("LGM.bgMessageSystem.bgplayergroup.bgplayer01.txtname");
-                captured = now.read(frame);
-                return;
-            }
-            // The delete runs in the board's next frame.
-            if (remove.released) {
-                deleted = board->GetEntries().size() == 2;
-                return;
-            }
-            if (!row.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgplayergroup.bgplayer01")))
-                return;
-            if (board->GetSelectedRow() == 0)
-                remove.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgmsgboxgroup.btnedit"));
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* board = testkit::LobbyDlg<DlgMessageBoard>(LGM::DLG_MESSAGE_BOARD);
+        if (!home || !board || deleted)
+            return;
+        if (!homeFrame && home->IsShow() && testkit::HomeTopUpOfferShown())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        if (!open.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bg_main.bgMessage.btnzhu")))
+            return;
+        if (!board->IsShow() || board->GetAnimState() != DlgMessageBoard::ANIM_OPEN)
+            return;
+        if (!messages.pressed)
+            tipsFirst = board->GetTab() == 0;
+        if (!messages.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.btntab02")))
+            return;
+        if (!listFrame) {
+            if (board->GetTab() == 1 && board->GetEntries().size() == 3)
+                listFrame = now.number;
+            return;
+        }
+        if (now.number < listFrame + kSettleFrames)
+            return;
+        if (!captured) {
+            firstName = testkit::LobbyClipText("LGM.bgMessageSystem.bgplayergroup.bgplayer01.txtname");
+            captured = now.read(frame);
+            return;
+        }
+        // The delete runs in the board's next frame.
+        if (remove.released) {
+            deleted = board->GetEntries().size() == 2;
+            return;
+        }
+        if (!row.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgplayergroup.bgplayer01")))
+            return;
+        if (board->GetSelectedRow() == 0)
+            remove.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgmsgboxgroup.btnedit"));
+    });
     run.StopWhen([&] { return deleted; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -114,39 +113,38 @@ TEST(EndToEnd, TheOwnMessageSystemListsTheOwnBoardAndGoesBackHome)
     bool captured = false, home = false;
     std::string firstName;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-            auto* mine = testkit::LobbyDlg<DlgMyMsgBoard>(LGM::DLG_MY_MSG_BOARD);
-            if (!aquarium || !mine || home)
-                return;
-            if (!homeFrame && aquarium->IsShow() && testkit::HomeTopUpOfferShown())
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames)
-                return;
-            if (!openFrame) {
-                mine->SetLastDlg(aquarium);
-                mine->Show(true);
-                openFrame = now.number;
-                return;
-            }
-            if (!listFrame) {
-                if (mine->GetEntries().size() == 3)
-                    listFrame = now.number;
-                return;
-            }
-            if (now.number < listFrame + kSettleFrames)
-                return;
-            if (!captured) {
-                firstName = testkit::LobbyClipText("LGM.bgMessageSystem01.bgplayergroup.bgplayer01.txtname");
-                captured = now.read(frame);
-                return;
-            }
-            // The tap reaches the menu on the frame after it ends.
-            if (back.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem01.btnback")))
-                home = back.pressed + 3 < now.number && !mine->IsShow() && aquarium->IsShow();
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* mine = testkit::LobbyDlg<DlgMyMsgBoard>(LGM::DLG_MY_MSG_BOARD);
+        if (!aquarium || !mine || home)
+            return;
+        if (!homeFrame && aquarium->IsShow() && testkit::HomeTopUpOfferShown())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        if (!openFrame) {
+            mine->SetLastDlg(aquarium);
+            mine->Show(true);
+            openFrame = now.number;
+            return;
+        }
+        if (!listFrame) {
+            if (mine->GetEntries().size() == 3)
+                listFrame = now.number;
+            return;
+        }
+        if (now.number < listFrame + kSettleFrames)
+            return;
+        if (!captured) {
+            firstName = testkit::LobbyClipText("LGM.bgMessageSystem01.bgplayergroup.bgplayer01.txtname");
+            captured = now.read(frame);
+            return;
+        }
+        // The tap reaches the menu on the frame after it ends.
+        if (back.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem01.btnback")))
+            home = back.pressed + 3 < now.number && !mine->IsShow() && aquarium->IsShow();
+    });
     run.StopWhen([&] { return home; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -181,87 +179,86 @@ TEST(EndToEnd, AVisitFromThePlayerCardLeavesAMessageAndComesBack)
     bool asked = false, typed = false, captured = false, home = false;
     std::string owner, ownerText;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-            auto* board = testkit::LobbyDlg<DlgMessageBoard>(LGM::DLG_MESSAGE_BOARD);
-            auto* visit = testkit::LobbyDlg<DlgOtherAquarium>(LGM::DLG_OTHER_AQUARIUM);
-            auto* card = testkit::OverlayDlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
-            if (!aquarium || !board || !visit || !card || home)
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* board = testkit::LobbyDlg<DlgMessageBoard>(LGM::DLG_MESSAGE_BOARD);
+        auto* visit = testkit::LobbyDlg<DlgOtherAquarium>(LGM::DLG_OTHER_AQUARIUM);
+        auto* card = testkit::OverlayDlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
+        if (!aquarium || !board || !visit || !card || home)
+            return;
+        if (!homeFrame && aquarium->IsShow() && testkit::HomeTopUpOfferShown())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        // The own board's messages, then the first visitor's portrait.
+        if (!asked) {
+            if (!open.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bg_main.bgMessage.btnzhu")))
                 return;
-            if (!homeFrame && aquarium->IsShow() && testkit::HomeTopUpOfferShown())
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            if (!board->IsShow() || board->GetAnimState() != DlgMessageBoard::ANIM_OPEN)
                 return;
-            // The own board's messages, then the first visitor's portrait.
-            if (!asked) {
-                if (!open.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bg_main.bgMessage.btnzhu")))
-                    return;
-                if (!board->IsShow() || board->GetAnimState() != DlgMessageBoard::ANIM_OPEN)
-                    return;
-                if (!messages.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.btntab02")))
-                    return;
-                if (!listFrame) {
-                    if (board->GetTab() == 1 && board->GetEntries().size() == 3)
-                        listFrame = now.number;
-                    return;
-                }
-                if (now.number < listFrame + kSettleFrames ||
-                    !portrait.Step(now.number,
-                                   testkit::LobbyClip("LGM.bgMessageSystem.bgplayergroup.bgplayer01.pseudobtn_head")))
-                    return;
-                if (card->m_cards.empty())
-                    return;
-                card->AskToVisit();
-                asked = true;
+            if (!messages.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.btntab02")))
+                return;
+            if (!listFrame) {
+                if (board->GetTab() == 1 && board->GetEntries().size() == 3)
+                    listFrame = now.number;
                 return;
             }
-            if (!visitFrame) {
-                if (visit->IsShow()) {
-                    visitFrame = now.number;
-                    owner = visit->GetOwnerGuid().c_str();
-                    ownerText = testkit::LobbyClipText("LGM.bgvisit.bgfriendgroup.txtplayername");
-                }
+            if (now.number < listFrame + kSettleFrames ||
+                !portrait.Step(now.number,
+                               testkit::LobbyClip("LGM.bgMessageSystem.bgplayergroup.bgplayer01.pseudobtn_head")))
                 return;
+            if (card->m_cards.empty())
+                return;
+            card->AskToVisit();
+            asked = true;
+            return;
+        }
+        if (!visitFrame) {
+            if (visit->IsShow()) {
+                visitFrame = now.number;
+                owner = visit->GetOwnerGuid().c_str();
+                ownerText = testkit::LobbyClipText("LGM.bgvisit.bgfriendgroup.txtplayername");
             }
-            if (now.number < visitFrame + kSettleFrames)
-                return;
-            // The visited board: write, type, send.
-            if (!entry.Step(now.number, testkit::LobbyClip("LGM.bgvisit.bgMessage.btnzhu")))
-                return;
-            if (!boardFrame) {
-                if (board->IsShow() && !board->IsOwnBoard() && board->GetAnimState() == DlgMessageBoard::ANIM_OPEN &&
-                    board->GetEntries().size() == 2)
-                    boardFrame = now.number;
-                return;
-            }
-            if (now.number < boardFrame + kSettleFrames)
-                return;
-            if (!write.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgmsgboxgroup.btnedit")))
-                return;
-            if (!typed) {
-                typed = testkit::TypeAndReturn("Hello from the reef", 0);
-                return;
-            }
-            if (!send.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bggroup.btnSend")))
-                return;
-            if (!sentFrame) {
-                sentFrame = now.number;
-                return;
-            }
-            if (now.number < sentFrame + kSettleFrames)
-                return;
-            if (!captured) {
-                captured = now.read(frame);
-                return;
-            }
-            if (back.Step(now.number, testkit::LobbyClip("LGM.bgvisit.btnback"))) {
-                Game* game = Game::getInstance();
-                home = back.pressed + 3 < now.number && !visit->IsShow() && aquarium->IsShow() && !board->IsShow() &&
-                       !(game && game->m_bVisitingOtherAquarium);
-            }
-        });
+            return;
+        }
+        if (now.number < visitFrame + kSettleFrames)
+            return;
+        // The visited board: write, type, send.
+        if (!entry.Step(now.number, testkit::LobbyClip("LGM.bgvisit.bgMessage.btnzhu")))
+            return;
+        if (!boardFrame) {
+            if (board->IsShow() && !board->IsOwnBoard() && board->GetAnimState() == DlgMessageBoard::ANIM_OPEN &&
+                board->GetEntries().size() == 2)
+                boardFrame = now.number;
+            return;
+        }
+        if (now.number < boardFrame + kSettleFrames)
+            return;
+        if (!write.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgmsgboxgroup.btnedit")))
+            return;
+        if (!typed) {
+            typed = testkit::TypeAndReturn("Hello from the reef", 0);
+            return;
+        }
+        if (!send.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bggroup.btnSend")))
+            return;
+        if (!sentFrame) {
+            sentFrame = now.number;
+            return;
+        }
+        if (now.number < sentFrame + kSettleFrames)
+            return;
+        if (!captured) {
+            captured = now.read(frame);
+            return;
+        }
+        if (back.Step(now.number, testkit::LobbyClip("LGM.bgvisit.btnback"))) {
+            Game* game = Game::getInstance();
+            home = back.pressed + 3 < now.number && !visit->IsShow() && aquarium->IsShow() && !board->IsShow() &&
+                   !(game && game->m_bVisitingOtherAquarium);
+        }
+    });
     run.StopWhen([&] { return home; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

@@ -167,6 +167,12 @@ void EndToEndRun::At(uint64_t frame, std::function<void(Frame&)> action)
     m_script.emplace(frame, std::move(action));
 }
 
+void EndToEndRun::EachFrame(uint64_t from, uint64_t to, const std::function<void(Frame&)>& action)
+{
+    for (uint64_t f = from; f < to; ++f)
+        At(f, action);
+}
+
 void EndToEndRun::StopWhen(std::function<bool()> done, uint64_t margin)
 {
     m_done = std::move(done);

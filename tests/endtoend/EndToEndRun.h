@@ -75,6 +75,8 @@ public:
         std::function<bool(RgbaImage&)> read; // the frame just drawn
     };
     void At(uint64_t frame, std::function<void(Frame&)> action);
+    // The same action on every frame from `from` up to, not including, `to`.
+    void EachFrame(uint64_t from, uint64_t to, const std::function<void(Frame&)>& action);
     // Gives the client's network threads (and the server) a little real time after each of
     // the frames from..to, which otherwise run as fast as they draw.
     void PaceFrames(uint64_t from, uint64_t to);

@@ -195,62 +195,61 @@ TEST(EndToEnd, StartRoadReachesTheLobbyThroughTheConfiguredRegionService)
     bool termsChecked = false;
     float termsX = 0, termsY = 0;
     int quickFrames[2] = {-1, -1};
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            CGameSession* session = CGameSession::s_instance.get();
-            UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-            if (!login || !session)
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        CGameSession* session = CGameSession::s_instance.get();
+        UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+        if (!login || !session)
+            return;
+        if (!offeredFrame) {
+            if (!g_bShowHasChooseLoginMode)
                 return;
-            if (!offeredFrame) {
-                if (!g_bShowHasChooseLoginMode)
-                    return;
-                offeredFrame = now.number;
-                loginShown = login->IsShow();
-                panelShown = login->IsChooseLoginModeShown();
-                if (auto* info = dynamic_cast<fplayer::edit_text_character*>(
-                        lgm->GetMovie()->Find("LGM.Dlglogin.bgbox02.txtinfo")))
-                    infoLine = info->get_text_value().c_str();
-                if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                    shown = interrupts->m_lastState;
-            } else if (!termsChecked) {
-                // The terms box ticked off and on again: while it is off, the login buttons show
-                // their third frame, dimmed.
-                fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
-                const uint64_t step = now.number - offeredFrame;
-                if (step == 1) {
-                    EndToEndRun::ScreenPointOf(lgm->GetMovie()->Find("LGM.Dlglogin.btnAgreement"), termsX, termsY);
-                }
-                if (step == 1 || step == 5)
-                    EndToEndRun::Touch(true, termsX, termsY);
-                if (step == 3 || step == 7)
-                    EndToEndRun::Touch(false, termsX, termsY);
-                if (step == 5)
-                    quickFrames[0] = quick->get_current_frame();
-                if (step == 9) {
-                    quickFrames[1] = quick->get_current_frame();
-                    termsChecked = true;
-                }
-            } else if (!pressedFrame) {
-                // The button's centre on the screen (in points), touched as the mouse would.
-                fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
-                EndToEndRun::ScreenPointOf(quick, tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                pressedFrame = now.number;
-            } else if (!tappedFrame) {
-                if (now.number < pressedFrame + 2)
-                    return;
-                EndToEndRun::Touch(false, tapX, tapY);
-                tappedFrame = now.number;
-            } else if (tappedFrame + 1 == now.number) {
-                // The touch reaches the menu on the frame after it ends.
-                waitingAfterTap = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
-            } else if (!loggedInFrame && session->m_loginOk) {
-                loggedInFrame = now.number;
-                waitingAfterLogin = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
+            offeredFrame = now.number;
+            loginShown = login->IsShow();
+            panelShown = login->IsChooseLoginModeShown();
+            if (auto* info = dynamic_cast<fplayer::edit_text_character*>(
+                    lgm->GetMovie()->Find("LGM.Dlglogin.bgbox02.txtinfo")))
+                infoLine = info->get_text_value().c_str();
+            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+                shown = interrupts->m_lastState;
+        } else if (!termsChecked) {
+            // The terms box ticked off and on again: while it is off, the login buttons show
+            // their third frame, dimmed.
+            fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
+            const uint64_t step = now.number - offeredFrame;
+            if (step == 1) {
+                EndToEndRun::ScreenPointOf(lgm->GetMovie()->Find("LGM.Dlglogin.btnAgreement"), termsX, termsY);
             }
-        });
+            if (step == 1 || step == 5)
+                EndToEndRun::Touch(true, termsX, termsY);
+            if (step == 3 || step == 7)
+                EndToEndRun::Touch(false, termsX, termsY);
+            if (step == 5)
+                quickFrames[0] = quick->get_current_frame();
+            if (step == 9) {
+                quickFrames[1] = quick->get_current_frame();
+                termsChecked = true;
+            }
+        } else if (!pressedFrame) {
+            // The button's centre on the screen (in points), touched as the mouse would.
+            fplayer::character* quick = login->GetLoginButton(DlgLoginNew::BTN_QUICK);
+            EndToEndRun::ScreenPointOf(quick, tapX, tapY);
+            EndToEndRun::Touch(true, tapX, tapY);
+            pressedFrame = now.number;
+        } else if (!tappedFrame) {
+            if (now.number < pressedFrame + 2)
+                return;
+            EndToEndRun::Touch(false, tapX, tapY);
+            tappedFrame = now.number;
+        } else if (tappedFrame + 1 == now.number) {
+            // The touch reaches the menu on the frame after it ends.
+            waitingAfterTap = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
+        } else if (!loggedInFrame && session->m_loginOk) {
+            loggedInFrame = now.number;
+            waitingAfterLogin = waits && waits->IsWaiting(InterruptMgr::LOGIN_WAIT_ID);
+        }
+    });
     run.StopWhen([&] { return loggedInFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

@@ -55,24 +55,23 @@ TEST(EndToEnd, TheCollectionListReachesTheGalleryStore)
     testkit::ClipTap quick;
     bool asked = false, arrived = false;
     gallery_list_e2e::GallerySeen seen;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-            Game* game = Game::getInstance();
-            GalleryManager* store = GalleryManager::s_instance.get();
-            if (!home || !home->IsShow() || !game || !store || arrived)
-                return;
-            if (!asked) {
-                asked = store->GetNeedGetGallery();
-                game->SendGetGalleryInfo();
-                return;
-            }
-            if (store->GetNeedGetGallery())
-                return;
-            seen = gallery_list_e2e::SeeGalleries(*store);
-            arrived = true;
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        Game* game = Game::getInstance();
+        GalleryManager* store = GalleryManager::s_instance.get();
+        if (!home || !home->IsShow() || !game || !store || arrived)
+            return;
+        if (!asked) {
+            asked = store->GetNeedGetGallery();
+            game->SendGetGalleryInfo();
+            return;
+        }
+        if (store->GetNeedGetGallery())
+            return;
+        seen = gallery_list_e2e::SeeGalleries(*store);
+        arrived = true;
+    });
     run.StopWhen([&] { return arrived; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

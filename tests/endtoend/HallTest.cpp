@@ -114,26 +114,25 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
     std::vector<uint32_t> listed;
     testkit::RgbaImage frame;
     bool waitingShown = false;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            DlgHall* hall = road.Step(now.number);
-            if (!hall)
-                return;
-            auto* waiting = dynamic_cast<DlgWaiting*>(LGM::s_instance->GetDlg(LGM::DLG_WAITING));
-            if (waiting && waiting->IsShow())
-                waitingShown = true;
-            if (captured) {
-                join.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnJoin"));
-                return;
-            }
-            // Once the server's rooms are in.
-            if (hall->RoomList(0).size() < 3)
-                return;
-            listed = ListedIds(*hall, 0);
-            for (int row = 1; row <= 4; ++row)
-                rows.push_back(ReadRow(row));
-            captured = now.read(frame);
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        DlgHall* hall = road.Step(now.number);
+        if (!hall)
+            return;
+        auto* waiting = dynamic_cast<DlgWaiting*>(LGM::s_instance->GetDlg(LGM::DLG_WAITING));
+        if (waiting && waiting->IsShow())
+            waitingShown = true;
+        if (captured) {
+            join.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnJoin"));
+            return;
+        }
+        // Once the server's rooms are in.
+        if (hall->RoomList(0).size() < 3)
+            return;
+        listed = ListedIds(*hall, 0);
+        for (int row = 1; row <= 4; ++row)
+            rows.push_back(ReadRow(row));
+        captured = now.read(frame);
+    });
     run.StopWhen([&] { return waitingShown; }, 30);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -186,57 +185,56 @@ TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
     bool watchTapped = false;
     uint64_t watchFrame = 0;
     bool watcherLoggedIn = false;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            CGameSession* session = CGameSession::s_instance.get();
-            // At home the player asks for the friend and goes to the hall once the friend is
-            // online; the notice of the new friend is closed on the way.
-            DlgHall* hall = road.Step(now.number, [&] {
-                if (!session)
-                    return false;
-                if (!friendAsked) {
-                    friendAsked = true;
-                    session->m_client.AddFriend(coral, false);
-                }
-                if (fplayer::character* ok = testkit::ShownMessageButton()) {
-                    message.Step(now.number, ok);
-                    return false;
-                }
-                message = {};
-                const vkrn::User* user = session->m_client.GetFriend(coral);
-                return user && user->IsOnline();
-            });
-            if (!hall)
-                return;
-            if (watchTapped) {
-                if (!watchFrame && !hall->IsShow())
-                    watchFrame = now.number;
-                if (watchFrame && now.number % 10 == 0)
-                    watcherLoggedIn =
-                        testkit::LineWith(run.ServerLines(), {"CG_LOGIN", "-watch", "room=1234"}) != "";
-                return;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        CGameSession* session = CGameSession::s_instance.get();
+        // At home the player asks for the friend and goes to the hall once the friend is
+        // online; the notice of the new friend is closed on the way.
+        DlgHall* hall = road.Step(now.number, [&] {
+            if (!session)
+                return false;
+            if (!friendAsked) {
+                friendAsked = true;
+                session->m_client.AddFriend(coral, false);
             }
-            if (contests.empty()) {
-                if (contestTab.Step(now.number, testkit::LobbyClip("LGM.bghallgroup.btntab03")) &&
-                    hall->GetCurTab() == 2 && !hall->RoomList(2).empty()) {
-                    contests = ListedIds(*hall, 2);
-                    contestRow = ReadRow(1);
-                }
-                return;
+            if (fplayer::character* ok = testkit::ShownMessageButton()) {
+                message.Step(now.number, ok);
+                return false;
             }
-            if (friendRooms.empty()) {
-                if (friendsTab.Step(now.number, testkit::LobbyClip("LGM.bghallgroup.btntab02")) &&
-                    hall->GetCurTab() == 1 && !hall->RoomList(1).empty()) {
-                    friendRooms = ListedIds(*hall, 1);
-                    friendRow = ReadRow(1);
-                    const RoomInfo& room = hall->RoomList(1).front();
-                    if (!room.friendNames.empty())
-                        friendName = room.friendNames.front();
-                }
-                return;
-            }
-            watchTapped = watch.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnwatch"));
+            message = {};
+            const vkrn::User* user = session->m_client.GetFriend(coral);
+            return user && user->IsOnline();
         });
+        if (!hall)
+            return;
+        if (watchTapped) {
+            if (!watchFrame && !hall->IsShow())
+                watchFrame = now.number;
+            if (watchFrame && now.number % 10 == 0)
+                watcherLoggedIn =
+                    testkit::LineWith(run.ServerLines(), {"CG_LOGIN", "-watch", "room=1234"}) != "";
+            return;
+        }
+        if (contests.empty()) {
+            if (contestTab.Step(now.number, testkit::LobbyClip("LGM.bghallgroup.btntab03")) &&
+                hall->GetCurTab() == 2 && !hall->RoomList(2).empty()) {
+                contests = ListedIds(*hall, 2);
+                contestRow = ReadRow(1);
+            }
+            return;
+        }
+        if (friendRooms.empty()) {
+            if (friendsTab.Step(now.number, testkit::LobbyClip("LGM.bghallgroup.btntab02")) &&
+                hall->GetCurTab() == 1 && !hall->RoomList(1).empty()) {
+                friendRooms = ListedIds(*hall, 1);
+                friendRow = ReadRow(1);
+                const RoomInfo& room = hall->RoomList(1).front();
+                if (!room.friendNames.empty())
+                    friendName = room.friendNames.front();
+            }
+            return;
+        }
+        watchTapped = watch.Step(now.number, testkit::LobbyClip(kHallRows + "01.btnwatch"));
+    });
     run.StopWhen([&] { return watcherLoggedIn; }, 10);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

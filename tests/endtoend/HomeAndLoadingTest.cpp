@@ -167,27 +167,26 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     int fishCount = 0;
     bool homeShown = false, captured = false;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-            Aquarium* tank = Aquarium::s_instance.get();
-            // The account record may come after the screen: the menu's locks follow the level it brings.
-            Game* game = Game::s_instance.get();
-            const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
-            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3 && self &&
-                self->m_level > 0 && testkit::HomeTopUpOfferShown())
-                homeFrame = now.number;
-            if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
-                homeShown = home->IsShow();
-                fishCount = tank ? tank->GetFishNum(false) : 0;
-                captured = now.read(frame);
-            }
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        // The account record may come after the screen: the menu's locks follow the level it brings.
+        Game* game = Game::s_instance.get();
+        const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
+        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3 && self &&
+            self->m_level > 0 && testkit::HomeTopUpOfferShown())
+            homeFrame = now.number;
+        if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
+            homeShown = home->IsShow();
+            fishCount = tank ? tank->GetFishNum(false) : 0;
+            captured = now.read(frame);
+        }
+    });
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -285,48 +284,47 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     bool backTapped = false, linedUp = false, panelGone = false;
     uint64_t chosen = 0;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-                homeFrame = now.number;
-            // Once the home screen has settled, the first fish that swims through the middle is tapped.
-            if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
-                tapped = homeloading::FishInTheMiddle(tapX, tapY);
-                if (tapped) {
-                    tapFrame = now.number;
-                    EndToEndRun::Touch(true, tapX, tapY);
-                }
-            } else if (tapFrame && now.number == tapFrame + 2) {
-                EndToEndRun::Touch(false, tapX, tapY);
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            homeFrame = now.number;
+        // Once the home screen has settled, the first fish that swims through the middle is tapped.
+        if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
+            tapped = homeloading::FishInTheMiddle(tapX, tapY);
+            if (tapped) {
+                tapFrame = now.number;
+                EndToEndRun::Touch(true, tapX, tapY);
             }
-            DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH);
-            if (tapFrame && !arrivedFrame && panel && panel->IsShow())
-                arrivedFrame = now.number;
-            // The fish holds still in front of the camera a few frames after it arrived.
-            if (arrivedFrame && !captured && now.number == arrivedFrame + 10) {
-                chosen = tank ? tank->GetSelectedIdleFish() : 0;
-                homeHidden = !home->IsShow();
-                panelShown = panel->IsShow();
-                dimmed = tank && tank->GetDimmer() && tank->GetDimmer()->isVisible();
-                raceName = homeloading::ClipText(lgm, "LGM.ModeAfterSelectFish.txtattribute");
-                hpText = homeloading::ClipText(lgm, "LGM.ModeAfterSelectFish.bggroup.bgline01.txthp");
-                captured = now.read(frame);
-            }
-            // Then the panel's way back to the tank: the home screen returns and lines the fish up.
-            if (captured && !backTapped)
-                backTapped = back.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnswitching"));
-            if (backTapped && !linedUp && tank && tank->GetStatus() == Aquarium::ST_LINED_UP && home->IsShow()) {
-                linedUp = true;
-                panelGone = !panel->IsShow();
-            }
-        });
+        } else if (tapFrame && now.number == tapFrame + 2) {
+            EndToEndRun::Touch(false, tapX, tapY);
+        }
+        DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH);
+        if (tapFrame && !arrivedFrame && panel && panel->IsShow())
+            arrivedFrame = now.number;
+        // The fish holds still in front of the camera a few frames after it arrived.
+        if (arrivedFrame && !captured && now.number == arrivedFrame + 10) {
+            chosen = tank ? tank->GetSelectedIdleFish() : 0;
+            homeHidden = !home->IsShow();
+            panelShown = panel->IsShow();
+            dimmed = tank && tank->GetDimmer() && tank->GetDimmer()->isVisible();
+            raceName = homeloading::ClipText(lgm, "LGM.ModeAfterSelectFish.txtattribute");
+            hpText = homeloading::ClipText(lgm, "LGM.ModeAfterSelectFish.bggroup.bgline01.txthp");
+            captured = now.read(frame);
+        }
+        // Then the panel's way back to the tank: the home screen returns and lines the fish up.
+        if (captured && !backTapped)
+            backTapped = back.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnswitching"));
+        if (backTapped && !linedUp && tank && tank->GetStatus() == Aquarium::ST_LINED_UP && home->IsShow()) {
+            linedUp = true;
+            panelGone = !panel->IsShow();
+        }
+    });
     run.StopWhen([&] { return linedUp; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -381,112 +379,111 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     uint32_t firstFish = 0, movedFish = 0;
     std::string rolledText;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-                homeFrame = now.number;
-            if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
-                if (homeloading::FishInTheMiddle(tapX, tapY)) {
-                    tapFrame = now.number;
-                    EndToEndRun::Touch(true, tapX, tapY);
-                }
-            } else if (tapFrame && now.number == tapFrame + 2) {
-                EndToEndRun::Touch(false, tapX, tapY);
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            homeFrame = now.number;
+        if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
+            if (homeloading::FishInTheMiddle(tapX, tapY)) {
+                tapFrame = now.number;
+                EndToEndRun::Touch(true, tapX, tapY);
             }
-            DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH);
-            panelShown = panelShown || (tapFrame && panel && panel->IsShow());
-            if (panelShown && !enhanced)
-                enhanced = enhance.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnjinhua"));
-            auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
-            if (stoneBought) {
-                DlgBase* shop = lgm->GetDlg(LGM::DLG_SHOP);
-                shopFromScreen = shop && shop->IsShow() && shop->GetLastDlg() == screen && screen && !screen->IsShow();
-                return;
+        } else if (tapFrame && now.number == tapFrame + 2) {
+            EndToEndRun::Touch(false, tapX, tapY);
+        }
+        DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH);
+        panelShown = panelShown || (tapFrame && panel && panel->IsShow());
+        if (panelShown && !enhanced)
+            enhanced = enhance.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnjinhua"));
+        auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
+        if (stoneBought) {
+            DlgBase* shop = lgm->GetDlg(LGM::DLG_SHOP);
+            shopFromScreen = shop && shop->IsShow() && shop->GetLastDlg() == screen && screen && !screen->IsShow();
+            return;
+        }
+        Game* game = Game::s_instance.get();
+        if (!enhanced || !screen || !screen->IsShow() || !game || game->m_vecStrengthenInfo.empty())
+            return;
+        st_strengthen_window& window = screen->Window();
+        if (!windowOpen) {
+            if (!screen->Entries().empty())
+                slotTap.Step(now.number,
+                             lgm->GetMovie()->Find("LGM.modelGrowup.bgattributegroup.group.bgattributeoptions01"));
+            windowOpen = window.isVisible();
+            return;
+        }
+        if (!rolled) {
+            rolled = roll.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn02"));
+            return;
+        }
+        revealing = revealing || window.m_state == st_strengthen_window::STATE_REVEALING;
+        if (revealing && !revealedFrame && window.m_state == st_strengthen_window::STATE_IDLE)
+            revealedFrame = now.number;
+        if (revealedFrame && !captured && now.number >= revealedFrame + 5) {
+            rolledText = homeloading::ClipText(lgm, "LGM.modelGrowup.bgwindow.text01");
+            background = screen->HasBackground();
+            EffectManager* effects = EffectManager::s_instance.get();
+            glowing = effects && effects->IsAlive(window.shownEffect());
+            captured = now.read(frame);
+        }
+        if (captured && !keptTapped)
+            keptTapped = keep.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn01"));
+        carousel = screen->Carousel().m_itemCount;
+        const int selected = screen->GetSelected();
+        if (!kept) {
+            const auto& slots = game->m_vecStrengthenInfo[size_t(selected)].attributes;
+            kept = keptTapped && !slots.empty() && slots[0].detail3 == 25;
+            return;
+        }
+        // The window closed, a drag to the left along the carousel brings the next fish to
+        // the middle and its attributes into the list.
+        if (!closed) {
+            closed = close.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btnWindowClose"));
+            return;
+        }
+        if (window.isVisible())
+            return;
+        if (!dragFrame) {
+            EndToEndRun::ScreenPointOf(lgm->GetMovie()->Find("LGM.modelGrowup.bggroup01.btnscroll01"), dragX, dragY);
+            EndToEndRun::Touch(true, dragX, dragY);
+            dragFrame = now.number;
+            firstSelected = selected;
+            firstFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
+            return;
+        }
+        // That fish has reached its limit: the stone entry before its second slot offers the
+        // stone, which the player lacks, so a confirm buys it in the shop over this screen.
+        if (movedTo >= 0) {
+            if (!stoneTapped && now.number >= movedFrame + 30) {
+                stoneListed = screen->Entries().size() == 3 && !screen->Entries()[1].first;
+                if (!stoneListed)
+                    return;
+                stoneTapped = stone.Step(
+                    now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgattributegroup.group.bgattributeoptions02"));
+            } else if (stoneTapped && !stoneBought) {
+                stoneOffer = stoneOffer || testkit::ShownYesButton() != nullptr;
+                stoneBought = confirm.Step(now.number, testkit::ShownYesButton());
             }
-            Game* game = Game::s_instance.get();
-            if (!enhanced || !screen || !screen->IsShow() || !game || game->m_vecStrengthenInfo.empty())
-                return;
-            st_strengthen_window& window = screen->Window();
-            if (!windowOpen) {
-                if (!screen->Entries().empty())
-                    slotTap.Step(now.number,
-                                 lgm->GetMovie()->Find("LGM.modelGrowup.bgattributegroup.group.bgattributeoptions01"));
-                windowOpen = window.isVisible();
-                return;
-            }
-            if (!rolled) {
-                rolled = roll.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn02"));
-                return;
-            }
-            revealing = revealing || window.m_state == st_strengthen_window::STATE_REVEALING;
-            if (revealing && !revealedFrame && window.m_state == st_strengthen_window::STATE_IDLE)
-                revealedFrame = now.number;
-            if (revealedFrame && !captured && now.number >= revealedFrame + 5) {
-                rolledText = homeloading::ClipText(lgm, "LGM.modelGrowup.bgwindow.text01");
-                background = screen->HasBackground();
-                EffectManager* effects = EffectManager::s_instance.get();
-                glowing = effects && effects->IsAlive(window.shownEffect());
-                captured = now.read(frame);
-            }
-            if (captured && !keptTapped)
-                keptTapped = keep.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btn01"));
-            carousel = screen->Carousel().m_itemCount;
-            const int selected = screen->GetSelected();
-            if (!kept) {
-                const auto& slots = game->m_vecStrengthenInfo[size_t(selected)].attributes;
-                kept = keptTapped && !slots.empty() && slots[0].detail3 == 25;
-                return;
-            }
-            // The window closed, a drag to the left along the carousel brings the next fish to
-            // the middle and its attributes into the list.
-            if (!closed) {
-                closed = close.Step(now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgwindow.btnWindowClose"));
-                return;
-            }
-            if (window.isVisible())
-                return;
-            if (!dragFrame) {
-                EndToEndRun::ScreenPointOf(lgm->GetMovie()->Find("LGM.modelGrowup.bggroup01.btnscroll01"), dragX, dragY);
-                EndToEndRun::Touch(true, dragX, dragY);
-                dragFrame = now.number;
-                firstSelected = selected;
-                firstFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
-                return;
-            }
-            // That fish has reached its limit: the stone entry before its second slot offers the
-            // stone, which the player lacks, so a confirm buys it in the shop over this screen.
-            if (movedTo >= 0) {
-                if (!stoneTapped && now.number >= movedFrame + 30) {
-                    stoneListed = screen->Entries().size() == 3 && !screen->Entries()[1].first;
-                    if (!stoneListed)
-                        return;
-                    stoneTapped = stone.Step(
-                        now.number, lgm->GetMovie()->Find("LGM.modelGrowup.bgattributegroup.group.bgattributeoptions02"));
-                } else if (stoneTapped && !stoneBought) {
-                    stoneOffer = stoneOffer || testkit::ShownYesButton() != nullptr;
-                    stoneBought = confirm.Step(now.number, testkit::ShownYesButton());
-                }
-                return;
-            }
-            const uint64_t at = now.number - dragFrame;
-            if (at <= 8)
-                EndToEndRun::TouchMoved(dragX - 30.0f * float(at), dragY);
-            else if (at == 10)
-                EndToEndRun::Touch(false, dragX - 240.0f, dragY);
-            else if (at > 10 && selected != firstSelected && selected >= 0 &&
-                     size_t(selected) < game->m_vecStrengthenInfo.size()) {
-                movedTo = selected;
-                movedFrame = now.number;
-                movedFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
-            }
-        });
+            return;
+        }
+        const uint64_t at = now.number - dragFrame;
+        if (at <= 8)
+            EndToEndRun::TouchMoved(dragX - 30.0f * float(at), dragY);
+        else if (at == 10)
+            EndToEndRun::Touch(false, dragX - 240.0f, dragY);
+        else if (at > 10 && selected != firstSelected && selected >= 0 &&
+                 size_t(selected) < game->m_vecStrengthenInfo.size()) {
+            movedTo = selected;
+            movedFrame = now.number;
+            movedFish = game->m_vecStrengthenInfo[size_t(selected)].characterId;
+        }
+    });
     run.StopWhen([&] { return shopFromScreen; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

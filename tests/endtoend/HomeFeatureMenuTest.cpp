@@ -35,48 +35,47 @@ TEST(EndToEnd, TheHomeFeatureMenuOpensFullyFromItsToggle)
     int windowFrame = -1, toggleFrame = -1;
     bool captured = false, boundClips = false;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3 &&
-                testkit::HomeTopUpOfferShown())
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames || captured)
-                return;
-            boundClips = menu->GetButtons().size() == 10 && menu->GetButtons()[9].btn && menu->GetToggle();
-            fplayer::character* window = menu->GetWindow();
-            if (toggleDown && now.number == toggleDown + 2) {
-                EndToEndRun::Touch(false, tapX, tapY);
-                return;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3 &&
+            testkit::HomeTopUpOfferShown())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames || captured)
+            return;
+        boundClips = menu->GetButtons().size() == 10 && menu->GetButtons()[9].btn && menu->GetToggle();
+        fplayer::character* window = menu->GetWindow();
+        if (toggleDown && now.number == toggleDown + 2) {
+            EndToEndRun::Touch(false, tapX, tapY);
+            return;
+        }
+        if (toggleDown && now.number < toggleDown + 2)
+            return;
+        if (menu->IsWindowAnimPlaying())
+            return;
+        if (window && window->get_current_frame() == 18) {
+            if (!restFrame)
+                restFrame = now.number;
+            if (now.number >= restFrame + 5) {
+                windowFrame = window->get_current_frame();
+                toggleFrame = menu->GetToggle() ? menu->GetToggle()->get_current_frame() : -1;
+                captured = now.read(frame);
             }
-            if (toggleDown && now.number < toggleDown + 2)
-                return;
-            if (menu->IsWindowAnimPlaying())
-                return;
-            if (window && window->get_current_frame() == 18) {
-                if (!restFrame)
-                    restFrame = now.number;
-                if (now.number >= restFrame + 5) {
-                    windowFrame = window->get_current_frame();
-                    toggleFrame = menu->GetToggle() ? menu->GetToggle()->get_current_frame() : -1;
-                    captured = now.read(frame);
-                }
-                return;
-            }
-            if (taps < kMaxTaps && menu->GetToggle()) {
-                EndToEndRun::ScreenPointOf(menu->GetToggle(), tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                toggleDown = now.number;
-                ++taps;
-            }
-        });
+            return;
+        }
+        if (taps < kMaxTaps && menu->GetToggle()) {
+            EndToEndRun::ScreenPointOf(menu->GetToggle(), tapX, tapY);
+            EndToEndRun::Touch(true, tapX, tapY);
+            toggleDown = now.number;
+            ++taps;
+        }
+    });
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

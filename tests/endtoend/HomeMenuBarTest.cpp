@@ -63,40 +63,39 @@ TEST(EndToEnd, TheHomeBarShowsTheAccountAndItsPortraitOpensTheProfile)
     int pooledMedals = 0;
     bool captured = false;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login || captured)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            auto* profile = dynamic_cast<DlgMyInformation*>(lgm->GetDlg(73));
-            MenuBar* bar = home ? home->GetMenuBar() : nullptr;
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && bar && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames || !profile)
-                return;
-            if (!profileFrame) {
-                gold = TextOf(bar->GetGoldText());
-                pearls = TextOf(bar->GetPearlText());
-                if (portrait.Step(now.number, bar->GetPlayerButton()) && profile->IsShow())
-                    profileFrame = now.number;
-                return;
-            }
-            if (now.number < profileFrame + kSettleFrames)
-                return;
-            if (MenuBar* own = profile->GetMenuBar()) {
-                profilePearls = TextOf(own->GetMoneySlot(MONEY_PEARLS).text);
-                profileFish = TextOf(own->GetMoneySlot(5).text);
-            }
-            profileScore = TextOf(lgm->GetMovie()->Find("LGM.bginformation.bgkuang03.text02"));
-            if (ModelPool* pool = ModelPool::s_instance.get())
-                for (int n = 0; n < DlgMyInformation::kMedals; ++n)
-                    pooledMedals += pool->GetModelInfo(profile->GetMedalPreview(n).m_render.m_key) ? 1 : 0;
-            captured = now.read(frame);
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login || captured)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* profile = dynamic_cast<DlgMyInformation*>(lgm->GetDlg(73));
+        MenuBar* bar = home ? home->GetMenuBar() : nullptr;
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!homeFrame && bar && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames || !profile)
+            return;
+        if (!profileFrame) {
+            gold = TextOf(bar->GetGoldText());
+            pearls = TextOf(bar->GetPearlText());
+            if (portrait.Step(now.number, bar->GetPlayerButton()) && profile->IsShow())
+                profileFrame = now.number;
+            return;
+        }
+        if (now.number < profileFrame + kSettleFrames)
+            return;
+        if (MenuBar* own = profile->GetMenuBar()) {
+            profilePearls = TextOf(own->GetMoneySlot(MONEY_PEARLS).text);
+            profileFish = TextOf(own->GetMoneySlot(5).text);
+        }
+        profileScore = TextOf(lgm->GetMovie()->Find("LGM.bginformation.bgkuang03.text02"));
+        if (ModelPool* pool = ModelPool::s_instance.get())
+            for (int n = 0; n < DlgMyInformation::kMedals; ++n)
+                pooledMedals += pool->GetModelInfo(profile->GetMedalPreview(n).m_render.m_key) ? 1 : 0;
+        captured = now.read(frame);
+    });
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -128,32 +127,31 @@ TEST(EndToEnd, AVipTapOffersTheVipAtOnceAndWithTheShopOnceTheLateArticleArrives)
     std::string bonuses;
     int firstButtons = 0, laterButtons = 0;
     size_t laterQueue = 0;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login || laterButtons)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            MenuBar* bar = home ? home->GetMenuBar() : nullptr;
-            if (!homeFrame && bar && home->IsShow())
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames)
-                return;
-            if (!vip.Step(now.number, bar->GetHeadVipButton()))
-                return;
-            DlgMsgBox* box = ShownMessageBox();
-            if (!box)
-                return;
-            if (!firstButtons) {
-                firstButtons = box->GetQueue().back().buttons;
-                bonuses = TextOf(lgm->GetMovie()->Find("LGM.moduleaquarium.bghallbar.textkey"));
-            } else if (box->GetQueue().back().buttons != firstButtons) {
-                laterButtons = box->GetQueue().back().buttons;
-                laterQueue = box->GetQueue().size();
-            }
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login || laterButtons)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        MenuBar* bar = home ? home->GetMenuBar() : nullptr;
+        if (!homeFrame && bar && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        if (!vip.Step(now.number, bar->GetHeadVipButton()))
+            return;
+        DlgMsgBox* box = ShownMessageBox();
+        if (!box)
+            return;
+        if (!firstButtons) {
+            firstButtons = box->GetQueue().back().buttons;
+            bonuses = TextOf(lgm->GetMovie()->Find("LGM.moduleaquarium.bghallbar.textkey"));
+        } else if (box->GetQueue().back().buttons != firstButtons) {
+            laterButtons = box->GetQueue().back().buttons;
+            laterQueue = box->GetQueue().size();
+        }
+    });
     run.StopWhen([&] { return laterButtons != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

@@ -75,36 +75,35 @@ TEST(EndToEnd, ASilentLobbyEndsTheLoginWaitInTheLoginTimeOut)
     testkit::RgbaImage message;
     int textShown = 0;
     std::vector<std::string> linesAtTimeOut;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            CGameSession* session = CGameSession::s_instance.get();
-            if (!session || !tap.Step(now.number, testkit::OfferedQuickLogin()))
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        CGameSession* session = CGameSession::s_instance.get();
+        if (!session || !tap.Step(now.number, testkit::OfferedQuickLogin()))
+            return;
+        loggedIn = loggedIn || session->m_loginOk;
+        if (!waitFrame) {
+            if (LoginWaitUp())
+                waitFrame = now.number;
+        } else if (!timedOutFrame) {
+            if (ShownInterruption() != 1) {
+                for (const UIWaitMgr::UIWaitParam& w : UIWaitMgr::instance()->m_waits)
+                    if (w.m_id == InterruptMgr::LOGIN_WAIT_ID)
+                        waitedMs = w.m_elapsed;
                 return;
-            loggedIn = loggedIn || session->m_loginOk;
-            if (!waitFrame) {
-                if (LoginWaitUp())
-                    waitFrame = now.number;
-            } else if (!timedOutFrame) {
-                if (ShownInterruption() != 1) {
-                    for (const UIWaitMgr::UIWaitParam& w : UIWaitMgr::instance()->m_waits)
-                        if (w.m_id == InterruptMgr::LOGIN_WAIT_ID)
-                            waitedMs = w.m_elapsed;
-                    return;
-                }
-                timedOutFrame = now.number;
-                waitingAfterTimeOut = LoginWaitUp();
-                textShown = InterruptMgr::instance()->TextOf(1);
-                linesAtTimeOut = run.ServerLines();
-            } else if (!confirm.released) {
-                if (now.number < timedOutFrame + kMessageSettleFrames)
-                    return;
-                if (!messageRead)
-                    messageRead = now.read(message);
-                confirm.Step(now.number, testkit::ShownMessageButton());
-            } else if (!againFrame && g_bShowHasChooseLoginMode) {
-                againFrame = now.number;
             }
-        });
+            timedOutFrame = now.number;
+            waitingAfterTimeOut = LoginWaitUp();
+            textShown = InterruptMgr::instance()->TextOf(1);
+            linesAtTimeOut = run.ServerLines();
+        } else if (!confirm.released) {
+            if (now.number < timedOutFrame + kMessageSettleFrames)
+                return;
+            if (!messageRead)
+                messageRead = now.read(message);
+            confirm.Step(now.number, testkit::ShownMessageButton());
+        } else if (!againFrame && g_bShowHasChooseLoginMode) {
+            againFrame = now.number;
+        }
+    });
     run.StopWhen([&] { return againFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -158,46 +157,45 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
     testkit::RgbaImage message;
     std::string lostText, restartError;
     std::vector<std::string> firstLines;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            CGameSession* session = CGameSession::s_instance.get();
-            if (!session || !tap.Step(now.number, testkit::OfferedQuickLogin()))
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        CGameSession* session = CGameSession::s_instance.get();
+        if (!session || !tap.Step(now.number, testkit::OfferedQuickLogin()))
+            return;
+        if (!loggedInFrame) {
+            if (session->m_online)
+                loggedInFrame = now.number;
+        } else if (!stoppedFrame) {
+            if (now.number < loggedInFrame + 10)
                 return;
-            if (!loggedInFrame) {
-                if (session->m_online)
-                    loggedInFrame = now.number;
-            } else if (!stoppedFrame) {
-                if (now.number < loggedInFrame + 10)
-                    return;
-                firstLines = run.ServerLines();
-                stopStatus = run.StopServer();
-                stoppedFrame = now.number;
-            } else if (!lostFrame) {
-                if (ShownInterruption() != 6)
-                    return;
-                lostFrame = now.number;
-                lostText = CStringManager::GetString(InterruptMgr::instance()->TextOf(6));
-                UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-                waitsAfterLoss = waits && waits->IsWaiting();
-            } else if (!confirmedFrame) {
-                if (now.number == lostFrame + kMessageSettleFrames)
-                    messageRead = now.read(message);
-                // While the message is up, the second connection's loss shows nothing more.
-                if (now.number < lostFrame + 60)
-                    return;
-                if (!restartTried) {
-                    InterruptMgr* interrupts = InterruptMgr::instance();
-                    lostShownAgain = interrupts->m_lastState == 6 && interrupts->m_state == 6 ? 0 : 1;
-                    restarted = run.StartServer(restartError, {"--http-port", httpPort});
-                    restartTried = true;
-                }
-                if (confirm.Step(now.number, testkit::ShownMessageButton()))
-                    confirmedFrame = now.number;
-            } else if (!backFrame && session->m_online) {
-                backFrame = now.number;
-                shownWhenBack = ShownInterruption();
+            firstLines = run.ServerLines();
+            stopStatus = run.StopServer();
+            stoppedFrame = now.number;
+        } else if (!lostFrame) {
+            if (ShownInterruption() != 6)
+                return;
+            lostFrame = now.number;
+            lostText = CStringManager::GetString(InterruptMgr::instance()->TextOf(6));
+            UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+            waitsAfterLoss = waits && waits->IsWaiting();
+        } else if (!confirmedFrame) {
+            if (now.number == lostFrame + kMessageSettleFrames)
+                messageRead = now.read(message);
+            // While the message is up, the second connection's loss shows nothing more.
+            if (now.number < lostFrame + 60)
+                return;
+            if (!restartTried) {
+                InterruptMgr* interrupts = InterruptMgr::instance();
+                lostShownAgain = interrupts->m_lastState == 6 && interrupts->m_state == 6 ? 0 : 1;
+                restarted = run.StartServer(restartError, {"--http-port", httpPort});
+                restartTried = true;
             }
-        });
+            if (confirm.Step(now.number, testkit::ShownMessageButton()))
+                confirmedFrame = now.number;
+        } else if (!backFrame && session->m_online) {
+            backFrame = now.number;
+            shownWhenBack = ShownInterruption();
+        }
+    });
     run.StopWhen([&] { return backFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

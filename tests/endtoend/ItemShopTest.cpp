@@ -241,8 +241,7 @@ TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
     ASSERT_TRUE(run.StartInEnglish("shop", kGoods));
     ShopRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -275,8 +274,7 @@ TEST(EndToEnd, TheShopBuysTheCrownAndTheBagPutsItOn)
     BuyRoad& road = bag.buy;
     constexpr uint64_t kBuyLastFrame = 3000;
     run.PaceFrames(1, kBuyLastFrame);
-    for (uint64_t f = 1; f < kBuyLastFrame; ++f)
-        run.At(f, [&bag](EndToEndRun::Frame& now) { bag.Step(now); });
+    run.EachFrame(1, kBuyLastFrame, [&bag](EndToEndRun::Frame& now) { bag.Step(now); });
     run.StopWhen([&] { return bag.done; });
     ASSERT_EQ(run.RunClient(kBuyLastFrame), 0);
 
@@ -321,8 +319,7 @@ TEST(EndToEnd, TheShopSellsAFishASuitAndACoupon)
     ASSERT_TRUE(run.StartInEnglish("shop_kinds", kKindsOfGoods));
     KindsRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.done; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

@@ -39,35 +39,34 @@ TEST(EndToEnd, AFreshDeviceChoosesItsLanguageFirst)
     testkit::RgbaImage frame;
     std::string titleBefore, titleAfter, packText, stored, scriptBefore, scriptAfter;
     testkit::ClipTap tap;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            DlgBase* language = testkit::LobbyDlg(LGM::DLG_LANGUAGE);
-            if (!language)
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        DlgBase* language = testkit::LobbyDlg(LGM::DLG_LANGUAGE);
+        if (!language)
+            return;
+        if (!shownFrame) {
+            if (language->IsShow())
+                shownFrame = now.number;
+            return;
+        }
+        if (!read) {
+            if (now.number < shownFrame + kLanguageSettleFrames)
                 return;
-            if (!shownFrame) {
-                if (language->IsShow())
-                    shownFrame = now.number;
-                return;
-            }
-            if (!read) {
-                if (now.number < shownFrame + kLanguageSettleFrames)
-                    return;
-                read = now.read(frame);
-                titleBefore = testkit::LobbyFieldText("LGM.modulemenulanguage.txtlanguagetitle");
-                CDbStringMgr<String_Script>::GetUtf8String(1, scriptBefore, MULTILANG_EN, false);
-            }
-            if (!tap.Step(now.number, LGM::s_instance->GetMovie()->Find("LGM.modulemenulanguage.btn01")))
-                return;
-            if (!chosenFrame && g_gotProperLang) {
-                chosenFrame = now.number;
-                titleAfter = testkit::LobbyFieldText("LGM.modulemenulanguage.txtlanguagetitle");
-                packText = CStringManager::GetString(686);
-                CDbStringMgr<String_Script>::GetUtf8String(1, scriptAfter, MULTILANG_EN, false);
-                char value[32] = {};
-                if (LGM::GetLocalConfig("language", value, sizeof(value)))
-                    stored = value;
-            }
-        });
+            read = now.read(frame);
+            titleBefore = testkit::LobbyFieldText("LGM.modulemenulanguage.txtlanguagetitle");
+            CDbStringMgr<String_Script>::GetUtf8String(1, scriptBefore, MULTILANG_EN, false);
+        }
+        if (!tap.Step(now.number, LGM::s_instance->GetMovie()->Find("LGM.modulemenulanguage.btn01")))
+            return;
+        if (!chosenFrame && g_gotProperLang) {
+            chosenFrame = now.number;
+            titleAfter = testkit::LobbyFieldText("LGM.modulemenulanguage.txtlanguagetitle");
+            packText = CStringManager::GetString(686);
+            CDbStringMgr<String_Script>::GetUtf8String(1, scriptAfter, MULTILANG_EN, false);
+            char value[32] = {};
+            if (LGM::GetLocalConfig("language", value, sizeof(value)))
+                stored = value;
+        }
+    });
     run.StopWhen([&] { return chosenFrame != 0; }, 10);
     const int status = run.RunClient(kLastFrame);
     // The process keeps the language for the runs after this one.

@@ -47,68 +47,67 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     bool techTapped = false, captured = false, opened = false, submenuHidden = false, overSubmenu = false;
     int lockedFrame = -1, openFrame = -1;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
+        auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
+        if (!submenu || !screen)
+            return;
+        if (!techTapped) {
+            // A toggle tap in progress ends first; the window then rests fully open on frame 18.
+            if (toggle.pressed && !toggle.released) {
+                toggle.Step(now.number, menu->GetToggle());
                 return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            }
+            fplayer::character* window = menu->GetWindow();
+            if (menu->IsWindowAnimPlaying() || !window)
                 return;
-            auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
-            auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
-            if (!submenu || !screen)
-                return;
-            if (!techTapped) {
-                // A toggle tap in progress ends first; the window then rests fully open on frame 18.
-                if (toggle.pressed && !toggle.released) {
+            if (window->get_current_frame() != 18) {
+                if (toggleTaps < techsubmenu::kMaxToggleTaps) {
+                    toggle = testkit::ClipTap();
                     toggle.Step(now.number, menu->GetToggle());
-                    return;
+                    ++toggleTaps;
                 }
-                fplayer::character* window = menu->GetWindow();
-                if (menu->IsWindowAnimPlaying() || !window)
-                    return;
-                if (window->get_current_frame() != 18) {
-                    if (toggleTaps < techsubmenu::kMaxToggleTaps) {
-                        toggle = testkit::ClipTap();
-                        toggle.Step(now.number, menu->GetToggle());
-                        ++toggleTaps;
-                    }
-                    return;
-                }
-                techTapped = tech.Step(now.number, menu->GetButtons()[techsubmenu::kTechButton].btn);
                 return;
             }
-            UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-            if (!captured) {
-                if (!submenu->IsShow() || (waits && waits->IsWaiting()))
-                    return;
-                if (!shownFrame)
-                    shownFrame = now.number;
-                if (now.number < shownFrame + kSettleFrames)
-                    return;
-                menuType = submenu->GetMenuType();
-                entries = int(submenu->GetEntries().size());
-                fplayer::character* pearl = submenu->GetSlot(2).stateClip;
-                lockedFrame = pearl ? pearl->get_current_frame() : -1;
-                captured = now.read(frame);
+            techTapped = tech.Step(now.number, menu->GetButtons()[techsubmenu::kTechButton].btn);
+            return;
+        }
+        UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+        if (!captured) {
+            if (!submenu->IsShow() || (waits && waits->IsWaiting()))
                 return;
-            }
-            if (!opened) {
-                entry.Step(now.number, submenu->GetSlot(0).btn);
-                opened = screen->IsShow();
-                submenuHidden = !submenu->IsShow();
-                overSubmenu = screen->GetLastDlg() == submenu;
-                if (fplayer::character* state = submenu->GetSlot(0).stateClip)
-                    openFrame = state->get_current_frame();
-            }
-        });
+            if (!shownFrame)
+                shownFrame = now.number;
+            if (now.number < shownFrame + kSettleFrames)
+                return;
+            menuType = submenu->GetMenuType();
+            entries = int(submenu->GetEntries().size());
+            fplayer::character* pearl = submenu->GetSlot(2).stateClip;
+            lockedFrame = pearl ? pearl->get_current_frame() : -1;
+            captured = now.read(frame);
+            return;
+        }
+        if (!opened) {
+            entry.Step(now.number, submenu->GetSlot(0).btn);
+            opened = screen->IsShow();
+            submenuHidden = !submenu->IsShow();
+            overSubmenu = screen->GetLastDlg() == submenu;
+            if (fplayer::character* state = submenu->GetSlot(0).stateClip)
+                openFrame = state->get_current_frame();
+        }
+    });
     run.StopWhen([&] { return opened; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -141,42 +140,41 @@ TEST(EndToEnd, TheGiftSubmenuOpensTheTopUpLadder)
     uint64_t homeFrame = 0, shownFrame = 0;
     int menuType = -1, entries = 0;
     bool giftTapped = false, ladderOpen = false, submenuStays = false, overSubmenu = false;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            CGM* cgm = CGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login || !cgm)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-                homeFrame = now.number;
-            if (!homeFrame || now.number < homeFrame + kSettleFrames)
-                return;
-            auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
-            auto* ladder = dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME));
-            if (!submenu || !ladder)
-                return;
-            if (!giftTapped) {
-                giftTapped = gift.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.btngift"));
-                return;
-            }
-            if (!submenu->IsShow() && !shownFrame)
-                return;
-            if (!shownFrame) {
-                shownFrame = now.number;
-                menuType = submenu->GetMenuType();
-                entries = int(submenu->GetEntries().size());
-            }
-            if (now.number < shownFrame + kSettleFrames || ladderOpen)
-                return;
-            entry.Step(now.number, submenu->GetSlot(2).btn);
-            ladderOpen = ladder->IsShow();
-            submenuStays = submenu->IsShow();
-            overSubmenu = ladder->GetLastDlg() == submenu;
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        CGM* cgm = CGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login || !cgm)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
+        auto* ladder = dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME));
+        if (!submenu || !ladder)
+            return;
+        if (!giftTapped) {
+            giftTapped = gift.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.btngift"));
+            return;
+        }
+        if (!submenu->IsShow() && !shownFrame)
+            return;
+        if (!shownFrame) {
+            shownFrame = now.number;
+            menuType = submenu->GetMenuType();
+            entries = int(submenu->GetEntries().size());
+        }
+        if (now.number < shownFrame + kSettleFrames || ladderOpen)
+            return;
+        entry.Step(now.number, submenu->GetSlot(2).btn);
+        ladderOpen = ladder->IsShow();
+        submenuStays = submenu->IsShow();
+        overSubmenu = ladder->GetLastDlg() == submenu;
+    });
     run.StopWhen([&] { return ladderOpen; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

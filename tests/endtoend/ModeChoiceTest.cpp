@@ -77,44 +77,43 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     int tab = -1;
     BallSeen balls[3];
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
-            Game* game = Game::getInstance();
-            const GameRoomUser* me = game ? game->GetCurUser() : nullptr;
-            Aquarium* tank = Aquarium::s_instance.get();
-            // Play, the home screen's road into the mode choice, once the account is in.
-            if (!playFrame && home && home->IsShow() && modes && me && me->m_level == 12 && tank &&
-                tank->GetFishNum(false) == 1 && game->m_vecGameModes.size() == 3) {
-                home->EnterGameModePage(nullptr, true, false, 3);
-                playFrame = now.number;
-            }
-            // A tap on the first ball, a room mode: the search tip shows while the lobby searches.
-            if (captured && !tapFrame) {
-                EndToEndRun::ScreenPointOf(modes->GetBall(0).btnMode, tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                tapFrame = now.number;
-            }
-            if (tapFrame && now.number == tapFrame + 2)
-                EndToEndRun::Touch(false, tapX, tapY);
-            if (DlgBase* tip = lgm->GetDlg(LGM::DLG_SEARCH_ROOM); tapFrame && !tipFrame && tip && tip->IsShow())
-                tipFrame = now.number;
-            if (!playFrame || captured || !modes || now.number < playFrame + kFramesAfterPlay)
-                return;
-            // The counts come from the lobby after the screen asked for them.
-            if (!modes->GetBall(0).countBadge || !modes->GetBall(0).countBadge->m_visible)
-                return;
-            tab = modes->GetCurTab();
-            for (int i = 0; i < 3; ++i)
-                balls[i] = modechoice_e2e::SeeBall(modes->GetBall(i));
-            captured = now.read(frame);
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+        Game* game = Game::getInstance();
+        const GameRoomUser* me = game ? game->GetCurUser() : nullptr;
+        Aquarium* tank = Aquarium::s_instance.get();
+        // Play, the home screen's road into the mode choice, once the account is in.
+        if (!playFrame && home && home->IsShow() && modes && me && me->m_level == 12 && tank &&
+            tank->GetFishNum(false) == 1 && game->m_vecGameModes.size() == 3) {
+            home->EnterGameModePage(nullptr, true, false, 3);
+            playFrame = now.number;
+        }
+        // A tap on the first ball, a room mode: the search tip shows while the lobby searches.
+        if (captured && !tapFrame) {
+            EndToEndRun::ScreenPointOf(modes->GetBall(0).btnMode, tapX, tapY);
+            EndToEndRun::Touch(true, tapX, tapY);
+            tapFrame = now.number;
+        }
+        if (tapFrame && now.number == tapFrame + 2)
+            EndToEndRun::Touch(false, tapX, tapY);
+        if (DlgBase* tip = lgm->GetDlg(LGM::DLG_SEARCH_ROOM); tapFrame && !tipFrame && tip && tip->IsShow())
+            tipFrame = now.number;
+        if (!playFrame || captured || !modes || now.number < playFrame + kFramesAfterPlay)
+            return;
+        // The counts come from the lobby after the screen asked for them.
+        if (!modes->GetBall(0).countBadge || !modes->GetBall(0).countBadge->m_visible)
+            return;
+        tab = modes->GetCurTab();
+        for (int i = 0; i < 3; ++i)
+            balls[i] = modechoice_e2e::SeeBall(modes->GetBall(i));
+        captured = now.read(frame);
+    });
     const std::string modeSearch = "key=2 compare=1 type=1 value=9";
     run.StopWhen(
         [&] { return tipFrame && testkit::LineWith(run.ServerLines(), {"CL_SEARCH_ROOM", modeSearch}) != ""; });
@@ -160,41 +159,40 @@ TEST(EndToEnd, ARoomCreatedThroughTheMapScreenSendsTheTappedMap)
     float tapX = 0, tapY = 0;
     int slots = 0;
     bool grey = true;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            if (modeTapFrame && (now.number == modeTapFrame + 2 || now.number == mapTapFrame + 2))
-                EndToEndRun::Touch(false, tapX, tapY);
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
-            auto* maps = dynamic_cast<DlgCreatRoom*>(lgm->GetDlg(modechoice_e2e::kCreatRoomDlg));
-            Game* game = Game::getInstance();
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!playFrame && home && home->IsShow() && modes && maps && game && tank && tank->GetFishNum(false) == 1 &&
-                game->m_vecGameModes.size() == 1 && game->m_vecMapInfo.size() == 4) {
-                home->EnterGameModePage(nullptr, true, false, 3);
-                g_isCreateMap = true;
-                playFrame = now.number;
-            }
-            if (playFrame && !modeTapFrame && now.number == playFrame + kFramesAfterOpen) {
-                EndToEndRun::ScreenPointOf(modes->GetBall(0).btnMode, tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                modeTapFrame = now.number;
-            }
-            if (modeTapFrame && !mapsFrame && maps && maps->IsShow())
-                mapsFrame = now.number;
-            if (mapsFrame && !mapTapFrame && now.number == mapsFrame + kFramesAfterOpen) {
-                slots = maps->GetSlotCount();
-                grey = maps->GetSlot(1).gray && maps->GetSlot(1).gray->m_visible;
-                EndToEndRun::ScreenPointOf(maps->GetSlot(1).btnMode, tapX, tapY);
-                EndToEndRun::Touch(true, tapX, tapY);
-                mapTapFrame = now.number;
-            }
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        if (modeTapFrame && (now.number == modeTapFrame + 2 || now.number == mapTapFrame + 2))
+            EndToEndRun::Touch(false, tapX, tapY);
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+        auto* maps = dynamic_cast<DlgCreatRoom*>(lgm->GetDlg(modechoice_e2e::kCreatRoomDlg));
+        Game* game = Game::getInstance();
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!playFrame && home && home->IsShow() && modes && maps && game && tank && tank->GetFishNum(false) == 1 &&
+            game->m_vecGameModes.size() == 1 && game->m_vecMapInfo.size() == 4) {
+            home->EnterGameModePage(nullptr, true, false, 3);
+            g_isCreateMap = true;
+            playFrame = now.number;
+        }
+        if (playFrame && !modeTapFrame && now.number == playFrame + kFramesAfterOpen) {
+            EndToEndRun::ScreenPointOf(modes->GetBall(0).btnMode, tapX, tapY);
+            EndToEndRun::Touch(true, tapX, tapY);
+            modeTapFrame = now.number;
+        }
+        if (modeTapFrame && !mapsFrame && maps && maps->IsShow())
+            mapsFrame = now.number;
+        if (mapsFrame && !mapTapFrame && now.number == mapsFrame + kFramesAfterOpen) {
+            slots = maps->GetSlotCount();
+            grey = maps->GetSlot(1).gray && maps->GetSlot(1).gray->m_visible;
+            EndToEndRun::ScreenPointOf(maps->GetSlot(1).btnMode, tapX, tapY);
+            EndToEndRun::Touch(true, tapX, tapY);
+            mapTapFrame = now.number;
+        }
+    });
     const std::string creation = "key=2 compare=1 type=1 value=16 key=17 compare=1 type=1 value=0 key=3 compare=1 "
                                  "type=1 value=3 key=6 compare=1 type=0";
     run.StopWhen(

@@ -284,8 +284,7 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     struct RestoreClock {
         ~RestoreClock() { Game::SetSecondsClockForTesting(nullptr); }
     } restoreClock;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& frame) { road.Step(frame); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& frame) { road.Step(frame); });
     // The join that follows the accepted invitation is the last request.
     run.StopWhen([&] {
         return road.invitations.joinAsked && LineWith(run.ServerLines(), {"CL_JOIN_ROOM", "room=80"}) != "";

@@ -30,26 +30,25 @@ TEST(EndToEnd, TheNoticeBoardOpensByItselfOnAChangedListWithItsPicture)
     bool captured = false, pictureStored = false, missingStored = true;
     std::string firstImage, secondImage;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            if (captured)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* board = testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD);
-            if (!board)
-                return;
-            if (!openFrame && board->IsShow())
-                openFrame = now.number;
-            if (!openFrame || now.number < openFrame + kSettleFrames)
-                return;
-            if (board->GetNotices().size() == 2) {
-                firstImage = board->GetNotices()[0].image;
-                secondImage = board->GetNotices()[1].image;
-                pictureStored = IsExFileExist(NoticePictureName(firstImage).c_str(), EX_FILE_CACHES);
-                missingStored = IsExFileExist(NoticePictureName(secondImage).c_str(), EX_FILE_CACHES);
-            }
-            captured = now.read(frame);
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (captured)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* board = testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD);
+        if (!board)
+            return;
+        if (!openFrame && board->IsShow())
+            openFrame = now.number;
+        if (!openFrame || now.number < openFrame + kSettleFrames)
+            return;
+        if (board->GetNotices().size() == 2) {
+            firstImage = board->GetNotices()[0].image;
+            secondImage = board->GetNotices()[1].image;
+            pictureStored = IsExFileExist(NoticePictureName(firstImage).c_str(), EX_FILE_CACHES);
+            missingStored = IsExFileExist(NoticePictureName(secondImage).c_str(), EX_FILE_CACHES);
+        }
+        captured = now.read(frame);
+    });
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

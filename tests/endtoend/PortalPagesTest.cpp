@@ -112,40 +112,39 @@ TEST(EndToEnd, TheOldUserLogsInThroughThePortalsLoginPage)
     // The login screen once the lobby's answer is in and the panel gone, before the aquarium is joined.
     testkit::RgbaImage loggedIn;
     bool loggedInRead = false, loginShownAtAnswer = false;
-    for (uint64_t f = 2; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            if (!OpenLoginPage(now.number, tap, seen))
+    run.EachFrame(2, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (!OpenLoginPage(now.number, tap, seen))
+            return;
+        if (!seen.loadEnded) {
+            seen.loadEnded = testkit::OnPortalView([](LocalWebView& view) { view.FinishLoad(); });
+            return;
+        }
+        if (!seen.commandFrame) {
+            // The page is up once its wait has ended.
+            waitAfterLoad = PortalWaitShown();
+            if (waitAfterLoad)
                 return;
-            if (!seen.loadEnded) {
-                seen.loadEnded = testkit::OnPortalView([](LocalWebView& view) { view.FinishLoad(); });
-                return;
-            }
-            if (!seen.commandFrame) {
-                // The page is up once its wait has ended.
-                waitAfterLoad = PortalWaitShown();
-                if (waitAfterLoad)
-                    return;
-                testkit::OnPortalView(
-                    [](LocalWebView& view) { view.Navigate("webhost:login:pagefish:pw-7:10001:true:exit"); });
-                seen.commandFrame = now.number;
-                return;
-            }
-            if (!seen.closedFrame && PortalClosed()) {
-                seen.closedFrame = now.number;
-                DlgLoginNew* login = LoginScreen();
-                panelAfterClose = login && login->IsChooseLoginModeShown();
-            }
-            CGameSession* session = CGameSession::s_instance.get();
-            if (seen.closedFrame && !loggedInFrame && session && session->m_loginOk)
-                loggedInFrame = now.number;
-            // The movie draws the hidden panel until its next frame, which comes in real time.
-            if (loggedInFrame && !loggedInRead && now.read(loggedIn) &&
-                (!OldUserButtonDrawn(loggedIn) || now.number > seen.closedFrame + kPanelGoneFrames)) {
-                DlgLoginNew* login = LoginScreen();
-                loginShownAtAnswer = login && login->IsShow();
-                loggedInRead = true;
-            }
-        });
+            testkit::OnPortalView(
+                [](LocalWebView& view) { view.Navigate("webhost:login:pagefish:pw-7:10001:true:exit"); });
+            seen.commandFrame = now.number;
+            return;
+        }
+        if (!seen.closedFrame && PortalClosed()) {
+            seen.closedFrame = now.number;
+            DlgLoginNew* login = LoginScreen();
+            panelAfterClose = login && login->IsChooseLoginModeShown();
+        }
+        CGameSession* session = CGameSession::s_instance.get();
+        if (seen.closedFrame && !loggedInFrame && session && session->m_loginOk)
+            loggedInFrame = now.number;
+        // The movie draws the hidden panel until its next frame, which comes in real time.
+        if (loggedInFrame && !loggedInRead && now.read(loggedIn) &&
+            (!OldUserButtonDrawn(loggedIn) || now.number > seen.closedFrame + kPanelGoneFrames)) {
+            DlgLoginNew* login = LoginScreen();
+            loginShownAtAnswer = login && login->IsShow();
+            loggedInRead = true;
+        }
+    });
     run.StopWhen([&] { return loggedInRead; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -191,38 +190,37 @@ TEST(EndToEnd, APortalPageThatFailsShowsTheErrorPageWhoseExitBringsThePanelBack)
     std::string builtInPage;
     testkit::RgbaImage panel;
     bool panelRead = false;
-    for (uint64_t f = 2; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            if (!OpenLoginPage(now.number, tap, seen))
+    run.EachFrame(2, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (!OpenLoginPage(now.number, tap, seen))
+            return;
+        if (!seen.loadEnded) {
+            // Not reachable: the browser's "no connection".
+            seen.loadEnded = testkit::OnPortalView([](LocalWebView& view) { view.FailLoad(-1009); });
+            return;
+        }
+        if (!seen.commandFrame) {
+            testkit::OnPortalView([&seen](LocalWebView& view) {
+                if (!view.Loads().empty() && view.Loads().back().url.empty())
+                    seen.errorHtml = view.Loads().back().html;
+            });
+            if (seen.errorHtml.empty())
                 return;
-            if (!seen.loadEnded) {
-                // Not reachable: the browser's "no connection".
-                seen.loadEnded = testkit::OnPortalView([](LocalWebView& view) { view.FailLoad(-1009); });
+            builtInPage = WebViewDelegate::GetErrorHtml();
+            testkit::OnPortalView([](LocalWebView& view) { view.Navigate("webhost:exit"); });
+            seen.commandFrame = now.number;
+            return;
+        }
+        if (!seen.closedFrame) {
+            if (!PortalClosed())
                 return;
-            }
-            if (!seen.commandFrame) {
-                testkit::OnPortalView([&seen](LocalWebView& view) {
-                    if (!view.Loads().empty() && view.Loads().back().url.empty())
-                        seen.errorHtml = view.Loads().back().html;
-                });
-                if (seen.errorHtml.empty())
-                    return;
-                builtInPage = WebViewDelegate::GetErrorHtml();
-                testkit::OnPortalView([](LocalWebView& view) { view.Navigate("webhost:exit"); });
-                seen.commandFrame = now.number;
-                return;
-            }
-            if (!seen.closedFrame) {
-                if (!PortalClosed())
-                    return;
-                seen.closedFrame = now.number;
-                DlgLoginNew* login = LoginScreen();
-                panelAfterClose = login && login->IsChooseLoginModeShown();
-                return;
-            }
-            if (!panelRead && now.number >= seen.closedFrame + kPortalSettleFrames)
-                panelRead = now.read(panel);
-        });
+            seen.closedFrame = now.number;
+            DlgLoginNew* login = LoginScreen();
+            panelAfterClose = login && login->IsChooseLoginModeShown();
+            return;
+        }
+        if (!panelRead && now.number >= seen.closedFrame + kPortalSettleFrames)
+            panelRead = now.read(panel);
+    });
     run.StopWhen([&] { return panelRead; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

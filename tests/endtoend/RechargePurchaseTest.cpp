@@ -76,8 +76,7 @@ struct PurchaseRoad {
 void Follow(EndToEndRun& run, PurchaseRoad& road)
 {
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
 }
 
 // The purchase reports the server saw.

@@ -114,8 +114,7 @@ TEST(EndToEnd, TheRechargeScreenOpensTheReefgemGuideAndItsBackButtonReturns)
     ASSERT_TRUE(run.StartInEnglish());
     GuideRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.againFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -216,8 +215,7 @@ TEST(EndToEnd, TheGuidesFreeListOpensAnOfferWallAndABrowserLink)
     ASSERT_TRUE(run.StartInEnglish());
     FreeListRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.linkFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

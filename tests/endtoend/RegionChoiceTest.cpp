@@ -52,48 +52,47 @@ TEST(EndToEnd, AFreshDevicePicksItsRegionAndLogsInQuickly)
     std::vector<std::string> rowNames;
     std::string savedRegion;
     testkit::ClipTap rowTap, quickTap;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            DlgServerRegion* region = testkit::LobbyDlg<DlgServerRegion>(LGM::DLG_SERVER_REGION);
-            CGameSession* session = CGameSession::s_instance.get();
-            if (!region || !session)
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        DlgServerRegion* region = testkit::LobbyDlg<DlgServerRegion>(LGM::DLG_SERVER_REGION);
+        CGameSession* session = CGameSession::s_instance.get();
+        if (!region || !session)
+            return;
+        if (!listFrame) {
+            if (region->IsShow() && region->GetCurServerNum() == 2)
+                listFrame = now.number;
+            return;
+        }
+        if (!listRead) {
+            if (now.number < listFrame + kSettleFrames)
                 return;
-            if (!listFrame) {
-                if (region->IsShow() && region->GetCurServerNum() == 2)
-                    listFrame = now.number;
+            listRead = now.read(list);
+            rowNames = {testkit::LobbyFieldText("LGM.modeserver.bgservergroup.bgchoose01.txtservername"),
+                        testkit::LobbyFieldText("LGM.modeserver.bgservergroup.bgchoose02.txtservername")};
+        }
+        // The first row, "Local reef", tapped on the screen.
+        if (!rowTap.Step(now.number, LGM::s_instance->GetMovie()->Find(
+                                         "LGM.modeserver.bgservergroup.bgchoose01.btnline")))
+            return;
+        if (!panelFrame) {
+            if (!testkit::OfferedQuickLogin())
                 return;
-            }
-            if (!listRead) {
-                if (now.number < listFrame + kSettleFrames)
-                    return;
-                listRead = now.read(list);
-                rowNames = {testkit::LobbyFieldText("LGM.modeserver.bgservergroup.bgchoose01.txtservername"),
-                            testkit::LobbyFieldText("LGM.modeserver.bgservergroup.bgchoose02.txtservername")};
-            }
-            // The first row, "Local reef", tapped on the screen.
-            if (!rowTap.Step(now.number, LGM::s_instance->GetMovie()->Find(
-                                             "LGM.modeserver.bgservergroup.bgchoose01.btnline")))
+            panelFrame = now.number;
+            listShownAfterTap = region->IsShow();
+            kqv::string_t<32> saved;
+            vkrn::LoadLoginRegion(saved);
+            savedRegion = saved.c_str();
+            return;
+        }
+        if (!panelRead) {
+            if (now.number < panelFrame + kSettleFrames)
                 return;
-            if (!panelFrame) {
-                if (!testkit::OfferedQuickLogin())
-                    return;
-                panelFrame = now.number;
-                listShownAfterTap = region->IsShow();
-                kqv::string_t<32> saved;
-                vkrn::LoadLoginRegion(saved);
-                savedRegion = saved.c_str();
-                return;
-            }
-            if (!panelRead) {
-                if (now.number < panelFrame + kSettleFrames)
-                    return;
-                panelRead = now.read(panel);
-            }
-            if (!quickTap.Step(now.number, testkit::OfferedQuickLogin()))
-                return;
-            if (!loggedInFrame && session->m_loginOk)
-                loggedInFrame = now.number;
-        });
+            panelRead = now.read(panel);
+        }
+        if (!quickTap.Step(now.number, testkit::OfferedQuickLogin()))
+            return;
+        if (!loggedInFrame && session->m_loginOk)
+            loggedInFrame = now.number;
+    });
     run.StopWhen([&] { return loggedInFrame != 0; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

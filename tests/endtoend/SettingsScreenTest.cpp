@@ -54,81 +54,80 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
     int knobFrame = -1, lastFrame = -1, visitValue = -1, visitShown = -1;
     bool read = false, closed = false;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            if (!lgm)
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        if (!lgm)
+            return;
+        if (!quickTap.Step(now.number, testkit::OfferedQuickLogin()))
+            return;
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        if (!homeFrame) {
+            if (home && home->IsShow())
+                homeFrame = now.number;
+            return;
+        }
+        if (now.number < homeFrame + kSettle)
+            return;
+        DlgSetting* settings = openFrame ? testkit::LobbyDlg<DlgSetting>(kSettingsSlot) : OpenSettings(home, 0);
+        if (!settings)
+            return;
+        if (!openFrame)
+            openFrame = now.number;
+        if (now.number < openFrame + kSettle)
+            return;
+        // The music knob, held and dragged past the end of its track.
+        fplayer::character* knob = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02.btngameset");
+        fplayer::character* end = testkit::LobbyClip("LGM.moduleoption.btnback");
+        if (!dragFrame) {
+            float x = 0, y = 0;
+            EndToEndRun::ScreenPointOf(knob, x, y);
+            EndToEndRun::Touch(true, x, y);
+            dragFrame = now.number;
+            return;
+        }
+        if (now.number == dragFrame + 2 || now.number == dragFrame + 4) {
+            float x = 0, y = 0, knobX = 0, knobY = 0;
+            EndToEndRun::ScreenPointOf(end, x, y);
+            EndToEndRun::ScreenPointOf(knob, knobX, knobY);
+            if (now.number == dragFrame + 2)
+                EndToEndRun::TouchMoved(x, knobY);
+            else
+                EndToEndRun::Touch(false, x, knobY);
+            return;
+        }
+        if (now.number < dragFrame + 6)
+            return;
+        if (!read) {
+            if (now.number < dragFrame + 6 + kSettle)
                 return;
-            if (!quickTap.Step(now.number, testkit::OfferedQuickLogin()))
-                return;
-            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-            if (!homeFrame) {
-                if (home && home->IsShow())
-                    homeFrame = now.number;
-                return;
-            }
-            if (now.number < homeFrame + kSettle)
-                return;
-            DlgSetting* settings = openFrame ? testkit::LobbyDlg<DlgSetting>(kSettingsSlot) : OpenSettings(home, 0);
-            if (!settings)
-                return;
-            if (!openFrame)
-                openFrame = now.number;
-            if (now.number < openFrame + kSettle)
-                return;
-            // The music knob, held and dragged past the end of its track.
-            fplayer::character* knob = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02.btngameset");
-            fplayer::character* end = testkit::LobbyClip("LGM.moduleoption.btnback");
-            if (!dragFrame) {
-                float x = 0, y = 0;
-                EndToEndRun::ScreenPointOf(knob, x, y);
-                EndToEndRun::Touch(true, x, y);
-                dragFrame = now.number;
-                return;
-            }
-            if (now.number == dragFrame + 2 || now.number == dragFrame + 4) {
-                float x = 0, y = 0, knobX = 0, knobY = 0;
-                EndToEndRun::ScreenPointOf(end, x, y);
-                EndToEndRun::ScreenPointOf(knob, knobX, knobY);
-                if (now.number == dragFrame + 2)
-                    EndToEndRun::TouchMoved(x, knobY);
-                else
-                    EndToEndRun::Touch(false, x, knobY);
-                return;
-            }
-            if (now.number < dragFrame + 6)
-                return;
-            if (!read) {
-                if (now.number < dragFrame + 6 + kSettle)
-                    return;
-                read = now.read(frame);
-                fplayer::character* slider = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02");
-                knobFrame = slider->get_current_frame();
-                lastFrame = slider->get_frame_count() - 1;
-                if (VurSoundManager* sound = VurSoundManager::s_instance.get())
-                    musicVolume = sound->GetGroupVolume(1);
-                // On to the visits' page, as its own entry opens it.
-                OpenSettings(home, 2);
-                reopenFrame = now.number;
-                return;
-            }
-            if (now.number < reopenFrame + kSettle)
-                return;
-            if (visitShown < 0)
-                visitShown = settings->GetVisitValue();
-            if (!visitTap.Step(now.number, testkit::LobbyClip("LGM.moduleoption.bgoption03.bgctrl09.btnoperation")))
-                return;
-            if (!visitFrame) {
-                visitFrame = now.number;
-                return;
-            }
-            if (now.number < visitFrame + 2)
-                return;
-            visitValue = settings->GetVisitValue();
-            if (!backTap.Step(now.number, testkit::LobbyClip("LGM.moduleoption.btnback")))
-                return;
-            closed = !settings->IsShow();
-        });
+            read = now.read(frame);
+            fplayer::character* slider = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02");
+            knobFrame = slider->get_current_frame();
+            lastFrame = slider->get_frame_count() - 1;
+            if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+                musicVolume = sound->GetGroupVolume(1);
+            // On to the visits' page, as its own entry opens it.
+            OpenSettings(home, 2);
+            reopenFrame = now.number;
+            return;
+        }
+        if (now.number < reopenFrame + kSettle)
+            return;
+        if (visitShown < 0)
+            visitShown = settings->GetVisitValue();
+        if (!visitTap.Step(now.number, testkit::LobbyClip("LGM.moduleoption.bgoption03.bgctrl09.btnoperation")))
+            return;
+        if (!visitFrame) {
+            visitFrame = now.number;
+            return;
+        }
+        if (now.number < visitFrame + 2)
+            return;
+        visitValue = settings->GetVisitValue();
+        if (!backTap.Step(now.number, testkit::LobbyClip("LGM.moduleoption.btnback")))
+            return;
+        closed = !settings->IsShow();
+    });
     run.StopWhen([&] {
         return closed && !testkit::LineWith(run.ServerLines(), {"MODIFY_VISIT_CONFIG"}).empty();
     }, 5);

@@ -260,8 +260,7 @@ TEST(EndToEnd, TheBuyOptionsPopupListsThePriceAndTheCouponBesideTheGoods)
     ASSERT_TRUE(run.StartInEnglish("shop_buy_list", kCouponScenario));
     PriceListRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.done; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -288,8 +287,7 @@ TEST(EndToEnd, AGiftFromTheShopGoesToTheChosenFriend)
     ASSERT_TRUE(run.StartInEnglish("shop_gift", kGiftScenario));
     GiftRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen(
         [&] {
             DlgShopBuyList* popup = Popup();
@@ -331,8 +329,7 @@ TEST(EndToEnd, ThePopupBuysWithTheCouponAtTheDiscountedPrice)
     PopupPurchaseRoad road;
     road.goldAfter = 1000 - 27; // 85 % of 80 % of 40, rounded as the shop rounds
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.bought; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -365,8 +362,7 @@ TEST(EndToEnd, ThePopupBuysTheSecondPriceAtItsDiscountedPrice)
     road.row = 2;
     road.goldAfter = 1000 - 56; // 80 % of 70
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.bought; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -387,8 +383,7 @@ TEST(EndToEnd, TheBagGivesAnItemToTheChosenFriend)
     ASSERT_TRUE(run.StartInEnglish("shop_bag_gift", kGiftScenario));
     BagGiftRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen(
         [&] {
             DlgShopBuyList* popup = Popup();

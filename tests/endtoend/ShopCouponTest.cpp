@@ -126,8 +126,7 @@ TEST(EndToEnd, ACouponFromTheBagBuysTheGoodsItLowers)
     ASSERT_TRUE(run.StartInEnglish("shop_coupon", kScenario));
     CouponRoad road;
     run.PaceFrames(1, kLastFrame);
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.panelCaptured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

@@ -144,8 +144,7 @@ TEST(EndToEnd, TheBagBreaksAFishForPearlsAndLocksOne)
     ASSERT_TRUE(run.StartInEnglish("shop_break", "game.extra_fish = 2\n"));
     FishBreakRoad road;
     run.PaceFrames(1, kBreakLastFrame);
-    for (uint64_t f = 1; f < kBreakLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kBreakLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.lockCaptured; });
     ASSERT_EQ(run.RunClient(kBreakLastFrame), 0);
 

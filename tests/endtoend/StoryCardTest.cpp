@@ -79,53 +79,52 @@ TEST(EndToEnd, AStoryStageOpensItsCardAndEnterStartsTheLevel)
     bool captured = false;
     StorySeen seen;
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            stageTap.Step(now.number);
-            enterTap.Step(now.number);
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
-            auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
-            Game* game = Game::getInstance();
-            GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
-            // The story tab, once the account's chapter records are in.
-            if (!playFrame && home && home->IsShow() && modes && levels && levels->GetChapterLimits().size() == 2) {
-                home->EnterGameModePage(nullptr, true, false, 0);
-                playFrame = now.number;
-            }
-            if (!playFrame || !modes || !card || now.number < playFrame + kSettleFrames)
-                return;
-            if (!stageTap.frame) {
-                seen.tab = modes->GetCurTab();
-                seen.chapterTitle = testkit::LobbyClipText(kStoryPage + ".txttitle");
-                seen.stageNumber = testkit::LobbyClipText(kStoryPage + ".bgphase01.text");
-                fplayer::character* second = testkit::LobbyClip(kStoryPage + ".bgphase02");
-                seen.secondStageShown = second && second->m_visible;
-                fplayer::character* sign = testkit::LobbyClip(kStoryPage + ".bgopengroup");
-                seen.closedSign = sign && sign->m_visible;
-                stageTap.Start(testkit::LobbyClip(kStoryPage + ".bgphase01.btn"), now.number);
-                return;
-            }
-            if (!cardFrame && card->IsShow())
-                cardFrame = now.number;
-            if (!cardFrame || now.number < cardFrame + kSettleFrames || captured)
-                return;
-            const std::string c = "LGM.modelcheckpoint";
-            seen.cardTitle = testkit::LobbyClipText(c + ".txttitle01");
-            seen.modeName = testkit::LobbyClipText(c + ".txtmodename");
-            seen.goals = testkit::LobbyClipText(c + ".txtwincondition");
-            seen.star2 = testkit::LobbyClipText(c + ".bgCondition.txtCondition02");
-            seen.reward1 = testkit::LobbyClipText(c + ".bgrewardgroup.bgreward01.text");
-            fplayer::character* enter = testkit::LobbyClip(c + ".btnenter");
-            seen.enterFrame = enter ? enter->get_current_frame() : -1;
-            captured = now.read(frame);
-            enterTap.Start(enter, now.number);
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        stageTap.Step(now.number);
+        enterTap.Step(now.number);
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+        auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
+        Game* game = Game::getInstance();
+        GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+        // The story tab, once the account's chapter records are in.
+        if (!playFrame && home && home->IsShow() && modes && levels && levels->GetChapterLimits().size() == 2) {
+            home->EnterGameModePage(nullptr, true, false, 0);
+            playFrame = now.number;
+        }
+        if (!playFrame || !modes || !card || now.number < playFrame + kSettleFrames)
+            return;
+        if (!stageTap.frame) {
+            seen.tab = modes->GetCurTab();
+            seen.chapterTitle = testkit::LobbyClipText(kStoryPage + ".txttitle");
+            seen.stageNumber = testkit::LobbyClipText(kStoryPage + ".bgphase01.text");
+            fplayer::character* second = testkit::LobbyClip(kStoryPage + ".bgphase02");
+            seen.secondStageShown = second && second->m_visible;
+            fplayer::character* sign = testkit::LobbyClip(kStoryPage + ".bgopengroup");
+            seen.closedSign = sign && sign->m_visible;
+            stageTap.Start(testkit::LobbyClip(kStoryPage + ".bgphase01.btn"), now.number);
+            return;
+        }
+        if (!cardFrame && card->IsShow())
+            cardFrame = now.number;
+        if (!cardFrame || now.number < cardFrame + kSettleFrames || captured)
+            return;
+        const std::string c = "LGM.modelcheckpoint";
+        seen.cardTitle = testkit::LobbyClipText(c + ".txttitle01");
+        seen.modeName = testkit::LobbyClipText(c + ".txtmodename");
+        seen.goals = testkit::LobbyClipText(c + ".txtwincondition");
+        seen.star2 = testkit::LobbyClipText(c + ".bgCondition.txtCondition02");
+        seen.reward1 = testkit::LobbyClipText(c + ".bgrewardgroup.bgreward01.text");
+        fplayer::character* enter = testkit::LobbyClip(c + ".btnenter");
+        seen.enterFrame = enter ? enter->get_current_frame() : -1;
+        captured = now.read(frame);
+        enterTap.Start(enter, now.number);
+    });
     run.StopWhen([&] { return enterTap.frame && testkit::LineWith(run.ServerLines(), {"key=15", "key=16"}) != ""; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
@@ -173,61 +172,60 @@ TEST(EndToEnd, AClosedChaptersStageTellsWhatOpensIt)
     bool closedSign = false;
     int enterFrame = -1;
     std::string infoTitle, infoText;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            stageTap.Step(now.number);
-            enterTap.Step(now.number);
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
-            auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
-            Game* game = Game::getInstance();
-            GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
-            CGameSession* session = CGameSession::s_instance.get();
-            // The story tab opens on the chapter last played: the closed one.
-            if (!playFrame && home && home->IsShow() && modes && levels && session &&
-                levels->GetChapterLimits().size() == 2) {
-                const std::string key = std::string(session->m_client.GetCurUser().m_userId.c_str()) +
-                                        "_last_story_type";
-                LGM::SetLocalConfig(key.c_str(), "2");
-                home->EnterGameModePage(nullptr, true, false, 0);
-                playFrame = now.number;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        stageTap.Step(now.number);
+        enterTap.Step(now.number);
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+        auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
+        Game* game = Game::getInstance();
+        GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+        CGameSession* session = CGameSession::s_instance.get();
+        // The story tab opens on the chapter last played: the closed one.
+        if (!playFrame && home && home->IsShow() && modes && levels && session &&
+            levels->GetChapterLimits().size() == 2) {
+            const std::string key = std::string(session->m_client.GetCurUser().m_userId.c_str()) +
+                                    "_last_story_type";
+            LGM::SetLocalConfig(key.c_str(), "2");
+            home->EnterGameModePage(nullptr, true, false, 0);
+            playFrame = now.number;
+        }
+        if (!playFrame || !modes || !card || now.number < playFrame + kSettleFrames)
+            return;
+        if (!stageTap.frame) {
+            for (int p = 0; p < 2 && page.empty(); ++p) {
+                const _st_story_page& shown = modes->GetStoryPage(p);
+                if (shown.storyType == 2 && shown.root && shown.root->m_visible)
+                    page = "LGM.modelchoosemode01.bgsinglemode.group.bg0" + std::to_string(p + 1);
             }
-            if (!playFrame || !modes || !card || now.number < playFrame + kSettleFrames)
+            if (page.empty())
                 return;
-            if (!stageTap.frame) {
-                for (int p = 0; p < 2 && page.empty(); ++p) {
-                    const _st_story_page& shown = modes->GetStoryPage(p);
-                    if (shown.storyType == 2 && shown.root && shown.root->m_visible)
-                        page = "LGM.modelchoosemode01.bgsinglemode.group.bg0" + std::to_string(p + 1);
-                }
-                if (page.empty())
-                    return;
-                fplayer::character* sign = testkit::LobbyClip(page + ".bgopengroup");
-                closedSign = sign && sign->m_visible;
-                stageTap.Start(testkit::LobbyClip(page + ".bgphase01.btn"), now.number);
-                return;
-            }
-            if (!cardFrame && card->IsShow())
-                cardFrame = now.number;
-            if (!cardFrame || now.number < cardFrame + kSettleFrames)
-                return;
-            fplayer::character* enter = testkit::LobbyClip("LGM.modelcheckpoint.btnenter");
-            if (!enterTap.frame) {
-                enterFrame = enter ? enter->get_current_frame() : -1;
-                enterTap.Start(enter, now.number);
-                return;
-            }
-            auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
-            if (infoTitle.empty() && box && box->IsShow() && !box->GetQueue().empty()) {
-                infoTitle = box->GetQueue().back().infoTitle;
-                infoText = box->GetQueue().back().infoText;
-            }
-        });
+            fplayer::character* sign = testkit::LobbyClip(page + ".bgopengroup");
+            closedSign = sign && sign->m_visible;
+            stageTap.Start(testkit::LobbyClip(page + ".bgphase01.btn"), now.number);
+            return;
+        }
+        if (!cardFrame && card->IsShow())
+            cardFrame = now.number;
+        if (!cardFrame || now.number < cardFrame + kSettleFrames)
+            return;
+        fplayer::character* enter = testkit::LobbyClip("LGM.modelcheckpoint.btnenter");
+        if (!enterTap.frame) {
+            enterFrame = enter ? enter->get_current_frame() : -1;
+            enterTap.Start(enter, now.number);
+            return;
+        }
+        auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+        if (infoTitle.empty() && box && box->IsShow() && !box->GetQueue().empty()) {
+            infoTitle = box->GetQueue().back().infoTitle;
+            infoText = box->GetQueue().back().infoText;
+        }
+    });
     run.StopWhen([&] { return !infoTitle.empty(); }, 30);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

@@ -224,8 +224,7 @@ TEST(EndToEnd, TheFirstTopUpGiftIsClaimedIntoTheMail)
     ASSERT_TRUE(run.StartInEnglish());
     GiftRoad road;
     run.PaceFrames(1, kTopUpLastFrame);
-    for (uint64_t f = 1; f < kTopUpLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.mailFrame != 0; });
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
 
@@ -256,8 +255,7 @@ TEST(EndToEnd, TheLadderShowsTheOpenTiersAndClaimsTheReachedOne)
     ASSERT_TRUE(run.StartInEnglish());
     LadderRoad road;
     run.PaceFrames(1, kTopUpLastFrame);
-    for (uint64_t f = 1; f < kTopUpLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.mailFrame != 0; });
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
 
@@ -283,8 +281,7 @@ TEST(EndToEnd, TheRechargeScreensTiersSayWhatIsLeftAndClaimTheReachedOne)
     ASSERT_TRUE(run.StartInEnglish());
     RechargeTiersRoad road;
     run.PaceFrames(1, kTopUpLastFrame);
-    for (uint64_t f = 1; f < kTopUpLastFrame; ++f)
-        run.At(f, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.mailFrame != 0; });
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
 

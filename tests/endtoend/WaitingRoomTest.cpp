@@ -202,46 +202,45 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
     size_t teamsShown = 0;
     SeatSeen seats[8];
     testkit::RgbaImage frame;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](testkit::EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            if (!lgm || !dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)))
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-            Game* game = Game::getInstance();
-            Aquarium* tank = Aquarium::s_instance.get();
-            if (!playFrame && home && home->IsShow() && game && game->GetCurUser() && tank &&
-                tank->GetFishNum(false) == 1 && game->m_vecGameModes.size() == 1) {
-                home->EnterGameModePage(nullptr, true, false, 3);
-                playFrame = now.number;
-            }
-            if (!playFrame)
-                return;
-            if (!teamFrame) {
-                modeTap.Step(now.number, OfferedFirstMode());
-                if (ShownInState(DlgWaiting::STATE_TEAM))
-                    teamFrame = now.number;
-                return;
-            }
-            if (!readyFrame) {
-                if (readyTap.Step(now.number, OfferedMatchingButton()))
-                    readyFrame = now.number;
-                return;
-            }
-            DlgWaiting* waiting = ShownInState(DlgWaiting::STATE_MATCH_RESULT);
-            if (!resultFrame && waiting)
-                resultFrame = now.number;
-            if (!waiting || captured || now.number < resultFrame + kFramesAfterResult)
-                return;
-            matchingValue = game->m_matchingValue;
-            if (DataFromServer* model = DataFromServer::s_instance.get())
-                teamsShown = model->m_teamsToShow.size();
-            for (int i = 0; i < 8; ++i)
-                if (const PlayerSeat* seat = waiting->GetSeat(i))
-                    seats[i] = {seat->m_seatState, seat->m_userId.c_str(), seat->m_enemy, SeatNameText(i)};
-            captured = now.read(frame);
-        });
+    run.EachFrame(1, kLastFrame, [&](testkit::EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        if (!lgm || !dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)))
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        Game* game = Game::getInstance();
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!playFrame && home && home->IsShow() && game && game->GetCurUser() && tank &&
+            tank->GetFishNum(false) == 1 && game->m_vecGameModes.size() == 1) {
+            home->EnterGameModePage(nullptr, true, false, 3);
+            playFrame = now.number;
+        }
+        if (!playFrame)
+            return;
+        if (!teamFrame) {
+            modeTap.Step(now.number, OfferedFirstMode());
+            if (ShownInState(DlgWaiting::STATE_TEAM))
+                teamFrame = now.number;
+            return;
+        }
+        if (!readyFrame) {
+            if (readyTap.Step(now.number, OfferedMatchingButton()))
+                readyFrame = now.number;
+            return;
+        }
+        DlgWaiting* waiting = ShownInState(DlgWaiting::STATE_MATCH_RESULT);
+        if (!resultFrame && waiting)
+            resultFrame = now.number;
+        if (!waiting || captured || now.number < resultFrame + kFramesAfterResult)
+            return;
+        matchingValue = game->m_matchingValue;
+        if (DataFromServer* model = DataFromServer::s_instance.get())
+            teamsShown = model->m_teamsToShow.size();
+        for (int i = 0; i < 8; ++i)
+            if (const PlayerSeat* seat = waiting->GetSeat(i))
+                seats[i] = {seat->m_seatState, seat->m_userId.c_str(), seat->m_enemy, SeatNameText(i)};
+        captured = now.read(frame);
+    });
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
