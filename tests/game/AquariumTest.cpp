@@ -1,6 +1,13 @@
 // The home fish tank's model: filling it from fish lists, line-up order, pages, the recent
 // fish kept in the settings file and the session's current fish.
 #include "Game/game/Aquarium/Aquarium.h"
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/app/ChatStandins.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "eng/scene/ISceneNode.h"
 #include "Game/Network/CGameSession.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
@@ -278,6 +285,21 @@ TEST_F(AquariumTest, AVisitedTankLeavesTheOwnListAlone)
     tank->RemoveFish(Fish(8));
     EXPECT_EQ(0, tank->GetFishNum(false));
     EXPECT_EQ(2, tank->GetFishNum(true));
+}
+
+TEST_F(AquariumTest, TheTutorialLearnsTheChosenFishAndNeverKeepsAFishThatWent)
+{
+    TuitionParser* parser = TuitionParser::newInstance();
+    ASSERT_TRUE(Fill({Fish(1), Fish(2)}));
+    GameUnit* second = TankUnit(Fish(2));
+    tank->SelectFish(second);
+    EXPECT_EQ(second, parser->m_selectedFish);
+    tank->RemoveFish(Fish(2));
+    EXPECT_EQ(nullptr, parser->m_selectedFish) << "a removed fish";
+    tank->SelectFish(TankUnit(Fish(1)));
+    ASSERT_TRUE(Fill({Fish(3)}));
+    EXPECT_EQ(nullptr, parser->m_selectedFish) << "a rebuilt tank";
+    testkit::DropSingleton<TuitionParser>();
 }
 
 TEST_F(AquariumTest, HermitePathsRunFromStartToEndAlongTheirTangents)
@@ -718,6 +740,215 @@ TEST_F(AquariumTapTest, ATapReachesTheFishUnlessSomethingHoldsTouchesBack)
         unlocks->m_showFuncTip = k.unlockTip;
         EXPECT_EQ(k.picks ? fish : nullptr, TapCentre()) << k.what;
     }
+}
+
+// The podium with the owner's trophy and the ring bottle, drawn by their own models in a tank of
+// one fish. Honour levels 0, 1, 2 carry trophies 501, 502, 503; the groups start at levels 0 and 2.
+class AquariumDecorationsTest : public testkit::ModelTestFixture {
+protected:
+    void SetUp() override
+    {
+        ModelTestFixture::SetUp();
+        WriteFish();
+        DatabaseMgr::newInstance();
+        authoring::ModelFileSpec podium;
+        podium.dummies = {{"dummy001", {0, 1, 0}}};
+        AddCreature(230, "model/deco/podium.bdae", podium);
+        authoring::ModelFileSpec bottle;
+        bottle.dummies = {{"Dummy001", {0, 1, 0}}};
+        AddCreature(346, "model/deco/bottle.bdae", bottle);
+        for (uint32_t trophy : {501u, 502u, 503u})
+            AddCreature(trophy, "model/deco/trophy" + std::to_string(trophy) + ".bdae", {});
+        Write("model/deco/anim/idle.bdae", authoring::AnimationFileBytes(1000));
+        EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
+        effects = EffectManager::newInstance();
+        WriteEffect("Effects/didiver/item/trophy.beff", 300);
+        Game::SetDocumentDirectory(dir.path());
+        LGM::ReleaseLocalConfig();
+        session = CGameSession::newInstance();
+        ObjectServer::newInstance();
+        ObjectMgr::newInstance();
+        CRankMgr::newInstance();
+        tank = Aquarium::newInstance();
+        game->m_honour.levels = {{501, 0}, {502, 10}, {503, 20}};
+        game->m_honour.groups = {0, 2};
+        chooseAquarium = g_bChooseAquarium;
+        g_bChooseAquarium = true;
+        ASSERT_TRUE(RebuildTank(*tank, FishList({Fish(1)}, 1)));
+    }
+    void TearDown() override
+    {
+        g_bChooseAquarium = chooseAquarium;
+        g_lockedFunctionTypes.clear();
+        testkit::DropSingleton<Aquarium>();
+        testkit::DropSingleton<CRankMgr>();
+        testkit::DropActorRegistries();
+        testkit::DropSingleton<CGameSession>();
+        testkit::DropSingleton<EffectManager>();
+        delete DatabaseMgr::s_instance.exchange(nullptr);
+        LGM::ReleaseLocalConfig();
+        Game::SetDocumentDirectory("");
+        ModelTestFixture::TearDown();
+    }
+    template <class T>
+    static void AddRow(T row)
+    {
+        DatabaseMgr::GetTable<T>(false)->AddEntry(&row);
+    }
+    // Creature `kind`: its prototype, appearance, display and model rows, all numbered by it.
+    void AddCreature(uint32_t kind, const std::string& file, const authoring::ModelFileSpec& spec)
+    {
+        Write(file, authoring::ModelFileBytes(spec));
+        NPCPrototype proto;
+        proto.id = kind;
+        proto.appearanceId = kind;
+        AddRow(proto);
+        NPCAppearance look;
+        look.id = kind;
+        look.displayId = kind;
+        AddRow(look);
+        CreatureDisplayInfo display;
+        display.id = kind;
+        display.c1_2[0] = kind;
+        display.scale = 100;
+        AddRow(display);
+        CreatureModelData model;
+        model.id = kind;
+        model.c1 = 1;
+        model.c2_15[0] = file;
+        AddRow(model);
+    }
+    void SetHonour(int level)
+    {
+        session->m_client.GetCurUser().m_attrs[34] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(level));
+    }
+    static int KindOf(const GameUnit* unit) { return unit && unit->GetProto() ? int(unit->GetProto()->id) : 0; }
+    static bool Shown(const GameUnit* unit) { return unit && unit->GetModel() && unit->GetModel()->IsVisible(); }
+
+    EffectManager* effects = nullptr;
+    CGameSession* session = nullptr;
+    Aquarium* tank = nullptr;
+    bool chooseAquarium = false;
+};
+
+TEST_F(AquariumDecorationsTest, TheTrophyStandsOnThePodiumAndIsRebuiltOnlyWhenItsIdChanges)
+{
+    SetHonour(1);
+    tank->Update(16);
+    GameUnit* podium = tank->GetTrophyPodiumNpc3D();
+    ASSERT_NE(nullptr, podium);
+    EXPECT_EQ(230, KindOf(podium));
+    EXPECT_TRUE(Shown(podium));
+    EXPECT_EQ(_aquarium_trophy_pos, podium->GetPosition());
+    GameUnit* trophy = tank->GetTrophyNpc3D();
+    ASSERT_NE(nullptr, trophy);
+    EXPECT_EQ(502, KindOf(trophy));
+    EXPECT_EQ(podium->GetModel()->FindNamedNode("dummy001"), trophy->GetModel()->GetRootNode()->getParent())
+        << "the trophy hangs on the podium's mount";
+    EXPECT_EQ(nullptr, trophy->GetAnimationStateManager()) << "it keeps its pose";
+    EXPECT_TRUE(tank->IsDecoration(podium->GetGUID()));
+    EXPECT_TRUE(tank->IsDecoration(trophy->GetGUID()));
+    const int effect = tank->GetTrophyEffect();
+    EXPECT_TRUE(effects->IsAlive(effect));
+
+    const uint64_t first = trophy->GetGUID();
+    for (int frame = 0; frame < 3; ++frame)
+        tank->Update(16);
+    EXPECT_EQ(first, tank->GetTrophyNpc3D()->GetGUID()) << "unchanged honour rebuilds nothing";
+
+    SetHonour(2);
+    tank->Update(16);
+    trophy = tank->GetTrophyNpc3D();
+    ASSERT_NE(nullptr, trophy);
+    EXPECT_EQ(503, KindOf(trophy));
+    EXPECT_EQ(nullptr, ObjectServer::FindUnit(first)) << "the old trophy is deleted";
+    EXPECT_FALSE(tank->IsDecoration(first));
+    EXPECT_EQ(podium, tank->GetTrophyPodiumNpc3D()) << "the podium stays";
+    EXPECT_EQ(effect, tank->GetTrophyEffect()) << "a replaced trophy plays no second effect";
+}
+
+TEST_F(AquariumDecorationsTest, TheTrophysPoseShowsTheLevelInsideItsHonourGroup)
+{
+    // Level 1 is the second of group 0 (34 ms a level), level 2 the first of group 1.
+    const struct {
+        int level;
+        int poseMs;
+    } cases[] = {{1, 35}, {2, 1}};
+    for (const auto& c : cases) {
+        SetHonour(c.level);
+        tank->Update(16);
+        const GameUnit* trophy = tank->GetTrophyNpc3D();
+        ASSERT_NE(nullptr, trophy) << c.level;
+        EXPECT_EQ(c.poseMs, trophy->GetModel()->GetAnimCtrlTime()) << c.level;
+    }
+}
+
+TEST_F(AquariumDecorationsTest, TheDecorationsHideWhereTheTankDoesNotShowThem)
+{
+    SetHonour(0);
+    tank->Update(16);
+    ASSERT_TRUE(Shown(tank->GetTrophyPodiumNpc3D()));
+    ASSERT_TRUE(Shown(tank->GetRingBottleNpc3D()));
+    EXPECT_EQ(346, KindOf(tank->GetRingBottleNpc3D()));
+    EXPECT_EQ(0, tank->GetCurRingItem()) << "no ring in the own tank of an unmarried player";
+    // The podium decides again when the honour's trophy changes.
+    const struct {
+        const char* what;
+        bool lineUp, focus, inGame, rankLocked, ringLocked;
+        int honour;
+        bool podium, bottle;
+    } cases[] = {
+        {"the free-swim view", false, false, false, false, false, 0, true, true},
+        {"lined up", true, false, false, false, false, 0, false, false},
+        {"a fish comes forward", false, true, false, false, false, 0, false, false},
+        {"in a game", false, false, true, false, false, 0, false, false},
+        {"the rank feature locked", false, false, false, true, false, 1, false, true},
+        {"the marriage feature locked", false, false, false, false, true, 2, true, false},
+    };
+    for (const auto& c : cases) {
+        g_bChooseAquarium = !c.lineUp;
+        tank->m_bFocus = c.focus;
+        session->m_gameRoom.m_roomId = c.inGame ? 7 : 0;
+        g_lockedFunctionTypes.clear();
+        if (c.rankLocked)
+            g_lockedFunctionTypes.insert(7);
+        if (c.ringLocked)
+            g_lockedFunctionTypes.insert(6);
+        SetHonour(c.honour);
+        tank->Update(16);
+        EXPECT_EQ(c.podium, Shown(tank->GetTrophyPodiumNpc3D())) << c.what;
+        EXPECT_EQ(c.bottle, Shown(tank->GetRingBottleNpc3D())) << c.what;
+    }
+}
+
+TEST_F(AquariumDecorationsTest, ATapPicksAShownDecorationBeforeTheFishBehindIt)
+{
+    SetHonour(0);
+    tank->Update(16);
+    GameUnit* podium = tank->GetTrophyPodiumNpc3D();
+    ASSERT_NE(nullptr, podium);
+    GameUnit* fish = TankUnit(Fish(1));
+    ASSERT_NE(nullptr, fish);
+    ASSERT_TRUE(fish->LoadModel("model/fish/shark_h.bdae", nullptr, false, false));
+    fish->GetModel()->SetVisible(true);
+    // The fish just behind the podium, both under the screen's centre.
+    fish->GetModel()->SetPosition(_aquarium_trophy_pos + eng::core::vector3d<float>(0, 0, -4));
+    PlaceCamera(_aquarium_trophy_pos + eng::core::vector3d<float>(0, 0, 10), _aquarium_trophy_pos);
+    const bool canPlay = _canPlay;
+    _canPlay = true;
+    const auto tap = [this] {
+        testkit::ScriptedTouchPad pad;
+        pad.Press(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+        pad.Lift(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2, 100);
+        return tank->_HandleTargetSelect();
+    };
+    EXPECT_EQ(podium, tap());
+    g_bChooseAquarium = false;
+    EXPECT_EQ(fish, tap()) << "lined up, the decorations are not touched";
+    g_bChooseAquarium = true;
+    podium->GetModel()->SetVisible(false);
+    EXPECT_EQ(fish, tap()) << "a hidden podium is not touched";
+    _canPlay = canPlay;
 }
 
 } // namespace

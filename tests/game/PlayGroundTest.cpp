@@ -496,9 +496,13 @@ TEST_F(PlayGroundTest, ASpawnedCreatureIsNamedByTheCounterAndJoinsTheArena)
     EXPECT_EQ(known, server->CreatureCount()) << "the half-made creature is gone again";
     EXPECT_EQ(5, ground.m_npcCounter);
 
+    // After a removal the counter names a creature still there: the next free id is used.
     ground.m_npcCounter = 4;
-    EXPECT_EQ(nullptr, ground.SpawnNPC({0, 0, 0}, 10)) << "id 5 is taken";
+    GameUnit* next = ground.SpawnNPC({0, 0, 0}, 10);
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ(MakeGuid(KIND_NPC, 6), next->GetGUID());
     EXPECT_EQ(spawned, server->GetUnit(MakeGuid(KIND_NPC, 5)));
+    EXPECT_EQ(5, ground.m_npcCounter);
     DatabaseMgr::GetTable<NPCAppearance>(false, true);
 }
 

@@ -1,5 +1,6 @@
 #include "Game/app/ChatStandins.h"
 
+#include "Game/game/Honours.h"
 #include "base/thread/Logger.h"
 
 namespace {
@@ -11,6 +12,11 @@ bool CRankMgr::GetGuildTrophyIcon(unsigned, std::string& file, int& index, bool)
     file.clear();
     index = -1;
     return false;
+}
+
+int CRankMgr::GetAquaTrophyId(int honour, int) const
+{
+    return GetHonorId(honour);
 }
 
 void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer::character* clipTo, bool)

@@ -58,6 +58,11 @@ public:
     void SetData(const std::vector<LBReward>& rewards) { m_rewards = rewards; }
     bool IsRankReachedEndTime() const { return false; }
     std::vector<LBReward> m_rewards;
+    // The aquarium's trophy. No week-trophy rule is configured without the rankings, so no user
+    // holds a week trophy and a tank shows the honour trophy of its owner's honour index.
+    int GetWeekTrophyIdx(const _UserId&, bool) const { return -1; }
+    bool IsShowWeekTrophyInAquarium(int, int) const { return false; }
+    int GetAquaTrophyId(int honour, int) const;
 };
 // The default guild honour icon index: such a trophy is not shown.
 constexpr int default_guild_honor_icon_idx = 5;

@@ -25,6 +25,7 @@
 class BaseMenu;
 class CallbackFuncBase;
 class DlgBase;
+class GameUnit;
 struct _UserId;
 namespace vkrn {
 class vkrn_client;
@@ -196,6 +197,11 @@ public:
     int m_tuitionListInits = 0;
     _UserId m_owner;
     bool m_savedStepsLoaded = false;
+    // The running step keeps every button of the tank hidden.
+    bool IsActionHideAquaAllBtn() const { return m_hideAquaAllBtn; }
+    bool m_hideAquaAllBtn = false;
+    // The fish the player last chose in the home tank (a step may wait for it).
+    GameUnit* m_selectedFish = nullptr;
 };
 // The lobby's ice layer is drawn again once: another account's tutorial steps arrived.
 inline int g_refresh_menu_ice_state_once = 0;

@@ -38,6 +38,12 @@ int GetTopHonorGroupMinLevel()
     return int(top);
 }
 
+int GetHonorGroupFirstLevel(int group)
+{
+    const HonourTables* t = Tables();
+    return t && unsigned(group) < t->groups.size() ? t->groups[size_t(group)] : 0;
+}
+
 int GetHonorPoint(int index)
 {
     const HonourTables* t = Tables();

@@ -4,6 +4,8 @@
 
 int GetHonorGroup(int level);
 int GetTopHonorGroupMinLevel();
+// The first level of an honour group; 0 outside the table.
+int GetHonorGroupFirstLevel(int group);
 int GetHonorPoint(int index);
 int GetHonorId(int index);
 int GetTopHonorRank(int index);

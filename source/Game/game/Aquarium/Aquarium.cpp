@@ -1,6 +1,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/BillboardSupport.h"
 #include "Game/engine/3d/BlackScreenSceneNode.h"
 #include "Game/engine/3d/Model.h"
@@ -68,6 +69,9 @@ void Aquarium::Reset()
 void Aquarium::Update(int dt)
 {
     UpdateStatus(dt);
+    UpdateMyTrophyModel();
+    UpdateRingBottleModel();
+    UpdateRingRotate(dt);
 }
 
 void Aquarium::SetStatus(int status)
@@ -85,6 +89,9 @@ bool Aquarium::ShowsOtherTank()
 
 void Aquarium::ClearUnits()
 {
+    // The tutorial keeps no pointer to a fish that goes.
+    if (TuitionParser* parser = TuitionParser::s_instance.get())
+        parser->m_selectedFish = nullptr;
     if (ObjectServer* server = ObjectServer::s_instance.get()) {
         server->ClearAllObjects();
         if (ObjectMgr* objects = ObjectMgr::s_instance.get())
@@ -97,11 +104,10 @@ void Aquarium::ClearUnits()
 bool Aquarium::InitAquariumFromCreatePacket(INetPacket& p)
 {
     ClearUnits();
+    ForgetDecorations();
     m_fish.clear();
     if (!ShowsOtherTank())
         m_ownFish.clear();
-    m_curTrophyId = -1;
-    m_curRingItem = -1;
     LoadRecentFish();
     _fishScale[0] = 1.0f;
     for (int i = 1; i < 6; ++i)
@@ -133,6 +139,8 @@ void Aquarium::InitAquarium()
     // The decorations wait for the next frame to decide what they show.
     m_curTrophyId = -1;
     m_curRingItem = -1;
+    ShowDecoration(m_podiumGuid, false);
+    ShowDecoration(m_bottleGuid, false);
 }
 
 void Aquarium::PlaceNewFish(GameUnit* fish, PlayGround* playGround)
@@ -211,6 +219,8 @@ void Aquarium::RemoveFish(uint64_t id)
             m_selectedIndex = 0;
             m_bFocus = false;
         }
+        if (TuitionParser* parser = TuitionParser::s_instance.get(); parser && parser->m_selectedFish == unit)
+            parser->m_selectedFish = nullptr;
         ObjectMgr::s_instance->RemoveUnit(unit);
         delete unit;
         m_fish.erase(it);
@@ -265,11 +275,6 @@ int Aquarium::NextFishIndex(int i, bool own) const
 GameUnit* Aquarium::FindFishUnit(uint64_t id) const
 {
     return id ? dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(id)) : nullptr;
-}
-
-GameUnit* Aquarium::GetTrophyPodiumNpc3D() const
-{
-    return FindFishUnit(m_podiumGuid);
 }
 
 bool Aquarium::GetSelectedFishPosition(Vec3& position) const

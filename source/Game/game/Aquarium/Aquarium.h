@@ -10,11 +10,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class INetPacket;
 class GameUnit;
+class Model;
 class PlayGround;
+namespace vkrn {
+class User;
+}
 namespace eng {
 namespace scene {
 class BlackScreenSceneNode;
@@ -27,6 +32,9 @@ extern float aquarium_min_y, aquarium_max_y;
 extern float aquarium_min_z, aquarium_max_z;
 // Set while a fish is being chosen or lined up.
 extern bool s_is_selecting_fish;
+// Where the trophy podium and the ring bottle stand.
+extern const eng::core::vector3d<float> _aquarium_trophy_pos;
+extern const eng::core::vector3d<float> _aquarium_bottle_pos;
 
 class Aquarium : public Singleton<Aquarium> {
 public:
@@ -36,6 +44,9 @@ public:
     static constexpr int kRecentSlots = 3;
     // The high half of a fish's object id.
     static constexpr uint64_t kFishKind = 0x480AULL << 32;
+
+    // The two lists of decoration units a touch may pick before the fish.
+    enum UnitModelType { UNIT_MODEL_SCENE = 0, UNIT_MODEL_EXTRA = 1, UNIT_MODEL_TYPES = 2 };
 
     enum Status { ST_FREE = 0, ST_LINING_UP = 1, ST_LINED_UP = 2, ST_SWIM_BACK = 3, ST_PAGE_SLIDE = 4,
                   ST_SELECTED_RETURN = 7 };
@@ -147,11 +158,36 @@ public:
 
     // Set while the tank shows another player's fish.
     bool m_visiting = false;
-    // The trophy podium while the object server knows it; null without one.
-    GameUnit* GetTrophyPodiumNpc3D() const;
-    uint64_t m_podiumGuid = 0;
     uint64_t m_tutorialTargetFish = 0;
     bool m_bFocus = false;
+
+    // ---- decorations: the trophy podium with its trophy, the ring bottle with its ring ----
+    // The podium and the bottle while the object server knows them; null without one.
+    GameUnit* GetTrophyPodiumNpc3D() const;
+    GameUnit* GetRingBottleNpc3D() const;
+    GameUnit* GetTrophyNpc3D() const;
+    // The owner's trophy follows the honour points; unchanged points rebuild nothing.
+    void UpdateMyTrophyModel();
+    // Shows the podium for the owner's rank and points (hidden in the own tank while the rank
+    // feature is locked), creating it when needed, and puts the points' trophy on it.
+    void UpdateTrophyModel(unsigned rank, unsigned points);
+    void RefreshTrophyModel(unsigned points);
+    void ShowTrophyModel(bool show);
+    void UpdateRingBottleModel();
+    void UpdateRingRotate(int dt);
+    // Spawns a decoration creature of `kind` into `slot` unless the slot's unit still exists.
+    void InitUnitModel(uint64_t& slot, int kind, const Vec3& position, const Vec3& facing, const Vec3* scale,
+                       UnitModelType list);
+    bool IsDecoration(uint64_t id) const;
+    int GetCurTrophyId() const { return m_curTrophyId; }
+    int GetCurRingItem() const { return m_curRingItem; }
+    const Model* GetRingModel() const { return m_ringModel.get(); }
+    float GetRingAngleY() const { return m_ringAngles.Y; }
+    // The effect played on the podium when its first trophy came, -1 before.
+    int GetTrophyEffect() const { return m_trophyEffect; }
+    // The owner's rank and points last handed to the podium.
+    unsigned m_trophyRank = 0;
+    unsigned m_trophyPoints = 0;
 
 private:
     const std::vector<AquariumFish>& List(bool own) const { return own ? m_ownFish : m_fish; }
@@ -193,10 +229,28 @@ private:
     void UpdateLinedUp(int dt);
     void UpdatePageSlide(int dt);
     void UpdateSelectedReturn(int dt);
-    GameUnit* PickFishAt(float x, float y) const;
+    // A touch at a screen point: in the free-swim view a decoration first, then a fish.
+    GameUnit* PickAt(float x, float y) const;
+    // The podium or trophy opens the trophy screen, the own tank's bottle the friend list.
+    void TouchDecoration(GameUnit* unit);
+    void TouchFish(GameUnit* unit);
     // A wait, a tutorial step, a menu creature's click or a tip holds touches away from the tank.
     bool TouchesHeldBack() const;
     bool PointerMayChoose(uint64_t id, int race) const;
+
+    // Decoration steps.
+    GameUnit* FindDecoration(uint64_t id) const;
+    // The owner whose decorations show: the player, or the visited owner while visiting (null
+    // when the platform client does not hold that user yet).
+    const vkrn::User* DecorationOwner() const;
+    int RingItemOfOwner() const;
+    void RemoveTrophyUnit();
+    void PlaceTrophy(GameUnit* podium, int trophyId, bool weekTrophy, unsigned points);
+    void StartTrophyEffect(GameUnit* podium);
+    void ShowDecoration(uint64_t id, bool show);
+    void PutRingOn(GameUnit* bottle, int item);
+    // The tank was rebuilt: its decoration units went with the old objects.
+    void ForgetDecorations();
 
     std::vector<AquariumFish> m_fish;
     std::vector<AquariumFish> m_ownFish;
@@ -221,19 +275,14 @@ private:
     Vec3 m_slideDirection;
     float m_slideDistance = 0;
     int m_curTrophyId = -1;
-
-public:
-    // The rank and honour points the trophy podium shows (kept; the podium is not drawn yet).
-    void UpdateTrophyModel(unsigned rank, unsigned points)
-    {
-        m_trophyRank = rank;
-        m_trophyPoints = points;
-    }
-    unsigned m_trophyRank = 0;
-    unsigned m_trophyPoints = 0;
-
-private:
     int m_curRingItem = -1;
+    uint64_t m_podiumGuid = 0;
+    uint64_t m_trophyGuid = 0;
+    uint64_t m_bottleGuid = 0;
+    std::array<std::vector<uint64_t>, UNIT_MODEL_TYPES> m_unitModels;
+    std::unique_ptr<Model> m_ringModel;
+    Vec3 m_ringAngles;
+    int m_trophyEffect = -1;
     uint32_t m_arrivals = 0;
     eng::scene::BlackScreenSceneNode* m_dimmer = nullptr;
 };

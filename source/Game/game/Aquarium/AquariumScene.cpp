@@ -447,8 +447,17 @@ void Aquarium::_UpdateGamePad(int dt)
     }
     GameUnit* touched = _HandleTargetSelect();
     m_pressTimer = 0;
-    if (!touched || !touched->IsKind(kAquaFishKind))
+    if (!touched)
         return;
+    if (touched->IsKind(kAquaFishKind)) {
+        TouchFish(touched);
+    } else if (touched->IsKind(KIND_NPC)) {
+        TouchDecoration(touched);
+    }
+}
+
+void Aquarium::TouchFish(GameUnit* touched)
+{
     if (m_status == ST_FREE) {
         SelectFish(touched);
     } else if (m_status == ST_LINED_UP) {
@@ -496,22 +505,31 @@ GameUnit* Aquarium::_HandleTargetSelect()
             return nullptr;
         if (!IsTap(1, static_cast<float>(lx - fx), static_cast<float>(ly - fy)))
             return nullptr;
-        return PickFishAt(static_cast<float>(lx), static_cast<float>(ly));
+        return PickAt(static_cast<float>(lx), static_cast<float>(ly));
     }
     return nullptr;
 }
 
-GameUnit* Aquarium::PickFishAt(float x, float y) const
+GameUnit* Aquarium::PickAt(float x, float y) const
 {
     SceneMgr* scene = AquaScene();
     if (!scene || !scene->GetActiveCameraSceneNode())
         return nullptr;
     eng::core::line3d<float> ray;
     GetRayFrom2DPoint(*scene, {x, y}, ray);
+    const auto hit = [&ray](const GameUnit* unit) {
+        const Model* model = unit ? unit->GetModel() : nullptr;
+        return model && model->IsVisible() && model->GetBoundingBox().intersectsWithLine(ray);
+    };
+    // No decoration is marked as excluded from picking: every visible one may be touched.
+    if (g_bChooseAquarium)
+        for (const std::vector<uint64_t>& list : m_unitModels)
+            for (uint64_t id : list)
+                if (GameUnit* unit = FindDecoration(id); hit(unit))
+                    return unit;
     for (const AquariumFish& f : m_fish) {
         GameUnit* unit = FindFishUnit(f.objGuid);
-        Model* model = unit ? unit->GetModel() : nullptr;
-        if (!model || !model->IsVisible() || !model->GetBoundingBox().intersectsWithLine(ray))
+        if (!hit(unit))
             continue;
         if (m_tutorialTargetFish && f.objGuid != m_tutorialTargetFish)
             return nullptr;
@@ -524,6 +542,8 @@ void Aquarium::SelectFish(GameUnit* unit)
 {
     if (!unit)
         return;
+    if (TuitionParser* parser = TuitionParser::s_instance.get())
+        parser->m_selectedFish = unit;
     m_selectedFish = unit->GetGUID();
     unit->m_isAI = false;
     unit->m_normalMoving = true;

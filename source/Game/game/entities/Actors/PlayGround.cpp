@@ -201,12 +201,12 @@ GameUnit* PlayGround::SpawnNPC(const eng::core::vector3d<float>& position, unsig
     ObjectServer* server = ObjectServer::s_instance.get();
     if (!server)
         return nullptr;
-    const uint64_t guid = MakeGuid(KIND_NPC, uint32_t(m_npcCounter + 1));
-    // The counter names the creature; a server creature under that name is not ours to reuse.
-    if (server->GetUnit(guid)) {
-        LOG_E("spawn of creature %u: id %d is taken", creatureId, m_npcCounter + 1);
-        return nullptr;
-    }
+    // The counter names the creature. It falls when a creature goes, so that name may belong to
+    // a creature still there (ours or the server's): the next free name is taken instead.
+    uint32_t serial = uint32_t(m_npcCounter + 1);
+    while (server->GetUnit(MakeGuid(KIND_NPC, serial)))
+        ++serial;
+    const uint64_t guid = MakeGuid(KIND_NPC, serial);
     CNetPacket<32> nothing(0);
     auto* npc = dynamic_cast<NPC*>(server->SpawnUnit(guid, nothing, true));
     if (!npc)

@@ -236,6 +236,8 @@ public:
     StateManager* GetStateManager() const { return m_pStateMgr.get(); }
     AnimationManager* GetAnimationManager() const { return m_pAnimMgr.get(); }
     AnimationStateManager* GetAnimationStateManager() const { return m_pAnimStateMgr.get(); }
+    // A unit that keeps its pose for good (a decoration) needs no animation states.
+    void DeleteAnimationStateManager() { m_pAnimStateMgr.reset(); }
 
     // Animation.
     std::string m_primAnm;
