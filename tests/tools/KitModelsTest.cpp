@@ -72,6 +72,12 @@ TEST(KitModelsTest, EveryDisplayLeadsToAModelFileThatLoadsWithTheAnimationsItsBo
         {18, fish},
         {7001, {"idle", "swim", "hurt", "disappear"}},
         {kit::kKitPearlDisplay, {"fly", "idle", "disappear"}},
+        // The home tank's podium and ring bottle keep still; a trophy's pose is a moment of its idle.
+        {kit::kKitPodiumKind, {}},
+        {kit::kKitRingBottleKind, {}},
+        {kit::kKitTrophies[0].kind, {"idle"}},
+        {kit::kKitTrophies[1].kind, {"idle"}},
+        {kit::kKitTrophies[2].kind, {"idle"}},
     };
     const auto displays = KitRows("creaturedisplayinfo");
     for (const auto& c : cases) {

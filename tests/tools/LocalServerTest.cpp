@@ -1936,21 +1936,25 @@ TEST(LocalServerTest, AWatchersJoinIsToldToTheGameServiceAndItsStateIsPushed)
     }
 }
 
-TEST(LocalServerTest, UserRecordsCarryTheirGuildAndGuildsTheirName)
+TEST(LocalServerTest, UserRecordsCarryTheirGuildHonourAndGuildsTheirName)
 {
     Scenario s;
     std::string error;
     for (const char* line : {"lobby.users = coral:10002:Coral,tide:10003:Tide",
-                             "lobby.guilds = 10002:501:Kelp Riders,10003:502:Tide: the Pool"})
+                             "lobby.guilds = 10002:501:Kelp Riders,10003:502:Tide: the Pool",
+                             "lobby.honours = 10003:7:2,10001:40:1"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     struct Case {
         const char* user;
         bool answered;
         const char* name;
         uint32_t guild;
+        uint32_t rank, honour;
     };
-    const Case cases[] = {
-        {"10002", true, "Coral", 501}, {"10003", true, "Tide", 502}, {"10001", true, "Diver", 0}, {"10009", false, "", 0}};
+    const Case cases[] = {{"10002", true, "Coral", 501, 0, 0},
+                          {"10003", true, "Tide", 502, 7, 2},
+                          {"10001", true, "Diver", 0, 40, 1},
+                          {"10009", false, "", 0, 0, 0}};
     for (const Case& c : cases) {
         const LobbyOutcome o = AnswerLobby(s, 0x1281, authoring::LobbyBody().UserId(c.user).bytes());
         EXPECT_EQ(o.name, "CL_GET_USER_INFO");
@@ -1967,7 +1971,11 @@ TEST(LocalServerTest, UserRecordsCarryTheirGuildAndGuildsTheirName)
         EXPECT_STREQ(info.m_name.c_str(), c.name);
         const auto guild = info.m_attrs.find(21);
         EXPECT_EQ(guild == info.m_attrs.end() ? 0u : guild->second.ToUInt(), c.guild) << c.user;
+        const auto rank = info.m_attrs.find(33), honour = info.m_attrs.find(34);
+        EXPECT_EQ(rank == info.m_attrs.end() ? 0u : rank->second.ToUInt(), c.rank) << c.user;
+        EXPECT_EQ(honour == info.m_attrs.end() ? 0u : honour->second.ToUInt(), c.honour) << c.user;
     }
+
 
     // A guild's record: its id and the name (colons and all), then the whole guild's fields up to
     // the record's end.

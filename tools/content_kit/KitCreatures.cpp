@@ -88,8 +88,8 @@ std::vector<std::string> ThrownItemRow()
                                        {81, kKitPearl}});
 }
 
-// A pickup's creature row: its looks are the appearance of its own id (KitModels.cpp); which
-// game item it stands for comes with it from the server.
+// A pickup's or a tank decoration's creature row: its looks are the appearance of its own id
+// (KitModels.cpp); which game item a pickup stands for comes with it from the server.
 std::vector<std::string> PickupRow(int entry)
 {
     return KitSparseRow(kProtoFormat, {{0, std::to_string(entry)}, {67, std::to_string(entry)}});
@@ -106,7 +106,9 @@ const std::vector<KitTable>& CreatureTables()
          {KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
           PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry), PickupRow(kKitFlagEntries[0]),
           PickupRow(kKitFlagEntries[1]),
-          KitSparseRow(kProtoFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}})}},
+          KitSparseRow(kProtoFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}}), PickupRow(kKitPodiumKind),
+          PickupRow(kKitRingBottleKind), PickupRow(kKitTrophies[0].kind), PickupRow(kKitTrophies[1].kind),
+          PickupRow(kKitTrophies[2].kind)}},
         {"String_Creature_en",
          kNamedFileFormat,
          {{kCreature, "Lobster"}, {kRobot, "Robot"}, {kKitHomeFishName, "Clownfish"}}},

@@ -138,6 +138,20 @@ constexpr int kKitPreviewRace = 2;
 // The home fish race's name, a "String_Creature" row.
 constexpr const char* kKitHomeFishName = "7030";
 constexpr int kKitPearlDisplay = 52;
+// The home tank's decorations: the trophy podium and the ring bottle (creature kinds, and their
+// appearance, display and model rows), and the honour trophies of levels 0 to 2 that stand on
+// the podium.
+constexpr const char* kKitPodium = "model/npc/aquarium/podium/podium.bdae";
+constexpr const char* kKitRingBottle = "model/npc/aquarium/ring_bottle/ring_bottle.bdae";
+constexpr int kKitPodiumKind = 230;
+constexpr int kKitRingBottleKind = 346;
+struct KitTrophy {
+    int kind;
+    const char* file;
+};
+constexpr KitTrophy kKitTrophies[] = {{5101, "model/npc/aquarium/trophy_bronze/trophy_bronze.bdae"},
+                                      {5102, "model/npc/aquarium/trophy_silver/trophy_silver.bdae"},
+                                      {5103, "model/npc/aquarium/trophy_gold/trophy_gold.bdae"}};
 // The match's pickups: a coin and a bean, each a creature row (of that id) whose appearance,
 // display and model rows share its id.
 constexpr const char* kKitCoin = "model/item/kit_coin/kit_coin.bdae";

@@ -206,6 +206,50 @@ std::string CemeteryEffectBytes()
     return w.Bytes();
 }
 
+// The home tank's trophy podium: a stepped stone pedestal whose "dummy001" node on top carries
+// the trophy and its effect.
+authoring::ShapeModelSpec PodiumSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"base", {0, 0.5f, 0}, {0, 0, 0}, {3.2f, 1.0f, 3.2f}, 0x8890A0FF},
+                  {"step", {0, 1.4f, 0}, {0, 0, 0}, {2.2f, 0.8f, 2.2f}, 0xA8B0C0FF}};
+    spec.dummies = {{"dummy001", {0, 1.8f, 0}}};
+    return spec;
+}
+
+// The ring bottle: a green glass bottle whose "Dummy001" node inside holds the wedding ring.
+authoring::ShapeModelSpec RingBottleSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"glass", {0, 0.9f, 0}, {0, 0, 0}, {1.0f, 1.8f, 1.0f}, 0x40B070FF},
+                  {"neck", {0, 2.0f, 0}, {0, 0, 0}, {0.4f, 0.5f, 0.4f}, 0x309060FF}};
+    spec.dummies = {{"Dummy001", {0, 0.9f, 0}}};
+    return spec;
+}
+
+// An honour trophy: a cup of the group's metal on a dark foot; its "idle" swings the cup, so a
+// pose frozen inside the animation shows a little of the progress.
+authoring::ShapeModelSpec TrophySpec(uint32_t metal)
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"foot", {0, 0.2f, 0}, {0, 0, 0}, {1.0f, 0.4f, 1.0f}, 0x302820FF},
+                  {"cup", {0, 0.4f, 0}, {0, 0.8f, 0}, {1.2f, 1.2f, 1.2f}, metal}};
+    return spec;
+}
+
+// The sparkle over the podium when a trophy first stands on it: a short burst that ends by itself.
+std::string TrophyEffectBytes()
+{
+    authoring::BeffEmitter emitter;
+    emitter.duration = 400;
+    emitter.particle.colorR = authoring::BeffConstant(255);
+    emitter.particle.colorG = authoring::BeffConstant(230);
+    emitter.particle.colorB = authoring::BeffConstant(120);
+    authoring::BeffWriter w;
+    w.Emitter(emitter);
+    return w.Bytes();
+}
+
 // The home screen's camera path: it holds the view over the tank that the menu sets without one.
 std::string AquariumCameraBytes()
 {
@@ -233,6 +277,7 @@ std::vector<KitModel> KitModelList()
     const std::vector<KitWag> creature(std::begin(kCreatureAnimations), std::end(kCreatureAnimations));
     const std::vector<KitWag> item(std::begin(kItemAnimations), std::end(kItemAnimations));
     const std::vector<KitWag> pickup(std::begin(kPickupAnimations), std::end(kPickupAnimations));
+    const std::vector<KitWag> trophy = {{"idle", 1200, 20}};
     return {
         {kKitClownfish, FishSpec(0xF07818FF, 0xF8F8F8FF, 0xE05010FF), "tail", fish},
         {kKitTang, FishSpec(0x2850D8FF, 0x183070FF, 0xF0D020FF), "tail", fish},
@@ -250,6 +295,11 @@ std::vector<KitModel> KitModelList()
         {"model/npc/creature/torus/torus_green.bdae", FrameSpec(3.0f, 0x40E040FF), nullptr, {}},
         {"model/npc/creature/torus/torus_yellow.bdae", FrameSpec(3.0f, 0xF0E040FF), nullptr, {}},
         {"model/npc/creature/torus/torus_red.bdae", FrameSpec(3.0f, 0xE04040FF), nullptr, {}},
+        {kKitPodium, PodiumSpec(), nullptr, {}},
+        {kKitRingBottle, RingBottleSpec(), nullptr, {}},
+        {kKitTrophies[0].file, TrophySpec(0xB07040FF), "cup", trophy},
+        {kKitTrophies[1].file, TrophySpec(0xC8C8D0FF), "cup", trophy},
+        {kKitTrophies[2].file, TrophySpec(0xF0C030FF), "cup", trophy},
     };
 }
 
@@ -285,6 +335,7 @@ void AddModels(DataFiles& out)
     }
     out.push_back({kKitAquariumCamera, AquariumCameraBytes()});
     out.push_back({"Effects/didiver/item/cemetery.beff", CemeteryEffectBytes()});
+    out.push_back({"Effects/didiver/item/trophy.beff", TrophyEffectBytes()});
 }
 
 const std::vector<KitTable>& ModelTables()
@@ -303,7 +354,9 @@ const std::vector<KitTable>& ModelTables()
          {DisplayRow(kKitClownfishDisplay, 101), DisplayRow(kKitTangDisplay, 102), DisplayRow(18, 102),
           DisplayRow(kKitPearlDisplay, 52), DisplayRow(kKitCoinEntry, kKitCoinEntry),
           DisplayRow(kKitBeanEntry, kKitBeanEntry), DisplayRow(kKitFlagEntries[0], kKitFlagEntries[0]),
-          DisplayRow(kKitFlagEntries[1], kKitFlagEntries[0])}},
+          DisplayRow(kKitFlagEntries[1], kKitFlagEntries[0]), DisplayRow(kKitPodiumKind, kKitPodiumKind),
+          DisplayRow(kKitRingBottleKind, kKitRingBottleKind), DisplayRow(kKitTrophies[0].kind, kKitTrophies[0].kind),
+          DisplayRow(kKitTrophies[1].kind, kKitTrophies[1].kind), DisplayRow(kKitTrophies[2].kind, kKitTrophies[2].kind)}},
         // A pickup's appearance has its creature row's id, and leads to its display.
         {"creature_appearance",
          kModelAppearanceFormat,
@@ -311,11 +364,19 @@ const std::vector<KitTable>& ModelTables()
           KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitCoinEntry)}, {3, std::to_string(kKitCoinEntry)}}),
           KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitBeanEntry)}, {3, std::to_string(kKitBeanEntry)}}),
           KitSparseRow(kModelAppearanceFormat, {{0, "56"}, {3, "56"}}),
-          KitSparseRow(kModelAppearanceFormat, {{0, "57"}, {3, "57"}})}},
+          KitSparseRow(kModelAppearanceFormat, {{0, "57"}, {3, "57"}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitPodiumKind)}, {3, std::to_string(kKitPodiumKind)}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitRingBottleKind)}, {3, std::to_string(kKitRingBottleKind)}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitTrophies[0].kind)}, {3, std::to_string(kKitTrophies[0].kind)}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitTrophies[1].kind)}, {3, std::to_string(kKitTrophies[1].kind)}}),
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitTrophies[2].kind)}, {3, std::to_string(kKitTrophies[2].kind)}})}},
         {"creaturemodeldata",
          kModelDataFormat,
          {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl),
-          ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean), ModelRow(kKitFlagEntries[0], kKitFlag)}},
+          ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean), ModelRow(kKitFlagEntries[0], kKitFlag),
+          ModelRow(kKitPodiumKind, kKitPodium), ModelRow(kKitRingBottleKind, kKitRingBottle),
+          ModelRow(kKitTrophies[0].kind, kKitTrophies[0].file), ModelRow(kKitTrophies[1].kind, kKitTrophies[1].file),
+          ModelRow(kKitTrophies[2].kind, kKitTrophies[2].file)}},
         // The medal items 711 to 715 and the setup's goods 721 (a pearl) and 722 (a medal).
         {"itemdisplayinfo",
          kItemDisplayFormat,

@@ -472,6 +472,11 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
     for (const auto& m : ScenarioList(s, "modes.medals", ':'))
         if (m.size() == 1)
             sync.medals.push_back(int32_t(m[0]));
+    for (const auto& level : ScenarioList(s, "honour.levels", ':'))
+        if (level.size() == 2)
+            sync.honourLevels.push_back({int32_t(level[0]), int32_t(level[1])});
+    for (const auto& group : ScenarioList(s, "honour.groups", ':'))
+        sync.honourGroups.push_back(int32_t(group[0]));
     return sync;
 }
 

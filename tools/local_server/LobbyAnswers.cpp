@@ -87,6 +87,10 @@ bool Login1(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
                                      .Str(user.name)
                                      .Str(s.Text("lobby.device_sn"))
                                      .U32(uint32_t(s.Number("lobby.login_value"))))});
+    // A user with an honour learns it with his record's attributes.
+    uint32_t rank = 0, level = 0;
+    if (FindUserHonour(s, user.userId, rank, level))
+        out.push_back(UserHonourPush(s, c.caller));
     return true;
 }
 

@@ -53,6 +53,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The users in a guild ("user:guild id:guild name", comma-separated): their user records carry
     // the guild, and the guild's record is answered with its name.
     {"lobby.guilds", ""},
+    // The users' honour ("user:rank:honour level", comma-separated): their user records carry
+    // the rank (attribute 33) and the level (34), and a listed user learns his own at login.
+    {"lobby.honours", ""},
     // Every user's score and place on a leaderboard ("board:score:rank", comma-separated); the
     // profile shows board 4's.
     {"lobby.leaderboard_scores", "4:1234:5"},
@@ -396,6 +399,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"story.level_costs", ""},
     // The medal items the profile shows (up to five, the first shown last).
     {"modes.medals", ""},
+    // The honour levels ("trophy creature:points", comma-separated, from level 0) and the first
+    // level of each honour group ("level", comma-separated).
+    {"honour.levels", ""},
+    {"honour.groups", ""},
     // The lobby's user counts of modes ("mode:layout:players:count"), as the mode choice asks.
     {"modes.user_counts", ""},
     // Matching a team: the start's result (0: matched), the matching notice's value, the team met

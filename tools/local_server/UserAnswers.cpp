@@ -16,6 +16,9 @@ using authoring::LobbyBody;
 // The user attribute that holds a user's guild id, and its type tag (uint32).
 constexpr uint32_t kUserGuildAttr = 21;
 constexpr uint8_t kUserAttrUInt32 = 6;
+// The user attributes of a user's rank and honour level.
+constexpr uint32_t kUserRankAttr = 33;
+constexpr uint32_t kUserHonourAttr = 34;
 // A guild's five titles, each a name, a rights mask and a value.
 constexpr int kGuildTitles = 5;
 
@@ -57,13 +60,27 @@ ScenarioGuild FindUserGuild(const Scenario& scenario, const std::string& userId)
     return {};
 }
 
+bool FindUserHonour(const Scenario& scenario, const std::string& userId, uint32_t& rank, uint32_t& level)
+{
+    for (const std::vector<std::string>& entry : UserAnswersEntries(scenario.Text("lobby.honours"), 3))
+        if (entry[0] == userId) {
+            rank = uint32_t(std::strtoul(entry[1].c_str(), nullptr, 10));
+            level = uint32_t(std::strtoul(entry[2].c_str(), nullptr, 10));
+            return true;
+        }
+    return false;
+}
+
 void WriteUserAttributes(LobbyBody& b, const Scenario& scenario, const std::string& userId)
 {
     const ScenarioGuild guild = FindUserGuild(scenario, userId);
+    uint32_t rank = 0, level = 0;
+    const bool honour = FindUserHonour(scenario, userId, rank, level);
+    b.U32(uint32_t(guild.id != 0) + (honour ? 2u : 0u));
     if (guild.id != 0)
-        b.U32(1).U32(kUserGuildAttr).U8(kUserAttrUInt32).U32(guild.id);
-    else
-        b.U32(0);
+        b.U32(kUserGuildAttr).U8(kUserAttrUInt32).U32(guild.id);
+    if (honour)
+        b.U32(kUserRankAttr).U8(kUserAttrUInt32).U32(rank).U32(kUserHonourAttr).U8(kUserAttrUInt32).U32(level);
 }
 
 void WriteUserRecord(LobbyBody& b, const Scenario& scenario, const std::string& userId, const std::string& name,
@@ -73,6 +90,15 @@ void WriteUserRecord(LobbyBody& b, const Scenario& scenario, const std::string& 
     b.UserId(userId).Str(name).Str("").Str("").U8(0).U8(state).U32(0).Str("");
     WriteUserAttributes(b, scenario, userId);
     record.End();
+}
+
+LobbyReply UserHonourPush(const Scenario& scenario, const LobbyUser& user)
+{
+    constexpr uint32_t kUserAttributesPart = 0x00100000;
+    LobbyBody b;
+    WriteUserRecord(b, scenario, user.userId, user.name, kUserStateOnline);
+    b.U32(kUserAttributesPart);
+    return {0x4121, b.bytes()};
 }
 
 LobbyReply UserStatePush(const Scenario& scenario, const LobbyUser& user, uint8_t state)

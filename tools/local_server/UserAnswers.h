@@ -9,7 +9,8 @@
 namespace localserver {
 
 bool AnswerGetGuildInfo(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
-// A user record's attributes: none, or the guild id of a user in a guild.
+// A user record's attributes: the guild id of a user in a guild, the rank and honour level of a
+// user with an honour.
 void WriteUserAttributes(authoring::LobbyBody& b, const Scenario& scenario, const std::string& userId);
 // A whole user record (versioned): id, name, no portrait, gender 0, the state flags, no flowers,
 // and its attributes.
@@ -29,5 +30,10 @@ struct ScenarioGuild {
     std::string name;
 };
 ScenarioGuild FindUserGuild(const Scenario& scenario, const std::string& userId);
+// The honour of a user in the scenario's list "lobby.honours" ("user:rank:level",
+// comma-separated); false for a user without one.
+bool FindUserHonour(const Scenario& scenario, const std::string& userId, uint32_t& rank, uint32_t& level);
+// The lobby's push of a user's attributes (the record, then the attributes part's mask).
+LobbyReply UserHonourPush(const Scenario& scenario, const LobbyUser& user);
 
 } // namespace localserver

@@ -1,0 +1,143 @@
+// The home tank's decorations in the real client: the trophy podium carries the trophy of the
+// player's honour level, which the server's user record brings, and a tap on the podium opens
+// the trophy screen over the home screen.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/data/CreatureRows.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/MenuLGM.h"
+#include "eng/core/vector2d.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace homedecorations {
+
+// The lobby's trophy screen.
+constexpr unsigned kTrophyScreenSlot = 62;
+
+int KindOf(const GameUnit* unit)
+{
+    return unit && unit->GetProto() ? int(unit->GetProto()->id) : 0;
+}
+
+bool Shown(const GameUnit* unit)
+{
+    return unit && unit->GetModel() && unit->GetModel()->IsVisible();
+}
+
+// Where a decoration's body is drawn, `lift` units above its foot: in screen pixels, and in the
+// points the window's touches use.
+bool ScreenPointOf(const GameUnit* unit, float lift, eng::core::vector2d<float>& pixels, float& x, float& y)
+{
+    Game* game = Game::s_instance.get();
+    SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
+    if (!unit || !scene || !Get2DPointFrom3DPosition(*scene, unit->GetPosition() + eng::core::vector3d<float>(0, lift, 0), pixels))
+        return false;
+    x = pixels.X / Screen_Scale;
+    y = pixels.Y / Screen_Scale;
+    return true;
+}
+
+} // namespace homedecorations
+
+TEST(EndToEnd, ThePodiumCarriesTheHonourTrophyAndATapOpensTheTrophyScreen)
+{
+    EndToEndRun run;
+    // Fish without bodies (they roam at random); the player holds honour level 1 of three.
+    ASSERT_TRUE(run.StartInEnglish("home_trophy",
+                                   "game.character_display = 99\ngame.character_body = 99\n"
+                                   "lobby.honours = 10001:7:1\nhonour.levels = 5101:0,5102:100,5103:200\n"
+                                   "honour.groups = 0,2\n"));
+    constexpr uint64_t kLastFrame = 6000;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point trophyCame{};
+    bool captured = false, trophyScreen = false;
+    int podiumTaps = 0;
+    int trophyKind = 0;
+    bool trophyOnTop = false;
+    const DlgBase* trophyFrom = nullptr;
+    const DlgBase* homeDlg = nullptr;
+    uint64_t tapFrame = 0;
+    float tapX = 0, tapY = 0;
+    testkit::RgbaImage frame;
+    eng::core::vector2d<float> podiumAt;
+    for (uint64_t f = 1; f < kLastFrame; ++f)
+        run.At(f, [&](EndToEndRun::Frame& now) {
+            LGM* lgm = LGM::s_instance.get();
+            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+            if (!login)
+                return;
+            quick.Step(now.number, testkit::OfferedQuickLogin());
+            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+            Aquarium* tank = Aquarium::s_instance.get();
+            const GameUnit* podium = tank ? tank->GetTrophyPodiumNpc3D() : nullptr;
+            const GameUnit* trophy = tank ? tank->GetTrophyNpc3D() : nullptr;
+            if (trophyCame == Clock::time_point{} && home && home->IsShow() && homedecorations::Shown(podium) && homedecorations::Shown(trophy) &&
+                testkit::HomeTopUpOfferShown())
+                trophyCame = Clock::now();
+            // The podium's sparkle is over after a second; the picture is taken on a frame showing it.
+            if (!captured && trophyCame != Clock::time_point{} && Clock::now() - trophyCame > std::chrono::seconds(2) &&
+                home->IsShow() && homedecorations::Shown(podium) && homedecorations::Shown(trophy)) {
+                float x = 0, y = 0;
+                trophyKind = homedecorations::KindOf(trophy);
+                trophyOnTop = trophy->GetModel()->GetAbsolutePosition().Y > podium->GetPosition().Y + 1;
+                homeDlg = home;
+                captured = homedecorations::ScreenPointOf(podium, 1.5f, podiumAt, x, y) && now.read(frame);
+                return;
+            }
+            if (!captured)
+                return;
+            DlgBase* trophies = lgm->GetDlg(homedecorations::kTrophyScreenSlot);
+            // A tap the tank does not take (a server wait holds touches back) is tapped again.
+            if (tapFrame && now.number == tapFrame + 2) {
+                EndToEndRun::Touch(false, tapX, tapY);
+            } else if (tapFrame && now.number > tapFrame + 40) {
+                tapFrame = 0;
+            }
+            if (!trophyScreen && trophies && trophies->IsShow()) {
+                trophyScreen = true;
+                trophyFrom = trophies->GetLastDlg();
+            }
+            // The trophy's cup, clear of the home screen's bottom bar.
+            eng::core::vector2d<float> at;
+            if (!trophyScreen && !tapFrame && home->IsShow() &&
+                homedecorations::ScreenPointOf(podium, 2.6f, at, tapX, tapY)) {
+                tapFrame = now.number;
+                ++podiumTaps;
+                EndToEndRun::Touch(true, tapX, tapY);
+            }
+        });
+    run.StopWhen([&] { return trophyScreen; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(captured) << "the podium never carried a trophy on the home screen; the server's log:\n"
+                          << testing::PrintToString(run.ServerLines());
+    EXPECT_EQ(5102, trophyKind) << "honour level 1's trophy";
+    EXPECT_TRUE(trophyOnTop) << "the trophy stands on the podium's top";
+    // The podium with its silver trophy on the tank's floor, above the home screen's bottom bar.
+    const int cx = int(podiumAt.X), cy = int(podiumAt.Y);
+    const testkit::RgbaImage podiumCrop = testkit::cropImage(frame, cx - 30, cy - 40, 60, 52);
+    const std::string mismatch =
+        testkit::matchReference(podiumCrop, testkit::ReferencePath("home_trophy.png"), "home_trophy", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    EXPECT_GT(podiumTaps, 0);
+    EXPECT_TRUE(trophyScreen) << "a tap on the podium did not open the trophy screen";
+    EXPECT_EQ(homeDlg, trophyFrom);
+}
