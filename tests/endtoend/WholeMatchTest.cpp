@@ -4,6 +4,7 @@
 // results and the road back to the menus; the second player leaving mid-match; and the game
 // server going away mid-match.
 #include "EndToEndRun.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "RoadToMap.h"
 
 #include "Game/Network/CGameSession.h"
@@ -243,7 +244,13 @@ bool NothingOfTheMatchLeft(CGameSession& session, Game& game)
     ObjectServer* server = ObjectServer::s_instance.get();
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     const PlayGround* ground = server ? server->GetPlayGround() : nullptr;
-    const bool arenaEmpty = !ground || (ground->m_unitList.empty() && ground->m_playerList.empty() && !ground->m_gameOver);
+    // Back in the aquarium, the tank's decorations are the play ground's only creatures.
+    const Aquarium* tank = Aquarium::s_instance.get();
+    const bool onlyDecorations =
+        !ground || std::all_of(ground->m_unitList.begin(), ground->m_unitList.end(), [tank](const GameUnit* unit) {
+            return tank && unit && tank->IsDecoration(unit->GetGUID());
+        });
+    const bool arenaEmpty = !ground || (onlyDecorations && ground->m_playerList.empty() && !ground->m_gameOver);
     return !testkit::MatchState(&game) && !session.GetHero() && arenaEmpty &&
            !ObjectServer::FindUnit(kMatchOtherFish) && !ObjectServer::FindUnit(kMatchHeroFish) &&
            !ObjectMgr::FindHero() && !(objects && objects->GetUnit(kMatchOtherFish));
