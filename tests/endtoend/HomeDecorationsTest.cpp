@@ -78,52 +78,51 @@ TEST(EndToEnd, ThePodiumCarriesTheHonourTrophyAndATapOpensTheTrophyScreen)
     float tapX = 0, tapY = 0;
     testkit::RgbaImage frame;
     eng::core::vector2d<float> podiumAt;
-    for (uint64_t f = 1; f < kLastFrame; ++f)
-        run.At(f, [&](EndToEndRun::Frame& now) {
-            LGM* lgm = LGM::s_instance.get();
-            auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-            if (!login)
-                return;
-            quick.Step(now.number, testkit::OfferedQuickLogin());
-            DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-            Aquarium* tank = Aquarium::s_instance.get();
-            const GameUnit* podium = tank ? tank->GetTrophyPodiumNpc3D() : nullptr;
-            const GameUnit* trophy = tank ? tank->GetTrophyNpc3D() : nullptr;
-            if (trophyCame == Clock::time_point{} && home && home->IsShow() && homedecorations::Shown(podium) && homedecorations::Shown(trophy) &&
-                testkit::HomeTopUpOfferShown())
-                trophyCame = Clock::now();
-            // The podium's sparkle is over after a second; the picture is taken on a frame showing it.
-            if (!captured && trophyCame != Clock::time_point{} && Clock::now() - trophyCame > std::chrono::seconds(2) &&
-                home->IsShow() && homedecorations::Shown(podium) && homedecorations::Shown(trophy)) {
-                float x = 0, y = 0;
-                trophyKind = homedecorations::KindOf(trophy);
-                trophyOnTop = trophy->GetModel()->GetAbsolutePosition().Y > podium->GetPosition().Y + 1;
-                homeDlg = home;
-                captured = homedecorations::ScreenPointOf(podium, 1.5f, podiumAt, x, y) && now.read(frame);
-                return;
-            }
-            if (!captured)
-                return;
-            DlgBase* trophies = lgm->GetDlg(homedecorations::kTrophyScreenSlot);
-            // A tap the tank does not take (a server wait holds touches back) is tapped again.
-            if (tapFrame && now.number == tapFrame + 2) {
-                EndToEndRun::Touch(false, tapX, tapY);
-            } else if (tapFrame && now.number > tapFrame + 40) {
-                tapFrame = 0;
-            }
-            if (!trophyScreen && trophies && trophies->IsShow()) {
-                trophyScreen = true;
-                trophyFrom = trophies->GetLastDlg();
-            }
-            // The trophy's cup, clear of the home screen's bottom bar.
-            eng::core::vector2d<float> at;
-            if (!trophyScreen && !tapFrame && home->IsShow() &&
-                homedecorations::ScreenPointOf(podium, 2.6f, at, tapX, tapY)) {
-                tapFrame = now.number;
-                ++podiumTaps;
-                EndToEndRun::Touch(true, tapX, tapY);
-            }
-        });
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        const GameUnit* podium = tank ? tank->GetTrophyPodiumNpc3D() : nullptr;
+        const GameUnit* trophy = tank ? tank->GetTrophyNpc3D() : nullptr;
+        if (trophyCame == Clock::time_point{} && home && home->IsShow() && homedecorations::Shown(podium) && homedecorations::Shown(trophy) &&
+            testkit::HomeTopUpOfferShown())
+            trophyCame = Clock::now();
+        // The podium's sparkle is over after a second; the picture is taken on a frame showing it.
+        if (!captured && trophyCame != Clock::time_point{} && Clock::now() - trophyCame > std::chrono::seconds(2) &&
+            home->IsShow() && homedecorations::Shown(podium) && homedecorations::Shown(trophy)) {
+            float x = 0, y = 0;
+            trophyKind = homedecorations::KindOf(trophy);
+            trophyOnTop = trophy->GetModel()->GetAbsolutePosition().Y > podium->GetPosition().Y + 1;
+            homeDlg = home;
+            captured = homedecorations::ScreenPointOf(podium, 1.5f, podiumAt, x, y) && now.read(frame);
+            return;
+        }
+        if (!captured)
+            return;
+        DlgBase* trophies = lgm->GetDlg(homedecorations::kTrophyScreenSlot);
+        // A tap the tank does not take (a server wait holds touches back) is tapped again.
+        if (tapFrame && now.number == tapFrame + 2) {
+            EndToEndRun::Touch(false, tapX, tapY);
+        } else if (tapFrame && now.number > tapFrame + 40) {
+            tapFrame = 0;
+        }
+        if (!trophyScreen && trophies && trophies->IsShow()) {
+            trophyScreen = true;
+            trophyFrom = trophies->GetLastDlg();
+        }
+        // The trophy's cup, clear of the home screen's bottom bar.
+        eng::core::vector2d<float> at;
+        if (!trophyScreen && !tapFrame && home->IsShow() &&
+            homedecorations::ScreenPointOf(podium, 2.6f, at, tapX, tapY)) {
+            tapFrame = now.number;
+            ++podiumTaps;
+            EndToEndRun::Touch(true, tapX, tapY);
+        }
+    });
     run.StopWhen([&] { return trophyScreen; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 

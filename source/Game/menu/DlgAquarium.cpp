@@ -475,6 +475,8 @@ void DlgAquarium::SetMoreFishButtonVisible(bool visible)
         m_pMenuBar->SetVisible(visible);
     SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
     SetClipVisible(m_pProgress, visible);
+    if (Aquarium* tank = Aquarium::s_instance.get())
+        tank->ShowTrophyModel(visible);
     if (visible) {
         s_is_selecting_fish = false;
         ShowNewComerTaskProgress(true);

@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ChatStandins.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMessageBoard.h"
@@ -93,6 +94,8 @@ void DlgOtherAquarium::Show(bool show)
     SetClipVisible(m_message, true);
     SetClipVisible(m_newMessageBox, !(game && game->m_bVisitingOtherAquarium));
     SetClipVisible(m_boardBtn, true);
+    if (Aquarium* tank = Aquarium::s_instance.get())
+        tank->ShowTrophyModel(true);
     DlgBase::Show(true);
 }
 
