@@ -73,6 +73,9 @@ protected:
     void SetUp() override
     {
         MenuPackFixture::SetUp();
+        // The lobby starts on the world view; these tests want the lobby's own screens.
+        savedWorldView = g_bShowWorldView;
+        g_bShowWorldView = false;
         Mount({{"ui/CGM.swf", testkit::OverlayMovie()}, {"ui/TST.swf", LobbyStageMovie()}});
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
@@ -93,7 +96,7 @@ protected:
         DropOverlayPeer<CGameSession>();
         stage.Release();
         delete game;
-        g_bShowWorldView = false;
+        g_bShowWorldView = savedWorldView;
         MenuPackFixture::TearDown();
     }
     template <class D>
@@ -132,6 +135,7 @@ protected:
     testkit::UiStrings strings;
     LobbyStage stage;
     Game* game = nullptr;
+    bool savedWorldView = false;
     CGameSession* session = nullptr;
     CGM* cgm = nullptr;
     DlgWaiting* waiting = nullptr;
