@@ -251,6 +251,21 @@ struct BagGiftRoad {
     }
 };
 
+// Walks a gift road until its form has sent and closed; the client's exit status.
+template <class Road>
+int RunUntilTheGiftIsSent(EndToEndRun& run, Road& road)
+{
+    run.PaceFrames(1, kLastFrame);
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen(
+        [&road] {
+            DlgShopBuyList* popup = Popup();
+            return road.send.released && popup && !popup->IsShow();
+        },
+        10);
+    return run.RunClient(kLastFrame);
+}
+
 } // namespace shopgifte2e
 
 TEST(EndToEnd, TheBuyOptionsPopupListsThePriceAndTheCouponBesideTheGoods)
@@ -286,15 +301,7 @@ TEST(EndToEnd, AGiftFromTheShopGoesToTheChosenFriend)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_gift", kGiftScenario));
     GiftRoad road;
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen(
-        [&] {
-            DlgShopBuyList* popup = Popup();
-            return road.send.released && popup && !popup->IsShow();
-        },
-        10);
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(RunUntilTheGiftIsSent(run, road), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_NE(testkit::LineWith(lines, {"CL_GET_FRIEND_LIST"}), "");
@@ -382,15 +389,7 @@ TEST(EndToEnd, TheBagGivesAnItemToTheChosenFriend)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_bag_gift", kGiftScenario));
     BagGiftRoad road;
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen(
-        [&] {
-            DlgShopBuyList* popup = Popup();
-            return road.send.released && popup && !popup->IsShow();
-        },
-        10);
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(RunUntilTheGiftIsSent(run, road), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_NE(road.bagFrame, 0u) << "the bag never opened";
