@@ -97,9 +97,8 @@ TEST(EndToEnd, TheOwnMessageBoardListsTheVisitsAndDeletesOne)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
-// The own message system, opened over the home screen as the submenu's messages group opens it
-// (the submenu is still a placeholder, so the run opens it itself): it lists the own board's
-// entries and its back button returns home.
+// The own message system, opened over the home screen the way the submenu's messages entry opens
+// it: it lists the own board's entries and its back button returns home.
 TEST(EndToEnd, TheOwnMessageSystemListsTheOwnBoardAndGoesBackHome)
 {
     EndToEndRun run;
