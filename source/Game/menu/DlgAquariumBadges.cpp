@@ -7,6 +7,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/NoticePictureName.h"
 #include "Game/menu/DlgNoticeBoard.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
@@ -33,12 +34,6 @@ void AquaWrite(BaseMenu* menu, fplayer::character* clip, const char* text)
 {
     if (menu && clip)
         menu->SetSWFText(clip, text ? text : "", eng::video::SColor(0));
-}
-
-const char* AquaText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
 }
 
 } // namespace
@@ -122,7 +117,7 @@ void DlgAquarium::ShowEmailCount()
     m_mailChanged = false;
     CGM* cgm = CGM::s_instance.get();
     if (auto* tips = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr) {
-        const std::string line = FillText(AquaText(kAquaMailTipText), {m_mailCount}, 255);
+        const std::string line = FillText(MenuText(kAquaMailTipText), {m_mailCount}, 255);
         tips->SetTopTipMsg(line.c_str(), 1);
     }
 }
@@ -185,7 +180,7 @@ void DlgAquarium::ShowNewComerTaskProgress(bool show)
             m_pProgress->m_visible = false;
             return;
         }
-        const std::string line = FillText(AquaText(kAquaTasksLeftText), {total - done}, 63);
+        const std::string line = FillText(MenuText(kAquaTasksLeftText), {total - done}, 63);
         AquaWrite(m_pMenu, Find("txttotal", m_pProgress), line.c_str());
         if (fplayer::character* bar = Find("bgprogress", m_pProgress); bar && total > 0)
             bar->goto_frame(done * bar->get_frame_count() / total);
@@ -210,22 +205,22 @@ void DlgAquarium::_InitText()
 {
     static const int kEntryTexts[kMoreEntries] = {1135, 44, 950, 1550, 761, 625, 951, 141, 1016, 41, 1186, 215};
     for (int i = 0; i < kMoreEntries; ++i)
-        AquaWrite(m_pMenu, Find("text", m_pEntries[i]), AquaText(kEntryTexts[i]));
-    AquaWrite(m_pMenu, Find("txttitle", m_pMoreMenu), AquaText(887));
-    AquaWrite(m_pMenu, Find("txtpull", m_pPullBtn), AquaText(42));
-    AquaWrite(m_pMenu, Find("text", m_pPullBtn), AquaText(584));
-    AquaWrite(m_pMenu, Find("txttotal01", m_pProgress), AquaText(613));
+        AquaWrite(m_pMenu, Find("text", m_pEntries[i]), MenuText(kEntryTexts[i]));
+    AquaWrite(m_pMenu, Find("txttitle", m_pMoreMenu), MenuText(887));
+    AquaWrite(m_pMenu, Find("txtpull", m_pPullBtn), MenuText(42));
+    AquaWrite(m_pMenu, Find("text", m_pPullBtn), MenuText(584));
+    AquaWrite(m_pMenu, Find("txttotal01", m_pProgress), MenuText(613));
     AquaWrite(m_pMenu, Find("txttotal", m_pProgress), "");
-    AquaWrite(m_pMenu, Find("text", m_pChangeName), AquaText(1399));
-    AquaWrite(m_pMenu, Find("text", m_pTopUpBtn), AquaText(1319));
-    AquaWrite(m_pMenu, Find("text", m_pCurRewardBtn), AquaText(264));
-    AquaWrite(m_pMenu, Find("text", m_pPackChoice[0]), AquaText(1319));
-    AquaWrite(m_pMenu, Find("text", m_pPackChoice[1]), AquaText(141));
+    AquaWrite(m_pMenu, Find("text", m_pChangeName), MenuText(1399));
+    AquaWrite(m_pMenu, Find("text", m_pTopUpBtn), MenuText(1319));
+    AquaWrite(m_pMenu, Find("text", m_pCurRewardBtn), MenuText(264));
+    AquaWrite(m_pMenu, Find("text", m_pPackChoice[0]), MenuText(1319));
+    AquaWrite(m_pMenu, Find("text", m_pPackChoice[1]), MenuText(141));
     const bool firstLanguage = CStringManager::m_nLanguage == 0;
-    AquaWrite(m_pMenu, Find("text", m_pFirstTopUp), firstLanguage ? "" : AquaText(2084));
-    AquaWrite(m_pMenu, Find("txt", m_pRankBtn[0]), firstLanguage ? "" : AquaText(950));
-    AquaWrite(m_pMenu, Find("txt", m_pRankBtn[1]), firstLanguage ? "" : AquaText(950));
-    AquaWrite(m_pMenu, Find("text01", m_pGiftBox), firstLanguage ? "" : AquaText(617));
+    AquaWrite(m_pMenu, Find("text", m_pFirstTopUp), firstLanguage ? "" : MenuText(2084));
+    AquaWrite(m_pMenu, Find("txt", m_pRankBtn[0]), firstLanguage ? "" : MenuText(950));
+    AquaWrite(m_pMenu, Find("txt", m_pRankBtn[1]), firstLanguage ? "" : MenuText(950));
+    AquaWrite(m_pMenu, Find("text01", m_pGiftBox), firstLanguage ? "" : MenuText(617));
     AquaWrite(m_pMenu, Find("txtnews", m_pMessageBadge), "");
     m_rotationTimer = 0;
     CGM* cgm = CGM::s_instance.get();

@@ -11,6 +11,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/GuildRecords.h"
@@ -29,18 +30,12 @@ constexpr float kTrophyTipHeight = 4.0f;
 constexpr float kTrophyTipOffsetX = 10.0f;
 constexpr float kTrophyTipOffsetY = 30.0f;
 
-const char* TrophyTipText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
 // A rank as the tip writes it: the number, or the texts of "no rank" (0) and "unranked".
 std::string TrophyTipRank(int rank)
 {
     if (rank > 0)
         return std::to_string(rank);
-    return TrophyTipText(rank == 0 ? 650 : 1779);
+    return MenuText(rank == 0 ? 650 : 1779);
 }
 
 int TrophyTipGuildRank()
@@ -148,16 +143,16 @@ void DlgAquarium::SetTrophyTip(int kind)
             char time[48];
             std::snprintf(time, sizeof time, "%lld:%02d:%02d", static_cast<long long>(left / 3600),
                           int(left / 60 % 60), int(left % 60));
-            line = FillText(TrophyTipText(kind == TROPHY_TIP_NORMAL ? 2183 : 2184), {time}, kTrophyTipBytes);
+            line = FillText(MenuText(kind == TROPHY_TIP_NORMAL ? 2183 : 2184), {time}, kTrophyTipBytes);
         } else {
-            line = FillText(TrophyTipText(kind == TROPHY_TIP_NORMAL ? 2185 : 2186), {}, kTrophyTipBytes);
+            line = FillText(MenuText(kind == TROPHY_TIP_NORMAL ? 2185 : 2186), {}, kTrophyTipBytes);
         }
     } else if (kind == TROPHY_TIP_RANK) {
         Game* game = Game::getInstance();
         const int rank = game ? game->GetMyRank(kTrophyTipBoard, 0) : -1;
-        line = FillText(TrophyTipText(2187), {TrophyTipRank(rank)}, kTrophyTipBytes);
+        line = FillText(MenuText(2187), {TrophyTipRank(rank)}, kTrophyTipBytes);
     } else if (kind == TROPHY_TIP_GUILD) {
-        line = FillText(TrophyTipText(2188), {TrophyTipRank(TrophyTipGuildRank())}, kTrophyTipBytes);
+        line = FillText(MenuText(2188), {TrophyTipRank(TrophyTipGuildRank())}, kTrophyTipBytes);
     }
     if (m_pMenu && m_pTrophyTipText)
         m_pMenu->SetSWFText(m_pTrophyTipText, line.c_str(), eng::video::SColor(0));

@@ -20,6 +20,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
@@ -105,12 +106,12 @@ const ScoreBoardMember* GameOverFocusRow(const PlayGround& ground)
 
 std::string GameOverText(int id)
 {
-    return CStringManager::GetString(id);
+    return MenuText(id);
 }
 
 std::string GameOverText(int id, std::initializer_list<TextValue> values)
 {
-    return FillText(CStringManager::GetString(id), values, kBannerBytes - 1);
+    return FillText(MenuText(id), values, kBannerBytes - 1);
 }
 
 // Mode 35's leader: the first row with the highest second counter above 0, else the first row.
