@@ -44,6 +44,8 @@ const FuzzedRequest kFuzzedRequests[] = {
     {0x1281, false}, {0x1282, false},
     // The friends' room search.
     {0x1236, false},
+    // The game names, the leaderboard list and the clock report.
+    {0x1252, false}, {0x1441, false}, {0x3110, true},
 };
 
 } // namespace

@@ -166,6 +166,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     uint64_t homeFrame = 0;
     int fishCount = 0;
     bool homeShown = false, captured = false;
+    size_t rankClasses = 0;
+    std::string gameName;
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -184,6 +186,9 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
         if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
             homeShown = home->IsShow();
             fishCount = tank ? tank->GetFishNum(false) : 0;
+            rankClasses = game->m_vecLeaderboardClasses.size();
+            if (CGameSession* session = CGameSession::s_instance.get())
+                gameName = session->m_client.GetGameName(1001);
             captured = now.read(frame);
         }
     });
@@ -219,6 +224,11 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     EXPECT_GE(connection[0], 0);
     EXPECT_LT(connection[0], connection[1]) << testing::PrintToString(lines);
     EXPECT_NE(testkit::LineWith(lines, {"GET /plus/api/news.php?", "&action=get_count&webhost=", "-> 200"}), "");
+    // The lobby's leaderboard list (the ranking classes) and its game names have arrived, and
+    // the server knew every request the client sent on the way.
+    EXPECT_EQ(rankClasses, 4u);
+    EXPECT_EQ(gameName, "Reef");
+    EXPECT_EQ(testkit::LineWith(lines, {"<- 0x", " unknown"}), "");
 }
 
 namespace homeloading {

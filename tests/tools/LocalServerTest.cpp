@@ -491,6 +491,102 @@ TEST(LocalServerTest, AScoredLeaderboardAnswersEveryUserAskedForAndAnotherBoardN
     EXPECT_TRUE(AnswerLobby(s, 0x1261, Bytes(authoring::LobbyBody().I32(4).U32(100000).U8(0))).malformed);
 }
 
+// The leaderboard list as the client reads it: the scenario's boards as views in display order
+// (a malformed entry left out), each with its one board, then the ranking classes by name.
+TEST(LocalServerTest, TheLeaderboardListCarriesTheScenariosBoardsAndClasses)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("lobby.leaderboard_boards = 4:1,7,9:2", error)) << error;
+    const std::vector<uint8_t> ask = Bytes(authoring::LobbyBody().UserId("10001"));
+    LobbyOutcome o = AnswerLobby(s, 0x1441, ask);
+    EXPECT_EQ(o.name, "CT_GET_LEADERBOARD_LIST");
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x4151);
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    const auto recordEnds = [&](uint32_t end) { return end == o.replies[0].body.size() - r.Remaining(); };
+    int32_t result = -1;
+    uint32_t views = 0;
+    ASSERT_TRUE(r.I32(result) && r.U32(views));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(views, 2u);
+    for (const auto& [board, kind, order] : {std::tuple{4, 1, 0}, std::tuple{9, 2, 1}}) {
+        uint32_t end = 0, subEnd = 0, subs = 0;
+        std::string text1, text2, subText1, subText2, subText3, text3, text4;
+        int32_t n1 = -1, n2 = -1, n3 = -1, id = 0, scoreType = -1, n4 = -1, n5 = -1, n6 = -1, n7 = -1;
+        ASSERT_TRUE(r.U32(end) && r.Str(text1) && r.Str(text2) && r.I32(n1) && r.I32(n2) && r.I32(n3) && r.U32(subs));
+        ASSERT_EQ(subs, 1u);
+        ASSERT_TRUE(r.U32(subEnd) && r.Str(subText1) && r.Str(subText2) && r.Str(subText3) && r.I32(id) &&
+                    r.I32(scoreType));
+        EXPECT_TRUE(recordEnds(subEnd));
+        ASSERT_TRUE(r.Str(text3) && r.Str(text4) && r.I32(n4) && r.I32(n5) && r.I32(n6) && r.I32(n7));
+        EXPECT_TRUE(recordEnds(end));
+        EXPECT_EQ(id, board);
+        EXPECT_EQ(scoreType, 0);
+        EXPECT_EQ(n2, kind) << "the view's kind";
+        EXPECT_EQ(n3, order) << "the display order";
+    }
+    std::string title;
+    uint32_t classes = 0;
+    ASSERT_TRUE(r.Str(title) && r.U32(classes));
+    ASSERT_EQ(classes, 4u);
+    for (const auto& [id, name] :
+         {std::pair{1, "Divers"}, std::pair{2, "Teams"}, std::pair{3, "Guilds"}, std::pair{4, "Honour"}}) {
+        uint32_t end = 0, classId = 0, last = 1;
+        std::string text1, text2, text3;
+        ASSERT_TRUE(r.U32(end) && r.U32(classId) && r.Str(text1) && r.Str(text2) && r.Str(text3) && r.U32(last));
+        EXPECT_TRUE(recordEnds(end));
+        EXPECT_EQ(classId, uint32_t(id));
+        EXPECT_EQ(text1, name);
+    }
+    EXPECT_EQ(r.Remaining(), 0u);
+    // A request without its user goes unanswered.
+    EXPECT_TRUE(AnswerLobby(s, 0x1441, {}).malformed);
+    EXPECT_TRUE(AnswerLobby(s, 0x1441, {}).replies.empty());
+}
+
+// The lobby names the scenario's games (an entry without a name is left out); the clock report
+// after a keep-alive is read and needs no answer. Short bodies of either go unanswered.
+TEST(LocalServerTest, GameNamesAreListedAndTheClockReportIsTakenWithoutAnswer)
+{
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("lobby.game_names = 1001:Reef,1002,1003:Kelp", error)) << error;
+    const std::vector<uint8_t> ask = Bytes(authoring::LobbyBody().Str("en"));
+    LobbyOutcome o = AnswerLobby(s, 0x1252, ask);
+    EXPECT_EQ(o.name, "CL_GET_GAME_NAME");
+    ASSERT_EQ(o.replies.size(), 1u);
+    EXPECT_EQ(o.replies[0].opcode, 0x2162);
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    int32_t result = -1;
+    uint32_t games = 0;
+    ASSERT_TRUE(r.I32(result) && r.U32(games));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(games, 2u);
+    for (const auto& [id, name] : {std::pair{1001u, "Reef"}, std::pair{1003u, "Kelp"}}) {
+        uint32_t end = 0, gameId = 0;
+        std::string icon, text;
+        ASSERT_TRUE(r.U32(end) && r.U32(gameId) && r.Str(icon) && r.Str(text));
+        EXPECT_EQ(end, o.replies[0].body.size() - r.Remaining());
+        EXPECT_EQ(gameId, id);
+        EXPECT_EQ(text, name);
+    }
+    EXPECT_EQ(r.Remaining(), 0u);
+    EXPECT_TRUE(AnswerLobby(s, 0x1252, {}).malformed);
+
+    GameClient client;
+    const std::vector<uint8_t> report = Bytes(authoring::LobbyBody().U32(5120).U32(120));
+    o = AnswerGame(s, client, 0x3110, report);
+    EXPECT_EQ(o.name, "CG_SYNC_TIME");
+    EXPECT_EQ(o.fields, "now=5120 round_trip=120");
+    EXPECT_FALSE(o.malformed);
+    EXPECT_TRUE(o.replies.empty());
+    for (size_t n = 0; n < report.size(); ++n)
+        EXPECT_TRUE(AnswerGame(s, client, 0x3110, std::vector<uint8_t>(report.begin(), report.begin() + long(n)))
+                        .malformed)
+            << n;
+}
+
 // A search body: start, the conditions (key, comparison, integer value), text, count, tag.
 std::vector<uint8_t> SearchBody(const std::vector<std::pair<uint32_t, int32_t>>& conditions, uint32_t tag)
 {

@@ -149,6 +149,13 @@ bool GameKeepAlive(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
+// The client's report of its clock after a keep-alive's reply: nothing is answered.
+bool GameSyncTime(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+{
+    f.U32("now").U32("round_trip");
+    return f.Ok();
+}
+
 // A like is confirmed at once, given by the client's user.
 bool GameAddGood(const Scenario&, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
@@ -532,6 +539,7 @@ const GameRequestRow kGameRequests[] = {
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},
     {0x1309, "CG_ADD_GOOD", &GameAddGood},
+    {0x3110, "CG_SYNC_TIME", &GameSyncTime},
 };
 
 } // namespace

@@ -7,5 +7,8 @@
 namespace localserver {
 
 bool AnswerUserLeaderboardScores(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// The leaderboard list: one view per board of "lobby.leaderboard_boards" (its one board scored
+// by type 0), then the classes of "lobby.leaderboard_classes" (ids from 1).
+bool AnswerLeaderboardList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 
 } // namespace localserver

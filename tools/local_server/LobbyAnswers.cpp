@@ -2,6 +2,7 @@
 
 #include "IapAnswers.h"
 #include "LeaderboardAnswers.h"
+#include "LobbyRecord.h"
 #include "MatchingAnswers.h"
 #include "RequestFields.h"
 #include "RoomAnswers.h"
@@ -10,7 +11,10 @@
 #include "TeamAnswers.h"
 #include "UserAnswers.h"
 
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace localserver {
 
@@ -174,6 +178,27 @@ bool Logout(LobbyCall& c, FieldLog&, std::vector<LobbyReply>& out)
     return true;
 }
 
+// The names of the games the scenario lists, whatever the language asked for.
+bool GameNames(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.Str("language");
+    if (!f.Ok())
+        return false;
+    std::vector<std::pair<uint32_t, std::string>> games;
+    for (const std::vector<std::string>& e : ScenarioTextList(c.scenario, "lobby.game_names", ':'))
+        if (e.size() == 2)
+            games.emplace_back(uint32_t(std::strtoul(e[0].c_str(), nullptr, 10)), e[1]);
+    LobbyBody b;
+    b.I32(0).U32(uint32_t(games.size()));
+    for (const auto& [id, name] : games) {
+        RecordMark record(b);
+        b.U32(id).Str("").Str(name);
+        record.End();
+    }
+    out.push_back({0x2162, Bytes(b)});
+    return true;
+}
+
 // The client's keep-alive needs no answer.
 bool KeepAlive(LobbyCall&, FieldLog&, std::vector<LobbyReply>&)
 {
@@ -192,10 +217,12 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1215, "CL_REFRESH_USER_INFO", &RefreshUserInfo},
     {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
     {0x1241, "CL_ADD_FRIEND", &AnswerAddFriend}, {0x1243, "CL_GET_FRIEND_LIST", &AnswerGetFriendList},
+    {0x1252, "CL_GET_GAME_NAME", &GameNames},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom}, {0x1236, "CL_SEARCH_ROOM_BY_FRIEND", &AnswerSearchRoomByFriend},
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
     {0x1281, "CL_GET_USER_INFO", &GetUserInfo}, {0x1282, "CL_GET_GUILD_INFO", &AnswerGetGuildInfo},
+    {0x1441, "CT_GET_LEADERBOARD_LIST", &AnswerLeaderboardList},
     {0x1420, "CT_ENTER_GAME_MODE", &AnswerEnterGameMode}, {0x1421, "CT_LEAVE_GAME_MODE", &AnswerLeaveGameMode},
     {0x1422, "CT_QUERY_GAME_MODE_USER_COUNT", &AnswerModeUserCounts},
     {0x143D, "CT_START_MATCHING", &AnswerStartMatching}, {0x143E, "CT_MATCHING_KEEPALIVE", &AnswerMatchingKeepAlive},

@@ -59,6 +59,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Every user's score and place on a leaderboard ("board:score:rank", comma-separated); the
     // profile shows board 4's.
     {"lobby.leaderboard_scores", "4:1234:5"},
+    // The leaderboard list: its boards ("board:kind", comma-separated; kind 1 players, 2 guilds)
+    // in display order, and the ranking classes the ranking submenu lists, by name.
+    {"lobby.leaderboard_boards", "4:1"},
+    {"lobby.leaderboard_classes", "Divers,Teams,Guilds,Honour"},
+    // The games the lobby names ("id:name", comma-separated), as the friend lists show them.
+    {"lobby.game_names", "1001:Reef"},
     // The two rooms: the home aquarium and one game room; the join sends the client to this
     // server's game service.
     {"rooms.aquarium_id", "70"},
@@ -495,19 +501,31 @@ int64_t Scenario::Number(const std::string& key) const
 }
 
 // The comma-separated fields of a scenario list, each split at `separator`.
-std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator)
+std::vector<std::vector<std::string>> ScenarioTextList(const Scenario& s, const char* key, char separator)
 {
-    std::vector<std::vector<int64_t>> rows;
+    std::vector<std::vector<std::string>> rows;
     std::stringstream list(s.Text(key));
     std::string item;
     while (std::getline(list, item, ',')) {
-        std::vector<int64_t> fields;
+        std::vector<std::string> fields;
         std::stringstream parts(item);
         std::string part;
         while (std::getline(parts, part, separator))
-            fields.push_back(std::strtoll(part.c_str(), nullptr, 10));
+            fields.push_back(part);
         if (!fields.empty())
             rows.push_back(fields);
+    }
+    return rows;
+}
+
+std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator)
+{
+    std::vector<std::vector<int64_t>> rows;
+    for (const std::vector<std::string>& texts : ScenarioTextList(s, key, separator)) {
+        std::vector<int64_t> fields;
+        for (const std::string& text : texts)
+            fields.push_back(std::strtoll(text.c_str(), nullptr, 10));
+        rows.push_back(fields);
     }
     return rows;
 }

@@ -31,5 +31,7 @@ private:
 
 // The comma-separated fields of a scenario list, each split at `separator`.
 std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator);
+// The same fields as texts.
+std::vector<std::vector<std::string>> ScenarioTextList(const Scenario& s, const char* key, char separator);
 
 } // namespace localserver
