@@ -16,7 +16,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/strings/StringManager.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/MenuLGM.h"
 
 namespace {
@@ -183,9 +183,9 @@ void DlgAquarium::CallbackExtendCapacity(void* result)
         if (!box)
             return;
         DlgMsgBox::tag_MsgItem item;
-        item.text = CStringManager::GetString(233) ? CStringManager::GetString(233) : "";
-        item.yesLabel = CStringManager::GetString(1239);
-        item.okLabel = CStringManager::GetString(1319);
+        item.text = MenuText(233);
+        item.yesLabel = MenuText(1239);
+        item.okLabel = MenuText(1319);
         item.customLabels = 1;
         item.buttons = 30;
         item.style = 1;

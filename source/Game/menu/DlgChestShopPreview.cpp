@@ -10,6 +10,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/data/ShopRows.h"
 #include "Game/menu/ModelInfo.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -58,8 +59,7 @@ void ShopPreviewColumns(const std::vector<std::string>& lines, std::string& left
 
 std::string ShopPreviewLabel(uint32_t type)
 {
-    const char* label = CStringManager::GetString(ItemPrototype::GetItemStrId(int(type)));
-    return label ? label : "";
+    return MenuText(ItemPrototype::GetItemStrId(int(type)));
 }
 
 
