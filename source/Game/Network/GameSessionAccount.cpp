@@ -15,6 +15,7 @@
 #include "Game/strings/TextFiller.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -291,19 +292,19 @@ void CGameSession::HandleVIPInfo(INetPacket& p)
     self->m_vipLevel = vip;
     game->m_vipDiscountPercent = vip >= 0 ? discount : 0;
     if (vip == -1) {
-        game->m_vipTipText = sessionui::UiText(468);
+        game->m_vipTipText = MenuText(468);
         game->m_bShowVipTip = false;
         return;
     }
     const int days = VipDaysLeft(long(uint32_t(expiry)), long(std::time(nullptr)));
-    game->m_vipDesc = FillText(sessionui::UiText(467).c_str(), {days, DiscountText(discount)});
-    game->m_vipDaysLeftText = FillText(sessionui::UiText(28).c_str(), {days});
+    game->m_vipDesc = FillText(MenuText(467), {days, DiscountText(discount)});
+    game->m_vipDaysLeftText = FillText(MenuText(28), {days});
     game->m_vipTipText = serverText;
     game->m_bShowVipTip = true;
     char seen[16] = {};
     const int key = LGM::GetLocalConfig("tip_vip_invalid_after_1_day", seen) ? std::atoi(seen) : 0;
     if (days == 1 && key == 0) {
-        game->m_vipTipText = sessionui::UiText(469);
+        game->m_vipTipText = MenuText(469);
         game->m_bShowVipTip = false;
         game->m_bVipChanged = true;
         LGM::SetLocalConfig("tip_vip_invalid_after_1_day", "1");

@@ -18,6 +18,7 @@
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +56,7 @@ D* OverlayScreen(unsigned slot)
 void ShowItemNotice(int textId, int third)
 {
     if (DlgMsgBox* box = sessionui::OverlayMsgBox())
-        box->ShowMsg(sessionui::UiText(textId).c_str(), nullptr, 10, 2, third, false, false, true, false, false, "", "",
+        box->ShowMsg(MenuText(textId), nullptr, 10, 2, third, false, false, true, false, false, "", "",
                      false, false);
 }
 
@@ -358,7 +359,7 @@ void CGameSession::HandleBuyRespon(INetPacket& p)
     case 0x601A:
         PlayUiSound(45);
         if (igm)
-            igm->ReportError(sessionui::UiText(29).c_str());
+            igm->ReportError(MenuText(29));
         break;
     default:
         PlayUiSound(45);

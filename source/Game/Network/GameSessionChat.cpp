@@ -11,6 +11,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/strings/PlayerText.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -110,7 +111,7 @@ void CGameSession::OnChatMsg(int result, MESSAGE_TYPE type, uint32_t channel, ui
     std::string shown = SanitizePlayerText(sent);
     bool failed = false;
     if (const int refusal = ChatRefusalText(result)) {
-        shown = sessionui::UiText(refusal);
+        shown = MenuText(refusal);
         channel = kChatLineSystemChannel;
         failed = true;
     }

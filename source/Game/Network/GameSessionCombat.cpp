@@ -21,6 +21,7 @@
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/System.h"
+#include "Game/menu/MenuText.h"
 
 #include <memory>
 
@@ -74,7 +75,7 @@ void ShowCombatLine(const std::string& text, uint32_t colour)
 // A UI text with one name filled in, cut to 256 bytes.
 std::string CombatLineWithName(int textId, const char* name)
 {
-    return FillText(sessionui::UiText(textId).c_str(), {name ? name : ""}, 256);
+    return FillText(MenuText(textId), {name ? name : ""}, 256);
 }
 
 // The fields of a hit after the unit's GUID, in the packet's order.
@@ -295,9 +296,9 @@ void CGameSession::HandleTeammateDeath(INetPacket& p)
     if (!CombatIsPlayer(guid))
         return;
     if (CombatIsComputerPlayer(guid))
-        ShowCombatLine(sessionui::UiText(472), 0xFF00FFFF);
+        ShowCombatLine(MenuText(472), 0xFF00FFFF);
     else
-        ShowCombatLine(sessionui::UiText(471), 0xFFFFE664);
+        ShowCombatLine(MenuText(471), 0xFFFFE664);
 }
 
 // ---- values ----

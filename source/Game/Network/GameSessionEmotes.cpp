@@ -12,6 +12,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "Game/menu/MenuText.h"
 
 #include <cstring>
 
@@ -50,7 +51,7 @@ void CGameSession::HandleUseEffectExpression(INetPacket& p)
     uint8_t result = 0;
     p >> result;
     if (result == 0)
-        sessionui::ShowNotice(sessionui::UiText(kExpressionSentText));
+        sessionui::ShowNotice(MenuText(kExpressionSentText));
 }
 
 void CGameSession::HandleEmote(INetPacket& p)

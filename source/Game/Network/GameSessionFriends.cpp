@@ -15,6 +15,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,7 +117,7 @@ void CGameSession::OnAddFriendRet(int result, const vkrn::User& other, bool flag
 {
     const std::string name = FriendName(other.GetName());
     if (result == 0) {
-        const std::string raw = sessionui::UiText(flag ? 523 : 521);
+        const std::string raw = MenuText(flag ? 523 : 521);
         if (CGM::s_instance) {
             sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, CurUserId(), CurUserName(), other.m_userId,
                                 name, raw);
@@ -126,7 +127,7 @@ void CGameSession::OnAddFriendRet(int result, const vkrn::User& other, bool flag
         if (!flag && !IsNewComerTaskCompleted(int(kFriendNewcomerTask)))
             SendCompleteNewbieQuest(CurUserId(), kFriendNewcomerTask);
     } else if (const int text = FriendAddRefusalText(result)) {
-        sessionui::ShowBoxForm(10, sessionui::UiText(text), nullptr, 3);
+        sessionui::ShowBoxForm(10, MenuText(text), nullptr, 3);
     }
     RefreshFriendLists();
 }
@@ -135,7 +136,7 @@ void CGameSession::OnDelFriendRet(int result, const _UserId& removed, const char
 {
     if (result == 0)
         sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, CurUserId(), CurUserName(), removed,
-                            FriendName(name), sessionui::UiText(522));
+                            FriendName(name), MenuText(522));
     RefreshFriendLists();
 }
 
@@ -143,7 +144,7 @@ void CGameSession::FriendPresenceLine(const _UserId& user, const char* name, int
 {
     if (FriendSettingOn("open_friend_onoffline_tip"))
         sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, CurUserId(), CurUserName(), user, FriendName(name),
-                            sessionui::UiText(text));
+                            MenuText(text));
     RefreshFriendLists();
 }
 
@@ -170,7 +171,7 @@ void CGameSession::OnInvite(int result, const _UserId& inviter, const char* invi
         return;
     int modeId = 0;
     const std::string mode = FriendInviteModeName(extra, modeId);
-    const std::string invitation = FillText(sessionui::UiText(513).c_str(), {mode});
+    const std::string invitation = FillText(MenuText(513), {mode});
     MsgInfo msg;
     msg.type = kFriendInvitationType;
     msg.channel = kFriendLineChannel;
@@ -205,7 +206,7 @@ void CGameSession::OnInvite(int result, const _UserId& inviter, const char* invi
     if (DlgInviteMsg* box = sessionui::InviteBox())
         box->SetInviteMsg(0,
                           {inviter.c_str(), msg.senderName, mode, std::to_string(room.m_roomId % 10000),
-                           sessionui::UiText(1321)},
+                           MenuText(1321)},
                           false, room.m_attrs);
 }
 
@@ -227,7 +228,7 @@ void CGameSession::OwnInviteAnswered(int result, const _UserId& inviter, const c
         msg.senderName = FriendName(inviterName);
         msg.receiver = invited;
         msg.receiverName = FriendName(invitedName);
-        msg.text = type == 2 || type == 3 ? SanitizePlayerText(extra ? extra : "") : sessionui::UiText(518);
+        msg.text = type == 2 || type == 3 ? SanitizePlayerText(extra ? extra : "") : MenuText(518);
         cgm->ReceiveMsg(msg);
         return;
     }
@@ -235,7 +236,7 @@ void CGameSession::OwnInviteAnswered(int result, const _UserId& inviter, const c
     if (result == 15 || result == 16)
         game->VersionNotMatch(result == 15, false);
     else
-        sessionui::ShowNotice(sessionui::UiText(FriendInviteRefusalText(result)));
+        sessionui::ShowNotice(MenuText(FriendInviteRefusalText(result)));
 }
 
 void CGameSession::OnInviteReply(int result, const _UserId& answering, const char* answeringName,
@@ -246,18 +247,18 @@ void CGameSession::OnInviteReply(int result, const _UserId& answering, const cha
         game->ResetInviteTime(answering);
     if (inviter == CurUserId()) {
         sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, inviter, FriendName(inviterName), answering,
-                            FriendName(answeringName), sessionui::UiText(accepted ? 520 : 519));
+                            FriendName(answeringName), MenuText(accepted ? 520 : 519));
         return;
     }
     if (result != 0) {
         g_bAcceptInvite = false;
-        sessionui::ShowNotice(sessionui::UiText(FriendReplyRefusalText(result)));
+        sessionui::ShowNotice(MenuText(FriendReplyRefusalText(result)));
         return;
     }
     if (game)
         game->SetMatchState(false);
     const std::string text =
-        FillText(sessionui::UiText(535).c_str(), {sessionui::UiText(accepted ? 893 : 894)}, 1023);
+        FillText(MenuText(535), {MenuText(accepted ? 893 : 894)}, 1023);
     sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, answering, FriendName(answeringName), inviter,
                         FriendName(inviterName), text);
     if (!accepted)
@@ -274,7 +275,7 @@ void CGameSession::OnAddFollowerNotify(const FriendInfo_V3& follower, bool flag)
     const _UserId& id = follower.m_user.m_userId;
     const std::string name = follower.m_user.m_name.size() > 0 ? FriendName(follower.m_user.m_name.c_str())
                                                                  : vkrn::User::GetDefaultUserName(id).c_str();
-    sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, _UserId(), "", id, name, sessionui::UiText(821));
+    sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, _UserId(), "", id, name, MenuText(821));
 }
 
 void CGameSession::OnRecommendedFriends(const std::vector<UserInfo_V2>& users)

@@ -16,6 +16,7 @@
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -165,7 +166,7 @@ int GuildCreateText(int result)
 // A text the chat panel fills itself keeps its placeholder.
 std::string GuildPlaceholderLine(int text, const char* value)
 {
-    return FillText(sessionui::UiText(text).c_str(), {"%s", value}, kGuildLineBytes);
+    return FillText(MenuText(text), {"%s", value}, kGuildLineBytes);
 }
 
 } // namespace
@@ -238,7 +239,7 @@ void CGameSession::GuildOperationRefused(int result, const _UserId& target)
     if (result == 515 || result == 519 || result == 522)
         GuildEndWaits();
     if (const int text = GuildRefusalText(result))
-        GuildNotice(sessionui::UiText(text));
+        GuildNotice(MenuText(text));
     if (result == 515) {
         if (DlgGuildHomepage* home = GuildHome(); GuildShown(home)) {
             home->EraseCurMsgFromVecGuildMsg(target);
@@ -284,7 +285,7 @@ void CGameSession::GuildOperationDone(bool mine, const _UserId& op, int operatio
     const std::string text = StripMarkupBytes(rawText);
     switch (operation) {
     case kGuildOpApprove:
-        GuildMemberLine(target, op, GuildPlaceholderLine(989, sessionui::UiText(959).c_str()));
+        GuildMemberLine(target, op, GuildPlaceholderLine(989, MenuText(959)));
         GuildMarkHome(true, true);
         break;
     case kGuildOpApply:
@@ -303,19 +304,19 @@ void CGameSession::GuildOperationDone(bool mine, const _UserId& op, int operatio
             if (DlgGuildList* list = GuildListDlg())
                 list->EraseVecAlreadySendApply(unsigned(a));
             sessionui::ChatLine(kGuildAnswerLineType, kGuildAnswerChannel, op, "", target, "",
-                                FillText(sessionui::UiText(992).c_str(), {text}, kGuildLineBytes));
+                                FillText(MenuText(992), {text}, kGuildLineBytes));
         }
         GuildMarkHome(false, false);
         break;
     case kGuildOpKick:
         if (!mine && target == me && GuildShown(home) && home->m_bState)
             home->Show(false);
-        GuildMemberLine(target, op, sessionui::UiText(981));
+        GuildMemberLine(target, op, MenuText(981));
         break;
     case kGuildOpQuit:
         if (mine && GuildShown(home) && home->m_bState)
             home->Show(false);
-        GuildMemberLine(op, target, sessionui::UiText(982));
+        GuildMemberLine(op, target, MenuText(982));
         break;
     case kGuildOpPromote:
     case kGuildOpDemote:
@@ -327,40 +328,40 @@ void CGameSession::GuildOperationDone(bool mine, const _UserId& op, int operatio
                                 target, "", SanitizePlayerText(rawText));
         break;
     case kGuildOpAnnounce:
-        GuildMemberLine(op, target, sessionui::UiText(984));
+        GuildMemberLine(op, target, MenuText(984));
         if (GuildShown(home))
             home->RefreshGuildAnnouncement(text.c_str());
         else
             GuildReloadHome();
         break;
     case kGuildOpRename:
-        GuildMemberLine(op, target, sessionui::UiText(1138));
+        GuildMemberLine(op, target, MenuText(1138));
         break;
     case kGuildOpInvite:
         if (b != 0)
             break;
         if (mine)
             sessionui::ChatLine(kGuildAnswerLineType, kGuildAnswerChannel, op, "", target, "",
-                                FillText(sessionui::UiText(535).c_str(), {sessionui::UiText(515), text},
+                                FillText(MenuText(535), {MenuText(515), text},
                                          kGuildLineBytes));
         else if (target == me)
             sessionui::ChatLine(kGuildAnswerLineType, kGuildAnswerChannel, target, "", op, "",
-                                FillText(sessionui::UiText(519).c_str(), {text}, kGuildLineBytes));
+                                FillText(MenuText(519), {text}, kGuildLineBytes));
         break;
     case kGuildOpDismiss:
         if (mine) {
-            GuildTopTip(sessionui::UiText(966));
+            GuildTopTip(MenuText(966));
             if (DlgGuildList* list = GuildListDlg())
                 list->SetGuildApplyVisible(false, 0);
         } else {
             GuildMarkHome(false, false);
-            GuildTopTip(sessionui::UiText(969));
+            GuildTopTip(MenuText(969));
         }
         break;
     case kGuildOpOnline:
     case kGuildOpOffline:
         if (!mine && GuildSettingOn("open_guildemem_onoffline_tip"))
-            GuildMemberLine(op, target, sessionui::UiText(operation == kGuildOpOnline ? 996 : 997));
+            GuildMemberLine(op, target, MenuText(operation == kGuildOpOnline ? 996 : 997));
         break;
     case kGuildOpUpgradeA:
     case kGuildOpUpgradeB:
@@ -395,7 +396,7 @@ void CGameSession::OnGuildInvitation(const std::vector<GuildInvitation>& invitat
     for (const GuildInvitation& invitation : invitations) {
         if (invitation.guild.id == 0)
             continue;
-        const std::string text = FillText(sessionui::UiText(999).c_str(), {StripMarkupBytes(invitation.guild.name)},
+        const std::string text = FillText(MenuText(999), {StripMarkupBytes(invitation.guild.name)},
                                           kGuildLineBytes);
         const std::string inviter = StripMarkupBytes(invitation.basic.m_name.c_str());
         MsgInfo msg;
@@ -420,7 +421,7 @@ void CGameSession::OnGuildAddMember(const vkrn::User& member)
     if (!member.m_userId.empty() && CGM::s_instance) {
         const std::string name = StripMarkupBytes(member.GetName());
         if (member.m_userId == me) {
-            const std::string text = FillText(sessionui::UiText(963).c_str(),
+            const std::string text = FillText(MenuText(963),
                                               {StripMarkupBytes(m_client.GetCurUserGuild()->name)}, kGuildLineBytes);
             sessionui::ChatLine(kGuildMemberLineType, kGuildNoticeChannel, member.m_userId, name, _UserId(), "", text);
             GuildTopTip(text);
@@ -430,7 +431,7 @@ void CGameSession::OnGuildAddMember(const vkrn::User& member)
                 panel->SetUpdateGuildChannelValid(true);
         } else {
             sessionui::ChatLine(kGuildMemberLineType, kGuildNoticeChannel, member.m_userId, name, _UserId(), "",
-                                sessionui::UiText(980));
+                                MenuText(980));
         }
     }
     if (DlgGuildHomepage* home = GuildHome()) {
@@ -463,9 +464,9 @@ void CGameSession::OnCreateGuildRet(int result)
     sessionui::EndWait(kGuildCreateWait);
     if (result == 526) {
         if (const Store* stone = GetStoreInMap(g_guildStoneId))
-            GuildNotice(FillText(sessionui::UiText(978).c_str(), {stone->level}, kGuildLineBytes));
+            GuildNotice(FillText(MenuText(978), {stone->level}, kGuildLineBytes));
         return;
     }
     if (const int text = GuildCreateText(result))
-        GuildNotice(sessionui::UiText(text));
+        GuildNotice(MenuText(text));
 }

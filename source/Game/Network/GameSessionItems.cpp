@@ -19,6 +19,7 @@
 #include "Game/menu/IGM.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -121,7 +122,7 @@ void ThrowerSeesHit(uint64_t hitGuid, uint32_t item, uint64_t throwerGuid, uint3
     TuitionParser::UseItemHitTargetSuc(int(item));
     if (!IsQuietItem(item)) {
         if (Hero* hero = ObjectMgr::FindHero()) {
-            std::string title = sessionui::UiText(456);
+            std::string title = MenuText(456);
             hero->DisplayTitle(title);
         }
         if (Unit* thrower = ItemsIsPlayer(throwerGuid) ? ObjectMgr::FindUnit(throwerGuid) : nullptr)
@@ -131,7 +132,7 @@ void ThrowerSeesHit(uint64_t hitGuid, uint32_t item, uint64_t throwerGuid, uint3
     if ((mode != 21 && mode != 22) || !MarksHitKind(item) || (hitKind != 1 && hitKind != 2))
         return;
     if (Unit* hit = ObjectMgr::FindUnit(hitGuid))
-        DrawHitKindText(*hit, sessionui::UiText(hitKind == 1 ? 901 : 900), 130.0f, int(hitKind));
+        DrawHitKindText(*hit, MenuText(hitKind == 1 ? 901 : 900), 130.0f, int(hitKind));
 }
 
 // The hit player's own view: a defence (or, for big fish in the eating modes, a bite) against

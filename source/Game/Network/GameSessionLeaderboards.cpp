@@ -14,6 +14,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/Leaderboard.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <string>
@@ -104,11 +105,11 @@ void CGameSession::OnLeaderboardRankRet(int, uint32_t a, uint32_t b, uint32_t c,
 
 void CGameSession::OnRankChanged(uint32_t board, int a, int b, const char* name)
 {
-    const std::string text1 = a != 0 ? FillText(sessionui::UiText(648).c_str(), {a, b}, kRankTextBytes)
-                                     : FillText(sessionui::UiText(649).c_str(), {b}, kRankTextBytes);
+    const std::string text1 = a != 0 ? FillText(MenuText(648), {a, b}, kRankTextBytes)
+                                     : FillText(MenuText(649), {b}, kRankTextBytes);
     if (b != 0) {
         const std::string who = StripMarkupBytes(name ? name : "");
-        const std::string raw = sessionui::UiText(652);
+        const std::string raw = MenuText(652);
         const std::string text2 = CStringManager::m_nLanguage != 0
                                       ? FillText(raw.c_str(), {who, text1}, kRankTextBytes)
                                       : FillText(raw.c_str(), {text1, who}, kRankTextBytes);
@@ -128,7 +129,7 @@ void CGameSession::OnSendFlowerMessage(const _UserId& sender, const char* sender
     if (!cgm)
         return;
     const std::string text =
-        FillText(sessionui::UiText(1031).c_str(),
+        FillText(MenuText(1031),
                  {FlowerPlayerLink(receiver, receiverName), FlowerPlayerLink(sender, senderName),
                   DlgSendFlowers::GetFlowersText(int(kind), false)},
                  kFlowerTextBytes);

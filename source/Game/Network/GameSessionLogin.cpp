@@ -33,6 +33,7 @@
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -489,7 +490,7 @@ void CGameSession::OnUserJoinRoom(const vkrn::User& user, USER_ROLE role)
         m_gameRoom.AddUser(user);
         RefreshRoom();
     } else if (role == 1 && m_client.GetCurUser().IsObserver()) {
-        ShowChatLine(200, user.m_userId, user.GetName(), sessionui::UiText(1009));
+        ShowChatLine(200, user.m_userId, user.GetName(), MenuText(1009));
     }
 }
 
@@ -501,7 +502,7 @@ void CGameSession::OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role)
     }
     if (role == 1) {
         if (m_client.GetCurUser().IsObserver())
-            ShowChatLine(200, user.m_userId, user.GetName(), sessionui::UiText(1010));
+            ShowChatLine(200, user.m_userId, user.GetName(), MenuText(1010));
         return;
     }
     Game* game = Game::getInstance();
@@ -529,7 +530,7 @@ void CGameSession::OnAddGood(const _UserId& giver, const _UserId& receiver)
         return;
     const vkrn::User* user = m_client.GetUser(giver, true);
     ShowChatLine(200, giver, StripMarkupBytes(user && user->GetName() ? user->GetName() : "").c_str(),
-                 sessionui::UiText(813), true);
+                 MenuText(813), true);
 }
 
 void CGameSession::OnLogoutRet(int)
@@ -760,5 +761,5 @@ void CGameSession::HandleGameRoomInvite(INetPacket& p)
     Game* game = Game::getInstance();
     const GameRoomUser* cur = game ? game->GetCurUser() : nullptr;
     ShowChatLine(101, cur ? cur->m_userId : _UserId(), m_client.GetCurUserName(),
-                 sessionui::UiText(result ? 656 : 657), true);
+                 MenuText(result ? 656 : 657), true);
 }

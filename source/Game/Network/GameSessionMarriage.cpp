@@ -17,6 +17,7 @@
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +49,7 @@ CMarriageMgr* Marriages()
 void MarriageTopTip(int text)
 {
     if (DlgTopTipMsg* tip = sessionui::TopTip())
-        tip->SetTopTipMsg(sessionui::UiText(text).c_str(), TOP_TIP_MSG_NOTICE);
+        tip->SetTopTipMsg(MenuText(text), TOP_TIP_MSG_NOTICE);
 }
 
 // A value of the rules, when the packet still holds one; else the value stays.
@@ -245,7 +246,7 @@ void CGameSession::HandleAccountMarriageCommitRequest(INetPacket& p)
     }
     uint32_t code = 0;
     p >> code;
-    sessionui::ShowNotice(sessionui::UiText(code == 0 ? 1677 : 1678));
+    sessionui::ShowNotice(MenuText(code == 0 ? 1677 : 1678));
 }
 
 void CGameSession::HandleAccountMarriageRequestRet(INetPacket& p)
@@ -265,10 +266,10 @@ void CGameSession::HandleAccountMarriageRequestRet(INetPacket& p)
     const _UserId me = m_client.GetCurUser().m_userId;
     std::string text;
     if (const MarriageRequest* divorce = marriage->GetDivorceRequest(); divorce && me == divorce->name1)
-        text = FillText(sessionui::UiText(1679).c_str(), {MarriageUserName(m_client, divorce->name2)},
+        text = FillText(MenuText(1679), {MarriageUserName(m_client, divorce->name2)},
                         kMarriageTextBytes);
     if (const MarriageRequest* proposal = marriage->GetProposeRequest(me))
-        text = FillText(sessionui::UiText(1675).c_str(), {MarriageUserName(m_client, proposal->name2)},
+        text = FillText(MenuText(1675), {MarriageUserName(m_client, proposal->name2)},
                         kMarriageTextBytes);
     if (DlgTopTipMsg* tip = sessionui::TopTip(); tip && !text.empty())
         tip->SetTopTipMsg(text.c_str(), TOP_TIP_MSG_NOTICE);

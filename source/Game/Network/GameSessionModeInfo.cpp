@@ -28,6 +28,7 @@
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/ISceneNode.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -64,7 +65,7 @@ void ModeInfoLine(const std::string& text, uint32_t colour)
 // A UI text filled with values, cut to 256 bytes.
 std::string ModeInfoText(int id, std::initializer_list<TextValue> values)
 {
-    return FillText(sessionui::UiText(id).c_str(), values, 256);
+    return FillText(MenuText(id), values, 256);
 }
 
 // The name of a unit the registry knows; empty otherwise.
@@ -305,7 +306,7 @@ void CGameSession::HandleTipRoundInfo(INetPacket& p)
     }
     if (ModeInfoModeIn(mode, {27, 28, 30, 36})) {
         if (starts && round == 0) {
-            ModeInfoLine(sessionui::UiText(1162), kCyan);
+            ModeInfoLine(MenuText(1162), kCyan);
             return;
         }
         if (PlayGround* ground = MatchPlayGround())
@@ -314,11 +315,11 @@ void CGameSession::HandleTipRoundInfo(INetPacket& p)
             hud->SetDodgeBallModeRound(round + 1);
         return;
     }
-    std::string pattern = sessionui::UiText(461);
+    std::string pattern = MenuText(461);
     if (!starts) {
-        pattern += " " + sessionui::UiText(462);
+        pattern.append(" ").append(MenuText(462));
         if (duration >= 1)
-            pattern += " " + sessionui::UiText(444);
+            pattern.append(" ").append(MenuText(444));
     }
     ModeInfoLine(FillText(pattern.c_str(), {round, duration / 1000}, 256), kCyan);
 }
@@ -373,15 +374,15 @@ void CGameSession::HandleTriggerSpecialEvent(INetPacket& p)
     std::string banner, end;
     for (const EventTexts& e : kEvents)
         if (e.event == event) {
-            banner = ModeInfoText(1065, {sessionui::UiText(e.name)});
-            end = sessionui::UiText(e.end);
+            banner = ModeInfoText(1065, {MenuText(e.name)});
+            end = MenuText(e.end);
         }
     // The storm names its texts only as it starts: its end shows an empty line.
     if (event == 5 && starts) {
-        banner = ModeInfoText(1065, {sessionui::UiText(1813)});
-        end = sessionui::UiText(1814);
+        banner = ModeInfoText(1065, {MenuText(1813)});
+        end = MenuText(1814);
     } else if (event == 6) {
-        banner = sessionui::UiText(1895);
+        banner = MenuText(1895);
     }
     if (event == 5)
         SetStormOnPlayers(starts != 0);
@@ -403,9 +404,9 @@ void CGameSession::HandleSpawnNewAI(INetPacket& p)
     if (mode != ModeInfoModeId())
         return;
     if (flag && ModeInfoModeIn(mode, {11, 16, 26, 29, 31, 32, 33}))
-        ModeInfoLine(sessionui::UiText(430), kCyan);
+        ModeInfoLine(MenuText(430), kCyan);
     else if (mode == 17)
-        ModeInfoLine(sessionui::UiText(771), kCyan);
+        ModeInfoLine(MenuText(771), kCyan);
 }
 
 void CGameSession::HandleKeyUnitInfo(INetPacket& p)

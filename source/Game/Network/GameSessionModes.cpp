@@ -15,6 +15,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 int g_days_judge_guild_member = 7;
 
@@ -54,20 +55,20 @@ void WaitingRoomBackToRoom()
 std::string TeamInviteDescription(const RoomAttributes& attrs)
 {
     switch (RoomIntAttr(attrs, 10)) {
-    case 1: return UiText(1321);
-    case 2: return UiText(1322);
-    case 3: return UiText(1323);
+    case 1: return MenuText(1321);
+    case 2: return MenuText(1322);
+    case 3: return MenuText(1323);
     case 4: {
         bool hasValue = false;
         const int value = RoomIntAttr(attrs, 11, &hasValue);
         if (!hasValue)
             return "";
         char line[128];
-        FillText(line, sizeof line, UiText(1324).c_str(), {value});
+        FillText(line, sizeof line, MenuText(1324), {value});
         return line;
     }
-    case 5: return UiText(1325);
-    case 6: return UiText(1326);
+    case 5: return MenuText(1325);
+    case 6: return MenuText(1326);
     default: return "";
     }
 }
@@ -100,9 +101,9 @@ void CGameSession::OnMatchingStartFailed(int result, const char* logLine)
     LOG_E("%s", logLine);
     std::string text;
     if (result == 38)
-        text = FillText(UiText(1480).c_str(), {g_days_judge_guild_member}, 255);
+        text = FillText(MenuText(1480), {g_days_judge_guild_member}, 255);
     else
-        text = UiText(result == 37 ? 1479 : 1420);
+        text = MenuText(result == 37 ? 1479 : 1420);
     ShowNotice(text);
     if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow()) {
         Data().ClearMatchTeams();
@@ -154,7 +155,7 @@ void CGameSession::OnTeamMatchResult(int result, const std::vector<TeamInfo>& te
         return;
     }
     static const ResultText kTexts[] = {{6, 1417}, {33, 1418}, {34, 1419}, {0, 1420}};
-    ShowNotice(UiText(TextFor(result, kTexts)));
+    ShowNotice(MenuText(TextFor(result, kTexts)));
     WaitingRoomBackToRoom();
 }
 
@@ -201,14 +202,14 @@ void CGameSession::OnUserLeaveTeam(const vkrn::User& user, MEMBER_LEAVE_REASON r
     const bool me = user.m_userId == m_client.GetCurUser().m_userId;
     if (me) {
         if (reason == MEMBER_LEAVE_KICKED && LGM::s_instance && CGM::s_instance)
-            ShowNotice(UiText(1339));
+            ShowNotice(MenuText(1339));
         Data().ClearAllTeams();
         if (reason == MEMBER_LEAVE_KICKED)
             if (DlgWaiting* waiting = WaitingRoom())
                 waiting->BeKickedOutFromTeam();
         return;
     }
-    ShowChatLine(200, user.m_userId, user.GetName(), UiText(reason == MEMBER_LEAVE_KICKED ? 1341 : 1423));
+    ShowChatLine(200, user.m_userId, user.GetName(), MenuText(reason == MEMBER_LEAVE_KICKED ? 1341 : 1423));
     Data().RemoveTeamMember(user);
     if (reason != MEMBER_LEAVE_KICKED)
         Data().RemovePlayerFromMatchResult(user.m_userId);
@@ -221,7 +222,7 @@ void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)
     if (!CGM::s_instance)
         return;
     if (result == 0) {
-        ShowChatLine(101, invitee.m_userId, invitee.GetName(), UiText(656), true);
+        ShowChatLine(101, invitee.m_userId, invitee.GetName(), MenuText(656), true);
         return;
     }
     if (result == 4 || result == 15 || result == 16) {
@@ -231,7 +232,7 @@ void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)
     }
     static const ResultText kTexts[] = {{13, 1414}, {20, 1411}, {22, 1410}, {32, 1415},
                                         {36, 1475}, {39, 1577}, {40, 1578}, {0, 1476}};
-    ShowNotice(UiText(TextFor(result, kTexts)));
+    ShowNotice(MenuText(TextFor(result, kTexts)));
 }
 
 void CGameSession::OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM_INVITE_REPLY_REASON)
@@ -241,10 +242,10 @@ void CGameSession::OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM
     if (!CGM::s_instance)
         return;
     if (user.m_userId != m_client.GetCurUser().m_userId)
-        ShowChatLine(200, user.m_userId, user.GetName(), UiText(accepted ? 520 : 519), true);
+        ShowChatLine(200, user.m_userId, user.GetName(), MenuText(accepted ? 520 : 519), true);
     else
         ShowChatLine(200, user.m_userId, user.GetName(),
-                     FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}), true);
+                     FillText(MenuText(535), {MenuText(accepted ? 893 : 894)}), true);
 }
 
 void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, bool accepted, const GameInfo& info)
@@ -252,12 +253,12 @@ void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, b
     if (result != 0) {
         static const ResultText kTexts[] = {{13, 1414}, {20, 1411}, {21, 1416}, {32, 1415},
                                             {36, 1475}, {40, 1579}, {0, 1477}};
-        ShowNotice(UiText(TextFor(result, kTexts)));
+        ShowNotice(MenuText(TextFor(result, kTexts)));
         return;
     }
     if (CGM::s_instance) {
         ShowChatLine(200, inviter.m_userId, inviter.GetName(),
-                     FillText(UiText(535).c_str(), {UiText(accepted ? 893 : 894)}));
+                     FillText(MenuText(535), {MenuText(accepted ? 893 : 894)}));
         if (accepted)
             sessionui::ResetInviteBox();
     }
@@ -285,7 +286,7 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
     const std::string mode = game ? game->GetGameModeName(info, false) : "";
     const std::string name = SanitizePlayerText(inviterName ? inviterName : "");
     if (DlgTopTipMsg* tip = sessionui::TopTip())
-        tip->SetTopTipMsg((name + FillText(UiText(513).c_str(), {mode})).c_str(), 2);
+        tip->SetTopTipMsg((name + FillText(MenuText(513), {mode})).c_str(), 2);
     DlgInviteMsg* box = sessionui::InviteBox();
     if (!box)
         return;

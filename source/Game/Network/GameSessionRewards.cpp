@@ -12,6 +12,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/ClientSettings.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <map>
@@ -293,7 +294,7 @@ void CGameSession::HandleAccountNewbieRewardPackage(INetPacket& p)
         if (code == kNewbieAlreadyTaken || code == kNewbieUnavailable) {
             if (dlg)
                 dlg->Show(false);
-            sessionui::ShowBoxForm(10, sessionui::UiText(code == kNewbieAlreadyTaken ? 1903 : 1902), nullptr);
+            sessionui::ShowBoxForm(10, MenuText(code == kNewbieAlreadyTaken ? 1903 : 1902), nullptr);
             if (code == kNewbieAlreadyTaken && package)
                 package->taken = 1;
         } else {

@@ -10,6 +10,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/thread/Logger.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ void CGameSession::HandleAccountSendItem(INetPacket& p)
     // On success the receiver and the item follow; the notice names neither.
     CGM* cgm = CGM::s_instance.get();
     if (auto* tip = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr)
-        tip->SetTopTipMsg(sessionui::UiText(success ? 1158 : 1159).c_str(), TOP_TIP_MSG_NOTICE);
+        tip->SetTopTipMsg(MenuText(success ? 1158 : 1159), TOP_TIP_MSG_NOTICE);
 }
 
 void CGameSession::SendGetSpecificStore(unsigned storeId)

@@ -18,6 +18,7 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/utils/StringUtils.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 #include <cstdlib>
 #include <string>
@@ -122,8 +123,8 @@ void CGameSession::SysMsgShopItem(const SysFields& fields)
     std::string item;
     if (!CDbStringMgr<String_Store>::GetUtf8String(SysNumber(fields[2]), item, DatabaseMgr::m_curLang.load(), false))
         return;
-    const std::string kind = sessionui::UiText(SysShopKindText(SysNumber(fields[5])));
-    const std::string line = FillText(sessionui::UiText(670).c_str(), {kind, item}, kSysLineMax);
+    const std::string kind = MenuText(SysShopKindText(SysNumber(fields[5])));
+    const std::string line = FillText(MenuText(670), {kind, item}, kSysLineMax);
     CGM* cgm = CGM::s_instance.get();
     if (!cgm)
         return;
@@ -158,12 +159,12 @@ void CGameSession::SysMsgChatExpression(const SysFields& fields)
         return;
     const vkrn::CurrentUser& me = m_client.GetCurUser();
     const std::string myName = m_client.GetCurUserName() ? m_client.GetCurUserName() : "";
-    const std::string receiverPart = receiver.empty()           ? sessionui::UiText(1191)
-                                     : receiver == me.m_userId ? sessionui::UiText(1192)
+    const std::string receiverPart = receiver.empty()           ? MenuText(1191)
+                                     : receiver == me.m_userId ? MenuText(1192)
                                                                : SysPlayerLink(receiver.c_str(), receiverName.c_str());
     SysReplaceMarker(text, "RECEIVER", receiverPart);
     const std::string senderPart =
-        myName == fields[1].c_str() ? sessionui::UiText(1192) : SysPlayerLink(fields[0].c_str(), fields[1].c_str());
+        myName == fields[1].c_str() ? MenuText(1192) : SysPlayerLink(fields[0].c_str(), fields[1].c_str());
     SysReplaceMarker(text, "SENDER", senderPart);
     SysSend(200, me.m_userId, myName, receiver, receiverName, SysCut(text, kSysExpressionLineMax));
 }
@@ -182,7 +183,7 @@ void CGameSession::SysMsgWedding(const SysFields& fields)
         if (proposal && (target == first || target == second) && me != first && me != second) {
             const vkrn::User* user = m_client.GetUser(target, true);
             const std::string name = StripMarkupBytes(user && user->GetName() ? user->GetName() : "");
-            const std::string tip = FillText(sessionui::UiText(1675).c_str(), {name}, 511);
+            const std::string tip = FillText(MenuText(1675), {name}, 511);
             if (DlgTopTipMsg* bar = sessionui::TopTip(); bar && !tip.empty())
                 bar->SetTopTipMsg(tip.c_str(), TOP_TIP_MSG_NOTICE);
             marriage->DelMarriageRequest(proposal->id);
@@ -193,7 +194,7 @@ void CGameSession::SysMsgWedding(const SysFields& fields)
                                   GetMarriageRingName(SysNumber(fields[2]) + 1).c_str();
         const std::string partB = SysCut(SysPlayerLink(fields[0].c_str(), fields[1].c_str(), true), kSysLineMax) +
                                   GetMarriageRingName(SysNumber(fields[5]) + 1).c_str();
-        SysSend(209, _UserId(), "", _UserId(), "", FillText(sessionui::UiText(1659).c_str(), {partA, partB}, 1023));
+        SysSend(209, _UserId(), "", _UserId(), "", FillText(MenuText(1659), {partA, partB}, 1023));
     }
     if (SysChatPanelShown())
         SysChatPanel()->ShowChatEffect(kSysWeddingEffect, kSysWeddingEffectKind);
@@ -211,7 +212,7 @@ void CGameSession::SysMsgEnhance(const SysFields& fields)
     kqv::string_t<512> attribute;
     GetAttributeText(unsigned(SysNumber(fields[5])), unsigned(SysNumber(fields[6])), attribute, false);
     const std::string line =
-        FillText(sessionui::UiText(1792).c_str(),
+        FillText(MenuText(1792),
                  {SysCut(fish, 127), SysNumber(fields[3]) + 1, EnhanceQualityName(SysNumber(fields[4])),
                   attribute.c_str()},
                  kSysLineMax);

@@ -15,12 +15,6 @@
 
 namespace sessionui {
 
-// A UI text of the language pack (empty when missing).
-inline std::string UiText(int id)
-{
-    return MenuText(id);
-}
-
 // Ends the wait of that key, when one is open.
 inline void EndWait(int key)
 {

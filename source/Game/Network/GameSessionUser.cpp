@@ -11,6 +11,7 @@
 #include "base/config/Config.h"
 #include "base/io/ExternalFile.h"
 #include "vkrn_client/User.h"
+#include "Game/menu/MenuText.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ void CGameSession::OnUserPortraitLoaded(const char* fileName, const std::string&
     if (data.empty() || !fileName)
         return;
     if (!WriteExFile(fileName, data, EX_FILE_TYPE(1), Game::GetExIoFilePackName(0), &Game::m_fileItemMap[0]))
-        sessionui::ShowNotice(sessionui::UiText(753));
+        sessionui::ShowNotice(MenuText(753));
 }
 
 void CGameSession::OnConfigUpdate(const char* text)

@@ -20,6 +20,7 @@
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +74,7 @@ bool Game::IsAquariumCapacityEnough(DlgBase* caller)
 void Game::BuyCapacity(DlgBase* caller)
 {
     if (m_aquariumCapacity >= g_aquarium_capacity_max_num) {
-        sessionui::ShowNotice(sessionui::UiText(66));
+        sessionui::ShowNotice(MenuText(66));
         return;
     }
     DlgAquarium* aquarium = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
@@ -81,10 +82,10 @@ void Game::BuyCapacity(DlgBase* caller)
         return;
     const int price =
         m_aquariumCapacity == aquarium_init_capacity ? first_add_capacity_moneyNum : add_capacity_moneyNum;
-    std::string text = FillText(sessionui::UiText(238).c_str(), {add_capacity_addCap, price}, kCapacityTextBytes);
+    std::string text = FillText(MenuText(238), {add_capacity_addCap, price}, kCapacityTextBytes);
     if (CStringManager::m_nLanguage != 8)
         text += ' ';
-    text += FillText(sessionui::UiText(239).c_str(),
+    text += FillText(MenuText(239),
                      {add_capacity_addCap, GetMoneyTextOrAvatarName(3, price).c_str()}, kCapacityTextBytes);
     g_pCallbackBaseDlg = caller;
     sessionui::ShowOffer(text, new CallbackFuncMember<DlgAquarium>(&DlgAquarium::CallbackExtendCapacity, aquarium));
@@ -93,7 +94,7 @@ void Game::BuyCapacity(DlgBase* caller)
 void Game::CheckBagCapacity()
 {
     if (static_cast<int64_t>(m_bagItems.size()) >= m_bagCapacity)
-        sessionui::ShowNotice(sessionui::UiText(673));
+        sessionui::ShowNotice(MenuText(673));
 }
 
 void Game::CheckVIPValidity(MenuBar* bar)
@@ -196,7 +197,7 @@ void Game::chinaUnionPayCallBack(void* button)
 
 void ShowOperateFailedTip()
 {
-    sessionui::ShowNotice(sessionui::UiText(995));
+    sessionui::ShowNotice(MenuText(995));
 }
 
 void Game::CheckLasrPurchaseTip()
@@ -204,8 +205,8 @@ void Game::CheckLasrPurchaseTip()
     if (!g_bDisplayLastPurchaseTip)
         return;
     g_bDisplayLastPurchaseTip = false;
-    const std::string format = sessionui::UiText(g_lastPurchaseErrCode != 0 ? 116 : 115);
-    const std::string currency = sessionui::UiText(g_lastPurchaseinfo.ptype == 1 ? 144 : 143);
+    const std::string format = MenuText(g_lastPurchaseErrCode != 0 ? 116 : 115);
+    const std::string currency = MenuText(g_lastPurchaseinfo.ptype == 1 ? 144 : 143);
     sessionui::ShowNotice(FillText(format.c_str(), {g_lastPurchaseinfo.increment, currency}));
 }
 

@@ -39,7 +39,7 @@ const ContestFee kFees[] = {
 
 std::string ContestText(int id)
 {
-    return sessionui::UiText(id);
+    return MenuText(id);
 }
 
 int FeeBalance(const ContestFee& fee)

@@ -8,6 +8,7 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/menu/MenuText.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void Game::BuyLimitStore(uint32_t storeId, const char* soldOutText)
     if (!privileged && level < StoreRequiredLevel(store))
         price = int(int64_t(StorePrice(store)) * LevelSurchargePercent(StoreRequiredLevel(store) - level) / 100);
     entry.price = price;
-    const std::string text = FillText(sessionui::UiText(1948).c_str(),
+    const std::string text = FillText(MenuText(1948),
                                       {limit - entry.boughtToday, GetMoneyTextOrAvatarName(textType, price).c_str()},
                                       kLimitTextBytes);
     sessionui::ShowOffer(text, new CallbackFuncMember<Game>(&Game::CallbackBuyLimitStore, this));

@@ -15,6 +15,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "vkrn_client/vkrn_client.h"
+#include "Game/menu/MenuText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -290,12 +291,12 @@ void Game::SendInviteMsg(const _UserId& user, bool team)
     if (!session || session->m_client.GetCurUser().IsObserver())
         return;
     if (!team && session->m_gameRoom.m_users.size() >= size_t(std::max(0, g_waitingroom_max_player_num))) {
-        sessionui::ShowNotice(sessionui::UiText(538));
+        sessionui::ShowNotice(MenuText(538));
         return;
     }
     if (!CheckInviteTime(user)) {
         if (DlgTopTipMsg* tip = TopTip(); tip && tip->GetCurMsgType() != 3)
-            tip->SetTopTipMsg(sessionui::UiText(552).c_str(), 3);
+            tip->SetTopTipMsg(MenuText(552), 3);
         return;
     }
     if (team) {
@@ -343,7 +344,7 @@ void Game::VersionNotMatch(bool first, bool withCallback)
 {
     if (!sessionui::OverlayMsgBox())
         return;
-    sessionui::ShowNotice(sessionui::UiText(first ? 754 : 755),
+    sessionui::ShowNotice(MenuText(first ? 754 : 755),
                           withCallback ? new CallbackFuncMember<Game>(&Game::CallbackVersionNotMatch, this) : nullptr);
 }
 

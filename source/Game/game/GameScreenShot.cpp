@@ -22,6 +22,7 @@
 #include "eng/video/IImageWriter.h"
 #include "eng/video/IVideoDriver.h"
 #include "vkrn_client/DeviceIdentity.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 
@@ -131,7 +132,7 @@ bool Game::ScreenShot(const eng::core::rect<int>* area)
 void Game::PhotoAndSaveToPhotoAlbum(const eng::core::rect<int>* area)
 {
     const bool saved = ScreenShot(area) && SaveImageToPhotoAlbumByPath(ScreenShotPath().c_str());
-    sessionui::ShowNotice(sessionui::UiText(saved ? 1022 : 1021));
+    sessionui::ShowNotice(MenuText(saved ? 1022 : 1021));
 }
 
 bool Game::PhotoAndShare(ParamList extra, const eng::core::rect<int>* area)
@@ -142,7 +143,7 @@ bool Game::PhotoAndShare(ParamList extra, const eng::core::rect<int>* area)
         session->SendActionLog(kShareActionLog);
     std::string text;
     if (!ScreenShot(area) || !PortalConfigText("share_text", &extra, text)) {
-        sessionui::ShowNotice(sessionui::UiText(118));
+        sessionui::ShowNotice(MenuText(118));
         return false;
     }
     ShareText(text, ScreenShotPath().c_str());

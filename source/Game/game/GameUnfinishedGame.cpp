@@ -10,6 +10,7 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void Game::AskToResumeUnfinishedGame()
     if (!sessionui::OverlayMsgBox())
         return;
     auto* login = sessionui::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN);
-    sessionui::ShowOffer(sessionui::UiText(1336),
+    sessionui::ShowOffer(MenuText(1336),
                          new CallbackFuncMember<DlgLoginNew>(&DlgLoginNew::CallbackResumeUnfinishedGame, login));
 }
 

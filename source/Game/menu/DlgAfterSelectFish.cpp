@@ -452,7 +452,7 @@ void DlgAfterSelectFish::ClickBreak()
     const uint64_t fish = PickedFish();
     Game* game = Game::getInstance();
     if (!game || IsFishLocked(uint32_t(fish))) {
-        sessionui::ShowNotice(sessionui::UiText(kPanelLockedFishText));
+        sessionui::ShowNotice(MenuText(kPanelLockedFishText));
         return;
     }
     Show(false);

@@ -352,7 +352,7 @@ void DlgRechargeGift::FetchPayAwardCallback(ParamList& values, void*)
     // A claim the portal did not take is said, not passed as a success.
     if (values.empty()) {
         LOG_W("first top-up gift: the portal did not confirm the claim");
-        sessionui::ShowNotice(sessionui::UiText(kGiftClaimFailedText));
+        sessionui::ShowNotice(MenuText(kGiftClaimFailedText));
     }
     if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get()) {
         web->resetNewsCheckTime();

@@ -214,13 +214,13 @@ void DlgAfterSelectFish::ExtendCapacity(CallbackFuncBase* onConfirm)
     Game* game = Game::getInstance();
     if (!game || game->m_aquariumCapacity >= g_aquarium_capacity_max_num) {
         delete onConfirm;
-        sessionui::ShowNotice(sessionui::UiText(kFishCapacityMaxText));
+        sessionui::ShowNotice(MenuText(kFishCapacityMaxText));
         return;
     }
     const int price =
         game->m_aquariumCapacity == aquarium_init_capacity ? first_add_capacity_moneyNum : add_capacity_moneyNum;
     const std::string priceText = GetMoneyTextOrAvatarName(kFishPremiumMoney, price).c_str();
     const std::string text =
-        FillText(sessionui::UiText(kFishCapacityPriceText).c_str(), {priceText, add_capacity_addCap});
+        FillText(MenuText(kFishCapacityPriceText), {priceText, add_capacity_addCap});
     sessionui::ShowOffer(text, onConfirm);
 }
