@@ -21,22 +21,35 @@
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/game/Game.h"
+#include "Game/game/CMarriageMgr.h"
+#include "Game/game/MarriageConfig.h"
+#include "Game/menu/DlgOtherAquarium.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/InterruptMgr.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ScopedScreenSize.h"
 #include "support/ScriptedTouchPad.h"
 #include "support/TempDir.h"
+#include "support/FakeLobby.h"
+#include "support/VkrnClientEnv.h"
 #include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
+#include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,6 +270,45 @@ TEST_F(AquariumTest, RemovedRecentFishStaysOutAfterAReload)
     Fill({Fish(1), Fish(2), Fish(3)});
     tank->_RemoveRecentFish(Fish(1));
     EXPECT_EQ(Fish(2), session->m_characterGuid);
+}
+
+// The own tank, once built, asks the lobby for the player's place on the board the trophy tip shows.
+TEST_F(AquariumTest, TheBuiltTankAsksForTheOwnersPlaceOnTheTrophyTipsBoard)
+{
+    // The login starts the session's waits; they must not hold the next tests' touches back.
+    struct DropWaits {
+        ~DropWaits()
+        {
+            testkit::DropSingleton<UIWaitMgr>();
+            testkit::DropSingleton<InterruptMgr>();
+        }
+    } dropWaits;
+    testkit::FakeLobby lobby;
+    testkit::ClientEnv env{lobby.Port()};
+    std::vector<uint8_t> asked;
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        testkit::LoginScript login;
+        login.userId = "10001";
+        if (lobby.Accept() && lobby.ServeLogin(login)) {
+            testkit::wire::Packet p;
+            while (lobby.Next(p, 3000))
+                if (p.opcode == 0x1261) {
+                    asked = p.body;
+                    break;
+                }
+        }
+        done = true;
+    });
+    const auto pump = [this] { session->m_client.Update(); };
+    ASSERT_EQ(1, session->m_client.Start("", "player", _UserId(), "pw", "", 0, true, false));
+    const bool loggedIn = testkit::PumpUntil(pump, [this] { return session->m_loginOk; }, 6000);
+    if (loggedIn)
+        tank->InitAquarium();
+    testkit::PumpUntil(pump, [&] { return done.load(); }, 6000);
+    server.join();
+    ASSERT_TRUE(loggedIn);
+    EXPECT_EQ(authoring::LobbyBody().I32(42).U32(1).UserId("10001").U8(0).bytes(), asked);
 }
 
 TEST_F(AquariumTest, AutoSelectKeepsAnOwnedCurrentFish)
@@ -918,6 +970,99 @@ TEST_F(AquariumDecorationsTest, TheDecorationsHideWhereTheTankDoesNotShowThem)
         tank->Update(16);
         EXPECT_EQ(c.podium, Shown(tank->GetTrophyPodiumNpc3D())) << c.what;
         EXPECT_EQ(c.bottle, Shown(tank->GetRingBottleNpc3D())) << c.what;
+    }
+}
+
+// The bottle holds the ring the partner gave: in the own tank the other spouse's proposal type,
+// while visiting the owner's ring kind (attribute 38, counted from 1). Rings are 7001, 7002, 7003.
+class AquariumRingTest : public AquariumDecorationsTest {
+protected:
+    void SetUp() override
+    {
+        AquariumDecorationsTest::SetUp();
+        std::copy(std::begin(_iProposalCostItem), std::end(_iProposalCostItem), savedRings.begin());
+        std::fill(std::begin(_iProposalCostItem), std::end(_iProposalCostItem), 0);
+        _iProposalCostItem[0] = 7001;
+        _iProposalCostItem[1] = 7002;
+        _iProposalCostItem[2] = 7003;
+        _iProposalCostItem[kMarriageConfigSlots - 1] = 7064;
+        marriage = CMarriageMgr::newInstance();
+        session->m_client.GetCurUser().m_userId = "10001";
+        SetHonour(0);
+    }
+    void TearDown() override
+    {
+        game->m_bVisitingOtherAquarium = false;
+        testkit::DropSingleton<LGM>();
+        testkit::DropSingleton<CMarriageMgr>();
+        std::copy(savedRings.begin(), savedRings.end(), std::begin(_iProposalCostItem));
+        AquariumDecorationsTest::TearDown();
+    }
+
+    std::array<int, kMarriageConfigSlots> savedRings{};
+    CMarriageMgr* marriage = nullptr;
+};
+
+TEST_F(AquariumRingTest, TheOwnTankShowsTheRingThePartnerGave)
+{
+    const struct {
+        const char* what;
+        bool married;
+        const char* first;
+        const char* second;
+        int32_t firstType, secondType;
+        int ring;
+    } cases[] = {
+        {"the player is the first spouse", true, "10001", "20002", 0, 2, 7003},
+        {"the player is the second spouse", true, "20002", "10001", 1, 2, 7002},
+        {"not married", false, "10001", "20002", 0, 2, 0},
+        {"a proposal type past the ring table", true, "10001", "20002", 0, kMarriageConfigSlots, 0},
+        {"a negative proposal type", true, "20002", "10001", -1, 2, 0},
+        {"the last slot of the ring table", true, "10001", "20002", 0, kMarriageConfigSlots - 1, 7064},
+    };
+    for (const auto& c : cases) {
+        MarriageInfo info;
+        std::snprintf(info.name1, sizeof info.name1, "%s", c.first);
+        std::snprintf(info.name2, sizeof info.name2, "%s", c.second);
+        info.proposalType[0] = c.firstType;
+        info.proposalType[1] = c.secondType;
+        marriage->SetMarriageInfo(info);
+        marriage->m_state = c.married ? CMarriageMgr::kMarried : 0;
+        tank->Update(16);
+        EXPECT_EQ(c.ring, tank->GetCurRingItem()) << c.what;
+        EXPECT_TRUE(Shown(tank->GetRingBottleNpc3D())) << c.what;
+    }
+}
+
+TEST_F(AquariumRingTest, AVisitedTankShowsTheOwnersRingKind)
+{
+    LGM* lgm = LGM::newInstance();
+    auto* visit = new DlgOtherAquarium(lgm, "visit");
+    lgm->SetDlg(LGM::DLG_OTHER_AQUARIUM, visit);
+    visit->m_ownerGuid = "20002";
+    game->m_bVisitingOtherAquarium = true;
+    // The player's own marriage does not count while visiting.
+    MarriageInfo own;
+    std::snprintf(own.name1, sizeof own.name1, "10001");
+    own.proposalType[1] = 1;
+    marriage->SetMarriageInfo(own);
+    marriage->m_state = CMarriageMgr::kMarried;
+
+    UserInfo_V2 owner;
+    owner.m_userId = "20002";
+    session->m_client.GetUserCache().UpdateUser(owner, vkrn::USER_MASK_ALL);
+    vkrn::User* user = session->m_client.GetUser(_UserId("20002"), false);
+    ASSERT_NE(nullptr, user);
+    tank->Update(16);
+    EXPECT_EQ(0, tank->GetCurRingItem()) << "an owner without a ring kind";
+    const struct {
+        int kind;
+        int ring;
+    } cases[] = {{1, 7001}, {3, 7003}, {0, 0}, {kMarriageConfigSlots, 7064}, {kMarriageConfigSlots + 1, 0}, {-4, 0}, {2, 7002}};
+    for (const auto& c : cases) {
+        user->m_attrs[38] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(c.kind));
+        tank->Update(16);
+        EXPECT_EQ(c.ring, tank->GetCurRingItem()) << c.kind;
     }
 }
 

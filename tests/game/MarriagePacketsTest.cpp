@@ -74,6 +74,9 @@ protected:
         info.id = id;
         std::strcpy(info.name1, "10001");
         std::strcpy(info.name2, "20002");
+        // The first and the second spouse's flirting bits.
+        info.groupA[1] = 0x5;
+        info.groupA[2] = 0x3;
         return testkit::WriteMarriageInfoBody(info);
     }
     std::vector<uint32_t> HeldIds() const
@@ -122,6 +125,12 @@ TEST_F(MarriagePacketsTest, TheMarriageInfoFollowsTheMarriedByte)
     EXPECT_EQ(77u, marriage->m_info.id);
     EXPECT_STREQ("20002", marriage->m_info.name2);
     EXPECT_TRUE(HeldIds().empty());
+    // The screens read the partners and their flirting bits from the manager.
+    EXPECT_TRUE(marriage->IsFirstPartner(_UserId("10001")));
+    EXPECT_FALSE(marriage->IsFirstPartner(_UserId("20002")));
+    EXPECT_TRUE(marriage->m_partners[1] == _UserId("20002"));
+    EXPECT_EQ(0x5u, marriage->m_flirtingBits[0]);
+    EXPECT_EQ(0x3u, marriage->m_flirtingBits[1]);
 
     // Still married: the requests stay and the record is replaced.
     marriage->m_state = CMarriageMgr::kMarried;

@@ -433,7 +433,7 @@ TEST(MarriageRecordsTest, InfoFixtureAndLongName)
     EXPECT_EQ(m.groupA[3], 4);
     EXPECT_EQ(m.values64[0], 5000000000LL);
     EXPECT_EQ(m.groupD[0], 81);
-    EXPECT_EQ(m.groupB[1], 92);
+    EXPECT_EQ(m.proposalType[1], 92);
     EXPECT_EQ(m.firstOfA, 1);
     EXPECT_EQ(m.local[1], 55);
     EXPECT_EQ(Hex(testkit::WriteMarriageInfoBody(m)), Hex(fixture));
@@ -446,7 +446,7 @@ TEST(MarriageRecordsTest, InfoFixtureAndLongName)
     EXPECT_STREQ(longName.name1, "0");
     EXPECT_STREQ(longName.name2, "bob");
     EXPECT_EQ(longName.groupA[0], 1);
-    EXPECT_EQ(longName.groupB[1], 92);
+    EXPECT_EQ(longName.proposalType[1], 92);
 }
 
 TEST(MarriageRecordsTest, RequestStoresSixValuesInFiveFields)

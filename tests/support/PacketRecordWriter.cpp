@@ -51,7 +51,7 @@ std::string WriteMarriageInfoBody(const MarriageInfo& info)
     for (int32_t v : info.groupA) w.i32(v);
     for (int64_t v : info.values64) w.i64(v);
     for (int32_t v : info.groupD) w.i32(v);
-    for (int32_t v : info.groupB) w.i32(v);
+    for (int32_t v : info.proposalType) w.i32(v);
     return w.str();
 }
 

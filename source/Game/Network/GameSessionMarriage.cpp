@@ -179,7 +179,7 @@ void CGameSession::HandleAccountGetMarriageInfo(INetPacket& p)
         marriage->m_state = (married ? CMarriageMgr::kMarried : 0) | CMarriageMgr::kDataChanged;
     }
     if (married) {
-        marriage->m_info = info;
+        marriage->SetMarriageInfo(info);
         marriage->m_state |= CMarriageMgr::kDataChanged;
     }
 }
@@ -218,7 +218,7 @@ void CGameSession::HandleAccountMarriageCreate(INetPacket& p)
         marriage->ClearMarriageRequests();
         marriage->m_state |= CMarriageMgr::kMarried | CMarriageMgr::kDataChanged;
     }
-    marriage->m_info = info;
+    marriage->SetMarriageInfo(info);
     marriage->m_state |= CMarriageMgr::kDataChanged;
     MarriageTopTip(1669);
     if (!Game::getInstance() || !(marriage->m_state & CMarriageMgr::kMarried))

@@ -8,7 +8,7 @@
 #include <cstring>
 
 MarriageInfo::MarriageInfo()
-    : id(0), groupA{}, values64{}, groupB{}, firstOfA(0), local{}, groupD{}
+    : id(0), groupA{}, values64{}, proposalType{}, firstOfA(0), local{}, groupD{}
 {
     memset(name1, 0, sizeof name1);
     memset(name2, 0, sizeof name2);
@@ -27,7 +27,7 @@ void MarriageInfo::Load(IStreamBuffer& in)
         in >> v;
     for (int32_t& v : groupD)
         in >> v;
-    for (int32_t& v : groupB)
+    for (int32_t& v : proposalType)
         in >> v;
     firstOfA = groupA[0];
 }

@@ -10,9 +10,11 @@ struct MarriageInfo {
     uint32_t id;
     char name1[12];
     char name2[12];
+    // Goodwill, the first and the second spouse's flirt records, and one value more.
     int32_t groupA[4];
     int64_t values64[3];
-    int32_t groupB[2];
+    // The proposal type (ring) each spouse gave: the first spouse's, then the second's.
+    int32_t proposalType[2];
     int32_t firstOfA;  // copy of groupA[0]
     int32_t local[2];  // not in the body
     int32_t groupD[2];

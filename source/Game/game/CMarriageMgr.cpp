@@ -20,6 +20,16 @@ _UserId MarriageCurrentUser()
 
 } // namespace
 
+void CMarriageMgr::SetMarriageInfo(const MarriageInfo& info)
+{
+    m_info = info;
+    m_partners[0] = _UserId(info.name1);
+    m_partners[1] = _UserId(info.name2);
+    // The record's flirt values of the first and of the second spouse.
+    m_flirtingBits[0] = uint32_t(info.groupA[1]);
+    m_flirtingBits[1] = uint32_t(info.groupA[2]);
+}
+
 bool CMarriageMgr::GetMarriageSkillProto(int skill, SpellPrototype& out)
 {
     if (skill <= 0)

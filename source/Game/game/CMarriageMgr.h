@@ -35,6 +35,10 @@ public:
 
     // The marriage skill's spell row; false for an id of 0 or below, without the table or row.
     static bool GetMarriageSkillProto(int skill, SpellPrototype& out);
+    // Takes the record the server sent; the partners and their flirting bits follow it.
+    void SetMarriageInfo(const MarriageInfo& info);
+    // Whether that user is the record's first spouse.
+    bool IsFirstPartner(const _UserId& user) const { return user == m_partners[0]; }
     // The marriage's current skill, the record's last value.
     int GetMarriageSkillId() const { return m_info.groupD[1]; }
 

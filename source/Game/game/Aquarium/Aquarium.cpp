@@ -30,6 +30,9 @@ float aquarium_min_z = 85, aquarium_max_z = 95;
 namespace {
 // A fish's object id and the smallest character record behind it.
 constexpr size_t kAquaMinFishBytes = 8;
+// The leaderboard and class of the owner's rank, asked for when the own tank is built.
+constexpr uint32_t kAquaOwnerBoard = 42;
+constexpr uint8_t kAquaOwnerBoardClass = 0;
 int AquaPageCount(size_t n)
 {
     return static_cast<int>((n + Aquarium::kFishPerPage - 1) / Aquarium::kFishPerPage);
@@ -136,6 +139,10 @@ bool Aquarium::InitAquariumFromCreatePacket(INetPacket& p)
 
 void Aquarium::InitAquarium()
 {
+    // The owner's place on the board the trophy tip shows; the answer reaches the game's ranks.
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->m_client.RequestUserLeaderboardScore(kAquaOwnerBoard, session->m_client.GetCurUser().m_userId,
+                                                      kAquaOwnerBoardClass);
     // The decorations wait for the next frame to decide what they show.
     m_curTrophyId = -1;
     m_curRingItem = -1;

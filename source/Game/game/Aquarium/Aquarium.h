@@ -244,6 +244,7 @@ private:
     // when the platform client does not hold that user yet).
     const vkrn::User* DecorationOwner() const;
     int RingItemOfOwner() const;
+    int RingItemOfIndex(int index) const;
     void RemoveTrophyUnit();
     void PlaceTrophy(GameUnit* podium, int trophyId, bool weekTrophy, unsigned points);
     void StartTrophyEffect(GameUnit* podium);
@@ -276,6 +277,8 @@ private:
     float m_slideDistance = 0;
     int m_curTrophyId = -1;
     int m_curRingItem = -1;
+    // The last ring index found outside the ring table, said once.
+    mutable int m_badRingIndex = 0;
     uint64_t m_podiumGuid = 0;
     uint64_t m_trophyGuid = 0;
     uint64_t m_bottleGuid = 0;

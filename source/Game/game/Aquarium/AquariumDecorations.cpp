@@ -11,6 +11,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
 #include "Game/game/MarriageConfig.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 const eng::core::vector3d<float> _aquarium_trophy_pos(86, -10, 86);
@@ -374,16 +376,34 @@ void Aquarium::StartTrophyEffect(GameUnit* podium)
 
 // ---- the ring bottle ----
 
+int Aquarium::RingItemOfIndex(int index) const
+{
+    if (index >= 0 && index < int(std::size(_iProposalCostItem)))
+        return _iProposalCostItem[index];
+    // Said once per bad index: the bottle asks every frame.
+    if (index != m_badRingIndex)
+        LOG_W("Aquarium: ring index %d is outside the %zu proposal rings, no ring shown", index,
+              std::size(_iProposalCostItem));
+    m_badRingIndex = index;
+    return 0;
+}
+
 int Aquarium::RingItemOfOwner() const
 {
     if (DecoVisiting()) {
+        // The visited owner's ring kind counts from 1; 0 is no ring.
         int kind = 0;
-        if (!DecoUserAttr(DecorationOwner(), kDecoRingAttr, kind) || kind < 1 || kind > kMarriageConfigSlots)
+        if (!DecoUserAttr(DecorationOwner(), kDecoRingAttr, kind) || kind < 1)
             return 0;
-        return _iProposalCostItem[kind - 1];
+        return RingItemOfIndex(kind - 1);
     }
-    // The marriage record names no ring of its partners that this client reads.
-    return 0;
+    const CMarriageMgr* marriage = CMarriageMgr::s_instance.get();
+    const CGameSession* session = DecoSession();
+    if (!marriage || !session || !marriage->IsMarried())
+        return 0;
+    // The bottle holds the ring the partner gave.
+    const bool first = marriage->IsFirstPartner(session->m_client.GetCurUser().m_userId);
+    return RingItemOfIndex(marriage->m_info.proposalType[first ? 1 : 0]);
 }
 
 void Aquarium::UpdateRingBottleModel()
