@@ -5,6 +5,7 @@
 #include "Game/menu/DlgCharacterStrengthen.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/data/ItemRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/StrengthenInfo.h"
@@ -13,6 +14,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "authoring/PngWriter.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
@@ -21,8 +23,11 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/BagItems.h"
 #include "support/ClipTreeMovie.h"
+#include "support/EnhanceBodies.h"
 #include "support/LobbyScreenFixture.h"
+#include "support/MoneyChanges.h"
 #include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 
@@ -118,6 +123,8 @@ protected:
                                              {1615, "slot %d"},
                                              {1866, "need %s"},
                                              {995, "failed"},
+                                             {1799, "use"},
+                                             {1800, "buy"},
                                              {1951, "Hp"},
                                              {1952, "Speed"},
                                              {1953, "Endurance"},
@@ -153,6 +160,17 @@ protected:
         return game->m_vecStrengthenInfo[0].attributes[0];
     }
     void Click(const std::string& path) { screen->onClicked(nullptr, Clip(path), 0, RoradeVO::Cursor()); }
+    // A tap on the attribute list's item `item` (1 to 10) where the list stands at rest.
+    void TapAttribute(int item)
+    {
+        RoradeVO::Cursor at;
+        at.x = float(200 * (item - 1) + 90);
+        at.y = 360;
+        fplayer::character* area = Clip(kScreen + ".bgattributegroup.btnscroll");
+        screen->onPressed(nullptr, area, 0, at);
+        screen->onReleased(nullptr, area, 0, at);
+        screen->onClicked(nullptr, area, 0, at);
+    }
     int Frame(const std::string& path)
     {
         fplayer::character* clip = Clip(path);
@@ -340,9 +358,9 @@ TEST_F(DlgCharacterStrengthenTest, TheCarouselAndTheAttributeList)
     EXPECT_EQ(3u, game->m_vecStrengthenInfo[0].characterId);
     EXPECT_EQ(7, screen->Carousel().m_itemCount);
     ASSERT_EQ(5u, screen->Entries().size());
-    EXPECT_EQ(nullptr, screen->Entries()[1].first);
+    EXPECT_FALSE(screen->Entries()[1].first);
     EXPECT_EQ(1, screen->Entries()[1].second);
-    EXPECT_EQ(nullptr, screen->Entries()[3].first);
+    EXPECT_FALSE(screen->Entries()[3].first);
     EXPECT_EQ(2, screen->Entries()[3].second);
     EXPECT_EQ("slot 1", Text(kScreen + ".bgattributegroup.group.bgattributeoptions01.text"));
     EXPECT_EQ("Hp +40", Text(kScreen + ".bgattributegroup.group.bgattributeoptions01.text01"));
@@ -413,8 +431,13 @@ TEST_F(DlgCharacterStrengthenTest, GoldAndPearls)
     }
     testkit::EmptyBag(*game);
     testkit::FillBag(*game, {{633, 12}});
+    testkit::MoneyChanges changes;
     screen->RefreshItemCount(true);
     EXPECT_EQ(12, screen->PearlCount());
+    EXPECT_EQ("12", Text(kScreen + ".bgpearl.textgold"));
+    EXPECT_EQ(std::vector<std::string>{"+2 pearl 10"}, changes.Take()) << "the menu bar floats the change";
+    screen->RefreshItemCount(false);
+    EXPECT_TRUE(changes.Take().empty());
 }
 
 // The break button works only while the carousel rests and on an unlocked fish.
@@ -435,6 +458,74 @@ TEST_F(DlgCharacterStrengthenTest, BreakOnlyAtRestAndUnlocked)
     EXPECT_TRUE(exchange->IsShow());
     EXPECT_EQ(Aquarium::kFishKind | 4, exchange->m_targetFish);
     EXPECT_TRUE(screen->IsShow());
+}
+
+// An update that brings the shown fish a further slot moves its slots in memory; the list drawn
+// again afterwards reads them from the record, with the new value of the first.
+TEST_F(DlgCharacterStrengthenTest, AnUpdateAddingASlotRedrawsTheListFromTheRecord)
+{
+    Record(7, {Slot(21, true, 0, 3, 40)}).attributes.shrink_to_fit();
+    screen->Show(true);
+    const std::string first = kScreen + ".bgattributegroup.group.bgattributeoptions01.text01";
+    ASSERT_EQ("Hp +40", Text(first));
+    const testkit::EnhanceAttr raised = testkit::MakeEnhanceAttr(21, 0, {0, 3, 77, 0, 10, 1, 2});
+    const testkit::EnhanceAttr added = testkit::MakeEnhanceAttr(22, 0);
+    testkit::ReceivePacket(*session, 197,
+                           testkit::BodyWriter().u8(1).u8(0).raw(testkit::EnhanceRecordBody(7, false, {raised, added}, 1, 0, 0)).str());
+    ASSERT_EQ(2u, game->m_vecStrengthenInfo[0].attributes.size());
+    Step(16);
+    EXPECT_EQ("Hp +77", Text(first));
+}
+
+// A limit-stone entry of a fish whose limit holds: with a stone in the bag the confirmed offer
+// breaks the limit of the slot after the entry; without one the offer leads to the shop. A broken
+// limit offers nothing.
+TEST_F(DlgCharacterStrengthenTest, TheLimitStoneEntryUsesOrBuysTheStone)
+{
+    const struct {
+        bool owned, broken;
+        const char* offer;
+        int breaks;
+        bool shop;
+    } cases[] = {{true, false, "use", 1, false}, {false, false, "buy", 0, true}, {true, true, "(none)", 0, false}};
+    auto* shop = lgm->GetDlg(LGM::DLG_SHOP);
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, shop);
+    ASSERT_NE(nullptr, box);
+    // The bag knows an item by its row.
+    ItemPrototype stoneRow;
+    stoneRow.id = 640;
+    DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&stoneRow);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offer);
+        game->m_vecStrengthenInfo.clear();
+        testkit::EmptyBag(*game);
+        sent.clear();
+        shop->Show(false);
+        game->m_strengthenValue2 = 640;
+        game->m_strengthenValue3 = 77;
+        if (c.owned)
+            testkit::FillBag(*game, {{640, 1}});
+        st_strengthen_attri beyond = Slot(22, true);
+        beyond.flagA = 1;
+        Record(7, {Slot(21, true), beyond}).limitBroken = c.broken;
+        screen->Show(true);
+        const size_t queued = box->GetQueue().size();
+        TapAttribute(2);
+        const bool offered = box->GetQueue().size() > queued;
+        EXPECT_EQ(c.offer, offered ? box->GetQueue().back().text : "(none)");
+        if (offered) {
+            int confirmed = 10;
+            box->GetQueue().back().callback->Execute(&confirmed);
+        }
+        ASSERT_EQ(size_t(c.breaks), Bodies(225).size());
+        if (c.breaks) {
+            EXPECT_EQ(testkit::BodyWriter().u32(7).u32(22).str(), Bodies(225)[0]);
+        }
+        EXPECT_EQ(c.shop, shop->IsShow());
+        EXPECT_EQ(!c.shop, screen->IsShow());
+    }
+    DatabaseMgr::GetTable<ItemPrototype>(false, true);
 }
 
 // Trained: the first slot was used; level: the leading open slots that were used.

@@ -10,6 +10,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "support/EnhanceBodies.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
@@ -38,58 +39,17 @@ public:
     void TapSlot(int slot) { m_curSlot = slot; }
 };
 
-// An attribute on the wire: id, flags and, with details, seven values and the cost pairs; a new
-// record's attribute ends with its maxima.
-struct Attr {
-    uint32_t id = 0;
-    uint8_t flagA = 0, flagB = 0;
-    bool detail = false;
-    uint32_t d[7] = {};
-    std::vector<std::pair<uint32_t, uint32_t>> costs, maxima;
-};
+using Attr = testkit::EnhanceAttr;
 
 Attr MakeAttr(uint32_t id, uint8_t flagA, std::vector<uint32_t> details = {})
 {
-    Attr a;
-    a.id = id;
-    a.flagA = flagA;
-    a.detail = !details.empty();
-    for (size_t k = 0; k < details.size() && k < 7; ++k)
-        a.d[k] = details[k];
-    return a;
-}
-
-std::string AttrBody(const Attr& a, bool isNew)
-{
-    BodyWriter w;
-    w.u32(a.id).u8(a.flagA).u8(a.flagB).u8(a.detail ? 1 : 0);
-    if (a.detail) {
-        for (uint32_t v : a.d)
-            w.u32(v);
-        w.u32(uint32_t(a.costs.size()));
-        for (auto [x, y] : a.costs)
-            w.u32(x).u32(y);
-    }
-    if (isNew) {
-        w.u32(uint32_t(a.maxima.size()));
-        for (auto [x, y] : a.maxima)
-            w.u32(x).u32(y);
-    }
-    return w.str();
+    return testkit::MakeEnhanceAttr(id, flagA, std::move(details));
 }
 
 std::string RecordBody(uint32_t id, bool isNew, const std::vector<Attr>& attrs, uint8_t w, uint32_t firstValue,
                        uint8_t limit)
 {
-    BodyWriter b;
-    b.u32(id).u8(isNew ? 1 : 0).u32(uint32_t(attrs.size()));
-    for (const Attr& a : attrs)
-        b.raw(AttrBody(a, isNew));
-    b.u8(w);
-    if (w)
-        b.u32(0);
-    b.u32(firstValue).u32(2).u32(3).u32(4).u8(limit);
-    return b.str();
+    return testkit::EnhanceRecordBody(id, isNew, attrs, w, firstValue, limit);
 }
 
 class EnhancePacketsTest : public ::testing::Test {
@@ -130,15 +90,15 @@ protected:
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     void Wait(int key) { waits->StartWait(key, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
-    // A full list of one fish (7) with two attributes, the second with details and a cost.
-    void ListOneFish()
+    // A full list of one fish (7 unless named) with two attributes, the second with details and a cost.
+    void ListOneFish(uint32_t fish = 7)
     {
         const Attr plain = MakeAttr(1, 0);
         Attr detailed = MakeAttr(2, 1, {1, 20, 30, 4, 5, 6, 70});
         detailed.costs = {{8, 9}};
         detailed.maxima = {{10, 11}};
         BodyWriter w;
-        w.u8(1).u8(1).u32(1).raw(RecordBody(7, true, {plain, detailed}, 0, 1, 0));
+        w.u8(1).u8(1).u32(1).raw(RecordBody(fish, true, {plain, detailed}, 0, 1, 0));
         w.u32(100).u32(200).u32(300).u32(1).u32(12).u32(13);
         Receive(197, w.str());
     }
@@ -266,6 +226,26 @@ TEST_F(EnhancePacketsTest, SavesAndLimitBreaksPatchTheRecord)
     Receive(226, BodyWriter().u32(7).u32(0).u8(1).str());
     EXPECT_EQ(1, game->m_vecStrengthenInfo[0].limitBroken);
     EXPECT_EQ(3, screen->AttributeList().m_itemCount) << "the list is redrawn";
+}
+
+// A full list arriving while the window shows a slot replaces the records under it: a confirmed keep
+// still lands in the shown fish's slot when that fish is listed again, and never in another fish's.
+TEST_F(EnhancePacketsTest, AKeepAfterTheListWasReplacedFindsTheShownFishAgain)
+{
+    const struct {
+        uint32_t listedAgain, kindAfter, valueAfter;
+    } cases[] = {{7, 3, 44}, {8, 20, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listedAgain);
+        ListOneFish();
+        screen->Window().setInfo(0, 1);
+        screen->SetCurLevelInfo(3, 44, 4);
+        ListOneFish(c.listedAgain);
+        Receive(224, BodyWriter().u32(c.listedAgain).u32(2).u8(1).u32(5).u32(6).u32(7).u32(8).str());
+        const st_strengthen_attri& slot = game->m_vecStrengthenInfo[0].attributes[1];
+        EXPECT_EQ(c.kindAfter, slot.detail2);
+        EXPECT_EQ(c.valueAfter, slot.detail3);
+    }
 }
 
 // Lock states and resolves fill the exchange map and redraw the exchange screen and the shop; a

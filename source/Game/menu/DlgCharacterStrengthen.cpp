@@ -343,6 +343,14 @@ st_strengthen_info* DlgCharacterStrengthen::SelectedRecord()
     return const_cast<st_strengthen_info*>(static_cast<const DlgCharacterStrengthen*>(this)->SelectedRecord());
 }
 
+const st_strengthen_attri* DlgCharacterStrengthen::EntrySlot(const AttributeEntry& entry) const
+{
+    const st_strengthen_info* record = SelectedRecord();
+    if (!entry.first || !record || entry.second < 0 || size_t(entry.second) >= record->attributes.size())
+        return nullptr;
+    return &record->attributes[size_t(entry.second)];
+}
+
 // ---- the carousel ----
 
 void DlgCharacterStrengthen::RefreshCharacterBook()
@@ -492,8 +500,8 @@ void DlgCharacterStrengthen::InitAttributeData()
         return;
     for (size_t k = 0; k < record->attributes.size(); ++k) {
         if (record->attributes[k].flagA)
-            m_entries.push_back({nullptr, int(k)});
-        m_entries.push_back({&record->attributes[k], int(k)});
+            m_entries.push_back({false, int(k)});
+        m_entries.push_back({true, int(k)});
     }
 }
 
@@ -534,7 +542,12 @@ void DlgCharacterStrengthen::SetAttributeData(int slot, int index)
     const AttributeEntry& entry = m_entries[size_t(index)];
     const st_strengthen_info* record = SelectedRecord();
     const bool broken = record && record->limitBroken;
-    if (const st_strengthen_attri* attr = entry.first) {
+    const st_strengthen_attri* attr = EntrySlot(entry);
+    if (entry.first && !attr) {
+        // The slot left the record since the list was built: an empty item until it is rebuilt.
+        SetText(item.text, "");
+        SetText(item.text01, "");
+    } else if (attr) {
         SetText(item.text, FillText(MenuText(1615), {entry.second + 1}).c_str());
         const bool locked = !attr->hasDetail || (attr->flagA && !broken);
         if (locked)
@@ -562,8 +575,8 @@ void DlgCharacterStrengthen::SetAttributeData(int slot, int index)
         StopClipOnFrame(item.clip, 1);
         SetClipVisible(item.lock, false);
     }
-    SetClipVisible(item.smallWindow, entry.first != nullptr);
-    SetClipVisible(item.starGroup, entry.first != nullptr);
+    SetClipVisible(item.smallWindow, attr != nullptr);
+    SetClipVisible(item.starGroup, attr != nullptr);
 }
 
 void DlgCharacterStrengthen::ClearAttributeBook()

@@ -58,8 +58,10 @@ public:
         ModelInfo picture;
         bool hasModel = false;
     };
-    // A list entry: the slot (null for the limit-stone entry before a beyond-limit slot) and its index.
-    typedef std::pair<st_strengthen_attri*, int> AttributeEntry;
+    // A list entry: whether it shows a slot (false for the limit-stone entry before a beyond-limit
+    // slot) and the slot's index. Slots are found again in the selected record when drawn: a reply
+    // may add slots or replace the records, which moves them.
+    typedef std::pair<bool, int> AttributeEntry;
 
     static constexpr int kCarouselItems = 8;
     static constexpr int kAttributeItems = 10;
@@ -139,6 +141,8 @@ private:
     bool InputRefused() const;
     const st_strengthen_info* SelectedRecord() const;
     st_strengthen_info* SelectedRecord();
+    // The selected record's slot an entry names; null for a stone entry or a slot gone.
+    const st_strengthen_attri* EntrySlot(const AttributeEntry& entry) const;
     void LoadBackground();
     void ReleaseBackground();
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 const int lotto_fragment_item_id = 465;
 
@@ -286,11 +287,34 @@ void st_strengthen_window::show(bool visible, int fish, int slot)
     showEffect(true);
 }
 
-st_strengthen_attri* st_strengthen_window::shownSlot() const
+st_strengthen_info* st_strengthen_window::shownRecord()
 {
-    if (!m_record || m_slot < 0 || size_t(m_slot) >= m_record->attributes.size())
+    Game* game = Game::getInstance();
+    if (!game || !m_hasRecord)
         return nullptr;
-    return &m_record->attributes[size_t(m_slot)];
+    std::vector<st_strengthen_info>& records = game->m_vecStrengthenInfo;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].characterId == m_fishId) {
+            m_fish = int(i);
+            return &records[i];
+        }
+    return nullptr;
+}
+
+st_strengthen_attri* st_strengthen_window::shownSlot()
+{
+    st_strengthen_info* record = shownRecord();
+    if (!record || m_slot < 0 || size_t(m_slot) >= record->attributes.size())
+        return nullptr;
+    return &record->attributes[size_t(m_slot)];
+}
+
+void st_strengthen_window::refreshInfo()
+{
+    if (shownRecord())
+        setInfo(m_fish, m_slot);
+    else
+        m_hasRecord = false;
 }
 
 void st_strengthen_window::getAttriText(const st_strengthen_attri& slot, kqv::string_t<512u>& left,
@@ -310,12 +334,14 @@ void st_strengthen_window::getAttriText(const st_strengthen_attri& slot, kqv::st
 
 void st_strengthen_window::setInfo(int fish, int slot)
 {
-    m_record = nullptr;
+    m_hasRecord = false;
     m_highlight = false;
     Game* game = Game::getInstance();
     if (!game || fish < 0 || size_t(fish) >= game->m_vecStrengthenInfo.size())
         return;
-    m_record = &game->m_vecStrengthenInfo[size_t(fish)];
+    const st_strengthen_info& record = game->m_vecStrengthenInfo[size_t(fish)];
+    m_hasRecord = true;
+    m_fishId = record.characterId;
     m_fish = fish;
     m_slot = slot;
     st_strengthen_attri* attr = shownSlot();
@@ -370,7 +396,7 @@ void st_strengthen_window::setInfo(int fish, int slot)
     }
     uiText(m_btnRollText, 1867);
     uiText(m_txtTip, 1858);
-    const bool open = attr->hasDetail && (!attr->flagA || m_record->limitBroken);
+    const bool open = attr->hasDetail && (!attr->flagA || record.limitBroken);
     buttonFrame(m_btnRoll, open ? 0 : kRollDisabledFrame);
     buttonFrame(m_btnKeep, rolling() && attr->hasDetail && !m_sameKind ? 0 : kRollDisabledFrame);
 }
@@ -474,7 +500,7 @@ void st_strengthen_window::resetToIdle()
     m_noticePending = false;
     SetClipVisible(m_light, false);
     showBall(true);
-    setInfo(m_fish, m_slot);
+    refreshInfo();
     SetTxtAlpha(100);
     SetClipFrame(m_ball, 0);
     showEffect(true);
@@ -521,7 +547,7 @@ void st_strengthen_window::reveal(int ms)
     const int before = m_elapsed;
     m_elapsed += ms;
     if (before < kRevealInfoMs && m_elapsed >= kRevealInfoMs) {
-        setInfo(m_fish, m_slot);
+        refreshInfo();
         m_refreshRequested = true;
         SetTxtAlpha(0);
         RollPlaySound(kRollSoundReveal);
@@ -608,9 +634,10 @@ void st_strengthen_window::clickRoll()
         sessionui::ShowNotice(MenuText(kRollNoticeText));
     }
     SetClipVisible(m_light, false);
-    st_strengthen_attri* attr = shownSlot();
+    const st_strengthen_attri* attr = shownSlot();
     if (!attr || !costsAffordable(*attr))
         return;
+    const uint32_t slotId = attr->attrId, stars = attr->detail1;
     resetToIdle();
     m_state = STATE_ROLL_SENT;
     m_elapsed = 0;
@@ -618,17 +645,17 @@ void st_strengthen_window::clickRoll()
     buttonFrame(m_btnKeep, kRollDisabledFrame);
     m_sameKind = false;
     if (CGameSession* session = CGameSession::s_instance.get())
-        session->SendEnhanceCharacterAttr(false, m_record->characterId, attr->attrId, attr->detail1, 0);
+        session->SendEnhanceCharacterAttr(false, m_fishId, slotId, stars, 0);
     StartEnhanceWait();
 }
 
 // The slot takes the rolled result only once the server confirms the keep (refreshAttri).
 void st_strengthen_window::clickKeep()
 {
-    st_strengthen_attri* attr = shownSlot();
+    const st_strengthen_attri* attr = shownSlot();
     if (attr)
         if (CGameSession* session = CGameSession::s_instance.get())
-            session->SendSaveEnhanceCharacterAttr(m_record->characterId, attr->attrId);
+            session->SendSaveEnhanceCharacterAttr(m_fishId, attr->attrId);
     m_refreshRequested = true;
     resetToIdle();
 }
@@ -636,7 +663,7 @@ void st_strengthen_window::clickKeep()
 void st_strengthen_window::refreshAttri(uint32_t fishId, uint32_t slotId)
 {
     st_strengthen_attri* attr = shownSlot();
-    if (!attr || m_record->characterId != fishId || attr->attrId != slotId)
+    if (!attr || m_fishId != fishId || attr->attrId != slotId)
         return;
     m_refreshRequested = true;
     attr->detail2 = m_rolledKind;

@@ -119,7 +119,10 @@ struct st_strengthen_window {
     fplayer::character* m_txtTip = nullptr;
     fplayer::character* m_txtCost[2] = {};
 
-    st_strengthen_info* m_record = nullptr;
+    // The shown fish by its id: a reply may replace or reorder the game's records while the window
+    // is open, so no reference into that list is kept.
+    bool m_hasRecord = false;
+    uint32_t m_fishId = 0;
     int m_fish = -1;
     int m_slot = -1;
     int m_state = STATE_IDLE;
@@ -144,7 +147,10 @@ private:
     void uiText(fplayer::character* clip, int id);
     void resetToIdle();
     bool rolling() const { return m_state != STATE_IDLE; }
-    st_strengthen_attri* shownSlot() const;
+    st_strengthen_info* shownRecord();
+    st_strengthen_attri* shownSlot();
+    // setInfo again on the shown fish wherever it stands now; nothing when it left the list.
+    void refreshInfo();
     void clickRoll();
     void clickKeep();
     bool costsAffordable(const st_strengthen_attri& slot);
