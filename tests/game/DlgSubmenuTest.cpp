@@ -5,7 +5,10 @@
 
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
+#include "Game/app/SessionStandins.h"
+#include "Game/data/ShopRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAbout.h"
 #include "Game/menu/DlgFirstConsume.h"
@@ -16,7 +19,9 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
+#include "support/DropSingleton.h"
 #include "support/LobbyScreenFixture.h"
+#include "support/PacketRecordWriter.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/ClientSettings.h"
 
@@ -81,6 +86,7 @@ protected:
         _app_release_region = region;
         g_strReefGemPage.clear();
         g_showReefGemPlus = false;
+        testkit::DropSingleton<GalleryManager>();
         LobbyScreenFixture::TearDown();
         strings.reset();
     }
@@ -250,6 +256,65 @@ TEST_F(DlgSubmenuTest, TechEntriesOpenTheirScreens)
         EXPECT_FALSE(menu->IsShow());
     }
     EXPECT_EQ(0, Sent(196)) << "the list was there";
+}
+
+// The gallery category asks for the gallery while the manager needs it, and ignores taps until the
+// reply's wait ends; then an entry opens the gallery on its tab.
+TEST_F(DlgSubmenuTest, TheGalleryCategoryWaitsForTheGalleryItNeeds)
+{
+    SetLevel(20);
+    GalleryManager::newInstance();
+    auto* gallery = dynamic_cast<DlgGallery*>(lgm->GetDlg(LGM::DLG_GALLERY));
+    ASSERT_NE(nullptr, gallery);
+    Open(7);
+    EXPECT_EQ(1, Sent(116));
+    EXPECT_TRUE(UIWaitMgr::s_instance->IsWaiting(117));
+    TapSlot(1);
+    EXPECT_TRUE(menu->IsShow()) << "touches wait for the gallery";
+    UIWaitMgr::s_instance->CancelAll();
+    GalleryManager::s_instance->SetNeedGetGallery(false);
+    Open(7);
+    EXPECT_EQ(1, Sent(116)) << "a gallery in hand is not asked for again";
+    EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
+    TapSlot(1);
+    EXPECT_EQ(1, gallery->m_showTab);
+    EXPECT_FALSE(menu->IsShow());
+}
+
+// Without the guild stone's store record the guild entries ask for it and keep the submenu open;
+// the record's arrival opens the list over the submenu and the creation form in its place. Once
+// the record is known a tap opens the list at once.
+TEST_F(DlgSubmenuTest, GuildEntriesWaitForTheGuildStoneRecord)
+{
+    SetLevel(20);
+    auto* list = dynamic_cast<DlgGuildList*>(cgm->GetDlg(CGM::DLG_GUILD_LIST));
+    auto* create = dynamic_cast<DlgGuildCreat*>(cgm->GetDlg(CGM::DLG_GUILD_CREAT));
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, create);
+    Open(3);
+    EXPECT_EQ("addfamily.png", IconAt(2)) << "not in a guild";
+    TapSlot(2);
+    TapSlot(3);
+    EXPECT_TRUE(menu->IsShow());
+    EXPECT_TRUE(menu->IsWaitingGuildCreate());
+    EXPECT_TRUE(menu->IsWaitingGuildList());
+    EXPECT_EQ(std::vector<std::string>(2, testkit::BodyWriter().u32(uint32_t(g_guildStoneId)).str()), Bodies(127));
+    menu->Update(16);
+    EXPECT_TRUE(list->m_openedFrom.empty());
+
+    session->AddNewStoreInMap(g_guildStoneId, Store());
+    menu->Update(16);
+    EXPECT_FALSE(menu->IsWaitingGuildList());
+    EXPECT_FALSE(menu->IsWaitingGuildCreate());
+    EXPECT_EQ(std::vector<DlgBase*>{menu}, list->m_openedFrom);
+    EXPECT_TRUE(create->m_formShown);
+    EXPECT_EQ(menu, create->GetLastDlg());
+    EXPECT_FALSE(menu->IsShow());
+
+    Open(3);
+    TapSlot(3);
+    EXPECT_EQ(2u, list->m_openedFrom.size());
+    EXPECT_EQ(2u, Bodies(127).size()) << "the record is known";
 }
 
 // Three entries stand in one row at the middle height; four stand in two columns around the
