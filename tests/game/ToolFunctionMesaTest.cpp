@@ -1,5 +1,6 @@
 // A particle effect drawn into a menu rectangle on Mesa (OpenGL ES 2.0), pixels read back: the
-// effect shows inside the rectangle only, and the frame's viewport is back afterwards.
+// effect shows inside the rectangle only, the frame's viewport is back afterwards, and an effect
+// drawn only this way lives on from frame to frame.
 #include "Game/menu/ToolFunction.h"
 
 #include "Common/screen/ScreenMetrics.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 
 namespace tool_function_mesa_test {
@@ -115,33 +117,43 @@ protected:
         device = new MesaSceneDevice(params);
         return device;
     }
-    // A steady red square of 4 x 4 at the origin.
-    int RedSquare()
+    // A red effect at the origin: one particle of size x size, rising at speed units a second.
+    int RedParticle(float size, float speed)
     {
         authoring::BeffEmitter e;
         e.duration = -1;
         e.emitInterval = 100000;
+        e.directedSpeed = authoring::BeffConstant(speed);
         e.particle.life = 100000;
-        e.particle.width = authoring::BeffConstant(4.0f);
-        e.particle.height = authoring::BeffConstant(4.0f);
+        e.particle.width = authoring::BeffConstant(size);
+        e.particle.height = authoring::BeffConstant(size);
         e.particle.texture = "red.pvr";
         authoring::BeffWriter w;
         w.Emitter(e);
         const std::string path = dir.file("fx/red.beff");
         if (!authoring::WriteFileBytes(path, w.Bytes()))
             return -1;
-        const int effect = effects->CreateEffectInstance(path.c_str());
-        // Drawing animates nothing: the particle is emitted first, its billboard turned to the
-        // eye the drawing uses.
-        eng::scene::CSceneManager* menu = game->GetSceneMgr()->GetMenuSceneMgr();
-        menu->getActiveCamera()->setPosition(eng::core::vector3d<float>(-6, 0, 0));
-        menu->getActiveCamera()->setTarget(eng::core::vector3d<float>(0, 0, 0));
-        menu->getActiveCamera()->updateAbsolutePosition();
-        effects->AttachToNode(effect, menu->getRootSceneNode());
-        menu->update(33.0f, false);
-        menu->update(33.0f, false);
-        effects->DetachNode(effect);
-        return effect;
+        return effects->CreateEffectInstance(path.c_str());
+    }
+    // One frame of the client: the per-frame step of the scenes by ms (none for 0), then the effect
+    // drawn into (80, 30, 80, 60), the right half of the screen, from (-6, 0, 0). False when the
+    // frame failed.
+    bool Frame(int effect, int ms)
+    {
+        if (ms > 0)
+            game->GetSceneMgr()->Update(ms);
+        eng::video::IRenderTarget* target = driver->getCurrentRenderTarget();
+        const eng::core::rect<int> frame(0, 0, kMesaW, kMesaH);
+        if (!driver->beginScene(true, true, eng::video::SColor(0, 0, 0, 255)))
+            return false;
+        target->setViewport(frame);
+        driver->beginScene2D();
+        const float eye[3] = {-6, 0, 0};
+        ToolFunction::RenderEffect(effect, 80, 30, 80, 60, eye);
+        EXPECT_EQ(target->getViewport(), frame);
+        driver->endScene2D();
+        driver->flush();
+        return true;
     }
 
     inline static MesaSceneDevice* device = nullptr;
@@ -161,27 +173,53 @@ bool ToolIsColour(eng::video::SColor c, eng::u32 r, eng::u32 g, eng::u32 b)
     return near(c.getRed(), r) && near(c.getGreen(), g) && near(c.getBlue(), b);
 }
 
+// The rows of column x that are red, from the top: (first, last), (-1, -1) when none.
+std::pair<int, int> ToolRedRows(const MesaSceneDevice& device, int x)
+{
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < kMesaH; ++y)
+        if (ToolIsColour(device.Pixel(x, y), 255, 0, 0)) {
+            if (rows.first < 0)
+                rows.first = y;
+            rows.second = y;
+        }
+    return rows;
+}
+
 TEST_F(ToolFunctionMesaTest, TheEffectShowsInsideItsRectangleOnly)
 {
-    const int effect = RedSquare();
+    const int effect = RedParticle(4.0f, 0.0f);
     ASSERT_GE(effect, 0);
-    eng::video::IRenderTarget* target = driver->getCurrentRenderTarget();
-    const eng::core::rect<int> frame(0, 0, kMesaW, kMesaH);
-    ASSERT_TRUE(driver->beginScene(true, true, eng::video::SColor(0, 0, 0, 255)));
-    target->setViewport(frame);
-    driver->beginScene2D();
-    // The right half of the screen, 80 x 60 from (80, 30).
-    const float eye[3] = {-6, 0, 0};
-    ToolFunction::RenderEffect(effect, 80, 30, 80, 60, eye);
-    EXPECT_EQ(target->getViewport(), frame);
-    driver->endScene2D();
-    driver->flush();
+    ASSERT_TRUE(Frame(effect, 33));
 
     EXPECT_TRUE(ToolIsColour(device->Pixel(120, 60), 255, 0, 0)) << std::hex << device->Pixel(120, 60).color;
     for (auto [x, y] : {std::pair{40, 60}, std::pair{120, 10}, std::pair{120, 110}, std::pair{80 - 2, 60}})
         EXPECT_TRUE(ToolIsColour(device->Pixel(x, y), 0, 0, 0))
             << "outside the rectangle at " << x << "," << y << ": " << std::hex << device->Pixel(x, y).color;
     EXPECT_TRUE(driver->endScene());
+}
+
+// Nothing but the draw animates the effect, and between draws it belongs to no scene: the first
+// draw emits its particle, the next one moves it by the time the menu scene went on meanwhile.
+TEST_F(ToolFunctionMesaTest, AnEffectDrawnFromFrameToFrameEmitsAndMoves)
+{
+    const int effect = RedParticle(1.0f, 3.0f);
+    ASSERT_GE(effect, 0);
+    ASSERT_TRUE(Frame(effect, 0));
+    const std::pair<int, int> born = ToolRedRows(*device, 120);
+    ASSERT_GE(born.first, 0) << "the first draw emitted nothing";
+    EXPECT_LE(born.first, 60);
+    EXPECT_GE(born.second, 60) << "the particle starts at the centre";
+    ASSERT_TRUE(driver->endScene());
+
+    // Half a second at 3 units a second: a unit and a half up, about 18 pixels at this distance.
+    ASSERT_TRUE(Frame(effect, 500));
+    const std::pair<int, int> risen = ToolRedRows(*device, 120);
+    ASSERT_GE(risen.first, 0) << "the particle is gone";
+    EXPECT_LE(risen.first, born.first - 12) << born.first << " -> " << risen.first;
+    EXPECT_LE(risen.second, born.second - 12) << born.second << " -> " << risen.second;
+    EXPECT_GE(risen.first, 30) << "still inside the rectangle";
+    ASSERT_TRUE(driver->endScene());
 }
 
 } // namespace tool_function_mesa_test

@@ -95,11 +95,12 @@ void AddEnhanceWindow(ScreenMovieSpec& lobby)
         AddTimeline(lobby, star + ".animbigstar", {x, 110, x + 40, 150}, 5);
     }
     AddClip(lobby, w + "bgprogress", {360, 120, 560, 136});
+    // The light lies under the ball, so that the ball's effect shows over it.
+    AddClip(lobby, w + "bglight", {280, 150, 540, 390});
+    lobby.hiddenAtStart.insert(w + "bglight");
     AddTimeline(lobby, w + "animball", {300, 160, 520, 380}, 5);
     AddTimeline(lobby, w + "animball.bghighlight", {300, 160, 520, 380}, 6);
     AddSpot(lobby, w + "animball.displaycallback_3D", {300, 160, 520, 380});
-    AddClip(lobby, w + "bglight", {280, 150, 540, 390});
-    lobby.hiddenAtStart.insert(w + "bglight");
     AddText(lobby, w + "text", {320, 240, 500, 270});
     AddText(lobby, w + "text01", {320, 274, 500, 304});
     AddText(lobby, w + "text04", {560, 160, 820, 186});

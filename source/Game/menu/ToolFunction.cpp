@@ -63,6 +63,10 @@ void ToolFunction::RenderEffect(int effect, int x, int y, int w, int h, const fl
     driver->clearBuffers(kToolClearDepth);
     driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
     target->setViewport(ToolConvert(eng::core::rect<int>(x, y, x + w, y + h), *target, false));
+    // The effect lives outside every scene between draws, so it is animated here, at the menu
+    // scene's own time: its emitters advance by what passed since they last animated, and its
+    // billboards turn to this eye.
+    menu->update(0, false);
     menu->drawAll();
     driver->flush();
     effects->DetachNode(effect);
