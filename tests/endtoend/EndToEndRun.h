@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fplayer {
@@ -102,6 +103,17 @@ public:
 
     // Runs the client for `frames` frames at most; its exit status.
     int RunClient(uint64_t frames, int width = 480, int height = 320);
+
+    // Walks `road` (its Step(Frame&) on every paced frame) until `done` holds, `margin` frames
+    // more, or `lastFrame`; the client's exit status.
+    template <class Road>
+    int WalkRoad(Road& road, uint64_t lastFrame, std::function<bool()> done, uint64_t margin = 0)
+    {
+        PaceFrames(1, lastFrame);
+        EachFrame(1, lastFrame, [&road](Frame& now) { road.Step(now); });
+        StopWhen(std::move(done), margin);
+        return RunClient(lastFrame);
+    }
 
 private:
     bool m_ok = false;

@@ -8,8 +8,6 @@
 #include "ShopSteps.h"
 #include "StartRoadSteps.h"
 
-#include "Game/menu/DlgAquarium.h"
-#include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
@@ -26,7 +24,6 @@ using testkit::EndToEndRun;
 namespace shope2e {
 
 constexpr uint64_t kLastFrame = 1500;
-constexpr uint64_t kSettleFrames = 15;
 // Ten hot goods (the first a crown that can be worn), beside the scenario's own goods.
 const char* const kGoods =
     "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0,1:1203:462:3:5:1,1:1204:316:2:35:0,1:1205:462:5:8:1,"
@@ -34,38 +31,20 @@ const char* const kGoods =
     "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2\n";
 
 struct ShopRoad {
-    testkit::ClipTap quick, goods;
-    uint64_t homeFrame = 0, shopFrame = 0, pagedFrame = 0, triedFrame = 0;
-    bool asked = false, captured = false;
+    ShopRoad() { opened.goodsCount = 10; }
+    testkit::ShopOpened opened;
+    testkit::ClipTap goods;
+    uint64_t triedFrame = 0;
+    bool captured = false;
     std::string info, cellAttribute, attributes;
     testkit::RgbaImage frame;
 
     void Step(EndToEndRun::Frame& now)
     {
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-        if (!homeFrame && home && home->IsShow())
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+        DlgChestShop* shop = opened.Step(now);
+        if (!shop || !goods.Step(now.number, testkit::LobbyClip(testkit::ShopCell(0))))
             return;
-        if (!asked) {
-            g_bToShopMenuDirectly = true;
-            asked = true;
-        }
-        auto* shop = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-        if (!shop || !shop->IsShow())
-            return;
-        if (!shopFrame)
-            shopFrame = now.number;
-        if (!pagedFrame && shop->m_goodsCache[1].size() == 10)
-            pagedFrame = now.number;
-        if (!pagedFrame || now.number < pagedFrame + kSettleFrames)
-            return;
-        if (!goods.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.btnshop")))
-            return;
-        if (!triedFrame && shop->m_triedOnStore)
-            triedFrame = now.number;
-        if (triedFrame && !captured && now.number >= triedFrame + kSettleFrames) {
+        if (testkit::ShopSettled(triedFrame, shop->m_triedOnStore != nullptr, now.number) && !captured) {
             info = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
             cellAttribute = testkit::LobbyFieldText("LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.txtattribute");
             attributes = testkit::LobbyFieldText("LGM.moduleshop.bgfishattribute.txthp");
@@ -93,25 +72,22 @@ struct BuyRoad {
         if (!buy.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
             return;
         auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
-        if (!boxFrame && box && box->IsShow() && !box->GetQueue().empty()) {
-            boxFrame = now.number;
+        const bool asked = box && box->IsShow() && !box->GetQueue().empty();
+        if (!boxFrame && asked)
             question = box->GetQueue().back().text;
-        }
-        if (!boxFrame || now.number < boxFrame + kSettleFrames)
+        if (!testkit::ShopSettled(boxFrame, asked, now.number))
             return;
         if (!yes.Step(now.number, box ? box->FindChildCharacter("btnYes") : nullptr))
             return;
         auto* dlg = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-        CGameSession* session = CGameSession::s_instance.get();
-        const bool charged = session && session->m_client.GetCurUser().m_currency2 == kGoldAfter;
-        if (dlg)
-            state = "panel " + std::to_string(dlg->m_purchaseSuccess && dlg->m_purchaseSuccess->IsShow()) + " gold " +
-                    std::to_string(session ? session->m_client.GetCurUser().m_currency2 : 0) + " state " +
-                    std::to_string(dlg->m_buyState) + " pending " + std::to_string(dlg->m_itemRequestPending);
-        if (!boughtFrame && dlg && dlg->m_purchaseSuccess && dlg->m_purchaseSuccess->IsShow() && charged &&
-            dlg->m_buyState == DlgChestShop::kBuyIdle && !dlg->m_itemRequestPending)
-            boughtFrame = now.number;
-        if (boughtFrame && !captured && now.number >= boughtFrame + kSettleFrames) {
+        if (!dlg)
+            return;
+        const bool panel = dlg->m_purchaseSuccess && dlg->m_purchaseSuccess->IsShow();
+        state = "panel " + std::to_string(panel) + " gold " + std::to_string(testkit::ShopGold()) + " state " +
+                std::to_string(dlg->m_buyState) + " pending " + std::to_string(dlg->m_itemRequestPending);
+        const bool bought = panel && testkit::ShopGold() == kGoldAfter && dlg->m_buyState == DlgChestShop::kBuyIdle &&
+                            !dlg->m_itemRequestPending;
+        if (testkit::ShopSettled(boughtFrame, bought, now.number) && !captured) {
             gold = testkit::LobbyFieldText("LGM.moduleshop.txtshopplayergold");
             panelName = testkit::LobbyFieldText("LGM.moduleshop.bgshow.textname");
             captured = now.read(frame);
@@ -124,8 +100,9 @@ struct BuyRoad {
 // two items without a slot), then its equip button; the fish's new look ends the request.
 struct BagRoad {
     BuyRoad buy;
-    testkit::ClipTap closePanel, bagButton, crown, equip;
-    uint64_t bagFrame = 0, selectedFrame = 0, equippedFrame = 0;
+    testkit::ClipTap closePanel, equip;
+    testkit::BagEntryChosen bag;
+    uint64_t equippedFrame = 0;
     std::string crownInfo, action;
     bool sentEquip = false, done = false;
 
@@ -137,20 +114,8 @@ struct BagRoad {
         }
         if (!closePanel.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshow.btnCancel")))
             return;
-        if (!bagButton.Step(now.number, testkit::LobbyClip("LGM.moduleshop.btnshopchest")))
-            return;
         auto* dlg = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-        if (!dlg)
-            return;
-        if (!bagFrame && !dlg->m_isShopFace && dlg->BagEntry(2) && !dlg->InputBlocked())
-            bagFrame = now.number;
-        if (!bagFrame || now.number < bagFrame + kSettleFrames)
-            return;
-        if (!crown.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshopgroup.bgshopitem02.bgshop01.btnshop")))
-            return;
-        if (!selectedFrame && dlg->m_selectedBagItem)
-            selectedFrame = now.number;
-        if (!selectedFrame || now.number < selectedFrame + kSettleFrames)
+        if (!dlg || !bag.Step(now, *dlg, 2))
             return;
         if (crownInfo.empty()) {
             crownInfo = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
@@ -183,21 +148,14 @@ struct KindsRoad {
     uint32_t suitGoods = 0;
     int couponTarget = 0;
 
-    static std::string Cell(int row, int column)
-    {
-        return "LGM.moduleshop.bgshopgroup.bgshopitem0" + std::to_string(row) + ".bgshop0" + std::to_string(column) +
-               ".btnshop";
-    }
     void Step(EndToEndRun::Frame& now)
     {
         DlgChestShop* shop = opened.Step(now);
         if (!shop)
             return;
-        if (!fish.Step(now.number, testkit::LobbyClip(Cell(1, 2))))
+        if (!fish.Step(now.number, testkit::LobbyClip(testkit::ShopCell(1))))
             return;
-        if (!fishFrame && shop->m_selectedStore.id == 1211)
-            fishFrame = now.number;
-        if (!fishFrame || now.number < fishFrame + kSettleFrames)
+        if (!testkit::ShopSettled(fishFrame, shop->m_selectedStore.id == 1211, now.number))
             return;
         if (fishName.empty()) {
             fishName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
@@ -205,24 +163,20 @@ struct KindsRoad {
             fplayer::character* rating = testkit::LobbyClip("LGM.moduleshop.bgstargroup");
             fishRated = rating && rating->m_visible;
         }
-        if (!suit.Step(now.number, testkit::LobbyClip(Cell(2, 2))))
+        if (!suit.Step(now.number, testkit::LobbyClip(testkit::ShopCell(3))))
             return;
         state = "selected " + std::to_string(shop->m_selectedStore.id) + " tried " +
                 std::to_string(shop->m_triedOnStore ? shop->m_triedOnStore->id : 0);
-        if (!suitFrame && shop->m_triedOnStore && shop->m_triedOnStore->id == 1213)
-            suitFrame = now.number;
-        if (!suitFrame || now.number < suitFrame + kSettleFrames)
+        if (!testkit::ShopSettled(suitFrame, shop->m_triedOnStore && shop->m_triedOnStore->id == 1213, now.number))
             return;
         if (suitName.empty()) {
             suitName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
             suitGoods = shop->m_selectedStore.GoodsInUse();
             suitPreviewIsFish = shop->m_previewIsShopFish;
         }
-        if (!coupon.Step(now.number, testkit::LobbyClip(Cell(2, 1))))
+        if (!coupon.Step(now.number, testkit::LobbyClip(testkit::ShopCell(2))))
             return;
-        if (!couponFrame && shop->m_selectedStore.id == 1212)
-            couponFrame = now.number;
-        if (!couponFrame || now.number < couponFrame + kSettleFrames)
+        if (!testkit::ShopSettled(couponFrame, shop->m_selectedStore.id == 1212, now.number))
             return;
         couponName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
         const ModelInfo& preview = shop->m_cells[1].items[0].preview;
@@ -240,15 +194,12 @@ TEST(EndToEnd, TheShopPagesItsHotGoodsAndTriesOneOn)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop", kGoods));
     ShopRoad road;
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.captured; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.captured; }), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
-    ASSERT_NE(road.shopFrame, 0u) << "the shop never opened";
+    ASSERT_NE(road.opened.shopFrame, 0u) << "the shop never opened";
     EXPECT_NE(testkit::LineWith(lines, {"ACTION_LOG code=5"}), "") << "the opening's action log";
-    ASSERT_NE(road.pagedFrame, 0u) << "the hot goods never all arrived";
+    ASSERT_NE(road.opened.pagedFrame, 0u) << "the hot goods never all arrived";
     for (const char* page : {"tab=1 first=0 last=3", "tab=1 first=4 last=7", "tab=1 first=8 last=11"})
         EXPECT_NE(testkit::LineWith(lines, {"GET_STORE_GOODS", page}), "") << page;
     EXPECT_EQ(testkit::LinesWith(lines, "GET_STORE_GOODS tab=1"), 3u) << "one request a page, none after";
@@ -273,10 +224,7 @@ TEST(EndToEnd, TheShopBuysTheCrownAndTheBagPutsItOn)
     BagRoad bag;
     BuyRoad& road = bag.buy;
     constexpr uint64_t kBuyLastFrame = 3000;
-    run.PaceFrames(1, kBuyLastFrame);
-    run.EachFrame(1, kBuyLastFrame, [&bag](EndToEndRun::Frame& now) { bag.Step(now); });
-    run.StopWhen([&] { return bag.done; });
-    ASSERT_EQ(run.RunClient(kBuyLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(bag, kBuyLastFrame, [&] { return bag.done; }), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(road.shop.captured) << "the crown was not tried on";
@@ -303,8 +251,8 @@ TEST(EndToEnd, TheShopBuysTheCrownAndTheBagPutsItOn)
 
     // The bag lists the crown loose (bought, worn by no fish); its equip button puts it on the
     // viewed fish (id 5), and the fish's new look ends the request.
-    ASSERT_NE(bag.bagFrame, 0u) << "the bag never opened with the crown";
-    ASSERT_NE(bag.selectedFrame, 0u) << "the crown's cell was not selected";
+    ASSERT_NE(bag.bag.bagFrame, 0u) << "the bag never opened with the crown";
+    ASSERT_NE(bag.bag.selectedFrame, 0u) << "the crown's cell was not selected";
     EXPECT_EQ("Coral crown", bag.crownInfo);
     EXPECT_EQ("Equip", bag.action);
     ASSERT_NE(bag.equippedFrame, 0u) << "the equip was not answered";
@@ -318,10 +266,7 @@ TEST(EndToEnd, TheShopSellsAFishASuitAndACoupon)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_kinds", kKindsOfGoods));
     KindsRoad road;
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.done; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.done; }), 0);
 
     ASSERT_NE(road.opened.pagedFrame, 0u) << "the four goods never arrived";
     ASSERT_NE(road.fishFrame, 0u) << "the fish was not selected";

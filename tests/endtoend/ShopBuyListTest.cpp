@@ -10,8 +10,6 @@
 
 #include "Game/Network/GameRoom.h"
 #include "Game/game/entities/Actors/Item.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
@@ -29,27 +27,19 @@ using testkit::EndToEndRun;
 namespace shopgifte2e {
 
 constexpr uint64_t kLastFrame = 1500;
-constexpr uint64_t kSettleFrames = 15;
 // One friend with intimacy 150; an item goods (send type 1) asks for level 2, 100.
 const char* const kGiftScenario =
     "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
     "social.friends = 20002:Coral:150\n"
     "gifts.intimacy_levels = 0,100\n"
     "gifts.send_levels = 1,2,0,0\n";
-const char* const kForm = "LGM.modelshopbuy.bgsendgroup";
 // The crown's goods (40 gold) and the player's coupon 901 that takes it to 85 %.
 const char* const kCouponScenario = "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
                                     "account.items = 316:2,462:1,901:1\n";
 
-DlgShopBuyList* Popup()
-{
-    return testkit::LobbyDlg<DlgShopBuyList>(LGM::DLG_BUY_LIST);
-}
-
 struct PriceListRoad {
-    testkit::ShopWithGoods shop;
-    testkit::ClipTap buy, couponRow;
-    uint64_t listFrame = 0;
+    testkit::BuyListOpened list;
+    testkit::ClipTap couponRow;
     bool captured = false;
     std::string prices[2], labels[2];
     bool thirdRowShown = true;
@@ -60,25 +50,15 @@ struct PriceListRoad {
 
     void Step(EndToEndRun::Frame& now)
     {
-        DlgChestShop* chest = shop.Step(now);
-        DlgShopBuyList* popup = Popup();
-        if (!chest || !popup)
-            return;
         // The goods has two ways to be bought (its price and the coupon): the shop's buy button
         // opens the list beside it.
-        if (!buy.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
-            return;
-        if (!listFrame && popup->IsShow())
-            listFrame = now.number;
-        if (!listFrame)
-            return;
-        if (now.number < listFrame + kSettleFrames)
+        DlgShopBuyList* popup = list.Step(now);
+        if (!popup)
             return;
         if (!captured) {
             for (int r = 0; r < 2; ++r) {
-                const std::string row = "LGM.modelshopbuy.list0" + std::to_string(r + 1);
-                prices[r] = testkit::LobbyFieldText((row + ".txtprice").c_str());
-                labels[r] = testkit::LobbyFieldText((row + ".txtday01").c_str());
+                prices[r] = testkit::LobbyFieldText(testkit::BuyListRow(r + 1, "txtprice").c_str());
+                labels[r] = testkit::LobbyFieldText(testkit::BuyListRow(r + 1, "txtday01").c_str());
             }
             fplayer::character* third = testkit::LobbyClip("LGM.modelshopbuy.list03");
             thirdRowShown = third && third->m_visible;
@@ -86,7 +66,7 @@ struct PriceListRoad {
             return;
         }
         // The released touch is taken on the frames after it.
-        if (!done && couponRow.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.list02.btnbuy")) &&
+        if (!done && couponRow.Step(now.number, testkit::LobbyClip(testkit::BuyListRow(2, "btnbuy"))) &&
             popup->m_couponProtoId != 0) {
             couponProto = popup->m_couponProtoId;
             done = true;
@@ -106,48 +86,38 @@ struct PopupPurchaseRoad {
     // The row tapped, and the gold left once the server charged its price.
     int row = 3;
     uint32_t goldAfter = 0;
-    testkit::ShopWithGoods shop;
-    testkit::ClipTap buy, rowBuy, yes;
-    uint64_t listFrame = 0, askedFrame = 0;
+    testkit::BuyListOpened list;
+    testkit::ClipTap rowBuy, yes;
+    uint64_t askedFrame = 0;
     bool captured = false, bought = false;
     std::string prices[3], labels[3], question, state;
     testkit::RgbaImage frame;
 
     void Step(EndToEndRun::Frame& now)
     {
-        DlgChestShop* chest = shop.Step(now);
-        DlgShopBuyList* popup = Popup();
-        if (!chest || !popup || !buy.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
-            return;
-        if (!listFrame && popup->IsShow())
-            listFrame = now.number;
-        if (!listFrame || now.number < listFrame + kSettleFrames)
+        if (!list.Step(now))
             return;
         if (!captured) {
             for (int r = 0; r < 3; ++r) {
-                const std::string row = "LGM.modelshopbuy.list0" + std::to_string(r + 1);
-                prices[r] = testkit::LobbyFieldText((row + ".txtprice").c_str());
-                labels[r] = testkit::LobbyFieldText((row + ".txtday01").c_str());
+                prices[r] = testkit::LobbyFieldText(testkit::BuyListRow(r + 1, "txtprice").c_str());
+                labels[r] = testkit::LobbyFieldText(testkit::BuyListRow(r + 1, "txtday01").c_str());
             }
             captured = now.read(frame);
             return;
         }
-        const std::string button = "LGM.modelshopbuy.list0" + std::to_string(row) + ".btnbuy";
-        if (!rowBuy.Step(now.number, testkit::LobbyClip(button.c_str())))
+        if (!rowBuy.Step(now.number, testkit::LobbyClip(testkit::BuyListRow(row, "btnbuy"))))
             return;
         auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
         fplayer::character* confirm =
             box && box->IsShow() && !box->GetQueue().empty() ? box->FindChildCharacter("btnYes") : nullptr;
-        if (!askedFrame && confirm) {
-            askedFrame = now.number;
+        if (!askedFrame && confirm)
             question = box->GetQueue().back().text;
-        }
-        if (!askedFrame || now.number < askedFrame + kSettleFrames)
+        if (!testkit::ShopSettled(askedFrame, confirm != nullptr, now.number) || !yes.Step(now.number, confirm))
             return;
-        if (!yes.Step(now.number, confirm))
+        auto* chest = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+        if (!chest)
             return;
-        CGameSession* session = CGameSession::s_instance.get();
-        const uint32_t gold = session ? session->m_client.GetCurUser().m_currency2 : 0;
+        const uint32_t gold = testkit::ShopGold();
         const bool panel = chest->m_purchaseSuccess && chest->m_purchaseSuccess->IsShow();
         state = "panel " + std::to_string(panel) + " gold " + std::to_string(gold) + " state " +
                 std::to_string(chest->m_buyState);
@@ -157,34 +127,15 @@ struct PopupPurchaseRoad {
 
 struct GiftRoad {
     testkit::ShopWithGoods shop;
-    testkit::ClipTap give, receiver, send;
-    uint64_t formFrame = 0, chosenFrame = 0;
+    testkit::GiftFormChosen form;
     bool captured = false;
-    int giveFrame = -1;
     std::string item, receiverName, message;
     testkit::RgbaImage frame;
 
     void Step(EndToEndRun::Frame& now)
     {
-        DlgChestShop* chest = shop.Step(now);
-        if (!chest)
-            return;
         // The give button is lit (a friend is close enough) and opens the gift form.
-        fplayer::character* giveButton = testkit::LobbyClip("LGM.moduleshop.modelshow.btn02");
-        if (giveFrame < 0 && giveButton && giveButton->m_visible)
-            giveFrame = giveButton->get_current_frame();
-        if (!give.Step(now.number, giveButton))
-            return;
-        fplayer::character* form = testkit::LobbyClip(kForm);
-        if (!formFrame && form && form->m_visible)
-            formFrame = now.number;
-        if (!formFrame || now.number < formFrame + kSettleFrames)
-            return;
-        if (!receiver.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.listfriend.bg01.bgItem")))
-            return;
-        if (!chosenFrame && Popup() && !Popup()->m_receiver.empty())
-            chosenFrame = now.number;
-        if (!chosenFrame || now.number < chosenFrame + kSettleFrames)
+        if (!shop.Step(now) || !form.Step(now))
             return;
         if (!captured) {
             item = testkit::LobbyFieldText("LGM.modelshopbuy.bgsendgroup.txtitem");
@@ -193,7 +144,7 @@ struct GiftRoad {
             captured = now.read(frame);
             return;
         }
-        send.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgsendgroup.btneditor"));
+        form.Send(now);
     }
 };
 
@@ -201,70 +152,29 @@ struct GiftRoad {
 // friend may receive it), the friend, the send button.
 struct BagGiftRoad {
     testkit::ShopOpened opened;
-    testkit::ClipTap bagButton, item, give, receiver, send;
-    uint64_t bagFrame = 0, selectedFrame = 0, formFrame = 0, chosenFrame = 0;
-    int giveFrame = -1;
+    testkit::BagEntryChosen bag;
+    testkit::GiftFormChosen form;
     unsigned itemId = 0;
     std::string giveText, itemName, formItem;
 
     void Step(EndToEndRun::Frame& now)
     {
         DlgChestShop* shop = opened.Step(now);
-        if (!shop)
+        if (!shop || !bag.Step(now, *shop, 0))
             return;
-        if (!bagButton.Step(now.number, testkit::LobbyClip("LGM.moduleshop.btnshopchest")))
-            return;
-        if (!bagFrame && !shop->m_isShopFace && shop->BagEntry(0) && !shop->InputBlocked())
-            bagFrame = now.number;
-        if (!bagFrame || now.number < bagFrame + kSettleFrames)
-            return;
-        if (!item.Step(now.number, testkit::LobbyClip("LGM.moduleshop.bgshopgroup.bgshopitem01.bgshop01.btnshop")))
-            return;
-        if (!selectedFrame && shop->m_selectedBagItem)
-            selectedFrame = now.number;
-        if (!selectedFrame || now.number < selectedFrame + kSettleFrames)
-            return;
-        fplayer::character* giveButton = testkit::LobbyClip("LGM.moduleshop.modelshow.btn02");
-        if (giveFrame < 0 && giveButton) {
-            giveFrame = giveButton->get_current_frame();
+        if (giveText.empty()) {
             giveText = testkit::LobbyFieldText("LGM.moduleshop.modelshow.btn02.text");
             itemName = testkit::LobbyFieldText("LGM.moduleshop.txtinfo");
             if (shop->m_selectedBagItem && shop->m_selectedBagItem->m_item)
                 itemId = unsigned(shop->m_selectedBagItem->m_item->GetGUID());
         }
-        if (!give.Step(now.number, giveButton))
-            return;
-        fplayer::character* form = testkit::LobbyClip(kForm);
-        if (!formFrame && form && form->m_visible)
-            formFrame = now.number;
-        if (!formFrame || now.number < formFrame + kSettleFrames)
+        if (!form.Step(now))
             return;
         if (formItem.empty())
             formItem = testkit::LobbyFieldText("LGM.modelshopbuy.bgsendgroup.txtitem");
-        if (!receiver.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.listfriend.bg01.bgItem")))
-            return;
-        if (!chosenFrame && Popup() && !Popup()->m_receiver.empty())
-            chosenFrame = now.number;
-        if (!chosenFrame || now.number < chosenFrame + kSettleFrames)
-            return;
-        send.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgsendgroup.btneditor"));
+        form.Send(now);
     }
 };
-
-// Walks a gift road until its form has sent and closed; the client's exit status.
-template <class Road>
-int RunUntilTheGiftIsSent(EndToEndRun& run, Road& road)
-{
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen(
-        [&road] {
-            DlgShopBuyList* popup = Popup();
-            return road.send.released && popup && !popup->IsShow();
-        },
-        10);
-    return run.RunClient(kLastFrame);
-}
 
 } // namespace shopgifte2e
 
@@ -274,12 +184,9 @@ TEST(EndToEnd, TheBuyOptionsPopupListsThePriceAndTheCouponBesideTheGoods)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_buy_list", kCouponScenario));
     PriceListRoad road;
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.done; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.done; }), 0);
 
-    ASSERT_NE(road.shop.opened.pagedFrame, 0u) << "the goods never arrived";
+    ASSERT_NE(road.list.shop.opened.pagedFrame, 0u) << "the goods never arrived";
     ASSERT_TRUE(road.captured) << "the popup never opened";
     EXPECT_EQ("40", road.prices[0]);
     EXPECT_EQ("Coral crown", road.labels[0]);
@@ -301,19 +208,19 @@ TEST(EndToEnd, AGiftFromTheShopGoesToTheChosenFriend)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_gift", kGiftScenario));
     GiftRoad road;
-    ASSERT_EQ(RunUntilTheGiftIsSent(run, road), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.form.Sent(); }, 10), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_NE(testkit::LineWith(lines, {"CL_GET_FRIEND_LIST"}), "");
     ASSERT_NE(road.shop.opened.pagedFrame, 0u) << "the goods never arrived";
-    EXPECT_EQ(0, road.giveFrame) << "Coral's intimacy reaches the goods' level: the give button is lit";
-    ASSERT_NE(road.formFrame, 0u) << "the gift form never opened";
-    ASSERT_NE(road.chosenFrame, 0u) << "no receiver was chosen";
+    EXPECT_EQ(0, road.form.giveFrame) << "Coral's intimacy reaches the goods' level: the give button is lit";
+    ASSERT_NE(road.form.formFrame, 0u) << "the gift form never opened";
+    ASSERT_NE(road.form.chosenFrame, 0u) << "no receiver was chosen";
     ASSERT_TRUE(road.captured);
     EXPECT_EQ("Coral crown", road.item);
     EXPECT_EQ("Coral", road.receiverName);
     EXPECT_EQ("I am sending you Coral crown.", road.message);
-    ASSERT_TRUE(road.send.released);
+    ASSERT_TRUE(road.form.send.released);
     // Kind 1 (a shop goods), its id, the friend's intimacy, the receiver, the title and message,
     // no coupon, and the goods' own discount.
     const std::string gift = testkit::LineWith(lines, {"SEND_ACCOUNT_ITEM"});
@@ -335,10 +242,7 @@ TEST(EndToEnd, ThePopupBuysWithTheCouponAtTheDiscountedPrice)
     ASSERT_TRUE(run.StartInEnglish("shop_buy_options", kOptionsScenario));
     PopupPurchaseRoad road;
     road.goldAfter = 1000 - 27; // 85 % of 80 % of 40, rounded as the shop rounds
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.bought; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.bought; }), 0);
 
     ASSERT_TRUE(road.captured) << "the shop's buy button never opened the popup";
     // 80 % of each price, then 85 % of the first.
@@ -368,10 +272,7 @@ TEST(EndToEnd, ThePopupBuysTheSecondPriceAtItsDiscountedPrice)
     PopupPurchaseRoad road;
     road.row = 2;
     road.goldAfter = 1000 - 56; // 80 % of 70
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.bought; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.bought; }), 0);
 
     ASSERT_TRUE(road.captured) << "the shop's buy button never opened the popup";
     EXPECT_NE(road.question.find("56"), std::string::npos) << road.question;
@@ -389,18 +290,18 @@ TEST(EndToEnd, TheBagGivesAnItemToTheChosenFriend)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_bag_gift", kGiftScenario));
     BagGiftRoad road;
-    ASSERT_EQ(RunUntilTheGiftIsSent(run, road), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.form.Sent(); }, 10), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
-    ASSERT_NE(road.bagFrame, 0u) << "the bag never opened";
-    ASSERT_NE(road.selectedFrame, 0u) << "the item was not selected";
+    ASSERT_NE(road.bag.bagFrame, 0u) << "the bag never opened";
+    ASSERT_NE(road.bag.selectedFrame, 0u) << "the item was not selected";
     // Coral may receive the item: the second button gives rather than deletes.
-    EXPECT_EQ(0, road.giveFrame);
+    EXPECT_EQ(0, road.form.giveFrame);
     EXPECT_EQ("Give", road.giveText);
-    ASSERT_NE(road.formFrame, 0u) << "the gift form never opened";
+    ASSERT_NE(road.form.formFrame, 0u) << "the gift form never opened";
     EXPECT_EQ(road.itemName, road.formItem) << "the form gives the selected item";
-    ASSERT_NE(road.chosenFrame, 0u) << "no receiver was chosen";
-    ASSERT_TRUE(road.send.released);
+    ASSERT_NE(road.form.chosenFrame, 0u) << "no receiver was chosen";
+    ASSERT_TRUE(road.form.send.released);
     // Kind 0 (an owned item), the selected item's id, to Coral.
     ASSERT_NE(road.itemId, 0u);
     const std::string gift = testkit::LineWith(lines, {"SEND_ACCOUNT_ITEM"});

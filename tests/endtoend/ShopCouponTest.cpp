@@ -7,7 +7,6 @@
 #include "ShopSteps.h"
 #include "StartRoadSteps.h"
 
-#include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/data/ItemRows.h"
 #include "Game/menu/DlgChestShop.h"
@@ -26,7 +25,6 @@ using testkit::EndToEndRun;
 namespace shopcoupone2e {
 
 constexpr uint64_t kLastFrame = 1800;
-constexpr uint64_t kSettle = testkit::kShopSettleFrames;
 // The medal's goods 1104 (40 gold) and the player's coupon 902 that takes it to 70 %.
 const char* const kScenario = "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0,2:1104:722:1:40:0\n"
                               "account.items = 316:2,462:1,902:0\n"
@@ -41,57 +39,38 @@ bool ModelPooled(const ModelRendering& rendering)
     return pool && pool->GetModel(rendering.m_key);
 }
 
-uint32_t Gold()
-{
-    CGameSession* session = CGameSession::s_instance.get();
-    return session ? session->m_client.GetCurUser().m_currency2 : 0;
-}
-
-// The bag's cell of the coupon, its list index found among the current tab's entries.
-std::string CouponCell(DlgChestShop& shop)
+// The coupon's index among the bag's current tab's entries, or -1.
+int CouponIndex(DlgChestShop& shop)
 {
     for (int index = 0; index < DlgChestShop::kCells; ++index) {
         GameRoomUserItem* entry = shop.BagEntry(index);
         const ItemPrototype* proto = entry && entry->m_item ? entry->m_item->GetProto() : nullptr;
         if (proto && int(proto->id) == kCouponItem)
-            return "LGM.moduleshop.bgshopgroup.bgshopitem0" + std::to_string(index / 2 + 1) + ".bgshop0" +
-                   std::to_string(index % 2 + 1) + ".btnshop";
+            return index;
     }
-    return {};
+    return -1;
 }
 
 struct CouponRoad {
     testkit::ShopOpened shop;
-    testkit::ClipTap bagButton, coupon, use, buy, closeBox;
-    uint64_t bagFrame = 0, selectedFrame = 0, dialogFrame = 0, boughtFrame = 0;
-    std::string cell, title, priceLabel, price, couponLabel, couponPrice;
+    testkit::BagEntryChosen bag;
+    testkit::ClipTap use, buy, closeBox;
+    uint64_t dialogFrame = 0, boughtFrame = 0;
+    std::string title, priceLabel, price, couponLabel, couponPrice;
     bool dialogCaptured = false, panelCaptured = false;
     testkit::RgbaImage dialogFrameImage, panelFrameImage;
 
     void Step(EndToEndRun::Frame& now)
     {
         DlgChestShop* dlg = shop.Step(now);
-        if (!dlg || !bagButton.Step(now.number, testkit::LobbyClip("LGM.moduleshop.btnshopchest")))
-            return;
-        if (!bagFrame && !dlg->m_isShopFace && !dlg->InputBlocked() && !CouponCell(*dlg).empty())
-            bagFrame = now.number;
-        if (!bagFrame || now.number < bagFrame + kSettle)
-            return;
-        if (cell.empty())
-            cell = CouponCell(*dlg);
-        if (!coupon.Step(now.number, testkit::LobbyClip(cell.c_str())))
-            return;
-        if (!selectedFrame && dlg->m_selectedBagItem)
-            selectedFrame = now.number;
-        if (!selectedFrame || now.number < selectedFrame + kSettle)
+        if (!dlg || !bag.Step(now, *dlg, CouponIndex(*dlg)))
             return;
         if (!use.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
             return;
         const DlgChestShop::UsingCouponInfo& c = dlg->m_couponInfo;
-        if (!dialogFrame && c.panel && c.panel->m_visible && c.target.id == 1104 && ModelPooled(c.preview) &&
-            !dlg->InputBlocked())
-            dialogFrame = now.number;
-        if (!dialogFrame || now.number < dialogFrame + kSettle)
+        const bool shown = c.panel && c.panel->m_visible && c.target.id == 1104 && ModelPooled(c.preview) &&
+                           !dlg->InputBlocked();
+        if (!testkit::ShopSettled(dialogFrame, shown, now.number))
             return;
         if (!dialogCaptured) {
             title = testkit::LobbyFieldText((kDialog + ".txttitle").c_str());
@@ -105,14 +84,13 @@ struct CouponRoad {
         if (!buy.Step(now.number, testkit::LobbyClip((kDialog + ".btnSure").c_str())))
             return;
         SubDlgPurchaseSuccess* panel = dlg->m_purchaseSuccess;
-        if (!panel || !panel->IsShow() || Gold() != kGoldAfter || dlg->m_buyState != DlgChestShop::kBuyIdle)
+        if (!panel || !panel->IsShow() || testkit::ShopGold() != kGoldAfter ||
+            dlg->m_buyState != DlgChestShop::kBuyIdle)
             return;
         // The coupon's message over the panel is closed first.
         if (!closeBox.Step(now.number, testkit::ShownMessageButton()))
             return;
-        if (!boughtFrame && ModelPooled(panel->m_preview.m_render))
-            boughtFrame = now.number;
-        if (boughtFrame && !panelCaptured && now.number >= boughtFrame + kSettle)
+        if (testkit::ShopSettled(boughtFrame, ModelPooled(panel->m_preview.m_render), now.number) && !panelCaptured)
             panelCaptured = now.read(panelFrameImage);
     }
 };
@@ -125,13 +103,10 @@ TEST(EndToEnd, ACouponFromTheBagBuysTheGoodsItLowers)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_coupon", kScenario));
     CouponRoad road;
-    run.PaceFrames(1, kLastFrame);
-    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.panelCaptured; });
-    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.panelCaptured; }), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
-    ASSERT_FALSE(road.cell.empty()) << "the coupon is not in the bag";
+    ASSERT_FALSE(road.bag.cell.empty()) << "the coupon is not in the bag";
     ASSERT_TRUE(road.dialogCaptured) << "the coupon dialog never showed its goods";
     EXPECT_NE(testkit::LineWith(lines, {"GET_SPECIFIC_STORE", "store=1104"}), "");
     EXPECT_EQ("Medal coupon", road.title);

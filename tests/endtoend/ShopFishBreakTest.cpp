@@ -4,6 +4,7 @@
 // fish (239 -> 240) and its cell shows the lock.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
+#include "ShopSteps.h"
 #include "StartRoadSteps.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
@@ -27,7 +28,6 @@ using testkit::EndToEndRun;
 namespace shopbreake2e {
 
 constexpr uint64_t kBreakLastFrame = 3000;
-constexpr uint64_t kBreakSettle = 15;
 const std::string kBreakShop = "LGM.moduleshop.";
 const std::string kBreakCell = kBreakShop + "bgshopgroup.bgshopitem01.bgshop01.";
 
@@ -62,12 +62,6 @@ struct FishBreakRoad {
     {
         return IdleShop() ? testkit::LobbyClip(path) : nullptr;
     }
-    static bool Settled(uint64_t& since, bool now, uint64_t frame)
-    {
-        if (!since && now)
-            since = frame;
-        return since && frame >= since + kBreakSettle;
-    }
 
     void Step(EndToEndRun::Frame& now)
     {
@@ -78,14 +72,14 @@ struct FishBreakRoad {
         auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
         Aquarium* tank = Aquarium::s_instance.get();
         MenuBar* homeBar = home ? home->GetMenuBar() : nullptr;
-        if (!Settled(homeFrame, homeBar && home->IsShow() && tank && tank->GetFishNum(false) == 3, now.number))
+        if (!testkit::ShopSettled(homeFrame, homeBar && home->IsShow() && tank && tank->GetFishNum(false) == 3, now.number))
             return;
         // The profile's pearl button opens the bag on its fish tab.
         auto* profile = dynamic_cast<DlgMyInformation*>(lgm->GetDlg(73));
         if (!profile || !portrait.Step(now.number, homeBar->GetPlayerButton()))
             return;
         MenuBar* profileBar = profile->GetMenuBar();
-        if (!Settled(profileFrame, profile->IsShow() && profileBar, now.number))
+        if (!testkit::ShopSettled(profileFrame, profile->IsShow() && profileBar, now.number))
             return;
         if (!pearls.Step(now.number, profileBar ? profileBar->GetMoneySlot(MONEY_PEARLS).addButton : nullptr))
             return;
@@ -93,7 +87,7 @@ struct FishBreakRoad {
         if (shop)
             state = "face " + std::to_string(shop->m_isShopFace) + " tab " + std::to_string(shop->m_curTab) +
                     " entries " + std::to_string(shop->GetCurListNum());
-        if (!Settled(tabFrame, shop && !shop->m_isShopFace && shop->m_curTab == 3 && shop->GetCurListNum() == 3,
+        if (!testkit::ShopSettled(tabFrame, shop && !shop->m_isShopFace && shop->m_curTab == 3 && shop->GetCurListNum() == 3,
                      now.number))
             return;
         if (!check.Step(now.number, Idle(kBreakCell + "btn01")))
@@ -103,7 +97,7 @@ struct FishBreakRoad {
             checked = true;
         if (!checked || !breakButton.Step(now.number, Idle(kBreakShop + "modelshow.btn01")))
             return;
-        if (!Settled(offerFrame, BreakClipShown(kBreakShop + "bgchuang"), now.number))
+        if (!testkit::ShopSettled(offerFrame, BreakClipShown(kBreakShop + "bgchuang"), now.number))
             return;
         if (!windowCaptured) {
             offer = testkit::LobbyFieldText((kBreakShop + "bgchuang.txt01").c_str());
@@ -116,19 +110,16 @@ struct FishBreakRoad {
         const bool told = box && box->IsShow() && !box->GetQueue().empty();
         if (told && result.empty())
             result = box->GetQueue().back().text;
-        if (!Settled(resultFrame, told, now.number))
+        if (!testkit::ShopSettled(resultFrame, told, now.number))
             return;
-        fplayer::character* okButton = box ? box->FindChildCharacter("btnok") : nullptr;
-        if (!okButton || !okButton->m_visible)
-            okButton = box ? box->FindChildCharacter("btnYes") : nullptr;
-        if (!ok.Step(now.number, okButton))
+        if (!ok.Step(now.number, testkit::ShownMessageButton()))
             return;
-        if (!Settled(doneFrame, IdleShop() && !(box && box->IsShow()), now.number))
+        if (!testkit::ShopSettled(doneFrame, IdleShop() && !(box && box->IsShow()), now.number))
             return;
         if (!lockSwitch.Step(now.number, Idle(kBreakShop + "modelshow.btnsuo")))
             return;
         const bool locked = BreakClipShown(kBreakCell + "bgsuo") && BreakClipFrame(kBreakShop + "modelshow.btnsuo") == 0;
-        if (!Settled(lockedFrame, locked && IdleShop(), now.number) || lockCaptured)
+        if (!testkit::ShopSettled(lockedFrame, locked && IdleShop(), now.number) || lockCaptured)
             return;
         lockText = testkit::LobbyFieldText((kBreakShop + "modelshow.btn02.text").c_str());
         lockCaptured = now.read(lockFrame);
@@ -143,10 +134,7 @@ TEST(EndToEnd, TheBagBreaksAFishForPearlsAndLocksOne)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("shop_break", "game.extra_fish = 2\n"));
     FishBreakRoad road;
-    run.PaceFrames(1, kBreakLastFrame);
-    run.EachFrame(1, kBreakLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.StopWhen([&] { return road.lockCaptured; });
-    ASSERT_EQ(run.RunClient(kBreakLastFrame), 0);
+    ASSERT_EQ(run.WalkRoad(road, kBreakLastFrame, [&] { return road.lockCaptured; }), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_NE(road.profileFrame, 0u) << "the profile never opened";
