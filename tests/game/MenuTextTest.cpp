@@ -13,6 +13,8 @@ TEST(MenuText, GivesThePackTextAndNeverNull)
     EXPECT_STREQ("ui2", MenuText(2));
     for (const int id : {-1, 8, 1 << 20})
         EXPECT_NE(nullptr, MenuText(id)) << id;
+    for (const char* key : {"missing", static_cast<const char*>(nullptr)})
+        EXPECT_NE(nullptr, MenuText(key)) << (key ? key : "null");
 }
 
 TEST(MenuText, NumberedNamesAreFilledWhole)

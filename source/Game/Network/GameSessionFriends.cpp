@@ -12,7 +12,6 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/PlayerText.h"
-#include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/User.h"
 #include "Game/menu/MenuText.h"
@@ -91,8 +90,7 @@ std::string FriendInviteModeName(const char* extra, int& modeId)
     for (const _st_game_mode_data& mode : game->GetGameModeInfo()) {
         if (int(mode.modeId) != modeId)
             continue;
-        const char* key = CStringManager::GetString(mode.nameKey.c_str());
-        name = key ? key : "";
+        name = MenuText(mode.nameKey.c_str());
         if (mode.maxUsers == count)
             break;
     }

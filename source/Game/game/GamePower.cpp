@@ -256,8 +256,7 @@ void Game::TipChalngTimesNotEnough(int modeId, DlgBase* from)
                                      [modeId](const _st_game_mode_data& r) { return r.modeId == unsigned(modeId); });
     if (!box || record == m_vecGameModes.end())
         return;
-    const char* modeName = CStringManager::GetString(record->shortNameKey.c_str());
-    const std::string name = modeName ? modeName : "";
+    const std::string name = MenuText(record->shortNameKey.c_str());
     DlgMsgBox::tag_MsgItem item;
     item.text = canBuy ? FillText(MenuText(2040), {name, GetMoneyTextOrAvatarName(3, int(m_chalngPrice)).c_str(), 1}, kChallengeTextBytes)
                        : FillText(MenuText(2041), {name}, kChallengeTextBytes);

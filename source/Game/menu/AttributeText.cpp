@@ -4,7 +4,6 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuText.h"
-#include "Game/strings/StringManager.h"
 #include "eng/core/SColor.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -37,9 +36,8 @@ void GetAttributeText(unsigned kind, unsigned value, kqv::string_t<512>& out, bo
     kqv::string_t<256> shown(number);
     if (highlight)
         GetHtmlString(number, shown, false, eng::video::SColor(0, 247, 99, 255));
-    const char* name = CStringManager::GetString(kAttributeKindNames[kind]);
     char text[512];
-    std::snprintf(text, sizeof(text), "%s %s", name ? name : "", shown.c_str());
+    std::snprintf(text, sizeof(text), "%s %s", MenuText(kAttributeKindNames[kind]), shown.c_str());
     out.assign(text);
 }
 

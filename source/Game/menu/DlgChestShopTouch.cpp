@@ -14,9 +14,9 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/menu/CallbackFunc.h"
-#include "Game/strings/StringManager.h"
 #include "eng/core/quaternion.h"
 #include "fplayer/src/fplayer/character.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -387,8 +387,7 @@ void DlgChestShop::ClickBagUseButton()
     // An item the account got bound (flags 1, 2 or 16, no owner yet) asks before it is put on.
     const uint8_t bound = entry->m_flags & (1 | 2 | 16);
     if (entry->m_guildId == 0 && bound != 0) {
-        const char* text = CStringManager::GetString(bound == 2 ? 1473 : 1474);
-        sessionui::ShowBoxForm(30, text ? text : "",
+        sessionui::ShowBoxForm(30, MenuText(bound == 2 ? 1473 : 1474),
                                new CallbackFuncMember<DlgChestShop>(&DlgChestShop::CallbackEquipItem, this));
         return;
     }

@@ -144,8 +144,7 @@ void DlgGameLevel::SetGameLevelInfo()
     if (Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr)
         for (const _st_game_mode_data& mode : game->GetGameModeInfo())
             if (int(mode.modeId) == level.Col(GameLevelRecord::COL_GAME_MODE)) {
-                const char* name = CStringManager::GetString(mode.nameKey.c_str());
-                modeName = name ? name : "";
+                modeName = MenuText(mode.nameKey.c_str());
                 break;
             }
     SetText(m_pModeName, modeName.c_str());

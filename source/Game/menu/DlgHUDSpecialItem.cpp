@@ -20,11 +20,11 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/GameItemIcon.h"
-#include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/thread/Logger.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"
+#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,9 +102,8 @@ void DlgHUD::SetUpHealText()
     }
     const std::string gain = FillText("+%d%s", {int(heal->c41), kHealthMark});
     const auto price = GetMoneyTextOrAvatarName(_b_call_func_use_coin ? 2 : 3, _call_func_cost_num);
-    const char* text = CStringManager::GetString(kTextHealPrice);
     SetText(m_modeFunction ? FindUnder("text01", m_modeFunction) : nullptr,
-            FillText(text ? text : "", {gain, price.c_str()}).c_str());
+            FillText(MenuText(kTextHealPrice), {gain, price.c_str()}).c_str());
     const std::string icon = GameItemIconPath(_call_func_use_item);
     if (!icon.empty())
         m_specialItemIcon = icon.substr(std::string(kItemIconDir).size());

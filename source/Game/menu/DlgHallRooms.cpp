@@ -147,8 +147,7 @@ void DlgHall::ChangeRoomStatus(ROOM_TYPENEW tab)
     for (int i = 0; i < 3; ++i) {
         SetClipFrame(m_tabs[i], i == int(tab) ? 1 : 0);
         if (m_tabTexts[i] && m_pMenu) {
-            const char* label = CStringManager::GetString(kTabKeys[i]);
-            m_pMenu->SetSWFText(m_tabTexts[i], label ? label : "",
+            m_pMenu->SetSWFText(m_tabTexts[i], MenuText(kTabKeys[i]),
                                 i == int(tab) ? g_selected_tab_font_color : g_unselected_tab_font_color);
         }
     }

@@ -20,7 +20,6 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
-#include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
@@ -145,8 +144,7 @@ void DlgMessageBoard::SetTipData()
             if (!IsModeLocked(int(next)) && times != game->m_mapChalngTimes.end()) {
                 tip.done = int32_t(times->second.used);
                 tip.total = int32_t(times->second.limit);
-                const char* name = CStringManager::GetString(mode.nameKey.c_str());
-                tip.text = name ? name : "";
+                tip.text = MenuText(mode.nameKey.c_str());
                 tip.icon = mode.text3.c_str();
             }
             ++next;

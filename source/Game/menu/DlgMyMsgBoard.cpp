@@ -4,9 +4,9 @@
 #include "Game/game/AccountChecks.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
-#include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "Game/menu/MenuText.h"
 
 #include <cstdio>
 
@@ -65,11 +65,9 @@ bool DlgMyMsgBoard::Init()
 
 void DlgMyMsgBoard::_InitText()
 {
-    const char* title = CStringManager::GetString(kMyMsgTitle);
-    m_title = title ? title : "";
+    m_title = MenuText(kMyMsgTitle);
     DlgBase::_InitText();
-    const char* label = CStringManager::GetString(kMyMsgDeleteLabel);
-    SetText(m_deleteBtnLabel, label ? label : "");
+    SetText(m_deleteBtnLabel, MenuText(kMyMsgDeleteLabel));
 }
 
 bool DlgMyMsgBoard::IsShow()

@@ -10,6 +10,12 @@ const char* MenuText(int id)
     return text ? text : "";
 }
 
+const char* MenuText(const char* key)
+{
+    const char* text = CStringManager::GetString(key);
+    return text ? text : "";
+}
+
 std::string NumberedName(const char* format, int n)
 {
     if (!format)
