@@ -594,6 +594,44 @@ TEST_F(AquariumTest, FishAreHeldWhileChosenOrLinedUpAndRoamAgainAfter)
     EXPECT_EQ(letGo, flags(order[1]));
 }
 
+// A fish let go of after it was chosen turns to where it swims; lined up, it is held like the
+// others and faces the line-up's way, on the last path step and on every frame after.
+TEST_F(AquariumTest, TheFishLetGoOfFacesTheLineUpsWayLikeTheOthers)
+{
+    Fill({Fish(1), Fish(2), Fish(3)});
+    const std::vector<uint64_t> order = Shown();
+    for (uint64_t id : order)
+        ASSERT_NE(nullptr, TankUnit(id));
+    tank->m_visiting = true;
+    tank->SelectFish(TankUnit(order[1]));
+    tank->Update(1201);
+    tank->FishSwimBack();
+    tank->Update(1200);
+    ASSERT_TRUE(TankUnit(order[1])->m_freeMotion);
+    // Swimming away from the camera, across the line-up's way.
+    for (uint64_t id : order)
+        TankUnit(id)->m_moveDir = Aquarium::Vec3(0, 0, 1);
+
+    tank->PlayerFishLineUp();
+    // No camera here: the line-up's way is the default fish direction, (-10, 0, 2), itself.
+    const Aquarium::Vec3 way = Aquarium::Vec3(-10, 0, 2).normalize();
+    const auto facesTheWay = [&](const char* when) {
+        for (uint64_t id : order) {
+            const Aquarium::Vec3 facing = TankUnit(id)->GetDirectionTar();
+            EXPECT_NEAR(way.X, facing.X, 1e-4f) << when << ", fish " << std::hex << id;
+            EXPECT_NEAR(way.Z, facing.Z, 1e-4f) << when << ", fish " << std::hex << id;
+        }
+    };
+    tank->Update(1200);
+    ASSERT_EQ(Aquarium::ST_LINED_UP, tank->GetStatus());
+    facesTheWay("lined up");
+    for (int frame = 0; frame < 3; ++frame) {
+        ObjectMgr::instance()->Update(33);
+        tank->Update(33);
+    }
+    facesTheWay("after three frames");
+}
+
 // The tutorial's pointer over a tank seen by the home screen's camera.
 class AquariumPointerTest : public testkit::GameDisplayFixture {
 protected:

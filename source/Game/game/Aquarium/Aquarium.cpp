@@ -569,9 +569,13 @@ void Aquarium::PlayerFishLineUp()
 {
     CopyCameraRotation();
     ResetPages();
+    // A lined-up fish is held in its slot facing the line-up's way: one let go of after it was
+    // chosen would otherwise keep turning to where it last swam.
     for (const AquariumFish& f : m_fish)
-        if (GameUnit* unit = FindFishUnit(f.objGuid))
+        if (GameUnit* unit = FindFishUnit(f.objGuid)) {
             unit->m_isAI = false;
+            unit->m_freeMotion = false;
+        }
     CalculateAllPagesScreenPositions();
     SetPageWindow();
     _CalculateLineUpParameters();
