@@ -4,6 +4,7 @@
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "support/ImageCompare.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "EffectEditor/Efflib/EffectManager.h"
@@ -24,9 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 using testkit::EndToEndRun;
 using testkit::RoadSeen;
@@ -269,13 +274,70 @@ std::string ClipText(LGM* lgm, const char* path)
     return text ? text : "";
 }
 
+// Where the tank's displayed fish stand on the screen, in line-up order (null points for fish
+// off the screen or gone).
+std::vector<eng::core::vector2d<float>> FishScreenPoints(const Aquarium& tank)
+{
+    Game* game = Game::s_instance.get();
+    SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
+    std::vector<eng::core::vector2d<float>> points;
+    for (int i = 0; i < tank.GetFishNum(false); ++i) {
+        const Unit* fish = ObjectMgr::FindUnit(tank.GetFishByIndex(i, false));
+        eng::core::vector2d<float> at;
+        if (!scene || !fish || !Get2DPointFrom3DPosition(*scene, fish->GetPosition(), at))
+            at = {};
+        points.push_back(at);
+    }
+    return points;
+}
+
+// Each fish's head and body side by side, cut from the frame around where it stands: the
+// bobbing moves a lined-up fish by a few pixels at random and its tail wags. Its edges fall on
+// the pixels by where the bobbing left it, so each tile is taken up to three pixels either way
+// where it best fits the reference's (when there is one).
+testkit::RgbaImage HeadsAndBodies(const testkit::RgbaImage& frame, const std::vector<eng::core::vector2d<float>>& at,
+                                  const testkit::RgbaImage& reference)
+{
+    // From the nose (a neighbour's wagging tail may reach just before it) over the fin's top,
+    // to the tail's root and below the belly.
+    constexpr int kLeft = 40, kTop = 40, kWidth = 72, kHeight = 68, kReach = 3, kTolerance = 8;
+    testkit::RgbaImage out;
+    out.width = kWidth * static_cast<int>(at.size());
+    out.height = kHeight;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+    const bool fitting = reference.width == out.width && reference.height == out.height;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const int x = static_cast<int>(i) * kWidth;
+        const int left = static_cast<int>(std::lround(at[i].X)) - kLeft;
+        const int top = static_cast<int>(std::lround(at[i].Y)) - kTop;
+        testkit::RgbaImage part = testkit::cropImage(frame, left, top, kWidth, kHeight);
+        const testkit::RgbaImage wanted = fitting ? testkit::cropImage(reference, x, 0, kWidth, kHeight) : part;
+        const testkit::ImageDifference first = testkit::compareImages(part, wanted, kTolerance);
+        int fewest = first.sameSize ? first.differing : kWidth * kHeight + 1;
+        for (int dy = -kReach; fitting && dy <= kReach; ++dy)
+            for (int dx = -kReach; dx <= kReach; ++dx) {
+                testkit::RgbaImage moved = testkit::cropImage(frame, left + dx, top + dy, kWidth, kHeight);
+                const testkit::ImageDifference d = testkit::compareImages(moved, wanted, kTolerance);
+                if (d.sameSize && d.differing < fewest) {
+                    fewest = d.differing;
+                    part = std::move(moved);
+                }
+            }
+        for (int y = 0; y < part.height; ++y)
+            std::copy_n(part.at(0, y), static_cast<size_t>(part.width) * 4,
+                        &out.pixels[(static_cast<size_t>(y) * out.width + x) * 4]);
+    }
+    return out;
+}
+
 } // namespace homeloading
 
 // A tap on a fish in the tank brings it forward: it swims to the screen's centre, the home
 // screen gives way to the fish panel and the tank is dimmed behind the fish. The frame is
 // compared where only that fish is drawn (the others roam at random behind the dimmer) and
 // where the panel shows the fish's race, stars and attribute totals. The panel's way back to
-// the tank then brings the home screen back over the fish lined up.
+// the tank then brings the home screen back over the fish lined up, each over its slot, facing
+// the same way.
 TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
 {
     EndToEndRun run;
@@ -292,8 +354,11 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     std::string raceName, hpText;
     testkit::ClipTap back;
     bool backTapped = false, linedUp = false, panelGone = false;
-    uint64_t chosen = 0;
-    testkit::RgbaImage frame;
+    uint64_t chosen = 0, linedFrame = 0;
+    bool lineCaptured = false;
+    int linedPages = 0, linedPageSize = 0;
+    std::vector<eng::core::vector2d<float>> linedAt;
+    testkit::RgbaImage frame, lineFrame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
         auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
@@ -332,10 +397,18 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
             backTapped = back.Step(now.number, lgm->GetMovie()->Find("LGM.ModeAfterSelectFish.btnswitching"));
         if (backTapped && !linedUp && tank && tank->GetStatus() == Aquarium::ST_LINED_UP && home->IsShow()) {
             linedUp = true;
+            linedFrame = now.number;
             panelGone = !panel->IsShow();
         }
+        // A second later the fish hold their slots, bobbing a little.
+        if (linedUp && !lineCaptured && now.number == linedFrame + 30) {
+            linedPages = tank->GetPageCount();
+            linedPageSize = tank->GetPageSize();
+            linedAt = homeloading::FishScreenPoints(*tank);
+            lineCaptured = now.read(lineFrame);
+        }
     });
-    run.StopWhen([&] { return linedUp; });
+    run.StopWhen([&] { return lineCaptured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(homeFrame, 0u) << "the home screen never showed over a tank of three fish";
@@ -363,6 +436,27 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     EXPECT_TRUE(backTapped);
     EXPECT_TRUE(linedUp) << "the way back to the tank did not line the fish up";
     EXPECT_TRUE(panelGone);
+    // One page of three fish, each over its slot: a quarter, a half and three quarters of the
+    // width, at half the height.
+    ASSERT_TRUE(lineCaptured);
+    EXPECT_EQ(1, linedPages);
+    EXPECT_EQ(3, linedPageSize);
+    // The bobbing moves a fish at most 0.3 units each way across and 0.6 up or down (some 11
+    // pixels at the line-up's depth), and its movement step a pixel more.
+    ASSERT_EQ(3u, linedAt.size());
+    for (size_t k = 0; k < linedAt.size(); ++k) {
+        const float slotX = static_cast<float>(lineFrame.width) * static_cast<float>(k + 1) / 4.0f;
+        const float slotY = static_cast<float>(lineFrame.height) / 2.0f;
+        EXPECT_NEAR(slotX, linedAt[k].X, 14.0f) << "fish " << k;
+        EXPECT_NEAR(slotY, linedAt[k].Y, 14.0f) << "fish " << k;
+    }
+    // They face the line-up's way, heads left, in the line-up's order.
+    const std::string linePath = testkit::ReferencePath("home_lineup.png");
+    testkit::RgbaImage lineReference;
+    testkit::loadPng(linePath, lineReference);
+    const std::string lineMismatch = testkit::matchReference(
+        homeloading::HeadsAndBodies(lineFrame, linedAt, lineReference), linePath, "home_lineup", 8, 0.07);
+    EXPECT_TRUE(lineMismatch.empty()) << lineMismatch;
 }
 
 // From a tapped fish's panel to enhancement: the screen asks for the fish's records (196) and
