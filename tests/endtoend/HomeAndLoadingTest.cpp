@@ -10,6 +10,8 @@
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/engine/3d/BlackScreenSceneNode.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/3d/TerrainTile.h"
+#include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -38,6 +40,27 @@ using testkit::RoadSeen;
 using testkit::ScriptRoadToMap;
 
 namespace homeloading {
+
+// The world's tiles whose loading has finished, and how many of them hold both blend masks and
+// the shadow.
+void CountFloorTiles(int& loaded, int& layered)
+{
+    loaded = layered = 0;
+    Game* game = Game::s_instance.get();
+    SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
+    TerrainTiled* terrain = scene ? scene->GetTerrainTiled() : nullptr;
+    if (!terrain)
+        return;
+    constexpr uint32_t kLayers = STerrainTile::STATE_MASK0 | STerrainTile::STATE_MASK1 | STerrainTile::STATE_SHADOW;
+    for (int slot = 0; slot < TerrainTiled::kSlots; ++slot) {
+        STerrainTile* tile = terrain->SlotTile(slot);
+        if (!tile || !tile->IsTerrainLoaded() || tile->m_pendingJobs.Size() != 0)
+            continue;
+        ++loaded;
+        if ((tile->m_stateFlags & kLayers) == kLayers)
+            ++layered;
+    }
+}
 
 // Pixels of the frame's outer rows and columns nearer the kit's bg03 border colour (magenta)
 // than its inside (0x204060): drawn whole, the picture's border would fill them; drawn from
@@ -173,6 +196,7 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     bool homeShown = false, captured = false;
     size_t rankClasses = 0;
     std::string gameName;
+    int floorTiles = 0, layeredTiles = 0;
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -192,6 +216,7 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
             homeShown = home->IsShow();
             fishCount = tank ? tank->GetFishNum(false) : 0;
             rankClasses = game->m_vecLeaderboardClasses.size();
+            homeloading::CountFloorTiles(floorTiles, layeredTiles);
             if (CGameSession* session = CGameSession::s_instance.get())
                 gameName = session->m_client.GetGameName(1001);
             captured = now.read(frame);
@@ -234,6 +259,10 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     EXPECT_EQ(rankClasses, 4u);
     EXPECT_EQ(gameName, "Reef");
     EXPECT_EQ(testkit::LineWith(lines, {"<- 0x", " unknown"}), "");
+    // The tank's floor tiles took their blend masks and shadow (a file of a size the tile format
+    // does not read is refused).
+    EXPECT_GT(floorTiles, 0);
+    EXPECT_EQ(layeredTiles, floorTiles);
 }
 
 namespace homeloading {

@@ -25,7 +25,8 @@ const KitWorld kKitWorlds[] = {
 };
 
 constexpr const char* kSandTexture = "texture/tiles/sand.png";
-constexpr int kMaskSide = 64;
+// The smallest side the tile format reads (a mask file is side x side bytes, 128 below 64 KiB).
+constexpr int kMaskSide = 128;
 
 // A sand ground with a darker ripple every eighth row and column, so the floor shows its slope.
 std::string SandPicture()
@@ -38,7 +39,8 @@ std::string SandPicture()
     return authoring::PngRgba(kSide, kSide, pixels);
 }
 
-// One flat tile at (x, y) of `world`, every chunk's ground layer the sand.
+// One flat tile at (x, y) of `world`, every chunk's ground layer the sand: the blend masks give the
+// two upper layers (which have no texture) no weight, and the shadow map casts none.
 void AddSandTile(authoring::WorldFiles& files, const KitWorld& world, int x, int y)
 {
     authoring::TrnTileData tile(x, y);
@@ -49,11 +51,11 @@ void AddSandTile(authoring::WorldFiles& files, const KitWorld& world, int x, int
         chunk.texture[0] = 0;
     files.Add(authoring::TilePath(world.name, "terrain", x, y, ".trn"), tile.Bytes());
     files.Add(authoring::TilePath(world.name, "layers", x, y, "_0.msk"),
-              authoring::RawImage(kMaskSide, [](int, int) { return 200; }));
+              authoring::RawImage(kMaskSide, [](int, int) { return 0; }));
     files.Add(authoring::TilePath(world.name, "layers", x, y, "_1.msk"),
-              authoring::RawImage(kMaskSide, [](int, int) { return 100; }));
+              authoring::RawImage(kMaskSide, [](int, int) { return 0; }));
     files.Add(authoring::TilePath(world.name, "layers", x, y, ".shw"),
-              authoring::RawImage(kMaskSide, [](int, int) { return 255; }));
+              authoring::RawImage(kMaskSide, [](int, int) { return 0; }));
 }
 
 } // namespace
