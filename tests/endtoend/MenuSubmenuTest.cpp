@@ -187,3 +187,54 @@ TEST(EndToEnd, TheGiftSubmenuOpensTheTopUpLadder)
     EXPECT_TRUE(submenuStays) << "the submenu stays under the ladder";
     EXPECT_TRUE(overSubmenu);
 }
+
+// The panel's back button takes the player back to the home screen, which a tap on the gift
+// button opened it from.
+TEST(EndToEnd, TheSubmenusBackButtonReturnsToTheHomeScreen)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("home_submenu_back", "game.extra_fish = 2\n"));
+
+    constexpr uint64_t kLastFrame = 2000;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, gift, back;
+    uint64_t homeFrame = 0, shownFrame = 0;
+    bool giftTapped = false, closed = false, homeBack = false;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            homeFrame = now.number;
+        auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
+        if (!homeFrame || now.number < homeFrame + kSettleFrames || !submenu)
+            return;
+        if (!giftTapped) {
+            giftTapped = gift.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.btngift"));
+            return;
+        }
+        if (!shownFrame) {
+            if (submenu->IsShow())
+                shownFrame = now.number;
+            return;
+        }
+        if (now.number < shownFrame + kSettleFrames || closed)
+            return;
+        back.Step(now.number, lgm->GetMovie()->Find("LGM.modulemore.btnback"));
+        closed = back.released && !submenu->IsShow();
+        homeBack = home->IsShow();
+    });
+    run.StopWhen([&] { return closed; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(giftTapped) << "the home screen's gift button was not there";
+    ASSERT_NE(shownFrame, 0u) << "the gift submenu never showed";
+    EXPECT_TRUE(back.released) << "the submenu has no back button";
+    EXPECT_TRUE(closed) << "the back button left the submenu open";
+    EXPECT_TRUE(homeBack);
+}

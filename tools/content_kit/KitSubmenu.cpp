@@ -74,7 +74,9 @@ void AddSubmenuClips(ScreenMovieSpec& lobby)
     lobby.boxes[m] = {60, 80, 900, 580};
     AddSubmenuHolder(lobby, m + ".bgtop", {60, 80, 900, 140});
     AddText(lobby, m + ".bgtop.text", {240, 90, 720, 130});
-    AddButton(lobby, m + ".btnWindowClose", {846, 86, 894, 134});
+    // The way out: the dialog base takes its "btnback" back to the screen the panel came from (it
+    // hides "btnclose" and leaves "btnWindowClose" to the screens that handle one; this one does not).
+    AddButton(lobby, m + ".btnback", {66, 86, 114, 134});
     AddSubmenuHolder(lobby, m + ".mask", {80, 150, 880, 570});
     // The list: its holder stands at the stage's left edge, so the buttons' places inside it
     // are stage places.
