@@ -1,6 +1,7 @@
 #include "KitFlexibleMenu.h"
 
 #include "authoring/BeffWriter.h"
+#include "authoring/PngWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -49,12 +50,12 @@ void AddFlexibleMenuClips(ScreenMovieSpec& lobby)
     AddTimeline(lobby, kMenu, {110, 560, 850, 636}, kWindowFrames);
     AddClip(lobby, kMenu + ".btntian", {114, 566, 164, 630});
     lobby.buttons.insert(kMenu + ".btntian");
-    AddClip(lobby, kMenu + ".callback", {170, 560, 850, 636});
-    lobby.clears.insert(kMenu + ".callback");
     AddClip(lobby, kMenu + ".tanhao", {440, 548, 458, 566});
     AddTimeline(lobby, kMenu + ".tanhao.animtanhao", {440, 548, 458, 566}, 2);
     for (int i = 0; i < 10; ++i)
         AddMenuButton(lobby, i + 1, 170 + i * 66);
+    // Over the buttons: the ice breaking off one of them shows there.
+    AddSpot(lobby, kMenu + ".callback", {170, 560, 850, 636});
     // Last, so the touches on the row reach the scroll area the menu hit-tests.
     AddClip(lobby, kMenu + ".btnscroll", {170, 560, 850, 636});
     lobby.clears.insert(kMenu + ".btnscroll");
@@ -68,9 +69,14 @@ void AddFlexibleMenuFiles(DataFiles& out)
     emitter.particle.colorR = authoring::BeffConstant(200);
     emitter.particle.colorG = authoring::BeffConstant(235);
     emitter.particle.colorB = authoring::BeffConstant(255);
+    emitter.particle.width = authoring::BeffConstant(3.0f);
+    emitter.particle.height = authoring::BeffConstant(3.0f);
+    emitter.particle.texture = "ice_spot.png";
     authoring::BeffWriter w;
     w.Emitter(emitter);
     out.push_back({"Effects/didiver/scene/ice_01.beff", w.Bytes()});
+    // White, so the particles take their own colour.
+    out.push_back({"texture/ice_spot.png", authoring::PngSolid(8, 8, 0xFFFFFFFF)});
 }
 
 } // namespace kit
