@@ -2098,6 +2098,33 @@ TEST(LocalServerTest, UserRecordsCarryTheirGuildHonourAndGuildsTheirName)
 
 // A game room of a contest names the contest (attribute 13) and its kind (attribute 12) beside its
 // kind and mode; the aquarium, and a game room outside contests, do not.
+// Each contest takes its kind from the scenario's list; the list's last kind serves the rest.
+TEST(LocalServerTest, ContestsTakeTheirKindsInTheListsOrder)
+{
+    Scenario s;
+    std::string error;
+    GameClient client;
+    ASSERT_TRUE(s.SetLine("account.contests = 3", error)) << error;
+    ASSERT_TRUE(s.SetLine("account.contest_kind = 0,1", error)) << error;
+    const LobbyOutcome o = AnswerGame(s, client, 161, authoring::LobbyBody().I32(0).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{162}));
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    int32_t count = 0;
+    ASSERT_TRUE(r.I32(count));
+    ASSERT_EQ(count, 3);
+    std::vector<int32_t> kinds;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t v = 0, kind = -1, slot = -1, rounds = 0;
+        std::string name, rules;
+        for (int k = 0; k < 35; ++k)
+            ASSERT_TRUE(r.I32(v)) << i;
+        ASSERT_TRUE(r.I32(kind) && r.I32(slot) && r.Str(name) && r.Str(rules) && r.I32(rounds)) << i;
+        kinds.push_back(kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(r.Remaining(), 2u * 3u * 4u) << "each contest's start and end offsets follow";
+}
+
 TEST(LocalServerTest, AContestsGameRoomNamesItsContestAndKind)
 {
     Scenario s;

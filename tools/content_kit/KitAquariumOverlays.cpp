@@ -9,6 +9,7 @@ namespace {
 const std::string kFeedBar = "modegrow";
 const std::string kLocalBox = "moudlelocalaquarium";
 const std::string kCurtain = "modecurtain";
+const std::string kTrophyTip = "moduleaquarium.dialogue";
 
 } // namespace
 
@@ -36,6 +37,13 @@ void AddAquariumOverlayClips(ScreenMovieSpec& spec)
     spec.boxes[kCurtain] = {0, 0, 960, 640};
     AddTimeline(spec, kCurtain + ".anim", {0, 0, 960, 640}, 4);
     AddButton(spec, kCurtain + ".btn", {864, 16, 944, 96});
+
+    // The trophy tip beside the podium: the home screen moves it there. Its line counts down to
+    // the next contest, so it is drawn clear and home pictures stay the same at any moment.
+    spec.screens.push_back(kTrophyTip);
+    spec.boxes[kTrophyTip] = {0, 0, 240, 40};
+    spec.clears.insert(kTrophyTip);
+    AddClearText(spec, kTrophyTip + ".txt", {0, 0, 240, 40});
 }
 
 } // namespace kit

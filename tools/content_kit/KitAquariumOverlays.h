@@ -1,6 +1,6 @@
 #pragma once
-// The small overlays over the fish tank: the feeding bar, the local aquarium's status box and
-// the fish dance curtain.
+// The small overlays over the fish tank: the feeding bar, the local aquarium's status box, the
+// fish dance curtain and the trophy tip.
 #include "ScreenMovie.h"
 
 namespace kit {

@@ -105,7 +105,7 @@ private:
         field.ymax = box.y1 * kTwips;
         field.fontId = m_font;
         field.height = 18 * kTwips;
-        field.colour = std::vector<uint8_t>{255, 255, 255, 255};
+        field.colour = std::vector<uint8_t>{255, 255, 255, uint8_t(m_spec.clearTexts.count(path) ? 0 : 255)};
         field.readOnly = true;
         field.noSelect = true;
         m_movie.add(fonts::defineEditText(field));
@@ -268,6 +268,12 @@ void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
 {
     AddClip(spec, path, box);
     spec.texts.insert(path);
+}
+
+void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddText(spec, path, box);
+    spec.clearTexts.insert(path);
 }
 
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)

@@ -46,6 +46,9 @@ struct ScreenMovieSpec {
     // Timelines whose named child slides right over their frames (by path: the child's name and
     // its travel in pixels from the first frame to the last), as a slider's knob does.
     std::map<std::string, std::pair<std::string, int>> slides = {};
+    // Text fields drawn in a clear colour (by path): written and read like the others, but what
+    // they say never shows in a picture (a line that changes every second would).
+    std::set<std::string> clearTexts = {};
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);
@@ -53,6 +56,7 @@ std::string ScreenMovie(const ScreenMovieSpec& spec);
 // A screen placed at its box; the others add one of a kind.
 void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, int frames);
 // A clip the screen draws into (a display callback) or only shows and hides: no panel of its

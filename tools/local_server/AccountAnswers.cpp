@@ -4,6 +4,7 @@
 #include "GameServerAnswers.h"
 #include "IapAnswers.h"
 #include "RequestFields.h"
+#include "Scenario.h"
 
 #include <algorithm>
 #include <ctime>
@@ -316,6 +317,7 @@ bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobby
         return false;
     const int32_t slot = int32_t(f.LastNumber());
     const int32_t count = int32_t(s.Number("account.contests"));
+    const std::vector<std::vector<int64_t>> kinds = ScenarioList(s, "account.contest_kind", ':');
     LobbyBody b;
     b.I32(count);
     for (int32_t i = 0; i < count; ++i) {
@@ -323,7 +325,9 @@ bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobby
             b.I32(100 * (i + 1) + v);
         for (int v = 1; v <= 29; ++v)
             b.I32(v);
-        b.I32(int32_t(s.Number("account.contest_kind"))).I32(slot).Str("contest " + std::to_string(i + 1)).Str("rules").I32(8);
+        // The contest's own kind; the list's last one serves the contests past its end.
+        const int32_t kind = kinds.empty() ? 0 : int32_t(kinds[std::min(size_t(i), kinds.size() - 1)][0]);
+        b.I32(kind).I32(slot).Str("contest " + std::to_string(i + 1)).Str("rules").I32(8);
     }
     for (int32_t i = 0; i < count; ++i)
         b.U32(3600);

@@ -121,7 +121,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Who may visit the account's aquarium (0 to 2), as the record brings it.
     {"account.visit", "0"},
     {"account.contests", "1"},
-    // Every contest's seventh value: its kind (2 a guild contest that pays honour).
+    // Each contest's seventh value, its kind (0 a personal contest, 1 and 2 guild contests; 2 pays
+    // honour), comma-separated in the contests' order; the last one serves the contests after it.
     {"account.contest_kind", "7"},
     // The VIP state sent after the record when the account is a VIP: discount in tenths, days left
     // and the service's text.
