@@ -776,6 +776,27 @@ TEST(LocalServerTest, AProposalToThePlayerIsListedAndAcceptingItWedsThem)
             << n;
 }
 
+// The marriage rules are answered only when the scenario names rings: each ring's item, goodwill
+// and store id, between counts and values of nothing.
+TEST(LocalServerTest, TheMarriageRulesNameTheScenariosRings)
+{
+    Scenario s;
+    std::string error;
+    GameClient client;
+    LobbyOutcome o = AnswerGame(s, client, 216, {});
+    EXPECT_EQ(o.name, "GET_MARRIAGE_CONFIG");
+    EXPECT_TRUE(o.replies.empty());
+    ASSERT_TRUE(s.SetLine("marriage.rings = 731:10:5,732:20:6", error)) << error;
+    o = AnswerGame(s, client, 216, {});
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{217}));
+    const std::vector<uint8_t> expected = authoring::LobbyBody()
+                                              .I32(0).I32(0).I32(0).I32(0).I32(0)
+                                              .I32(2).I32(731).I32(10).I32(5).I32(732).I32(20).I32(6)
+                                              .I32(0).I32(0).I32(0)
+                                              .bytes();
+    EXPECT_EQ(o.replies[0].body, expected);
+}
+
 TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
 {
     Scenario s;
@@ -2038,19 +2059,19 @@ TEST(LocalServerTest, UserRecordsCarryTheirGuildHonourAndGuildsTheirName)
     std::string error;
     for (const char* line : {"lobby.users = coral:10002:Coral,tide:10003:Tide",
                              "lobby.guilds = 10002:501:Kelp Riders,10003:502:Tide: the Pool",
-                             "lobby.honours = 10003:7:2,10001:40:1"})
+                             "lobby.honours = 10003:7:2,10001:40:1", "lobby.rings = 10003:2"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     struct Case {
         const char* user;
         bool answered;
         const char* name;
         uint32_t guild;
-        uint32_t rank, honour;
+        uint32_t rank, honour, ring;
     };
-    const Case cases[] = {{"10002", true, "Coral", 501, 0, 0},
-                          {"10003", true, "Tide", 502, 7, 2},
-                          {"10001", true, "Diver", 0, 40, 1},
-                          {"10009", false, "", 0, 0, 0}};
+    const Case cases[] = {{"10002", true, "Coral", 501, 0, 0, 0},
+                          {"10003", true, "Tide", 502, 7, 2, 2},
+                          {"10001", true, "Diver", 0, 40, 1, 0},
+                          {"10009", false, "", 0, 0, 0, 0}};
     for (const Case& c : cases) {
         const LobbyOutcome o = AnswerLobby(s, 0x1281, authoring::LobbyBody().UserId(c.user).bytes());
         EXPECT_EQ(o.name, "CL_GET_USER_INFO");
@@ -2070,6 +2091,8 @@ TEST(LocalServerTest, UserRecordsCarryTheirGuildHonourAndGuildsTheirName)
         const auto rank = info.m_attrs.find(33), honour = info.m_attrs.find(34);
         EXPECT_EQ(rank == info.m_attrs.end() ? 0u : rank->second.ToUInt(), c.rank) << c.user;
         EXPECT_EQ(honour == info.m_attrs.end() ? 0u : honour->second.ToUInt(), c.honour) << c.user;
+        const auto ring = info.m_attrs.find(38);
+        EXPECT_EQ(ring == info.m_attrs.end() ? 0u : ring->second.ToUInt(), c.ring) << c.user;
     }
 
 
@@ -2096,8 +2119,6 @@ TEST(LocalServerTest, UserRecordsCarryTheirGuildHonourAndGuildsTheirName)
     EXPECT_TRUE(AnswerLobby(s, 0x1282, {1, 0}).malformed);
 }
 
-// A game room of a contest names the contest (attribute 13) and its kind (attribute 12) beside its
-// kind and mode; the aquarium, and a game room outside contests, do not.
 // Each contest takes its kind from the scenario's list; the list's last kind serves the rest.
 TEST(LocalServerTest, ContestsTakeTheirKindsInTheListsOrder)
 {
@@ -2125,6 +2146,8 @@ TEST(LocalServerTest, ContestsTakeTheirKindsInTheListsOrder)
     EXPECT_EQ(r.Remaining(), 2u * 3u * 4u) << "each contest's start and end offsets follow";
 }
 
+// A game room of a contest names the contest (attribute 13) and its kind (attribute 12) beside its
+// kind and mode; the aquarium, and a game room outside contests, do not.
 TEST(LocalServerTest, AContestsGameRoomNamesItsContestAndKind)
 {
     Scenario s;

@@ -377,12 +377,13 @@ const std::vector<KitTable>& ModelTables()
           ModelRow(kKitPodiumKind, kKitPodium), ModelRow(kKitRingBottleKind, kKitRingBottle),
           ModelRow(kKitTrophies[0].kind, kKitTrophies[0].file), ModelRow(kKitTrophies[1].kind, kKitTrophies[1].file),
           ModelRow(kKitTrophies[2].kind, kKitTrophies[2].file)}},
-        // The medal items 711 to 715 and the setup's goods 721 (a pearl) and 722 (a medal).
+        // The medal items 711 to 715, the setup's goods 721 (a pearl) and 722 (a medal), and the
+        // wedding ring 731 a visited tank's bottle carries (the pearl's body).
         {"itemdisplayinfo",
          kItemDisplayFormat,
          {ItemDisplayRow(711, kMedalModelRow), ItemDisplayRow(712, kMedalModelRow), ItemDisplayRow(713, kMedalModelRow),
           ItemDisplayRow(714, kMedalModelRow), ItemDisplayRow(715, kMedalModelRow), ItemDisplayRow(721, kPearlModelRow),
-          ItemDisplayRow(722, kMedalModelRow)}},
+          ItemDisplayRow(722, kMedalModelRow), ItemDisplayRow(731, kPearlModelRow)}},
         {"itemmodeldata",
          kItemModelFormat,
          {KitSparseRow(kItemModelFormat, {{0, std::to_string(kMedalModelRow)}, {2, kKitMedal}}),

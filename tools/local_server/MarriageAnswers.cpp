@@ -3,6 +3,7 @@
 #include "GameRequestTable.h"
 #include "GameServerAnswers.h"
 #include "RequestFields.h"
+#include "Scenario.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr uint16_t kMarriageInfo = 201;
 constexpr uint16_t kMarriageRequests = 202;
 constexpr uint16_t kMarriageRequestRemoved = 203;
 constexpr uint16_t kMarriageCreated = 204;
+constexpr uint16_t kMarriageConfig = 217;
 constexpr uint32_t kMarriageProposalKind = 0;
 // The wedding's marriage id, and the goodwill a fresh marriage starts with.
 constexpr uint32_t kMarriageId = 301;
@@ -61,9 +63,26 @@ bool MarriageInfoAnswer(const Scenario& s, GameClient& client, FieldLog& f, std:
     return true;
 }
 
-bool MarriageConfigAnswer(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+// 216: the marriage rules, when the scenario names rings: no flirting kinds, no punishment or
+// request durations, the scenario's proposal types, no levels, no flirts a day, no divorce fee.
+bool MarriageConfigAnswer(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    return f.Ok();
+    if (!f.Ok())
+        return false;
+    std::vector<std::vector<int64_t>> rings;
+    for (const std::vector<int64_t>& e : ScenarioList(s, "marriage.rings", ':'))
+        if (e.size() == 3)
+            rings.push_back(e);
+    if (rings.empty())
+        return true;
+    LobbyBody b;
+    b.I32(0).I32(0).I32(0).I32(0).I32(0);
+    b.I32(int32_t(rings.size()));
+    for (const std::vector<int64_t>& ring : rings)
+        b.I32(int32_t(ring[0])).I32(int32_t(ring[1])).I32(int32_t(ring[2]));
+    b.I32(0).I32(0).I32(0);
+    out.push_back({kMarriageConfig, b.bytes()});
+    return true;
 }
 
 // 210: an accepted proposal weds the two; a refused one is taken off the list. An id the server did

@@ -56,6 +56,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The users' honour ("user:rank:honour level", comma-separated): their user records carry
     // the rank (attribute 33) and the level (34), and a listed user learns his own at login.
     {"lobby.honours", ""},
+    // The users' wedding rings ("user:ring kind", comma-separated; kind k is the marriage rules'
+    // proposal type k - 1): their user records carry it (attribute 38).
+    {"lobby.rings", ""},
     // Every user's score and place on a leaderboard ("board:score:rank", comma-separated); the
     // profile shows board 4's.
     {"lobby.leaderboard_scores", "4:1234:5"},
@@ -209,6 +212,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"marriage.proposer", "10002"},
     {"marriage.proposal_text", "Will you share my reef?"},
     {"marriage.ring", "2"},
+    // The marriage rules' proposal types ("ring item:goodwill:store id", comma-separated); empty:
+    // the rules are not answered.
+    {"marriage.rings", ""},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},

@@ -19,6 +19,8 @@ constexpr uint8_t kUserAttrUInt32 = 6;
 // The user attributes of a user's rank and honour level.
 constexpr uint32_t kUserRankAttr = 33;
 constexpr uint32_t kUserHonourAttr = 34;
+// The user attribute of the wedding ring a user's aquarium shows (its proposal type + 1).
+constexpr uint32_t kUserRingAttr = 38;
 // A guild's five titles, each a name, a rights mask and a value.
 constexpr int kGuildTitles = 5;
 
@@ -71,16 +73,28 @@ bool FindUserHonour(const Scenario& scenario, const std::string& userId, uint32_
     return false;
 }
 
+// The ring kind of a user of the scenario's "lobby.rings"; 0 for a user it does not list.
+uint32_t FindUserRing(const Scenario& scenario, const std::string& userId)
+{
+    for (const std::vector<std::string>& entry : UserAnswersEntries(scenario.Text("lobby.rings"), 2))
+        if (entry[0] == userId)
+            return uint32_t(std::strtoul(entry[1].c_str(), nullptr, 10));
+    return 0;
+}
+
 void WriteUserAttributes(LobbyBody& b, const Scenario& scenario, const std::string& userId)
 {
     const ScenarioGuild guild = FindUserGuild(scenario, userId);
     uint32_t rank = 0, level = 0;
     const bool honour = FindUserHonour(scenario, userId, rank, level);
-    b.U32(uint32_t(guild.id != 0) + (honour ? 2u : 0u));
+    const uint32_t ring = FindUserRing(scenario, userId);
+    b.U32(uint32_t(guild.id != 0) + (honour ? 2u : 0u) + uint32_t(ring != 0));
     if (guild.id != 0)
         b.U32(kUserGuildAttr).U8(kUserAttrUInt32).U32(guild.id);
     if (honour)
         b.U32(kUserRankAttr).U8(kUserAttrUInt32).U32(rank).U32(kUserHonourAttr).U8(kUserAttrUInt32).U32(level);
+    if (ring != 0)
+        b.U32(kUserRingAttr).U8(kUserAttrUInt32).U32(ring);
 }
 
 void WriteUserRecord(LobbyBody& b, const Scenario& scenario, const std::string& userId, const std::string& name,

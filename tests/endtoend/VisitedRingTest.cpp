@@ -1,0 +1,84 @@
+// A visited player's wedding ring in the real client: the server's marriage rules name the rings,
+// the visited player's record names the kind of his; the visited tank's bottle carries that ring
+// on its mount.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/app/DialogStandins.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/MarriageConfig.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgOtherAquarium.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "base/proto/UserId.h"
+#include "eng/core/rect.h"
+#include "eng/scene/ISceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+TEST(EndToEnd, AVisitedTanksBottleCarriesItsOwnersRing)
+{
+    EndToEndRun run;
+    // Coral's ring is of the first kind, whose item is 731.
+    ASSERT_TRUE(run.StartInEnglish("visited_ring", "lobby.rings = 10002:1\nmarriage.rings = 731:10:0\n"));
+    constexpr uint64_t kLastFrame = 6000;
+    constexpr uint64_t kSettleFrames = 20;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    uint64_t homeFrame = 0;
+    bool asked = false, visiting = false, ringShown = false, onMount = false;
+    int ringItem = -1;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* visit = testkit::LobbyDlg<DlgOtherAquarium>(LGM::DLG_OTHER_AQUARIUM);
+        auto* card = testkit::OverlayDlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!home || !visit || !card || !tank || ringShown)
+            return;
+        if (!homeFrame && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        // Coral's card, and from it the visit.
+        if (!asked) {
+            if (card->m_cards.empty()) {
+                eng::core::rect<int> at(0, 0, 0, 0);
+                CGM::s_instance->AddFriend(at, _UserId("10002"), "Coral", home, true, false);
+                return;
+            }
+            card->AskToVisit();
+            asked = true;
+            return;
+        }
+        visiting = visiting || visit->IsShow();
+        const GameUnit* bottle = tank->GetRingBottleNpc3D();
+        const Model* ring = tank->GetRingModel();
+        ringItem = tank->GetCurRingItem();
+        if (!visiting || !bottle || !bottle->GetModel() || !bottle->GetModel()->IsVisible() || !ring)
+            return;
+        ringShown = true;
+        const eng::scene::ISceneNode* root = ring->GetRootNode();
+        onMount = root && root->getParent() == bottle->GetModel()->FindNamedNode("Dummy001");
+    });
+    run.StopWhen([&] { return ringShown; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_TRUE(asked) << "no player card opened";
+    ASSERT_TRUE(visiting) << "the visit overlay never showed; the server's log:\n"
+                          << testing::PrintToString(run.ServerLines());
+    EXPECT_EQ(731, _iProposalCostItem[0]) << "the marriage rules never came";
+    EXPECT_EQ(731, ringItem);
+    ASSERT_TRUE(ringShown) << "the visited tank's bottle never carried a ring";
+    EXPECT_TRUE(onMount) << "the ring is not on the bottle's mount";
+}
