@@ -301,12 +301,13 @@ TEST_F(AquariumTest, TheBuiltTankAsksForTheOwnersPlaceOnTheTrophyTipsBoard)
         done = true;
     });
     const auto pump = [this] { session->m_client.Update(); };
-    ASSERT_EQ(1, session->m_client.Start("", "player", _UserId(), "pw", "", 0, true, false));
-    const bool loggedIn = testkit::PumpUntil(pump, [this] { return session->m_loginOk; }, 6000);
+    const int started = session->m_client.Start("", "player", _UserId(), "pw", "", 0, true, false);
+    const bool loggedIn = started == 1 && testkit::PumpUntil(pump, [this] { return session->m_loginOk; }, 6000);
     if (loggedIn)
         tank->InitAquarium();
     testkit::PumpUntil(pump, [&] { return done.load(); }, 6000);
     server.join();
+    ASSERT_EQ(1, started);
     ASSERT_TRUE(loggedIn);
     EXPECT_EQ(authoring::LobbyBody().I32(42).U32(1).UserId("10001").U8(0).bytes(), asked);
 }
