@@ -765,6 +765,30 @@ TEST(LocalServerTest, AProposalToThePlayerIsListedAndAcceptingItWedsThem)
         EXPECT_EQ(types[1], 3u) << "the ring the player answered with";
         EXPECT_EQ(level, 1u);
     }
+    // A married player gets the record at once, the proposer first.
+    ASSERT_TRUE(s.SetLine("marriage.married = 1", error)) << error;
+    ASSERT_TRUE(s.SetLine("marriage.own_ring = 4", error)) << error;
+    o = AnswerGame(s, client, 200, {});
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{201}));
+    {
+        authoring::LobbyBodyReader r(o.replies[0].body);
+        uint8_t married = 0;
+        uint32_t id = 0, values[4] = {}, level = 0, skill = 0, types[2] = {};
+        int64_t times[3] = {};
+        std::string first, second;
+        ASSERT_TRUE(r.U8(married) && r.U32(id) && r.UserId(first) && r.UserId(second));
+        for (uint32_t& x : values)
+            ASSERT_TRUE(r.U32(x));
+        for (int64_t& x : times)
+            ASSERT_TRUE(r.I64(x));
+        ASSERT_TRUE(r.U32(level) && r.U32(skill) && r.U32(types[0]) && r.U32(types[1]));
+        EXPECT_EQ(r.Remaining(), 0u);
+        EXPECT_EQ(married, 1u);
+        EXPECT_EQ(std::string(first.c_str()) + "+" + second.c_str(), "10002+10001");
+        EXPECT_EQ(types[0], 2u) << "the proposer's ring";
+        EXPECT_EQ(types[1], 4u) << "the player's ring";
+    }
+    ASSERT_TRUE(s.SetLine("marriage.married = 0", error)) << error;
     // A refusal takes the proposal off; an id the server never sent gets nothing; a cut answer none.
     o = AnswerGame(s, client, 210, answer(41, 0));
     ASSERT_EQ(Codes(o), (std::vector<uint16_t>{203}));

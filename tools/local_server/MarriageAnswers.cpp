@@ -48,11 +48,20 @@ void WriteMarriageRecord(LobbyBody& b, const Scenario& s, const std::string& spo
     b.U32(1).U32(0).U32(uint32_t(s.Number("marriage.ring"))).U32(uint32_t(ring));
 }
 
-// 200: not married; the scenario's proposal to the player, when it has one, as the whole list.
+// 200: married to the scenario's proposer, who gave the first ring kind, when the scenario says
+// so; else not married, and the scenario's proposal to the player, when it has one, as the whole
+// list.
 bool MarriageInfoAnswer(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     if (!f.Ok())
         return false;
+    if (s.Number("marriage.married") != 0) {
+        LobbyBody info;
+        info.U8(1);
+        WriteMarriageRecord(info, s, client.userId, int32_t(s.Number("marriage.own_ring")));
+        out.push_back({kMarriageInfo, info.bytes()});
+        return true;
+    }
     out.push_back({kMarriageInfo, LobbyBody().U8(0).bytes()});
     if (s.Number("marriage.proposal_id") == 0)
         return true;

@@ -212,6 +212,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"marriage.proposer", "10002"},
     {"marriage.proposal_text", "Will you share my reef?"},
     {"marriage.ring", "2"},
+    // 1: the player is married to the proposer, who gave the ring kind "marriage.ring"; the
+    // player gave "marriage.own_ring".
+    {"marriage.married", "0"},
+    {"marriage.own_ring", "0"},
     // The marriage rules' proposal types ("ring item:goodwill:store id", comma-separated); empty:
     // the rules are not answered.
     {"marriage.rings", ""},

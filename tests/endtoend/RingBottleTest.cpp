@@ -1,6 +1,6 @@
-// A visited player's wedding ring in the real client: the server's marriage rules name the rings,
-// the visited player's record names the kind of his; the visited tank's bottle carries that ring
-// on its mount.
+// The ring bottle's wedding ring in the real client: the server's marriage rules name the rings;
+// a visited tank's bottle carries the ring its owner's record names, the own tank's the ring the
+// partner gave.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -80,5 +80,41 @@ TEST(EndToEnd, AVisitedTanksBottleCarriesItsOwnersRing)
     EXPECT_EQ(731, _iProposalCostItem[0]) << "the marriage rules never came";
     EXPECT_EQ(731, ringItem);
     ASSERT_TRUE(ringShown) << "the visited tank's bottle never carried a ring";
+    EXPECT_TRUE(onMount) << "the ring is not on the bottle's mount";
+}
+
+// The player is the second spouse: the bottle holds the proposer's ring (kind 0, item 731), not
+// the player's own (kind 1, item 732).
+TEST(EndToEnd, TheOwnTanksBottleCarriesTheRingThePartnerGave)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("own_ring", "marriage.married = 1\nmarriage.ring = 0\nmarriage.own_ring = 1\n"
+                                               "marriage.rings = 731:10:0,732:10:0\n"));
+    constexpr uint64_t kLastFrame = 6000;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    bool ringShown = false, onMount = false;
+    int ringItem = -1;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!home || !home->IsShow() || !tank || ringShown)
+            return;
+        const GameUnit* bottle = tank->GetRingBottleNpc3D();
+        const Model* ring = tank->GetRingModel();
+        ringItem = tank->GetCurRingItem();
+        if (!bottle || !bottle->GetModel() || !bottle->GetModel()->IsVisible() || !ring)
+            return;
+        ringShown = true;
+        const eng::scene::ISceneNode* root = ring->GetRootNode();
+        onMount = root && root->getParent() == bottle->GetModel()->FindNamedNode("Dummy001");
+    });
+    run.StopWhen([&] { return ringShown; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    EXPECT_EQ(731, ringItem);
+    ASSERT_TRUE(ringShown) << "the own tank's bottle never carried a ring; the server's log:\n"
+                           << testing::PrintToString(run.ServerLines());
     EXPECT_TRUE(onMount) << "the ring is not on the bottle's mount";
 }
