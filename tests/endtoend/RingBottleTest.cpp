@@ -6,7 +6,10 @@
 #include "StartRoadSteps.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/game/Game.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/MarriageConfig.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -16,6 +19,8 @@
 #include "Game/menu/MenuLGM.h"
 #include "base/proto/UserId.h"
 #include "eng/core/rect.h"
+#include "eng/core/vector2d.h"
+#include "eng/core/vector3d.h"
 #include "eng/scene/ISceneNode.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +89,7 @@ TEST(EndToEnd, AVisitedTanksBottleCarriesItsOwnersRing)
 }
 
 // The player is the second spouse: the bottle holds the proposer's ring (kind 0, item 731), not
-// the player's own (kind 1, item 732).
+// the player's own (kind 1, item 732). A tap on the bottle opens the friend list on its friends.
 TEST(EndToEnd, TheOwnTanksBottleCarriesTheRingThePartnerGave)
 {
     EndToEndRun run;
@@ -93,28 +98,60 @@ TEST(EndToEnd, TheOwnTanksBottleCarriesTheRingThePartnerGave)
     constexpr uint64_t kLastFrame = 6000;
     run.PaceFrames(1, kLastFrame);
     testkit::ClipTap quick;
-    bool ringShown = false, onMount = false;
-    int ringItem = -1;
+    bool ringShown = false, onMount = false, friends = false;
+    int ringItem = -1, friendsTab = -1, taps = 0;
+    uint64_t tapFrame = 0;
+    float tapX = 0, tapY = 0;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         quick.Step(now.number, testkit::OfferedQuickLogin());
         auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* list = testkit::OverlayDlg<DlgFriendList>(CGM::DLG_FRIEND_LIST);
         Aquarium* tank = Aquarium::s_instance.get();
-        if (!home || !home->IsShow() || !tank || ringShown)
+        if (!home || !list || !tank || friends)
+            return;
+        if (list->IsShow()) {
+            friends = true;
+            friendsTab = list->m_targetTab;
+            return;
+        }
+        if (!home->IsShow())
             return;
         const GameUnit* bottle = tank->GetRingBottleNpc3D();
-        const Model* ring = tank->GetRingModel();
-        ringItem = tank->GetCurRingItem();
-        if (!bottle || !bottle->GetModel() || !bottle->GetModel()->IsVisible() || !ring)
+        if (!ringShown) {
+            const Model* ring = tank->GetRingModel();
+            ringItem = tank->GetCurRingItem();
+            if (!bottle || !bottle->GetModel() || !bottle->GetModel()->IsVisible() || !ring)
+                return;
+            ringShown = true;
+            const eng::scene::ISceneNode* root = ring->GetRootNode();
+            onMount = root && root->getParent() == bottle->GetModel()->FindNamedNode("Dummy001");
             return;
-        ringShown = true;
-        const eng::scene::ISceneNode* root = ring->GetRootNode();
-        onMount = root && root->getParent() == bottle->GetModel()->FindNamedNode("Dummy001");
+        }
+        // A tap the tank does not take (a server wait holds touches back) is tapped again.
+        if (tapFrame && now.number == tapFrame + 2)
+            EndToEndRun::Touch(false, tapX, tapY);
+        else if (tapFrame && now.number > tapFrame + 40)
+            tapFrame = 0;
+        Game* game = Game::s_instance.get();
+        SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
+        eng::core::vector2d<float> at;
+        if (!tapFrame && bottle && scene &&
+            Get2DPointFrom3DPosition(*scene, bottle->GetPosition() + eng::core::vector3d<float>(0, 1.5f, 0), at)) {
+            tapX = at.X / Screen_Scale;
+            tapY = at.Y / Screen_Scale;
+            tapFrame = now.number;
+            ++taps;
+            EndToEndRun::Touch(true, tapX, tapY);
+        }
     });
-    run.StopWhen([&] { return ringShown; }, 5);
+    run.StopWhen([&] { return friends; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     EXPECT_EQ(731, ringItem);
     ASSERT_TRUE(ringShown) << "the own tank's bottle never carried a ring; the server's log:\n"
                            << testing::PrintToString(run.ServerLines());
     EXPECT_TRUE(onMount) << "the ring is not on the bottle's mount";
+    EXPECT_GT(taps, 0);
+    EXPECT_TRUE(friends) << "a tap on the bottle did not open the friend list";
+    EXPECT_EQ(1, friendsTab) << "the friend list opens on its friends";
 }
