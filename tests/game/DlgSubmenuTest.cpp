@@ -6,6 +6,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/engine/2d/IconMgr.h"
 #include "Game/data/ShopRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/Gallery/GalleryManager.h"
@@ -16,12 +17,15 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "authoring/PngWriter.h"
+#include "eng/video/CTextureManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/LobbyScreenFixture.h"
 #include "support/PacketRecordWriter.h"
+#include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/ClientSettings.h"
 
@@ -52,7 +56,8 @@ std::string SubmenuMovie()
     testkit::ClipTreeMovie m("LGM");
     m.Box(kMenu, 0, 0, 960, 640).Box("moduleabout", 0, 0, 960, 640);
     m.Text(kMenu + ".bgtop.text", 80, 90);
-    m.Box(kMenu + ".mask", 80, 150, 880, 570).Box(kMenu + ".bggroup_mo", 0, 150, 960, 570);
+    m.Box(kMenu + ".mask", 0, 0, 800, 420).Place(kMenu + ".mask", 80, 150);
+    m.Box(kMenu + ".bggroup_mo", 0, 150, 960, 570);
     for (int slot = 0; slot < DlgSubmenu::kSlots; ++slot) {
         const std::string s = SlotPath(slot);
         m.Box(s, 0, 0, 240, 170, 3).Place(s, kFirstX + kPitch * (slot / 2), slot % 2 ? kLowerY : kUpperY);
@@ -256,6 +261,34 @@ TEST_F(DlgSubmenuTest, TechEntriesOpenTheirScreens)
         EXPECT_FALSE(menu->IsShow());
     }
     EXPECT_EQ(0, Sent(196)) << "the list was there";
+}
+
+// An entry's icon fills its button's picture area inset by the entry's scale and is clipped to the
+// list's visible window; a slot without an entry draws nothing.
+TEST_F(DlgSubmenuTest, IconsAreInsetByTheirScaleAndClippedToTheMask)
+{
+    Mount({{"texture/2d/menuicon/asingle.png", authoring::PngSolid(32, 32, 0x3080C0FF)},
+           {"texture/2d/menuicon/manypeople03.png", authoring::PngSolid(32, 32, 0xC08030FF)}});
+    driver->getTextureManager()->setFileSystem(device->getFileSystem());
+    device->Add2DDriver();
+    IconMgr* icons = IconMgr::newInstance();
+    icons->Init();
+    // The stage shown at half its size: the window's rectangle is scaled, the callback's is not.
+    testkit::ScopedSwfScale half(0.5f, 0.5f);
+    SetLevel(20);
+    Open(2);
+    driver->Rects2D.clear();
+    for (int slot : {0, 1, 7})
+        menu->displayCallback(100, 200, 100, 80, slot, nullptr);
+    ASSERT_EQ(2u, driver->Rects2D.size()) << "six entries: slot 7 is empty";
+    EXPECT_EQ(eng::core::rect<int>(100, 200, 200, 280), driver->Rects2D[0].destination) << "scale 1";
+    EXPECT_EQ(eng::core::rect<int>(110, 208, 190, 272), driver->Rects2D[1].destination) << "scale 0.8";
+    for (const auto& drawn : driver->Rects2D) {
+        EXPECT_TRUE(drawn.clipped);
+        EXPECT_EQ(eng::core::rect<int>(40, 75, 440, 285), drawn.clip);
+    }
+    IconMgr::s_instance = nullptr;
+    delete icons;
 }
 
 // The gallery category asks for the gallery while the manager needs it, and ignores taps until the

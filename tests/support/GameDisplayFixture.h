@@ -75,16 +75,19 @@ public:
         return makeTarget(eng::core::dimension2d<int>((int)size.Width, (int)size.Height), "small");
     }
 
-    // The 2D rectangles drawn (kept apart from the call log): destination, texels and the
-    // upper-left corner's colour.
+    // The 2D rectangles drawn (kept apart from the call log): destination, texels, the upper-left
+    // corner's colour and the clip rectangle (none when not clipped).
     struct Rect2D {
         eng::core::rect<int> destination, source;
         eng::video::SColor corner;
+        bool clipped = false;
+        eng::core::rect<int> clip;
     };
     void draw2DRectangle(const eng::core::rect<int>& destination, const eng::core::rect<int>& source,
-                         const eng::video::SColor* colors, const eng::core::rect<int>*) override
+                         const eng::video::SColor* colors, const eng::core::rect<int>* clip) override
     {
-        Rects2D.push_back({destination, source, colors ? colors[0] : eng::video::SColor()});
+        Rects2D.push_back({destination, source, colors ? colors[0] : eng::video::SColor(), clip != nullptr,
+                           clip ? *clip : eng::core::rect<int>()});
     }
     std::vector<Rect2D> Rects2D;
     // Links the driver to its device, as the 2D driver finds itself through it.
