@@ -200,6 +200,9 @@ TEST_F(DlgCharacterStrengthenTest, TheRollCounterAndTheCostFollowThePriceSteps)
         std::vector<std::pair<uint32_t, uint32_t>> steps;
         std::string time, cost;
     } cases[] = {
+        // Counts past the int range show whole; a price past 32 bits stays at the largest count.
+        {0, {{4294967295u, 1}}, "4294967295 left", "4"},
+        {6, {{5, 1}, {10, 2147483648u}}, "price x2147483648", "4294967295"},
         {3, {{5, 1}, {10, 2}}, "2 left", "4"},
         {6, {{5, 1}, {10, 2}}, "price x2", "8"},
         {7, {{5, 1}}, "0 left", "4"},

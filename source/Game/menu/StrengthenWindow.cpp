@@ -23,7 +23,9 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,10 +42,11 @@ constexpr int kRollMissingItemText = 1866;
 const char* const kRollIdleEffect = "Effects/didiver/scene/star_roll_01.beff";
 const char* const kRollRollingEffect = "Effects/didiver/scene/star_roll_02.beff";
 
-// A language-pack text with one number; the pack text is never used as a printf format.
+// A language-pack text with one number; the pack text is never used as a printf format. The
+// number goes in as its digits, so a server's count past the int range shows whole.
 std::string RollFormatNumber(int id, long long n)
 {
-    return FillText(MenuText(id), {static_cast<int>(n)}, 512);
+    return FillText(MenuText(id), {std::to_string(n)}, 512);
 }
 
 void RollPlaySound(int index)
@@ -79,11 +82,11 @@ std::string RollCostText(uint32_t type, uint32_t needed)
         symbol = "gold";
     char out[512];
     if (symbol) {
-        std::snprintf(out, sizeof out, "%d\x12img src='texture/2d/symbol/%s.png'/\x13", int(needed), symbol);
+        std::snprintf(out, sizeof out, "%u\x12img src='texture/2d/symbol/%s.png'/\x13", unsigned(needed), symbol);
     } else {
         kqv::string_t<512> name;
         GetItemAttriName(int(type), name);
-        std::snprintf(out, sizeof out, "%d %s", int(needed), name.c_str());
+        std::snprintf(out, sizeof out, "%u %s", unsigned(needed), name.c_str());
     }
     return out;
 }
@@ -391,7 +394,8 @@ void st_strengthen_window::setInfo(int fish, int slot)
         m_needed[i] = 0;
         if (i >= attr->costs.size())
             continue;
-        m_needed[i] = attr->costs[i].second * step.second;
+        // A count times a multiplier past 32 bits stays at the most a count can say.
+        m_needed[i] = uint32_t(std::min<uint64_t>(uint64_t(attr->costs[i].second) * step.second, UINT32_MAX));
         text(m_txtCost[i], RollCostText(attr->costs[i].first, m_needed[i]).c_str());
     }
     uiText(m_btnRollText, 1867);
@@ -612,7 +616,7 @@ bool st_strengthen_window::costsAffordable(const st_strengthen_attri& slot)
         const uint32_t type = slot.costs[i].first;
         const int money = type == 4 ? 2 : type == 2 ? 0 : type == 1 ? 1 : -1;
         if (money >= 0) {
-            if (!IsMoneyEnough(money, int(m_needed[i]), true, m_owner, nullptr))
+            if (!IsMoneyEnough(money, int(std::min<uint32_t>(m_needed[i], INT32_MAX)), true, m_owner, nullptr))
                 return false;
             continue;
         }
