@@ -9,8 +9,6 @@
 #include "StartRoadSteps.h"
 
 #include "Game/menu/DlgChestShop.h"
-#include "Game/menu/DlgMsgBox.h"
-#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +55,10 @@ struct ShopRoad {
 // success panel with the gold the server charged.
 struct BuyRoad {
     ShopRoad shop;
-    testkit::ClipTap buy, yes;
-    uint64_t boxFrame = 0, boughtFrame = 0;
-    std::string question, gold, panelName, state;
+    testkit::ClipTap buy;
+    testkit::PurchaseConfirmed confirm;
+    uint64_t boughtFrame = 0;
+    std::string gold, panelName;
     bool captured = false;
     testkit::RgbaImage frame;
 
@@ -71,22 +70,7 @@ struct BuyRoad {
         }
         if (!buy.Step(now.number, testkit::LobbyClip("LGM.moduleshop.modelshow.btn01")))
             return;
-        auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
-        const bool asked = box && box->IsShow() && !box->GetQueue().empty();
-        if (!boxFrame && asked)
-            question = box->GetQueue().back().text;
-        if (!testkit::ShopSettled(boxFrame, asked, now.number))
-            return;
-        if (!yes.Step(now.number, box ? box->FindChildCharacter("btnYes") : nullptr))
-            return;
-        auto* dlg = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-        if (!dlg)
-            return;
-        const bool panel = dlg->m_purchaseSuccess && dlg->m_purchaseSuccess->IsShow();
-        state = "panel " + std::to_string(panel) + " gold " + std::to_string(testkit::ShopGold()) + " state " +
-                std::to_string(dlg->m_buyState) + " pending " + std::to_string(dlg->m_itemRequestPending);
-        const bool bought = panel && testkit::ShopGold() == kGoldAfter && dlg->m_buyState == DlgChestShop::kBuyIdle &&
-                            !dlg->m_itemRequestPending;
+        const bool bought = confirm.Step(now, kGoldAfter);
         if (testkit::ShopSettled(boughtFrame, bought, now.number) && !captured) {
             gold = testkit::LobbyFieldText("LGM.moduleshop.txtshopplayergold");
             panelName = testkit::LobbyFieldText("LGM.moduleshop.bgshow.textname");
@@ -228,9 +212,9 @@ TEST(EndToEnd, TheShopBuysTheCrownAndTheBagPutsItOn)
 
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(road.shop.captured) << "the crown was not tried on";
-    ASSERT_NE(road.boxFrame, 0u) << "the buy button asked nothing";
-    EXPECT_NE(road.question.find("Coral crown"), std::string::npos) << road.question;
-    ASSERT_TRUE(road.yes.released);
+    ASSERT_NE(road.confirm.askedFrame, 0u) << "the buy button asked nothing";
+    EXPECT_NE(road.confirm.question.find("Coral crown"), std::string::npos) << road.confirm.question;
+    ASSERT_TRUE(road.confirm.yes.released);
     EXPECT_NE(testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM", "store=1201 option=0 discount=100 extra=0"}), "");
     std::string after;
     for (size_t k = 0, buyAt = lines.size(); k < lines.size(); ++k) {
@@ -239,7 +223,7 @@ TEST(EndToEnd, TheShopBuysTheCrownAndTheBagPutsItOn)
         if (k >= buyAt && k < buyAt + 12)
             after += lines[k] + "\n";
     }
-    ASSERT_NE(road.boughtFrame, 0u) << "no success panel with the gold charged: " << road.state << "\n" << after;
+    ASSERT_NE(road.boughtFrame, 0u) << "no success panel with the gold charged: " << road.confirm.state << "\n" << after;
     EXPECT_EQ("960", road.gold);
     EXPECT_EQ("Coral crown", road.panelName);
     // The crown came as a new item that can be worn: the shop put it on the previewed fish.

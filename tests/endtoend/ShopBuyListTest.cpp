@@ -11,8 +11,6 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/DlgChestShop.h"
-#include "Game/menu/DlgMsgBox.h"
-#include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/MenuLGM.h"
 
@@ -87,10 +85,10 @@ struct PopupPurchaseRoad {
     int row = 3;
     uint32_t goldAfter = 0;
     testkit::BuyListOpened list;
-    testkit::ClipTap rowBuy, yes;
-    uint64_t askedFrame = 0;
+    testkit::ClipTap rowBuy;
+    testkit::PurchaseConfirmed confirm;
     bool captured = false, bought = false;
-    std::string prices[3], labels[3], question, state;
+    std::string prices[3], labels[3];
     testkit::RgbaImage frame;
 
     void Step(EndToEndRun::Frame& now)
@@ -107,21 +105,7 @@ struct PopupPurchaseRoad {
         }
         if (!rowBuy.Step(now.number, testkit::LobbyClip(testkit::BuyListRow(row, "btnbuy"))))
             return;
-        auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
-        fplayer::character* confirm =
-            box && box->IsShow() && !box->GetQueue().empty() ? box->FindChildCharacter("btnYes") : nullptr;
-        if (!askedFrame && confirm)
-            question = box->GetQueue().back().text;
-        if (!testkit::ShopSettled(askedFrame, confirm != nullptr, now.number) || !yes.Step(now.number, confirm))
-            return;
-        auto* chest = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-        if (!chest)
-            return;
-        const uint32_t gold = testkit::ShopGold();
-        const bool panel = chest->m_purchaseSuccess && chest->m_purchaseSuccess->IsShow();
-        state = "panel " + std::to_string(panel) + " gold " + std::to_string(gold) + " state " +
-                std::to_string(chest->m_buyState);
-        bought = panel && gold == goldAfter && chest->m_buyState == DlgChestShop::kBuyIdle;
+        bought = confirm.Step(now, goldAfter);
     }
 };
 
@@ -254,9 +238,9 @@ TEST(EndToEnd, ThePopupBuysWithTheCouponAtTheDiscountedPrice)
                                                          testkit::ReferencePath("shop_buy_options.png"),
                                                          "shop_buy_options", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
-    EXPECT_NE(road.question.find("27"), std::string::npos) << road.question;
+    EXPECT_NE(road.confirm.question.find("27"), std::string::npos) << road.confirm.question;
     const std::vector<std::string> lines = run.ServerLines();
-    ASSERT_TRUE(road.bought) << "the purchase was not charged 27 gold: " << road.state << "; "
+    ASSERT_TRUE(road.bought) << "the purchase was not charged 27 gold: " << road.confirm.state << "; "
                              << testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
     const std::string purchase = testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
     for (const char* part : {"store=1201", "option=0", "discount=80", "extra=901"})
@@ -275,9 +259,9 @@ TEST(EndToEnd, ThePopupBuysTheSecondPriceAtItsDiscountedPrice)
     ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.bought; }), 0);
 
     ASSERT_TRUE(road.captured) << "the shop's buy button never opened the popup";
-    EXPECT_NE(road.question.find("56"), std::string::npos) << road.question;
+    EXPECT_NE(road.confirm.question.find("56"), std::string::npos) << road.confirm.question;
     const std::vector<std::string> lines = run.ServerLines();
-    ASSERT_TRUE(road.bought) << "the purchase was not charged 56 gold: " << road.state << "; "
+    ASSERT_TRUE(road.bought) << "the purchase was not charged 56 gold: " << road.confirm.state << "; "
                              << testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
     const std::string purchase = testkit::LineWith(lines, {"BUY_ACCOUNT_ITEM"});
     for (const char* part : {"store=1201", "option=1", "discount=80", "extra=0"})

@@ -1,6 +1,7 @@
 #pragma once
 // Steps of the runs through the item shop: from the login to the shop with its first tab's goods
-// received, on to a goods tapped, its buy-options popup, the gift form and the bag's entries.
+// received, on to a goods tapped, its buy-options popup, the purchase confirmation, the gift form
+// and the bag's entries.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -8,7 +9,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgShopBuyList.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -163,6 +166,34 @@ struct GiftFormChosen {
     {
         DlgShopBuyList* popup = BuyListPopup();
         return send.released && popup && !popup->IsShow();
+    }
+};
+
+// The shop's purchase confirmation once the message box asks it: the question noted, its yes
+// tapped once settled; true once the success panel shows, the gold has fallen to `goldAfter` and
+// the shop is idle again with no item request pending. `state` says where the shop stands.
+struct PurchaseConfirmed {
+    ClipTap yes;
+    uint64_t askedFrame = 0;
+    std::string question, state;
+
+    bool Step(EndToEndRun::Frame& now, uint32_t goldAfter)
+    {
+        auto* box = OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+        fplayer::character* confirm =
+            box && box->IsShow() && !box->GetQueue().empty() ? box->FindChildCharacter("btnYes") : nullptr;
+        if (!askedFrame && confirm)
+            question = box->GetQueue().back().text;
+        if (!ShopSettled(askedFrame, confirm != nullptr, now.number) || !yes.Step(now.number, confirm))
+            return false;
+        auto* shop = LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+        if (!shop)
+            return false;
+        const bool panel = shop->m_purchaseSuccess && shop->m_purchaseSuccess->IsShow();
+        state = "panel " + std::to_string(panel) + " gold " + std::to_string(ShopGold()) + " state " +
+                std::to_string(shop->m_buyState) + " pending " + std::to_string(shop->m_itemRequestPending);
+        return panel && ShopGold() == goldAfter && shop->m_buyState == DlgChestShop::kBuyIdle &&
+               !shop->m_itemRequestPending;
     }
 };
 
