@@ -85,8 +85,15 @@ TEST(MenuInput, TouchSequencesBecomeButtonEventsAndScriptCalls)
           "menuA:event 11 btnOK", "menuA:event 5 btnOK", "menuA:event 7 btnOK", "menuA:event 1 btnOK"},
          {"on_focus_in btnOK", "onRollOver btnOK", "onDragOver btnOK", "onPress btnOK", "onDragOut btnOK",
           "onReleaseOutside btnOK", "on_focus_out btnOK"}},
-        // The shape under the touch takes the focus; nothing else happens.
-        {"a plain clip is no button", {{350, 120, 1}, {350, 120, 0}}, {"menuA:event 0 "}, {}},
+        // The shape under the touch takes no touch: no focus, no event.
+        {"a plain clip is no button", {{350, 120, 1}, {350, 120, 0}}, {}, {}},
+        // A press on bare drawing drops the focus a clicked button kept.
+        {"a plain clip after a click",
+         {{150, 120, 1}, {150, 120, 0}, {350, 120, 1}, {350, 120, 0}},
+         {"menuA:event 0 btnOK", "menuA:event 8 btnOK", "menuA:event 10 btnOK", "menuA:event 4 btnOK",
+          "menuA:event 6 btnOK", "menuA:event 2 btnOK", "menuA:event 1 btnOK", "menuA:event 9 btnOK"},
+         {"on_focus_in btnOK", "onRollOver btnOK", "onDragOver btnOK", "onPress btnOK", "onRelease btnOK",
+          "on_clicked btnOK", "on_focus_out btnOK", "onRollOut btnOK"}},
     };
     for (const SequenceCase& c : cases) {
         InputRig rig;
@@ -111,6 +118,18 @@ TEST(MenuInput, TapPlaysThePressedFrameAndLeavesTheFocus)
     rig.touch(450, 300, 1);
     EXPECT_EQ(nullptr, rig.menu.GetFocus(0));
     EXPECT_EQ(3, ok->get_current_frame());
+}
+
+TEST(MenuInput, APlainClipTakesTouchesOnceAScriptGivesItAMouseHandler)
+{
+    InputRig rig;
+    rig.touch(350, 120, 1);
+    EXPECT_EQ(nullptr, rig.menu.GetFocus(0));
+    rig.touch(350, 120, 0);
+    rig.clip("logo")->set_member(ut_stringi("onRelease"), as_value(1.0));
+    rig.touch(350, 120, 1);
+    EXPECT_EQ(rig.menu.Find("logo"), rig.menu.GetFocus(0));
+    EXPECT_EQ(rig.clip("logo"), rig.menu.GetController(0).m_pressed.get_ptr());
 }
 
 TEST(MenuInput, ADisabledButtonGetsNoEventsAndLosesItsPress)
@@ -178,11 +197,12 @@ TEST(MenuInput, ControllersKeepTheirOwnFocusAndTheRootKnowsTheActiveOne)
 {
     InputRig rig;
     rig.touch(150, 120, 1, 0);
-    rig.touch(350, 120, 1, 2);
+    rig.touch(150, 220, 1, 2);
+    rig.touch(350, 120, 1, 3);
     EXPECT_EQ(rig.menu.Find("btnOK"), rig.menu.GetFocus(0));
-    ASSERT_NE(nullptr, rig.menu.GetFocus(2));
-    EXPECT_EQ(rig.menu.Find("logo"), rig.menu.GetFocus(2)->get_parent());
-    EXPECT_EQ(2, rig.menu.GetRoot()->get_active_controller());
+    EXPECT_EQ(rig.menu.Find("btnOff"), rig.menu.GetFocus(2));
+    EXPECT_EQ(nullptr, rig.menu.GetFocus(3)); // bare drawing holds no touch
+    EXPECT_EQ(3, rig.menu.GetRoot()->get_active_controller());
     rig.menu.ResetControllers();
     EXPECT_EQ(nullptr, rig.menu.GetFocus(0));
     EXPECT_EQ(nullptr, rig.menu.GetFocus(2));

@@ -32,7 +32,11 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
+#include "authoring/PackWriter.h"
+#include "Game/menu/GamepadMgr.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "support/PacketRecordWriter.h"
 #include "support/GameDisplayFixture.h"
 #include "support/ScopedScreenSize.h"
@@ -831,6 +835,105 @@ TEST_F(AquariumTapTest, ATapReachesTheFishUnlessSomethingHoldsTouchesBack)
         unlocks->m_showFuncTip = k.unlockTip;
         EXPECT_EQ(k.picks ? fish : nullptr, TapCentre()) << k.what;
     }
+}
+
+// The same tank under a lobby movie: a full-screen screen drawn over the tank with a button over
+// its centre. Touches go through the touch pad to the menu, as the running game's do.
+class AquariumMenuTouchTest : public AquariumTapTest {
+protected:
+    void SetUp() override
+    {
+        AquariumTapTest::SetUp();
+        testkit::ClipTreeMovie movie("LGM");
+        movie.Box("bgcover", 0, 0, 960, 640).Box("bgcover.btnmore", 420, 280, 540, 360, 3);
+        authoring::PackWriter pack;
+        pack.add("ui/LGM.swf", movie.Bytes());
+        const std::string path = dir.file("menus.zip");
+        ASSERT_TRUE(pack.write(path));
+        ASSERT_TRUE(device->getFileSystem()->addZipFileArchive(path.c_str(), true, false));
+        GamepadMgr::newInstance();
+        BaseMenu::ResetCaptured();
+        BaseMenu::ResetReleaseCaptured();
+        lgm = LGM::newInstance();
+        lgm->Init(0);
+        game->SetLGM(lgm);
+        ASSERT_NE(nullptr, lgm->GetMovie());
+        tank->m_bFocus = false;
+    }
+    void TearDown() override
+    {
+        game->SetLGM(nullptr);
+        lgm->Release();
+        testkit::DropSingleton<LGM>();
+        delete GamepadMgr::s_instance.get();
+        GamepadMgr::s_instance = nullptr;
+        BaseMenu::ResetCaptured();
+        BaseMenu::ResetReleaseCaptured();
+        RoradeVO::Finalize();
+        AquariumTapTest::TearDown();
+    }
+    // A short tap at (x, y) as the frames see it: the menu replays the touch, then the tank runs
+    // its touch step. Answers the fish the tap chose (0 for none) and forgets it again.
+    uint64_t TapAt(int x, int y)
+    {
+        {
+            testkit::ScriptedTouchPad pad;
+            pad.Press(x, y);
+            Frame();
+            pad.Hold(50);
+            Frame();
+            pad.Lift(x, y);
+            Frame();
+        }
+        const uint64_t chosen = tank->GetSelectedIdleFish();
+        tank->ResetSelectedIdleFish();
+        return chosen;
+    }
+    void Frame()
+    {
+        lgm->DoUpdate(16);
+        BaseMenu::ResetReleaseCaptured();
+        tank->_UpdateGamePad(16);
+    }
+    void SetButtonShown(bool shown)
+    {
+        lgm->GetMovie()->Find("LGM.bgcover.btnmore")->m_visible = shown;
+    }
+
+    LGM* lgm = nullptr;
+};
+
+// The screen's own drawing over the tank does not hold a touch, a button does; a button clicked
+// before holds nothing once the finger is off it; the tutorial's focus mask leaves the choice to
+// its target fish.
+TEST_F(AquariumMenuTouchTest, ATapOverAMenuButtonStaysWithTheMenuAndATapOnTheBareTankChoosesTheFish)
+{
+    const int cx = SCREEN_WIDTH / 2, cy = SCREEN_HEIGHT / 2;
+    const struct {
+        const char* what;
+        bool buttonShown, tutorialMask;
+        uint64_t chosen;
+    } cases[] = {
+        {"the button over the fish", true, false, 0},
+        {"the bare tank under the screen", false, false, Fish(1)},
+        {"the button under the tutorial's mask", true, true, Fish(1)},
+    };
+    for (const auto& k : cases) {
+        SetButtonShown(k.buttonShown);
+        tuition->m_shown = k.tutorialMask;
+        tuition->m_drawFocusMask = k.tutorialMask;
+        tank->m_tutorialTargetFish = k.tutorialMask ? Fish(1) : 0;
+        EXPECT_EQ(k.chosen, TapAt(cx, cy)) << k.what;
+    }
+    tuition->m_shown = tuition->m_drawFocusMask = false;
+    tank->m_tutorialTargetFish = 0;
+
+    // The button keeps the focus its click left; the next press on the bare tank drops it.
+    SetButtonShown(true);
+    EXPECT_EQ(0u, TapAt(cx, cy));
+    EXPECT_NE(nullptr, lgm->GetMovie()->GetFocus(0));
+    SetButtonShown(false);
+    EXPECT_EQ(Fish(1), TapAt(cx, cy));
 }
 
 // The podium with the owner's trophy and the ring bottle, drawn by their own models in a tank of

@@ -160,9 +160,11 @@ void RoradeVO::UpdateCursor(const Cursor& cursor, int controllerID)
     if (hit && !(hit->get_name() == "btnstick"))
         _move_on_UI = true;
 
+    // Only a character that takes touches may hold one: bare drawing under the finger (a panel's
+    // shape, a clear backdrop) answers the hit test but must not tell the game a menu took the touch.
     smart_ptr<character> oldFocus = c.m_focus;
     if (!c.m_pressed)
-        SetFocus(hit.get_ptr(), controllerID);
+        SetFocus(hit && hit->can_handle_mouse_event() ? hit.get_ptr() : nullptr, controllerID);
     if (c.m_pressed && !interactive(c.m_pressed.get_ptr()))
         c.m_pressed = nullptr;
     if (c.m_focus != oldFocus) {

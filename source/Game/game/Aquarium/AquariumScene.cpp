@@ -21,6 +21,7 @@
 #include "base/thread/System.h"
 #include "eng/core/line3d.h"
 #include "eng/scene/ICameraSceneNode.h"
+#include "fplayer/src/rezove/RezoVE.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,18 @@ bool AquaLobbyDlgShown(unsigned slot)
 {
     DlgBase* dlg = AquaLobbyDlg(slot);
     return dlg && dlg->IsShow();
+}
+
+// A touch held by a character of the overlay or lobby movie belongs to that menu, not to the tank.
+bool AquaMenuHoldsATouch()
+{
+    for (BaseMenu* menu : {static_cast<BaseMenu*>(CGM::s_instance.get()), static_cast<BaseMenu*>(LGM::s_instance.get())}) {
+        const RoradeVO* movie = menu ? menu->GetMovie() : nullptr;
+        for (int c = 0; movie && c < RoradeVO::CONTROLLER_COUNT; ++c)
+            if (movie->GetFocus(c))
+                return true;
+    }
+    return false;
 }
 
 // The chosen fish has arrived: the fish panel takes over from the screen the tank was shown under.
@@ -434,6 +447,10 @@ bool Aquarium::IsTap(int pressMs, float dx, float dy)
 
 void Aquarium::_UpdateGamePad(int dt)
 {
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    const bool tutorialMasks = tuition && tuition->IsShow() && tuition->IsDrawFocusMask();
+    if (!tutorialMasks && AquaMenuHoldsATouch())
+        return;
     if (CTouchPad::IsPadTouched()) {
         const uint64_t grown = static_cast<uint64_t>(m_pressTimer) + static_cast<uint64_t>(std::max(dt, 0));
         m_pressTimer = grown > 4294957295u ? kAquaLongestTapMs + 1 : static_cast<uint32_t>(grown);
