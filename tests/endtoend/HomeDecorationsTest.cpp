@@ -1,6 +1,6 @@
 // The home tank's decorations in the real client: the trophy podium carries the trophy of the
 // player's honour level, which the server's user record brings, and a tap on the podium opens
-// the trophy screen over the home screen.
+// the trophy screen over the home screen; a tap on the ring bottle opens the friend list.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -14,7 +14,9 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/app/DialogStandins.h"
 #include "eng/core/vector2d.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,32 @@ bool ScreenPointOf(const GameUnit* unit, float lift, eng::core::vector2d<float>&
     return true;
 }
 
+// A tap on a point of the tank: the finger lifts two frames after the press; a tap the tank did
+// not take (a server wait holds touches back) may be made again 40 frames on.
+struct TankTap {
+    uint64_t pressed = 0;
+    float x = 0, y = 0;
+    int taps = 0;
+
+    // Lifts the finger on time; true while a new press may come.
+    bool Step(uint64_t frame)
+    {
+        if (pressed && frame == pressed + 2)
+            EndToEndRun::Touch(false, x, y);
+        else if (pressed && frame > pressed + 40)
+            pressed = 0;
+        return pressed == 0;
+    }
+    void Press(uint64_t frame, float atX, float atY)
+    {
+        pressed = frame;
+        x = atX;
+        y = atY;
+        ++taps;
+        EndToEndRun::Touch(true, x, y);
+    }
+};
+
 } // namespace homedecorations
 
 TEST(EndToEnd, ThePodiumCarriesTheHonourTrophyAndATapOpensTheTrophyScreen)
@@ -69,13 +97,11 @@ TEST(EndToEnd, ThePodiumCarriesTheHonourTrophyAndATapOpensTheTrophyScreen)
     using Clock = std::chrono::steady_clock;
     Clock::time_point trophyCame{};
     bool captured = false, trophyScreen = false;
-    int podiumTaps = 0;
+    homedecorations::TankTap tap;
     int trophyKind = 0;
     bool trophyOnTop = false;
     const DlgBase* trophyFrom = nullptr;
     const DlgBase* homeDlg = nullptr;
-    uint64_t tapFrame = 0;
-    float tapX = 0, tapY = 0;
     testkit::RgbaImage frame;
     eng::core::vector2d<float> podiumAt;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
@@ -104,24 +130,16 @@ TEST(EndToEnd, ThePodiumCarriesTheHonourTrophyAndATapOpensTheTrophyScreen)
         if (!captured)
             return;
         DlgBase* trophies = lgm->GetDlg(homedecorations::kTrophyScreenSlot);
-        // A tap the tank does not take (a server wait holds touches back) is tapped again.
-        if (tapFrame && now.number == tapFrame + 2) {
-            EndToEndRun::Touch(false, tapX, tapY);
-        } else if (tapFrame && now.number > tapFrame + 40) {
-            tapFrame = 0;
-        }
+        const bool mayPress = tap.Step(now.number);
         if (!trophyScreen && trophies && trophies->IsShow()) {
             trophyScreen = true;
             trophyFrom = trophies->GetLastDlg();
         }
         // The trophy's cup, clear of the home screen's bottom bar.
         eng::core::vector2d<float> at;
-        if (!trophyScreen && !tapFrame && home->IsShow() &&
-            homedecorations::ScreenPointOf(podium, 2.6f, at, tapX, tapY)) {
-            tapFrame = now.number;
-            ++podiumTaps;
-            EndToEndRun::Touch(true, tapX, tapY);
-        }
+        float x = 0, y = 0;
+        if (!trophyScreen && mayPress && home->IsShow() && homedecorations::ScreenPointOf(podium, 2.6f, at, x, y))
+            tap.Press(now.number, x, y);
     });
     run.StopWhen([&] { return trophyScreen; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
@@ -136,7 +154,60 @@ TEST(EndToEnd, ThePodiumCarriesTheHonourTrophyAndATapOpensTheTrophyScreen)
     const std::string mismatch =
         testkit::matchReference(podiumCrop, testkit::ReferencePath("home_trophy.png"), "home_trophy", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
-    EXPECT_GT(podiumTaps, 0);
+    EXPECT_GT(tap.taps, 0);
     EXPECT_TRUE(trophyScreen) << "a tap on the podium did not open the trophy screen";
     EXPECT_EQ(homeDlg, trophyFrom);
+}
+
+TEST(EndToEnd, ATapOnTheOwnRingBottleOpensTheFriendListOnItsSecondTab)
+{
+    EndToEndRun run;
+    // Fish without bodies, so nothing but the decorations can be touched.
+    ASSERT_TRUE(run.StartInEnglish("home_bottle", "game.character_display = 99\ngame.character_body = 99\n"));
+    constexpr uint64_t kLastFrame = 6000;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    homedecorations::TankTap tap;
+    bool bottleShown = false, friendsShown = false;
+    int tapsBeforeFriends = 0, friendsTab = -1;
+    const DlgBase* friendsFrom = nullptr;
+    const DlgBase* homeDlg = nullptr;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        const bool mayPress = tap.Step(now.number);
+        CGM* overlay = CGM::s_instance.get();
+        auto* friends = overlay ? dynamic_cast<DlgFriendList*>(overlay->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr;
+        if (!friendsShown && friends && friends->IsShow()) {
+            friendsShown = true;
+            tapsBeforeFriends = tap.taps;
+            friendsTab = friends->m_targetTab;
+            friendsFrom = friends->GetLastDlg();
+        }
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        const GameUnit* bottle = tank ? tank->GetRingBottleNpc3D() : nullptr;
+        if (friendsShown || !home || !home->IsShow() || !homedecorations::Shown(bottle) ||
+            !testkit::HomeTopUpOfferShown())
+            return;
+        bottleShown = true;
+        homeDlg = home;
+        // The bottle's glass, halfway up.
+        eng::core::vector2d<float> at;
+        float x = 0, y = 0;
+        if (mayPress && homedecorations::ScreenPointOf(bottle, 2.0f, at, x, y))
+            tap.Press(now.number, x, y);
+    });
+    run.StopWhen([&] { return friendsShown; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(bottleShown) << "the home screen never showed the ring bottle; the server's log:\n"
+                             << testing::PrintToString(run.ServerLines());
+    ASSERT_TRUE(friendsShown) << "a tap on the bottle did not open the friend list (" << tap.taps << " taps)";
+    EXPECT_GT(tapsBeforeFriends, 0) << "the friend list showed before any tap";
+    EXPECT_EQ(1, friendsTab);
+    EXPECT_EQ(homeDlg, friendsFrom);
 }
