@@ -1,6 +1,7 @@
 // The home tank's decorations in the real client: the trophy podium carries the trophy of the
 // player's honour level, which the server's user record brings, and a tap on the podium opens
-// the trophy screen over the home screen; a tap on the ring bottle opens the friend list.
+// the trophy screen over the home screen; a tap on the ring bottle opens the friend list. The tank
+// asks for its owner's leaderboard score when it is built.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -209,5 +210,7 @@ TEST(EndToEnd, ATapOnTheOwnRingBottleOpensTheFriendListOnItsSecondTab)
     ASSERT_TRUE(friendsShown) << "a tap on the bottle did not open the friend list (" << tap.taps << " taps)";
     EXPECT_GT(tapsBeforeFriends, 0) << "the friend list showed before any tap";
     EXPECT_EQ(1, friendsTab);
+    // The tank, built from the own fish list, asked for the player's score on its leaderboard.
+    EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_GET_USER_LB_SCORE board=42 users=1 user=\"10001\""}), "");
     EXPECT_EQ(homeDlg, friendsFrom);
 }
