@@ -90,11 +90,7 @@ bool RebuildTank(Aquarium& tank, const std::string& body)
 // A fish list of these fish (and races), in this order, that claims `count` fish.
 std::string FishList(const std::vector<uint64_t>& ids, uint32_t count, const std::vector<uint32_t>& races = {})
 {
-    BodyWriter w;
-    w.u32(count);
-    for (size_t i = 0; i < ids.size(); ++i)
-        AddRecord(w, ids[i], i < races.size() ? races[i] : 1);
-    return w.str();
+    return testkit::WriteFishList(ids, races, count);
 }
 
 GameUnit* TankUnit(uint64_t id)

@@ -79,17 +79,7 @@ constexpr uint64_t Fish(uint32_t id)
 
 std::string FishList(const std::vector<uint64_t>& ids)
 {
-    BodyWriter w;
-    w.u32(uint32_t(ids.size()));
-    for (uint64_t id : ids) {
-        testkit::CharacterEntry entry;
-        entry.name = "fish";
-        entry.bodyKind = 3;
-        entry.value3 = 3;
-        w.guid(id);
-        w.raw(testkit::WriteCharacterEntry(entry, uint32_t(w.str().size())));
-    }
-    return w.str();
+    return testkit::WriteFishList(ids, std::vector<uint32_t>(ids.size(), 3));
 }
 
 class ChestShopFishBreakTest : public testkit::LobbyScreenFixture {

@@ -84,20 +84,10 @@ std::string PanelMovie()
     return m.Bytes();
 }
 
-// A fish record of the list 38 for a fish of this id and race.
+// A fish list 38 of fish of this race.
 std::string FishList(const std::vector<uint64_t>& ids)
 {
-    testkit::BodyWriter w;
-    w.u32(uint32_t(ids.size()));
-    for (uint64_t id : ids) {
-        testkit::CharacterEntry entry;
-        entry.name = "fish";
-        entry.bodyKind = int32_t(kRace);
-        entry.value3 = 3;
-        w.guid(id);
-        w.raw(testkit::WriteCharacterEntry(entry, uint32_t(w.str().size())));
-    }
-    return w.str();
+    return testkit::WriteFishList(ids, std::vector<uint32_t>(ids.size(), kRace));
 }
 
 constexpr uint64_t Fish(uint32_t id)

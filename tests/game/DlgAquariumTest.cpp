@@ -4,9 +4,13 @@
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgFirstConsume.h"
+#include "Game/strings/StringManager.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/data/GameMatch.h"
@@ -17,6 +21,7 @@
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -32,6 +37,7 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
+#include "support/ActorPackets.h"
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -96,12 +102,27 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmenu.bg03", 395, 160, 565, 240},
     {"moduleaquarium.bgmenu.bgrank", 580, 160, 750, 240},
     {"moduleaquarium.bgmenu.bgguild", 210, 260, 380, 340},
+    {"moduleaquarium.bgmenu.bgreefgem", 395, 260, 565, 340},
+    {"moduleaquarium.bgmenu.bgmail", 395, 360, 565, 440},
+    {"moduleaquarium.bgmenu.bgshop", 210, 460, 380, 540},
+    {"moduleaquarium.bgmenu.bgbackpack", 395, 460, 565, 540},
+    {"moduleaquarium.bgtopup", 100, 440, 200, 520},
+    {"moduleaquarium.bgtopup.bgshouchongci", 100, 440, 200, 520},
+    {"moduleaquarium.bgtopup.bgshouchongci.btnshouchong", 110, 450, 190, 510},
+    {"moduleaquarium.bgmailgroup", 220, 440, 300, 520},
+    {"moduleaquarium.bgmailgroup.animmail.bgmail.btnmail.bgnews", 280, 440, 300, 460},
+    {"moduleaquarium.bgmailgroup.animmail.bgmail.btnmail.anim", 220, 460, 280, 520},
     {"moduleaquarium.bgrewardgroup", 300, 100, 660, 500},
     {"moduleaquarium.dialogue", 500, 300, 700, 360},
     {"moduleaquarium.btnrewardtime01", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime01.btnReceive", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime02", 780, 20, 840, 80},
     {"moduleaquarium.btnrewardtime02.btnReceive", 780, 20, 840, 80},
+    {"moduleaquarium.btnrank01", 860, 20, 900, 80},
+    {"moduleaquarium.btnrank02", 900, 20, 940, 80},
+    {"moduleaquarium.bgmenugroup", 60, 560, 300, 620},
+    {"moduleaquarium.bgprogress", 300, 580, 660, 630},
+    {"moduleaquarium.bgprogress.bgprogress", 300, 600, 660, 630},
     {"modelchoosemode01", 100, 100, 860, 540},
     {"moduleoption", 100, 100, 860, 540},
     {"moduleprepaidgold", 100, 100, 860, 540},
@@ -117,7 +138,9 @@ const char* const kHomeTexts[] = {"moduleaquarium.bgicongroup.bgmail.bgnews.txtn
                                   "moduleaquarium.bgfunctiongroup.btnpull.bgnews.txtnews",
                                   "moduleaquarium.btnrewardtime01.txttime",
                                   "moduleaquarium.btnrewardtime02.txttime",
-                                  "moduleaquarium.dialogue.txt"};
+                                  "moduleaquarium.dialogue.txt",
+                                  "moduleaquarium.bgprogress.txttotal",
+                                  "moduleaquarium.bgmailgroup.animmail.bgmail.btnmail.bgnews.txtnews"};
 
 struct HomeNode {
     std::string name;
@@ -747,6 +770,232 @@ TEST_F(DlgAquariumTest, ANewMailCountPutsOneTipOnTheOverlay)
     EXPECT_EQ(1, tips->GetTopTipMsgNum());
 }
 
+// Entries 5 and 8 lead into the web portal only while the player may use it; the shop and the
+// backpack open the one screen on its two faces.
+TEST_F(DlgAquariumTest, MoreMenuEntriesOpenThePortalOnlyWhenAllowedAndTheShopOnItsFace)
+{
+    const struct {
+        const char* what;
+        RoradeVO::Cursor at;
+        bool denied;
+        const char* page; // null: no portal page
+        int face;         // -1: no shop, 1: the shop's goods, 0: the backpack
+    } rows[] = {
+        {"portal", At(480, 300), false, "", -1},     {"portal, denied", At(480, 300), true, nullptr, -1},
+        {"mail", At(480, 400), false, "mail", -1},   {"mail, denied", At(480, 400), true, nullptr, -1},
+        {"shop", At(300, 500), false, nullptr, 1},   {"backpack", At(480, 500), false, nullptr, 0},
+    };
+    auto* shop = dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP));
+    ASSERT_NE(nullptr, shop);
+    fplayer::character* scroll = Clip("moduleaquarium.bgmenu.btnscroll");
+    for (const auto& r : rows) {
+        shop->ShowNotEffect(false);
+        home->Show(true);
+        g_showReefGemPlus = false;
+        g_strReefGemPage = "before";
+        g_reefgemAccessDenied = r.denied;
+        ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull")) << r.what;
+        home->onPressed(nullptr, scroll, 0, r.at);
+        home->onClicked(nullptr, scroll, 0, r.at);
+        EXPECT_EQ(r.page != nullptr, g_showReefGemPlus) << r.what;
+        EXPECT_EQ(r.page ? r.page : "before", g_strReefGemPage) << r.what;
+        EXPECT_EQ(r.face >= 0, shop->IsShow()) << r.what;
+        if (r.face >= 0) {
+            EXPECT_EQ(r.face == 1, shop->m_isShopFace) << r.what;
+        }
+        if (r.face == 0) {
+            EXPECT_EQ(DlgAquarium::kBackpackTab, shop->m_openTab) << r.what;
+        }
+    }
+    g_reefgemAccessDenied = false;
+}
+
+// Every showing puts the first top-up offer back exactly when the reward ladder holds tiers, and
+// sets the mail group's badge with its animation running only while mail waits.
+TEST_F(DlgAquariumTest, ShowingPutsBackTheFirstTopUpOfferAndTheMailGroup)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* ladder = new DlgFirstConsume(cgm, "bgchongzhi");
+    cgm->SetDlg(CGM::DLG_FIRST_CONSUME, ladder);
+    const std::string offer = "moduleaquarium.bgtopup.bgshouchongci";
+    home->Show(false);
+    home->Show(true);
+    EXPECT_FALSE(Visible(offer)) << "a ladder without tiers";
+    RechargeInfo tier;
+    tier.level = 1;
+    ladder->SetRechargeInfo({tier});
+    ASSERT_FALSE(ladder->GetTiers().empty());
+    home->Show(false);
+    EXPECT_FALSE(Visible(offer));
+    home->Show(true);
+    EXPECT_TRUE(Visible(offer)) << "the ladder's tiers keep the offer on a new showing";
+
+    const std::string group = "moduleaquarium.bgmailgroup.animmail.bgmail.btnmail.";
+    fplayer::character* anim = Clip(group + "anim");
+    ASSERT_NE(nullptr, anim);
+    for (const int mails : {3, 0}) {
+        DlgAquarium::CallBackGetNewsCount(0, mails, home);
+        anim->goto_frame(2);
+        home->Show(true);
+        EXPECT_EQ(mails > 0, Visible(group + "bgnews")) << mails;
+        EXPECT_EQ(0, anim->get_current_frame()) << mails;
+        EXPECT_EQ(mails > 0 ? fplayer::character::PLAY : fplayer::character::STOP, anim->get_play_state()) << mails;
+    }
+    EXPECT_EQ("3", Text(group + "bgnews.txtnews"));
+}
+
+// Over a tank filled from the game server's fish list: the line-up shows ten fish on two pages,
+// the page arrows follow the page shown, and back leaves the line-up for the free swim.
+TEST_F(DlgAquariumTest, TheLineUpOfTheServersFishListPagesWithItsArrowsUntilBack)
+{
+    ObjectMgr::newInstance();
+    Aquarium* tank = Aquarium::newInstance();
+    game->SetCurUser(new GameRoomUser());
+    std::vector<uint64_t> fish;
+    for (uint32_t i = 1; i <= 10; ++i)
+        fish.push_back(Aquarium::kFishKind | i);
+    testkit::ReceivePacket(*session, 38, testkit::WriteFishList(fish));
+    ASSERT_EQ(10, tank->GetFishNum(true));
+    EXPECT_EQ(fish.back(), session->m_characterGuid) << "the newest fish is chosen to play";
+    EXPECT_TRUE(Visible("moduleaquarium.bg_main")) << "the free swim shows the element set";
+    EXPECT_FALSE(Visible("moduleaquarium.btnback"));
+
+    g_bChooseAquarium = false;
+    home->Show(false);
+    home->Show(true);
+    EXPECT_EQ(Aquarium::ST_LINING_UP, tank->GetStatus());
+    EXPECT_FALSE(Visible("moduleaquarium.bg_main")) << "the line-up hides the element set";
+    EXPECT_FALSE(Visible("moduleaquarium.bgmenugroup")) << "the fold-out menu goes with it";
+    EXPECT_TRUE(Visible("moduleaquarium.btnback"));
+    EXPECT_FALSE(Visible("moduleaquarium.btnpage01"));
+    EXPECT_TRUE(Visible("moduleaquarium.btnpage02"));
+
+    ASSERT_TRUE(Click("moduleaquarium.btnpage02"));
+    EXPECT_EQ(1, tank->GetCurPage());
+    EXPECT_TRUE(Visible("moduleaquarium.btnpage01"));
+    EXPECT_FALSE(Visible("moduleaquarium.btnpage02")) << "no page after the second";
+
+    EXPECT_TRUE(home->OnClickCommonBack());
+    EXPECT_TRUE(g_bChooseAquarium) << "back from the line-up returns to the free swim";
+    EXPECT_EQ(Aquarium::ST_SWIM_BACK, tank->GetStatus());
+    EXPECT_FALSE(Visible("moduleaquarium.btnback"));
+    EXPECT_FALSE(Visible("moduleaquarium.btnpage01"));
+    EXPECT_TRUE(Visible("moduleaquarium.bg_main"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgmenugroup"));
+    game->SetCurUser(nullptr);
+    testkit::DropSingleton<ObjectMgr>();
+}
+
+// The online reward and the rank button share two places: with both unlocked the rank button
+// takes the first and the reward moves to the second.
+TEST_F(DlgAquariumTest, TheRewardAndRankButtonsTakeTheirPlacesByWhatIsUnlocked)
+{
+    const struct {
+        bool reward, rank, show;
+        std::vector<std::string> visible;
+    } rows[] = {
+        {true, true, true, {"btnrewardtime02", "btnrank01"}},
+        {true, false, true, {"btnrewardtime01"}},
+        {false, true, true, {"btnrank01"}},
+        {false, false, true, {}},
+        {true, true, false, {}},
+    };
+    const char* const buttons[] = {"btnrewardtime01", "btnrewardtime02", "btnrank01", "btnrank02"};
+    for (const auto& r : rows) {
+        g_lockedFunctionTypes.clear();
+        if (!r.reward)
+            g_lockedFunctionTypes.insert(5);
+        if (!r.rank)
+            g_lockedFunctionTypes.insert(13);
+        home->ShowRewardAndRankBtn(r.show);
+        for (const char* b : buttons) {
+            const bool expected = std::find(r.visible.begin(), r.visible.end(), b) != r.visible.end();
+            EXPECT_EQ(expected, Visible(std::string("moduleaquarium.") + b)) << b << " " << r.reward << r.rank << r.show;
+        }
+        if (r.show && r.reward) {
+            EXPECT_EQ(Clip(std::string("moduleaquarium.") + r.visible[0]), home->GetCurRewardBtn());
+        }
+    }
+    g_lockedFunctionTypes.clear();
+}
+
+// The newcomer bar counts the tasks left and stays hidden once all are done, asked or not.
+TEST_F(DlgAquariumTest, TheNewcomerBarCountsTheTasksLeftUntilAllAreDone)
+{
+    auto* tasks = dynamic_cast<DlgTask*>(lgm->GetDlg(DlgAquarium::kTaskSlot));
+    ASSERT_NE(nullptr, tasks);
+    const struct {
+        int total, done;
+        bool show, visible;
+        int frame;
+    } rows[] = {{4, 1, true, true, 0}, {4, 3, true, true, 2}, {4, 3, false, false, 2}, {4, 4, true, false, -1}};
+    fplayer::character* bar = Clip("moduleaquarium.bgprogress.bgprogress");
+    ASSERT_NE(nullptr, bar);
+    for (const auto& r : rows) {
+        tasks->m_newcomerTasks = r.total;
+        tasks->m_newcomerCompleted = r.done;
+        home->ShowNewComerTaskProgress(r.show);
+        EXPECT_EQ(r.visible, Visible("moduleaquarium.bgprogress")) << r.done << " " << r.show;
+        // Three frames: done * 3 / total.
+        if (r.frame >= 0) {
+            EXPECT_EQ(r.frame, bar->get_current_frame()) << r.done;
+        }
+    }
+}
+
+// Buying tank room: the first extension has its own price; too little premium currency turns the
+// prompt into the recharge offer (text 233); the wait starts only with its request.
+TEST_F(DlgAquariumTest, TheCapacityPromptBuysAtItsPriceOrOffersTheTopUp)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* box = new DlgMsgBox(cgm, "msgbox");
+    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    UIWaitMgr* waits = UIWaitMgr::newInstance();
+    InterruptMgr::newInstance();
+    const int saved[4] = {aquarium_init_capacity, first_add_capacity_moneyNum, add_capacity_moneyNum,
+                          add_capacity_addCap};
+    aquarium_init_capacity = 10;
+    first_add_capacity_moneyNum = 20;
+    add_capacity_moneyNum = 50;
+    add_capacity_addCap = 5;
+    session->m_client.GetCurUser().m_userId = "10001";
+    const struct {
+        int capacity, balance;
+        bool user;
+        int price;  // 0: no request
+        bool offer; // the recharge offer shown
+    } rows[] = {{10, 20, true, 20, false}, {15, 50, true, 50, false}, {15, 49, true, 0, true},
+                {10, 19, true, 0, true},   {10, 20, false, 0, false}};
+    int confirm = 10;
+    for (const auto& r : rows) {
+        sent.clear();
+        box->Clear();
+        waits->CancelWait(DlgAquarium::kCapacityWait);
+        game->m_aquariumCapacity = r.capacity;
+        session->m_client.GetCurUser().m_currency1 = uint32_t(r.balance);
+        game->SetCurUser(r.user ? new GameRoomUser() : nullptr);
+        home->CallbackExtendCapacity(&confirm);
+        EXPECT_EQ(r.price != 0, waits->IsWaiting(DlgAquarium::kCapacityWait)) << r.capacity << " " << r.balance;
+        ASSERT_EQ(r.price != 0 ? 1u : 0u, sent.size()) << r.capacity << " " << r.balance;
+        if (r.price) {
+            EXPECT_EQ(96, sent[0].first);
+            const std::string& body = sent[0].second;
+            ASSERT_GE(body.size(), 12u);
+            int32_t tail[3];
+            std::memcpy(tail, body.data() + body.size() - 12, 12);
+            EXPECT_EQ(1, tail[0]);
+            EXPECT_EQ(r.price, tail[1]);
+            EXPECT_EQ(5, tail[2]);
+        }
+        EXPECT_EQ(r.offer, !box->GetQueue().empty() && box->GetQueue().back().text == "ui233") << r.balance;
+    }
+    game->SetCurUser(nullptr);
+    aquarium_init_capacity = saved[0];
+    first_add_capacity_moneyNum = saved[1];
+    add_capacity_moneyNum = saved[2];
+    add_capacity_addCap = saved[3];
+}
+
 // The banner finds the pictures the notice board stored: both name them alike.
 TEST_F(DlgAquariumTest, TheBannerNamesNoticePicturesAsTheNoticeBoardDoes)
 {
@@ -900,6 +1149,69 @@ TEST_F(DlgAquariumBannerTest, APictureIsFetchedOnceAtATimeAndAgainTenSecondsAfte
     // Stored once, never fetched again.
     home->updateNewsImage(0);
     EXPECT_EQ(2u, responder.RequestCount());
+}
+
+std::vector<bool> s_aquaTestAdBannerCalls;
+void AquaTestRecordAdBanner(bool show)
+{
+    s_aquaTestAdBannerCalls.push_back(show);
+}
+
+// The platform's ad banner goes with the home screen, and only while the portal enables the
+// offer wall.
+TEST_F(DlgAquariumBannerTest, TheAdBannerFollowsTheScreenOnlyWhileTheOfferWallIsOn)
+{
+    AppBridge_SetAdBannerHook(&AquaTestRecordAdBanner);
+    s_aquaTestAdBannerCalls.clear();
+    home->Show(false);
+    home->Show(true);
+    EXPECT_TRUE(s_aquaTestAdBannerCalls.empty()) << "the offer wall is off";
+    ParamList initial;
+    initial.set("adwall_enable", "1", true);
+    ReefgemPlusWebService::getInitialDataCallback(initial, portal);
+    home->Show(false);
+    home->Show(true);
+    EXPECT_EQ((std::vector<bool>{false, true}), s_aquaTestAdBannerCalls);
+    AppBridge_SetAdBannerHook(nullptr);
+}
+
+// Without a stored picture the banner shows the language's default, or the English one (the
+// Chinese one for traditional Chinese) where the language has none.
+TEST_F(DlgAquariumBannerTest, TheBannerFallsBackToTheLanguagesDefaultPicture)
+{
+    Mount({{"ui/icons/UI/default_notice_fr.png", "picture"}});
+    const int before = CStringManager::m_nLanguage;
+    const struct {
+        int language;
+        const char* code;
+    } rows[] = {{0, "en"}, {1, "fr"}, {2, "en"}, {9, "zh"}, {10, "en"}, {-3, "en"}};
+    for (const auto& r : rows) {
+        CStringManager::m_nLanguage = r.language;
+        EXPECT_EQ(std::string("ui/icons/UI/default_notice_") + r.code + ".png", home->BannerPicture()) << r.language;
+    }
+    CStringManager::m_nLanguage = before;
+}
+
+// A notice whose picture is not stored yet borrows a stored one, and the banner's tap then
+// leads to the notice of the picture on show.
+TEST_F(DlgAquariumBannerTest, TheBannerShowsAStoredPictureAndTapsThroughToItsNotice)
+{
+    responder.SetFallback([](const testkit::HttpRequestSeen&) { return testkit::HttpReply::NoBody(404); });
+    board->m_bannerList = {{responder.url("/n/a.png"), 7}, {responder.url("/n/b.png"), 9}};
+    std::string stored;
+    DlgAquarium::GetNoticeImage_NameFromURL(board->m_bannerList[0].banner, stored);
+    ASSERT_TRUE(WriteExFile(stored.c_str(), std::string("picture"), EX_FILE_CACHES));
+    ParamList initial;
+    initial.set("banner_rotation_enabled", "1", true);
+    initial.set("banner_rotation_seconds", "1", true);
+    ReefgemPlusWebService::getInitialDataCallback(initial, portal);
+    home->updateNewsImage(1001);
+    EXPECT_EQ(stored, home->BannerPicture()) << "the first notice's own picture";
+    EXPECT_EQ(7, home->GetCurNoticeIndex());
+    home->updateNewsImage(0);
+    ASSERT_EQ(9, home->GetCurNoticeIndex()) << "the banner turned to the second notice";
+    EXPECT_EQ(stored, home->BannerPicture()) << "the second notice has no picture yet";
+    EXPECT_EQ(7, home->GetCurNoticeIndex()) << "a tap must open the notice whose picture shows";
 }
 
 TEST_F(DlgAquariumBannerTest, TheBannerTurnsOnTheFirstFrameAfterItsSeconds)

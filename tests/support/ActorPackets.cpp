@@ -58,6 +58,21 @@ std::string WriteCharacterEntry(const CharacterEntry& e, uint32_t at)
     return BodyWriter().u32(end).str() + w.str();
 }
 
+std::string WriteFishList(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& races, int64_t count)
+{
+    BodyWriter w;
+    w.u32(count < 0 ? uint32_t(ids.size()) : uint32_t(count));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        CharacterEntry entry;
+        entry.name = "fish";
+        entry.bodyKind = int32_t(i < races.size() ? races[i] : 1);
+        entry.value3 = 3;
+        w.guid(ids[i]);
+        w.raw(WriteCharacterEntry(entry, uint32_t(w.str().size())));
+    }
+    return w.str();
+}
+
 std::string WriteItemList(const std::vector<std::pair<uint64_t, ItemCreateData>>& items)
 {
     BodyWriter w;

@@ -157,6 +157,11 @@ struct CharacterEntry {
     int64_t end = -1;
 };
 std::string WriteCharacterEntry(const CharacterEntry& entry, uint32_t at = 0);
+// A fish list as game operations 38 and 131 carry it: the count (the number of ids unless
+// `count` claims another), then each fish's id and its entry named "fish" with its race (1 when
+// `races` has none for it) as the body kind.
+std::string WriteFishList(const std::vector<uint64_t>& ids, const std::vector<uint32_t>& races = {},
+                          int64_t count = -1);
 
 // Makes a hero held by the drawn-object manager (which owns it) at a position.
 Hero* PlaceTestHero(const eng::core::vector3d<float>& at, uint64_t guid = MakeGuid(KIND_PLAYER, 1));

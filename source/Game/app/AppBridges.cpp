@@ -21,6 +21,7 @@ std::atomic<void (*)()> s_updateReefGemPlus{nullptr};
 std::atomic<void (*)()> s_showAdWall{nullptr};
 std::atomic<void (*)()> s_updateEmail{nullptr};
 std::atomic<void (*)()> s_setLocalNotification{nullptr};
+std::atomic<void (*)(bool)> s_showAdBanner{nullptr};
 std::atomic<void (*)(int, const char*, bool)> s_scheduleLocalNotification{nullptr};
 std::atomic<void (*)(int, const char*, const char*, SnsShareResult, void*)> s_shareSns{nullptr};
 
@@ -56,6 +57,17 @@ void AppDelegate_showAdWall()
 void AppDelegate_updateEmail()
 {
     RunModal(s_updateEmail, g_bGoToEmail, "mail composer");
+}
+
+void AppBridge_SetAdBannerHook(void (*showAdBanner)(bool))
+{
+    s_showAdBanner = showAdBanner;
+}
+
+void AppDelegate_ShowAdBanner(bool show)
+{
+    if (void (*fn)(bool) = s_showAdBanner.load())
+        fn(show);
 }
 
 void AppBridge_SetLocalNotificationHook(void (*setLocalNotification)())

@@ -36,6 +36,11 @@ void AppDelegate_updateReefGemPlus();
 void AppDelegate_showAdWall();
 void AppDelegate_updateEmail();
 
+// The platform's advertising banner over the home screen, shown or hidden from the game thread
+// (the platform waits for its UI thread). Registered at start-up; without one nothing happens.
+void AppBridge_SetAdBannerHook(void (*showAdBanner)(bool show));
+void AppDelegate_ShowAdBanner(bool show);
+
 // The platform's local-notification call, made by the lobby once the player is logged in.
 // The platform registers it at start-up; without one the call does nothing.
 void AppBridge_SetLocalNotificationHook(void (*setLocalNotification)());

@@ -1,9 +1,12 @@
 #include "Game/menu/DlgAquarium.h"
 
 #include "Game/menu/DlgAcountConfig.h"
+#include "Game/menu/DlgFirstConsume.h"
+#include "Game/game/GameModeRules.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/AppBridges.h"
 #include "Game/app/ChatStandins.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -81,21 +84,13 @@ bool AquaSaleChannelShowsUc()
 
 } // namespace
 
-DlgAquarium::DlgAquarium(BaseMenu* menu, const char* clip) : DlgBase(menu, clip) {}
+DlgAquarium::DlgAquarium(BaseMenu* menu, const char* clip) : DlgBase(menu, clip)
+{
+    // The back button belongs to the line-up alone (CheckPageInfo), never to a plain showing.
+    m_bAutoBackCloseVisible = false;
+}
 
 DlgAquarium::~DlgAquarium() { delete m_pMenuBar; }
-
-void DlgAquarium::RegisterDisplayCallback(SwfDisplayCallback callback)
-{
-    if (m_pMenuBar)
-        m_pMenuBar->RegisterDisplayCallback(callback, m_displayCallbacks, kMenuBarCallbackBase);
-}
-
-void DlgAquarium::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
-{
-    if (m_pMenuBar && m_pMenuBar->isCallbackInThis(id))
-        m_pMenuBar->displayCallback(x, y, w, h, id, colour);
-}
 
 fplayer::character* DlgAquarium::Find(const char* path, fplayer::character* parent)
 {
@@ -248,6 +243,8 @@ void DlgAquarium::Show(bool show)
 {
     const bool wasShown = IsShow();
     m_guildListPending = false;
+    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get(); portal && portal->isAdwallEnable())
+        AppDelegate_ShowAdBanner(show);
     if (show) {
         ShowSteps();
         if (!wasShown) {
@@ -270,6 +267,10 @@ void DlgAquarium::Show(bool show)
             SetClipVisible(m_pMessage, MessageBoardUnlocked());
         if (g_bChooseAquarium)
             m_greenTip.Hide();
+        if (auto* reward = dynamic_cast<DlgReward*>(AquaCgmDlg(CGM::DLG_REWARD)))
+            reward->m_canGetRewardNum = 0;
+        if (auto* newbie = dynamic_cast<DlgNewbieReward*>(AquaCgmDlg(CGM::DLG_NEWBIE_REWARD)))
+            newbie->CheckReward();
         if (auto* setup = dynamic_cast<DlgAcountConfig*>(AquaLgmDlg(LGM::DLG_ACOUNT_CONFIG)))
             setup->CheckConfigStep();
         m_boardTipsStale = true;
@@ -299,12 +300,15 @@ void DlgAquarium::ShowSteps()
     if (g_vecGameMatch.empty())
         if (CGameSession* session = CGameSession::s_instance.get())
             session->SendAccountGetMatchInfo();
-    SetClipVisible(m_pFirstTopUp, false);
+    auto* ladder = dynamic_cast<DlgFirstConsume*>(AquaCgmDlg(CGM::DLG_FIRST_CONSUME));
+    RefreshFirstRechargeState(ladder && !ladder->GetTiers().empty());
+    ShowMailGroupBadge();
     if (Game* game = Game::getInstance())
         game->m_bVisitingOtherAquarium = false;
     SetClipVisible(m_pEntries[AquaSaleChannelShowsUc() ? 4 : 3], false);
     SetClipVisible(m_pEntries[AquaSaleChannelShowsUc() ? 3 : 4], true);
-    g_bShowBtnGroup = false;
+    if (!IsUserLevelProtected())
+        g_bShowBtnGroup = false;
     CloseMoreMenu();
     g_bChooseFish = false;
     _InitText();
@@ -486,6 +490,13 @@ void DlgAquarium::SetMoreFishButtonVisible(bool visible)
     }
     SetClipVisible(m_pMain, visible && s_is_show_main_menu);
     SetClipVisible(m_pEnter, false);
+    ShowFlexibleMenu(visible);
+}
+
+void DlgAquarium::ShowFlexibleMenu(bool visible)
+{
+    if (m_pFlexibleMenu && m_pFlexibleMenu->IsShow() != visible)
+        m_pFlexibleMenu->ShowNotEffect(visible);
 }
 
 void DlgAquarium::ShowTipAndBtns(bool show)
@@ -519,6 +530,7 @@ void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool f
         chat->ShowNotEffect(visible);
     SetButtonGroupVisible(visible);
     SetClipVisible(m_pXiaomiGroup, visible);
+    ShowFlexibleMenu(visible);
     SetClipVisible(m_pMain, visible && s_is_show_main_menu);
     SetClipVisible(m_pEnter, false);
 }

@@ -48,6 +48,8 @@ public:
     // Submenu categories.
     static constexpr int kSettingsCategory = 4;
     static constexpr int kGiftCategory = 8;
+    // The shop tab the more-menu's backpack entry opens on.
+    static constexpr int kBackpackTab = 2;
 
     DlgAquarium(BaseMenu* menu, const char* clip);
     ~DlgAquarium() override;
@@ -115,6 +117,8 @@ public:
     void SetNewVisitInfoCountSWFText(int count);
     void SetMsgBoardTipNum(const char* text);
     void ShowEmailCount();
+    // The mail group's badge, its animation running while mail waits.
+    void ShowMailGroupBadge();
     void UpdateNoticeAndOtherTips();
     void ShowRewardAndRankBtn(bool show);
     // The current reward button: its claim mark or the corner's countdown.
@@ -160,6 +164,15 @@ public:
     fplayer::character* GetChangeNameTip() const { return m_pChangeName; }
     // The menu bar's display-callback ids start here.
     static constexpr int kMenuBarCallbackBase = 100;
+    // The screen's own display callbacks: the suit group (nothing drawn), the more-menu's mask,
+    // the notice banner and the two top-up packs.
+    static constexpr int kSuitCallback = 9;
+    static constexpr int kMoreMaskCallback = 10;
+    static constexpr int kNoticeCallback = 11;
+    static constexpr int kPackCallback = 20;
+    // The banner's picture: the current notice's once stored, else a stored one (the banner then
+    // taps through to that one's notice), else the language's default picture.
+    std::string BannerPicture();
     fplayer::character* GetPullButton() const { return m_pPullBtn; }
     fplayer::character* GetPageArrow(int i) const { return m_pPageBtn[i]; }
     fplayer::character* GetColumn() const { return m_pColumn; }
@@ -204,6 +217,9 @@ private:
     bool UpdateBeforeWaitGate(int ms);
     bool UpdateAfterWaitGate();
     void UpdateBoardTips();
+    // The fold-out menu goes with the element set.
+    void ShowFlexibleMenu(bool visible);
+    void InitLanguageFrames();
     void OpenGuildEntry();
 
     fplayer::character* Find(const char* path, fplayer::character* parent = nullptr);

@@ -14,6 +14,7 @@
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -26,6 +27,14 @@ namespace {
 constexpr int kAquaBadgeCap = 99;
 constexpr int kAquaMailTipText = 937;
 constexpr int kAquaTasksLeftText = 865;
+
+constexpr const char* kAquaMailGroupBadge = "bgmailgroup.animmail.bgmail.btnmail.bgnews";
+// Labels drawn for one language only: they show its frame for it and hide for every other.
+constexpr int kAquaLabelLanguage = 8;
+const char* const kAquaLanguageLabels[] = {"btnfriend.bgfriend", "bgtask.bgtask",     "btnpull.bgmore",
+                                           "btnnew.bgnew",       "btnmmhall.bghall",  "btnmail.bgemail",
+                                           "btnmmtopup.bgadd",   "btnlvup.bglvup",    "btnmmlotto.bglotto",
+                                           "btnmmhelp.bghelp",   "bgshopshop.btnshop.bgshoptet"};
 
 constexpr int kAquaOnlineRewardFunction = 5;
 constexpr int kAquaRankFunction = 13;
@@ -91,11 +100,21 @@ void DlgAquarium::UpdateNoticeAndOtherTips()
         m_newsChanged = false;
         SetBadge(Find("bgicongroup.bgreefgem.bgnews"), m_newsTotal - m_mailCount);
     }
-    SetBadge(Find("bgmailgroup.animmail.bgmail.btnmail.bgnews"), m_mailCount);
+    SetBadge(Find(kAquaMailGroupBadge), m_mailCount);
     if (m_pullBadgeChanged) {
         m_pullBadgeChanged = false;
         SetBadge(Find("btnpull.bgnews", m_pFunctionGroup), m_noticeCount + m_guildNewsCount);
     }
+}
+
+void DlgAquarium::ShowMailGroupBadge()
+{
+    SetBadge(Find(kAquaMailGroupBadge), m_mailCount);
+    fplayer::character* anim = Find("btnmail.anim");
+    if (!anim)
+        return;
+    anim->goto_frame(0);
+    anim->set_play_state(m_mailCount > 0 ? fplayer::character::PLAY : fplayer::character::STOP);
 }
 
 void DlgAquarium::ShowEmailCount()
@@ -182,7 +201,7 @@ void DlgAquarium::ShowNewComerTaskProgress(bool show)
         }
         const std::string line = FillText(MenuText(kAquaTasksLeftText), {total - done}, 63);
         AquaWrite(m_pMenu, Find("txttotal", m_pProgress), line.c_str());
-        if (fplayer::character* bar = Find("bgprogress", m_pProgress); bar && total > 0)
+        if (fplayer::character* bar = Find("bgprogress.bgprogress", m_pProgress); bar && total > 0)
             bar->goto_frame(done * bar->get_frame_count() / total);
     }
     m_pProgress->m_visible = show;
@@ -222,10 +241,37 @@ void DlgAquarium::_InitText()
     AquaWrite(m_pMenu, Find("txt", m_pRankBtn[1]), firstLanguage ? "" : MenuText(950));
     AquaWrite(m_pMenu, Find("text01", m_pGiftBox), firstLanguage ? "" : MenuText(617));
     AquaWrite(m_pMenu, Find("txtnews", m_pMessageBadge), "");
+    AquaWrite(m_pMenu, Find("bgcamera.text"), MenuText(54));
+    AquaWrite(m_pMenu, Find("btncamera.bginfo.txtdilatation"), MenuText(752));
+    for (const char* tip : {"bgtask.anim.bgtipgroup.bgtip.text", "bgtask.anim.bgtipgroup01.bgtip.text"})
+        AquaWrite(m_pMenu, Find(tip), MenuText(1270));
+    AquaWrite(m_pMenu, Find("btnmmtopup.bgreward.text"), MenuText(1865));
+    AquaWrite(m_pMenu, Find("bgreefgem.bgtipgroup.bgtip.text"), MenuText(142));
+    AquaWrite(m_pMenu, Find("bggift.anim.bgtipgroup.bgtip.text"), "");
+    InitLanguageFrames();
     m_rotationTimer = 0;
     CGM* cgm = CGM::s_instance.get();
     if (auto* notices = cgm ? dynamic_cast<DlgNoticeBoard*>(cgm->GetDlg(CGM::DLG_NOTICE_BOARD)) : nullptr)
         notices->getNoticeAqurium();
-    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
+    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get()) {
         portal->getNewsCountAsync(&DlgAquarium::CallBackGetNewsCount, this);
+        portal->getFirstRechargeInfoAsync(&WebServiceData::CallBackFirstRecharge,
+                                          cgm ? cgm->GetDlg(CGM::DLG_RECHARGE_GIFT) : nullptr, nullptr);
+    }
+}
+
+void DlgAquarium::InitLanguageFrames()
+{
+    const int language = CStringManager::m_nLanguage;
+    SetClipFrame(Find("txture", m_pPullBtn), language);
+    SetClipFrame(Find("bgfreegroup", m_pEntries[7]), language);
+    for (const char* label : kAquaLanguageLabels)
+        if (fplayer::character* clip = Find(label)) {
+            clip->goto_frame(kAquaLabelLanguage);
+            clip->m_visible = language == kAquaLabelLanguage;
+        }
+    if (fplayer::character* word = Find("btnword.bggame")) {
+        word->goto_frame(language == kAquaLabelLanguage ? kAquaLabelLanguage : 0);
+        word->m_visible = true;
+    }
 }

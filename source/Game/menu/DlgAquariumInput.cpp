@@ -4,6 +4,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
@@ -261,7 +262,11 @@ bool DlgAquarium::ClickTable(const fplayer::character* ch, const RoradeVO::Curso
         } else if (onSecond) {
             SetClipVisible(m_pPacks, false);
             if (DlgBase* guide = AquaInputLgmDlg(kGuideSlot)) {
-                guide->SetLastDlg(this);
+                // The two must not lead back to each other.
+                if (GetLastDlg() == guide)
+                    SetLastDlg(nullptr);
+                else
+                    guide->SetLastDlg(this);
                 guide->Show(true);
             }
         }
@@ -317,10 +322,16 @@ void DlgAquarium::MoreMenuEntryActs(int index)
     case 2: openIfHidden(kRankListSlot); break;
     case 3: LOG_N("DlgAquarium: the channel's own entry\n"); break;
     case 4: OpenPortalPage("suggest"); break;
-    case 5: OpenPortalPage(""); break;
+    case 5:
+        if (IsCanAccessReefgem())
+            OpenPortalPage("");
+        break;
     case 6: OpenGuildEntry(); break;
     case 7: openIfHidden(kGuideSlot); break;
-    case 8: OpenPortalPage("mail"); break;
+    case 8:
+        if (IsCanAccessReefgem())
+            OpenPortalPage("mail");
+        break;
     case 9:
         if (CGameSession* session = CGameSession::s_instance.get())
             session->SendActionLog(kLogHelp);
@@ -330,7 +341,10 @@ void DlgAquarium::MoreMenuEntryActs(int index)
     case 11:
         if (auto* shop = dynamic_cast<DlgChestShop*>(AquaInputLgmDlg(LGM::DLG_SHOP)); shop && !shop->IsShow()) {
             OpenScreen(shop);
-            shop->DisplayShop();
+            if (index == 10)
+                shop->DisplayShop();
+            else
+                shop->DisplayChest(kBackpackTab);
         }
         break;
     default: break;

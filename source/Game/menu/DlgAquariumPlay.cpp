@@ -194,8 +194,10 @@ void DlgAquarium::CallbackExtendCapacity(void* result)
         box->ShowMsg(item, false);
         return;
     }
+    if (!session || !game->GetCurUser())
+        return;
+    session->SendAddAccountAquariumCap(session->m_client.GetCurUser().m_userId, 1, price, add_capacity_addCap);
+    // As with the passport: a wait without its request would end in the login time-out.
     if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
         interrupts->SetOverTimeUIWait(kCapacityWait, true);
-    if (session && game->GetCurUser())
-        session->SendAddAccountAquariumCap(session->m_client.GetCurUser().m_userId, 1, price, add_capacity_addCap);
 }

@@ -53,6 +53,7 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
     screens.updateEmail = &updateEmail;
     AppBridge_SetModalScreens(screens);
     AppBridge_SetLocalNotificationHook(&setLocalNotification);
+    AppBridge_SetAdBannerHook(&ShowAdBanner);
     AppBridge_SetScheduleLocalNotificationHook(&ScheduleLocalNotification);
     PeripheryHooks hooks = GetPeripheryHooks();
     if (!hooks.setDisableRender)
