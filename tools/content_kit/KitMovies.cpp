@@ -27,6 +27,7 @@
 #include "KitStory.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
+#include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
 #include "authoring/PngWriter.h"
@@ -311,6 +312,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddAquariumOverlayClips(lobby);
     AddMessageBoardClips(lobby);
     AddSubmenuClips(lobby);
+    AddHomeScreenClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
@@ -348,6 +350,7 @@ void AddMovies(DataFiles& out)
     AddAccountSetupPictures(out);
     AddHudPictures(out);
     AddStoryPictures(out);
+    AddHomeScreenPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
