@@ -103,6 +103,8 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmenu.bgrank", 580, 160, 750, 240},
     {"moduleaquarium.bgmenu.bgguild", 210, 260, 380, 340},
     {"moduleaquarium.bgmenu.bgreefgem", 395, 260, 565, 340},
+    {"moduleaquarium.bgmenu.bguc", 580, 360, 750, 440},
+    {"moduleaquarium.bgmenu.bgsuggest", 580, 460, 750, 540},
     {"moduleaquarium.bgmenu.bgmail", 395, 360, 565, 440},
     {"moduleaquarium.bgmenu.bgshop", 210, 460, 380, 540},
     {"moduleaquarium.bgmenu.bgbackpack", 395, 460, 565, 540},
@@ -884,6 +886,24 @@ TEST_F(DlgAquariumTest, TheLineUpOfTheServersFishListPagesWithItsArrowsUntilBack
     EXPECT_TRUE(Visible("moduleaquarium.bgmenugroup"));
     game->SetCurUser(nullptr);
     testkit::DropSingleton<ObjectMgr>();
+}
+
+// One of the user-centre and suggestion entries shows, by the sales channel, on every showing.
+TEST_F(DlgAquariumTest, TheSalesChannelChoosesTheUserCentreOrTheSuggestionEntry)
+{
+    const std::string saved = _app_sale_channel;
+    const struct {
+        const char* channel;
+        bool userCentre;
+    } rows[] = {{"android_91", true}, {"android_uc", true}, {"", false}, {"Apple", false}, {"android_ucx", false},
+                {"android_91", true}};
+    for (const auto& r : rows) {
+        _app_sale_channel = r.channel;
+        home->Show(true);
+        EXPECT_EQ(r.userCentre, Visible("moduleaquarium.bgmenu.bguc")) << r.channel;
+        EXPECT_EQ(!r.userCentre, Visible("moduleaquarium.bgmenu.bgsuggest")) << r.channel;
+    }
+    _app_sale_channel = saved;
 }
 
 // The online reward and the rank button share two places: with both unlocked the rank button
