@@ -116,6 +116,7 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmailgroup.animmail.bgmail.btnmail.anim", 220, 460, 280, 520},
     {"moduleaquarium.bgrewardgroup", 300, 100, 660, 500},
     {"moduleaquarium.dialogue", 500, 300, 700, 360},
+    {"moduleaquarium.bggreentipgroup", 320, 62, 440, 90},
     {"moduleaquarium.btnrewardtime01", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime01.btnReceive", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime02", 780, 20, 840, 80},
@@ -278,6 +279,8 @@ protected:
         DropHome<UIWaitMgr>();
         DropHome<InterruptMgr>();
         DropHome<ReefgemPlusWebService>();
+        DropHome<UnlockFunctionMgr>();
+        DropHome<TuitionMgr>();
         DropHome<CGameSession>();
         delete game;
         g_bChooseAquarium = false;
@@ -1253,6 +1256,59 @@ TEST_F(DlgAquariumBannerTest, TheBannerTurnsOnTheFirstFrameAfterItsSeconds)
     ReefgemPlusWebService::getInitialDataCallback(initial, portal);
     home->updateNewsImage(1000);
     EXPECT_EQ(7, home->GetCurNoticeIndex());
+}
+
+// Showing the free swim asks for a function teaching and the guild's messages and has the unlock tip
+// chosen again: the green tip goes unless one is due. A tip is cleared only by its own button, once
+// its level was tipped.
+TEST_F(DlgAquariumTest, TheUnlockTipIsChosenAgainOnShowingAndClearedOnlyByItsOwnButton)
+{
+    UnlockFunctionMgr* unlocks = UnlockFunctionMgr::newInstance();
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    CGM* cgm = CGM::newInstance();
+    auto* guildHome = new DlgGuildHomepage(cgm, "bgguildhome", nullptr);
+    cgm->SetDlg(CGM::DLG_GUILD_HOMEPAGE, guildHome);
+    const std::string tip = "moduleaquarium.bggreentipgroup";
+    ASSERT_NE(nullptr, Clip(tip));
+    const auto showAgain = [&](bool tipShown) {
+        Clip(tip)->m_visible = tipShown;
+        unlocks->m_forceUpdate = false;
+        home->Show(true);
+    };
+
+    showAgain(true);
+    EXPECT_EQ(1, tuition->m_funcTeachRequests);
+    EXPECT_EQ(1, guildHome->m_msgListRequests);
+    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_FALSE(Visible(tip)) << "no tip is due";
+
+    unlocks->m_tipButton.m_id = 6;
+    showAgain(true);
+    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_TRUE(Visible(tip)) << "a due tip stays";
+
+    home->SetMoreFishButtonVisible(false);
+    EXPECT_TRUE(unlocks->m_forceHideTip);
+    EXPECT_FALSE(Visible(tip));
+    unlocks->m_forceUpdate = false;
+    home->SetMoreFishButtonVisible(true);
+    EXPECT_FALSE(unlocks->m_forceHideTip);
+    EXPECT_TRUE(unlocks->m_forceUpdate);
+
+    struct Case {
+        int tippedLevel, clicked;
+        bool cleared;
+    };
+    for (const Case c : {Case{6, 6, true}, Case{5, 6, false}, Case{9, 2, false}}) {
+        unlocks->m_tippedLevel = c.tippedLevel;
+        unlocks->m_savedTipped = -1;
+        unlocks->m_forceUpdate = false;
+        Clip(tip)->m_visible = true;
+        home->ShowFunctionTip(false, c.clicked);
+        EXPECT_EQ(c.cleared ? c.clicked : -1, unlocks->m_savedTipped) << c.tippedLevel << "/" << c.clicked;
+        EXPECT_EQ(c.cleared, unlocks->m_forceUpdate) << c.tippedLevel << "/" << c.clicked;
+        EXPECT_EQ(!c.cleared, Visible(tip)) << c.tippedLevel << "/" << c.clicked;
+    }
 }
 
 } // namespace

@@ -543,6 +543,9 @@ public:
     static void InitGuildMemberVec(std::vector<vkrn::User>& out, const std::set<_UserId>& ids);
     static void InitGuildMemberVec(std::vector<vkrn::User>& out, const std::map<_UserId, vkrn::User>& members);
     void SetUpdateGuildHomepage(bool update) { m_update = update; }
+    // Asks again for the guild's messages, once the guild screens exist.
+    void RefreshGetGuildMsgList() { ++m_msgListRequests; }
+    int m_msgListRequests = 0;
     void PushBackVecGuildMsg(const std::vector<GUILD_APPLICATION_INFO>& applications)
     {
         m_applications.insert(m_applications.end(), applications.begin(), applications.end());

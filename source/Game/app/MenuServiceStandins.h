@@ -82,6 +82,9 @@ public:
     bool IsFinished() const { return m_finished; }
     int GetCurElementId() const { return m_curElementId; }
     bool IsTuitionMode() const { return m_tuitionMode; }
+    // Picks a function teaching for the home screen: no teachings until the tutorials exist.
+    void SetFuncTeachTuition() { ++m_funcTeachRequests; }
+    int m_funcTeachRequests = 0;
     void Reset() { ++m_resetCount; }
     void Update(int) {}
     // A registered tutorial becomes the running one, from its first step.
@@ -250,6 +253,28 @@ public:
     // A feature-unlock tip waits to be shown.
     bool IsShowFuncTip() const { return m_showFuncTip; }
     bool m_showFuncTip = false;
+
+    // The button whose unlock tip is due, by its function id.
+    struct FuncTipButton {
+        int m_id = 0;
+    };
+    const FuncTipButton* GetButtonDataThatNeedsFunctionTip() const { return m_tipButton.m_id ? &m_tipButton : nullptr; }
+    int GetFuncTippedConfig() const { return m_tippedLevel; }
+    void SaveFuncTippedAndClickedConfig(int id, bool clicked)
+    {
+        m_savedTipped = id;
+        m_savedClicked = clicked;
+    }
+    void SetForceUpdateFunction(bool force) { m_forceUpdate = force; }
+    void SetForceHideUnlockTip(bool hide) { m_forceHideTip = hide; }
+    // Chooses the tip to show; true when one is due.
+    bool SetFunctionTip() const { return m_tipButton.m_id != 0; }
+    FuncTipButton m_tipButton;
+    int m_tippedLevel = 0;
+    int m_savedTipped = -1;
+    bool m_savedClicked = false;
+    bool m_forceUpdate = false;
+    bool m_forceHideTip = false;
     int m_tipLevel = -1;
     bool m_updateShow = false;
     _UserId m_updateUser;

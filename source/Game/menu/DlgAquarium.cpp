@@ -262,11 +262,13 @@ void DlgAquarium::Show(bool show)
         if (tank && tank->m_visiting)
             if (CGameSession* session = CGameSession::s_instance.get())
                 session->SendReqListCharacter();
+        if (auto* guildHome = dynamic_cast<DlgGuildHomepage*>(AquaCgmDlg(CGM::DLG_GUILD_HOMEPAGE)))
+            guildHome->RefreshGetGuildMsgList();
         DlgBase* board = AquaLgmDlg(LGM::DLG_MESSAGE_BOARD);
         if (board && !board->IsShow() && g_bChooseAquarium)
             SetClipVisible(m_pMessage, MessageBoardUnlocked());
         if (g_bChooseAquarium)
-            m_greenTip.Hide();
+            RecheckUnlockTip();
         if (auto* reward = dynamic_cast<DlgReward*>(AquaCgmDlg(CGM::DLG_REWARD)))
             reward->m_canGetRewardNum = 0;
         if (auto* newbie = dynamic_cast<DlgNewbieReward*>(AquaCgmDlg(CGM::DLG_NEWBIE_REWARD)))
@@ -315,6 +317,8 @@ void DlgAquarium::ShowSteps()
     s_is_selecting_fish = false;
     UpdateColumnArrows();
     WebServiceData::GetUnreadVisitsAsync();
+    if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
+        tuition->SetFuncTeachTuition();
     if (m_pFlexibleMenu) {
         m_pFlexibleMenu->SetLockButtonState();
         m_pFlexibleMenu->SetAnimForTuition();
@@ -488,9 +492,30 @@ void DlgAquarium::SetMoreFishButtonVisible(bool visible)
         ShowNewComerTaskProgress(false);
         m_greenTip.Hide();
     }
+    ForceUnlockTip(visible);
     SetClipVisible(m_pMain, visible && s_is_show_main_menu);
     SetClipVisible(m_pEnter, false);
     ShowFlexibleMenu(visible);
+}
+
+// The unlock tip is held hidden while the screen's elements are, and chosen again when they return.
+void DlgAquarium::ForceUnlockTip(bool visible)
+{
+    UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get();
+    if (!unlocks)
+        return;
+    unlocks->SetForceHideUnlockTip(!visible);
+    if (visible)
+        unlocks->SetForceUpdateFunction(true);
+}
+
+void DlgAquarium::RecheckUnlockTip()
+{
+    UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get();
+    if (unlocks)
+        unlocks->SetForceUpdateFunction(true);
+    if (!unlocks || !unlocks->SetFunctionTip())
+        m_greenTip.Hide();
 }
 
 void DlgAquarium::ShowFlexibleMenu(bool visible)
@@ -518,7 +543,6 @@ void DlgAquarium::SetButtonGroupVisible(bool visible)
 
 void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool forceBar)
 {
-    (void)keepUnlockTip;
     if (m_pMenuBar && (visible || forceBar))
         m_pMenuBar->SetVisible(visible);
     SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
@@ -531,6 +555,8 @@ void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool f
     SetButtonGroupVisible(visible);
     SetClipVisible(m_pXiaomiGroup, visible);
     ShowFlexibleMenu(visible);
+    if (!keepUnlockTip)
+        ForceUnlockTip(visible);
     SetClipVisible(m_pMain, visible && s_is_show_main_menu);
     SetClipVisible(m_pEnter, false);
 }

@@ -202,6 +202,8 @@ private:
     void ScrollColumn(bool up);
     void UpdateColumnArrows();
     void ClearFunctionTip(int id);
+    void ForceUnlockTip(bool visible);
+    void RecheckUnlockTip();
     void OpenScreen(DlgBase* screen);
     // The menu-bar submenu panel on one category.
     void OpenSubmenu(int category);

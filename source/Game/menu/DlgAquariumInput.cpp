@@ -398,7 +398,13 @@ void DlgAquarium::UpdateColumnArrows()
     SetClipVisible(m_pColumnDown, y > m_columnBottom + kColumnArrowMargin);
 }
 
-void DlgAquarium::ClearFunctionTip(int)
+void DlgAquarium::ClearFunctionTip(int id)
 {
-    // The unlock-tip manager is not built: no function tip is ever pending.
+    UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get();
+    const auto* button = unlocks ? unlocks->GetButtonDataThatNeedsFunctionTip() : nullptr;
+    if (!button || button->m_id != id || unlocks->GetFuncTippedConfig() < id)
+        return;
+    m_greenTip.Hide();
+    unlocks->SaveFuncTippedAndClickedConfig(id, false);
+    unlocks->SetForceUpdateFunction(true);
 }
