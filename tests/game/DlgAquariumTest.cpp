@@ -88,6 +88,8 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgfunctiongroup.mask", 868, 290, 940, 420},
     {"moduleaquarium.bgfunctiongroup.btnon", 868, 264, 940, 286},
     {"moduleaquarium.bgfunctiongroup.btnunder", 868, 524, 940, 546},
+    // A caption of its own, like the feature menu's: no clip the screen writes sits above it.
+    {"moduleaquarium.bgcaption", 170, 566, 230, 630},
     {"moduleaquarium.bgicongroup", 100, 20, 300, 60},
     {"moduleaquarium.bgicongroup.bgmail", 100, 20, 140, 60},
     {"moduleaquarium.bgicongroup.bgmail.bgnews", 120, 20, 140, 40},
@@ -143,7 +145,8 @@ const char* const kHomeTexts[] = {"moduleaquarium.bgicongroup.bgmail.bgnews.txtn
                                   "moduleaquarium.btnrewardtime02.txttime",
                                   "moduleaquarium.dialogue.txt",
                                   "moduleaquarium.bgprogress.txttotal",
-                                  "moduleaquarium.bgmailgroup.animmail.bgmail.btnmail.bgnews.txtnews"};
+                                  "moduleaquarium.bgmailgroup.animmail.bgmail.btnmail.bgnews.txtnews",
+                                  "moduleaquarium.bgcaption.text"};
 
 struct HomeNode {
     std::string name;
@@ -358,6 +361,17 @@ TEST_F(DlgAquariumTest, AMoreMenuEntryActsOnlyForAStillFingerStillOnIt)
         EXPECT_EQ(r.opens, Shown(23)) << r.what;
         EXPECT_EQ(!r.opens, home->IsShow()) << r.what;
     }
+}
+
+// The movie has no pack choices, rename or first top-up groups: their texts go nowhere, not into
+// the first other clip of the same name on the screen.
+TEST_F(DlgAquariumTest, TextsOfMissingGroupsAreNotWrittenIntoAnotherClip)
+{
+    ASSERT_EQ(nullptr, Clip("moduleaquarium.bgPacks"));
+    ASSERT_EQ(nullptr, Clip("moduleaquarium.bgchangename"));
+    lgm->SetSWFText(Clip("moduleaquarium.bgcaption.text"), "Play", eng::video::SColor(0));
+    home->Show(true);
+    EXPECT_EQ("Play", Text("moduleaquarium.bgcaption.text"));
 }
 
 TEST_F(DlgAquariumTest, TheTopUpButtonEndsTheClickBeforeThePlayerCardCloses)

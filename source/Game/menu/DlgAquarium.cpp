@@ -92,9 +92,14 @@ DlgAquarium::DlgAquarium(BaseMenu* menu, const char* clip) : DlgBase(menu, clip)
 
 DlgAquarium::~DlgAquarium() { delete m_pMenuBar; }
 
+fplayer::character* DlgAquarium::Find(const char* path)
+{
+    return FindUnder(path);
+}
+
 fplayer::character* DlgAquarium::Find(const char* path, fplayer::character* parent)
 {
-    return FindUnder(path, parent);
+    return parent ? FindUnder(path, parent) : nullptr;
 }
 
 bool DlgAquarium::Init()

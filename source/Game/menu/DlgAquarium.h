@@ -224,7 +224,11 @@ private:
     void InitLanguageFrames();
     void OpenGuildEntry();
 
-    fplayer::character* Find(const char* path, fplayer::character* parent = nullptr);
+    // A clip under the screen's root.
+    fplayer::character* Find(const char* path);
+    // A clip under `parent`; none when the parent clip is missing, so that a movie without it
+    // never has a same-named clip elsewhere on the screen written or moved instead.
+    fplayer::character* Find(const char* path, fplayer::character* parent);
 
     // The top bar on "bghallbar": owned, deleted with the screen.
     MenuBar* m_pMenuBar = nullptr;
