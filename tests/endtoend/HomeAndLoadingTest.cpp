@@ -193,7 +193,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     testkit::ClipTap quick;
     uint64_t homeFrame = 0;
     int fishCount = 0;
-    bool homeShown = false, captured = false;
+    bool homeShown = false, captured = false, packsHidden = false;
+    fplayer::character* packs = nullptr;
     size_t rankClasses = 0;
     std::string gameName;
     int floorTiles = 0, layeredTiles = 0;
@@ -214,6 +215,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
             homeFrame = now.number;
         if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
             homeShown = home->IsShow();
+            packs = lgm->GetMovie()->Find("LGM.moduleaquarium.bgPacks");
+            packsHidden = packs && !packs->m_visible;
             fishCount = tank ? tank->GetFishNum(false) : 0;
             rankClasses = game->m_vecLeaderboardClasses.size();
             homeloading::CountFloorTiles(floorTiles, layeredTiles);
@@ -230,6 +233,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
                              << testing::PrintToString(run.ServerLines());
     ASSERT_TRUE(captured);
     EXPECT_TRUE(homeShown);
+    EXPECT_NE(packs, nullptr) << "the kit's home screen has no two-choice top-up pack";
+    EXPECT_TRUE(packsHidden) << "the top-up pack shows before anything offers it";
     EXPECT_EQ(fishCount, 3);
     const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("home_aquarium.png"),
                                                          "home_aquarium", 8, 0.01);
