@@ -284,15 +284,29 @@ uint64_t FishInTheMiddle(float& x, float& y)
     const auto* current = session ? dynamic_cast<const Player*>(ObjectMgr::FindUnit(session->m_characterGuid)) : nullptr;
     if (!tank || !scene || !current)
         return 0;
+    const auto screenPoint = [scene](uint64_t id, eng::core::vector2d<float>& at) {
+        const Unit* fish = ObjectMgr::FindUnit(id);
+        return fish && Get2DPointFrom3DPosition(*scene, fish->GetPosition(), at);
+    };
+    // No other fish may swim near it: the tap is taken on release, frames later, and a fish that
+    // passes in front by then is the one chosen.
+    const auto alone = [&](uint64_t id, const eng::core::vector2d<float>& at) {
+        for (int k = 0; k < tank->GetFishNum(false); ++k) {
+            const uint64_t other = tank->GetFishByIndex(k, false);
+            eng::core::vector2d<float> there;
+            if (other != id && screenPoint(other, there) && (there - at).getLength() < SCREEN_WIDTH * 0.2f)
+                return false;
+        }
+        return true;
+    };
     for (int i = 0; i < tank->GetFishNum(false); ++i) {
         const uint64_t id = tank->GetFishByIndex(i, false);
         const auto* fish = dynamic_cast<const Player*>(ObjectMgr::FindUnit(id));
         eng::core::vector2d<float> at;
-        if (!fish || fish->m_displayId != current->m_displayId ||
-            !Get2DPointFrom3DPosition(*scene, fish->GetPosition(), at))
+        if (!fish || fish->m_displayId != current->m_displayId || !screenPoint(id, at))
             continue;
         if (at.X < SCREEN_WIDTH * 0.22f || at.X > SCREEN_WIDTH * 0.78f || at.Y < SCREEN_HEIGHT * 0.3f ||
-            at.Y > SCREEN_HEIGHT * 0.8f)
+            at.Y > SCREEN_HEIGHT * 0.8f || !alone(id, at))
             continue;
         x = at.X / Screen_Scale;
         y = at.Y / Screen_Scale;
