@@ -119,6 +119,8 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgrewardgroup", 300, 100, 660, 500},
     {"moduleaquarium.dialogue", 500, 300, 700, 360},
     {"moduleaquarium.bggreentipgroup", 320, 62, 440, 90},
+    {"moduleaquarium.bgtipgroup", 450, 62, 520, 90},
+    {"moduleaquarium.bghandgroup", 530, 62, 600, 90},
     {"moduleaquarium.btnrewardtime01", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime01.btnReceive", 700, 20, 760, 80},
     {"moduleaquarium.btnrewardtime02", 780, 20, 840, 80},
@@ -1301,9 +1303,13 @@ TEST_F(DlgAquariumTest, TheUnlockTipIsChosenAgainOnShowingAndClearedOnlyByItsOwn
     EXPECT_TRUE(unlocks->m_forceUpdate);
     EXPECT_TRUE(Visible(tip)) << "a due tip stays";
 
+    for (const char* tutorialTip : {"moduleaquarium.bgtipgroup", "moduleaquarium.bghandgroup"})
+        Clip(tutorialTip)->m_visible = true;
     home->SetMoreFishButtonVisible(false);
     EXPECT_TRUE(unlocks->m_forceHideTip);
     EXPECT_FALSE(Visible(tip));
+    EXPECT_FALSE(Visible("moduleaquarium.bgtipgroup")) << "the tutorial's bubble goes with the elements";
+    EXPECT_FALSE(Visible("moduleaquarium.bghandgroup")) << "the tutorial's hand goes with the elements";
     unlocks->m_forceUpdate = false;
     home->SetMoreFishButtonVisible(true);
     EXPECT_FALSE(unlocks->m_forceHideTip);

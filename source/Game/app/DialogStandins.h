@@ -366,6 +366,9 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     // The native edit box is up and owns the text: the player is typing.
     bool IsEditInputActive() const { return m_bEditActive; }
+    // The chat's unlock data, once the unlock-tip manager exists.
+    void InitUnlockFuncData() { ++m_unlockDataInits; }
+    int m_unlockDataInits = 0;
     // Ends chat input; with false nothing is sent.
     void EndInput(bool send)
     {

@@ -37,6 +37,19 @@ std::set<int>& CompletedNewComerTasks();
 inline bool IsNewComerTaskCompleted(int task) { return CompletedNewComerTasks().count(task) != 0; }
 
 // Stands for a registered tutorial: whether its completion is stored.
+// The tutorial's tip bubble and pointing hand over a screen's clip: the tutorial fills them once it
+// exists; until then they are only shown and hidden.
+struct _st_tip_bubble {
+    fplayer::character* root = nullptr; // set by the owner before init
+    void init(BaseMenu*) {}
+    void show(bool visible)
+    {
+        if (root)
+            root->m_visible = visible;
+    }
+};
+struct _st_tip_hand : _st_tip_bubble {};
+
 class BaseTuition {
 public:
     bool hasConfig() const { return m_done; }

@@ -156,8 +156,14 @@ bool DlgAquarium::Init()
     m_pMessageBtn = Find("btnzhu", m_pMessage);
     m_pMessageBadge = Find("bgnewmsgbox", m_pMessage);
     m_pGiftLight = Find("bggift.animlight");
+    m_tipBubble.root = Find("bgtipgroup");
+    m_tipBubble.init(m_pMenu);
+    m_tipHand.root = Find("bghandgroup");
+    m_tipHand.init(m_pMenu);
     m_greenTip.root = Find("bggreentipgroup");
     m_greenTip.init(m_pMenu);
+    if (auto* chat = dynamic_cast<DlgChatText*>(AquaCgmDlg(CGM::DLG_CHAT_TEXT)))
+        chat->InitUnlockFuncData();
     HideUnusedClips();
     SetAllElementsVisible(true, true, true);
     InitGamepadInfo();
@@ -495,12 +501,19 @@ void DlgAquarium::SetMoreFishButtonVisible(bool visible)
         ShowNewComerTaskProgress(true);
     } else {
         ShowNewComerTaskProgress(false);
-        m_greenTip.Hide();
+        HideTips();
     }
     ForceUnlockTip(visible);
     SetClipVisible(m_pMain, visible && s_is_show_main_menu);
     SetClipVisible(m_pEnter, false);
     ShowFlexibleMenu(visible);
+}
+
+void DlgAquarium::HideTips()
+{
+    m_tipBubble.show(false);
+    m_tipHand.show(false);
+    m_greenTip.Hide();
 }
 
 // The unlock tip is held hidden while the screen's elements are, and chosen again when they return.
@@ -552,7 +565,7 @@ void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool f
         m_pMenuBar->SetVisible(visible);
     SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
     if (!visible) {
-        m_greenTip.Hide();
+        HideTips();
         SetClipVisible(m_pMoreMenu, false);
     }
     if (DlgBase* chat = AquaCgmDlg(CGM::DLG_CHAT_TEXT))

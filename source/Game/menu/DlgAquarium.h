@@ -3,6 +3,7 @@
 // back to between matches. It shows its element set while the tank is in free swim and hides it
 // for the line-up, opens the other screens from its buttons and its "more" menu, and is the road
 // into the mode choice. Its badges and tips are in DlgAquariumBadges.cpp.
+#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/AquariumTips.h"
 #include "Game/menu/DlgBase.h"
 
@@ -203,6 +204,7 @@ private:
     void UpdateColumnArrows();
     void ClearFunctionTip(int id);
     void ForceUnlockTip(bool visible);
+    void HideTips();
     void RecheckUnlockTip();
     void OpenScreen(DlgBase* screen);
     // The menu-bar submenu panel on one category.
@@ -323,4 +325,6 @@ private:
 
     _tip_pop m_tipPop;
     st_green_tip m_greenTip;
+    _st_tip_bubble m_tipBubble;
+    _st_tip_hand m_tipHand;
 };
