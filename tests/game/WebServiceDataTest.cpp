@@ -4,6 +4,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMyMsgBoard.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -149,6 +151,31 @@ TEST_F(WebServiceDataTest, StoresWithoutAMailboxOrAMenuKeepNothingOrWait)
     WebServiceData::GetUnreadVisitsCountCallback(1, nullptr);
     WebServiceData::CallBackRechargeInfo({}, nullptr);
     WebServiceData::ResetNewVisitCount();
+}
+
+// The tiers wait for the reward centre, then go to it, the ladder and the recharge screen at
+// once, whether any of them shows.
+TEST_F(WebServiceDataTest, TiersWaitForTheRewardCentreThenReachEveryTopUpScreenShownOrNot)
+{
+    RechargeInfo tier;
+    tier.level = 1;
+    tier.name = "bronze";
+    WebServiceData::CallBackRechargeInfo({tier}, nullptr);
+    CGM* cgm = CGM::newInstance();
+    auto* ladder = new DlgFirstConsume(cgm, "bgchongzhi");
+    cgm->SetDlg(CGM::DLG_FIRST_CONSUME, ladder);
+    data->Update(16);
+    EXPECT_TRUE(ladder->GetTiers().empty()) << "no reward centre yet";
+    auto* reward = new DlgReward(cgm, "moduleconsume", nullptr);
+    cgm->SetDlg(CGM::DLG_REWARD, reward);
+    data->Update(16);
+    ASSERT_EQ(1u, reward->m_rechargeTiers.size());
+    EXPECT_EQ("bronze", reward->m_rechargeTiers[0].name);
+    EXPECT_EQ(1u, ladder->GetTiers().size()) << "the ladder takes them though it is hidden";
+    reward->m_rechargeTiers.clear();
+    data->Update(16);
+    EXPECT_TRUE(reward->m_rechargeTiers.empty()) << "handed over once";
+    testkit::DropSingleton<CGM>();
 }
 
 } // namespace

@@ -675,6 +675,9 @@ public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
     void ShowRewardOnline() { ++m_onlineRefreshes; }
     int m_onlineRefreshes = 0;
+    // The top-up reward tiers, as the portal last sent them.
+    void SetRechargeInfo(const std::vector<RechargeInfo>& tiers) { m_rechargeTiers = tiers; }
+    std::vector<RechargeInfo> m_rechargeTiers;
     // Whether today's daily-login reward was taken, as the daily-login state last said.
     bool m_dailyLoginTaken = false;
     void SetCurrentDailyLoginReward(const std::vector<LoginRewardDay>& days, int today, const std::vector<Store>& goods,

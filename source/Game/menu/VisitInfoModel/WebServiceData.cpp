@@ -192,16 +192,9 @@ FirstRechargeInfo WebServiceData::CopyFirstRecharge()
 bool WebServiceData::TakeTiers(std::vector<RechargeInfo>& out)
 {
     VisitGroupLock lock(m_tierLock);
-    if (!m_tierNew)
-        return false;
-    // The ladder and the recharge screen take the tiers while the home screen or either of them
-    // shows: the home's first top-up button follows them then.
+    // The reward centre takes the tiers first: until it exists they wait, shown screens or not.
     CGM* cgm = CGM::s_instance.get();
-    DlgBase* ladder = cgm ? cgm->GetDlg(CGM::DLG_FIRST_CONSUME) : nullptr;
-    DlgBase* recharge = VisitLobbyDlg<DlgRecharge>(LGM::DLG_RECHARGE);
-    DlgAquarium* home = VisitLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    const bool shown = (ladder && ladder->IsShow()) || (recharge && recharge->IsShow()) || (home && home->IsShow());
-    if (!(ladder || recharge) || !shown)
+    if (!m_tierNew || !cgm || !cgm->GetDlg(CGM::DLG_REWARD))
         return false;
     m_tierNew = false;
     out = m_tiers;
@@ -223,6 +216,17 @@ void WebServiceData::Update(int)
 {
     // Each group is copied under its lock and handed over after it: a screen that asks the
     // portal again from its setter must not find its own group locked.
+    HandOffVisits();
+    std::vector<RechargeInfo> tiers;
+    if (TakeTiers(tiers)) {
+        CGM* cgm = CGM::s_instance.get();
+        if (auto* reward = dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)))
+            reward->SetRechargeInfo(tiers);
+        if (auto* ladder = dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME)))
+            ladder->SetRechargeInfo(tiers);
+        if (auto* recharge = VisitLobbyDlg<DlgRecharge>(LGM::DLG_RECHARGE))
+            recharge->SetRechargeInfo(tiers);
+    }
     FirstRechargeInfo offer;
     if (TakeOffer(offer)) {
         auto* gift = dynamic_cast<DlgRechargeGift*>(CGM::s_instance.get()->GetDlg(CGM::DLG_RECHARGE_GIFT));
@@ -232,14 +236,10 @@ void WebServiceData::Update(int)
                 gift->GetRecentReward();
         }
     }
-    std::vector<RechargeInfo> tiers;
-    if (TakeTiers(tiers)) {
-        CGM* cgm = CGM::s_instance.get();
-        if (auto* ladder = cgm ? dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME)) : nullptr)
-            ladder->SetRechargeInfo(tiers);
-        if (auto* recharge = VisitLobbyDlg<DlgRecharge>(LGM::DLG_RECHARGE))
-            recharge->SetRechargeInfo(tiers);
-    }
+}
+
+void WebServiceData::HandOffVisits()
+{
     VisitHandOff handOff;
     if (!TakeVisits(handOff))
         return;

@@ -47,6 +47,7 @@ public:
 private:
     struct VisitHandOff;
     bool TakeVisits(VisitHandOff& out);
+    void HandOffVisits();
     // A new group and its taker's consent: the copy to hand over, the mark cleared.
     bool TakeTiers(std::vector<RechargeInfo>& out);
     bool TakeOffer(FirstRechargeInfo& out);
