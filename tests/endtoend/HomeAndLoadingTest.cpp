@@ -401,7 +401,7 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     bool captured = false, homeHidden = false, panelShown = false, dimmed = false;
     std::string raceName, hpText;
     testkit::ClipTap back;
-    bool backTapped = false, linedUp = false, panelGone = false;
+    bool backTapped = false, linedUp = false, panelGone = false, lineUpBack = false;
     uint64_t chosen = 0, linedFrame = 0;
     bool lineCaptured = false;
     int linedPages = 0, linedPageSize = 0;
@@ -453,6 +453,8 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
             linedPages = tank->GetPageCount();
             linedPageSize = tank->GetPageSize();
             linedAt = homeloading::FishScreenPoints(*tank);
+            fplayer::character* homeBack = lgm->GetMovie()->Find("LGM.moduleaquarium.btnback");
+            lineUpBack = homeBack && homeBack->m_visible;
             lineCaptured = now.read(lineFrame);
         }
     });
@@ -484,6 +486,7 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     EXPECT_TRUE(backTapped);
     EXPECT_TRUE(linedUp) << "the way back to the tank did not line the fish up";
     EXPECT_TRUE(panelGone);
+    EXPECT_TRUE(lineUpBack) << "the line-up shows no way back to the free swim";
     // One page of three fish, each over its slot: a quarter, a half and three quarters of the
     // width, at half the height.
     ASSERT_TRUE(lineCaptured);

@@ -8,6 +8,10 @@ void AddHomeScreenClips(ScreenMovieSpec& lobby)
 {
     // Over the banner's button, so that the picture shows and the button still takes the tap.
     AddSpot(lobby, "moduleaquarium.bg_main.bg_gonggao.displayCallback", {340, 126, 620, 164});
+    // The line-up's way back to the free swim: the dialog base's back button, which the screen
+    // shows only while the fish are lined up.
+    AddButton(lobby, "moduleaquarium.btnback", {16, 120, 72, 176});
+    lobby.hiddenAtStart.insert("moduleaquarium.btnback");
     // The two-choice top-up pack: the screen binds it and hides it after a choice; it waits
     // out of sight.
     const std::string packs = "moduleaquarium.bgPacks";
