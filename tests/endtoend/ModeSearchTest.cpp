@@ -271,7 +271,8 @@ TEST(EndToEnd, ModeSearchCreateAndLevelStart)
     {
         std::ofstream out(scenario);
         // An account of level 0, whose record the server still sends after the fish list.
-        out << "modes.power_current = 2\nstore.power_price = 40\naccount.level = 0\n";
+        out << "modes.power_current = 2\nstore.power_price = 40\naccount.level = 0\n"
+               "modes.records = 5/1/4/2,16/1/4/2,9/1/1/1\n";
     }
     std::string error;
     ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;

@@ -189,7 +189,8 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
 {
     using namespace waitingroomrun;
     testkit::EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("team", "modes.records = 3/0/8/2/8\nmatching.value = 6\n"));
+    // No room follows the teams found: the result stays on screen.
+    ASSERT_TRUE(run.StartInEnglish("team", "modes.records = 3/0/8/2/8\nmatching.value = 6\nmatching.room = 0\n"));
 
     constexpr uint64_t kLastFrame = 1500;
     // The result's open effect has played this many frames after the result came.

@@ -1978,7 +1978,7 @@ TEST(LocalServerTest, AStartedMatchingIsAnsweredWithTheNoticeAndTheTeamsFound)
     const std::vector<uint8_t> start = MatchedModeRequest(0x143D, true);
     o = AnswerLobby(s, caller, nobody, 0x143D, start);
     EXPECT_EQ(o.name, "CT_START_MATCHING");
-    ASSERT_EQ(o.replies.size(), 3u);
+    ASSERT_EQ(o.replies.size(), 4u);
     EXPECT_EQ(o.replies[0].opcode, 0x21A4);
     ASSERT_TRUE(ReadAsClient(o.replies[0], [&](INetPacket& p) { p >> result; }));
     EXPECT_EQ(result, 0);
@@ -2005,6 +2005,16 @@ TEST(LocalServerTest, AStartedMatchingIsAnsweredWithTheNoticeAndTheTeamsFound)
     EXPECT_EQ(Rating(teams[1].m_members[0]), 1480);
     EXPECT_TRUE(teams[1].m_members[1].m_userId == _UserId("10003"));
     EXPECT_EQ(Rating(teams[1].m_members[1]), 1510);
+    // Then the room made for the teams, the game room the client joins.
+    RoomProperty room;
+    EXPECT_EQ(o.replies[3].opcode, 0x219F);
+    ASSERT_TRUE(ReadAsClient(o.replies[3], [&](INetPacket& p) { p >> kind >> result >> room; }));
+    EXPECT_EQ(kind, 7);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(room.m_roomId, 80u);
+    // Without a room the teams found are the last word.
+    ASSERT_TRUE(s.SetLine("matching.room = 0", error)) << error;
+    EXPECT_EQ(AnswerLobby(s, caller, nobody, 0x143D, start).replies.size(), 3u);
 
     ASSERT_TRUE(s.SetLine("matching.result = 33", error)) << error;
     o = AnswerLobby(s, caller, nobody, 0x143D, start);

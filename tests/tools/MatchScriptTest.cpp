@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -437,46 +438,56 @@ TEST_F(MatchScriptTest, TheBoardCarriesTheScenariosSidesAndTeams)
 }
 
 // A match the server ends by itself sends its last board and the game over once its time has run
-// from the client's ready, whether the client plays or, come with a watcher's key, watches it: a
-// watcher has no row on the board. Without the time only the count-down comes.
-TEST_F(MatchScriptTest, AMatchThatEndsByItselfLeavesAWatcherOffTheBoard)
+// from the client's ready: the scenario's own time, else the count-down and the time limit; a
+// player also hears what the match earned, a watcher (come with a watcher's key) has no row on the
+// board and earns nothing. Without a time and a limit only the count-down comes.
+TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
 {
     Set("match.other_score = 35");
     const struct {
         const char* key;
-        int64_t ends;
-        std::vector<std::string> rows; // the last board's users, empty: no last board
+        int64_t ends, limit;
+        unsigned at;                   // when the end comes (0: never)
+        std::vector<std::string> rows; // the last board's users
     } cases[] = {
-        {"local-room-key-watch", 5000, {"10002"}},
-        {"local-room-key", 5000, {"10001", "10002"}},
-        {"local-room-key-watch", 0, {}},
-        {"-watch", 5000, {"10001", "10002"}},
+        {"local-room-key-watch", 5000, 180000, 5000, {"10002"}},
+        {"local-room-key", 5000, 180000, 5000, {"10001", "10002"}},
+        {"local-room-key", 0, 60000, 63000, {"10001", "10002"}},
+        {"local-room-key-watch", 0, 60000, 63000, {"10002"}},
+        {"local-room-key", 0, 0, 0, {}},
+        {"-watch", 5000, 0, 5000, {"10001", "10002"}},
     };
     for (const auto& c : cases) {
+        const std::string trace = std::string(c.key) + " " + std::to_string(c.ends) + "/" + std::to_string(c.limit);
         client = {};
         Set("match.ends_after_ms = " + std::to_string(c.ends));
+        Set("match.time_limit_ms = " + std::to_string(c.limit));
         Answer(0x1303, LobbyBody().UserId("10001").Str(c.key).I32(80).Str("1.2.3").Str("EN").bytes());
         const localserver::LobbyOutcome o = Answer(2413, {});
-        EXPECT_EQ(ScriptCodes(o), (std::vector<uint16_t>{2412, 2380})) << c.key;
-        if (c.rows.empty()) {
-            EXPECT_TRUE(client.later.empty()) << c.key;
+        EXPECT_EQ(ScriptCodes(o), (std::vector<uint16_t>{2412, 2380})) << trace;
+        if (!c.at) {
+            EXPECT_TRUE(client.later.empty()) << trace;
             continue;
         }
-        ASSERT_EQ(client.later.size(), 2u) << c.key;
-        EXPECT_EQ(client.later[0].ms, unsigned(c.ends));
-        EXPECT_EQ(client.later[1].ms, unsigned(c.ends));
-        ASSERT_EQ(client.later[0].reply.opcode, 2380);
-        ASSERT_EQ(client.later[1].reply.opcode, 2412);
+        const bool player = c.rows.front() == "10001";
+        std::vector<uint16_t> codes;
+        for (const localserver::LaterReply& r : client.later) {
+            codes.push_back(r.reply.opcode);
+            EXPECT_EQ(r.ms, c.at) << trace;
+            EXPECT_TRUE(r.matchEnd) << trace;
+        }
+        ASSERT_EQ(codes, player ? (std::vector<uint16_t>{2380, 2412, 272, 273}) : (std::vector<uint16_t>{2380, 2412}))
+            << trace;
         LobbyBodyReader board(client.later[0].reply.body);
         int32_t count = 0;
         ASSERT_TRUE(board.I32(count));
-        ASSERT_EQ(size_t(count), c.rows.size()) << c.key;
+        ASSERT_EQ(size_t(count), c.rows.size()) << trace;
         for (const std::string& user : c.rows) {
             std::string id;
             int32_t side = -1, kills = 0, v3 = 0, score = 0;
             ASSERT_TRUE(board.UserId(id) && board.I32(side) && board.I32(kills) && board.I32(v3) && board.I32(score));
-            EXPECT_EQ(id, user) << c.key;
-            EXPECT_EQ(score, user == "10002" ? 35 : 0) << c.key;
+            EXPECT_EQ(id, user) << trace;
+            EXPECT_EQ(score, user == "10002" ? 35 : 0) << trace;
         }
         // The game over: loading 0, state 1, then the over flag.
         LobbyBodyReader state(client.later[1].reply.body);
@@ -484,7 +495,32 @@ TEST_F(MatchScriptTest, AMatchThatEndsByItselfLeavesAWatcherOffTheBoard)
         int32_t value = 0;
         ASSERT_TRUE(state.U8(loading) && state.I32(value) && state.U8(over));
         EXPECT_EQ(over, 1u);
+        if (player) {
+            LobbyBodyReader gold(client.later[3].reply.body);
+            std::string user;
+            uint32_t kind = 9, amount = 0;
+            ASSERT_TRUE(gold.UserId(user) && gold.U32(kind) && gold.U32(amount));
+            EXPECT_EQ(user, "10001");
+            EXPECT_EQ(amount, 120u);
+        }
     }
+}
+
+// The goal ends the match before its time: the catch marks the end put off to the time limit as
+// not to be sent, and the next match's ready puts a new one off.
+TEST_F(MatchScriptTest, TheGoalEndsTheMatchBeforeItsTimeLimit)
+{
+    Answer(2413, {});
+    ASSERT_FALSE(client.later.empty());
+    EXPECT_FALSE(client.matchEnded);
+    const localserver::LobbyOutcome caught = Answer(2383, Catch(localserver::MatchOtherGuid(scenario)));
+    const std::vector<uint16_t> codes = ScriptCodes(caught);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 2412), codes.end()) << "no game over on the goal";
+    EXPECT_TRUE(client.matchEnded);
+    client.later.clear();
+    Answer(2413, {});
+    EXPECT_FALSE(client.matchEnded);
+    EXPECT_EQ(client.later.size(), 4u);
 }
 
 // The switches act after the request they name, and only after a request that read.

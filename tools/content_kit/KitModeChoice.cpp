@@ -129,6 +129,8 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     AddText(lobby, s + ".bgstar.text02", {810, 95, 900, 118});
     AddClip(lobby, s + ".bgstar.bgForcegroup.btnadd01", {900, 95, 935, 130});
     lobby.buttons.insert(s + ".bgstar.bgForcegroup.btnadd01");
+    // The way back to the screen that opened the choice (the dialog base's "btnback").
+    AddButton(lobby, s + ".btnback", {16, 16, 76, 76});
     AddClip(lobby, s + ".bgtop", {300, 86, 660, 124});
     AddText(lobby, s + ".bgtop.text", {300, 90, 660, 120});
     AddRoomCreationClips(lobby);

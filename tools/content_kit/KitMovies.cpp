@@ -14,6 +14,7 @@
 #include "KitMenuBar.h"
 #include "KitStore.h"
 #include "KitModeChoice.h"
+#include "KitTaskPanel.h"
 #include "KitInMatch.h"
 #include "KitMatchEnd.h"
 #include "KitMatchGoal.h"
@@ -294,6 +295,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
     AddModeChoiceClips(lobby);
+    AddTaskPanelClips(lobby);
     AddStoryClips(lobby);
     AddHallClips(lobby);
     AddWaitingRoomClips(lobby);

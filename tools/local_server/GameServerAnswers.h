@@ -14,6 +14,8 @@ namespace localserver {
 struct LaterReply {
     unsigned ms = 0;
     LobbyReply reply;
+    // Part of the match's end at its time limit: dropped once the match ended otherwise.
+    bool matchEnd = false;
 };
 
 // What the game service knows of one connection.
@@ -32,6 +34,8 @@ struct GameClient {
     int64_t reefgemsSpent = 0;
     // Replies an answer put off; the server takes them over and sends them when they are due.
     std::vector<LaterReply> later;
+    // The match ended by its goal: the end put off to its time limit is not to be sent.
+    bool matchEnded = false;
     // The resumes the scripted tower-defence match has had (its rounds go by them).
     int towerResumes = 0;
     // The fish this connection locked against breaking, by id.

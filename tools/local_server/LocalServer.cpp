@@ -79,7 +79,12 @@ struct LocalServer::Connection {
     wire::Encoder encoder{kRunLengthCoding};
     GameClient game;
     // Put-off replies with the time each is due, in the order they were put off.
-    std::vector<std::pair<LocalServer::TimePoint, LobbyReply>> due;
+    struct Due {
+        LocalServer::TimePoint at;
+        LobbyReply reply;
+        bool matchEnd = false;
+    };
+    std::vector<Due> due;
     LobbyUser user;
     LocalServer::TimePoint heard; // when it last sent something (or connected)
 
@@ -177,8 +182,8 @@ int LocalServer::WaitUntilDue(int waitMs) const
 {
     const TimePoint now = m_clock();
     for (const auto& c : m_connections)
-        for (const auto& [at, reply] : c->due) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - now).count();
+        for (const Connection::Due& d : c->due) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(d.at - now).count();
             waitMs = int(std::clamp<int64_t>(left, 0, waitMs));
         }
     return waitMs;
@@ -191,14 +196,20 @@ void LocalServer::SendDue()
         if (c->closed)
             continue;
         const std::string who = ServiceName(c->service) + std::to_string(c->id);
-        auto first = c->due.begin();
-        for (; first != c->due.end() && first->first <= now; ++first) {
+        // Every reply that is due goes, in the order put off; a long wait (a match's time limit)
+        // holds back none of the shorter ones put off after it.
+        std::vector<Connection::Due> waiting;
+        for (Connection::Due& d : c->due) {
+            if (d.at > now) {
+                waiting.push_back(std::move(d));
+                continue;
+            }
             char code[8];
-            std::snprintf(code, sizeof code, "0x%04X", first->second.opcode);
+            std::snprintf(code, sizeof code, "0x%04X", d.reply.opcode);
             m_log.Line(who + " -> " + code + " (put off)");
-            SendPacket(*c, first->second);
+            SendPacket(*c, d.reply);
         }
-        c->due.erase(c->due.begin(), first);
+        c->due.swap(waiting);
     }
 }
 
@@ -346,8 +357,10 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
                                        : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address,
                                                      &m_ledger);
         Reply(c, who, outcome, packet.opcode);
+        if (c.game.matchEnded)
+            std::erase_if(c.due, [](const Connection::Due& d) { return d.matchEnd; });
         for (LaterReply& later : c.game.later)
-            c.due.emplace_back(m_clock() + std::chrono::milliseconds(later.ms), std::move(later.reply));
+            c.due.push_back({m_clock() + std::chrono::milliseconds(later.ms), std::move(later.reply), later.matchEnd});
         c.game.later.clear();
     }
     if (c.decoder.Broken())

@@ -8,6 +8,8 @@
 #include "MatchSpells.h"
 #include "RequestFields.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -205,16 +207,35 @@ static std::vector<uint8_t> MatchScoreBoard(const Scenario& s, const GameClient&
     return board.bytes();
 }
 
-// The count-down starts with both players on the board. A match that ends by itself sends its
-// last board and the game over that long after.
+// What the match earned the client, after its game over: the experience, then the gold (its kind,
+// its amount), which the settlement waits for.
+static void MatchEarnings(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
+{
+    out.push_back({MATCH_EXP_GAIN, LobbyBody().U32(uint32_t(s.Number("match.exp_gain"))).U8(0).bytes()});
+    out.push_back({MATCH_MONEY_GAIN,
+                   LobbyBody().UserId(c.userId).U32(0).U32(uint32_t(s.Number("match.gold_gain"))).bytes()});
+}
+
+// The count-down starts with both players on the board. The match ends by itself at its time limit
+// after the count-down ("match.ends_after_ms" sets another time; no limit and no time: only its
+// goal ends it) unless the goal ended it first: the last board, the game over and, for a player,
+// what the match earned.
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_STATE, MatchState(s, true, false)});
     out.push_back({MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)});
-    if (const int64_t ends = s.Number("match.ends_after_ms"); ends > 0) {
-        c.later.push_back({unsigned(ends), {MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)}});
-        c.later.push_back({unsigned(ends), {MATCH_STATE, MatchState(s, false, true)}});
-    }
+    c.matchEnded = false;
+    int64_t ends = s.Number("match.ends_after_ms");
+    if (const int64_t limit = s.Number("match.time_limit_ms"); ends <= 0 && limit > 0)
+        ends = std::max<int64_t>(s.Number("match.countdown_ms"), 0) + limit;
+    if (ends <= 0 || ends > INT32_MAX)
+        return true;
+    std::vector<LobbyReply> end = {{MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)},
+                                   {MATCH_STATE, MatchState(s, false, true)}};
+    if (!c.watching)
+        MatchEarnings(s, c, end);
+    for (LobbyReply& reply : end)
+        c.later.push_back({unsigned(ends), std::move(reply), true});
     return true;
 }
 
@@ -271,11 +292,10 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
         out.push_back(MatchLevelUpdate(eater, level, uint32_t(s.Number("match.exp_before")),
                                        uint32_t(s.Number("match.exp_next"))));
     out.push_back({MATCH_STATE, MatchState(s, false, true)});
-    // What the match earned the client, after the game over: the experience, then the gold (its
-    // kind, its amount), which the settlement waits for, the item it gave and the level it raised.
-    out.push_back({MATCH_EXP_GAIN, LobbyBody().U32(uint32_t(s.Number("match.exp_gain"))).U8(0).bytes()});
-    out.push_back({MATCH_MONEY_GAIN,
-                   LobbyBody().UserId(c.userId).U32(0).U32(uint32_t(s.Number("match.gold_gain"))).bytes()});
+    // The goal ended the match: its end at the time limit is not sent.
+    c.matchEnded = true;
+    // Then the earnings, the item the match gave and the level it raised.
+    MatchEarnings(s, c, out);
     if (const auto count = uint32_t(s.Number("match.item_count")); count != 0)
         out.push_back({MATCH_GET_ITEM, LobbyBody().U32(uint32_t(s.Number("match.item_id"))).U32(count).bytes()});
     if (levelUp)

@@ -2,7 +2,9 @@
 
 #include "LobbyRecord.h"
 #include "RequestFields.h"
+#include "RoomAnswers.h"
 
+#include <climits>
 #include <cstdlib>
 
 namespace localserver {
@@ -17,6 +19,7 @@ constexpr uint16_t kStartMatchingReply = 0x21A4;
 constexpr uint16_t kTeamStatus = 0x219F;
 constexpr uint8_t kMatchingNotice = 3;
 constexpr uint8_t kMatchResult = 5;
+constexpr uint8_t kTeamRoomResult = 7;
 constexpr uint32_t kRatingAttr = 1000;
 constexpr uint8_t kInt32Tag = 2;
 constexpr uint32_t kCallersTeam = 1;
@@ -121,6 +124,13 @@ bool AnswerStartMatching(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
         team.End();
     }
     out.push_back({kTeamStatus, b.bytes()});
+    // The room made for the matched teams, which the client then joins: the scenario's game room.
+    if (const int64_t room = s.Number("matching.room"); room > 0 && room <= INT32_MAX) {
+        LobbyBody made;
+        made.U8(kTeamRoomResult).I32(0);
+        WriteRoomRecord(made, s, uint32_t(room));
+        out.push_back({kTeamStatus, made.bytes()});
+    }
     return true;
 }
 

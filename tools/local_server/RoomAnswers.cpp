@@ -73,32 +73,6 @@ const HallRoom* FindHallRoom(const std::vector<HallRoom>& hall, const Scenario& 
     return it == hall.end() ? nullptr : &*it;
 }
 
-// A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
-// two numbers, the integer attributes (kind; for a game room the game mode, and its difficulty and
-// a contest's kind and id when it has them), flags, number. A listed hall room is written as the
-// scenario lists it.
-void WriteRoomRecord(LobbyBody& b, const Scenario& s, uint32_t roomId)
-{
-    const std::vector<HallRoom> hall = ScenarioHallRooms(s);
-    if (const HallRoom* listed = FindHallRoom(hall, s, roomId)) {
-        WriteHallRoom(b, *listed);
-        return;
-    }
-    const int32_t kind = ScenarioRoomKind(s, roomId);
-    std::vector<std::pair<uint32_t, int32_t>> attrs = {{1, kind}};
-    if (kind == ROOM_KIND_GAME) {
-        attrs.emplace_back(2, int32_t(s.Number("rooms.game_mode")));
-        for (const auto& [key, name] : {std::pair<uint32_t, const char*>{7, "rooms.difficulty"},
-                                        {12, "rooms.contest_kind"}, {13, "rooms.contest"}})
-            if (const auto value = int32_t(s.Number(name)); value != 0)
-                attrs.emplace_back(key, value);
-    }
-    b.U32(roomId).I32(int32_t(s.Number("rooms.capacity"))).Str("").U16(0).UserId("").I32(1).I32(0).I32(0);
-    b.U32(uint32_t(attrs.size()));
-    for (const auto& [key, value] : attrs)
-        b.U32(key).U8(1).I32(value);
-    b.U32(0).I32(0);
-}
 
 // A friend the scenario puts in a room: "user/room/name" entries of "rooms.friends".
 struct FriendRoom {
@@ -152,6 +126,33 @@ bool ReadSearchConditions(FieldLog& f, int32_t& kind)
 }
 
 } // namespace
+
+// A room as the lobby describes it: id, capacity, lobby address and port, owner, member count,
+// two numbers, the integer attributes (kind; for a game room the game mode, and its difficulty and
+// a contest's kind and id when it has them), flags, number. A listed hall room is written as the
+// scenario lists it.
+void WriteRoomRecord(authoring::LobbyBody& b, const Scenario& s, uint32_t roomId)
+{
+    const std::vector<HallRoom> hall = ScenarioHallRooms(s);
+    if (const HallRoom* listed = FindHallRoom(hall, s, roomId)) {
+        WriteHallRoom(b, *listed);
+        return;
+    }
+    const int32_t kind = ScenarioRoomKind(s, roomId);
+    std::vector<std::pair<uint32_t, int32_t>> attrs = {{1, kind}};
+    if (kind == ROOM_KIND_GAME) {
+        attrs.emplace_back(2, int32_t(s.Number("rooms.game_mode")));
+        for (const auto& [key, name] : {std::pair<uint32_t, const char*>{7, "rooms.difficulty"},
+                                        {12, "rooms.contest_kind"}, {13, "rooms.contest"}})
+            if (const auto value = int32_t(s.Number(name)); value != 0)
+                attrs.emplace_back(key, value);
+    }
+    b.U32(roomId).I32(int32_t(s.Number("rooms.capacity"))).Str("").U16(0).UserId("").I32(1).I32(0).I32(0);
+    b.U32(uint32_t(attrs.size()));
+    for (const auto& [key, value] : attrs)
+        b.U32(key).U8(1).I32(value);
+    b.U32(0).I32(0);
+}
 
 int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId)
 {

@@ -9,6 +9,7 @@
 // result for an absent user. A client that joins the game room to watch gets a join key that says
 // so, and the lobby pushes its watching state flag (and takes it back when it leaves).
 #include "LobbyAnswers.h"
+#include "authoring/LobbyBody.h"
 
 namespace localserver {
 
@@ -30,6 +31,9 @@ bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerLeaveRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerInvite(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerInviteReply(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+
+// A room's record (`RoomProperty`) as the lobby describes the scenario's room of that id.
+void WriteRoomRecord(authoring::LobbyBody& b, const Scenario& s, uint32_t roomId);
 
 // The kind of a scenario room id (a listed hall room's own); 0 for a room the scenario does not have.
 int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId);

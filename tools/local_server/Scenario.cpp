@@ -405,15 +405,18 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"store.late", "441:1000"},
     // The account's game modes ("id/required level/players/players to start[/group]", comma-separated), the
     // power and what a match of a mode costs ("id:cost"), and the modes' special items ("id:item").
-    {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1"},
+    // By default each tab of the mode choice has its modes: the solo dive (group 1), the hunt and the
+    // race (group 0), the melee and the pair battle (group 8) and the boss hunt (group 2).
+    {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1/1,3/1/8/2/8,6/1/4/2/8,39/1/4/1/2"},
     {"modes.power_max", "100"},
     {"modes.power_current", "100"},
     {"modes.power_costs", "16:5"},
     {"modes.special_items", "16:462"},
     // The story chapters' records ("chapter/player level required/stars required/lock", comma-separated)
     // and the energy a story level costs ("chapter:level:cost"; a level without one cannot be played).
-    {"story.chapters", ""},
-    {"story.level_costs", ""},
+    // By default the kit's two chapters are open and each of their levels costs 5.
+    {"story.chapters", "1/1/0/0,2/1/0/0"},
+    {"story.level_costs", "1:1:5,1:2:5,2:1:5,2:2:5"},
     // The medal items the profile shows (up to five, the first shown last).
     {"modes.medals", ""},
     // The honour levels ("trophy creature:points", comma-separated, from level 0) and the first
@@ -428,6 +431,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"matching.value", "3"},
     {"matching.opponents", "20002:Coral:1480,20003:Pearl:1510"},
     {"matching.rating", "1500"},
+    // The room made for the matched teams, which the client joins ("rooms.game_id"'s room); 0: none.
+    {"matching.room", "80"},
     {"game.kick_after", "0"},
     {"game.kick_code", "0"},
     // A notice (packet 152: an item given, with success) after the client's game packet of

@@ -169,6 +169,13 @@ public:
 class DlgTask : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // Its close button leads back to the screen that opened it.
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override
+    {
+        if (ch && ch->get_name() == "btnWindowClose" && IsChildOf(ch))
+            return BackToLastDlg();
+        return LobbyPlaceholderDlg::onClicked(path, ch, controller, cursor);
+    }
     int GetNewComerTaskNum() const { return m_newcomerTasks; }
     int GetNewComerCompletedNum() const { return m_newcomerCompleted; }
     int m_newcomerTasks = 0;
