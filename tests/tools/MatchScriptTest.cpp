@@ -987,3 +987,19 @@ TEST_F(MatchScriptTest, TheTeammateIsEatenAndRescuedAfterTheNamedRequest)
 }
 
 } // namespace
+
+// The fish's login sends the map; a ready while that map loads (a level's room readies its
+// player at once) brings no second map, which would start the match twice; a ready after the
+// load, for the room's next match, brings it.
+TEST_F(MatchScriptTest, AReadyWhileTheMapLoadsBringsNoSecondMap)
+{
+    const auto maps = [](const localserver::LobbyOutcome& o) {
+        return std::count_if(o.replies.begin(), o.replies.end(),
+                             [](const localserver::LobbyReply& r) { return r.opcode == 43; });
+    };
+    EXPECT_EQ(maps(Answer(39, LobbyBody().I64(int64_t(kScriptHero)).bytes())), 1);
+    EXPECT_EQ(maps(Answer(2410, LobbyBody().U8(1).bytes())), 0);
+    Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
+    EXPECT_EQ(maps(Answer(2410, LobbyBody().U8(1).bytes())), 1);
+    EXPECT_EQ(maps(Answer(2410, LobbyBody().U8(1).bytes())), 0);
+}

@@ -552,6 +552,8 @@ const KitText kEnglishTexts[] = {
     {2061, "Best: %s"},
     {2062, "This stage is closed"},
     {2063, "Reach level %s"},
+    // The tip after a lost story level.
+    {2080, "That level got away. A stronger fish or a few items may help: try it again!"},
     {2064, "Collect %s"},
     {2065, "Win stage %s"},
     // The in-match panels: the pause between rounds, the rebirth count-down and the item slots.

@@ -94,6 +94,8 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     AddText(lobby, w + ".bgtop.text", {320, 20, 640, 50});
     AddClip(lobby, w + ".bgroomnumber", {20, 60, 220, 100});
     AddText(lobby, w + ".bgroomnumber.txtroomnumber", {30, 68, 210, 92});
+    // The way back (the dialog base's "btnback") under its labelled group.
+    AddButton(lobby, w + ".btnback", {10, 10, 90, 56});
     AddClip(lobby, w + ".bgback", {10, 10, 90, 56});
     lobby.buttons.insert(w + ".bgback");
     AddText(lobby, w + ".bgback.txtopenroom", {14, 20, 86, 46});

@@ -233,6 +233,7 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
         return true;
     }
     out.push_back(LoadMap(s, client));
+    client.mapLoading = true;
     return true;
 }
 
@@ -255,11 +256,13 @@ bool CheckReady(const Scenario& s, GameClient& client, FieldLog& f, std::vector<
     f.U8("ready");
     if (!f.Ok())
         return false;
-    if (f.LastNumber() == 0)
+    // A ready while the map already sent is loading (the fish's login sent it) is answered.
+    if (f.LastNumber() == 0 || client.mapLoading)
         return true;
     const int64_t countDown = s.Number("room.ready_ms");
     if (countDown <= 0) {
         out.push_back(LoadMap(s, client));
+        client.mapLoading = true;
         return true;
     }
     out.push_back(RoomPlayersReady(s, client));
@@ -368,6 +371,7 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     f.U8("flag_a").U8("flag_b");
     if (!f.Ok())
         return false;
+    c.mapLoading = false;
     out.push_back({GAME_ENTER_MAP_RET,
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});

@@ -34,6 +34,8 @@ struct GameClient {
     int64_t reefgemsSpent = 0;
     // Replies an answer put off; the server takes them over and sends them when they are due.
     std::vector<LaterReply> later;
+    // The map was sent and its load is not finished yet: a ready meanwhile brings no second map.
+    bool mapLoading = false;
     // The match ended by its goal: the end put off to its time limit is not to be sent.
     bool matchEnded = false;
     // The resumes the scripted tower-defence match has had (its rounds go by them).

@@ -1,0 +1,330 @@
+// The demo played as a person plays it, by taps on what the screens show (each at the centre of
+// the clip's own bounds): login, the home screen's Play, the story chapter's first stage, its
+// card's enter, the match to its time limit, the results and home again; Games, Team, the room's
+// matching, the team match, its podium, the room and home again; and the way back from each screen
+// the home screen's menu opens.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+#include "TapRoad.h"
+
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGameLevel.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgSubmenu.h"
+#include "Game/menu/DlgWaiting.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "fplayer/src/fplayer/character.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+using testkit::RoadStop;
+
+namespace playroad_e2e {
+
+// The clip and every clip above it are shown.
+bool Seen(const fplayer::character* ch)
+{
+    if (!ch)
+        return false;
+    for (const fplayer::character* c = ch; c; c = c->get_parent())
+        if (!c->m_visible)
+            return false;
+    return true;
+}
+
+bool NoWait()
+{
+    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+    return !waits || !waits->IsWaiting();
+}
+
+DlgAquarium* Home()
+{
+    return testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+}
+
+bool AtHome()
+{
+    DlgAquarium* home = Home();
+    Aquarium* tank = Aquarium::s_instance.get();
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    return home && home->IsShow() && NoWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
+           !menu->IsWindowAnimPlaying();
+}
+
+fplayer::character* PlayButton()
+{
+    DlgAquarium* home = Home();
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->GetButtons().empty())
+        return nullptr;
+    fplayer::character* play = menu->GetButtons()[0].btn;
+    return Seen(play) ? play : nullptr;
+}
+
+PlayGround* Ground()
+{
+    ObjectServer* server = ObjectServer::s_instance.get();
+    return server ? server->GetPlayGround() : nullptr;
+}
+
+fplayer::character* ShownLobbyClip(const std::string& path)
+{
+    fplayer::character* clip = testkit::LobbyClip(path);
+    return Seen(clip) ? clip : nullptr;
+}
+
+fplayer::character* ShownMatchClip(const char* path)
+{
+    fplayer::character* clip = testkit::MatchClip(path);
+    return Seen(clip) ? clip : nullptr;
+}
+
+bool PodiumShown()
+{
+    IGM* igm = IGM::s_instance.get();
+    DlgBase* podium = igm ? igm->GetDlg(IGM::DLG_GAME_PODIUM) : nullptr;
+    return podium && podium->IsShow();
+}
+
+const char* const kRoomBack = "LGM.waitgame.btnback";
+
+bool RoomShown()
+{
+    auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
+    return waiting && waiting->IsShow() && NoWait();
+}
+
+const char* const kModesBack = "LGM.modelchoosemode01.btnback";
+
+bool ModesShown()
+{
+    auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
+    return modes && modes->IsShow() && NoWait();
+}
+
+std::string AllLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+} // namespace playroad_e2e
+
+TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 2000\nmatch.countdown_ms = 1000\n"));
+    const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
+    testkit::TapRoad road({
+        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        {"home", &AtHome, &PlayButton, ""},
+        {"story tab",
+         [&] {
+             auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
+             return modes && modes->IsShow() && NoWait() && ShownLobbyClip(stage);
+         },
+         [&] { return ShownLobbyClip(stage); }, "road_story_tab"},
+        {"level card",
+         [] {
+             auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
+             return card && card->IsShow() && NoWait();
+         },
+         [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
+        {"match",
+         [] {
+             PlayGround* ground = Ground();
+             return ground && ground->Playing();
+         },
+         nullptr, ""},
+        {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
+        {"results", [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext") != nullptr; },
+         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results"},
+        // Back in the lobby on the mode choice, with the tip a lost level brings.
+        {"tip", [] { return testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton, ""},
+        {"modes again", [] { return ModesShown() && ShownLobbyClip(kModesBack); },
+         [] { return ShownLobbyClip(kModesBack); }, ""},
+        {"home again", &AtHome, nullptr, ""},
+    });
+    run.PaceFrames(1, 4000);
+    run.EachFrame(1, 4000, [&](EndToEndRun::Frame& now) { road.Step(now); });
+    std::string screens;
+    run.EachFrame(1, 4000, [&](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    run.StopWhen([&] { return road.Done(); }, 60);
+    ASSERT_EQ(run.RunClient(4000), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
+                             << AllLines(run.ServerLines());
+    const std::string mismatches = road.CompareFrames();
+    EXPECT_TRUE(mismatches.empty()) << mismatches;
+}
+
+namespace playroad_e2e {
+
+fplayer::character* GamesButton()
+{
+    DlgAquarium* home = Home();
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->GetButtons().size() < 2)
+        return nullptr;
+    fplayer::character* games = menu->GetButtons()[1].btn;
+    return Seen(games) ? games : nullptr;
+}
+
+// The submenu's button of the entry with that id, once it shows.
+fplayer::character* SubmenuButton(int id)
+{
+    auto* submenu = testkit::LobbyDlg<DlgSubmenu>(DlgAquarium::kSubmenuSlot);
+    if (!submenu || !submenu->IsShow())
+        return nullptr;
+    const std::vector<st_submenu_data>& entries = submenu->GetEntries();
+    for (int i = 0; i < DlgSubmenu::kSlots; ++i) {
+        const st_item& slot = submenu->GetSlot(i);
+        if (slot.dataIndex >= 0 && size_t(slot.dataIndex) < entries.size() && entries[size_t(slot.dataIndex)].id == id &&
+            Seen(slot.btn))
+            return slot.btn;
+    }
+    return nullptr;
+}
+
+fplayer::character* ModeBall(int slot)
+{
+    auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
+    if (!modes || !modes->IsShow())
+        return nullptr;
+    fplayer::character* ball = modes->GetBall(slot).btnMode;
+    return Seen(ball) ? ball : nullptr;
+}
+
+} // namespace playroad_e2e
+
+TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 2000\nmatch.countdown_ms = 1000\ngame.character_level = 12\n"));
+    testkit::TapRoad road({
+        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        {"home", &AtHome, &GamesButton, ""},
+        {"games", [] { return NoWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); }, ""},
+        {"team tab", [] { return NoWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
+        {"room",
+         [] {
+             auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
+             return waiting && waiting->IsShow() && NoWait() && ShownLobbyClip("LGM.waitgame.btnready01");
+         },
+         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
+        {"match",
+         [] {
+             PlayGround* ground = Ground();
+             return ground && ground->Playing();
+         },
+         nullptr, ""},
+        {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
+        // The team's podium, which offers to share its picture: the box's other button declines.
+        {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
+         &testkit::ShownMessageButton, "road_team_podium"},
+        // The podium gives way to the room by its count-down; the room's back leads home.
+        {"room again", [] { return RoomShown() && ShownLobbyClip(kRoomBack); },
+         [] { return ShownLobbyClip(kRoomBack); }, ""},
+        {"home again", &AtHome, nullptr, ""},
+    });
+    run.PaceFrames(1, 4000);
+    run.EachFrame(1, 4000, [&](EndToEndRun::Frame& now) { road.Step(now); });
+    std::string screens;
+    run.EachFrame(1, 4000, [&](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    run.StopWhen([&] { return road.Done(); }, 60);
+    // The results stay up 3 s instead of 30: the road is the same, only shorter.
+    const int resultWait = _default_result_wait_time;
+    _default_result_wait_time = 3000;
+    const int status = run.RunClient(4000);
+    _default_result_wait_time = resultWait;
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
+                             << AllLines(run.ServerLines());
+    const std::string mismatches = road.CompareFrames();
+    EXPECT_TRUE(mismatches.empty()) << mismatches;
+}
+
+namespace playroad_e2e {
+
+fplayer::character* MenuButton(size_t index)
+{
+    DlgAquarium* home = Home();
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->GetButtons().size() <= index)
+        return nullptr;
+    fplayer::character* button = menu->GetButtons()[index].btn;
+    return Seen(button) ? button : nullptr;
+}
+
+// A screen the home screen's menu opens, and the way back its screen offers.
+struct WayBack {
+    const char* name;
+    size_t menuButton;
+    unsigned slot;
+    const char* back;
+};
+
+const WayBack kWaysBack[] = {
+    {"mode choice", 0, LGM::DLG_NEW_GAME_MODE, "LGM.modelchoosemode01.btnback"},
+    {"tasks", 4, DlgAquarium::kTaskSlot, "LGM.modeltask.btnWindowClose"},
+    {"shop", 2, 35, "LGM.moduleshop.btnback"},
+};
+
+bool ScreenShown(unsigned slot)
+{
+    DlgBase* screen = testkit::LobbyDlg<DlgBase>(slot);
+    return screen && screen->IsShow();
+}
+
+} // namespace playroad_e2e
+
+// Every screen the home screen's menu opens on the road has its way back, and it leads home: the
+// road stalls at the first screen whose back does not.
+TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("ways_back", "game.character_level = 12\n"));
+    std::vector<RoadStop> stops = {
+        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""}};
+    for (const WayBack& w : kWaysBack) {
+        const auto homeAgain = [] {
+            for (const WayBack& other : kWaysBack)
+                if (ScreenShown(other.slot))
+                    return false;
+            return AtHome();
+        };
+        stops.push_back({std::string("home before ") + w.name, homeAgain, [&w] { return MenuButton(w.menuButton); }, ""});
+        stops.push_back({w.name, [&w] { return ScreenShown(w.slot) && NoWait() && ShownLobbyClip(w.back); },
+                         [&w] { return ShownLobbyClip(w.back); }, ""});
+    }
+    stops.push_back({"home at last", &AtHome, nullptr, ""});
+    testkit::TapRoad road(std::move(stops));
+    run.PaceFrames(1, 1500);
+    run.EachFrame(1, 1500, [&](EndToEndRun::Frame& now) { road.Step(now); });
+    std::string screens;
+    run.EachFrame(1, 1500, [&](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    run.StopWhen([&] { return road.Done(); });
+    ASSERT_EQ(run.RunClient(1500), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
+                             << AllLines(run.ServerLines());
+    const std::string mismatches = road.CompareFrames();
+    EXPECT_TRUE(mismatches.empty()) << mismatches;
+}

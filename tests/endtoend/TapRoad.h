@@ -1,0 +1,59 @@
+#pragma once
+// A road through the client's screens walked as a person walks it: at each stop the road waits
+// for the stop's screen, lets it settle, takes its frame and taps the clip a person taps there,
+// at the centre of the clip's own bounds in the movie. Nothing calls a screen or the session.
+#include "EndToEndRun.h"
+#include "StartRoadSteps.h"
+#include "support/ImageCompare.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fplayer {
+class character;
+}
+
+namespace testkit {
+
+struct RoadStop {
+    std::string name;
+    // The stop's screen is up (and nothing is waiting on the server).
+    std::function<bool()> arrived;
+    // The clip a person taps there; empty: the road goes on by itself (the next screen comes
+    // without a tap).
+    std::function<fplayer::character*()> tap;
+    // The reference frame taken there ("" none).
+    std::string reference;
+};
+
+class TapRoad {
+public:
+    explicit TapRoad(std::vector<RoadStop> stops, uint64_t settleFrames = 12);
+
+    void Step(EndToEndRun::Frame& now);
+    bool Done() const { return m_next >= m_stops.size(); }
+    // The frame at which each stop was reached (0: not reached), in stop order.
+    const std::vector<uint64_t>& Reached() const { return m_reached; }
+    // "stop@frame" of the stops reached, then the first stop not reached.
+    std::string Walked() const;
+    // The frames taken at the stops with a reference, by stop index (empty image: not taken).
+    const std::vector<RgbaImage>& Frames() const { return m_frames; }
+    // Compares every frame taken with its reference; the mismatches, one line each.
+    std::string CompareFrames(int tolerance = 8, double share = 0.01) const;
+
+private:
+    std::vector<RoadStop> m_stops;
+    uint64_t m_settle;
+    size_t m_next = 0;
+    uint64_t m_arrived = 0;
+    ClipTap m_tap;
+    std::vector<uint64_t> m_reached;
+    std::vector<RgbaImage> m_frames;
+};
+
+// The names of the shown screens of the lobby, match and overlay menus (for failure messages).
+std::string ShownScreens();
+
+} // namespace testkit
