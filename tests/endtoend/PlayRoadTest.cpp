@@ -14,6 +14,7 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameLevel.h"
+#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/DlgWaiting.h"
@@ -325,6 +326,90 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
     ASSERT_EQ(run.RunClient(1500), 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
                              << AllLines(run.ServerLines());
+    const std::string mismatches = road.CompareFrames();
+    EXPECT_TRUE(mismatches.empty()) << mismatches;
+}
+
+namespace playroad_e2e {
+
+// The message box's text while it shows one, else empty.
+std::string ShownMessage()
+{
+    CGM* cgm = CGM::s_instance.get();
+    auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+    return box && box->IsShow() && !box->GetQueue().empty() ? box->GetQueue().front().text : "";
+}
+
+bool LoginShown()
+{
+    auto* login = testkit::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN);
+    return login && login->IsShow();
+}
+
+} // namespace playroad_e2e
+
+// The local server goes away mid-match: the loss is told, and once confirmed the client goes to the
+// login screen, every text it shows filled; with the server back, confirming the unreachable lobby
+// logs the kept account in again and leads home.
+TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("lost_road", "match.countdown_ms = 1000\n"));
+    const std::string httpPort = std::to_string(run.HttpPort());
+    const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
+    std::vector<std::string> messages;
+    bool stopped = false, restarted = false, loginWhileDown = false;
+    std::string restartError;
+    testkit::TapRoad road({
+        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        {"home", &AtHome, &PlayButton, ""},
+        {"story tab", [&] { return ModesShown() && ShownLobbyClip(stage); }, [&] { return ShownLobbyClip(stage); }, ""},
+        {"level card",
+         [] {
+             auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
+             return card && card->IsShow() && NoWait();
+         },
+         [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, ""},
+        {"match", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
+        {"lost", [&] { return stopped && testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton,
+         ""},
+        // The client's own request on the lost session was refused too.
+        {"refused", [&] { return ShownMessage() == "The server did not take the request."; }, &testkit::ShownMessageButton,
+         ""},
+        // On the login screen, the lobby it tries is not there yet.
+        {"unreachable", [&] { return LoginShown() && ShownMessage() == "The lobby cannot be reached."; },
+         &testkit::ShownMessageButton, "road_lobby_unreachable"},
+        {"home again", &AtHome, nullptr, ""},
+    });
+    run.PaceFrames(1, 3000);
+    run.EachFrame(1, 3000, [&](EndToEndRun::Frame& now) { road.Step(now); });
+    std::string screens;
+    run.EachFrame(1, 3000, [&](EndToEndRun::Frame&) {
+        screens = testkit::ShownScreens();
+        const std::string message = ShownMessage();
+        if (!message.empty() && (messages.empty() || messages.back() != message))
+            messages.push_back(message);
+        // The server goes once the match plays; it is back once the loss has been confirmed.
+        if (!stopped && road.Reached()[4]) {
+            run.StopServer();
+            stopped = true;
+        }
+        if (stopped && !restarted && road.Reached()[5] && LoginShown()) {
+            loginWhileDown = true;
+            restarted = run.StartServer(restartError, {"--http-port", httpPort});
+        }
+    });
+    run.StopWhen([&] { return road.Done(); });
+    ASSERT_EQ(run.RunClient(3000), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nmessages: "
+                             << testing::PrintToString(messages) << "\nrestart: " << restartError;
+    for (const std::string& message : messages)
+        EXPECT_EQ(message.rfind("Text ", 0), std::string::npos) << "a missing text: " << message;
+    EXPECT_EQ(messages.front(), "The connection to the server was lost.");
+    EXPECT_TRUE(loginWhileDown) << "the login screen came only with the server back";
+    EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_LOGIN_0", "user=\"10001\""}), "")
+        << "the server back saw no login";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
