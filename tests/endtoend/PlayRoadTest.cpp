@@ -286,6 +286,7 @@ const WayBack kWaysBack[] = {
     {"mode choice", 0, LGM::DLG_NEW_GAME_MODE, "LGM.modelchoosemode01.btnback"},
     {"tasks", 4, DlgAquarium::kTaskSlot, "LGM.modeltask.btnWindowClose"},
     {"shop", 2, 35, "LGM.moduleshop.btnback"},
+    {"bag", 7, 35, "LGM.moduleshop.btnback"},
 };
 
 bool ScreenShown(unsigned slot)

@@ -81,10 +81,10 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddClip(lobby, d + ".bgshop", {150, 14, 280, 62});
     AddButton(lobby, d + ".bgshop.btn", {154, 18, 276, 58});
     // The way back to the screen that opened the shop or the bag (the dialog base's "btnback"),
-    // with its label.
-    AddButton(lobby, d + ".btnback", {740, 590, 790, 636});
-    AddClip(lobby, d + ".bgback", {796, 592, 940, 636});
-    AddText(lobby, d + ".bgback.txtopenroom", {800, 600, 936, 628});
+    // with its label, under the preview, where neither face's list reaches.
+    AddButton(lobby, d + ".btnback", {20, 602, 70, 638});
+    AddClip(lobby, d + ".bgback", {76, 604, 280, 636});
+    AddText(lobby, d + ".bgback.txtopenroom", {80, 608, 276, 632});
     AddShopTabRow(lobby, d + ".bgtabseven", 7);
     AddShopTabRow(lobby, d + ".bgtabeight", 8);
     AddShopTabRow(lobby, d + ".bgtabfive", 6);
