@@ -141,13 +141,13 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
              auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
              return modes && modes->IsShow() && NoWait() && ShownLobbyClip(stage);
          },
-         [&] { return ShownLobbyClip(stage); }, "road_story_tab"},
+         [&] { return ShownLobbyClip(stage); }, ""},
         {"level card",
          [] {
              auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
              return card && card->IsShow() && NoWait();
          },
-         [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
+         [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, ""},
         {"match",
          [] {
              PlayGround* ground = Ground();
@@ -156,7 +156,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          nullptr, ""},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         {"results", [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext") != nullptr; },
-         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results"},
+         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, ""},
         // Back in the lobby on the mode choice, with the tip a lost level brings.
         {"tip", [] { return testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton, ""},
         {"modes again", [] { return ModesShown() && ShownLobbyClip(kModesBack); },
@@ -239,7 +239,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         // The team's podium, which offers to share its picture: the box's other button declines.
         {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
-         &testkit::ShownMessageButton, "road_team_podium"},
+         &testkit::ShownMessageButton, ""},
         // The podium gives way to the room by its count-down; the room's back leads home.
         {"room again", [] { return RoomShown() && ShownLobbyClip(kRoomBack); },
          [] { return ShownLobbyClip(kRoomBack); }, ""},
@@ -380,7 +380,7 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
          ""},
         // On the login screen, the lobby it tries is not there yet.
         {"unreachable", [&] { return LoginShown() && ShownMessage() == "The lobby cannot be reached."; },
-         &testkit::ShownMessageButton, "road_lobby_unreachable"},
+         &testkit::ShownMessageButton, ""},
         {"home again", &AtHome, nullptr, ""},
     });
     run.PaceFrames(1, 3000);
