@@ -1424,6 +1424,11 @@ TEST(TextFillerTest, FillsOnlyItsThreeConversions)
     char small[8];
     EXPECT_EQ(7u, FillText(small, sizeof small, "%s!", {std::string(100, 'x')}));
     EXPECT_EQ(std::string(7, 'x'), small);
+    // A character that does not fit whole is left out, not split.
+    const std::string fish = "\xE9\xB1\xBC"; // three bytes
+    EXPECT_EQ("ab", FillText("ab%s", {fish}, 4));
+    EXPECT_EQ("ab" + fish, FillText("ab%s%s", {fish, fish}, 7));
+    EXPECT_EQ(2u, FillText(small, 5, "ab%s", {fish}));
 }
 
 } // namespace

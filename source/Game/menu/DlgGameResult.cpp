@@ -23,6 +23,8 @@
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -288,7 +290,9 @@ void DlgGameResult::st_result_group::SetIncreaseItemVisible(bool visible)
     }
     const bool pearl = id == int(g_pearl_item_id);
     itemIcon = pearl ? "shell.png" : "";
-    const std::string name = ItemDisplayName(id);
+    kqv::string_t<512> itemName;
+    GetItemAttriName(id, itemName);
+    const std::string name = itemName.c_str();
     const eng::video::SColor plain(0);
     if (menu && txttitle02)
         menu->SetSWFText(txttitle02, FillText(CStringManager::GetString(1894), {name}).c_str(), plain);
@@ -890,9 +894,12 @@ bool DlgGameResult::onClicked(char*, const fplayer::character* ch, int, const Ro
     if (b < 0)
         return false;
     EndCounting();
+    g_bJoinRoomFromHall = false;
     Game* game = ResultGame();
     if (game)
         game->ResetSpecialTurnParam();
+    if (b == BTN_HALL)
+        g_bToGameHallDirectly = true;
     switch (b) {
     case BTN_SCORE_TABLE:
         Show(false);
