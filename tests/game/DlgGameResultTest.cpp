@@ -8,7 +8,7 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/GameMatch.h"
 #include "Game/data/ShopRows.h"

@@ -1,5 +1,5 @@
 // The download protocol's files and the updater's rounds against a local responder.
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/PatchFileManager.h"
 #include "Game/game/ResourceDownload.h"
 #include "Game/game/ResourceUpdater.h"
