@@ -34,6 +34,7 @@
 #include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/MenuPackFixture.h"
 #include "support/PortalResponder.h"
@@ -512,6 +513,12 @@ TEST_F(StartRoadTest, UntickedTermsRefuseTheLoginsAndDimOnlyThreeFrameButtons)
     Click(Clip("Dlglogin.btnAgreement"));
     EXPECT_TRUE(login->IsTermsAccepted());
     EXPECT_EQ(0, login->GetLoginButton(DlgLoginNew::BTN_QUICK)->get_current_frame());
+    // The light plays once up to its last frame and stays there.
+    fplayer::character* light = Clip("Dlglogin.btnAgreement.bglight");
+    ASSERT_NE(nullptr, light);
+    for (int i = 0; i < 7; ++i)
+        lgm->GetMovie()->GetRoot()->advance(1.0f / 30);
+    EXPECT_EQ(2, light->get_current_frame());
 }
 
 TEST_F(StartRoadTest, TheWelcomeLineFollowsTheConnectionAndGivesWayToThePanel)
