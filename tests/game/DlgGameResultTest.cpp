@@ -64,6 +64,10 @@ std::string SettlementMovie()
                              "displaycallback03", "displaycallback_mode"})
         m.Box(kBg + "." + clip, 100, 100, 200, 140, 4);
     m.Box(kBg + ".btncamera", 800, 380, 860, 420);
+    m.Text(kBg + ".bgcamera.text");
+    for (const char* mark : {"bgnewrecord01", "bgnewrecord02"})
+        m.Text(kBg + "." + mark + ".txtNicework01");
+    m.Box(kSet + ".bgblue", 0, 60, 960, 100);
     m.Box(kBg + ".chatbubble", 600, 330, 800, 370).Text(kBg + ".chatbubble.txtpopwaitchat");
     for (const char* part : {"chat_top", "chat_mid", "chat_bot01", "chat_bot02"})
         m.Box(kBg + ".chatbubble.chatpanel." + part, 600, 330, 800, 370);
@@ -304,6 +308,10 @@ TEST_F(DlgGameResultTest, SetUpRegistersTutorialClipsAndHidesSharingWhereThereIs
     EXPECT_EQ(Clip(kSet + ".result.btnnextgame01"), tuition->GetResponseTarget(9, 12)->main);
     EXPECT_FALSE(Clip(kBg + ".bgcameragroup")->m_visible);
     EXPECT_FALSE(Clip(kBg + ".bgcamera")->m_visible);
+    EXPECT_FALSE(Clip(kSet + ".bgblue")->m_visible);
+    EXPECT_EQ("ui54", Text(kBg + ".bgcamera.text"));
+    EXPECT_EQ("ui163", Text(kBg + ".bgnewrecord01.txtNicework01"));
+    EXPECT_EQ("ui163", Text(kBg + ".bgnewrecord02.txtNicework01"));
 }
 
 // The count-down shows whole seconds of the 30 s wait, 0 for the last one, and stops below -999 ms.

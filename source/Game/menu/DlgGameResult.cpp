@@ -357,6 +357,7 @@ bool DlgGameResult::Init()
     m_contestGold = 0;
     m_contestRewards.clear();
     g_bRefreshExpValue = false;
+    ResultSetShown(FindUnder("bgblue"), false);
     ResultSetShown(FindUnder("bgtop"), false);
     ShowScoreLabels(false);
     if (fplayer::character* groupBg = FindUnder("animeresult.bg"); groupBg && _app_sale_channel == "android_tencent") {
@@ -408,6 +409,11 @@ void DlgGameResult::_InitText()
     for (int b = 0; b < BTN_NUM; ++b)
         if (m_buttonTexts[b])
             m_pMenu->SetSWFText(m_buttonTexts[b], CStringManager::GetString(kResultButtonTexts[b]), plain);
+    if (fplayer::character* share = FindUnder("bgcamera.text"))
+        m_pMenu->SetSWFText(share, CStringManager::GetString(54), plain);
+    for (fplayer::character* mark : m_group.bgnewrecord)
+        if (fplayer::character* text = mark ? FindUnder("txtNicework01", mark) : nullptr)
+            m_pMenu->SetSWFText(text, CStringManager::GetString(163), plain);
     m_group.initText(*m_pMenu);
     // The gold value is empty again: the next gold is written whatever it was before.
     m_lastGold = -1;
