@@ -13,13 +13,11 @@
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/IGM.h"
-#include "Game/menu/MenuLGM.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <string>
 
 namespace matchendroads {
@@ -47,9 +45,6 @@ struct RoadEnd {
     uint64_t leftFrame = 0;       // the match was left
     uint64_t nextMatchFrame = 0;  // the room's next match loaded
     uint32_t nextMatchRoom = 0;
-    int pressed = DlgGameResult::BTN_NEXT_GAME; // the button the player taps
-    uint64_t hallFrame = 0;                     // back in the lobby with the hall in sight
-    bool homeShownWithHall = false;
 };
 
 PlayGround* Ground()
@@ -91,22 +86,16 @@ void FollowTheSettlement(RoadEnd& seen, uint64_t frame, Game& game)
         seen.nextLook = Look(settlement->m_buttonFrames[DlgGameResult::BTN_NEXT_GAME]);
     }
     if (seen.buttonsFrame && !seen.nextGameFrame && frame == seen.buttonsFrame + 5) {
-        settlement->onClicked(nullptr, settlement->m_buttons[seen.pressed], 0, RoradeVO::Cursor());
+        settlement->onClicked(nullptr, settlement->m_buttons[DlgGameResult::BTN_NEXT_GAME], 0, RoradeVO::Cursor());
         seen.nextGameFrame = frame;
         seen.returnStarted = game.m_bReturnToRoom;
     }
 }
 
-// Plays the scripted solo match to its settlement, taps `seen.pressed` there and follows the
-// client until `done` holds; the client's exit status.
-int PlaySoloMatch(RoadEnd& seen, testkit::RoadSeen& road, const std::function<bool()>& done,
-                  const std::function<void(uint64_t)>& afterLeaving = {})
+TEST(EndToEnd, ASoloMatchSettlesOnTheFullButtonsAndPlaysTheNextGame)
 {
     testkit::EndToEndRun run;
-    if (!run.Ok()) {
-        ADD_FAILURE() << "the content kit could not write its data directory";
-        return -1;
-    }
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     const std::string scenario = run.DataDir() + "/../solo.scenario";
     {
         std::ofstream out(scenario);
@@ -114,12 +103,11 @@ int PlaySoloMatch(RoadEnd& seen, testkit::RoadSeen& road, const std::function<bo
             << "game.character_level = 12\n";
     }
     std::string error;
-    if (!run.StartServer(error, {"--scenario", scenario})) {
-        ADD_FAILURE() << error;
-        return -1;
-    }
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
 
     constexpr uint64_t kLastFrame = 5000;
+    testkit::RoadSeen road;
+    RoadEnd seen;
     testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
         // The road searches its room without the mode screen, which would have set the mode.
@@ -145,8 +133,6 @@ int PlaySoloMatch(RoadEnd& seen, testkit::RoadSeen& road, const std::function<bo
                 seen.nextMatchFrame = frame.number;
                 seen.nextMatchRoom = session.m_gameRoom.m_roomId;
             }
-            if (seen.leftFrame && afterLeaving)
-                afterLeaving(frame.number);
             return;
         }
         const bool played = seen.playingFrame != 0;
@@ -154,21 +140,14 @@ int PlaySoloMatch(RoadEnd& seen, testkit::RoadSeen& road, const std::function<bo
         if (!played && seen.playingFrame)
             _i_client_camera_control_time = 400; // a short slow motion after the game over
     });
-    run.StopWhen(done);
+    run.StopWhen([&] { return seen.nextMatchFrame != 0; });
     const int resultWait = _default_result_wait_time;
-    // Only the tapped button may take the player on: the results' wait outlasts the run.
+    // Only the next game may take the player back: the results' wait outlasts the run.
     _default_result_wait_time = 600000;
     const int status = run.RunClient(kLastFrame);
     _default_result_wait_time = resultWait;
     RestoreMatchTuning();
-    return status;
-}
-
-TEST(EndToEnd, ASoloMatchSettlesOnTheFullButtonsAndPlaysTheNextGame)
-{
-    testkit::RoadSeen road;
-    RoadEnd seen;
-    ASSERT_EQ(PlaySoloMatch(seen, road, [&] { return seen.nextMatchFrame != 0; }), 0);
+    ASSERT_EQ(status, 0);
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started";
     ASSERT_NE(seen.catchFrame, 0u) << "the match never played (playing from " << seen.playingFrame << ")";
@@ -188,34 +167,6 @@ TEST(EndToEnd, ASoloMatchSettlesOnTheFullButtonsAndPlaysTheNextGame)
     ASSERT_NE(seen.leftFrame, 0u) << "the match was never left";
     ASSERT_NE(seen.nextMatchFrame, 0u) << "the room's next match never loaded";
     EXPECT_EQ(seen.nextMatchRoom, road.gameRoom) << "the next game is played in the same room";
-}
-
-// The settlement's hall button leaves the match for the lobby's game hall, not the home screen.
-TEST(EndToEnd, TheSettlementsHallButtonLandsInTheHall)
-{
-    testkit::RoadSeen road;
-    RoadEnd seen;
-    seen.pressed = DlgGameResult::BTN_HALL;
-    bool stillShown = false;
-    uint64_t lastFrame = 0;
-    const auto inLobby = [&](uint64_t frame) {
-        lastFrame = frame;
-        LGM* lgm = LGM::s_instance.get();
-        DlgBase* hall = lgm ? lgm->GetDlg(LGM::DLG_HALL) : nullptr;
-        const bool shown = hall && hall->IsShow();
-        if (!seen.hallFrame && shown)
-            seen.hallFrame = frame;
-        stillShown = shown;
-    };
-    ASSERT_EQ(PlaySoloMatch(seen, road, [&] { return seen.hallFrame != 0 && lastFrame >= seen.hallFrame + 30; },
-                            inLobby),
-              0);
-    ASSERT_NE(seen.buttonsFrame, 0u) << "the settlement never showed its buttons";
-    EXPECT_EQ(seen.hallLook, 0) << "the hall is open at level 12";
-    ASSERT_NE(seen.leftFrame, 0u) << "the match was never left";
-    EXPECT_NE(seen.hallFrame, 0u) << "the lobby came back without the hall";
-    EXPECT_TRUE(stillShown) << "the hall stays in sight";
-    EXPECT_EQ(seen.nextMatchFrame, 0u);
 }
 
 } // namespace matchendroads

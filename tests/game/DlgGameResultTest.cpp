@@ -246,6 +246,30 @@ TEST_F(DlgGameResultTest, ButtonsByResultTypeAndLevel)
 }
 
 // The score table and back: the final numbers show again without rolling.
+// Every leave button ends the hall's join; the hall button alone asks the lobby for the hall,
+// even while it is still closed.
+TEST_F(DlgGameResultTest, TheHallButtonAsksTheLobbyForTheHall)
+{
+    user->m_level = 9; // the hall button is off: the dialog stays
+    result->SetResultType(1);
+    const struct {
+        const char* button;
+        bool hall;
+    } rows[] = {{"btnnextgame02", true}, {"btnnextgame05", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.button);
+        result->Show(true);
+        result->ShowResultButton(true);
+        g_bJoinRoomFromHall = true;
+        g_bToGameHallDirectly = false;
+        result->onClicked(nullptr, Clip(kSet + ".result." + r.button), 0, RoradeVO::Cursor());
+        EXPECT_EQ(r.hall, g_bToGameHallDirectly);
+        EXPECT_FALSE(g_bJoinRoomFromHall);
+        result->Show(false);
+    }
+    g_bToGameHallDirectly = false;
+}
+
 TEST_F(DlgGameResultTest, BackFromTheScoreTableKeepsTheFinalNumbers)
 {
     Levels(5, 10, 100, 5, 10, 100);
