@@ -1,6 +1,6 @@
 // Arbitrary bytes as the per-device settings file: loaded, read back through a small buffer,
 // saved and loaded again; the second load must give the same settings.
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/MenuLGM.h"
 #include "driver/Seeds.h"
 

@@ -5,7 +5,7 @@
 // mode screen does; everything else runs on the client's own frames.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"

@@ -7,7 +7,7 @@
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"

@@ -6,7 +6,7 @@
 #include "RoadToMap.h"
 
 #include "Game/app/ApplicationImpl.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameResMgr.h"
 #include "Game/game/GameWorld.h"

@@ -3,7 +3,7 @@
 // reply in its full and short orders.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
@@ -309,9 +309,12 @@ TEST_F(AccountAchievementsTest, TheFullTaskReplyRebuildsEveryGroup)
     EXPECT_EQ("11 11 10 ", States(2));
     EXPECT_EQ("10 ", States(4));
     EXPECT_EQ("00 11 ", States(3));
+    // Twelve progress values, more than a task keeps: its progress is refused whole, and the
+    // entries after it are read in place.
     const AchievementRecord& five = (*game->GetVecTask(3))[0];
-    EXPECT_EQ(10, five.Col(AchievementRecord::COL_CONDITIONS));
-    EXPECT_EQ(0x01010101, five.values[9]);
+    EXPECT_EQ(1, five.Col(AchievementRecord::COL_CONDITIONS));
+    EXPECT_EQ(0, five.values[0]);
+    EXPECT_EQ(0, five.values[9]);
     EXPECT_EQ(99, five.Col(56));
     EXPECT_EQ(44, (*game->GetVecTask(3))[1].Col(56));
     EXPECT_EQ((std::vector<uint32_t>{12, 12}), Ids(*game->GetVecTask(101)));

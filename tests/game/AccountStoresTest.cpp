@@ -3,7 +3,7 @@
 // leaves.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"

@@ -14,7 +14,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "ModelTestFixture.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"

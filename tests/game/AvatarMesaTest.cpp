@@ -3,7 +3,7 @@
 // skinned body and on a modular-skin fin, its head item on the head dummy, and its bent pose.
 #include "support/ResFileManagerListener.h"
 #include "Game/game/entities/Entity.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/AvatarModel.h"

@@ -4,7 +4,7 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/game/entities/EntityCamera.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/AvatarModel.h"

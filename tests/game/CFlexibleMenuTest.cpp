@@ -9,6 +9,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -101,8 +102,6 @@ protected:
     void TearDown() override
     {
         TuitionParser::s_loaded.clear();
-        FeatureCountsStandin::s_unreadMails = 0;
-        FeatureCountsStandin::s_boardMessages = 0;
         CloseLobby();
         __menu_cur_anim_frame = 9;
         init_flexible_menu_to_zero_frame = true;
@@ -313,11 +312,12 @@ TEST_F(CFlexibleMenuTest, OpenButtonsOpenTheirScreensOverTheHome)
     EXPECT_TRUE(home->IsShow()) << "the task screen keeps the home shown";
 }
 
-TEST_F(CFlexibleMenuTest, TheMailBadgeCountsMailsAndMessagesOnceUnlocked)
+TEST_F(CFlexibleMenuTest, TheMailBadgeCountsTheBoardsNewMessagesOnceUnlocked)
 {
     const std::string badge = kMenu + ".menubtn05.bgtip01";
-    FeatureCountsStandin::s_unreadMails = 2;
-    FeatureCountsStandin::s_boardMessages = 1;
+    auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
+    ASSERT_NE(nullptr, board);
+    board->SetNewVisitInfoCountSWFText(3);
     menu->SetLockButtonState(); // level 5: mail (need 5) still locked
     Clip(badge)->m_visible = true;
     Frame();
@@ -327,8 +327,7 @@ TEST_F(CFlexibleMenuTest, TheMailBadgeCountsMailsAndMessagesOnceUnlocked)
     Frame();
     EXPECT_TRUE(Clip(badge)->m_visible);
     EXPECT_EQ("3", Text(badge + ".txtnews"));
-    FeatureCountsStandin::s_unreadMails = 0;
-    FeatureCountsStandin::s_boardMessages = 0;
+    board->SetNewVisitInfoCountSWFText(0);
     Frame();
     EXPECT_FALSE(Clip(badge)->m_visible);
 }

@@ -1,6 +1,6 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Common/terrain/BinTree.h"
-#include "Game/app/ConsoleStandins.h"
+#include "Game/app/ConsoleFlags.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/engine/3d/Display.h"

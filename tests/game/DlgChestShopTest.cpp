@@ -245,6 +245,15 @@ TEST_F(DlgChestShopTest, TabLayoutsFollowTheFishOnSaleAndTheChannel)
     EXPECT_EQ(2, shop->m_curTab) << "the bag opens on all items";
 }
 
+// A VIP reminder that is due is given by the shop's frames too.
+TEST_F(DlgChestShopTest, TheShopsFramesGiveADueVipReminder)
+{
+    game->m_bShowVipTip = true;
+    shop->DisplayShop();
+    Frames(1);
+    EXPECT_FALSE(game->m_bShowVipTip);
+}
+
 // Ten hot goods arrive in three pages, one request at a time; then nothing more is asked.
 TEST_F(DlgChestShopTest, ATabPagesItsGoodsFourAtATimeUntilItsTotal)
 {

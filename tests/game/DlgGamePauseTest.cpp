@@ -9,7 +9,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/GamepadMgr.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "ModelTestFixture.h"

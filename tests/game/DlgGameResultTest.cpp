@@ -8,7 +8,7 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/GameMatch.h"
 #include "Game/data/ShopRows.h"
@@ -64,6 +64,10 @@ std::string SettlementMovie()
                              "displaycallback03", "displaycallback_mode"})
         m.Box(kBg + "." + clip, 100, 100, 200, 140, 4);
     m.Box(kBg + ".btncamera", 800, 380, 860, 420);
+    m.Text(kBg + ".bgcamera.text");
+    for (const char* mark : {"bgnewrecord01", "bgnewrecord02"})
+        m.Text(kBg + "." + mark + ".txtNicework01");
+    m.Box(kSet + ".bgblue", 0, 60, 960, 100);
     m.Box(kBg + ".chatbubble", 600, 330, 800, 370).Text(kBg + ".chatbubble.txtpopwaitchat");
     for (const char* part : {"chat_top", "chat_mid", "chat_bot01", "chat_bot02"})
         m.Box(kBg + ".chatbubble.chatpanel." + part, 600, 330, 800, 370);
@@ -242,6 +246,30 @@ TEST_F(DlgGameResultTest, ButtonsByResultTypeAndLevel)
 }
 
 // The score table and back: the final numbers show again without rolling.
+// Every leave button ends the hall's join; the hall button alone asks the lobby for the hall,
+// even while it is still closed.
+TEST_F(DlgGameResultTest, TheHallButtonAsksTheLobbyForTheHall)
+{
+    user->m_level = 9; // the hall button is off: the dialog stays
+    result->SetResultType(1);
+    const struct {
+        const char* button;
+        bool hall;
+    } rows[] = {{"btnnextgame02", true}, {"btnnextgame05", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.button);
+        result->Show(true);
+        result->ShowResultButton(true);
+        g_bJoinRoomFromHall = true;
+        g_bToGameHallDirectly = false;
+        result->onClicked(nullptr, Clip(kSet + ".result." + r.button), 0, RoradeVO::Cursor());
+        EXPECT_EQ(r.hall, g_bToGameHallDirectly);
+        EXPECT_FALSE(g_bJoinRoomFromHall);
+        result->Show(false);
+    }
+    g_bToGameHallDirectly = false;
+}
+
 TEST_F(DlgGameResultTest, BackFromTheScoreTableKeepsTheFinalNumbers)
 {
     Levels(5, 10, 100, 5, 10, 100);
@@ -304,6 +332,10 @@ TEST_F(DlgGameResultTest, SetUpRegistersTutorialClipsAndHidesSharingWhereThereIs
     EXPECT_EQ(Clip(kSet + ".result.btnnextgame01"), tuition->GetResponseTarget(9, 12)->main);
     EXPECT_FALSE(Clip(kBg + ".bgcameragroup")->m_visible);
     EXPECT_FALSE(Clip(kBg + ".bgcamera")->m_visible);
+    EXPECT_FALSE(Clip(kSet + ".bgblue")->m_visible);
+    EXPECT_EQ("ui54", Text(kBg + ".bgcamera.text"));
+    EXPECT_EQ("ui163", Text(kBg + ".bgnewrecord01.txtNicework01"));
+    EXPECT_EQ("ui163", Text(kBg + ".bgnewrecord02.txtNicework01"));
 }
 
 // The count-down shows whole seconds of the 30 s wait, 0 for the last one, and stops below -999 ms.

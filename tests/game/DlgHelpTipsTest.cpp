@@ -4,7 +4,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"

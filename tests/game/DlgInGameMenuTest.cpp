@@ -5,7 +5,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/sound/VurSoundManager.h"

@@ -471,6 +471,28 @@ TEST_F(DlgNewGameModeTest, ChoosingTheTeamsOwnModeFromTheWaitingRoomSendsNothing
     EXPECT_FALSE(screen->IsShow());
 }
 
+// A refused tap leaves the team's mode alone: choosing the team's own mode after it still goes
+// back to the team state without asking the lobby for a change.
+TEST_F(DlgNewGameModeTest, ARefusedTapChangesNothing)
+{
+    SetModes({Mode(3, 8, 0), Mode(17, 8, 1, 30)});
+    auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29));
+    ASSERT_NE(nullptr, waiting);
+    GameInfo same;
+    screen->GetGameInfoByIdx(same, 0);
+    game->SetGameInfoEx(same, true);
+    screen->ShowThisPage(3);
+    screen->m_fromWaitingRoom = true;
+    Tap(1);
+    EXPECT_TRUE(screen->IsShow());
+    EXPECT_EQ(3, game->GetGameModeID()) << "the level-locked mode did not become the game's";
+    EXPECT_FALSE(game->m_gameInfo != same);
+    Tap(0);
+    EXPECT_EQ(1, waiting->m_state);
+    EXPECT_TRUE(waiting->IsShow()) << "the team's own mode is no change";
+    EXPECT_FALSE(game->m_gameInfo != same);
+}
+
 TEST_F(DlgNewGameModeTest, TheEnergyTimeCountsWholeMinutes)
 {
     SetModes({Mode(16, 8, 0)});

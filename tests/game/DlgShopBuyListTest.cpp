@@ -3,7 +3,7 @@
 // a gift, the guild members' reply, editing, and the gift packet.
 #include "Game/menu/DlgShopBuyList.h"
 
-#include "Game/app/ConsoleStandins.h"
+#include "Game/app/ConsoleFlags.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/ShopRows.h"

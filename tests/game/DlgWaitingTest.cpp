@@ -85,6 +85,8 @@ std::string WaitingRoomMovie()
     for (int row = 1; row <= 6; ++row)
         m.Text(kRoom + ".bgmodeinfo.txtmoney0" + std::to_string(row), 280, 120 + row * 40);
     m.Box(kRoom + ".btngamemode", 860, 0, 960, 60, 3);
+    m.Box(kRoom + ".btncamera", 800, 80, 860, 140).Box(kRoom + ".btncamera.bginfo", 700, 80, 800, 140);
+    m.Text(kRoom + ".btncamera.bginfo.txtdilatation", 710, 90);
     m.Box(kRoom + ".bgplayerinfo", 0, 560, 700, 640);
     // The users board: eight cards of two players in its list, 90 pixels apart.
     const std::string board = kRoom + ".bgplayerinfo";
@@ -835,6 +837,30 @@ TEST_F(DlgWaitingTest, AContestsTeamStateFillsTheContestPanelOnShow)
 
 // A seat's invitation opens the friend list on its invitation tab, or in a guild contest the
 // guild's home page on the page its seats invite from; either comes back to the waiting room.
+// Back stays with the friend list while it is over the room; a click the room acts on closes a
+// player card left open over it.
+TEST_F(DlgWaitingTest, TheFriendListKeepsBackAndAHandledClickClosesThePlayerCard)
+{
+    auto* friends = dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST));
+    auto* link = dynamic_cast<DlgPlayerLink*>(cgm->GetDlg(CGM::DLG_PLAYER_LINK));
+    ASSERT_NE(nullptr, friends);
+    ASSERT_NE(nullptr, link);
+    TeamMode(4, 8, 8);
+    waiting->EnterState(DlgWaiting::STATE_TEAM);
+    waiting->Show(true);
+    EXPECT_EQ("ui752", Text(kRoom + ".btncamera.bginfo.txtdilatation"));
+    ASSERT_TRUE(waiting->IsBackEnabled());
+    friends->Show(true);
+    waiting->BackToLastDlg();
+    EXPECT_TRUE(waiting->IsShow()) << "back went to the friend list";
+    friends->Show(false);
+
+    link->Show(true);
+    const RoradeVO::Cursor at;
+    EXPECT_TRUE(waiting->onClicked(nullptr, Clip(kRoom + ".btngamemode"), 0, at));
+    EXPECT_FALSE(link->IsShow());
+}
+
 TEST_F(DlgWaitingTest, ASeatsInvitationOpensTheFriendsOrInAGuildContestTheGuild)
 {
     auto* friends = dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST));

@@ -1,5 +1,5 @@
 #include "Game/app/DeviceInfo.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/CGamePhysics.h"
 #include "base/io/PackPatchReader.h"
 #include "base/io/ReadResFile.h"

@@ -1,5 +1,5 @@
 #include "Game/app/GameThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/GameResMgr.h"
 #include "Game/game/ResourceUpdater.h"
 #include "base/io/PackPatchReader.h"

@@ -9,7 +9,7 @@
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/menu/InterruptMgr.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

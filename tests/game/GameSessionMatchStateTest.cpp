@@ -4,7 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"

@@ -4,7 +4,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgGamePause.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"

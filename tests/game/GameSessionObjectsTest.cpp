@@ -2,7 +2,7 @@
 // units, scene-object states, and what the current user gains.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"

@@ -8,7 +8,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "support/FakeGameServer.h"
 #include "support/FakeLobby.h"
 #include "support/ActorPackets.h"

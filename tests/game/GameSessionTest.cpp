@@ -16,14 +16,14 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/data/ItemRows.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/IGM.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgWaiting.h"
@@ -1424,6 +1424,11 @@ TEST(TextFillerTest, FillsOnlyItsThreeConversions)
     char small[8];
     EXPECT_EQ(7u, FillText(small, sizeof small, "%s!", {std::string(100, 'x')}));
     EXPECT_EQ(std::string(7, 'x'), small);
+    // A character that does not fit whole is left out, not split.
+    const std::string fish = "\xE9\xB1\xBC"; // three bytes
+    EXPECT_EQ("ab", FillText("ab%s", {fish}, 4));
+    EXPECT_EQ("ab" + fish, FillText("ab%s%s", {fish, fish}, 7));
+    EXPECT_EQ(2u, FillText(small, 5, "ab%s", {fish}));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/ResourceUpdater.h"
 #include "Game/app/UiDispatcher.h"
 #include "eng/video/IVideoDriver.h"

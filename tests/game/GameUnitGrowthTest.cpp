@@ -1,6 +1,6 @@
 // A unit's growth between level scales, the level changes of kills and level-ups, and the
 // level-5 timer the HUD shows for the focus hero.
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"

@@ -1,6 +1,6 @@
 // How a frame applies a unit's new level: rises wait for a one-shot animation, the top level's
 // danger hint, and the fever bonus of the local fish falling from the top.
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"

@@ -2,7 +2,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/game/entities/EntityTerrain.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/GameWorld.h"

@@ -2,7 +2,7 @@
 // by effects and the observer's next focus player.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/Model.h"

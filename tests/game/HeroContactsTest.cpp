@@ -1,7 +1,7 @@
 // The hero's contacts with other fish (who eats whom, protected fish), the rescue of team-mates,
 // the rebirth request and the speed-up request, as the game server receives them.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"

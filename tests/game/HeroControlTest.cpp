@@ -1,7 +1,7 @@
 // The hero steered by a scripted touch pad, tilt and controller under its schemes, and the
 // movement reports it sends: heartbeat, start-turn, move and landing packets.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/data/MoveInfo.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"

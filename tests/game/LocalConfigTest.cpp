@@ -1,6 +1,6 @@
 // The per-device settings file: reading, writing in key order, failures that keep the old
 // file, and the lock shared by threads.
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include "support/ActorPackets.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"

@@ -3,7 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
 #include "Game/menu/MenuLGM.h"

@@ -1,6 +1,6 @@
 // The two object registries: units spawned, updated, admitted by distance, held, drawn and
 // deleted once, whatever the order the registries are emptied in.
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/GameItemBullet.h"

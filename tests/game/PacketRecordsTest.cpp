@@ -183,29 +183,36 @@ TEST(AchievementRecordTest, WrittenBodyReadsBack)
 TEST(AchievementRecordTest, HostileCountsAreRefused)
 {
     {
-        // Eleven conditions: ten are kept, the eleventh is read past (a nested record behind
-        // its flag too), and the fields after them are in place.
-        BodyWriter w;
-        w.u8(1).u32(1).i32(0).i32(0).i32(0).i32(0).i32(0).u32(11);
-        for (int k = 0; k < 11; ++k) w.i32(k == 10 ? 13 : k).i32(100 + k).i32(200 + k).i32(300 + k);
-        w.i32(47).i32(48).i32(3).i32(61);
-        for (int k = 0; k < 10; ++k) w.i32(0);
-        w.i32(1).u8(1).u32(9).i32(0).i32(0).i32(0).i32(0).i32(0).u32(0).i32(0).i32(0).i32(0).i32(0);
-        w.i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0);
-        w.i32(0).u32(2).u32(5).u32(6);
-        Body b(w.str());
+        // Eleven conditions, one more than a record keeps: refused whole, the record and the
+        // lists untouched. Ten are read in full.
+        const auto body = [](uint32_t count) {
+            BodyWriter w;
+            w.u8(1).u32(1).i32(0).i32(0).i32(0).i32(0).i32(0).u32(count);
+            for (uint32_t k = 0; k < count; ++k) w.i32(int(k)).i32(100 + int(k)).i32(200 + int(k)).i32(300 + int(k));
+            w.i32(47).i32(48).i32(3).i32(61);
+            for (uint32_t k = 0; k < count; ++k) w.i32(0);
+            w.i32(0).u32(2).u32(5).u32(6);
+            w.i32(0).u32(0).u32(0).u32(0);
+            w.i32(0).u32(0).u32(0).u32(0);
+            return w.str();
+        };
+        Body eleven(body(11));
         AchievementRecord a;
-        std::vector<Store> rewards;
+        a.Col(47) = -5;
+        std::vector<Store> rewards(1);
         std::vector<AchievementRecord> nested;
-        EXPECT_TRUE(UnpackWholeAchievementInfo(a, rewards, b.p, &nested));
+        EXPECT_FALSE(UnpackWholeAchievementInfo(a, rewards, eleven.p, &nested));
+        EXPECT_EQ(a.id, 0u);
+        EXPECT_EQ(a.Col(47), -5);
+        EXPECT_EQ(rewards.size(), 1u);
+        EXPECT_TRUE(nested.empty());
+        Body ten(body(10));
+        ASSERT_TRUE(UnpackWholeAchievementInfo(a, rewards, ten.p, &nested));
+        EXPECT_EQ(ten.p.Remaining(), 0u);
         EXPECT_EQ(a.Col(6), 10);
-        EXPECT_EQ(a.Col(16), 9);
         EXPECT_EQ(a.Col(46), 309);
         EXPECT_EQ(a.Col(47), 47);
-        EXPECT_EQ(a.Col(62), 3);
-        EXPECT_TRUE(nested.empty());
         EXPECT_EQ(a.Col(50), 2);
-        EXPECT_EQ(a.Col(56), 6);
     }
     {
         // A shop row announcing more goods or prices than it holds keeps what it holds.

@@ -1,7 +1,7 @@
 // What a player reads from character entries, achievement lists and item counts, and the
 // timing of its fake death up to the rebirth request and the focus hand-off.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/Model.h"

@@ -1,5 +1,5 @@
 // The download protocol's files and the updater's rounds against a local responder.
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/PatchFileManager.h"
 #include "Game/game/ResourceDownload.h"
 #include "Game/game/ResourceUpdater.h"
@@ -343,6 +343,21 @@ TEST_F(ResourceUpdaterTest, OnlyTheFirstAcceptedReplyFillsTheList)
     server.Route("/list2", HttpReply::Json(ListOf({ListEntry("b.bin", server.url("/data/b.bin"), "from two")})));
     EXPECT_EQ(Run(), 9);
     EXPECT_EQ(DataRequests("/data/a.bin").size() + DataRequests("/data/b.bin").size(), 1u);
+}
+
+// An error page neither replaces the saved list nor keeps the other address's good list out.
+TEST_F(ResourceUpdaterTest, AnErrorStatusReplyIsNoList)
+{
+    const std::string saved = ListOf({ListEntry("old.bin", server.url("/data/old.bin"), "old")});
+    ASSERT_TRUE(WriteFileBytes(docs.file("fileList.info"), saved));
+    files["/data/b.bin"] = "from two";
+    server.Route("/list1", HttpReply::Text(500, "<html>server error</html>"));
+    HttpReply good = HttpReply::Json(ListOf({ListEntry("b.bin", server.url("/data/b.bin"), "from two")}));
+    good.delayMS = 200;
+    server.Route("/list2", good);
+    EXPECT_EQ(Run(), 9);
+    EXPECT_EQ(ReadFileBytes(docs.file("b.bin")), "from two");
+    EXPECT_EQ(ReadFileBytes(docs.file("fileList.info")).find("server error"), std::string::npos);
 }
 
 TEST_F(ResourceUpdaterTest, AReplyLaterThanTheTimeOutChangesNothing)

@@ -5,10 +5,11 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgStoreCover.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/CCheatParser.h"
@@ -33,6 +34,7 @@
 #include "base/thread/System.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/MenuPackFixture.h"
 #include "support/PortalResponder.h"
@@ -511,6 +513,12 @@ TEST_F(StartRoadTest, UntickedTermsRefuseTheLoginsAndDimOnlyThreeFrameButtons)
     Click(Clip("Dlglogin.btnAgreement"));
     EXPECT_TRUE(login->IsTermsAccepted());
     EXPECT_EQ(0, login->GetLoginButton(DlgLoginNew::BTN_QUICK)->get_current_frame());
+    // The light plays once up to its last frame and stays there.
+    fplayer::character* light = Clip("Dlglogin.btnAgreement.bglight");
+    ASSERT_NE(nullptr, light);
+    for (int i = 0; i < 7; ++i)
+        lgm->GetMovie()->GetRoot()->advance(1.0f / 30);
+    EXPECT_EQ(2, light->get_current_frame());
 }
 
 TEST_F(StartRoadTest, TheWelcomeLineFollowsTheConnectionAndGivesWayToThePanel)

@@ -1,6 +1,6 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/ResourceUpdater.h"
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"

@@ -1,5 +1,5 @@
 #include "Game/app/GameThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/SwfHooks.h"
 #include "authoring/PackWriter.h"
 #include "support/TempDir.h"

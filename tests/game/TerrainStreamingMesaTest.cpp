@@ -3,7 +3,7 @@
 // and each frame is drawn on Mesa by both driver generations.
 #include "Common/thread/CLoadingThread.h"
 #include "Common/thread/CMultiThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/scene/CCameraSceneNode.h"

@@ -2,7 +2,7 @@
 #include "Common/thread/CMultiThread.h"
 #include "Common/thread/GameThreadId.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/MapReplace.h"
 #include "Game/engine/3d/TerrainTiled.h"

@@ -422,8 +422,15 @@ TEST_F(TopUpRewardScreensTest, TheLaddersClaimButtonFollowsTheTierAndClaimsAReac
     EXPECT_EQ(Frame(kLadder + ".btnqu.bgSure"), DlgFirstConsume::kClaimPressed) << "the frame keeps the press";
     ladder->onReleased(nullptr, claim, 0, at);
     ladder->onClicked(nullptr, claim, 0, at);
+    // Until the reply the tier takes no second claim.
+    EXPECT_EQ(Frame(kLadder + ".btnqu.bgSure"), DlgFirstConsume::kClaimDisabled);
+    ladder->onPressed(nullptr, claim, 0, at);
+    ladder->onClicked(nullptr, claim, 0, at);
     EXPECT_EQ(ConfigRequests("fetch_pay_awards", 1), 1u) << "a named tier is claimed as a tier";
     EXPECT_EQ(ConfigRequests("fetch_first_pay_awards"), 0u);
+    gameThread->PumpUntil([&] { return Frame(kLadder + ".btnqu.bgSure") == DlgFirstConsume::kClaimNormal; }, 3000);
+    EXPECT_EQ(Frame(kLadder + ".btnqu.bgSure"), DlgFirstConsume::kClaimNormal) << "the reply frees the button";
+    EXPECT_EQ(ConfigRequests("fetch_pay_awards"), 1u);
 
     // A tier not reached: the button is dimmed and takes no claim.
     ladder->SetRechargeInfo({Tier(0, "Coral", 1000, {Award("coin", 9)})});

@@ -1,5 +1,5 @@
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuStore.h"

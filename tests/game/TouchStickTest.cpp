@@ -6,7 +6,7 @@
 #include "Game/menu/TouchStick.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/CKeyPad.h"
 #include "Game/game/Game.h"

@@ -1,7 +1,7 @@
 // The home tank's dimmer on Mesa (headless EGL): hidden until the fish panel shows it, then a
 // translucent black over the whole view behind the tank.
 #include "support/ResFileManagerListener.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/BlackScreenSceneNode.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -1,6 +1,6 @@
 // The client configuration read from "conf.bin" and the local settings the start-up guarantees.
 #include "Game/app/GameThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/sound/VurSoundManager.h"

@@ -4,7 +4,7 @@
 #include "Common/web/LocalUrlOpener.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine_ext/GameFileAccess.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/engine_ext/CMTFileSystem.h"

@@ -2,7 +2,7 @@
 // that gives every one of them back.
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"

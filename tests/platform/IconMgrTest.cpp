@@ -1,6 +1,6 @@
 // The icon manager over Mesa: pictures from the download caches into the four atlases, grey
 // variants, requests for missing files, and the eviction order.
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "base/io/ExternalFile.h"
 #include "eng/video/ITexture.h"

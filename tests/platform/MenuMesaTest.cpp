@@ -3,7 +3,7 @@
 // bound dialog, whose display callback draws the background mask and an icon into its clip.
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenu.h"

@@ -1,7 +1,7 @@
 // A writer-built model drawn on Mesa (headless EGL) in two poses of its animation.
 #include "support/ResFileManagerListener.h"
 #include "Game/game/entities/Entity.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/PreviewModels.h"

@@ -1,5 +1,5 @@
 #include "Game/app/GameThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/platform/linux/AudioOutputs.h"
 #include "vur/src/VurIphone.h"

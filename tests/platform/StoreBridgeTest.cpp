@@ -18,11 +18,29 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace storebridge_test {
+
+std::string ReadFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFileText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return bool(out);
+}
 
 using platform::LocalStore;
 using Outcome = LocalStore::Outcome;
@@ -98,11 +116,12 @@ public:
 // One run of the client's purchase side over a directory that outlives it.
 class StoreRun {
 public:
-    StoreRun(const testkit::TempDir& dir, PurchaseApi& api, std::vector<Outcome> outcomes = {})
+    StoreRun(const testkit::TempDir& dir, PurchaseApi& api, std::vector<Outcome> outcomes = {},
+             const std::string& defaultsName = "UserDefaults.json")
     {
         Game::SetDocumentDirectory(dir.path() + "/");
         LGM::_LoadLocalConfig();
-        UserDefaults::standardUserDefaults().SetPath(dir.file("UserDefaults.json"));
+        UserDefaults::standardUserDefaults().SetPath(dir.file(defaultsName));
         LocalStore& store = LocalStore::Instance();
         store.Reset();
         store.SetCatalogue({{"com.reef.gem60", "60 gems", "A few gems", "0.99", "en_US"},
@@ -312,6 +331,57 @@ TEST(StoreBridgeTest, ANewPurchaseWaitsBehindAFailingSavedOne)
               std::vector<std::string>(ids.begin(), ids.begin() + 5));
     ASSERT_TRUE(run.Until([&] { return !run.Saved() && DidInAppPurchaseTransactionSubmit("1000"); }));
     EXPECT_TRUE(DidInAppPurchaseTransactionSubmit("900"));
+}
+
+// A purchase the operator answered is never reported again, whether its saved copy was still
+// waiting for its clear or the clear failed to reach the file.
+TEST(StoreBridgeTest, AnAnsweredPurchaseLeftOnDiskIsClearedNotSentAgain)
+{
+    {
+        testkit::TempDir dir;
+        PurchaseApi api;
+        {
+            UserDefaults defaults;
+            defaults.SetPath(dir.file("UserDefaults.json"));
+            defaults.setObject("keyseedTDFC2", {"com.reef.gem300", "cmVjZWlwdA==", "2", "10001", "900", "earlier", "1"});
+            ASSERT_TRUE(defaults.synchronize());
+            Game::SetDocumentDirectory(dir.path() + "/");
+            LGM::_LoadLocalConfig();
+            SaveInAppPurchaseTransaction("900");
+            LGM::ReleaseLocalConfig();
+        }
+        StoreRun run(dir, api);
+        ASSERT_TRUE(run.Until([&] { return !run.Saved(); }));
+        run.Until([] { return false; }, 300);
+        EXPECT_TRUE(api.ReportedIds().empty());
+        EXPECT_EQ(std::string::npos, ReadFileText(dir.file("UserDefaults.json")).find("\"900\""));
+    }
+    testkit::TempDir dir;
+    ASSERT_EQ(0, ::mkdir(dir.file("defaults").c_str(), 0700));
+    PurchaseApi api;
+    testkit::HttpReply slow = testkit::HttpReply::Json(kConfirmed);
+    slow.delayMS = 400;
+    api.Script({slow});
+    {
+        StoreRun run(dir, api, {}, "defaults/UserDefaults.json");
+        run.Buy("com.reef.gem60");
+        ASSERT_TRUE(run.Until([&] { return api.m_server.RequestCount() >= 1 && run.Saved(); }));
+        // The file's directory becomes a plain file: the clear after the answer cannot be written.
+        ASSERT_EQ(0, std::rename(dir.file("defaults").c_str(), dir.file("kept").c_str()));
+        ASSERT_TRUE(WriteFileText(dir.file("defaults"), "x"));
+        ASSERT_TRUE(run.Until([&] { return run.Results() == 1; }));
+        ASSERT_TRUE(run.Until([&] { return !run.Saved(); }));
+        run.Until([] { return false; }, 100);
+    }
+    ASSERT_EQ(0, std::remove(dir.file("defaults").c_str()));
+    ASSERT_EQ(0, std::rename(dir.file("kept").c_str(), dir.file("defaults").c_str()));
+    ASSERT_NE(std::string::npos, ReadFileText(dir.file("defaults/UserDefaults.json")).find("\"1000\""));
+    PurchaseApi later;
+    StoreRun run(dir, later, {}, "defaults/UserDefaults.json");
+    ASSERT_TRUE(run.Until([&] { return !run.Saved(); }));
+    run.Until([] { return false; }, 300);
+    EXPECT_TRUE(later.ReportedIds().empty()) << "confirmed in the earlier run";
+    EXPECT_EQ(std::string::npos, ReadFileText(dir.file("defaults/UserDefaults.json")).find("\"1000\""));
 }
 
 TEST(StoreBridgeTest, TwoHeldPurchasesAreAdoptedAndReportedNewestFirst)

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures in the game's user download cache, where the icon manager looks for portraits.
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "base/io/ExternalFile.h"
 #include "support/ImageFixtures.h"
 

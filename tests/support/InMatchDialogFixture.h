@@ -4,7 +4,7 @@
 // sends, both object registries with a hero at the origin, and both menus.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"

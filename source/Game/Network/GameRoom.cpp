@@ -4,11 +4,11 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/entities/Actors/Item.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/data/ItemRows.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"

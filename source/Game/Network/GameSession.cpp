@@ -5,7 +5,7 @@
 #include "Common/profile/ErrorMessage.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/app/SessionStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/thread/Logger.h"

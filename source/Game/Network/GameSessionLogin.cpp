@@ -13,7 +13,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/SessionStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/game/GameLevelMgr.h"

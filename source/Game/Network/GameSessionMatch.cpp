@@ -1,6 +1,6 @@
 // The match as the server runs it: its configuration.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"

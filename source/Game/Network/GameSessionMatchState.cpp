@@ -6,7 +6,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/game/GameStates/GS_GamePlay.h"

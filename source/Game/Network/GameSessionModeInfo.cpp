@@ -6,7 +6,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgGamePause.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/engine/FontMgr.h"

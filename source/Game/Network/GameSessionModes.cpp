@@ -8,7 +8,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/WaitingRoomViewModel.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/Game.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"

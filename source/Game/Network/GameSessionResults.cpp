@@ -4,7 +4,7 @@
 #include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"

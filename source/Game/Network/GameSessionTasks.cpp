@@ -46,15 +46,17 @@ void ReadProgressList(INetPacket& p, Game* game, int group)
         uint32_t values = 0;
         p >> values;
         const uint32_t held = std::min(values, p.Remaining() / 4);
-        if (values > uint32_t(AchievementRecord::kMaxConditions))
-            LOG_W("CGameSession::HandleAccountDailyQuest: task %u has %u progress values, the ones past %d are skipped",
+        // More values than a task keeps conditions: the task's progress is refused whole.
+        const bool refused = values > uint32_t(AchievementRecord::kMaxConditions);
+        if (refused)
+            LOG_E("CGameSession::HandleAccountDailyQuest: task %u has %u progress values, more than %d: refused",
                   id, values, AchievementRecord::kMaxConditions);
-        if (game)
-            game->SetTaskTypeNum(group, id, int(std::min<uint32_t>(values, AchievementRecord::kMaxConditions)));
+        if (game && !refused)
+            game->SetTaskTypeNum(group, id, int(values));
         for (uint32_t j = 0; j < held; ++j) {
             uint32_t v = 0;
             p >> v;
-            if (game && j < uint32_t(AchievementRecord::kMaxConditions))
+            if (game && !refused)
                 game->SetTaskCurValue(group, id, int(j), int(v));
         }
     }

@@ -5,7 +5,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/menu/DlgMenuBar.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/config/Config.h"

@@ -2,7 +2,7 @@
 #include "Game/game/ResourceUpdater.h"
 
 #include "Game/app/ShellServices.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine_ext/GameFileAccess.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"

@@ -323,9 +323,6 @@ public:
 
 #include "Game/menu/DlgRecharge.h"
 
-// A full-screen cover that blocks touches while it is shown.
-REEF_PLACEHOLDER_DLG(DlgStoreCover)
-
 #include "Game/menu/DlgHall.h"
 
 

@@ -3,7 +3,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/app/UiDispatcher.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"

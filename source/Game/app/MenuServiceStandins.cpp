@@ -80,7 +80,8 @@ void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge)
 {
     if (!badge)
         return;
-    const int count = FeatureCountsStandin::s_onlineFriends;
+    CGameSession* session = CGameSession::s_instance.get();
+    const int count = session ? int(std::min<uint32_t>(session->m_client.GetOnlineFriendCount(), 9999)) : 0;
     badge->m_visible = count >= 1;
     if (count < 1 || !menu)
         return;
@@ -110,9 +111,3 @@ bool IsModeHasTuition()
     return tuition && game && tuition->m_modesWithTuition.count(game->GetGameModeID()) != 0;
 }
 
-std::string ItemDisplayName(int itemId)
-{
-    CTableCache<ItemPrototype>* table = DatabaseMgr::GetTable<ItemPrototype>();
-    const ItemPrototype* row = table ? table->GetEntry(uint32_t(itemId)) : nullptr;
-    return row ? Item::GetNameWithPrefix(int(row->nameId), 0) : std::string();
-}

@@ -224,17 +224,6 @@ inline int g_refresh_menu_ice_state_once = 0;
 // From this level up no feature of the home screen is locked.
 inline int auto_trigger_tuition_level_limit = 20;
 
-// Stands for the counts the home screen's feature menu shows and the mail, message board,
-// friend and task subsystems will give: unread mails, new board messages, friends online and
-// the first open newcomer task (state 1 completed, reward flag 0 not taken).
-struct FeatureCountsStandin {
-    static inline int s_unreadMails = 0;
-    static inline int s_boardMessages = 0;
-    static inline int s_onlineFriends = 0;
-    static inline bool s_newcomerTaskOpen = false;
-    static inline int s_newcomerTaskState = 0;
-    static inline int s_newcomerRewardFlag = 0;
-};
 // The online friends' count into a badge's "txtnews" (hidden at 0).
 void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge);
 
@@ -247,9 +236,6 @@ inline bool IsFunctionUnlocked(int) { return true; }
 // Stands for the social subsystem's portal gate: the portal may be opened unless a test says no.
 inline bool g_reefgemAccessDenied = false;
 inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }
-
-// Stands for the shop's item names: the item prototype's name; empty without a row.
-std::string ItemDisplayName(int itemId);
 
 // Stands for the feature-unlock manager: forgets nothing it does not hold.
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {

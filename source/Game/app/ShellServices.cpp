@@ -5,7 +5,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/storekit/CStoreFacadeImp.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "base/thread/Logger.h"
 #include "Game/app/UiDispatcher.h"
 

@@ -25,22 +25,22 @@ bool UnpackWhole(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuf
         in >> ach.Col(c);
     uint32_t count = uint32_t(ach.Col(AchievementRecord::COL_CONDITIONS));
     in >> count;
-    // Conditions past the record's ten are read past; their kinds still say where nested
-    // records follow. A condition takes 16 bytes, so the bytes left bound the count.
-    const uint32_t held = std::min<uint32_t>(count, in.Remaining() / 16);
-    if (count > uint32_t(AchievementRecord::kMaxConditions))
-        LOG_W("achievement %d: %u conditions, the ones past %d are skipped", ach.Col(0), count,
+    // More conditions than a record keeps would lose some of them: the record is refused whole.
+    if (count > uint32_t(AchievementRecord::kMaxConditions)) {
+        LOG_E("achievement %d: %u conditions, more than the %d a record keeps: refused", ach.Col(0), count,
               AchievementRecord::kMaxConditions);
-    const int kept = int(std::min<uint32_t>(held, AchievementRecord::kMaxConditions));
-    ach.Col(AchievementRecord::COL_CONDITIONS) = int32_t(std::min<uint32_t>(count, AchievementRecord::kMaxConditions));
+        return false;
+    }
+    // A condition takes 16 bytes, so the bytes left bound the count.
+    const uint32_t held = std::min<uint32_t>(count, in.Remaining() / 16);
+    ach.Col(AchievementRecord::COL_CONDITIONS) = int32_t(count);
     std::vector<int32_t> kinds(held);
     for (uint32_t k = 0; k < held; ++k) {
         int32_t v[4] = {};
         in >> v[0] >> v[1] >> v[2] >> v[3];
         kinds[k] = v[0];
-        if (int(k) < kept)
-            for (int j = 0; j < 4; ++j)
-                ach.Col(7 + 10 * j + int(k)) = v[j];
+        for (int j = 0; j < 4; ++j)
+            ach.Col(7 + 10 * j + int(k)) = v[j];
     }
     in >> ach.Col(47) >> ach.Col(48) >> ach.Col(62) >> ach.Col(61);
 
@@ -58,7 +58,7 @@ bool UnpackWhole(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuf
             std::vector<Store> innerRewards;
             if (!UnpackWhole(inner, innerRewards, in, nullptr, depth + 1))
                 return false;
-            if (nested && int(k) < kept)
+            if (nested)
                 nested->push_back(std::move(inner));
         }
     }
@@ -123,7 +123,17 @@ void AchievementRecord::LoadFromAchievement(const Achievement* other)
 bool UnpackWholeAchievementInfo(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuffer& in,
                                 std::vector<AchievementRecord>* nested)
 {
-    return UnpackWhole(ach, rewards, in, nested, 0);
+    // A refused body leaves the record and the lists as they were.
+    AchievementRecord read = ach;
+    std::vector<Store> readRewards = rewards;
+    std::vector<AchievementRecord> readNested;
+    if (!UnpackWhole(read, readRewards, in, nested ? &readNested : nullptr, 0))
+        return false;
+    ach = std::move(read);
+    rewards = std::move(readRewards);
+    if (nested)
+        nested->insert(nested->end(), readNested.begin(), readNested.end());
+    return true;
 }
 
 bool UnpackAchievementRewardInfo(AchievementRecord& ach, std::vector<Store>& rewards, IStreamBuffer& in)

@@ -4,7 +4,7 @@
 #include "Game/app/Application.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuStore.h"

@@ -1,7 +1,7 @@
 #include "Game/game/CGamePhysics.h"
 
 #include "Game/app/DeviceInfo.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "base/io/PackPatchReader.h"

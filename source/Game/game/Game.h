@@ -489,6 +489,8 @@ public:
     void RemoveFinishedNormalTask();
     // Whether a group counts the task done.
     bool IsTaskInGroupsDone(unsigned id) const;
+    // The first task of the four newcomer groups not completed, or completed and not rewarded.
+    const AchievementRecord* GetFirstUnFinishedNewcomerTask() const;
     std::map<int, std::vector<AchievementRecord>> m_taskGroups;
     int m_randomTaskDoneCount = 0;
     bool m_randomTaskCurrentDone = false;

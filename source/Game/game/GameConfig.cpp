@@ -2,7 +2,7 @@
 // with the savers the option screens call.
 #include "Game/game/GameConfig.h"
 
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/sound/VurSoundManager.h"

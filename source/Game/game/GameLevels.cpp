@@ -5,7 +5,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"

@@ -210,7 +210,7 @@ void Game::GetPowerGoods(bool shortage)
         return;
     const std::string offer =
         FillText(MenuText(875), {priceText, name, StoreGoodsAmount(*store)}, kOfferTextBytes);
-    const std::string text = shortage ? (std::string(MenuText(876)) + offer).substr(0, kOfferTextBytes) : offer;
+    const std::string text = shortage ? FillText("%s%s", {MenuText(876), offer}, kOfferTextBytes) : offer;
     sessionui::ShowOffer(text, new CallbackFuncMember<Game>(&Game::CallbackBuyPower, this));
 }
 

@@ -1,7 +1,7 @@
 #include "Game/game/GameResMgr.h"
 
 #include "Game/app/GameThread.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine_ext/CMTFileSystem.h"
 #include "Game/engine_ext/CPackReader.h"
 #include "Game/game/ResourceUpdater.h"

@@ -2,7 +2,7 @@
 // made before the game object and released after it.
 #include "Game/game/Game.h"
 #include "base/thread/Singleton.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 
 #include "Common/thread/CLoadingThread.h"
 #include "Common/thread/CMultiThread.h"

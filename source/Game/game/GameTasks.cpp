@@ -163,6 +163,14 @@ void Game::RemoveFinishedNormalTask()
         aquarium->RefreshTaskState();
 }
 
+const AchievementRecord* Game::GetFirstUnFinishedNewcomerTask() const
+{
+    for (const GameTask& stage : m_newbieTaskGroup)
+        if (const AchievementRecord* task = stage.GetFirstUnfinishedTask())
+            return task;
+    return nullptr;
+}
+
 bool Game::IsTaskInGroupsDone(unsigned id) const
 {
     return std::any_of(std::begin(m_newbieTaskGroup), std::end(m_newbieTaskGroup),

@@ -8,7 +8,7 @@
 #include "Game/game/entities/EntityHouse.h"
 #include "Game/game/entities/EntitySkybox.h"
 #include "Game/game/entities/EntityTerrain.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -3,7 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/FontMgr.h"
@@ -246,7 +246,10 @@ void ResourceUpdater::OnRequestComplete(bool ok, const HttpResponse& response, v
     LOG_N("===========Async response OnRequestComplete i=%d,successful=%d", int(intptr_t(context)), ok ? 1 : 0);
     {
         std::lock_guard<std::mutex> lock(s_fileListLock);
-        if (updateState == 1 && ok) {
+        // Only a 200 reply is a list: an error page must not replace the saved list or win the race.
+        if (ok && !response.IsOK())
+            LOG_E("file list reply has status %d: ignored", response.GetStatus());
+        if (updateState == 1 && ok && response.IsOK()) {
             saveLocalFileList(response.GetData());
             if (!initFileListFromText(response.GetData(), m_list, patchFileManager))
                 LOG_E("file list reply is not JSON: nothing to download");

@@ -3,7 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/SpecialIndicator.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"

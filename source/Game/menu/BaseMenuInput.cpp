@@ -1,7 +1,7 @@
 #include "Game/menu/BaseMenu.h"
 
 #include "Game/app/AppBridges.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuStore.h"
 

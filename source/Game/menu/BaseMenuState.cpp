@@ -3,7 +3,7 @@
 
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/SpecialIndicator.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuCGM.h"

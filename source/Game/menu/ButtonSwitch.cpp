@@ -1,7 +1,7 @@
 #include "Game/menu/ButtonSwitch.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/ConsoleStandins.h"
+#include "Game/app/ConsoleFlags.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/entities/Actors/Hero.h"

@@ -5,10 +5,12 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/data/AchievementRecord.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -359,7 +361,9 @@ void CFlexibleMenu::UpdateButtonTipNum()
         Hide(mail.bgtip01);
         return;
     }
-    const int count = (HomeScreen() ? FeatureCountsStandin::s_unreadMails : 0) + FeatureCountsStandin::s_boardMessages;
+    LGM* lgm = LGM::s_instance.get();
+    const auto* board = lgm ? dynamic_cast<const DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD)) : nullptr;
+    const int count = (HomeScreen() ? GetUnreadMailCount() : 0) + (board ? board->GetNewVisitCount() : 0);
     if (count == mail.shownCount)
         return;
     mail.shownCount = count;
@@ -518,15 +522,17 @@ void CFlexibleMenu::RefreshTaskBtnState()
             return;
         }
     }
-    if (!Game::s_instance.get())
+    Game* game = Game::s_instance.get();
+    if (!game)
         return;
-    if (!FeatureCountsStandin::s_newcomerTaskOpen) {
+    const AchievementRecord* task = game->GetFirstUnFinishedNewcomerTask();
+    if (!task) {
         Hide(mark);
         return;
     }
     if (mark)
         mark->m_visible = true;
-    const bool rewardDue = FeatureCountsStandin::s_newcomerTaskState == 1 && FeatureCountsStandin::s_newcomerRewardFlag == 0;
+    const bool rewardDue = task->Completed() && !task->RewardTaken();
     Stop(FindUnder("tanhao.animtanhao"), rewardDue ? 1 : 0);
 }
 

@@ -31,6 +31,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
 
+#include <cstring>
 #include <utility>
 
 bool s_is_show_main_menu = true;
@@ -236,11 +237,19 @@ void DlgAquarium::BindMoreMenu()
     ScaleSwfAndSetPos(Find("btn", m_pMoreMenu), true, true);
 }
 
+void DlgAquarium::RefreshTaskState()
+{
+    if (m_pFlexibleMenu)
+        m_pFlexibleMenu->RefreshTaskBtnState();
+}
+
 void DlgAquarium::HideUnusedClips()
 {
+    // A plain name is the root's own child (a deeper clip may share it); a path names its clip.
     for (const char* name : kAquaHiddenClips)
         if (m_pDlgChr)
-            if (fplayer::character* clip = RoradeVO::Find(name, m_pDlgChr); clip && clip->get_parent() == m_pDlgChr)
+            if (fplayer::character* clip = RoradeVO::Find(name, m_pDlgChr);
+                clip && (clip->get_parent() == m_pDlgChr || std::strchr(name, '.') != nullptr))
                 clip->m_visible = false;
 }
 
@@ -549,10 +558,10 @@ void DlgAquarium::ShowTipAndBtns(bool show)
 
 void DlgAquarium::SetButtonGroupVisible(bool visible)
 {
-    SetClipVisible(m_pGiftGroup, visible);
-    SetClipVisible(Find("bgtopup"), visible);
-    SetClipVisible(m_pTopUpBtn, visible);
-    SetClipVisible(m_pNotice, visible);
+    SetClipVisible(m_pGiftGroup, visible && IsFunctionTypeUnlocked(1));
+    SetClipVisible(Find("bgtopup"), visible && IsFunctionTypeUnlocked(2));
+    SetClipVisible(m_pTopUpBtn, visible && IsFunctionTypeUnlocked(3));
+    SetClipVisible(m_pNotice, visible && IsFunctionTypeUnlocked(0));
     m_onlineRewardSuppressed = !visible;
     ShowRewardAndRankBtn(visible);
     for (const char* name : kAquaAlwaysHiddenGroups)

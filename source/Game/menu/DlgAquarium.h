@@ -110,9 +110,8 @@ public:
     void RefreshOutSideNewsCount() { m_pullBadgeChanged = true; }
     // Task and online-reward changes the markers follow (counted until the markers are drawn).
     void RefreshOnlineRewardInfo();
-    void RefreshTaskState() { ++m_taskStateRefreshes; }
+    void RefreshTaskState();
     int m_onlineRewardRefreshes = 0;
-    int m_taskStateRefreshes = 0;
     void RefreshGuildNewsCount(int count);
     int GetGuildNewsCount() const { return m_guildNewsCount; }
     void SetNewVisitInfoCountSWFText(int count);

@@ -2,7 +2,7 @@
 
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/BookBase.h"
 #include "Game/menu/DlgShowEffect.h"

@@ -682,6 +682,10 @@ void DlgChestShop::Update(int ms)
     ChangeButtonLanguage(m_chShopChest);
     ChangeButtonLanguage(m_chShop);
     DlgBase::Update(ms);
+    if (m_viewModel)
+        m_viewModel->UpdateExModel();
+    if (Game* game = Game::getInstance())
+        game->CheckVIPValidity(m_menuBar.get());
     const int tab = m_curTab;
     if ((m_locateStore || m_locateItem) && tab > 0 && tab < kTabSlots && GetCurListNum() > 0) {
         const auto it = m_goodsCache.find(tab);

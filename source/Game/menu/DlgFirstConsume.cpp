@@ -12,6 +12,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/GetHtmlString.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"
@@ -367,7 +368,9 @@ void DlgFirstConsume::UpdateRewardStatus()
         SetText(m_claimLabel, CStringManager::GetString(kLadderClaimText));
         break;
     case 1:
-        if (m_claimState && m_claimState->get_current_frame() != kClaimPressed)
+        if (m_claimAwaited)
+            SetClipFrame(m_claimState, kClaimDisabled);
+        else if (m_claimState && m_claimState->get_current_frame() != kClaimPressed)
             SetClipFrame(m_claimState, kClaimNormal);
         SetText(m_claimLabel, CStringManager::GetString(kLadderClaimText));
         break;
@@ -488,13 +491,27 @@ bool DlgFirstConsume::onClicked(char*, const fplayer::character* ch, int control
     return false;
 }
 
+void DlgFirstConsume::ClaimReply(ParamList& values, void* user)
+{
+    DlgRechargeGift::FetchPayAwardCallback(values, user);
+    CGM* cgm = CGM::s_instance.get();
+    if (auto* ladder = cgm ? dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME)) : nullptr) {
+        ladder->m_claimAwaited = false;
+        ladder->UpdateRewardStatus();
+    }
+}
+
 void DlgFirstConsume::Claim()
 {
+    // The portal's claim names no tier: one claim is out at a time, until its reply.
+    if (m_claimAwaited)
+        return;
     if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get()) {
-        if (!m_tiers[m_selected].name.empty())
-            web->fetchPayAwards(&DlgRechargeGift::FetchPayAwardCallback, nullptr);
-        else
-            web->fetchFirstPayAwards(&DlgRechargeGift::FetchPayAwardCallback, nullptr);
+        const bool sent = !m_tiers[m_selected].name.empty()
+                              ? web->fetchPayAwards(&DlgFirstConsume::ClaimReply, nullptr)
+                              : web->fetchFirstPayAwards(&DlgFirstConsume::ClaimReply, nullptr);
+        m_claimAwaited = sent;
+        UpdateRewardStatus();
         web->removeCache("recharge_info", false);
         web->getRechargeInfoAsync(&WebServiceData::CallBackRechargeInfo, nullptr, nullptr);
     }

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class ParamList;
+
 class DlgFirstConsume : public DlgBase {
 public:
     static constexpr int kTabViews = 8;
@@ -84,10 +86,12 @@ private:
                    fplayer::character* view0, fplayer::character* view1, int axis, int filledRows, int perPage,
                    int (DlgFirstConsume::*fill)(int, int, int));
     void Claim();
+    static void ClaimReply(ParamList& values, void* user);
     void ToRecharge();
     bool InputClosed() const { return EffectRunning(); }
 
     std::vector<RechargeInfo> m_tiers;
+    bool m_claimAwaited = false; // a claim is out and its reply not back
     fplayer::character* m_btnClose = nullptr;
     fplayer::character* m_btnSure = nullptr;
     fplayer::character* m_btnClaim = nullptr;

@@ -23,6 +23,8 @@
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -288,7 +290,9 @@ void DlgGameResult::st_result_group::SetIncreaseItemVisible(bool visible)
     }
     const bool pearl = id == int(g_pearl_item_id);
     itemIcon = pearl ? "shell.png" : "";
-    const std::string name = ItemDisplayName(id);
+    kqv::string_t<512> itemName;
+    GetItemAttriName(id, itemName);
+    const std::string name = itemName.c_str();
     const eng::video::SColor plain(0);
     if (menu && txttitle02)
         menu->SetSWFText(txttitle02, FillText(CStringManager::GetString(1894), {name}).c_str(), plain);
@@ -353,6 +357,7 @@ bool DlgGameResult::Init()
     m_contestGold = 0;
     m_contestRewards.clear();
     g_bRefreshExpValue = false;
+    ResultSetShown(FindUnder("bgblue"), false);
     ResultSetShown(FindUnder("bgtop"), false);
     ShowScoreLabels(false);
     if (fplayer::character* groupBg = FindUnder("animeresult.bg"); groupBg && _app_sale_channel == "android_tencent") {
@@ -404,6 +409,11 @@ void DlgGameResult::_InitText()
     for (int b = 0; b < BTN_NUM; ++b)
         if (m_buttonTexts[b])
             m_pMenu->SetSWFText(m_buttonTexts[b], CStringManager::GetString(kResultButtonTexts[b]), plain);
+    if (fplayer::character* share = FindUnder("bgcamera.text"))
+        m_pMenu->SetSWFText(share, CStringManager::GetString(54), plain);
+    for (fplayer::character* mark : m_group.bgnewrecord)
+        if (fplayer::character* text = mark ? FindUnder("txtNicework01", mark) : nullptr)
+            m_pMenu->SetSWFText(text, CStringManager::GetString(163), plain);
     m_group.initText(*m_pMenu);
     // The gold value is empty again: the next gold is written whatever it was before.
     m_lastGold = -1;
@@ -890,9 +900,12 @@ bool DlgGameResult::onClicked(char*, const fplayer::character* ch, int, const Ro
     if (b < 0)
         return false;
     EndCounting();
+    g_bJoinRoomFromHall = false;
     Game* game = ResultGame();
     if (game)
         game->ResetSpecialTurnParam();
+    if (b == BTN_HALL)
+        g_bToGameHallDirectly = true;
     switch (b) {
     case BTN_SCORE_TABLE:
         Show(false);

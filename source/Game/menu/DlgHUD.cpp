@@ -1,8 +1,8 @@
 #include "Game/menu/DlgHUD.h"
 
-#include "Game/app/ConsoleStandins.h"
+#include "Game/app/ConsoleFlags.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"

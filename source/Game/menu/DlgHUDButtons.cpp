@@ -3,8 +3,8 @@
 // joystick's.
 #include "Game/menu/DlgHUD.h"
 
-#include "Game/app/ConsoleStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/ConsoleFlags.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

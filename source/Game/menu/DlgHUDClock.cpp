@@ -3,7 +3,7 @@
 #include "Game/menu/DlgHUD.h"
 
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"

@@ -1,7 +1,7 @@
 #include "Game/menu/DlgInGameMenu.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/UIColors.h"
 #include "Game/engine/sound/VurSoundManager.h"

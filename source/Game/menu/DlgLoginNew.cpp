@@ -25,8 +25,11 @@
 #include "eng/video/C2DDriver.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/DeviceIdentity.h"
+
+#include <algorithm>
 
 extern bool g_bShowHasChooseLoginMode;
 
@@ -328,8 +331,8 @@ void DlgLoginNew::ToggleTerms()
         return;
     }
     m_agreementLight->m_visible = true;
-    m_agreementLight->goto_frame(0);
-    m_agreementLight->set_play_state(fplayer::character::PLAY);
+    // Played once up to its last frame, where it stays.
+    RoradeVO::GotoFrame(m_agreementLight, 0, true, std::max(0, m_agreementLight->get_frame_count() - 1));
     for (fplayer::character* button : m_loginButtons)
         SetClipFrame(button, 0);
 }

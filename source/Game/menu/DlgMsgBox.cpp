@@ -1,7 +1,7 @@
 #include "Game/menu/DlgMsgBox.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/app/MenuServiceStandins.h"

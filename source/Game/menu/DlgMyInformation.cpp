@@ -28,6 +28,7 @@
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/WebViewDelegate.h"
+#include "Game/menu/ShopItemNames.h"
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
@@ -316,7 +317,9 @@ void DlgMyInformation::SetHonorInfo()
         Medal& medal = m_medals[n];
         const int id = g_medal_items_id[n];
         medal.preview.initFishOrAvatarModel(unsigned(id), 1, false, true, 1.0f, 1.0f);
-        SetText(medal.name, ItemDisplayName(id).c_str());
+        kqv::string_t<512> name;
+        GetItemAttriName(id, name);
+        SetText(medal.name, name.c_str());
         const int owned = user ? user->GetItemNumber(unsigned(id)) : 0;
         SetText(medal.count, (n == 0 ? std::to_string(owned) : "\xC3\x97" + std::to_string(owned)).c_str());
     }

@@ -305,6 +305,8 @@ void DlgNewGameMode::Show(bool show)
         DlgBase::Show(false);
         return;
     }
+    if (Game* game = Game::getInstance(); game && !IsShow())
+        m_teamMode = game->m_gameInfo;
     // The balls are filled before the base shows the screen: the game's lookups must already
     // use the screen's page lists, whose positions the balls are numbered by.
     m_opening = true;

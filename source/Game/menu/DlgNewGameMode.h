@@ -252,8 +252,9 @@ public:
     // Set while filling the balls when a shown mode costs energy.
     bool m_energyFlag = false;
     std::map<int, fplayer::character*> m_modeBalls;
-    // The game's description when the last ball was tapped.
+    // The game's description when the screen opened: the team's mode, from the waiting room.
     GameInfo m_teamMode;
+    void ApplyTappedMode(const _st_game_mode_data& record);
 
 private:
     bool Ignored(const fplayer::character* ch) const;

@@ -109,16 +109,6 @@ void DlgNewGameMode::EnterModeFromClickingModeBall(int cursorIndex, const Rorade
     const int modeId = int(record.modeId);
     const bool locked = IsModeLocked(position, m_pressedBall);
     Game* game = Game::getInstance();
-    if (game) {
-        // The team's mode as it was, for a change asked from the waiting room.
-        m_teamMode = game->m_gameInfo;
-        GameInfo info;
-        info.m_attrs[2].m_type = 1;
-        info.m_attrs[2].m_int = modeId;
-        info.m_byte2 = uint8_t(record.maxUsers);
-        info.m_extra[17] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(record.searchValue));
-        game->SetGameInfoEx(info, !m_tutorial);
-    }
     PlayClickSfx(m_balls[m_pressedBall].btnMode, cursorIndex, &cursor);
     if (g_start_tuition_as_newcomer && (modeId == 9 || modeId == 32)) {
         g_start_tuition_as_newcomer = false;
@@ -126,6 +116,10 @@ void DlgNewGameMode::EnterModeFromClickingModeBall(int cursorIndex, const Rorade
             session->SendActionLog(modeId == 9 ? 6001 : 6000);
     }
     if (locked) {
+        // The passport offer buys the game's current mode: only that refusal names it.
+        if (IsPassportLocked(modeId) && !IsTuitionLocked(modeId) && !IsLevelLocked(m_selectedMode) &&
+            !IsAchieveLocked(modeId))
+            ApplyTappedMode(record);
         ShowLockMessage(record, m_selectedMode);
         return;
     }
@@ -184,6 +178,21 @@ void DlgNewGameMode::ShowLockMessage(const _st_game_mode_data& record, int index
     ModeChoiceMessage(FillText(CStringManager::GetString(kLevelLockMsgText), {record.requiredLevel}), nullptr);
 }
 
+// The game's description becomes the tapped mode's bare one. Only a tap that goes on to enter
+// the mode does this: a refused or deferred tap leaves the team's mode as it was.
+void DlgNewGameMode::ApplyTappedMode(const _st_game_mode_data& record)
+{
+    Game* game = Game::getInstance();
+    if (!game)
+        return;
+    GameInfo info;
+    info.m_attrs[2].m_type = 1;
+    info.m_attrs[2].m_int = int(record.modeId);
+    info.m_byte2 = uint8_t(record.maxUsers);
+    info.m_extra[17] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(record.searchValue));
+    game->SetGameInfoEx(info, !m_tutorial);
+}
+
 void DlgNewGameMode::StartEnterMode()
 {
     Game* game = Game::getInstance();
@@ -191,6 +200,9 @@ void DlgNewGameMode::StartEnterMode()
     if (!game || !list || m_selectedMode < 0 || size_t(m_selectedMode) >= list->size())
         return;
     const _st_game_mode_data record = (*list)[size_t(m_selectedMode)];
+    // From the waiting room the team's mode changes only through the lobby's mode change.
+    if (!m_fromWaitingRoom)
+        ApplyTappedMode(record);
     const int modeId = int(record.modeId);
     const bool tutorial = ModeChoiceInTutorial();
     game->m_bTutorialLevel = tutorial;
@@ -260,8 +272,7 @@ void DlgNewGameMode::EnterMatchInterface(int, DlgBase* back)
 void DlgNewGameMode::ChangeGameMode(const GameInfo& info)
 {
     Game* game = Game::getInstance();
-    // Compared with the team's mode before the tap replaced the game's description (the tap's
-    // bare description never equals a prepared one).
+    // Compared with the team's mode as the screen found it on opening.
     if (game && info != m_teamMode) {
         game->SetGameInfoEx(info, true);
         if (CGameSession* session = CGameSession::s_instance.get())

@@ -14,6 +14,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
@@ -75,8 +76,12 @@ bool DlgWaiting::Init()
     }
     m_pUsersBoard = new DlgScrollUsersBoard(m_pMenu, "bgplayerinfo", this);
     m_pUsersBoard->Init();
-    RegisterChNewPos(m_pRoomNumber, ADJUST_TOP_RIGHT);
+    RegisterChNewPos(m_pRoomNumber, ADJUST_TOP);
+    for (const char* name : {"btngamemode", "bgopen01"})
+        RegisterChNewPos(FindUnder(name), ADJUST_TOP_RIGHT);
     RegisterChNewPos(m_pBack, ADJUST_TOP_LEFT);
+    for (const char* name : {"btnwaitopenroom", "btnaddplayer", "bgfriend", "bgopen", "bgwatch"})
+        RegisterChNewPos(FindUnder(name), ADJUST_TOP_RIGHT);
     _InitText();
     SetClipVisible(m_pDlgChr, false);
     return true;
@@ -88,6 +93,7 @@ void DlgWaiting::_InitText()
     SetText(FindUnder("text", m_pReady), MenuText(kTextReady));
     SetText(FindUnder("txtaddfriend"), MenuText(530));
     SetText(FindUnder("bgopen.txtopenroom"), MenuText(323));
+    SetText(FindUnder("btncamera.bginfo.txtdilatation"), MenuText(752));
     SetText(FindUnder("bgwatch.text"), MenuText(892));
     SetText(FindUnder("btngamemode.text"), MenuText(530));
     SetText(FindUnder("txttime01", m_pSearch), "ddd");
@@ -254,6 +260,17 @@ void DlgWaiting::Update(int dt)
 
 bool DlgWaiting::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
 {
+    const bool handled = HandleClick(path, ch, controller, cursor);
+    // A player card left open over the room goes once the room has acted on a click.
+    if (handled)
+        if (CGM* overlay = CGM::s_instance.get())
+            if (DlgBase* link = overlay->GetDlg(CGM::DLG_PLAYER_LINK); link && link->IsShow())
+                link->Show(false);
+    return handled;
+}
+
+bool DlgWaiting::HandleClick(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
+{
     if (ch && ch == m_pReady && m_pReady->m_visible) {
         if (fplayer::character* state = FindUnder("btn", m_pReady); state && state->get_current_frame() > 0) {
             ShowContestRefusal();
@@ -397,6 +414,10 @@ bool DlgWaiting::OnClickCommonBack()
 
 bool DlgWaiting::BackToLastDlg()
 {
+    // Back belongs to the friend list while it is over the room.
+    if (CGM* overlay = CGM::s_instance.get())
+        if (DlgBase* friends = overlay->GetDlg(CGM::DLG_FRIEND_LIST); friends && friends->IsShow())
+            return true;
     if (m_backEnabled)
         ExitDlgWaiting();
     return true;

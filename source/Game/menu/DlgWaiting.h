@@ -34,6 +34,7 @@ public:
     void Show(bool show) override;
     void Update(int dt) override;
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool HandleClick(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor);
     bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,

@@ -1,7 +1,7 @@
 // What the in-match manager draws around its movie.
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/MatchStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/MatchScreens.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

@@ -2,6 +2,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgStoreCover.h"
 #include "Game/menu/DlgFirstConsume.h"
 #include "Game/menu/DlgMsgVipBox.h"
 #include "Game/menu/DlgRechargeGift.h"

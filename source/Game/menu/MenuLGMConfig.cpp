@@ -1,6 +1,6 @@
 // The per-device settings: one "key value" line per entry, in key order, in the documents
 // directory. Every operation holds the recursive settings lock for its whole duration.
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/io/AtomicFile.h"
 #include "base/thread/Logger.h"

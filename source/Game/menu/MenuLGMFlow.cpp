@@ -7,7 +7,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/3d/SceneMgr.h"

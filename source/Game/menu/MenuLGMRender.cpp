@@ -1,7 +1,7 @@
 // The lobby's drawing: the tutorial's focus mask and the plain background behind the movie.
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/ConsoleStandins.h"
-#include "Game/app/Standins.h"
+#include "Game/app/ConsoleFlags.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/menu/MenuLGM.h"

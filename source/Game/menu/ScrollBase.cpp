@@ -1,7 +1,7 @@
 #include "Game/menu/ScrollBase.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 

@@ -1,6 +1,6 @@
 #include "Game/menu/SwfHooks.h"
 
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "base/io/IReadResFile.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"

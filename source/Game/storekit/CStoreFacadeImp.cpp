@@ -81,7 +81,10 @@ void CStoreFacadeImp::ClearIAPsavedInDisk()
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (defaults.hasObjectForKey(m_pStoreFacade->m_pendingKey))
         defaults.removeObjectForKey(m_pStoreFacade->m_pendingKey);
-    defaults.synchronize();
+    m_clearUnwritten = !defaults.synchronize();
+    // The file still holds the purchase: the next submission clears it again instead of sending it.
+    if (m_clearUnwritten)
+        LOG_E("the answered purchase could not be cleared from the user defaults: retried at the next submission");
 }
 
 void CStoreFacadeImp::transformProductSet()
@@ -252,9 +255,17 @@ void CStoreFacadeImp::QueueReport(const std::vector<std::string>& saved)
 void CStoreFacadeImp::submitLastPurchase()
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    if (m_clearUnwritten)
+        ClearIAPsavedInDisk();
     std::vector<std::string> saved;
     if (defaults.objectForKey(m_pStoreFacade->m_pendingKey, &saved)) {
-        if (saved.size() == kSavedPurchaseTexts) {
+        if (saved.size() != kSavedPurchaseTexts) {
+            // Nothing could report it: it goes, so that the adopted purchases are not held up forever.
+            LOG_E("saved purchase has %d texts, not %d: dropped", (int)saved.size(), (int)kSavedPurchaseTexts);
+        } else if (DidInAppPurchaseTransactionSubmit(saved[4].c_str())) {
+            // Answered already (its clear was still on its way, or failed): never reported twice.
+            LOG_W("saved purchase %s was answered already: cleared, not sent again", saved[4].c_str());
+        } else {
             // One report of it at a time: a second would be credited twice by a lax operator.
             if (m_pStoreFacade->Http().IsReportQueued(saved[4]))
                 return;
@@ -266,10 +277,9 @@ void CStoreFacadeImp::submitLastPurchase()
             QueueReport(saved);
             return;
         }
-        // Nothing could report it: it goes, so that the adopted purchases are not held up forever.
-        LOG_E("saved purchase has %d texts, not %d: dropped", (int)saved.size(), (int)kSavedPurchaseTexts);
         ClearIAPsavedInDisk();
         m_pStoreFacade->m_pendingInDisk = false;
+        m_pStoreFacade->m_submittingPending = false;
     }
     SKTransactionPtr last;
     {

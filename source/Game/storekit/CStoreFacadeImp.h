@@ -54,6 +54,7 @@ private:
     SKTransactionList m_transactions; // under the facade lock
     std::string m_ggiNStr;
     std::set<std::string> m_productSet;
+    bool m_clearUnwritten = false; // the last clear of the saved purchase failed to reach the file
 };
 
 extern std::atomic<int> g_tryBuyCountFor1009;

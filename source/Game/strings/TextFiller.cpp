@@ -36,8 +36,13 @@ std::string FillText(const char* text, std::initializer_list<TextValue> values, 
             out += '%';
         }
     }
-    if (out.size() > maxBytes)
-        out.resize(maxBytes);
+    if (out.size() > maxBytes) {
+        // Cut before a character that would not fit whole, never inside it.
+        size_t cut = maxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+    }
     return out;
 }
 

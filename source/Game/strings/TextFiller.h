@@ -2,7 +2,8 @@
 // Fills a language-pack text with values. The text is never a printf format: "%d", "%s" and
 // "%u" each take the next value (an integer is written as the conversion asks, a text as it
 // stands), "%%" is one percent sign, and anything else (other conversions, flags, a
-// conversion without a value left) is copied as it stands. The result is cut to fit.
+// conversion without a value left) is copied as it stands. The result is cut to fit, at a
+// UTF-8 character boundary.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>

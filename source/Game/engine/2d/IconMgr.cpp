@@ -1,6 +1,6 @@
 #include "Game/engine/2d/IconMgr.h"
 
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/AtlasTexture.h"
 #include "Game/engine/3d/BillboardSupport.h"

@@ -4,7 +4,7 @@
 #include "Common/thread/CLoadingThread.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/EntityGroup.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/MapReplace.h"
 #include "Game/engine/3d/SceneMgr.h"

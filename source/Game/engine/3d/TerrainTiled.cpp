@@ -6,7 +6,7 @@
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/EntityGroup.h"
 #include "Game/game/entities/EntityPool.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/MapReplace.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -10,9 +10,9 @@
 #include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 
-#include "Game/app/ConsoleStandins.h"
+#include "Game/app/ConsoleFlags.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"

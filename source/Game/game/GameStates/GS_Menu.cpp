@@ -6,7 +6,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
 
-#include "Game/app/ConsoleStandins.h"
+#include "Game/app/ConsoleFlags.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"

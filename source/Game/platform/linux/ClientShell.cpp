@@ -5,7 +5,7 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/menu/NativeTextView.h"
 #include "Game/platform/linux/NotificationBridge.h"

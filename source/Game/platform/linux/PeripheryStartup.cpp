@@ -1,7 +1,7 @@
 #include "Game/platform/linux/PeripheryStartup.h"
 
 #include "Game/app/AppBridges.h"
-#include "Game/app/Standins.h"
+#include "Game/app/StartupIncludes.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/LocalNotifications.h"

@@ -1,7 +1,7 @@
 #include "Game/game/entities/Actors/GameItemBullet.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -2,7 +2,7 @@
 
 #include "Common/mem/EngMemory.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/data/CreatureLook.h"
 #include "Game/data/CreatureRows.h"

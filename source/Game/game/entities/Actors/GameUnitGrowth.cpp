@@ -2,7 +2,7 @@
 // the 750 ms swell (or shrink) from one scale to the next with the level-up effect on the way.
 #include "Game/game/entities/Actors/GameUnit.h"
 
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"

@@ -1,6 +1,6 @@
 // A unit's level change as the frame applies it: the texts and sounds of the local fish, the
 // music pitch of the fever modes, the fever bonus of a fall from the top and the top-level look.
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/VurSoundManager.h"

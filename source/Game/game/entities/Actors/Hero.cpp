@@ -4,7 +4,7 @@
 #include "Game/game/entities/Actors/ItemStorage.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

@@ -2,7 +2,7 @@
 // contact, touching a protected fish, rescuing team-mates, asking for rebirth and the speed-up.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/FontMgr.h"

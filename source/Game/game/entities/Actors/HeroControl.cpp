@@ -1,7 +1,7 @@
 // The hero's control schemes and the gestures they share.
 #include "Common/screen/ScreenMetrics.h"
 #include "EffectEditor/Efflib/EffectManager.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/event/CEventManager.h"

@@ -1,7 +1,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/data/CDbStringMgr.h"

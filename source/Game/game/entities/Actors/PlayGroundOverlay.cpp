@@ -2,7 +2,7 @@
 // health, egg and ghost marks, an edge arrow for each unit off screen, in the atlas cell of its
 // ring state (team mates their own), and the hero's own indicator, drawn as one mesh; and the
 // screen points of the enemy mark and the eggs that the tutorials point at.
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/ModelSupport.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -2,7 +2,7 @@
 // achievements, held game items), and its fake-death cinematic with the focus hand-off.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MatchStandins.h"
+#include "Game/app/MatchScreens.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/3d/Model.h"

@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for the switches of subsystems not built yet that the debug console flips: the
-// in-match screens, the guild flags and the server-list choice. Each subsystem's own code
-// replaces its part.
+// The switches the debug console flips: the in-match screens, the guild flags and the
+// server-list choice.
 
 extern bool g_use_default_server;
 extern bool g_showUIOnly;

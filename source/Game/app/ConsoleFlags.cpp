@@ -1,4 +1,4 @@
-#include "Game/app/ConsoleStandins.h"
+#include "Game/app/ConsoleFlags.h"
 
 bool g_use_default_server = true;
 bool g_showUIOnly = false;

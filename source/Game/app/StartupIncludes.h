@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for subsystems that are not built yet. Each offers the interface the start-up
-// code calls and the least behaviour behind it; the subsystem's own code replaces it.
+// What the start-up code reaches of the game, the menus and the engine, in one place.
 #include "Game/game/Game.h"
 #include "Game/app/MenuStandins.h"
 #include "Game/menu/MenuLGM.h"
