@@ -252,6 +252,22 @@ TEST_F(GameSessionMatchStateTest, AKillByAnythingButAGameUnitIsAKillByNobody)
     EXPECT_EQ(2, victim->m_rebirthsUsed);
 }
 
+// A computer-driven creature killed during play enters its death scene like a player does,
+// with its eater as the killer.
+TEST_F(GameSessionMatchStateTest, AKilledCreatureEntersItsDeathScene)
+{
+    ground->m_waitingCountDown = false;
+    ground->SetCountDown(false, 0);
+    ASSERT_TRUE(ground->Playing());
+    CNetPacket<16> none;
+    auto* creature = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(KIND_NPC, 8), none, false));
+    ASSERT_NE(nullptr, creature);
+    creature->SetPlayGround(ground);
+    Receive(2385, BodyWriter().guid(hero->GetGUID()).guid(creature->GetGUID()).i32(-1).u8(0).str());
+    EXPECT_TRUE(creature->IsInFakeDeathCinematic());
+    EXPECT_EQ(hero->GetGUID(), creature->m_fakeDeathKillerGuid);
+}
+
 TEST_F(GameSessionMatchStateTest, ScoreChangesBringTheFocusPlayersCoins)
 {
     DlgHUD* hud = MakeHud();
