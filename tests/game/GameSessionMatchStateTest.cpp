@@ -21,6 +21,7 @@
 #include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
+#include "support/BareModel.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 
@@ -263,9 +264,15 @@ TEST_F(GameSessionMatchStateTest, AKilledCreatureEntersItsDeathScene)
     auto* creature = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(KIND_NPC, 8), none, false));
     ASSERT_NE(nullptr, creature);
     creature->SetPlayGround(ground);
-    Receive(2385, BodyWriter().guid(hero->GetGUID()).guid(creature->GetGUID()).i32(-1).u8(0).str());
+    creature->m_pModel = new testkit::BareModel(); // a body in sight: it has a show to play
+    creature->m_culled = false;
+    Unit* eater = server->SpawnUnit(MakeGuid(KIND_NPC, 9), none, false);
+    ASSERT_NE(nullptr, eater);
+    Receive(2385, BodyWriter().guid(eater->GetGUID()).guid(creature->GetGUID()).i32(-1).u8(0).str());
+    EXPECT_TRUE(creature->IsDead());
+    EXPECT_TRUE(creature->m_gone);
     EXPECT_TRUE(creature->IsInFakeDeathCinematic());
-    EXPECT_EQ(hero->GetGUID(), creature->m_fakeDeathKillerGuid);
+    EXPECT_EQ(eater->GetGUID(), creature->m_fakeDeathKillerGuid);
 }
 
 TEST_F(GameSessionMatchStateTest, ScoreChangesBringTheFocusPlayersCoins)

@@ -514,6 +514,10 @@ TEST_F(PlayGroundTest, TheItemRecordsComeFromTheItemRows)
 {
     PlayGround ground;
     NPCPrototype bullet, costume, hidden, broken;
+    for (NPCPrototype* row : {&bullet, &costume, &hidden, &broken}) {
+        row->flags = 0;
+        row->c41 = 0;
+    }
     bullet.id = 3;
     bullet.c41 = 800;
     bullet.c37_40[3] = 1;
@@ -525,8 +529,10 @@ TEST_F(PlayGroundTest, TheItemRecordsComeFromTheItemRows)
     hidden.flags = 2;
     broken.id = 9;
     broken.c34_35[1] = -1e30f;
+    // The table file is looked for (there is none), then the rows come.
+    CTableCache<NPCPrototype>* table = DatabaseMgr::GetTable<NPCPrototype>();
     for (NPCPrototype* row : {&bullet, &costume, &hidden, &broken})
-        DatabaseMgr::GetTable<NPCPrototype>(false)->AddEntry(row);
+        table->AddEntry(row);
     ground.InitItemList();
     ASSERT_EQ(3u, ground.m_itemList.size());
     const struct {

@@ -75,7 +75,7 @@ TEST(UnitLifeTest, TheAlphaFadeLeavesTheColourHintsAlone)
 {
     using eng::video::SColor;
     GameUnit unit(KIND_NPC);
-    unit.m_pModel = new Model();
+    unit.m_pModel = new testkit::BareModel();
     ASSERT_TRUE(unit.SetUnitAlphaState(ALPHA_SNEAK, true));
     for (int i = 0; i < 40; ++i)
         unit.UpdateAlpha(20);
