@@ -257,6 +257,8 @@ TEST_F(HeroControlTest, TheDashSchemeNeverDashesBehindTheFish)
 // and after the last one the fish slows to a stop.
 TEST_F(HeroControlTest, ADashEndsAtItsPointThenTheQueuedDashRunsThenTheFishStops)
 {
+    ground.m_minX = ground.m_minZ = -1000;
+    ground.m_maxX = ground.m_maxZ = 1000;
     auto hero = MakeHero(Hero::MOVE_TO_TARGET_DIR);
     hero->m_items[0] = -1;
     hero->SetDirectionAtOnce({0, 0, 1});
@@ -288,6 +290,27 @@ TEST_F(HeroControlTest, ADashEndsAtItsPointThenTheQueuedDashRunsThenTheFishStops
     hero->UpdateMove_To_Target_Dir_Solution(50);
     EXPECT_FALSE(hero->m_dashReady);
     EXPECT_FALSE(hero->GetMovingStatus()) << "nothing queued: the fish stops";
+}
+
+// A dash aimed past the arena's edge ends where the edge holds the fish.
+TEST_F(HeroControlTest, ADashPastTheArenasEdgeEndsAtTheEdge)
+{
+    ground.m_minX = ground.m_minZ = -1000;
+    ground.m_maxX = 1000;
+    ground.m_maxZ = 80;
+    auto hero = MakeHero(Hero::MOVE_TO_TARGET_DIR);
+    hero->m_items[0] = -1;
+    hero->SetDirectionAtOnce({0, 0, 1});
+    pad.Press(240, 260, 0); // the scene point (0, 0, 100), beyond the edge at z 80
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    pad.Lift(240, 260);
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    pad.Idle();
+    ASSERT_TRUE(hero->m_dashReady);
+    hero->SetPosition({0, 0, 80});
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    EXPECT_FALSE(hero->m_dashReady);
+    EXPECT_FALSE(hero->GetMovingStatus());
 }
 
 // A hero whose speed-up costs energy, so that ending it shows.

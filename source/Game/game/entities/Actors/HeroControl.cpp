@@ -8,6 +8,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgHUD.h"
@@ -15,6 +16,7 @@
 #include "base/utils/StringUtils.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -626,7 +628,12 @@ void Hero::BeginDash(const vec3& at)
 {
     m_dashReady = true;
     m_dashTarget = at;
-    vec3 way = at - GetPosition();
+    // The arena's edge holds the fish: a point beyond it is reached at the edge.
+    if (const PlayGround* ground = m_pPlayGround; ground && ground->m_minX < ground->m_maxX && ground->m_minZ < ground->m_maxZ) {
+        m_dashTarget.X = std::clamp(at.X, ground->m_minX, ground->m_maxX);
+        m_dashTarget.Z = std::clamp(at.Z, ground->m_minZ, ground->m_maxZ);
+    }
+    vec3 way = m_dashTarget - GetPosition();
     way.Y = 0;
     m_dashWay = CtlUnit(way);
 }
