@@ -246,6 +246,18 @@ TEST(EmitterTest, AnimationStepsTheClockAndCapsLongGaps)
     EXPECT_EQ(e->m_time, 146);
 }
 
+// An emitter made seconds into the scene starts its clock at its first step: a short effect
+// does not jump through its emission at once.
+TEST(EmitterTest, TheClockStartsAtTheFirstStep)
+{
+    Rig rig;
+    IEmitter* e = rig.MakeEmitter();
+    e->onAnimate(1500);
+    EXPECT_EQ(e->m_time, 0);
+    e->onAnimate(1533);
+    EXPECT_EQ(e->m_time, 33);
+}
+
 TEST(EmitterTest, PlacementFollowsTheParentByItsFlags)
 {
     Rig rig;

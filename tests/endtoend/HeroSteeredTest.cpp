@@ -101,7 +101,15 @@ struct SteeredSeen {
     uint64_t lineDone = 0;  // the hero reached the line's end and stopped
     eng::core::vector3d<float> heroAtLineDone;
     bool lineGaveUp = false;
+    eng::core::vector3d<float> throwAt; // where the hero's throw was aimed
 };
+
+// A number after "name=" in a server line; NaN when the line has none.
+float LineNumber(const std::string& line, const std::string& name)
+{
+    const size_t at = line.find(" " + name + "=");
+    return at == std::string::npos ? std::nanf("") : std::stof(line.substr(at + name.size() + 2));
+}
 
 } // namespace
 
@@ -167,6 +175,9 @@ TEST(EndToEnd, HeroSteeredAndReported)
             break;
         case STEP_THROW + 2:
             testkit::EndToEndRun::Touch(false, 300, 120);
+            break;
+        case STEP_THROW + 4:
+            seen.throwAt = hero->m_markerPos;
             break;
         case STEP_PULL:
             testkit::EndToEndRun::Touch(true, 100, 250);
@@ -263,9 +274,16 @@ TEST(EndToEnd, HeroSteeredAndReported)
 
     // Under the pull scheme the short tap throws the slot-0 item; the held finger pulls the hero.
     EXPECT_EQ(1u, ReportsOf(sent, 2392, play + STEP_THROW, play + STEP_THROW + 6).size()) << "the throw";
-    EXPECT_NE(testkit::LineWith(lines, {"0x0958 USE_GAME_ITEM", "unit=" + std::to_string(kSteeredHero),
-                                        "item=" + std::to_string(kSteeredItem)}),
-              "");
+    const std::string used = testkit::LineWith(lines, {"0x0958 USE_GAME_ITEM", "unit=" + std::to_string(kSteeredHero),
+                                                       "item=" + std::to_string(kSteeredItem)});
+    EXPECT_NE(used, "");
+    // The item's record, read from the kit's item table, sends it to the point aimed at (not
+    // along a direction) at its own size.
+    EXPECT_NEAR(seen.throwAt.X, LineNumber(used, "to_x"), 0.01f) << used;
+    EXPECT_NEAR(seen.throwAt.Z, LineNumber(used, "to_z"), 0.01f) << used;
+    EXPECT_GT(std::hypot(seen.throwAt.X - LineNumber(used, "x"), seen.throwAt.Z - LineNumber(used, "z")), 1.0f)
+        << "the throw went to a point away from the hero";
+    EXPECT_EQ(1.0f, LineNumber(used, "scale_x"));
     EXPECT_FALSE(ReportsOf(sent, 2375, play + STEP_PULL, play + STEP_PULL_END).empty()) << "the pull's move";
 
     // What the client sent until the pull ended reached the server (and nothing it did not send),

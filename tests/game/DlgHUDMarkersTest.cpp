@@ -117,6 +117,21 @@ TEST_F(DlgHUDMarkersTest, NoBarForTheFocusedPlayerOrUnderInkOrBeyondTheTenthSlot
     EXPECT_FALSE(Hud("bgenemybloodgroup.bgenemyblood02")->m_visible);
 }
 
+// Outside modes 39-41 there are no small bars: a small one leaves the big bar of its slot to
+// the unit it shows.
+TEST_F(DlgHUDMarkersTest, ASmallBarOutsideItsModesLeavesTheBigBarAlone)
+{
+    game->SetGameModeID(38);
+    Health(enemy, 100, 100);
+    hud->DisplayEnemyHp(2, true, false, enemy, {200, 300});
+    fplayer::character* big = Hud("bgenemybloodgroup.bgenemyblood03");
+    ASSERT_TRUE(big->m_visible);
+    hud->DisplayEnemyHp(2, false, true, nullptr, {});
+    hud->DisplayEnemyHp(2, true, true, enemy, {500, 100});
+    EXPECT_TRUE(big->m_visible);
+    EXPECT_NEAR(200, GetClipMember(big, "_x"), 0.5f);
+}
+
 TEST_F(DlgHUDMarkersTest, TheTowerBarKeepsItsGuidAndShowsHealth)
 {
     Health(enemy, 20, 100);

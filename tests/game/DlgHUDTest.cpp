@@ -134,6 +134,7 @@ protected:
         testkit::DropActorRegistries();
         delete game;
         g_bHasMatchTimeLimitMode = false;
+        RestoreMatchTuning();
         LGM::ReleaseLocalConfig();
         Game::SetDocumentDirectory("");
         MenuPackFixture::TearDown();
@@ -178,7 +179,7 @@ protected:
     }
 
     testkit::TempDir documents;
-    testkit::UiStrings strings{2100, {{1202, "%s for %s"}}};
+    testkit::UiStrings strings{2100, {{1202, "%s for %s"}, {1580, "moving in %d s"}}};
     testkit::UiSoundTable sounds;
     Game* game = nullptr;
     PlayGround* ground = nullptr;
@@ -515,6 +516,22 @@ TEST_F(DlgHUDTest, TheStopButtonStopsTheHeroAndHoldsItsControlWhilePressed)
     hud->onReleased(nullptr, inner, 0, RoradeVO::Cursor());
     EXPECT_EQ(0, Hud("bgspeedstop.btnstop")->get_current_frame());
     EXPECT_TRUE(hero->HasControl());
+}
+
+// In the dash modes a fish left idle is told how long until it is sent on; moving hides it.
+TEST_F(DlgHUDTest, TheForcedMoveTipCountsDownWhileTheDashFishIdles)
+{
+    SetMode(31);
+    _i_max_idle_time = 5000;
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hero->UpdateGamePad(1000);
+    EXPECT_TRUE(Hud("txttip")->m_visible);
+    EXPECT_EQ("moving in 5 s", Text("txttip"));
+    hero->UpdateGamePad(2000);
+    EXPECT_EQ("moving in 3 s", Text("txttip"));
+    hero->SetMovingStatus(true);
+    hero->UpdateGamePad(16);
+    EXPECT_FALSE(Hud("txttip")->m_visible);
 }
 
 TEST_F(DlgHUDTest, TheMenuButtonOpensTheOptionsOverTheHud)

@@ -21,6 +21,7 @@
 #include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
+#include "support/BareModel.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 
@@ -250,6 +251,28 @@ TEST_F(GameSessionMatchStateTest, AKillByAnythingButAGameUnitIsAKillByNobody)
     EXPECT_TRUE(victim->IsInFakeDeathCinematic());
     EXPECT_EQ(0u, victim->m_killerGuid);
     EXPECT_EQ(2, victim->m_rebirthsUsed);
+}
+
+// A computer-driven creature killed during play enters its death scene like a player does,
+// with its eater as the killer.
+TEST_F(GameSessionMatchStateTest, AKilledCreatureEntersItsDeathScene)
+{
+    ground->m_waitingCountDown = false;
+    ground->SetCountDown(false, 0);
+    ASSERT_TRUE(ground->Playing());
+    CNetPacket<16> none;
+    auto* creature = dynamic_cast<GameUnit*>(server->SpawnUnit(MakeGuid(KIND_NPC, 8), none, false));
+    ASSERT_NE(nullptr, creature);
+    creature->SetPlayGround(ground);
+    creature->m_pModel = new testkit::BareModel(); // a body in sight: it has a show to play
+    creature->m_culled = false;
+    Unit* eater = server->SpawnUnit(MakeGuid(KIND_NPC, 9), none, false);
+    ASSERT_NE(nullptr, eater);
+    Receive(2385, BodyWriter().guid(eater->GetGUID()).guid(creature->GetGUID()).i32(-1).u8(0).str());
+    EXPECT_TRUE(creature->IsDead());
+    EXPECT_TRUE(creature->m_gone);
+    EXPECT_TRUE(creature->IsInFakeDeathCinematic());
+    EXPECT_EQ(eater->GetGUID(), creature->m_fakeDeathKillerGuid);
 }
 
 TEST_F(GameSessionMatchStateTest, ScoreChangesBringTheFocusPlayersCoins)

@@ -287,6 +287,18 @@ TEST_F(GameUnitSyncTest, TakeoversStampTheLastPositionTime)
     EXPECT_EQ(120, static_cast<GameUnit&>(player).GetPing());
 }
 
+// The hero's ping is half the round trip the platform client measured, not the delay a player
+// packet carried: nothing measured yet is 0, no client at all the largest value.
+TEST_F(GameUnitSyncTest, TheHerosPingComesFromThePlatformClientsRoundTrip)
+{
+    Hero hero(KIND_HERO);
+    hero.m_ping = 120;
+    EXPECT_EQ(0, static_cast<GameUnit&>(hero).GetPing()) << "no game-server round trip yet";
+    CGameSession::s_instance = nullptr;
+    EXPECT_EQ(0x7FFFFFFF, static_cast<GameUnit&>(hero).GetPing());
+    CGameSession::s_instance = session;
+}
+
 // A wall slide, reported through the unit's base, turns its move, its server direction and its
 // physics along the slide; a player's steering follows, a zero slide leaves a zero direction.
 TEST_F(GameUnitSyncTest, AWallSlideTurnsTheMoveAlongTheSlide)

@@ -253,6 +253,97 @@ TEST_F(HeroControlTest, TheDashSchemeNeverDashesBehindTheFish)
     }
 }
 
+// A dash runs until the fish reaches or passes its point; then a dash tapped on the way runs,
+// and after the last one the fish slows to a stop.
+TEST_F(HeroControlTest, ADashEndsAtItsPointThenTheQueuedDashRunsThenTheFishStops)
+{
+    ground.m_minX = ground.m_minZ = -1000;
+    ground.m_maxX = ground.m_maxZ = 1000;
+    auto hero = MakeHero(Hero::MOVE_TO_TARGET_DIR);
+    hero->m_items[0] = -1;
+    hero->SetDirectionAtOnce({0, 0, 1});
+    auto tap = [&](int x, int y) {
+        pad.Press(x, y, 0);
+        hero->UpdateMove_To_Target_Dir_Solution(50);
+        pad.Lift(x, y);
+        hero->UpdateMove_To_Target_Dir_Solution(50);
+        pad.Idle();
+    };
+    tap(240, 260); // the scene point (0, 0, 100)
+    ASSERT_TRUE(hero->m_dashReady);
+    hero->SetPosition({0, 0, 50});
+    for (int i = 0; i < 11; ++i)
+        hero->UpdateMove_To_Target_Dir_Solution(50);
+    EXPECT_TRUE(hero->m_dashReady) << "half-way the dash still runs";
+    tap(300, 300); // (60, 0, 140), queued behind the running dash
+    EXPECT_TRUE(hero->m_dashQueued);
+    EXPECT_EQ(vec(0, 0, 1), hero->m_moveDir);
+
+    hero->SetPosition({0, 0, 101});
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    EXPECT_TRUE(hero->m_dashReady) << "the queued dash";
+    EXPECT_FALSE(hero->m_dashQueued);
+    EXPECT_TRUE(hero->GetMovingStatus());
+    EXPECT_GT(hero->m_moveDir.X, 0.5f);
+
+    hero->SetPosition({60, 0, 141});
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    EXPECT_FALSE(hero->m_dashReady);
+    EXPECT_FALSE(hero->GetMovingStatus()) << "nothing queued: the fish stops";
+}
+
+// A dash aimed past the arena's edge ends where the edge holds the fish.
+TEST_F(HeroControlTest, ADashPastTheArenasEdgeEndsAtTheEdge)
+{
+    ground.m_minX = ground.m_minZ = -1000;
+    ground.m_maxX = 1000;
+    ground.m_maxZ = 80;
+    auto hero = MakeHero(Hero::MOVE_TO_TARGET_DIR);
+    hero->m_items[0] = -1;
+    hero->SetDirectionAtOnce({0, 0, 1});
+    pad.Press(240, 260, 0); // the scene point (0, 0, 100), beyond the edge at z 80
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    pad.Lift(240, 260);
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    pad.Idle();
+    ASSERT_TRUE(hero->m_dashReady);
+    hero->SetPosition({0, 0, 80});
+    hero->UpdateMove_To_Target_Dir_Solution(50);
+    EXPECT_FALSE(hero->m_dashReady);
+    EXPECT_FALSE(hero->GetMovingStatus());
+}
+
+// A hero whose speed-up costs energy, so that ending it shows.
+class CostlyScriptedHero : public ScriptedHero {
+public:
+    int GetEnergyCost() const override { return 30; }
+};
+
+// Stopping ends a speed-up that costs energy (and tells the server); the controller's speed key
+// turns it off, and pressed again on.
+TEST_F(HeroControlTest, StoppingOrTheSpeedKeyEndsACostlySpeedUp)
+{
+    CostlyScriptedHero hero;
+    hero.SetPlayGround(&ground);
+    hero.SetMoveCtrlSolution(Hero::MOVE_DPAD);
+    hero.m_speedUpRunning = true;
+    hero.SetMovingStatus(true);
+    hero.StopMove();
+    EXPECT_FALSE(hero.m_speedUpRunning);
+    EXPECT_EQ(1u, CountOf(2397)) << "the end goes to the server";
+
+    hero.m_speedUpRunning = true;
+    CTouchPad::joyStickKeycode = 0x10;
+    hero.Update_GameController_Solution();
+    EXPECT_FALSE(hero.m_speedUpRunning);
+    CTouchPad::joyStickKeycode = 0;
+    hero.Update_GameController_Solution();
+    hero.m_energy = 100;
+    CTouchPad::joyStickKeycode = 0x10;
+    hero.Update_GameController_Solution();
+    EXPECT_TRUE(hero.m_speedUpRunning) << "pressed again it starts";
+}
+
 TEST_F(HeroControlTest, TheHeartbeatReportsTheStateEverySecondWhileTheHeroIsNotStanding)
 {
     auto hero = MakeHero(Hero::MOVE_DPAD);

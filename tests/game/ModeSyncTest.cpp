@@ -217,7 +217,7 @@ TEST_F(ModeSyncTest, AFullSynchronisationRefreshesTheOwnAquariumsTrophy)
     struct Case {
         bool visiting;
         bool withAttributes;
-        unsigned rank, points;
+        unsigned honourPoints, honourLevel;
     };
     const Case cases[] = {{false, true, 1200, 3}, {false, false, 0, 0}, {true, true, 77, 77}};
     for (const Case& c : cases) {
@@ -231,8 +231,8 @@ TEST_F(ModeSyncTest, AFullSynchronisationRefreshesTheOwnAquariumsTrophy)
             attrs[34] = ObjAttrValue::Make(ObjAttrValue::T_UINT8, uint8_t(3));
         }
         Receive(authoring::WriteModeSync(FullSync()));
-        EXPECT_EQ(aquarium->m_trophyRank, c.rank);
-        EXPECT_EQ(aquarium->m_trophyPoints, c.points);
+        EXPECT_EQ(aquarium->m_trophyHonourPoints, c.honourPoints);
+        EXPECT_EQ(aquarium->m_trophyHonourLevel, c.honourLevel);
     }
     Aquarium::s_instance = nullptr;
     delete aquarium;

@@ -335,6 +335,25 @@ TEST_F(ObjectRegistryTest, OnlyTheNearestTenPlayersAreDrawn)
         objects->RemoveUnit(p.get());
 }
 
+// The hero keeps no enemies: removing a drawn unit, its target among them, leaves the hero's
+// target as it was, while another unit forgets the removed one.
+TEST_F(ObjectRegistryTest, RemovingADrawnUnitLeavesTheHerosTarget)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    Unit* watcher = Spawn(KIND_NPC, 1, {}, true);
+    Unit* aimed = Spawn(KIND_NPC, 2, {}, true);
+    Unit* asUnit = hero;
+    asUnit->AddEnemy(aimed);
+    EXPECT_EQ(0u, hero->EnemyCount());
+    hero->SetTargetGuid(aimed->GetGUID());
+    watcher->SetTargetGuid(aimed->GetGUID());
+    objects->RemoveUnit(aimed);
+    EXPECT_EQ(aimed->GetGUID(), hero->GetTargetGuid());
+    objects->ForgetUnit(aimed);
+    EXPECT_EQ(aimed->GetGUID(), hero->GetTargetGuid());
+    EXPECT_EQ(0u, watcher->GetTargetGuid());
+}
+
 TEST_F(ObjectRegistryTest, TheHerosTargetSortsFirstAndTheHeroStays)
 {
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});

@@ -153,6 +153,23 @@ TEST_F(PlayGroundHudOverlayTest, BossModesGiveStrongCreaturesASecondRow)
     router->m_keyUnits.clear();
 }
 
+// Mode 38 has no small bars: its strong creature and an enemy player each get a bar over units
+// of their own.
+TEST_F(PlayGroundHudOverlayTest, WithoutSmallBarsAStrongCreatureTakesTheNextBar)
+{
+    game->SetGameModeID(38);
+    GameUnit& strong = Listed(KIND_NPC, 20, 2, {-5, 0, 0});
+    strong.m_isAI = true;
+    strong.m_level = 3;
+    Listed(KIND_PLAYER, 9, 2, {5, 0, 0});
+    ground->Render();
+    EXPECT_TRUE(Shown("bgenemybloodgroup.bgenemyblood01"));
+    EXPECT_TRUE(Shown("bgenemybloodgroup.bgenemyblood02"));
+    EXPECT_NE(GetClipMember(Hud("bgenemybloodgroup.bgenemyblood01"), "_x"),
+              GetClipMember(Hud("bgenemybloodgroup.bgenemyblood02"), "_x"));
+    EXPECT_FALSE(Shown("bgxuetiaosmall.bgxuexiaoyu01"));
+}
+
 // The tower of the base prototype shows its health in the hero's team only.
 TEST_F(PlayGroundHudOverlayTest, TheTowerOfTheHerosTeamShowsItsHealth)
 {

@@ -507,3 +507,47 @@ TEST_F(PlayGroundTest, ASpawnedCreatureIsNamedByTheCounterAndJoinsTheArena)
 }
 
 } // namespace
+
+// The items of a match are the prototypes not kept out (flag 2), numbered in id order; each
+// item's record is read from its row, so a throw leads, scales and aims as its row says.
+TEST_F(PlayGroundTest, TheItemRecordsComeFromTheItemRows)
+{
+    PlayGround ground;
+    NPCPrototype bullet, costume, hidden, broken;
+    for (NPCPrototype* row : {&bullet, &costume, &hidden, &broken}) {
+        row->flags = 0;
+        row->c41 = 0;
+    }
+    bullet.id = 3;
+    bullet.c41 = 800;
+    bullet.c37_40[3] = 1;
+    bullet.c34_35[1] = 150.0f;
+    costume.id = 7;
+    costume.c6_9[0] = 2;
+    costume.c1_4[3] = 301;
+    hidden.id = 5;
+    hidden.flags = 2;
+    broken.id = 9;
+    broken.c34_35[1] = -1e30f;
+    // The table file is looked for (there is none), then the rows come.
+    CTableCache<NPCPrototype>* table = DatabaseMgr::GetTable<NPCPrototype>();
+    for (NPCPrototype* row : {&bullet, &costume, &hidden, &broken})
+        table->AddEntry(row);
+    ground.InitItemList();
+    ASSERT_EQ(3u, ground.m_itemList.size());
+    const struct {
+        int item;
+        GameItemRecord want;
+    } rows[] = {{0, {0, 0, 800, 1, 150}}, {1, {2, 301, 0, 0, 0}}, {2, {0, 0, 0, 0, 0}}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.item);
+        const GameItemRecord* got = ground.GetItemRecord(r.item);
+        ASSERT_NE(nullptr, got);
+        EXPECT_EQ(r.want.kind, got->kind);
+        EXPECT_EQ(r.want.equipItemId, got->equipItemId);
+        EXPECT_EQ(r.want.flightSpeed, got->flightSpeed);
+        EXPECT_EQ(r.want.directional, got->directional);
+        EXPECT_EQ(r.want.sizePercent, got->sizePercent);
+    }
+    EXPECT_EQ(nullptr, ground.GetItemRecord(3));
+}

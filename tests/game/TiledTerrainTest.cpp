@@ -319,6 +319,23 @@ TEST_F(TiledTerrainTest, AWorldOfLargerCellsScalesEveryPosition)
     EXPECT_NEAR(d, 44.5f, 1e-3f);
 }
 
+// Initialised again for a world of another cell size, the terrain loads its tiles again at the
+// new size instead of keeping the ones it holds.
+TEST_F(TiledTerrainTest, ASecondInitializeWithAnotherCellSizeReloadsTheTiles)
+{
+    TerrainTiled& t = Make();
+    ASSERT_EQ(Settle(V(0.5f, 0, 0.5f)), 1);
+    ASSERT_NE(t.GetTerrainTile(1, 0), nullptr);
+    EXPECT_FLOAT_EQ(t.GetTerrainTile(1, 0)->m_terrainBox.MinEdge.X, 64);
+    world.World().m_cellSize = 2;
+    ASSERT_TRUE(t.Initialize());
+    EXPECT_EQ(Settle(V(139, 0, 3)), 1);
+    STerrainTile* tile = t.GetTerrainTile(1, 0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FLOAT_EQ(tile->m_terrainBox.MinEdge.X, 128);
+    EXPECT_FLOAT_EQ(tile->m_terrainBox.MaxEdge.X, 256);
+}
+
 TEST_F(TiledTerrainTest, AWorldPackServesTheTiles)
 {
     TrnTileData tile(1, 1);

@@ -69,6 +69,29 @@ TEST(UnitLifeTest, TheFlashAlphaStaysTransparentFor400ms)
     TerrainTiled::s_isGles1 = false;
 }
 
+// The alpha steps write the alpha alone and only while it changes: a colour hint's tint stays
+// through a fade, and a unit faded back in keeps whatever colour a hint gives it afterwards.
+TEST(UnitLifeTest, TheAlphaFadeLeavesTheColourHintsAlone)
+{
+    using eng::video::SColor;
+    GameUnit unit(KIND_NPC);
+    unit.m_pModel = new testkit::BareModel();
+    ASSERT_TRUE(unit.SetUnitAlphaState(ALPHA_SNEAK, true));
+    for (int i = 0; i < 40; ++i)
+        unit.UpdateAlpha(20);
+    ASSERT_EQ(16, unit.GetAlpha());
+    unit.m_pModel->SetFadeColor(SColor(255, 40, 40, 16)); // a red hint over the sneaking fish
+    unit.UpdateAlpha(20);
+    EXPECT_EQ(SColor(255, 40, 40, 16).color, unit.m_pModel->m_fadeColor.color);
+    ASSERT_TRUE(unit.SetUnitAlphaState(ALPHA_SNEAK, false));
+    for (int i = 0; i < 40; ++i)
+        unit.UpdateAlpha(20);
+    EXPECT_EQ(SColor(255, 40, 40, 255).color, unit.m_pModel->m_fadeColor.color) << "faded in, still red";
+    unit.m_pModel->SetFadeColor(SColor(40, 40, 255, 255)); // a later blue hint
+    unit.UpdateAlpha(20);
+    EXPECT_EQ(SColor(40, 40, 255, 255).color, unit.m_pModel->m_fadeColor.color);
+}
+
 TEST(UnitLifeTest, TheHeadIconPopsAndSettles)
 {
     GameUnit unit(KIND_NPC);

@@ -94,12 +94,14 @@ void IEmitter::onAnimate(eng::u32 timeMs)
             PlaceNode();
         ISceneNode::onAnimate(timeMs);
         if (!m_paused) {
-            eng::u32 dt = timeMs - m_lastAnimateTime;
+            // The clock starts at the first step, not at the scene's start.
+            eng::u32 dt = m_clockStarted ? timeMs - m_lastAnimateTime : 0;
             if (dt > MaxFrameGapMs)
                 dt = SubstituteFrameMs;
             update(dt);
         }
         m_lastAnimateTime = timeMs;
+        m_clockStarted = true;
     }
     m_culled = getSceneManager()->isCulled(getTransformedBoundingBox(), eng::scene::CULLING_FRUSTUM_BOX);
 }

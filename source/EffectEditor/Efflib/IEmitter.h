@@ -108,6 +108,7 @@ public:
     int m_delayElapsed = 0;
     int m_delayTime = 0;
     eng::u32 m_lastAnimateTime = 0;
+    bool m_clockStarted = false;
     bool m_emitting = true;
     bool m_paused = false;
     bool m_emissionPaused = false;

@@ -331,10 +331,10 @@ void CGameSession::HandleKillInfo(INetPacket& p)
     if (victim && MatchStateIsGameUnit(victimGuid)) {
         const uint64_t by = killer && MatchStateIsGameUnit(killerGuid) ? killerGuid : 0;
         PlayGround* ground = victim->m_pPlayGround;
-        auto* dying = dynamic_cast<Player*>(victim);
+        // Any game unit dies this way: a creature's own death scene passes its item to the eater.
         if (ground && ground->Playing()) {
-            if (dying && !dying->IsInFakeDeathCinematic())
-                dying->EnterFakeDeathCinematic(by, slowDeath != 0);
+            if (!victim->IsInFakeDeathCinematic())
+                victim->EnterFakeDeathCinematic(by, slowDeath != 0);
         } else {
             victim->m_fakeDeathWhenPlaying = true;
         }

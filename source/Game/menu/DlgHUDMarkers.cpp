@@ -93,7 +93,9 @@ void DlgHUD::DisplayEnemyHp(int slot, bool visible, bool small, GameUnit* unit, 
     const int mode = hudmodes::Mode();
     const bool smallBar = small && MarkerSmallBarMode(mode);
     m_barWidth = smallBar ? m_smallBarWidth : m_bigBarWidth;
-    if (slot < 0 || slot >= kMarkerBarSlots)
+    // Only modes 39-41 have small bars: elsewhere a small one would take the big bar of its slot,
+    // which another unit's bar holds.
+    if (slot < 0 || slot >= kMarkerBarSlots || (small && !smallBar))
         return;
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     const Player* focusHero = objects ? objects->GetFocusHero() : nullptr;

@@ -135,6 +135,13 @@ bool TerrainTiled::Initialize()
         LOG_E("world %s: cell size %d is not supported", world.m_name, world.m_cellSize);
         return false;
     }
+    // Tiles built for another cell size would keep their old places: they load again.
+    if (world.m_cellSize != m_cellSize) {
+        for (int s = 0; s < kSlots; ++s)
+            DropTile(s);
+        m_windowId = kNoWindow;
+        m_windowPending = false;
+    }
     m_a = world.m_patchShift;
     m_b = world.m_cellShift;
     m_cellSize = world.m_cellSize;

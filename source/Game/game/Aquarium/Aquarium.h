@@ -168,9 +168,12 @@ public:
     GameUnit* GetTrophyNpc3D() const;
     // The owner's trophy follows the honour points; unchanged points rebuild nothing.
     void UpdateMyTrophyModel();
-    // Shows the podium for the owner's rank and points (hidden in the own tank while the rank
-    // feature is locked), creating it when needed, and puts the points' trophy on it.
-    void UpdateTrophyModel(unsigned rank, unsigned points);
+    // Shows the podium for the owner's honour (hidden in the own tank while the rank feature is
+    // locked), creating it when needed, and puts the trophy of the honour level on it.
+    // `honourPoints`: the owner's honour points (game attribute 33; value 8 of an account record).
+    // `honourLevel`: the owner's honour level (game attribute 34, or the level the honour tables
+    // give for the points), which picks the trophy. Both go to the visit screen in this order.
+    void UpdateTrophyModel(unsigned honourPoints, unsigned honourLevel);
     void RefreshTrophyModel(unsigned points);
     void ShowTrophyModel(bool show);
     void UpdateRingBottleModel();
@@ -186,8 +189,8 @@ public:
     // The effect played on the podium when its first trophy came, -1 before.
     int GetTrophyEffect() const { return m_trophyEffect; }
     // The owner's rank and points last handed to the podium.
-    unsigned m_trophyRank = 0;
-    unsigned m_trophyPoints = 0;
+    unsigned m_trophyHonourPoints = 0;
+    unsigned m_trophyHonourLevel = 0;
 
 private:
     const std::vector<AquariumFish>& List(bool own) const { return own ? m_ownFish : m_fish; }

@@ -53,8 +53,8 @@ constexpr int kDecoPoseMsPerLevel = 34;
 constexpr float kDecoRingSpinPerMs = std::numbers::pi_v<float> / 6 / 1000;
 constexpr float kDecoTwoPi = 2 * std::numbers::pi_v<float>;
 // Game attributes of a platform user: rank, honour index and the wedding ring's kind.
-constexpr uint32_t kDecoRankAttr = 33;
-constexpr uint32_t kDecoHonourAttr = 34;
+constexpr uint32_t kDecoHonourPointsAttr = 33;
+constexpr uint32_t kDecoHonourLevelAttr = 34;
 constexpr uint32_t kDecoRingAttr = 38;
 // The podium needs the trophy function and the rank feature; the bottle the marriage function
 // and its feature.
@@ -257,27 +257,27 @@ void Aquarium::UpdateMyTrophyModel()
     const vkrn::User* owner = DecorationOwner();
     if (!owner)
         return;
-    int points = 0;
-    if (!DecoUserAttr(owner, kDecoHonourAttr, points)) {
+    int level = 0;
+    if (!DecoUserAttr(owner, kDecoHonourLevelAttr, level)) {
         const DlgOtherAquarium* visit = visiting ? DecoVisitScreen() : nullptr;
         if (!visit)
             return;
-        points = visit->GetOwnerHonor();
+        level = visit->GetOwnerHonor();
     }
     int trophyId = 0;
     if (const CRankMgr* ranks = CRankMgr::s_instance.get())
-        trophyId = ranks->GetAquaTrophyId(points, ranks->GetWeekTrophyIdx(owner->m_userId, false));
+        trophyId = ranks->GetAquaTrophyId(level, ranks->GetWeekTrophyIdx(owner->m_userId, false));
     if (trophyId == m_curTrophyId)
         return;
-    int rank = 0;
-    DecoUserAttr(owner, kDecoRankAttr, rank);
-    UpdateTrophyModel(unsigned(rank), unsigned(points));
+    int points = 0;
+    DecoUserAttr(owner, kDecoHonourPointsAttr, points);
+    UpdateTrophyModel(unsigned(points), unsigned(level));
 }
 
-void Aquarium::UpdateTrophyModel(unsigned rank, unsigned points)
+void Aquarium::UpdateTrophyModel(unsigned honourPoints, unsigned honourLevel)
 {
-    m_trophyRank = rank;
-    m_trophyPoints = points;
+    m_trophyHonourPoints = honourPoints;
+    m_trophyHonourLevel = honourLevel;
     const bool visiting = DecoVisiting();
     if (!visiting && !(IsFunctionUnlocked(kDecoTrophyFunction) && IsFunctionTypeUnlocked(kDecoTrophyFeature))) {
         ShowTrophyModel(false);
@@ -286,10 +286,10 @@ void Aquarium::UpdateTrophyModel(unsigned rank, unsigned points)
     ShowTrophyModel(true);
     if (visiting)
         if (DlgOtherAquarium* visit = DecoVisitScreen())
-            visit->SetOwnerHonor(int(rank), int(points));
+            visit->SetOwnerHonor(int(honourPoints), int(honourLevel));
     const Vec3 one(1, 1, 1);
     InitUnitModel(m_podiumGuid, kDecoPodiumKind, _aquarium_trophy_pos, Vec3(0, 0, 1), &one, UNIT_MODEL_SCENE);
-    RefreshTrophyModel(points);
+    RefreshTrophyModel(honourLevel);
 }
 
 void Aquarium::RemoveTrophyUnit()

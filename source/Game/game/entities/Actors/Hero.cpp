@@ -14,6 +14,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
+#include "vkrn_client/GameServerSession.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 
 #include <cmath>
@@ -237,8 +238,7 @@ void Hero::StopMove()
         return;
     SetMovingStatus(false);
     SendMoveMessage();
-    if (m_speedUpRunning && m_speedUpCostsEnergy)
-        m_speedUpRunning = false;
+    EndSpeedUp();
     if (TouchStick* stick = HudTouchStick())
         stick->HidePullPad();
 }
@@ -269,7 +269,12 @@ float Hero::GetUnitSpeed() const
     return s;
 }
 
+// Half the round trip the platform client measures with its keep-alives (0 before the first).
 int Hero::GetPing() const
 {
-    return CGameSession::s_instance ? m_ping : 0x7FFFFFFF;
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!session)
+        return 0x7FFFFFFF;
+    const vkrn::GameServerSession* server = session->m_client.GetGameServerSession();
+    return server ? int(server->GetRoundTrip() / 2) : 0;
 }

@@ -101,8 +101,9 @@ public:
     void StopAutoAction() { m_autoAction = {0, 0, 0, -1}; }
     // Binds the HUD's controls to the scheme once the in-match screens exist.
     void BindHud() { ApplyCtrlType(m_ctrlType); }
-    void AddEnemy(Unit*) {}
-    void RemoveEnemy(Unit*) {}
+    // The hero keeps no enemies, and keeps its target when a drawn unit goes.
+    void AddEnemy(Unit*) override {}
+    void RemoveEnemy(Unit*) override {}
 
     // The schemes.
     void UpdateMove_CLICK_TARGET_POS_Solution(int dt);
@@ -198,6 +199,9 @@ public:
     bool m_autoDash = false;
     bool m_dashQueued = false;
     vec3 m_dashAt;
+    // Where the running dash ends, and its way there (flat, unit length).
+    vec3 m_dashTarget;
+    vec3 m_dashWay;
     bool m_longPress = false;
     vec3 m_longPressAt;
     int m_touchEffect = -1;
@@ -207,7 +211,6 @@ public:
     int m_forceMoveTipMs = 0;
     int m_speedUpRequests = 0;
     bool m_speedUpRunning = false;
-    bool m_speedUpCostsEnergy = false;
     struct AutoAction {
         int a, b, c, d;
     } m_autoAction{0, 0, 0, -1};
@@ -246,5 +249,8 @@ private:
     void SwipeSteer(int x, int y);
     void EndPath();
     void DashStep(int dt);
+    // Starts a dash to a point: it runs until the fish reaches or passes the point.
+    void BeginDash(const vec3& at);
+    bool DashTargetReached() const;
     void ShowTouchEffect(const vec3& at);
 };

@@ -8,12 +8,15 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
 #include "base/utils/StringUtils.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -238,12 +241,15 @@ void Hero::UpdateDashIdle(int dt)
         m_idleMs += dt;
         if (m_idleMs >= _i_max_idle_time) {
             m_idleMs = 0;
-            m_dashReady = true;
-            MoveTo(GetPosition() + GetDirectionTar(), false, true, 0);
+            BeginDash(GetPosition() + GetDirectionTar());
+            MoveTo(m_dashTarget, false, true, 0);
         }
     }
     if (m_idleMs != 0)
         m_forceMoveTipMs = _i_max_idle_time - m_idleMs + 1000;
+    IGM* igm = IGM::s_instance.get();
+    if (auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr)
+        hud->ShowForceMoveTip(m_idleMs != 0, m_forceMoveTipMs);
 }
 
 // ---- the schemes ----
@@ -570,12 +576,15 @@ void Hero::DashStep(int dt)
             return;
         }
     }
+    if (m_dashReady && DashTargetReached())
+        m_dashReady = false;
     if (released && m_longPress)
         p = m_longPressAt;
     const bool target = hasPoint || (released && m_longPress);
     m_longPress = false;
     m_holdMs = 0;
-    if (released && m_autoDash == m_dashReady)
+    // A release with no scene point under it has nowhere to show the touch.
+    if (target && m_autoDash == m_dashReady)
         ShowTouchEffect(p);
     if (m_dashReady) {
         if (!m_moving) {
@@ -600,7 +609,7 @@ void Hero::DashStep(int dt)
         m_dashQueued = false;
         if (PassesForwardTest(at)) {
             m_dashMs = 0;
-            m_dashReady = true;
+            BeginDash(at);
             g_hero_score_before_move = g_hero_newest_score;
             m_stopTimer = 0;
             MoveTo(at, false, true, 0);
@@ -613,6 +622,28 @@ void Hero::DashStep(int dt)
         m_stopTimer = static_cast<int>(stopTime) + 1;
         StopMove();
     }
+}
+
+void Hero::BeginDash(const vec3& at)
+{
+    m_dashReady = true;
+    m_dashTarget = at;
+    // The arena's edge holds the fish: a point beyond it is reached at the edge.
+    if (const PlayGround* ground = m_pPlayGround; ground && ground->m_minX < ground->m_maxX && ground->m_minZ < ground->m_maxZ) {
+        m_dashTarget.X = std::clamp(at.X, ground->m_minX, ground->m_maxX);
+        m_dashTarget.Z = std::clamp(at.Z, ground->m_minZ, ground->m_maxZ);
+    }
+    vec3 way = m_dashTarget - GetPosition();
+    way.Y = 0;
+    m_dashWay = CtlUnit(way);
+}
+
+// Reached or passed: nothing of the way is left ahead of the fish.
+bool Hero::DashTargetReached() const
+{
+    vec3 left = m_dashTarget - GetPosition();
+    left.Y = 0;
+    return left.dotProduct(m_dashWay) <= 0.0f;
 }
 
 void Hero::ShowTouchEffect(const vec3& at)
@@ -637,8 +668,8 @@ void Hero::Update_GameController_Solution()
     const int key = CTouchPad::joyStickKeycode;
     if (key != m_controllerKey) {
         if (key & 0x10) {
-            if (m_speedUpRunning && m_speedUpCostsEnergy)
-                m_speedUpRunning = false;
+            if (m_speedUpRunning && GetEnergyCost() >= 1)
+                EndSpeedUp();
             else
                 SpeedUp();
         }

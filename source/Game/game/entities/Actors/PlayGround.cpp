@@ -426,15 +426,37 @@ void PlayGround::Update(int dt)
 
 // ---- items ----
 
+// An item's record read from its row: the effect kind (2 puts on the costume of column 4), the
+// flight speed, whether it flies as a bullet (along a direction) and its scale in percent.
+static GameItemRecord ItemRecordOf(const NPCPrototype& row)
+{
+    GameItemRecord record;
+    record.kind = int(row.c6_9[0]);
+    record.equipItemId = int(row.c1_4[3]);
+    record.flightSpeed = int(row.c41);
+    record.directional = int(row.c37_40[3]);
+    // A float column: a value no scale can be (negative, huge, not a number) stays unscaled.
+    const float size = row.c34_35[1];
+    if (size >= 0.0f && size <= 100000.0f)
+        record.sizePercent = int(size);
+    else
+        LOG_W("item %u: size %f ignored", row.id, double(size));
+    return record;
+}
+
 void PlayGround::InitItemList()
 {
     m_itemList.clear();
+    m_itemRecords.clear();
     auto* table = DatabaseMgr::GetTable<NPCPrototype>();
     if (!table)
         return;
-    for (const auto& [id, row] : table->Rows())
-        if ((row.flags & 2) == 0)
-            m_itemList.push_back(&row);
+    for (const auto& [id, row] : table->Rows()) {
+        if ((row.flags & 2) != 0)
+            continue;
+        m_itemRecords[int(m_itemList.size())] = ItemRecordOf(row);
+        m_itemList.push_back(&row);
+    }
 }
 
 void PlayGround::InitItemSoundList()

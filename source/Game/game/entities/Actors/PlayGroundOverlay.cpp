@@ -178,9 +178,13 @@ void PlayGround::PlaceHealthBars(DlgHUD& hud, const GameUnit& focusHero, int mod
         if (!unit || unit == &focusHero || unit->m_gone || OverlayOffScreen(*unit))
             continue;
         if (bossMode && unit->m_isAI && unit->m_level > focusHero.m_level && !OverlayIsKeyUnit(router, *unit)) {
+            // Only modes 39-41 have a row of small bars; elsewhere the creature takes the next
+            // bar over units, so that no two units share one.
+            const bool smallRow = mode >= 39 && mode <= 41;
+            int& next = smallRow ? secondSlot : slot;
             eng::core::vector2d<float> at;
-            if (secondSlot < kOverlayBarSlots && Get2DPointFrom3DPosition(unit->GetPosition(), at))
-                hud.DisplayEnemyHp(secondSlot++, true, true, unit,
+            if (next < kOverlayBarSlots && Get2DPointFrom3DPosition(unit->GetPosition(), at))
+                hud.DisplayEnemyHp(next++, true, smallRow, unit,
                                    {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - kOverlaySecondRowRise});
             continue;
         }

@@ -464,6 +464,7 @@ bool Unit::SetUnitAlphaState(int bit, bool on)
 void Unit::ApplyAlphaRow()
 {
     m_alphaRow = (m_alphaState & ALPHA_HIDDEN) ? 3 : (m_alphaState & ALPHA_SNEAK) ? 2 : (m_alphaState & ALPHA_FLASH) ? 1 : 0;
+    m_alphaRowChanged = true;
     const UnitAlphaRow& row = (TerrainTiled::s_isGles1 ? ALPHA_DATA_GLES_1 : ALPHA_DATA_GLES_2)[m_alphaRow];
     if (row.setAlpha != -1)
         m_alpha = row.setAlpha;
@@ -477,14 +478,24 @@ void Unit::UpdateAlpha(int dt)
         return;
     const UnitAlphaRow& row = (TerrainTiled::s_isGles1 ? ALPHA_DATA_GLES_1 : ALPHA_DATA_GLES_2)[m_alphaRow];
     const int target = row.targetAlpha;
+    bool changed = m_alphaRowChanged;
+    m_alphaRowChanged = false;
     if (target >= 0 && m_alpha != target) {
         const int step = dt / 2;
         m_alpha = m_alpha < target ? std::min(m_alpha + step, target) : std::max(m_alpha - step, target);
+        changed = true;
     }
-    const uint32_t colour = m_alpha < 0 ? 0x00FFFFFFu : m_alpha > 255 ? 0xFFFFFFFFu : (uint32_t(m_alpha) << 24) | 0xFFFFFFu;
-    m_pModel->SetFadeColor(eng::video::SColor(colour));
-    if (m_alphaRow == 0 && m_alpha == target)
+    // Only a changing alpha is written, and only the alpha: the colour hints own the tint.
+    if (changed) {
+        eng::video::SColor colour = m_pModel->m_fadeColor;
+        colour.setAlpha(uint32_t(std::clamp(m_alpha, 0, 255)));
+        m_pModel->SetFadeColor(colour);
+    }
+    if (m_alphaRow == 0 && m_alpha == target) {
         m_pModel->SwitchTechnique((m_pModel->GetFlags() & 0x400000u) ? TECH_0 : TECH_MC);
+        // Back to opaque: nothing more to fade until the state changes again.
+        m_alphaRow = -1;
+    }
 }
 
 // ---- name plate and head icon ----

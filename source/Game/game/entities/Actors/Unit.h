@@ -117,9 +117,9 @@ public:
     virtual eng::core::vector3d<float> GetCombatPosition() const;
     eng::core::vector3d<float> GetSpawnPosition() const { return m_spawnPos; }
     void SetSpawnPosition(const eng::core::vector3d<float>& position) { m_spawnPos = position; }
-    void AddEnemy(Unit* unit);
+    virtual void AddEnemy(Unit* unit);
     bool HasEnemy(const Unit* unit) const;
-    void RemoveEnemy(Unit* unit);
+    virtual void RemoveEnemy(Unit* unit);
     size_t EnemyCount() const { return m_enemies.size(); }
     void RemoveAllEnemies() { m_enemies.clear(); }
 
@@ -270,6 +270,8 @@ public:
     // Transparency.
     int m_alphaState = 1;
     int m_alphaRow = -1;
+    // A row chosen since the last alpha step: its alpha is written once even when it holds still.
+    bool m_alphaRowChanged = false;
     int m_alpha = 255;
 
     WATER_INFO m_water;
