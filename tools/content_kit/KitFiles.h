@@ -26,6 +26,10 @@ void AddMovies(DataFiles& out);
 // The match overlay's pictures (the indicator atlas).
 void AddArenaPictures(DataFiles& out);
 void AddStrings(DataFiles& out);
+// Whether the language packs hold a text of the kit's own at this id, and whether the name map
+// has this key.
+bool HasText(int id);
+bool HasTextKey(const std::string& key);
 // The data tables ("tables/<name>.tbl", in "misc.bin"); a row that does not fit its table is
 // left out (logged).
 void AddTables(DataFiles& out);
@@ -106,8 +110,8 @@ std::string UpdatePatches();
 // A file only the update's patch pack holds, and its bytes.
 constexpr const char* kUpdatePatchFile = "kit/patched.txt";
 std::string UpdatePatchText();
-// The lobby movie as the update's patch brings it: one more screen, "kitpatched", in the top
-// left corner of the stage, which only a client with the patch in force draws.
+// The lobby movie as the update's patch brings it: one more screen, "kitpatched", a strip at the top
+// right of the stage (kPatchedPanelBox), which only a client with the patch in force draws.
 std::string PatchedLobbyMovie();
 // The login screen's English splash picture as the update's patch brings it (green where the
 // kit's own is blue).
