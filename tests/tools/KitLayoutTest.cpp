@@ -268,8 +268,13 @@ TEST(KitMissingClipsTest, TheListHoldsOnlyClipsTheKitLacks)
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;
+        // A path looked up from a movie's top names no root: no movie may have it there.
         const size_t dot = line.find('.');
-        ASSERT_NE(dot, std::string::npos) << line;
+        if (dot == std::string::npos) {
+            for (const auto& [root, paths] : clips)
+                EXPECT_EQ(paths.count(line), 0u) << "the kit has " << line << " in " << root;
+            continue;
+        }
         EXPECT_EQ(clips[line.substr(0, dot)].count(line.substr(dot + 1)), 0u) << "the kit has " << line;
     }
 }
