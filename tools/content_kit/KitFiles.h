@@ -18,6 +18,10 @@ struct DataFile {
 };
 typedef std::vector<DataFile> DataFiles;
 
+// The soft round dot the coloured particle effects draw with (below "texture/"): white, so that
+// each particle takes its own colour.
+constexpr const char* kGlowTexture = "kit_glow.png";
+
 // The menus' sound files (in "snd.bin"); their table rows are SoundTables (KitTables.h).
 DataFiles SoundFiles();
 
@@ -59,6 +63,10 @@ constexpr int kSeaShallowsSound = 11;
 constexpr int kSeaDeepSound = 12;
 // The spell visual whose cast throws a missile.
 constexpr unsigned kSeaSparkVisual = 901;
+// The home aquarium's backdrop model, and the tile object file that places it behind the tank
+// (its floor at `ground`).
+constexpr const char* kAquariumBackdrop = "model/scene/aquarium/backdrop.bdae";
+void AddAquariumBackdrop(authoring::WorldFiles& files, float ground);
 // The sea map's tile object files ("world/reef/items/XXXX_YYYY.itm").
 void AddSeaTileObjects(authoring::WorldFiles& files);
 // The scenery records of tile (tileX, tileY) (rocks, kelp, a hut), added to its file; the records
