@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Redraws the README's pictures from the end-to-end run: the update screen with its progress at
-# start-up (docs/pictures/startup.png) and the home screen after login (docs/pictures/home.png), the
-# frames the end-to-end tests compare with their references.
+# Redraws the README's pictures from the end-to-end runs: the road a new player takes, from the
+# update at start-up through login, the home screen with its fish, the mode choice, the waiting
+# room, a match and its results to the shop. Each is the frame an end-to-end test compares with its
+# reference (docs/pictures/<name>.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# picture  test  frame the test writes
+pictures=(
+  "startup     UpdatesPacksAtStartUp                          updater_progress"
+  "login       AFreshDevicePicksItsRegionAndLogsInQuickly     login_mode_panel"
+  "home        TheHomeScreenShowsTheAquariumWithThePlayersFish home_aquarium"
+  "modes       PlayOpensTheModeChoiceWithCountsAndLocks       mode_choice"
+  "room        TheRoomCountsDownToTheMatch                    waiting_room"
+  "match       TheMatchHudOpensWithItsBannerCountDownAndGoal  hud"
+  "results     ArenaClockToGameOver                           match_settlement"
+  "shop        TheShopPagesItsHotGoodsAndTriesOneOn           shop"
+)
+
 dir=$(bash scripts/build.sh plain test_endtoend | tail -1)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-REEF_SOURCE_DIR="$root" REEF_TEST_TMP="$out" "$dir/tests/test_endtoend" \
-  --gtest_filter='EndToEnd.UpdatesPacksAtStartUp:EndToEnd.TheHomeScreenShowsTheAquariumWithThePlayersFish' --gtest_brief=1
+filter=""
+for p in "${pictures[@]}"; do
+  read -r _ test _ <<<"$p"
+  filter="$filter${filter:+:}EndToEnd.$test"
+done
+REEF_SOURCE_DIR="$root" REEF_TEST_TMP="$out" "$dir/tests/test_endtoend" --gtest_filter="$filter" --gtest_brief=1 || true
 mkdir -p docs/pictures
-cp "$out/updater_progress.actual.png" docs/pictures/startup.png
-cp "$out/home_aquarium.actual.png" docs/pictures/home.png
-echo "docs/pictures/startup.png docs/pictures/home.png"
+for p in "${pictures[@]}"; do
+  read -r name _ frame <<<"$p"
+  if [ -f "$out/$frame.actual.png" ]; then
+    cp "$out/$frame.actual.png" "docs/pictures/$name.png"
+    echo "docs/pictures/$name.png"
+  else
+    echo "no frame $frame for docs/pictures/$name.png" >&2
+  fi
+done

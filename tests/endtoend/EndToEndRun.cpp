@@ -1,4 +1,5 @@
 #include "EndToEndRun.h"
+#include "LookupMisses.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ApplicationImpl.h"
@@ -249,6 +250,7 @@ private:
 int EndToEndRun::RunClient(uint64_t frames, int width, int height)
 {
     ScopedLanguage language(m_language);
+    const LookupMisses misses;
     platform::ClientOptions options;
     options.headless = true;
     options.frames = frames;
@@ -279,7 +281,10 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
                                  if (doneFrame && frame >= doneFrame + m_doneMargin)
                                      g_gameThreadEnd = true;
                              });
-    return app.Run();
+    const int status = app.Run();
+    for (const std::string& miss : misses.Misses())
+        ADD_FAILURE() << "the screens asked for a " << miss << " the kit lacks";
+    return status;
 }
 
 } // namespace testkit

@@ -64,7 +64,7 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
     // loaded: past index 512 of the first pack too.
     const std::vector<std::pair<int, std::string>> kTexts = {
         {5, "OK"}, {25, "You were disconnected from the server."}, {513, " invites you to play %s."},
-        {1471, "Connecting to the server..."}, {1579, "Your level does not fit this mode."}, {2000, "Text 2000"}};
+        {1471, "Connecting to the server..."}, {1579, "Your level does not fit this mode."}};
     std::vector<std::string> texts;
     PlayerCreateInfo createInfo;
     bool createInfoKnown = false;

@@ -123,7 +123,7 @@ TEST(EndToEnd, TheRechargeScreenOpensTheReefgemGuideAndItsBackButtonReturns)
     ASSERT_NE(road.opening.guideFrame, 0u) << "the recharge button did not open the guide";
     EXPECT_TRUE(road.rechargeHidden);
     EXPECT_TRUE(road.guideBackTarget) << "the guide goes back to the recharge screen";
-    EXPECT_EQ(road.title, "no cost");
+    EXPECT_EQ(road.title, "Free");
     EXPECT_EQ(road.backLabel, "Back");
     EXPECT_EQ(road.rechargeLabel, "Pick a pack to buy");
     EXPECT_TRUE(road.listShown) << "the free-currency list shows with the guide";

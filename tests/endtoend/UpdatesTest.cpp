@@ -172,7 +172,7 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     EXPECT_TRUE(changedPackOpen) << "misc.bin is not the downloaded copy";
     EXPECT_EQ(world, "aquarium") << "the menu state did not load its world from map.bin";
 
-    // The lobby as the patch brought it: the movie's extra screen in the top left corner, over the
+    // The lobby as the patch brought it: the movie's extra screen at the top right, over the
     // login screen's splash picture in the patch's colour.
     ASSERT_TRUE(menuCaptured) << "no menu frame " << kFramesIntoLogin << " frames after the login screen came up";
     const std::string menuMismatch = testkit::matchReference(testkit::TopRows(menu, 48),

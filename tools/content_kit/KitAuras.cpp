@@ -33,6 +33,7 @@ std::string BuffBytes(const KitBuff& buff)
     emitter.particle.colorR = authoring::BeffConstant(buff.red);
     emitter.particle.colorG = authoring::BeffConstant(buff.green);
     emitter.particle.colorB = authoring::BeffConstant(buff.blue);
+    emitter.particle.texture = kGlowTexture;
     authoring::BeffWriter w;
     w.Emitter(emitter);
     return w.Bytes();

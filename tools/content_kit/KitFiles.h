@@ -18,6 +18,10 @@ struct DataFile {
 };
 typedef std::vector<DataFile> DataFiles;
 
+// The soft round dot the coloured particle effects draw with (below "texture/"): white, so that
+// each particle takes its own colour.
+constexpr const char* kGlowTexture = "kit_glow.png";
+
 // The menus' sound files (in "snd.bin"); their table rows are SoundTables (KitTables.h).
 DataFiles SoundFiles();
 
@@ -26,6 +30,10 @@ void AddMovies(DataFiles& out);
 // The match overlay's pictures (the indicator atlas).
 void AddArenaPictures(DataFiles& out);
 void AddStrings(DataFiles& out);
+// Whether the language packs hold a text of the kit's own at this id, and whether the name map
+// has this key.
+bool HasText(int id);
+bool HasTextKey(const std::string& key);
 // The data tables ("tables/<name>.tbl", in "misc.bin"); a row that does not fit its table is
 // left out (logged).
 void AddTables(DataFiles& out);
@@ -55,6 +63,10 @@ constexpr int kSeaShallowsSound = 11;
 constexpr int kSeaDeepSound = 12;
 // The spell visual whose cast throws a missile.
 constexpr unsigned kSeaSparkVisual = 901;
+// The home aquarium's backdrop model, and the tile object file that places it behind the tank
+// (its floor at `ground`).
+constexpr const char* kAquariumBackdrop = "model/scene/aquarium/backdrop.bdae";
+void AddAquariumBackdrop(authoring::WorldFiles& files, float ground);
 // The sea map's tile object files ("world/reef/items/XXXX_YYYY.itm").
 void AddSeaTileObjects(authoring::WorldFiles& files);
 // The scenery records of tile (tileX, tileY) (rocks, kelp, a hut), added to its file; the records
@@ -106,8 +118,8 @@ std::string UpdatePatches();
 // A file only the update's patch pack holds, and its bytes.
 constexpr const char* kUpdatePatchFile = "kit/patched.txt";
 std::string UpdatePatchText();
-// The lobby movie as the update's patch brings it: one more screen, "kitpatched", in the top
-// left corner of the stage, which only a client with the patch in force draws.
+// The lobby movie as the update's patch brings it: one more screen, "kitpatched", a strip at the top
+// right of the stage (kPatchedPanelBox), which only a client with the patch in force draws.
 std::string PatchedLobbyMovie();
 // The login screen's English splash picture as the update's patch brings it (green where the
 // kit's own is blue).

@@ -49,6 +49,8 @@ void AddFishPanelExplanation(ScreenMovieSpec& lobby)
 {
     const std::string e = kFishPanel + ".bgshuomin";
     AddClip(lobby, e, {220, 120, 740, 520});
+    // Out of sight until a tap asks for it, as the screen keeps it.
+    lobby.hiddenAtStart.insert(e);
     AddText(lobby, e + ".textname", {240, 130, 640, 160});
     for (int i = 1; i <= 5; ++i) {
         const std::string row = FishPanelNumbered(e + ".bgshuxing", i);

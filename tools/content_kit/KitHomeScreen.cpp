@@ -2,7 +2,57 @@
 
 #include "authoring/PngWriter.h"
 
+#include <string>
+
 namespace kit {
+
+namespace {
+
+const std::string kHome = "moduleaquarium";
+
+// A panel the screen brings up on demand: out of sight until then.
+void AddHidden(ScreenMovieSpec& lobby, const std::string& path, const ScreenBox& box)
+{
+    AddClip(lobby, path, box);
+    lobby.hiddenAtStart.insert(path);
+}
+
+// The task button above the function column, the reward and rank buttons along the top right
+// (each pair in one place: the screen shows one of them), the panels and badges the screen
+// brings up, and the caption of each of the more menu's twelve entries.
+void AddHomeButtons(ScreenMovieSpec& lobby)
+{
+    const std::string task = kHome + ".animtask";
+    AddClip(lobby, task, {864, 110, 944, 190});
+    AddClip(lobby, task + ".bgtask", {864, 110, 944, 190});
+    AddClip(lobby, task + ".bgtask.bgtaskanim", {864, 110, 944, 190});
+    AddClip(lobby, task + ".bgtask.bgtaskanim.anim", {864, 110, 944, 190});
+    AddButton(lobby, task + ".bgtask.bgtaskanim.anim.btntask", {868, 114, 940, 186});
+    AddHidden(lobby, kHome + ".btntaskgroup", {864, 110, 944, 190});
+    for (const char* reward : {"btnrewardtime01", "btnrewardtime02"})
+        AddButton(lobby, kHome + "." + reward, {540, 12, 610, 82});
+    for (const char* rank : {"btnrank01", "btnrank02"})
+        AddButton(lobby, kHome + "." + rank, {620, 12, 690, 82});
+    AddHidden(lobby, kHome + ".bgrewardgroup", {300, 180, 660, 460});
+    AddHidden(lobby, kHome + ".bgfriendgroup", {300, 180, 660, 460});
+    AddHidden(lobby, kHome + ".bgprogress", {200, 534, 760, 552});
+    AddHidden(lobby, kHome + ".bgnotice", {560, 100, 740, 130});
+    AddHidden(lobby, kHome + ".bgopen01", {380, 200, 580, 240});
+    AddHidden(lobby, kHome + ".bghallbar.btnrank", {470, 8, 512, 30});
+    AddHidden(lobby, kHome + ".bghallbar.bglight", {0, 0, 520, 96});
+    const char* const entries[] = {"bgcollect", "bg03",   "bgrank", "bguc",  "bgsuggest", "bgreefgem",
+                                   "bgguild",   "bgfreereefgem", "bgmail", "bg09", "bgshop", "bgbackpack"};
+    for (const char* entry : entries) {
+        const std::string e = kHome + ".bgmenu." + entry;
+        const auto box = lobby.boxes.find(e);
+        if (box == lobby.boxes.end())
+            continue;
+        const ScreenBox& b = box->second;
+        AddText(lobby, e + ".text", {b.x0 + 6, b.y1 - 28, b.x1 - 6, b.y1 - 4});
+    }
+}
+
+} // namespace
 
 void AddHomeScreenClips(ScreenMovieSpec& lobby)
 {
@@ -26,6 +76,7 @@ void AddHomeScreenClips(ScreenMovieSpec& lobby)
         AddButton(lobby, c + ".btn", {x + 10, 390, x + 160, 430});
     }
     AddButton(lobby, packs + ".btn01", {280, 180, 680, 460});
+    AddHomeButtons(lobby);
 }
 
 void AddHomeScreenPictures(DataFiles& out)

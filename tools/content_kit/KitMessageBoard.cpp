@@ -67,6 +67,8 @@ void AddTipLines(ScreenMovieSpec& spec)
 {
     const ScreenBox area = {40, 170, 440, 540};
     AddMsgBoardHolder(spec, kMsgBoard + ".bgassistant", area);
+    // The tips' tab: out of sight under the messages' tab until chosen.
+    spec.hiddenAtStart.insert(kMsgBoard + ".bgassistant");
     const ScreenBox r = {area.x0, area.y0, area.x1, area.y0 + kMsgBoardRowPitch - 8};
     for (int n = 1; n <= kMsgBoardRows; ++n) {
         const std::string line = Numbered(kMsgBoard + ".bgassistant", "bgline", n);
@@ -121,6 +123,7 @@ void AddBoardClips(ScreenMovieSpec& spec)
     // input line's box too, since the edit box is laid where the line's origin is.
     const std::string bar = kMsgBoard + ".bggroup";
     AddClip(spec, bar, {0, 0, 920, 76});
+    spec.hiddenAtStart.insert(bar);
     spec.offsets[bar] = {20, 556};
     AddButton(spec, bar + ".btninput", {0, 0, 750, 56});
     spec.offsets[bar + ".btninput"] = {10, 10};

@@ -50,7 +50,12 @@ void AddBall(ScreenMovieSpec& spec, int i)
     spec.buttons.insert(b + ".btnmode");
     spec.clears.insert(b + ".btnmode");
     spec.clears.insert(b + ".displaycallback");
-    for (const char* hidden : {"bglight", "bgnews", "bgplayernumber", "bgblack", "bglock", "bgbiglock"})
+    // The second glow and the card's rank button, shown by the tabs that rank their modes.
+    AddClip(spec, b + ".bglight01", Part(0, 0, 180, 260));
+    AddClip(spec, b + ".bg01", Part(130, 4, 176, 40));
+    AddButton(spec, b + ".bg01.btnrank", Part(132, 6, 174, 38));
+    for (const char* hidden : {"bglight", "bglight01", "bg01", "bgnews", "bgplayernumber", "bgblack", "bglock",
+                               "bgbiglock"})
         spec.hiddenAtStart.insert(b + "." + hidden);
 }
 
@@ -117,6 +122,12 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     AddClip(lobby, s + ".bgnormalmode.btnscroll", {80, 190, 880, 470});
     lobby.clears.insert(s + ".bgnormalmode");
     lobby.clears.insert(s + ".bgnormalmode.btnscroll");
+    // The mode tip under the cards and the screen's rank button, each shown when the tab has one.
+    AddClip(lobby, s + ".bgmodetip", {200, 560, 760, 610});
+    AddText(lobby, s + ".bgmodetip.text", {210, 570, 750, 600});
+    lobby.hiddenAtStart.insert(s + ".bgmodetip");
+    AddButton(lobby, s + ".btnrank", {880, 80, 940, 130});
+    lobby.hiddenAtStart.insert(s + ".btnrank");
     AddClip(lobby, s + ".btnpage03", {20, 290, 70, 370});
     AddClip(lobby, s + ".btnpage04", {890, 290, 940, 370});
     lobby.buttons.insert(s + ".btnpage03");

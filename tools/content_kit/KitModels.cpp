@@ -84,13 +84,19 @@ std::string WagBytes(const char* node, const KitWag& wag)
     return authoring::KeyTracksFileBytes({track}, wag.lengthMs);
 }
 
-// A fish about 2.6 units long, its nose along +z: body, a stripe round it, eyes, a back fin and
-// a tail that turns about its joint.
+// A fish about 3 units long, its nose along +z: body with head, snout and belly, a stripe round it,
+// eyes, a back fin, two side fins and a tail that turns about its joint.
 authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins)
 {
     authoring::ShapeModelSpec spec;
     spec.boxes = {
         {"body", {0, 0, 0}, {0, 0, 0}, {0.9f, 1.3f, 2.2f}, body},
+        // A narrower head ahead of the body and a belly below it round the box into a fish.
+        {"head", {0, -0.05f, 1.25f}, {0, 0, 0}, {0.7f, 0.9f, 0.4f}, body},
+        {"snout", {0, -0.1f, 1.55f}, {0, 0, 0}, {0.45f, 0.5f, 0.25f}, body},
+        {"belly", {0, -0.7f, 0.1f}, {0, 0, 0}, {0.7f, 0.2f, 1.6f}, stripe},
+        {"fin_l", {0.5f, -0.3f, 0.5f}, {0, 0, 0}, {0.3f, 0.1f, 0.5f}, fins},
+        {"fin_r", {-0.5f, -0.3f, 0.5f}, {0, 0, 0}, {0.3f, 0.1f, 0.5f}, fins},
         {"stripe", {0, 0, 0.4f}, {0, 0, 0}, {0.95f, 1.35f, 0.35f}, stripe},
         {"eye_l", {0.45f, 0.25f, 0.75f}, {0, 0, 0}, {0.1f, 0.22f, 0.22f}, 0x101010FF},
         {"eye_r", {-0.45f, 0.25f, 0.75f}, {0, 0, 0}, {0.1f, 0.22f, 0.22f}, 0x101010FF},
@@ -201,6 +207,7 @@ std::string CemeteryEffectBytes()
     emitter.particle.colorR = authoring::BeffConstant(200);
     emitter.particle.colorG = authoring::BeffConstant(220);
     emitter.particle.colorB = authoring::BeffConstant(255);
+    emitter.particle.texture = kGlowTexture;
     authoring::BeffWriter w;
     w.Emitter(emitter);
     return w.Bytes();
@@ -245,6 +252,7 @@ std::string TrophyEffectBytes()
     emitter.particle.colorR = authoring::BeffConstant(255);
     emitter.particle.colorG = authoring::BeffConstant(230);
     emitter.particle.colorB = authoring::BeffConstant(120);
+    emitter.particle.texture = kGlowTexture;
     authoring::BeffWriter w;
     w.Emitter(emitter);
     return w.Bytes();

@@ -220,9 +220,10 @@ const ScreenMovieSpec kOverlayMovie = {
      {"bganimegroup.bgtip.texttop", {-29, 0, 29, 14}},
      {"bganimegroup.bgtip.textbottom", {-29, 0, 29, 14}},
      {"btncover", {0, 0, 960, 640}},
-     // The chat icon: a small button in the top left corner; the chat lines: a strip low on the
-     // screen, above the match's bottom controls.
-     {"DlgChatIcon", {16, 16, 80, 80}},
+     // The chat icon: a small button on the left edge, below the home screen's buttons and above
+     // the match's pad; the chat lines: a strip low on the screen, above the match's bottom
+     // controls.
+     {"DlgChatIcon", {12, 480, 52, 520}},
      {"DlgChatText", {120, 440, 600, 520}},
      {"dlgtip", {180, 20, 780, 100}},
      {"dlgtip.txttip", {200, 50, 760, 90}},
@@ -325,23 +326,35 @@ const MovieFile kMovieFiles[] = {
 
 } // namespace
 
-std::string PatchedLobbyMovie()
+ScreenMovieSpec PatchedLobbySpec()
 {
     ScreenMovieSpec patched = kLobbyMovie;
     AddLobbyClips(patched);
-    patched.screens.push_back("kitpatched");
-    patched.boxes["kitpatched"] = {20, 20, 300, 80};
-    return ScreenMovie(patched);
+    patched.screens.push_back(kPatchedPanel);
+    patched.boxes[kPatchedPanel] = kPatchedPanelBox;
+    return patched;
+}
+
+std::string PatchedLobbyMovie()
+{
+    return ScreenMovie(PatchedLobbySpec());
+}
+
+std::vector<std::pair<std::string, ScreenMovieSpec>> MovieSpecs()
+{
+    std::vector<std::pair<std::string, ScreenMovieSpec>> specs;
+    for (const MovieFile& movie : kMovieFiles) {
+        specs.push_back({movie.path, *movie.spec});
+        if (movie.extend)
+            movie.extend(specs.back().second);
+    }
+    return specs;
 }
 
 void AddMovies(DataFiles& out)
 {
-    for (const MovieFile& movie : kMovieFiles) {
-        ScreenMovieSpec spec = *movie.spec;
-        if (movie.extend)
-            movie.extend(spec);
-        out.push_back({movie.path, ScreenMovie(spec)});
-    }
+    for (const auto& [path, spec] : MovieSpecs())
+        out.push_back({path, ScreenMovie(spec)});
     AddMenuBarPictures(out);
     AddEnhancementPictures(out);
     AddEnhancementEffects(out);

@@ -74,6 +74,7 @@ std::string SeaEffectBytes(int red, int green, int blue)
     emitter.particle.colorR = authoring::BeffConstant(red);
     emitter.particle.colorG = authoring::BeffConstant(green);
     emitter.particle.colorB = authoring::BeffConstant(blue);
+    emitter.particle.texture = kGlowTexture;
     authoring::BeffWriter w;
     w.Emitter(emitter);
     return w.Bytes();

@@ -120,7 +120,31 @@ authoring::ShapeModelSpec HillSpec()
     return spec;
 }
 
+// The home tank's water behind it: a wall of deep blue that lightens towards the surface, wide and
+// high enough to fill the view behind the tank.
+authoring::ShapeModelSpec BackdropSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {
+        {"deep", {0, 20, 0}, {0, 0, 0}, {480, 40, 1}, 0x0E3550FF},
+        {"middle", {0, 55, 0}, {0, 0, 0}, {480, 30, 1}, 0x1A5878FF},
+        {"shallow", {0, 90, 0}, {0, 0, 0}, {480, 40, 1}, 0x2C7CA0FF},
+        {"surface", {0, 130, 0}, {0, 0, 0}, {480, 40, 1}, 0x4A9EC0FF},
+    };
+    return spec;
+}
+
 } // namespace
+
+void AddAquariumBackdrop(authoring::WorldFiles& files, float ground)
+{
+    // Behind the tank (which the camera looks at from z 123 towards lower z), on the middle tile.
+    authoring::ItmFile itm;
+    itm.names = {kAquariumBackdrop};
+    itm.Add(kKindModel, 0, 30, ground, 30);
+    itm.records.back().flags = kUnlit;
+    files.Add(authoring::TilePath("aquarium", "items", 1, 0, ".itm"), itm.Bytes());
+}
 
 void AddSeaScenery(int tileX, int tileY, authoring::ItmFile& itm)
 {
@@ -151,6 +175,7 @@ void AddSeaSceneryModels(DataFiles& out)
     out.push_back({kSeaSkyShallows, authoring::ShapeModelBytes(SkySpec(0x2A6E8CFF, 0x4A9EC0FF))});
     out.push_back({kSeaSkyDeep, authoring::ShapeModelBytes(SkySpec(0x0C2A3AFF, 0x143C50FF))});
     out.push_back({kSeaHills, authoring::ShapeModelBytes(HillSpec())});
+    out.push_back({kAquariumBackdrop, authoring::ShapeModelBytes(BackdropSpec())});
 }
 
 DataFiles SeaPhysics()

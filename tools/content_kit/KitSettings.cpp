@@ -96,6 +96,9 @@ void AddLobbySettings(ScreenMovieSpec& spec)
         spec.clears.insert(name);
     }
     const std::string general = s + ".bgoption01", controls = s + ".bgoption02", social = s + ".bgoption03";
+    // One page at a time: the others wait out of sight until their tab is chosen.
+    spec.hiddenAtStart.insert(controls);
+    spec.hiddenAtStart.insert(social);
     AddSlider(spec, general + ".animationgamesetsound01", 110, true);
     AddSlider(spec, general + ".animationgamesetsound02", 160, true);
     AddSwitch(spec, general + ".bgctrl03", 220);

@@ -1,6 +1,12 @@
 #include "KitSocialEffects.h"
 
 #include "authoring/BeffWriter.h"
+#include "authoring/PngWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include <cstdint>
 
@@ -23,6 +29,21 @@ const SocialEffect kSocialEffects[] = {
     {"Effects/didiver/scene/world.beff", 120, 255, 170},
 };
 
+// A white disc whose edge fades out.
+std::string GlowDot()
+{
+    constexpr int kSide = 16;
+    std::vector<uint32_t> pixels(kSide * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = x + 0.5 - kSide / 2.0, dy = y + 0.5 - kSide / 2.0;
+            const double d = std::sqrt(dx * dx + dy * dy) / (kSide / 2.0);
+            const int alpha = int(255 * std::clamp(1.0 - d, 0.0, 1.0) * std::clamp(1.0 - d, 0.0, 1.0) * 1.6);
+            pixels[size_t(y * kSide + x)] = 0xFFFFFF00u | uint32_t(std::min(alpha, 255));
+        }
+    return authoring::PngRgba(kSide, kSide, pixels);
+}
+
 } // namespace
 
 void AddSocialEffectFiles(DataFiles& out)
@@ -33,10 +54,12 @@ void AddSocialEffectFiles(DataFiles& out)
         emitter.particle.colorR = authoring::BeffConstant(int(effect.r));
         emitter.particle.colorG = authoring::BeffConstant(int(effect.g));
         emitter.particle.colorB = authoring::BeffConstant(int(effect.b));
+        emitter.particle.texture = kGlowTexture;
         authoring::BeffWriter w;
         w.Emitter(emitter);
         out.push_back({effect.file, w.Bytes()});
     }
+    out.push_back({std::string("texture/") + kGlowTexture, GlowDot()});
 }
 
 } // namespace kit

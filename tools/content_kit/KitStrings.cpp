@@ -25,6 +25,11 @@ constexpr int kModeNameTexts = 1 << 12;
 // The hall's tab labels, reached by their keys through the name map.
 constexpr int kHallTabTexts = kModeNameTexts + 100;
 const char* const kHallTabKeys[3] = {"UI_HALL_RECOMMEND", "UI_ROOM_CONTEST", "UI_ROOM_CUSTOM"};
+// The shop's tabs, reached by their keys through the name map.
+constexpr int kShopTabTexts = kModeNameTexts + 300;
+const char* const kShopTabKeys[9] = {"UI_CHEST_TABALL",  "UI_CHEST_TABHOT",  "UI_CHEST_ITEMS",
+                                     "UI_CHEST_TABFISH", "UI_CHEST_TABHEAD", "UI_CHESR_TABBODY",
+                                     "UI_CHEST_TABTAIL", "UI_CHEST_TABSUIT", "UI_CHEST_TABCHINA_MOBILE"};
 // Pack 2 holds the about screen's lines.
 constexpr int kAboutLines = 2 << 12;
 // Pack 3 holds the loading screen's tips, at this id plus the tip's number.
@@ -581,7 +586,7 @@ const KitText kEnglishTexts[] = {
     {2070, "Time bonus"},
     {922, "%d item slots"},
     {923, "Free:"},
-    {141, "no cost"},
+    {141, "Free"},
     {924, "For %d gems"},
     {925, "Take more items into the round"},
     {1018, "Reward: "},
@@ -786,6 +791,26 @@ const KitText kEnglishTexts[] = {
     {142, "Top up"},
     {264, "Online reward"},
     {2084, "First top-up"},
+    // The texts the screens ask for beyond their own sections: the camera and performance
+    // settings, the room search, the mode choice's tabs, bombs and counts, the seats, the marks
+    // of a match, the results, the board's tips and the about screen's lines.
+    {46, "Close"}, {47, "Normal"}, {48, "Far"}, {49, "Farthest"}, {50, "Camera"}, {51, "High"}, {52, "Low"},
+    {53, "Quality"}, {226, "Power"}, {269, "Looking for a room..."}, {271, "Making a room..."},
+    {530, "Add friend"}, {653, "Tap a mode to read its rules"}, {1165, "Right"}, {1166, "Left"},
+    {1234, "Bomb"}, {1225, "Kick"}, {174, "Rank"}, {182, "Experience"}, {460, "Move here"},
+    {773, "This way"}, {353, "Solo"}, {354, "Team"}, {2052, "Challenge"}, {764, "Eat the most fish."},
+    {543, "Friends"}, {539, "Invite"}, {2039, "Hold the reef."}, {2031, "Lucky draw"}, {1972, "Fish fair"},
+    {1970, "Treasure hunt"}, {1967, "Happy hour"}, {518, "wants to be your friend."}, {387, "Survive."},
+    {319, "Make a room"}, {281, "joined the game."}, {1586, "Unlocks at %s"},
+    {1576, "Go"}, {1575, "Unlocks soon"}, {1444, "Crowded"}, {1442, "Lively"}, {1443, "Busy"},
+    {1005, "Tower rank"}, {1006, "Tower lost"},
+    {kAboutLines + 8, "Reef"}, {kAboutLines + 9, "An underwater action game"}, {kAboutLines + 10, "Version 1.0"},
+    {kAboutLines + 11, "Made with the content kit"}, {kAboutLines + 12, "Music and sounds: the kit"},
+    {kAboutLines + 13, "Pictures: the kit"}, {kAboutLines + 14, "Thanks for playing"}, {kAboutLines + 15, ""},
+    // The shop's tabs, reached by their keys.
+    {kShopTabTexts + 0, "All"}, {kShopTabTexts + 1, "Hot"}, {kShopTabTexts + 2, "Items"}, {kShopTabTexts + 3, "Fish"},
+    {kShopTabTexts + 4, "Heads"}, {kShopTabTexts + 5, "Bodies"}, {kShopTabTexts + 6, "Tails"},
+    {kShopTabTexts + 7, "Suits"}, {kShopTabTexts + 8, "Mobile"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings
@@ -806,6 +831,8 @@ std::vector<std::pair<int, std::string>> TextNameKeys()
             pairs.push_back({t.id, "mode_" + std::to_string(t.id - kModeNameTexts)});
         if (t.id >= kHallTabTexts && t.id < kHallTabTexts + 3)
             pairs.push_back({t.id, kHallTabKeys[t.id - kHallTabTexts]});
+        if (t.id >= kShopTabTexts && t.id < kShopTabTexts + 9)
+            pairs.push_back({t.id, kShopTabKeys[t.id - kShopTabTexts]});
         if (t.id > kLoadingTips && t.id <= kLoadingTips + 22)
             pairs.push_back({t.id, "UI_LOADING_TIPS_" + std::to_string(t.id - kLoadingTips)});
     }
@@ -841,6 +868,22 @@ std::string Packs(const KitText (&own)[N])
 }
 
 } // namespace
+
+bool HasText(int id)
+{
+    for (const KitText& t : kEnglishTexts)
+        if (t.id == id)
+            return true;
+    return false;
+}
+
+bool HasTextKey(const std::string& key)
+{
+    for (const auto& pair : TextNameKeys())
+        if (pair.second == key)
+            return true;
+    return false;
+}
 
 void AddStrings(DataFiles& out)
 {

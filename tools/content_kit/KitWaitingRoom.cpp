@@ -56,7 +56,7 @@ void AddSeat(ScreenMovieSpec& spec, int i)
 namespace {
 
 // The users board along the bottom of the team states: a title, the touch area, and a list of
-// eight cards of two players, four cards to the visible width.
+// eight cards of two players across the visible width.
 void AddUsersBoard(ScreenMovieSpec& spec, const std::string& room)
 {
     const std::string b = room + ".bgplayerinfo";
@@ -64,19 +64,20 @@ void AddUsersBoard(ScreenMovieSpec& spec, const std::string& room)
     AddText(spec, b + ".txttip", {30, 522, 730, 546});
     AddClip(spec, b + ".mask", {20, 550, 740, 630});
     AddClip(spec, b + ".btn", {20, 550, 740, 630});
-    AddClip(spec, b + ".bgplayer", {20, 550, 1460, 630});
+    AddClip(spec, b + ".bgplayer", {20, 550, 740, 630});
     for (int card = 1; card <= 8; ++card) {
         char name[96];
         std::snprintf(name, sizeof name, "%s.bgplayer.bgplayergroup%02d", b.c_str(), card);
-        const int x = 20 + (card - 1) * 180;
-        AddClip(spec, name, {x, 550, x + 176, 630});
+        // Eight cards across the board's width, so that none reaches the ready button.
+        const int x = 20 + (card - 1) * 90;
+        AddClip(spec, name, {x, 550, x + 88, 630});
         for (int player = 1; player <= 2; ++player) {
             const std::string p = std::string(name) + ".bgplayer0" + std::to_string(player);
-            const int px = x + (player - 1) * 88;
-            AddClip(spec, p, {px, 550, px + 86, 630});
-            AddSpot(spec, p + ".displaycallback", {px + 4, 552, px + 82, 600});
-            AddClip(spec, p + ".bgwaitok", {px + 60, 604, px + 82, 626});
-            AddText(spec, p + ".text", {px + 4, 604, px + 58, 626});
+            const int px = x + (player - 1) * 44;
+            AddClip(spec, p, {px, 550, px + 43, 630});
+            AddSpot(spec, p + ".displaycallback", {px + 2, 552, px + 41, 600});
+            AddClip(spec, p + ".bgwaitok", {px + 26, 604, px + 41, 626});
+            AddText(spec, p + ".text", {px + 2, 604, px + 26, 626});
         }
     }
     AddClip(spec, b + ".bgScrollbargroup", {20, 630, 740, 636});
@@ -107,6 +108,20 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     AddClip(lobby, w + ".btnready01", {760, 560, 940, 620});
     lobby.buttons.insert(w + ".btnready01");
     AddText(lobby, w + ".btnready01.text", {780, 575, 920, 605});
+    // The ready button's touch area and its two glows (the contest gate's light among them).
+    AddClip(lobby, w + ".btnready01.btn", {760, 560, 940, 620});
+    lobby.clears.insert(w + ".btnready01.btn");
+    for (const char* glow : {"bglight", "animetlight"}) {
+        AddClip(lobby, w + ".btnready01." + glow, {756, 556, 944, 564});
+        lobby.hiddenAtStart.insert(w + ".btnready01." + glow);
+    }
+    // The leader's mode and change buttons, and the watchers' line, along the top right.
+    AddButton(lobby, w + ".btngamemode", {680, 10, 810, 56});
+    AddText(lobby, w + ".btngamemode.text", {686, 18, 804, 48});
+    AddButton(lobby, w + ".btnchange", {820, 10, 950, 56});
+    AddClip(lobby, w + ".bgwatch", {680, 64, 950, 100});
+    AddText(lobby, w + ".bgwatch.text", {690, 70, 940, 94});
+    lobby.hiddenAtStart.insert(w + ".bgwatch");
     // The open-room controls over the ready button, and the tip that points at them.
     AddClip(lobby, w + ".bgopen", {560, 520, 750, 620});
     AddText(lobby, w + ".bgopen.txtopenroom", {570, 526, 750, 552});

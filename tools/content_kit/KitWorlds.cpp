@@ -77,6 +77,7 @@ std::string MapPack()
                 AddSandTile(files, w, x, y);
     }
     AddSeaTileObjects(files);
+    AddAquariumBackdrop(files, kKitWorlds[0].height);
     authoring::PackWriter pack;
     for (const auto& [path, bytes] : files.Files())
         pack.add(path, bytes, authoring::PackMethod::Deflate);

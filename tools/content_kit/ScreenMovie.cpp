@@ -35,6 +35,8 @@ struct ScreenNode {
     }
 };
 
+bool s_clipNames = false;
+
 // A calm colour per name, the same on every machine.
 shapes::Colour PanelColour(const std::string& name)
 {
@@ -104,7 +106,8 @@ private:
         field.ymin = box.y0 * kTwips;
         field.ymax = box.y1 * kTwips;
         field.fontId = m_font;
-        field.height = 18 * kTwips;
+        // A low field gets a smaller font, so that its line fits its height.
+        field.height = uint16_t(std::clamp((box.y1 - box.y0) * 3 / 4, 10, 18) * kTwips);
         field.colour = std::vector<uint8_t>{255, 255, 255, uint8_t(m_spec.clearTexts.count(path) ? 0 : 255)};
         field.readOnly = true;
         field.noSelect = true;
@@ -145,21 +148,11 @@ private:
                 o.styles(1, 0, 1).polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
                 o.end();
             }));
-        fonts::EditText label;
-        label.id = m_movie.takeId();
-        label.xmin = x0 + 10 * kTwips;
-        label.xmax = std::max(label.xmin, x1 - 10 * kTwips);
-        label.ymin = y0 + 8 * kTwips;
-        label.ymax = y0 + 40 * kTwips;
-        label.fontId = m_font;
-        label.height = 20 * kTwips;
-        label.colour = std::vector<uint8_t>{255, 255, 255, 255};
-        label.readOnly = true;
-        label.noSelect = true;
-        label.text = node.name;
-        m_movie.add(fonts::defineEditText(label));
-        std::vector<MenuMovie::Child> children = {{panel, "", 1}, {label.id, "", 2}};
-        uint16_t depth = 3;
+        std::vector<MenuMovie::Child> children = {{panel, "", 1}};
+        uint16_t depth = 2;
+        const std::string caption = s_clipNames ? node.name : HasText(node, path) ? "" : ScreenCaption(node.name);
+        if (!caption.empty())
+            children.push_back({Caption(caption, x0, x1, y0, y1), "", depth++});
         for (MenuMovie::Child& c : Children(node, level + 1, path + ".")) {
             c.depth = depth++;
             children.push_back(c);
@@ -223,6 +216,42 @@ private:
             frames[0].actions = hide.bytes();
         }
         return frames;
+    }
+
+    // Whether the screen writes a text of its own into this clip.
+    bool HasText(const ScreenNode& node, const std::string& path) const
+    {
+        for (const auto& c : node.children)
+            if (m_spec.texts.count(path + "." + c->name))
+                return true;
+        return false;
+    }
+
+    // One line of text across the middle of a panel, small enough to fit its width (the player wraps
+    // a line that runs past its field, a letter at a time in a narrow one).
+    uint16_t Caption(const std::string& text, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        const int32_t width = std::max<int32_t>(0, x1 - x0 - 8 * kTwips);
+        const int32_t fits = int32_t(width / (0.62 * double(std::max<size_t>(1, text.size()))));
+        const int32_t size = std::clamp<int32_t>(std::min<int32_t>(fits, (y1 - y0) * 7 / 10), 8 * kTwips, 18 * kTwips);
+        fonts::EditText label;
+        label.id = m_movie.takeId();
+        label.xmin = x0 + 4 * kTwips;
+        label.xmax = std::max(label.xmin, x1 - 4 * kTwips);
+        // Centred on the panel's height (the field's text starts at its top).
+        const int32_t line = size + 4 * kTwips;
+        label.ymin = std::max(y0, (y0 + y1 - line) / 2);
+        label.ymax = std::max(label.ymin, std::min(y1, label.ymin + line + 4 * kTwips));
+        label.fontId = m_font;
+        label.height = uint16_t(size);
+        label.colour = std::vector<uint8_t>{255, 255, 255, 255};
+        label.readOnly = true;
+        label.noSelect = true;
+        label.layout = fonts::EditText::Layout{};
+        label.layout->align = 2; // centred
+        label.text = text;
+        m_movie.add(fonts::defineEditText(label));
+        return label.id;
     }
 
     // A dark, half-transparent rectangle over a button.
@@ -294,6 +323,11 @@ void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
     spec.offsets[path] = {box.x0, box.y0};
     spec.clears.insert(path);
+}
+
+void DrawClipNames(bool on)
+{
+    s_clipNames = on;
 }
 
 std::string ScreenMovie(const ScreenMovieSpec& spec)

@@ -1,7 +1,7 @@
 #pragma once
 // A menu movie of plain screens: the root clip holds one clip per named screen (a dotted name
 // nests: "group.dlgwatch" is "dlgwatch" inside "group"). Each screen is a coloured panel with
-// its name as a label in the device font, and has the menu frames ("show", "hide", "focus_in",
+// its caption (ScreenCaption) in the device font, and has the menu frames ("show", "hide", "focus_in",
 // "focus_out") the menus play; a button has its three frames instead, a timeline its plain frames.
 #include <map>
 #include <set>
@@ -52,6 +52,22 @@ struct ScreenMovieSpec {
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);
+
+// The menu movies the kit writes ("ui/LGM.swf", ...) with their descriptions, and the lobby
+// movie's as the update's patch brings it.
+std::vector<std::pair<std::string, ScreenMovieSpec>> MovieSpecs();
+ScreenMovieSpec PatchedLobbySpec();
+// The panel only the patched lobby movie has, floating over every lobby screen, and its box: a
+// strip at the top right, clear of the screens' names, buttons and ways back.
+constexpr const char* kPatchedPanel = "kitpatched";
+constexpr ScreenBox kPatchedPanelBox = {780, 60, 940, 80};
+// The overlay movie's chat icon, floating over every screen of both sides.
+constexpr const char* kChatIcon = "DlgChatIcon";
+
+// Panels draw their clip names in place of their captions (for finding a clip in a picture).
+void DrawClipNames(bool on);
+// The caption a clip of this name shows when no text of the screen covers it ("" for none).
+std::string ScreenCaption(const std::string& clipName);
 
 // A screen placed at its box; the others add one of a kind.
 void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);

@@ -1,8 +1,9 @@
-// reef_kit [--server http://HOST:PORT] DIR [UPDATES]: writes the demo data directory (menu movies,
+// reef_kit [--labels] [--server http://HOST:PORT] DIR [UPDATES]: writes the demo data directory (menu movies,
 // language packs, resource packs, the configuration and the project's own resources) below DIR,
 // and the kit's next version (the files the local server's download service offers) below
 // UPDATES. With --server the configuration sends the client's region and update requests there.
 #include "KitFiles.h"
+#include "ScreenMovie.h"
 
 #include "base/thread/Logger.h"
 
@@ -15,9 +16,9 @@
 
 namespace {
 
-const char kKitUsage[] = "usage: reef_kit [--server http://HOST:PORT] DIR [UPDATES]  (writes the content kit's "
-                         "data directory below DIR, its configuration pointing at the server, and its next version "
-                         "below UPDATES)";
+const char kKitUsage[] = "usage: reef_kit [--labels] [--server http://HOST:PORT] DIR [UPDATES]  (writes the content "
+                         "kit's data directory below DIR, its configuration pointing at the server, and its next "
+                         "version below UPDATES; --labels draws the clip names on the panels)";
 
 } // namespace
 
@@ -31,7 +32,9 @@ int main(int argc, char** argv)
             LOG_N("%s", kKitUsage);
             return 0;
         }
-        if (arg == "--server" && i + 1 < argc)
+        if (arg == "--labels")
+            kit::DrawClipNames(true);
+        else if (arg == "--server" && i + 1 < argc)
             server = argv[++i];
         else if (!arg.empty() && arg[0] != '-' && dirs.size() < 2)
             dirs.push_back(arg);

@@ -11,6 +11,7 @@ CStringPack* CStringManager::m_pPacks = nullptr;
 int CStringManager::m_nPacks = 0;
 CStringID* CStringManager::m_stringId = nullptr;
 CStringManager* CStringManager::s_instance = nullptr;
+CStringManager::LookupObserver CStringManager::s_lookupObserver = nullptr;
 
 const char* const CStringManager::fileStringName[kLanguages] = {
     "strings/EN.bar", "strings/FR.bar", "strings/DE.bar", "strings/IT.bar", "strings/SP.bar", "strings/BR.bar",
@@ -175,6 +176,12 @@ int CStringManager::RefreshPacks()
 
 const char* CStringManager::GetString(int id)
 {
+    if (s_lookupObserver) s_lookupObserver(id, nullptr);
+    return Lookup(id);
+}
+
+const char* CStringManager::Lookup(int id)
+{
     if (id < 0) return kIdErr;
     int pack = id >> 12;
     if (pack >= m_nPacks || !m_pPacks) return kErr;
@@ -187,9 +194,14 @@ const char* CStringManager::GetString(int id)
 
 const char* CStringManager::GetString(const char* name)
 {
-    if (!name || !m_stringId || m_stringId->m_pairs.empty()) return kIdErr;
-    for (const auto& pr : m_stringId->m_pairs)
-        if (std::strcmp(pr.second, name) == 0) return GetString(pr.first);
+    if (!name) return kIdErr;
+    if (m_stringId)
+        for (const auto& pr : m_stringId->m_pairs)
+            if (std::strcmp(pr.second, name) == 0) {
+                if (s_lookupObserver) s_lookupObserver(pr.first, name);
+                return Lookup(pr.first);
+            }
+    if (s_lookupObserver) s_lookupObserver(-1, name);
     return kIdErr;
 }
 

@@ -56,6 +56,10 @@ public:
 
     static const char* GetString(int id);
     static const char* GetString(const char* name);
+    // Told of every text looked up: its id, and its key when looked up by key (id -1 for a key
+    // the name map lacks), so that a run can list the texts its screens ask for.
+    using LookupObserver = void (*)(int id, const char* name);
+    static void SetLookupObserver(LookupObserver observer) { s_lookupObserver = observer; }
     // Digits grouped the language's way; at most size bytes are written, always terminated.
     static void FormatNumber(int value, char* buffer, int size);
     static void FormatDate(unsigned long long seconds, char* buffer, int size);
@@ -75,7 +79,10 @@ public:
     static const char* const s_dateFormat_noyear[kLanguages];
 
 private:
+    static const char* Lookup(int id);
+
     static CStringManager* s_instance;
+    static LookupObserver s_lookupObserver;
 };
 
 struct KqvLess {

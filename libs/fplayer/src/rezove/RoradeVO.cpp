@@ -205,21 +205,40 @@ character* RoradeVO::GetRootMovie() const
     return m_root ? m_root->get_root_movie() : nullptr;
 }
 
+RoradeVO::MissReporter RoradeVO::s_missReporter = nullptr;
+
+void RoradeVO::SetMissReporter(MissReporter reporter)
+{
+    s_missReporter = reporter;
+}
+
 character* RoradeVO::Find(const char* path)
 {
     if (path == nullptr || !m_root)
         return nullptr;
     if (m_top)
-        if (character* hit = Find(path, m_top))
+        if (character* hit = Search(path, m_top))
             return hit;
     character* movie = GetRootMovie();
-    if (character* hit = Find(path, movie))
+    if (character* hit = Search(path, movie))
         return hit;
-    as_object* target = movie->find_target(path);
-    return target && target->is(1) ? static_cast<character*>(target) : nullptr;
+    as_object* target = movie ? movie->find_target(path) : nullptr;
+    if (target && target->is(1))
+        return static_cast<character*>(target);
+    if (s_missReporter)
+        s_missReporter(path, movie);
+    return nullptr;
 }
 
 character* RoradeVO::Find(const char* path, character* from)
+{
+    character* hit = Search(path, from);
+    if (!hit && path && from && s_missReporter)
+        s_missReporter(path, from);
+    return hit;
+}
+
+character* RoradeVO::Search(const char* path, character* from)
 {
     if (path == nullptr || from == nullptr)
         return nullptr;

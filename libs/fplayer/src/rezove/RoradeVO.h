@@ -126,6 +126,10 @@ public:
 
     fplayer::character* Find(const char* path);
     static fplayer::character* Find(const char* path, fplayer::character* from);
+    // Told of every path a Find does not find (with the clip it looked below), so that a run can
+    // list the clips its screens ask for and its movies lack.
+    using MissReporter = void (*)(const char* path, fplayer::character* from);
+    static void SetMissReporter(MissReporter reporter);
 
     // Input and focus.
     void SetFocus(fplayer::character* ch, int controller);
@@ -162,6 +166,8 @@ public:
         fplayer::character* m_character;
         const char* m_rest; // the part of the path the character's subtree must match
     };
+    static fplayer::character* Search(const char* path, fplayer::character* from);
+    static MissReporter s_missReporter;
     static fplayer::array<SearchEntry> m_depthSearchData;
     static fplayer::array<fplayer::character*> m_characterIterator;
 

@@ -1,4 +1,5 @@
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Aquarium/TankRandom.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -44,7 +45,11 @@ CGameSession* AquaSession()
 }
 } // namespace
 
-Aquarium::Aquarium() = default;
+// A new tank swims the same way on every run.
+Aquarium::Aquarium()
+{
+    tankrandom::Reseed();
+}
 
 Aquarium::~Aquarium()
 {
@@ -154,12 +159,12 @@ void Aquarium::PlaceNewFish(GameUnit* fish, PlayGround* playGround)
 {
     fish->SetPlayGround(playGround);
     fish->m_isAI = true;
-    fish->SetUnitSpeed(System::Randf(0.75f, 1.25f));
+    fish->SetUnitSpeed(tankrandom::Randf(0.75f, 1.25f));
     const Vec3 from = RandomTankPoint();
     fish->SetPosition(from);
-    const float toX = System::Randf(aquarium_min_x, aquarium_max_x);
-    const float toZ = System::Randf(aquarium_min_z, aquarium_max_z);
-    const float toY = std::clamp(from.Y + System::Randf(-2.0f, 2.0f), aquarium_min_y + 0.1f, aquarium_max_y - 0.1f);
+    const float toX = tankrandom::Randf(aquarium_min_x, aquarium_max_x);
+    const float toZ = tankrandom::Randf(aquarium_min_z, aquarium_max_z);
+    const float toY = std::clamp(from.Y + tankrandom::Randf(-2.0f, 2.0f), aquarium_min_y + 0.1f, aquarium_max_y - 0.1f);
     fish->MoveTo(Vec3(toX, toY, toZ), false, true, 0);
     fish->Init();
 }

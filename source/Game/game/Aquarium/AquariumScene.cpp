@@ -2,6 +2,7 @@
 // coming forward, all along cubic Hermite paths; and the tap that picks a fish.
 #include "Game/menu/DlgAquarium.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Aquarium/TankRandom.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
@@ -189,7 +190,7 @@ void Aquarium::_CalculateScreenPosition(int first, int count, int pageOffset)
         m_fish[i].screenY = slots[k].y * h;
     }
     for (float& phase : m_idlePhases)
-        phase = System::Randf(0, 10);
+        phase = tankrandom::Randf(0, 10);
 }
 
 void Aquarium::CalculateAllPagesScreenPositions()
@@ -238,8 +239,8 @@ bool Aquarium::InsideTankXZ(const Vec3& p)
 
 Aquarium::Vec3 Aquarium::RandomTankPoint()
 {
-    return Vec3(System::Randf(aquarium_min_x, aquarium_max_x), System::Randf(aquarium_min_y, aquarium_max_y),
-                System::Randf(aquarium_min_z, aquarium_max_z));
+    return Vec3(tankrandom::Randf(aquarium_min_x, aquarium_max_x), tankrandom::Randf(aquarium_min_y, aquarium_max_y),
+                tankrandom::Randf(aquarium_min_z, aquarium_max_z));
 }
 
 void Aquarium::_CalculateSwimBackParameters()

@@ -5,6 +5,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Aquarium/TankRandom.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -141,10 +142,10 @@ bool GameUnit::ModelCulled() const
 
 GameUnit::vec3 GameUnit::GenerateAIPatrol() const
 {
-    const float y = std::clamp(GetPosition().Y + System::Randf(-2.0f, 2.0f), aquarium_min_y + 0.1f,
+    const float y = std::clamp(GetPosition().Y + tankrandom::Randf(-2.0f, 2.0f), aquarium_min_y + 0.1f,
                                aquarium_max_y - 0.1f);
-    return vec3(System::Randf(aquarium_min_x + 0.1f, aquarium_max_x - 0.1f), y,
-                System::Randf(aquarium_min_z + 0.1f, aquarium_max_z - 0.1f));
+    return vec3(tankrandom::Randf(aquarium_min_x + 0.1f, aquarium_max_x - 0.1f), y,
+                tankrandom::Randf(aquarium_min_z + 0.1f, aquarium_max_z - 0.1f));
 }
 
 void GameUnit::UpdateAI(int)
@@ -152,7 +153,7 @@ void GameUnit::UpdateAI(int)
     if (InsideHomeTank() && !ModelCulled())
         return;
     const vec3 point = GenerateAIPatrol();
-    SetUnitSpeed(System::Randf(0.75f, 1.25f));
+    SetUnitSpeed(tankrandom::Randf(0.75f, 1.25f));
     MoveTo(point, false, true, 0);
 }
 

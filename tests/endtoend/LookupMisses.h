@@ -1,0 +1,35 @@
+#pragma once
+// The texts and clips a run's screens ask for and the kit lacks: while one of these lives, every
+// text lookup the kit's language packs cannot answer and every clip path a screen does not find
+// is logged once and kept, so that the run fails on any. Two kinds of clip are not misses: the
+// parts every dialog looks for and may go without (a close, back or scroll button, a title bar),
+// and the clips listed in tests/endtoend/kit_missing_clips.txt, which the kit still lacks (a kit
+// test keeps that list to clips the kit does not have, so it only shrinks).
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+class LookupMisses {
+public:
+    LookupMisses();
+    ~LookupMisses();
+    LookupMisses(const LookupMisses&) = delete;
+    LookupMisses& operator=(const LookupMisses&) = delete;
+
+    // Each miss once, in the order first seen ("text 1234", "text key UI_X", "clip LGM.a.b").
+    std::vector<std::string> Misses() const;
+
+private:
+    static void OnText(int id, const char* name);
+    static void OnClip(const char* path, void* from);
+    void Add(const std::string& miss);
+
+    mutable std::mutex m_lock;
+    std::set<std::string> m_seen, m_known;
+    std::vector<std::string> m_misses;
+};
+
+} // namespace testkit

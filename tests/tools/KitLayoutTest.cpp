@@ -1,0 +1,283 @@
+// The kit's screens as a person meets them: within each screen the clips that take taps do not
+// overlap and lie on the 960 x 640 layout, and the panels that float over every screen hide
+// nothing a screen shows or takes taps on.
+#include "content_kit/ScreenMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+namespace test_KitLayout {
+
+using kit::ScreenBox;
+using kit::ScreenMovieSpec;
+
+struct Placed {
+    std::string path;
+    ScreenBox box;
+};
+
+std::string Parent(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(0, dot);
+}
+
+std::string Leaf(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+int Depth(const std::string& path)
+{
+    return int(std::count(path.begin(), path.end(), '.'));
+}
+
+bool Within(const std::string& inner, const std::string& outer)
+{
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '.';
+}
+
+// Where the movie draws a clip on the stage: its box (a centred panel without one) moved by its
+// own offset and its ancestors'.
+ScreenBox StageBox(const ScreenMovieSpec& spec, const std::string& path)
+{
+    const auto placed = spec.boxes.find(path);
+    ScreenBox box = placed != spec.boxes.end()
+                        ? placed->second
+                        : ScreenBox{spec.stageWidth / 6, spec.stageHeight / 6 + Depth(path) * 40,
+                                    spec.stageWidth - spec.stageWidth / 6, spec.stageHeight - spec.stageHeight / 6};
+    for (std::string p = path; !p.empty(); p = Parent(p)) {
+        const auto offset = spec.offsets.find(p);
+        if (offset == spec.offsets.end())
+            continue;
+        box.x0 += offset->second.first;
+        box.x1 += offset->second.first;
+        box.y0 += offset->second.second;
+        box.y1 += offset->second.second;
+    }
+    return box;
+}
+
+// In sight when the screen first shows: neither it nor a clip it sits in is hidden at start or
+// waits off the stage for its animation.
+bool ShownAtStart(const ScreenMovieSpec& spec, const std::string& path)
+{
+    for (std::string p = path; !p.empty(); p = Parent(p)) {
+        if (spec.hiddenAtStart.count(p) || (p != path && spec.blankFirstFrames.count(p)))
+            return false;
+    }
+    return true;
+}
+
+bool TakesTaps(const ScreenMovieSpec& spec, const std::string& path)
+{
+    if (spec.buttons.count(path))
+        return true;
+    std::string leaf = Leaf(path);
+    std::transform(leaf.begin(), leaf.end(), leaf.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return leaf.rfind("btn", 0) == 0 && !spec.texts.count(path) && !spec.clears.count(path);
+}
+
+bool Overlap(const ScreenBox& a, const ScreenBox& b)
+{
+    return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) && std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
+}
+
+bool Contains(const ScreenBox& outer, const ScreenBox& inner)
+{
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+bool OnLayout(const ScreenMovieSpec& spec, const ScreenBox& b)
+{
+    return b.x0 >= 0 && b.y0 >= 0 && b.x1 <= spec.stageWidth && b.y1 <= spec.stageHeight;
+}
+
+// A list's rows run past the layout in a group that does too; the screen scrolls them into sight.
+bool ScrolledIntoSight(const ScreenMovieSpec& spec, const std::string& path)
+{
+    for (std::string p = Parent(path); !p.empty(); p = Parent(p))
+        if (spec.boxes.count(p) && !OnLayout(spec, StageBox(spec, p)))
+            return true;
+    return false;
+}
+
+std::string Describe(const ScreenBox& b)
+{
+    return "(" + std::to_string(b.x0) + "," + std::to_string(b.y0) + ")-(" + std::to_string(b.x1) + "," +
+           std::to_string(b.y1) + ")";
+}
+
+// The clips in sight at start that take taps, or (with `texts`) that show a text, by screen.
+std::map<std::string, std::vector<Placed>> ByScreen(const ScreenMovieSpec& spec, bool texts)
+{
+    std::map<std::string, std::vector<Placed>> out;
+    for (const std::string& path : spec.screens) {
+        const bool wanted = TakesTaps(spec, path) || (texts && spec.texts.count(path) && !spec.clearTexts.count(path));
+        if (wanted && ShownAtStart(spec, path))
+            out[path.substr(0, path.find('.'))].push_back({path, StageBox(spec, path)});
+    }
+    return out;
+}
+
+std::vector<std::string> LayoutFaults(const ScreenMovieSpec& spec)
+{
+    std::vector<std::string> faults;
+    for (const auto& [screen, clips] : ByScreen(spec, false)) {
+        for (size_t i = 0; i < clips.size(); ++i) {
+            const ScreenBox& a = clips[i].box;
+            if (!OnLayout(spec, a) && !ScrolledIntoSight(spec, clips[i].path))
+                faults.push_back(clips[i].path + " " + Describe(a) + " leaves the layout");
+            for (size_t k = i + 1; k < clips.size(); ++k) {
+                if (Within(clips[i].path, clips[k].path) || Within(clips[k].path, clips[i].path))
+                    continue;
+                // A touch area under the buttons it holds (a scroll area, a cover that closes the
+                // screen), or one of two in one place that the screen shows by turns.
+                if (Contains(a, clips[k].box) || Contains(clips[k].box, a))
+                    continue;
+                if (Overlap(a, clips[k].box))
+                    faults.push_back(clips[i].path + " " + Describe(a) + " overlaps " + clips[k].path + " " +
+                                     Describe(clips[k].box));
+            }
+        }
+    }
+    return faults;
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines)
+        out += "\n  " + l;
+    return out;
+}
+
+ScreenMovieSpec SpecOf(const std::string& file)
+{
+    for (auto& [path, spec] : kit::MovieSpecs())
+        if (path == file)
+            return spec;
+    ADD_FAILURE() << "the kit writes no " << file;
+    return {};
+}
+
+TEST(KitLayoutTest, TappedClipsOfEveryScreenLieApartOnTheLayout)
+{
+    for (const auto& [file, spec] : kit::MovieSpecs())
+        EXPECT_EQ(Lines(LayoutFaults(spec)), "") << file;
+    EXPECT_EQ(Lines(LayoutFaults(kit::PatchedLobbySpec())), "") << "the patched lobby movie";
+}
+
+// The screens a person meets on the way from login to a match and back, under the floating panels.
+const std::set<std::string> kRoadScreens = {"Dlglogin",   "moduleaquarium", "modelchoosemode01", "bghallgroup",
+                                            "waitgame",   "moduleshop",     "dlgHud"};
+
+// A floating panel hides nothing that a screen of the road below it shows or takes taps on.
+std::vector<std::string> Hidden(const ScreenBox& panel, const ScreenMovieSpec& below)
+{
+    std::vector<std::string> hidden;
+    for (const auto& [screen, clips] : ByScreen(below, true))
+        for (const Placed& c : clips)
+            if (kRoadScreens.count(screen) && Overlap(panel, c.box))
+                hidden.push_back(below.root + "." + c.path + " " + Describe(c.box));
+    return hidden;
+}
+
+TEST(KitLayoutTest, FloatingPanelsHideNothingAScreenNeeds)
+{
+    const ScreenMovieSpec overlay = SpecOf("ui/CGM.swf");
+    ASSERT_TRUE(overlay.boxes.count(kit::kChatIcon));
+    const ScreenBox chat = StageBox(overlay, kit::kChatIcon);
+    for (const char* file : {"ui/LGM.swf", "ui/IGM.swf"})
+        EXPECT_EQ(Lines(Hidden(chat, SpecOf(file))), "") << "the chat icon " << Describe(chat) << " over " << file;
+    EXPECT_EQ(Lines(Hidden(kit::kPatchedPanelBox, SpecOf("ui/LGM.swf"))), "")
+        << "the patched panel " << Describe(kit::kPatchedPanelBox);
+    // The check sees what it guards: the panels' old corner hid the player's name and the room's
+    // way back.
+    EXPECT_NE(Lines(Hidden({20, 20, 300, 80}, SpecOf("ui/LGM.swf"))), "");
+}
+
+// The check itself: a table of small movies with the fault it must find, or none.
+TEST(KitLayoutTest, TheCheckFindsOverlapsAndClipsOffTheLayout)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, ScreenBox>> buttons;
+        std::vector<std::string> hidden;
+        size_t faults;
+    };
+    const Case cases[] = {
+        {"apart", {{"s.btna", {10, 10, 100, 60}}, {"s.btnb", {100, 10, 200, 60}}}, {}, 0},
+        {"overlapping", {{"s.btna", {10, 10, 100, 60}}, {"s.btnb", {90, 50, 200, 80}}}, {}, 1},
+        {"on two screens", {{"s.btna", {10, 10, 100, 60}}, {"t.btnb", {10, 10, 100, 60}}}, {}, 0},
+        {"one inside the other", {{"s.btna", {10, 10, 100, 60}}, {"s.btna.btnb", {20, 20, 40, 40}}}, {}, 0},
+        {"a touch area under its buttons", {{"s.btnscroll", {0, 0, 960, 640}}, {"s.btnb", {20, 20, 40, 40}}}, {}, 0},
+        {"a list row past the edge", {{"s.bglist", {0, 0, 1400, 60}}, {"s.bglist.btnb", {1000, 0, 1100, 60}}}, {}, 0},
+        {"one hidden at start", {{"s.btna", {10, 10, 100, 60}}, {"s.btnb", {10, 10, 100, 60}}}, {"s.btnb"}, 0},
+        {"its group hidden", {{"s.btna", {10, 10, 100, 60}}, {"s.g.btnb", {10, 10, 100, 60}}}, {"s.g"}, 0},
+        {"past the right edge", {{"s.btna", {900, 10, 980, 60}}}, {}, 1},
+        {"above the top", {{"s.btna", {10, -5, 100, 60}}}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        ScreenMovieSpec spec;
+        spec.root = "T";
+        for (const auto& [path, box] : c.buttons) {
+            if (Leaf(path).rfind("btn", 0) == 0)
+                kit::AddButton(spec, path, box);
+            else
+                kit::AddClip(spec, path, box);
+        }
+        for (const std::string& h : c.hidden)
+            spec.hiddenAtStart.insert(h);
+        EXPECT_EQ(LayoutFaults(spec).size(), c.faults) << c.name << Lines(LayoutFaults(spec));
+    }
+    // A row moved by its offset meets the one it was copied from.
+    ScreenMovieSpec rows;
+    kit::AddSpot(rows, "s.row1", {10, 10, 200, 50});
+    kit::AddSpot(rows, "s.row2", {10, 30, 200, 70});
+    kit::AddButton(rows, "s.row1.btnx", {0, 0, 50, 40});
+    kit::AddButton(rows, "s.row2.btnx", {0, 0, 50, 40});
+    EXPECT_EQ(LayoutFaults(rows).size(), 1u) << Lines(LayoutFaults(rows));
+}
+
+} // namespace test_KitLayout
+} // namespace
+
+namespace {
+namespace test_KitMissingClips {
+
+// The end-to-end runs let the clips in this list go missing; each must still be one the kit lacks,
+// so that a clip the kit gains leaves the list and is checked again.
+TEST(KitMissingClipsTest, TheListHoldsOnlyClipsTheKitLacks)
+{
+    std::ifstream in(std::string(std::getenv("REEF_SOURCE_DIR")) + "/tests/endtoend/kit_missing_clips.txt");
+    ASSERT_TRUE(in) << "no tests/endtoend/kit_missing_clips.txt";
+    std::map<std::string, std::set<std::string>> clips; // by root
+    for (const auto& [file, spec] : kit::MovieSpecs())
+        clips[spec.root].insert(spec.screens.begin(), spec.screens.end());
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        // A path looked up from a movie's top names no root: no movie may have it there.
+        const size_t dot = line.find('.');
+        if (dot == std::string::npos) {
+            for (const auto& [root, paths] : clips)
+                EXPECT_EQ(paths.count(line), 0u) << "the kit has " << line << " in " << root;
+            continue;
+        }
+        EXPECT_EQ(clips[line.substr(0, dot)].count(line.substr(dot + 1)), 0u) << "the kit has " << line;
+    }
+}
+
+} // namespace test_KitMissingClips
+} // namespace

@@ -1,0 +1,48 @@
+// The captions the kit's panels and buttons show where no text of their screen covers them: what
+// the clip is for, in English, as a real movie's art would say it.
+#include "ScreenMovie.h"
+
+#include <map>
+
+namespace kit {
+
+std::string ScreenCaption(const std::string& clipName)
+{
+    static const std::map<std::string, std::string> captions = {
+        {"btnWindowClose", "X"},  {"btnback", "Back"},        {"btnCancel", "Cancel"},
+        {"btnok", "OK"},          {"btnSure", "OK"},          {"btnYes", "Yes"},
+        {"btnconfirm", "OK"},     {"btnclose", "X"},          {"btnexit", "Exit"},
+        {"btngift", "Gift"},      {"btnchongzhi", "Top up"},  {"btnrecharge", "Top up"},
+        {"btnvip", "VIP"},        {"btnset", "Settings"},     {"btnshezhi", "Settings"},
+        {"btngameset", "Settings"}, {"btnzhu", "Chat"},       {"btnChat", "Chat"},
+        {"btnshop", "Shop"},      {"btnshopchest", "Shop"},   {"btnpage01", "<"},
+        {"btnpage02", ">"},       {"btnleft", "<"},           {"btnright", ">"},
+        {"btnpull", "More"},      {"btnon", "^"},             {"btnunder", "v"},
+        {"btnplay", "Play"},      {"btnenter", "Enter"},      {"btnJoin", "Join"},
+        {"btnsend", "Send"},      {"btnSend", "Send"},        {"btnrefresh", "Refresh"},
+        {"btnnext", "Next"},      {"btnbuy", "Buy"},          {"btnprice", "Buy"},
+        {"btnadd01", "+"},        {"btnjian", "-"},           {"btnready01", "Ready"},
+        {"btngamemode", "Mode"},  {"btnchange", "Change"},    {"btnwaitopenroom", "Open"},
+        {"btnaddplayer", "Invite"}, {"btnwatch", "Watch"},    {"btnstop", "Pause"},
+        {"btnspeedup", "Speed"},  {"btnhp", "Heal"},          {"btnskill01", "Skill"},
+        {"btnskill02", "Skill"},  {"btnskills", "Skills"},    {"btnstick", ""},
+        {"btnmessage", "Mail"},   {"btnnews", "News"},        {"btnphoto", "Photo"},
+        {"btnfriend", "Friends"}, {"btnmatchresultback", "Back"}, {"btnmatchresultshop", "Shop"},
+        {"btnbackhall", "Hall"},  {"btnmmhall", "Hall"},      {"btnshopback", "Back"},
+        {"btnprepaidback", "Back"}, {"btnPageBack", "Back"},  {"btnserver01", "Server 1"},
+        {"btnserver02", "Server 2"}, {"btnserver03", "Server 3"}, {"btnserver04", "Server 4"},
+        {"btnAgreement", ""},     {"btntask", "Tasks"},       {"btnreward", "Rewards"},
+        {"btnrank", "Rank"},      {"btnplayerrank", "Rank"},  {"btnteamrank", "Teams"},
+        {"btnreefgem", "Gems"},   {"btngold", "Gold"},        {"btnharvest", "Harvest"},
+        {"btnfood", "Feed"},      {"btnchoosefish", "Fish"},  {"btnRotateFish", "Turn"},
+        {"btncamera", "Camera"},  {"btnedit", "Edit"},        {"btnclear", "Clear"},
+        {"btnintroduce", "Info"}, {"btnxiangxixinxi", "Info"}, {"btnrelease", "Release"},
+        {"btnexecution", "Go"},   {"btnnextgame", "Next"},    {"btnshows", "Show"},
+        {"btnfans", "Fans"},      {"btnfankui", "Feedback"},  {"btnjinhua", "Evolve"},
+        {"btnBreakfish", "Break"}, {"btnfelicitate", "Cheer"}, {"btnshouchong", "First top-up"},
+    };
+    const auto it = captions.find(clipName);
+    return it == captions.end() ? std::string() : it->second;
+}
+
+} // namespace kit
