@@ -36,6 +36,16 @@ function(reef_test_code target)
   if(REEF_TEST_OPT)
     target_compile_options(${target} PRIVATE ${REEF_TEST_OPT})
   endif()
+  reef_no_fuzz_coverage(${target})
+endfunction()
+
+# reef_no_fuzz_coverage(TARGET): TARGET's code (tests, the test kit) is never what a fuzzer explores, so
+# the fuzzer build leaves it without coverage counters: they cost about a quarter of a test unit's
+# compile time there and slow every test run.
+function(reef_no_fuzz_coverage target)
+  if(REEF_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # reef_unity(TARGET [BATCH N]): TARGET's sources compiled in batches (16 by default) when REEF_UNITY is
