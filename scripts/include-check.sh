@@ -18,9 +18,13 @@ dir=build/includes
 base=${1:-}
 if [ -z "$base" ]; then
   since=$(($(git log -1 --format=%ct) - 3 * 3600))
-  base=$(git rev-list -1 --before="$since" HEAD || true)
+  base=$(git rev-list -1 --before="$since" HEAD 2>/dev/null || true)
+  # A history that does not reach that far back (a shallow clone): the last commit's own files. A
+  # full pass is only ever asked for by hand.
+  [ -n "$base" ] || base=$(git rev-parse -q --verify HEAD^ || true)
   if [ -z "$base" ]; then
-    base=--all
+    echo "include check: no earlier commit to compare with; nothing checked"
+    exit 0
   fi
 fi
 if [ "$base" = --all ]; then
