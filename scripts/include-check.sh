@@ -57,7 +57,13 @@ command_of() {
   fi
   d=$(dirname "$f")
   while [ "${#d}" -ge "${#root}" ]; do
-    c=$(awk -F'\t' -v d="$d/" 'index($1, d) == 1 && $1 !~ /\/build\// { print $1 "\t" $2; exit }' "$dir/commands.tsv")
+    # The header's own source, else the source of that directory that sees the most headers (a
+    # directory can serve several areas: the test kit's parts).
+    c=$(awk -F'\t' -v d="$d/" -v own="${f%.h}.cpp" '
+          index($1, d) == 1 && $1 !~ /\/build\// {
+            if ($1 == own) { best = $0; exit }
+            n = gsub(/ -I/, " -I", $2); if (n > most) { most = n; best = $1 "\t" $2 } }
+          END { if (best != "") print best }' "$dir/commands.tsv")
     if [ -n "$c" ]; then
       local unit
       unit="$root/$dir/units/$(echo "${f#"$root"/}" | tr '/' '_').cpp"
