@@ -36,7 +36,25 @@ function(reef_test_code target)
   if(REEF_TEST_OPT)
     target_compile_options(${target} PRIVATE ${REEF_TEST_OPT})
   endif()
+  reef_no_fuzz_coverage(${target})
 endfunction()
+
+# reef_no_fuzz_coverage(TARGET): TARGET's code (tests, the test kit) is never what a fuzzer explores, so
+# the fuzzer build leaves it without coverage counters: they cost about a quarter of a test unit's
+# compile time there and slow every test run.
+function(reef_no_fuzz_coverage target)
+  if(REEF_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# Batch size of test-like targets (test executables, the test kit, fuzz targets, the tools). A test
+# unit's time is nearly all parsing the headers its batch shares (GoogleTest, the game's): two
+# batches of 8 test files compiled as one took 36 % less CPU than apart.
+set(REEF_TEST_BATCH 16)
+# Targets whose files still share file-local helper names beyond a batch of 8: they keep batches of 8
+# until the names are made distinct.
+set(REEF_SMALL_BATCH_TARGETS test_vkrn)
 
 # reef_unity(TARGET [BATCH N]): TARGET's sources compiled in batches (16 by default) when REEF_UNITY is
 # on: the areas' libraries, the test kit, the authoring library and the test executables. A file's
@@ -45,6 +63,9 @@ function(reef_unity target)
   cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
   if(NOT U_BATCH)
     set(U_BATCH 16)
+  endif()
+  if(target IN_LIST REEF_SMALL_BATCH_TARGETS)
+    set(U_BATCH 8)
   endif()
   if(REEF_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${U_BATCH})

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one of the project's build directories; the one place their settings live.
-#   scripts/build.sh plain    [targets]   build/test: gcc, Debug, the tests
+#   scripts/build.sh plain    [targets]   build/test: gcc, Debug, the tests, and the client scripts/run.sh runs
 #   scripts/build.sh sanitize [targets]   build/asan: clang, -O1 (tests' own code -O0), AddressSanitizer + UBSan, the tests and,
 #                                         with the fuzzer coverage every library gets there, the fuzzer
 #   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer (clang builds it in about half

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds (Release) and starts the client; arguments go to the client
+# Sets up, builds and starts the client; arguments go to the client
 # (e.g. scripts/run.sh --headless --frames 300). REEF_JOBS caps the build's parallel jobs.
+#
+# The client is the plain build's (scripts/build.sh plain: build/test, the build the tests use), so
+# that a first run and the tests build the libraries once; only the client, the content kit and the
+# local server are built here.
 #
 # By default the client runs on demo content and a local server (scripts/demo-run.sh): the local
 # server (reef_server) answers on the loopback interface, the content kit (reef_kit) writes a data
 # directory from code whose client configuration ("conf.bin", section "gold", region_url_1) names
-# that server, the user directory is build/release/run/user, and the server stops when the client
+# that server, the user directory is build/test/run/user, and the server stops when the client
 # exits. The language is English when the environment names none; a headless run, with nobody to
 # tap, is also given the local server's account as a device that logged in before. With --data DIR the client runs on
 # real content instead, and on the servers its user directory configures; no kit and no local
@@ -24,12 +28,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-bash scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_TESTS=OFF
 if [ -n "$real_data" ]; then
-  cmake --build build/release -j"${REEF_JOBS:-$(nproc)}" --target reef
-  exec build/release/reef --data "$real_data" "${args[@]}"
+  dir=$(bash scripts/build.sh plain reef | tail -n 1)
+  exec "$dir/reef" --data "$real_data" "${args[@]}"
 fi
 
-cmake --build build/release -j"${REEF_JOBS:-$(nproc)}" --target reef reef_kit reef_server
-exec bash scripts/demo-run.sh build/release "${args[@]}"
+dir=$(bash scripts/build.sh plain reef reef_kit reef_server | tail -n 1)
+exec bash scripts/demo-run.sh "$dir" "${args[@]}"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the tests.
 #   scripts/test.sh              plain build (build/test)
-#   scripts/test.sh --sanitize   AddressSanitizer + UBSan build (build/asan, clang; it also holds the fuzzer)
+#   scripts/test.sh --sanitize   AddressSanitizer + UBSan build (build/asan, clang; it also holds the fuzzer):
+#                                every test but the end-to-end runs after the first of each file
+#                                (tests/CMakeLists.txt says why); REEF_SANITIZE_ALL=1 runs those too
 #   scripts/test.sh --tsan       ThreadSanitizer build (build/tsan) of the threaded tests only
 # The builds are scripts/build.sh's. Extra arguments after the options go to ctest (e.g. -R base).
 # ctest's output is also kept in <build dir>/ctest.log.
@@ -31,6 +33,9 @@ esac
 
 dir=$(bash scripts/build.sh "$kind" "${targets[@]}" | tail -n 1)
 cd "$dir"
+if [ "$kind" = sanitize ] && [ "${REEF_SANITIZE_ALL:-0}" != 1 ]; then
+  selection=(-E "$(cat sanitizer-skip.txt)")
+fi
 # ctest starts the costliest tests first (their COST, then the times it kept from the last run).
 status=0
 phase . test ctest --output-on-failure -j"$(nproc)" "${selection[@]}" "$@" 2>&1 | tee ctest.log || status=$?

@@ -45,6 +45,7 @@ namespace {
 namespace test_LocalServerTest {
 
 using namespace localserver;
+using authoring::LobbyBody;
 
 namespace {
 

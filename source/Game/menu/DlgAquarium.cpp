@@ -268,6 +268,8 @@ void DlgAquarium::Show(bool show)
     if (show) {
         ShowSteps();
         if (!wasShown) {
+            // Always written: scripts and CI read it to know a run reached the home screen.
+            LOG_C("home screen shown");
             SetClipFrame(Find("animmmgroup"), 0);
             if (!g_bChooseAquarium)
                 if (Aquarium* tank = Aquarium::s_instance.get())
