@@ -139,11 +139,14 @@ void Game::InitMini(eng::IDevice* device, Display* display)
     ReadClientConfig();
 }
 
+int Game::s_runLogLevel = 2;
+
 void Game::InitStatic(eng::IDevice* device)
 {
     Logger* logger = Logger::instance();
     s_levelBeforeStatic = logger->GetLevel();
-    logger->SetLevel(0);
+    // Not silenced: what fails after the start-up must still be seen.
+    logger->SetLevel(s_runLogLevel);
     ResetExFileIndexes();
     // The Flash player is set up once per process, with the menus' own hooks.
     BaseMenu::InitPlayer(device);

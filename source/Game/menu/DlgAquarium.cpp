@@ -259,6 +259,8 @@ void DlgAquarium::Show(bool show)
     if (show) {
         ShowSteps();
         if (!wasShown) {
+            // Written at every log level: runs and their checks see the home screen reached.
+            LOG_C("home screen shown");
             SetClipFrame(Find("animmmgroup"), 0);
             if (!g_bChooseAquarium)
                 if (Aquarium* tank = Aquarium::s_instance.get())
