@@ -6,6 +6,7 @@
 #include "Game/data/SoundRows.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
+#include "Game/game/RunLogLevel.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/DirtyWordMgr.h"
 #include "Game/strings/StringManager.h"
@@ -72,7 +73,7 @@ TEST_F(GameStaticTest, StartUpMakesTheServicesAndShutDownTakesThemBack)
         EXPECT_TRUE(Game::m_fileItemMap[0].Empty());
         EXPECT_FALSE(Game::m_fileItemMap[1].m_refused);
         Game::m_fileItemMap[1].AddFileItem(_FileItem{}, "this run's file");
-        EXPECT_EQ(Logger::instance()->GetLevel(), Game::s_runLogLevel);
+        EXPECT_EQ(Logger::instance()->GetLevel(), g_runLogLevel);
         EXPECT_NE(CStringManager::Get(), nullptr);
         EXPECT_NE(CDirtyWordMgr::Get(), nullptr);
         ASSERT_NE(DatabaseMgr::s_instance.get(), nullptr);
@@ -110,14 +111,14 @@ TEST_F(GameStaticTest, ServicesMadeBeforeTheStartUpStayTheirMakers)
 // chose otherwise), so what fails later is seen.
 TEST_F(GameStaticTest, WhatFailsAfterTheStartUpReachesTheLog)
 {
-    const int savedRunLevel = Game::s_runLogLevel;
+    const int savedRunLevel = g_runLogLevel;
     struct Case {
         int runLevel;
         bool error, warning, notice;
     };
     for (const Case& c : {Case{2, true, true, false}, Case{1, true, false, false}, Case{3, true, true, true}}) {
         SCOPED_TRACE(c.runLevel);
-        Game::s_runLogLevel = c.runLevel;
+        g_runLogLevel = c.runLevel;
         Game::InitStatic(nullptr);
         testing::internal::CaptureStdout();
         LOG_E("a table row went missing");
@@ -129,7 +130,7 @@ TEST_F(GameStaticTest, WhatFailsAfterTheStartUpReachesTheLog)
         EXPECT_EQ(out.find("a clip went missing") != std::string::npos, c.warning) << out;
         EXPECT_EQ(out.find("a packet came in") != std::string::npos, c.notice) << out;
     }
-    Game::s_runLogLevel = savedRunLevel;
+    g_runLogLevel = savedRunLevel;
 }
 
 TEST_F(GameStaticTest, AnUnknownLanguageChangesNothing)

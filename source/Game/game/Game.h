@@ -133,9 +133,6 @@ public:
     static void SaveVolumeToConfig();
     static void SaveViewportSettingsToConfig();
     static void SaveInGameTipToConfig(bool on);
-    // The log level the static start-up leaves the logger at: errors and warnings unless the
-    // platform layer chose another (its command line).
-    static int s_runLogLevel;
     static void InitStatic(eng::IDevice* device);
     // Start-up steps that need the data tables (the packs are open by then).
     static void InitStaticAfterDataLive();

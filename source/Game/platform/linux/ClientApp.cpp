@@ -2,7 +2,7 @@
 
 #include "Game/platform/linux/AudioOutputs.h"
 #include "Game/platform/linux/ClientShell.h"
-#include "Game/game/Game.h"
+#include "Game/game/RunLogLevel.h"
 #include "base/thread/Logger.h"
 
 #include <cstdlib>
@@ -16,15 +16,15 @@ namespace {
 class RunLogLevelScope {
 public:
     explicit RunLogLevelScope(int level)
-        : m_loggerLevel(Logger::instance()->GetLevel()), m_gameLevel(Game::s_runLogLevel)
+        : m_loggerLevel(Logger::instance()->GetLevel()), m_gameLevel(g_runLogLevel)
     {
         Logger::instance()->SetLevel(level);
-        Game::s_runLogLevel = level;
+        g_runLogLevel = level;
     }
     ~RunLogLevelScope()
     {
         Logger::instance()->SetLevel(m_loggerLevel);
-        Game::s_runLogLevel = m_gameLevel;
+        g_runLogLevel = m_gameLevel;
     }
     RunLogLevelScope(const RunLogLevelScope&) = delete;
     RunLogLevelScope& operator=(const RunLogLevelScope&) = delete;
