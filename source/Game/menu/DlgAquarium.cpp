@@ -259,7 +259,7 @@ void DlgAquarium::Show(bool show)
     if (show) {
         ShowSteps();
         if (!wasShown) {
-            // Written at every log level: runs and their checks see the home screen reached.
+            // Always written: scripts and CI read it to know a run reached the home screen.
             LOG_C("home screen shown");
             SetClipFrame(Find("animmmgroup"), 0);
             if (!g_bChooseAquarium)
