@@ -10,6 +10,9 @@
 #include "content_kit/KitFiles.h"
 #include "content_kit/KitStore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,6 +48,39 @@ size_t LinesWith(const std::vector<std::string>& lines, const std::string& part)
 {
     return size_t(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+namespace {
+
+// Errors the content kit's data still causes, allowed in every run until the kit has every text
+// and clip the client asks for. KIT-MISSES: remove each entry once the kit provides it.
+const std::vector<std::string> kKitMisses = {
+};
+
+// A colour escape a terminal's log line starts with.
+std::string WithoutColour(const std::string& line)
+{
+    if (line.size() < 2 || line[0] != '\x1b' || line[1] != '[')
+        return line;
+    const size_t m = line.find('m');
+    return m == std::string::npos ? line : line.substr(m + 1);
+}
+
+} // namespace
+
+std::vector<std::string> UnexpectedErrors(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& allowed)
+{
+    std::vector<std::string> errors;
+    for (const std::string& raw : lines) {
+        const std::string line = WithoutColour(raw);
+        if (line.size() < 2 || line[1] != '|' || (line[0] != 'E' && line[0] != 'F'))
+            continue;
+        auto holds = [&line](const std::string& part) { return line.find(part) != std::string::npos; };
+        if (std::none_of(allowed.begin(), allowed.end(), holds) && std::none_of(kKitMisses.begin(), kKitMisses.end(), holds))
+            errors.push_back(line);
+    }
+    return errors;
 }
 
 EndToEndRun::EndToEndRun()
@@ -245,9 +281,64 @@ private:
     bool m_set = false;
 };
 
+// This process's standard output (where the client's log goes) into a file for one run.
+class StdoutToFile {
+public:
+    explicit StdoutToFile(const std::string& path)
+    {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_saved >= 0 && fd >= 0 && dup2(fd, STDOUT_FILENO) >= 0)
+            m_on = true;
+        if (fd >= 0)
+            close(fd);
+    }
+    ~StdoutToFile() { Restore(); }
+    StdoutToFile(const StdoutToFile&) = delete;
+    StdoutToFile& operator=(const StdoutToFile&) = delete;
+    bool On() const { return m_on; }
+    void Restore()
+    {
+        std::fflush(stdout);
+        if (m_on)
+            dup2(m_saved, STDOUT_FILENO);
+        if (m_saved >= 0)
+            close(m_saved);
+        m_saved = -1;
+        m_on = false;
+    }
+
+private:
+    int m_saved = -1;
+    bool m_on = false;
+};
+
 } // namespace
 
 int EndToEndRun::RunClient(uint64_t frames, int width, int height)
+{
+    const std::string logPath = m_dir.file("client.log");
+    int status = 0;
+    {
+        StdoutToFile log(logPath);
+        if (!log.On())
+            ADD_FAILURE() << "the client's log cannot go to " << logPath;
+        status = RunClientFrames(frames, width, height);
+    }
+    m_clientLines.clear();
+    std::ifstream in(logPath);
+    for (std::string line; std::getline(in, line);) {
+        std::printf("%s\n", line.c_str());
+        m_clientLines.push_back(line);
+    }
+    std::fflush(stdout);
+    for (const std::string& error : UnexpectedErrors(m_clientLines, m_allowedErrors))
+        ADD_FAILURE() << "the client logged an error: " << error;
+    return status;
+}
+
+int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
 {
     ScopedLanguage language(m_language);
     const LookupMisses misses;

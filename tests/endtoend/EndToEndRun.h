@@ -31,6 +31,9 @@ std::string ReferencePath(const std::string& name);
 std::string LineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts);
 // How many of `lines` hold `part`.
 size_t LinesWith(const std::vector<std::string>& lines, const std::string& part);
+// The error lines ("E|", "F|", after a colour prefix if any) of a log that hold none of `allowed`.
+std::vector<std::string> UnexpectedErrors(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& allowed);
 
 class EndToEndRun {
 public:
@@ -101,7 +104,14 @@ public:
     // RunClient stay the bound.
     void StopWhen(std::function<bool()> done, uint64_t margin = 0);
 
-    // Runs the client for `frames` frames at most; its exit status.
+    // An error line of the client holding `part` is one the test provokes; any other error line
+    // fails the test.
+    void AllowError(const std::string& part) { m_allowedErrors.push_back(part); }
+    // The client's log lines of the last RunClient.
+    const std::vector<std::string>& ClientLines() const { return m_clientLines; }
+
+    // Runs the client for `frames` frames at most; its exit status. Its log is shown as it was
+    // written, and an error line the test did not allow fails the test.
     int RunClient(uint64_t frames, int width = 480, int height = 320);
 
     // Walks `road` (its Step(Frame&) on every paced frame) until `done` holds, `margin` frames
@@ -116,12 +126,15 @@ public:
     }
 
 private:
+    int RunClientFrames(uint64_t frames, int width, int height);
+
     bool m_ok = false;
     TempDir m_dir;
     std::string m_dataDir, m_userDir, m_serverLog, m_language;
     ChildProcess m_server;
     uint16_t m_httpPort = 0, m_lobbyPort = 0;
     std::multimap<uint64_t, std::function<void(Frame&)>> m_script;
+    std::vector<std::string> m_allowedErrors, m_clientLines;
     std::function<bool()> m_done;
     uint64_t m_doneMargin = 0;
 };

@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testkit::EndToEndRun;
 using testkit::LineWith;
@@ -44,6 +46,27 @@ std::string Md5Hex(const std::string& text)
 } // namespace
 
 // Start-up runs its states on the kit's data and the lobby menu shows its first screen.
+// A run fails on the error lines of its log that it did not allow, coloured or not, and on no
+// other line.
+TEST(EndToEnd, ARunFailsOnTheErrorLinesItDidNotAllow)
+{
+    const std::vector<std::string> log = {
+        "E|2026-01-01 10:00:00|the table row 7 is missing (FILE:a.cpp FUN:f LINE:3)",
+        "\x1b[1;34mE|2026-01-01 10:00:00|a pack is corrupt (FILE:b.cpp FUN:g LINE:9)",
+        "F|2026-01-01 10:00:00|fatal",
+        "E|2026-01-01 10:00:00|the server refused the login on purpose (FILE:c.cpp FUN:h LINE:1)",
+        "W|2026-01-01 10:00:00|an error state that is only a warning",
+        "N|2026-01-01 10:00:00|home screen shown",
+        "E without a bar",
+        "ERROR|not a log line",
+    };
+    const std::vector<std::string> errors = testkit::UnexpectedErrors(log, {"refused the login on purpose"});
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("row 7"), std::string::npos);
+    EXPECT_EQ(errors[1].rfind("E|", 0), 0u) << "the colour is not part of the line";
+    EXPECT_NE(errors[2].find("fatal"), std::string::npos);
+}
+
 TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
 {
     EndToEndRun run;

@@ -147,6 +147,9 @@ TEST(EndToEnd, TheDroppedLobbyIsReportedAndTheClientLogsInAgainWhenTheServerIsBa
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish());
     const std::string httpPort = std::to_string(run.HttpPort());
+    // While the server is away the client's connections are refused, and it says so.
+    run.AllowError("Connect to [127.0.0.1:");
+    run.AllowError("Connect to GAME SERVER failed");
 
     constexpr uint64_t kLastFrame = 600;
     run.PaceFrames(1, kLastFrame);

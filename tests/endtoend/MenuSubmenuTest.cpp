@@ -17,6 +17,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>

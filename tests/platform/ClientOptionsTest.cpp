@@ -93,6 +93,10 @@ TEST(ClientOptionsTest, InvalidCommandLines)
         {{"--size", "10x10x10"}, "--size"},
         {{"--size", " 10x10"}, "--size"},
         {{"--gles", "3"}, "--gles"},
+        {{"--log-level", "8"}, "--log-level"},
+        {{"--log-level", "-1"}, "--log-level"},
+        {{"--log-level="}, "--log-level"},
+        {{"--log-level"}, "--log-level"},
         {{"--gles"}, "--gles"},
         {{"--data", ""}, "--data"},
         {{"--user="}, "--user"},
@@ -123,6 +127,40 @@ TEST(ClientOptionsTest, HelpWinsAndListsEveryOption)
     }
     const std::string usage = platform::ClientUsage("/usr/games/reef");
     EXPECT_EQ(usage.rfind("Usage: reef ", 0), 0u) << usage;
-    for (const char* opt : {"--headless", "--frames N", "--data DIR", "--user DIR", "--size WxH", "--gles 1|2", "--help"})
+    for (const char* opt :
+         {"--headless", "--frames N", "--data DIR", "--user DIR", "--size WxH", "--gles 1|2", "--log-level N", "--help"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
+}
+
+// Errors and warnings by default; the command line wins over the environment, and an unusable
+// environment value keeps the default with a word about it.
+TEST(ClientOptionsTest, RunLogLevel)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* env;
+        int level;
+        bool warns;
+    };
+    const Case cases[] = {
+        {{}, nullptr, platform::kDefaultLogLevel, false},
+        {{}, "", platform::kDefaultLogLevel, false},
+        {{}, "0", 0, false},
+        {{}, "7", 7, false},
+        {{"--log-level", "4"}, nullptr, 4, false},
+        {{"--log-level=0"}, "6", 0, false},
+        {{"--log-level", "1"}, "junk", 1, false},
+        {{}, "8", platform::kDefaultLogLevel, true},
+        {{}, "-1", platform::kDefaultLogLevel, true},
+        {{}, " 3", platform::kDefaultLogLevel, true},
+    };
+    for (const Case& c : cases) {
+        ClientOptions o;
+        std::string error, warning;
+        ASSERT_EQ(Parse(c.args, o, error), ParseOutcome::Run) << error;
+        EXPECT_EQ(platform::RunLogLevel(o, c.env, warning), c.level) << (c.env ? c.env : "(no env)");
+        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+        if (c.warns)
+            EXPECT_NE(warning.find("REEF_LOG_LEVEL"), std::string::npos) << warning;
+    }
 }

@@ -6,6 +6,7 @@
 #include "Game/data/SoundRows.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
+#include "Game/game/RunLogLevel.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/DirtyWordMgr.h"
 #include "Game/strings/StringManager.h"
@@ -19,6 +20,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST_F(GameStaticTest, StartUpMakesTheServicesAndShutDownTakesThemBack)
         EXPECT_TRUE(Game::m_fileItemMap[0].Empty());
         EXPECT_FALSE(Game::m_fileItemMap[1].m_refused);
         Game::m_fileItemMap[1].AddFileItem(_FileItem{}, "this run's file");
-        EXPECT_EQ(Logger::instance()->GetLevel(), 0);
+        EXPECT_EQ(Logger::instance()->GetLevel(), g_runLogLevel);
         EXPECT_NE(CStringManager::Get(), nullptr);
         EXPECT_NE(CDirtyWordMgr::Get(), nullptr);
         ASSERT_NE(DatabaseMgr::s_instance.get(), nullptr);
@@ -102,6 +105,32 @@ TEST_F(GameStaticTest, ServicesMadeBeforeTheStartUpStayTheirMakers)
     EXPECT_EQ(CStringManager::Get(), &strings);
     Game::DeleteStatic();
     EXPECT_EQ(CStringManager::Get(), &strings);
+}
+
+// The start-up leaves the log at the run's level (errors and warnings unless the command line
+// chose otherwise), so what fails later is seen.
+TEST_F(GameStaticTest, WhatFailsAfterTheStartUpReachesTheLog)
+{
+    const int savedRunLevel = g_runLogLevel;
+    struct Case {
+        int runLevel;
+        bool error, warning, notice;
+    };
+    for (const Case& c : {Case{2, true, true, false}, Case{1, true, false, false}, Case{3, true, true, true}}) {
+        SCOPED_TRACE(c.runLevel);
+        g_runLogLevel = c.runLevel;
+        Game::InitStatic(nullptr);
+        testing::internal::CaptureStdout();
+        LOG_E("a table row went missing");
+        LOG_W("a clip went missing");
+        LOG_N("a packet came in");
+        const std::string out = testing::internal::GetCapturedStdout();
+        Game::DeleteStatic();
+        EXPECT_EQ(out.find("a table row went missing") != std::string::npos, c.error) << out;
+        EXPECT_EQ(out.find("a clip went missing") != std::string::npos, c.warning) << out;
+        EXPECT_EQ(out.find("a packet came in") != std::string::npos, c.notice) << out;
+    }
+    g_runLogLevel = savedRunLevel;
 }
 
 TEST_F(GameStaticTest, AnUnknownLanguageChangesNothing)

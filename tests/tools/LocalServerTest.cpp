@@ -1353,6 +1353,7 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
 // scenario's other fish; a break gives each fish the pearls asked for in the entry's last field.
 TEST(LocalServerTest, FishLocksLastTheConnectionAndBreaksGiveWhatWasAsked)
 {
+    using authoring::LobbyBody;
     Scenario s;
     std::string error;
     ASSERT_TRUE(s.SetLine("game.extra_fish = 1", error)) << error;

@@ -50,8 +50,9 @@ export DISPLAY=":$(head -n 1 "$run/display")"
 
 # Under the address sanitizer, no leak check here: the X11 and GL driver modules the window loads are
 # unloaded before the check and leave blocks no stack can name. The headless runs check our leaks.
+# Notices too (--log-level 3): the opened window is told in one.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  REEF_RUN_DIR="$run" bash "$root/scripts/demo-run.sh" "$build" --frames "$frames" >"$run/client.log" 2>&1 &
+  REEF_RUN_DIR="$run" bash "$root/scripts/demo-run.sh" "$build" --frames "$frames" --log-level 3 >"$run/client.log" 2>&1 &
 client=$!
 log="$run/server.log"
 fail() {

@@ -1,6 +1,7 @@
 #include "EnhanceAnswers.h"
 
 #include "GameRequestTable.h"
+#include "GameServerAnswers.h"
 #include "RequestFields.h"
 
 #include <algorithm>

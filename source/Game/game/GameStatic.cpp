@@ -1,6 +1,7 @@
 // Start-up and shut-down of the game's process-wide services: the minimal start and the statics
 // made before the game object and released after it.
 #include "Game/game/Game.h"
+#include "Game/game/RunLogLevel.h"
 #include "base/thread/Singleton.h"
 #include "Game/app/StartupIncludes.h"
 
@@ -139,11 +140,14 @@ void Game::InitMini(eng::IDevice* device, Display* display)
     ReadClientConfig();
 }
 
+int g_runLogLevel = 2;
+
 void Game::InitStatic(eng::IDevice* device)
 {
     Logger* logger = Logger::instance();
     s_levelBeforeStatic = logger->GetLevel();
-    logger->SetLevel(0);
+    // Not silenced: what fails after the start-up must still be seen.
+    logger->SetLevel(g_runLogLevel);
     ResetExFileIndexes();
     // The Flash player is set up once per process, with the menus' own hooks.
     BaseMenu::InitPlayer(device);

@@ -17,6 +17,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAfterSelectFish.h"
 #include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/InterruptMgr.h"

@@ -14,6 +14,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/NewbieTasks.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"

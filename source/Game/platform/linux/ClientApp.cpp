@@ -2,8 +2,38 @@
 
 #include "Game/platform/linux/AudioOutputs.h"
 #include "Game/platform/linux/ClientShell.h"
+#include "Game/game/RunLogLevel.h"
+#include "base/thread/Logger.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace platform {
+
+namespace {
+// The run's log level for the logger and the game's start-up; the earlier ones back afterwards
+// (a test runs several clients in one process).
+class RunLogLevelScope {
+public:
+    explicit RunLogLevelScope(int level)
+        : m_loggerLevel(Logger::instance()->GetLevel()), m_gameLevel(g_runLogLevel)
+    {
+        Logger::instance()->SetLevel(level);
+        g_runLogLevel = level;
+    }
+    ~RunLogLevelScope()
+    {
+        Logger::instance()->SetLevel(m_loggerLevel);
+        g_runLogLevel = m_gameLevel;
+    }
+    RunLogLevelScope(const RunLogLevelScope&) = delete;
+    RunLogLevelScope& operator=(const RunLogLevelScope&) = delete;
+
+private:
+    int m_loggerLevel;
+    int m_gameLevel;
+};
+} // namespace
 
 ClientApp::ClientApp(const ClientOptions& options) : m_options(options) {}
 
@@ -11,6 +41,10 @@ ClientApp::~ClientApp() {}
 
 int ClientApp::Run()
 {
+    std::string warning;
+    RunLogLevelScope logLevel(RunLogLevel(m_options, std::getenv("REEF_LOG_LEVEL"), warning));
+    if (!warning.empty())
+        LOG_W("%s", warning.c_str());
     if (!m_paths.Init(m_options.dataDir, m_options.userDir))
         return 1;
     ShellConfig config;

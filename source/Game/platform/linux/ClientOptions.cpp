@@ -124,6 +124,16 @@ ParseOutcome ParseClientOptions(int argc, const char* const* argv, ClientOptions
                 error = "--gles wants 1 or 2, not \"" + value + "\"";
                 return ParseOutcome::Error;
             }
+        } else if (arg == "--log-level") {
+            if (!takeValue())
+                return ParseOutcome::Error;
+            uint64_t level = 0;
+            if (!ParseCount(value, kMaxLogLevel, level)) {
+                error = "--log-level wants a whole number from 0 to " + std::to_string(kMaxLogLevel) + ", not \"" +
+                        value + "\"";
+                return ParseOutcome::Error;
+            }
+            opts.logLevel = static_cast<int>(level);
         } else {
             error = "unknown argument \"" + arg + "\"";
             return ParseOutcome::Error;
@@ -131,6 +141,21 @@ ParseOutcome ParseClientOptions(int argc, const char* const* argv, ClientOptions
     }
     out = opts;
     return ParseOutcome::Run;
+}
+
+int RunLogLevel(const ClientOptions& options, const char* env, std::string& warning)
+{
+    if (options.logLevel >= 0)
+        return options.logLevel;
+    if (!env || !*env)
+        return kDefaultLogLevel;
+    uint64_t level = 0;
+    if (!ParseCount(env, kMaxLogLevel, level)) {
+        warning = "REEF_LOG_LEVEL wants a whole number from 0 to " + std::to_string(kMaxLogLevel) + ", not \"" +
+                  std::string(env) + "\"; the log level stays " + std::to_string(kDefaultLogLevel);
+        return kDefaultLogLevel;
+    }
+    return static_cast<int>(level);
 }
 
 std::string ClientUsage(const char* program)
@@ -149,6 +174,8 @@ std::string ClientUsage(const char* program)
            "                  the layout size; menus keep 3:2 and are letterboxed)\n"
            "  --model NAME    machine model to report (default: uname's machine)\n"
            "  --gles 1|2      use only OpenGL ES 1.1 or 2.0 (default: 2.0, else 1.1)\n"
+           "  --log-level N   log lines up to level N: 0 only the essential, 1 errors, 2 warnings,\n"
+           "                  3 notices, 4 information, 7 debug (default: 2, or REEF_LOG_LEVEL)\n"
            "  --help          show this text\n"
            "scripts/run.sh starts the client on the content kit's demo data and the local server;\n"
            "with --data DIR it runs on real content and the servers the user directory configures.\n";
