@@ -1,4 +1,6 @@
 #pragma once
+#include "Game/platform/linux/LayoutFit.h"
+
 #include <SDL2/SDL_events.h>
 
 #include <vector>
@@ -26,7 +28,10 @@ int TouchEventFor(TouchPhase phase);
 int DeliverTouches(ApplicationImpl* app, const std::vector<TouchSample>& touches);
 
 // Turns SDL mouse and finger events into touches. The left mouse button is one touch;
-// fingers are touches of their own. Window pixels are mapped to layout points.
+// fingers are touches of their own. Window pixels are mapped to layout points through the
+// picture's place in the window (FitLayout), so a touch lands on what is drawn under it; a touch
+// that begins on a band beside the picture is no touch, one that moves or ends there is held at
+// the picture's edge.
 class TouchMapper {
 public:
     static constexpr int kMouseTouchId = 1;
@@ -47,6 +52,7 @@ private:
 
     int m_windowWidth = 960;
     int m_windowHeight = 640;
+    LayoutRect m_picture{0, 0, 960, 640};
     float m_pointsWidth = 960.f;
     float m_pointsHeight = 640.f;
     bool m_blocked = false;

@@ -16,6 +16,7 @@
 #include "base/network/NetPacket.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -250,6 +251,20 @@ void Hero::UpdatePosition(int dt)
         return;
     if (ground->Playing() || (ground->m_gameOver && ground->m_slowMotionTime < _i_client_camera_control_time))
         Player::UpdatePosition(dt);
+    KeepInArena(*ground);
+}
+
+void Hero::KeepInArena(const PlayGround& ground)
+{
+    if (!(ground.m_minX < ground.m_maxX) || !(ground.m_minZ < ground.m_maxZ))
+        return;
+    // The arena's edge holds the fish as a wall would: it slides along, its way unchanged.
+    const vec3 at = GetPosition();
+    vec3 held = at;
+    held.X = std::clamp(at.X, ground.m_minX, ground.m_maxX);
+    held.Z = std::clamp(at.Z, ground.m_minZ, ground.m_maxZ);
+    if (held != at)
+        SetPosition(held);
 }
 
 float Hero::GetUnitSpeed() const
