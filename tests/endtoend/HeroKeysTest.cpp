@@ -36,8 +36,8 @@ enum KeyStep : uint64_t {
     STOP_SETTLED = 40,   // frames after the tap: the fish has come to rest
     STOP_STILL = 60,     // and is still there
     CORNER_KEY = 70,     // frames after the tap: the down-left key goes down
-    CORNER_HELD = 260,   // frames it is held
-    KEY_LAST = 900,
+    CORNER_HELD = 320,   // frames it is held
+    KEY_LAST = 1800,
 };
 
 struct KeysSeen {
