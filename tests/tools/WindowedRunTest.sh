@@ -111,12 +111,6 @@ wide_w=960 wide_h=480 topup_x=162 topup_y=255
 win=$(xdotool search --name '^reef$' | head -n 1 || true)
 [ -n "$win" ] || fail "no window of the client was found"
 xdotool windowsize "$win" "$wide_w" "$wide_h" || fail "the window could not be resized"
-resized=0
-for _ in $(seq 100); do
-  grep -q "window resized to ${wide_w}x${wide_h}" "$run/client.log" 2>/dev/null && { resized=1; break; }
-  sleep 0.05
-done
-[ "$resized" = 1 ] || fail "the client never saw its window resized"
 sleep 1
 xwd -root -silent >"$run/wide.xwd" || true
 before=$(grep -c 'iap.php' "$log" || true)
@@ -137,6 +131,7 @@ wait "$client" || status=$?
 client=""
 [ "$status" -eq 0 ] || fail "the run ended with status $status"
 grep -qE '^N\|.*window 960x640' "$run/client.log" || fail "the client opened no window"
+grep -qE "^N\|.*window resized to ${wide_w}x${wide_h}" "$run/client.log" || fail "the client never saw its window resized"
 errors=$(grep -E '^[EF]\|' "$run/client.log" || true)
 [ -z "$errors" ] || fail "error lines: $errors"
 for want in 'CL_REGISTER' 'CL_LOGIN_1' 'CL_JOIN_ROOM room=70' 'CG_LOGIN user="10001"' 'CHARACTER_LIST'; do

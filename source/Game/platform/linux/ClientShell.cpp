@@ -160,7 +160,7 @@ void ClientShell::HandleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // The picture is scaled into the new size, and touches follow it.
-            LOG_N("window resized to %dx%d", event.window.data1, event.window.data2);
+            LOG_C("window resized to %dx%d", event.window.data1, event.window.data2);
             m_view.setWindowSize(event.window.data1, event.window.data2);
             m_touch.SetSizes(event.window.data1, event.window.data2, (float)SCREEN_WIDTH / Screen_Scale,
                              (float)SCREEN_HEIGHT / Screen_Scale);
