@@ -150,6 +150,22 @@ TEST(TouchInputTest, DragsIntoABandStopAtThePictureEdge)
     EXPECT_FLOAT_EQ(out[0].y, 320.f);
 }
 
+// A view that cannot scale keeps the picture at its size in the window's lower left corner:
+// clicks land there, and one above or beside it is no touch.
+TEST(TouchInputTest, AnUnscaledPictureTakesClicksAtTheLowerLeft)
+{
+    TouchMapper m;
+    m.SetSizes(1280, 800, 960.f, 640.f, false);
+    std::vector<TouchSample> out;
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 300, 360), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONUP, 300, 360), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 300, 100), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 1000, 500), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FLOAT_EQ(out[0].x, 300.f);
+    EXPECT_FLOAT_EQ(out[0].y, 200.f);
+}
+
 TEST(TouchInputTest, FingersAreTouchesOfTheirOwnAndSynthesisedMouseIsIgnored)
 {
     TouchMapper m;

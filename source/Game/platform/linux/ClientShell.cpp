@@ -163,7 +163,7 @@ void ClientShell::HandleEvent(const SDL_Event& event)
             LOG_C("window resized to %dx%d", event.window.data1, event.window.data2);
             m_view.setWindowSize(event.window.data1, event.window.data2);
             m_touch.SetSizes(event.window.data1, event.window.data2, (float)SCREEN_WIDTH / Screen_Scale,
-                             (float)SCREEN_HEIGHT / Screen_Scale);
+                             (float)SCREEN_HEIGHT / Screen_Scale, m_view.isScaledToWindow());
             break;
         default:
             break;
@@ -273,7 +273,8 @@ int ClientShell::Run(const ShellConfig& config)
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
             m_view.setWindowSize(w, h);
-            m_touch.SetSizes(w, h, (float)SCREEN_WIDTH / Screen_Scale, (float)SCREEN_HEIGHT / Screen_Scale);
+            m_touch.SetSizes(w, h, (float)SCREEN_WIDTH / Screen_Scale, (float)SCREEN_HEIGHT / Screen_Scale,
+                             m_view.isScaledToWindow());
         } else {
             m_touch.SetSizes(SCREEN_WIDTH, SCREEN_HEIGHT, (float)SCREEN_WIDTH / Screen_Scale,
                              (float)SCREEN_HEIGHT / Screen_Scale);

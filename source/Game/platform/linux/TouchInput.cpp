@@ -42,13 +42,14 @@ int DeliverTouches(ApplicationImpl* app, const std::vector<TouchSample>& touches
     return sent;
 }
 
-void TouchMapper::SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight)
+void TouchMapper::SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight, bool scaled)
 {
     m_windowWidth = std::max(1, windowWidth);
     m_windowHeight = std::max(1, windowHeight);
     m_pointsWidth = pointsWidth;
     m_pointsHeight = pointsHeight;
-    m_picture = FitLayout(m_windowWidth, m_windowHeight, (int)std::lround(pointsWidth), (int)std::lround(pointsHeight));
+    const int w = std::max(1, (int)std::lround(pointsWidth)), h = std::max(1, (int)std::lround(pointsHeight));
+    m_picture = scaled ? FitLayout(m_windowWidth, m_windowHeight, w, h) : LayoutRect{0, m_windowHeight - h, w, h};
 }
 
 float TouchMapper::MapX(float pixels) const

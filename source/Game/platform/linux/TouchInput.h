@@ -36,8 +36,9 @@ class TouchMapper {
 public:
     static constexpr int kMouseTouchId = 1;
 
-    // The window's size in pixels and the layout screen's size in points.
-    void SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight);
+    // The window's size in pixels and the layout screen's size in points. Unscaled, the picture
+    // keeps its size at the window's lower left corner (a view that cannot scale draws it there).
+    void SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight, bool scaled = true);
     // While blocked (the busy indicator is up) new touches are ignored; touches in progress
     // still end.
     void SetBlocked(bool blocked) { m_blocked = blocked; }
