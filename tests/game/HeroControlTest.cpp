@@ -455,27 +455,30 @@ TEST_F(HeroControlTest, DirectionKeysDoNothingUnderTheDashAndTiltSchemes)
     }
 }
 
-// The arena's edge holds the hero as a wall: it slides along it and never leaves.
+// The arena's edge holds the hero as a wall: swimming out of it, it slides along the edge and
+// never leaves; one put outside by the server is left where it is.
 TEST_F(HeroControlTest, TheHeroStaysInsideTheArena)
 {
     ground.m_center = {0, 0, 0};
     ground.SetPlayGroundSize(400, 400);
     const struct {
-        vec at;
+        vec from;
+        vec to;
         vec held;
     } cases[] = {
-        {{-588, 3, 660}, {-200, 3, 200}},
-        {{250, 0, -10}, {200, 0, -10}},
-        {{-20, 0, -201}, {-20, 0, -200}},
-        {{199, 0, 199}, {199, 0, 199}},
+        {{-199, 3, 199}, {-588, 3, 660}, {-200, 3, 200}},
+        {{199, 0, -10}, {250, 0, -12}, {200, 0, -12}},
+        {{-20, 0, -199}, {-21, 0, -201}, {-21, 0, -200}},
+        {{198, 0, 198}, {199, 0, 199}, {199, 0, 199}},
+        {{-300, 0, 0}, {-299, 0, 0}, {-299, 0, 0}},
     };
     for (const auto& c : cases) {
         auto hero = MakeHero(Hero::MOVE_CLICK_TARGET_POS);
-        hero->SetPosition(c.at);
-        hero->UpdatePosition(33);
+        hero->SetPosition(c.to);
+        hero->KeepInArena(ground, c.from);
         const vec at = hero->GetPosition();
-        EXPECT_NEAR(at.X, c.held.X, 0.5f) << c.at.X << "," << c.at.Z;
-        EXPECT_NEAR(at.Z, c.held.Z, 0.5f) << c.at.X << "," << c.at.Z;
+        EXPECT_NEAR(at.X, c.held.X, 1e-3f) << c.to.X << "," << c.to.Z;
+        EXPECT_NEAR(at.Z, c.held.Z, 1e-3f) << c.to.X << "," << c.to.Z;
     }
 }
 

@@ -94,8 +94,8 @@ public:
     void UpdateGamePad(int dt);
     void StopMove();
     void UpdatePosition(int dt) override;
-    // Holds the hero inside the arena's bounds.
-    void KeepInArena(const PlayGround& ground);
+    // A hero that was inside the arena's bounds before its move stays inside them.
+    void KeepInArena(const PlayGround& ground, const vec3& before);
     float GetUnitSpeed() const override;
     float GetUnitServerSpeed() const override { return GetUnitSpeed(); }
     int GetPing() const override;
