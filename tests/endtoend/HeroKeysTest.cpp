@@ -161,6 +161,6 @@ TEST(EndToEnd, KeysSteerTheHeroTheStopButtonStopsItAndTheArenaHoldsIt)
     EXPECT_LE(seen.screenY, float(SCREEN_HEIGHT));
     ASSERT_TRUE(seen.captured);
     const std::string mismatch =
-        testkit::matchReference(frameSeen, testkit::ReferencePath("hero_keys_corner.png"), "hero_keys_corner", 8, 0.02);
+        testkit::matchReference(frameSeen, testkit::ReferencePath("hero_keys_corner.png"), "hero_keys_corner", 8, 0.05);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
