@@ -6,6 +6,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/platform/linux/ClientApp.h"
+#include "Game/platform/linux/KeyInput.h"
 #include "Game/platform/linux/TouchInput.h"
 #include "content_kit/KitFiles.h"
 #include "content_kit/KitStore.h"
@@ -227,6 +228,19 @@ void EndToEndRun::Touch(bool down, float x, float y)
     using platform::TouchPhase;
     platform::DeliverTouches(ApplicationImpl::Instance(), {{platform::TouchMapper::kMouseTouchId,
                                                             down ? TouchPhase::Began : TouchPhase::Ended, x, y}});
+}
+
+void EndToEndRun::Key(bool down, int sdlKey)
+{
+    // The window's key events pass the shell's forwarder, which hands them to the game.
+    static platform::KeyForwarder keys([](int key, bool pressed) {
+        if (ApplicationImpl* impl = ApplicationImpl::Instance())
+            platform::PostKeyToGame(impl->GetApplication(), key, pressed);
+    });
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.sym = sdlKey;
+    keys.FromSdlEvent(event);
 }
 
 void EndToEndRun::TouchMoved(float x, float y)

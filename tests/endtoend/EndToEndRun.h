@@ -90,6 +90,9 @@ public:
     static void Touch(bool down, float x, float y);
     // The held mouse touch moved to (x, y).
     static void TouchMoved(float x, float y);
+    // A key of the keyboard (an SDL key code) pressed or let go, as the platform's window hands
+    // it over.
+    static void Key(bool down, int sdlKey);
     // The centre of a menu clip on the screen, in the points the window's touches use.
     static void ScreenPointOf(fplayer::character* clip, float& x, float& y);
     // The frame drawn by `frame`, into `out`.

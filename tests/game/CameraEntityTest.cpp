@@ -2,6 +2,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/SubstanceObject.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "game/ModelTestFixture.h"
@@ -124,6 +125,31 @@ TEST_F(CameraEntityTest, TheTargetFollowsTheActorInsideTheArena)
         // Without smoothing the eye sits on its goal: 10 back and 45 degrees up.
         EXPECT_NEAR(camera->GetEye().Y, c.target.Y + 10 * std::sin(45 * 3.14159265f / 180), 1e-3f);
     }
+}
+
+// The match's own arena bounds the view, not the default one: a fish far out in a large arena
+// stays in the picture.
+TEST_F(CameraEntityTest, TheTargetFollowsTheActorAcrossTheMatchsArena)
+{
+    PlayGround ground;
+    ground.m_center = {0, 0, 0};
+    ground.SetPlayGroundSize(400, 400);
+    GameUnit unit(KIND_PLAYER);
+    unit.SetPlayGround(&ground);
+    Target(0, false);
+    camera->SetTargetCamActor(&unit, nullptr, nullptr, 0);
+    struct Case {
+        vector3d<float> at;
+        vector3d<float> target;
+    };
+    for (const Case& c : std::vector<Case>{{{-150, 1, 160}, {-150, 1, 162}},
+                                           {{-588, 1, 660}, {-190, 1, 195}},
+                                           {{300, 1, -300}, {190, 1, -185}}}) {
+        unit.SetPosition(c.at);
+        camera->Update(33);
+        EXPECT_EQ(camera->m_target, c.target) << c.at.X << "," << c.at.Z;
+    }
+    unit.SetPlayGround(nullptr);
 }
 
 TEST_F(CameraEntityTest, JumpsAreMeasuredFromTheLastTarget)

@@ -3,6 +3,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/data/MoveInfo.h"
+#include "Game/engine/CKeyPad.h"
+#include "Game/engine/event/CEventManager.h"
+#include "Game/game/GameConfig.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
@@ -477,6 +480,97 @@ TEST_F(HeroControlTest, TheHerosSpeedComesFromItsLevelAndSpeedLevelAndSlowsAfter
     }
     _fishSpeed[5] = savedSpeed;
     _speedLevels[8] = savedLevel;
+}
+
+} // namespace
+
+namespace {
+
+// The desktop keyboard's direction keys, as key-pad indices: held, they steer the fish (screen up
+// is away from the camera, -z); letting them all go stops it unless it swims on by itself.
+TEST_F(HeroControlTest, DirectionKeysSteerWhileHeldAndStopWhenLetGoWithoutAutoMove)
+{
+    CKeyPad::resetKeys();
+    CEventManager events;
+    const bool autoMove = _g_auto_move;
+    constexpr float kDiag = 0.70710677f;
+    const struct {
+        std::vector<int> keys;
+        vec way;
+    } cases[] = {
+        {{2}, {0, 0, -1}},          {{3}, {0, 0, 1}},           {{1}, {1, 0, 0}},
+        {{0}, {-1, 0, 0}},          {{20}, {-kDiag, 0, -kDiag}}, {{21}, {kDiag, 0, -kDiag}},
+        {{22}, {-kDiag, 0, kDiag}}, {{23}, {kDiag, 0, kDiag}},   {{2, 1}, {kDiag, 0, -kDiag}},
+        {{0, 3}, {-kDiag, 0, kDiag}},
+    };
+    for (bool autoOn : {false, true}) {
+        _g_auto_move = autoOn;
+        for (const auto& c : cases) {
+            auto hero = MakeHero(Hero::MOVE_CLICK_TARGET_POS);
+            sent.clear();
+            for (int key : c.keys)
+                CKeyPad::keyPressed(key);
+            CKeyPad::update(0);
+            Frames(*hero, 2);
+            const std::string what = "keys " + std::to_string(c.keys[0]) + (autoOn ? " auto" : "");
+            EXPECT_TRUE(hero->GetMovingStatus()) << what;
+            EXPECT_NEAR(hero->m_moveDir.X, c.way.X, 1e-4f) << what;
+            EXPECT_NEAR(hero->m_moveDir.Z, c.way.Z, 1e-4f) << what;
+            EXPECT_EQ(CountOf(2375), 1u) << what << ": one move message for the start";
+            for (int key : c.keys)
+                CKeyPad::keyReleased(key);
+            CKeyPad::update(0);
+            Frames(*hero, 1);
+            CKeyPad::update(0);
+            Frames(*hero, 1);
+            EXPECT_EQ(hero->GetMovingStatus(), autoOn) << what << " let go";
+            CKeyPad::resetKeys();
+        }
+    }
+    _g_auto_move = autoMove;
+}
+
+// The dash and tilt schemes steer by themselves: the keys leave the fish alone there.
+TEST_F(HeroControlTest, DirectionKeysDoNothingUnderTheDashAndTiltSchemes)
+{
+    CKeyPad::resetKeys();
+    CEventManager events;
+    for (int scheme : {Hero::MOVE_TO_TARGET_DIR, Hero::MOVE_DEVICE_MOTION}) {
+        auto hero = MakeHero(scheme);
+        hero->m_deviceMotionSteer = false;
+        CKeyPad::keyPressed(1);
+        CKeyPad::update(0);
+        Frames(*hero, 2);
+        EXPECT_FALSE(hero->GetMovingStatus()) << "scheme " << scheme;
+        CKeyPad::resetKeys();
+    }
+}
+
+// The arena's edge holds the hero as a wall: swimming out of it, it slides along the edge and
+// never leaves; one put outside by the server is left where it is.
+TEST_F(HeroControlTest, TheHeroStaysInsideTheArena)
+{
+    ground.m_center = {0, 0, 0};
+    ground.SetPlayGroundSize(400, 400);
+    const struct {
+        vec from;
+        vec to;
+        vec held;
+    } cases[] = {
+        {{-199, 3, 199}, {-588, 3, 660}, {-200, 3, 200}},
+        {{199, 0, -10}, {250, 0, -12}, {200, 0, -12}},
+        {{-20, 0, -199}, {-21, 0, -201}, {-21, 0, -200}},
+        {{198, 0, 198}, {199, 0, 199}, {199, 0, 199}},
+        {{-300, 0, 0}, {-299, 0, 0}, {-299, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        auto hero = MakeHero(Hero::MOVE_CLICK_TARGET_POS);
+        hero->SetPosition(c.to);
+        hero->KeepInArena(ground, c.from);
+        const vec at = hero->GetPosition();
+        EXPECT_NEAR(at.X, c.held.X, 1e-3f) << c.to.X << "," << c.to.Z;
+        EXPECT_NEAR(at.Z, c.held.Z, 1e-3f) << c.to.X << "," << c.to.Z;
+    }
 }
 
 } // namespace

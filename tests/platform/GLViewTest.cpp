@@ -527,18 +527,72 @@ TEST(GLViewWindowTest, WindowedViewDrawsIntoTheWindowAndPresents)
     layer.headless = false;
     ASSERT_TRUE(view.initWithLayer(layer));
     ASSERT_TRUE(view.createFrameBuffer());
-    EXPECT_EQ(view.getViewFramebuffer(), 0u) << "the window's own frame buffer";
+    if (view.isScaledToWindow())
+        EXPECT_NE(view.getViewFramebuffer(), 0u) << "a frame buffer of the layout's size";
+    else
+        EXPECT_EQ(view.getViewFramebuffer(), 0u) << "the window's own frame buffer";
     TestGL gl(view);
     gl.Clear(1.f, 0.f, 0.f, 1.f);
     std::vector<uint8_t> px;
     ASSERT_TRUE(view.readPixels(px));
+    EXPECT_EQ(px.size(), 48u * 32u * 4u);
     EXPECT_TRUE(AllPixels(px, {255, 0, 0, 255}));
     view.flush();
-    EXPECT_EQ(gl.Integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(gl.Integer(GL_FRAMEBUFFER_BINDING), (GLint)view.getViewFramebuffer());
     EXPECT_EQ(gl.Error(), (GLenum)GL_NO_ERROR);
     view.showCursor(false);
     view.warpCursor(4, 4);
     view.showCursor(true);
+}
+
+// A window taller than the layout's aspect shows the picture across its width, centred between
+// black bands above and below; the engine's scissor and clear colour survive the composition.
+TEST(GLViewWindowTest, PictureIsScaledIntoTheWindowBetweenBands)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    EngGLView view;
+    EngGLLayer layer;
+    layer.width = 48;
+    layer.height = 32;
+    layer.headless = false;
+    layer.api = GLApi::ES2;
+    ASSERT_TRUE(view.initWithLayer(layer));
+    ASSERT_TRUE(view.createFrameBuffer());
+    if (!view.isScaledToWindow())
+        GTEST_SKIP() << "this context cannot blit between frame buffers";
+    TestGL gl(view);
+    gl.Clear(1.f, 0.f, 0.f, 1.f);
+    const auto* gl2 = view.getGLES2();
+    gl2->ClearColor(0.f, 0.f, 1.f, 1.f);
+    gl2->Enable(GL_SCISSOR_TEST);
+    gl2->Scissor(1, 1, 2, 2);
+    // The window as 48 x 64 pixels: the 48 x 32 picture goes to rows 16 to 47 from the top.
+    // The drawable is still 48 x 32, the window's lower half (GL counts rows from the bottom):
+    // the picture's lower half at its top, the lower band below.
+    view.setWindowSize(48, 64);
+    view.composeWindow();
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(view.getContext().ReadPixels(px, 0, 48, 32));
+    auto at = [&px](int x, int y) { return px[(size_t(y) * 48 + size_t(x)) * 4]; };
+    auto blueAt = [&px](int x, int y) { return px[(size_t(y) * 48 + size_t(x)) * 4 + 2]; };
+    for (int x : {0, 24, 47}) {
+        EXPECT_EQ(at(x, 0), 255) << "picture, column " << x;
+        EXPECT_EQ(at(x, 15), 255) << "picture, column " << x;
+        EXPECT_EQ(at(x, 16), 0) << "band, column " << x;
+        EXPECT_EQ(at(x, 31), 0) << "band, column " << x;
+        EXPECT_EQ(blueAt(x, 31), 0) << "the band is black, not the engine's clear colour";
+    }
+    EXPECT_EQ(gl.Integer(GL_FRAMEBUFFER_BINDING), 0);
+    GLfloat clear[4] = {};
+    gl2->GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[2], 1.f);
+    EXPECT_TRUE(gl2->IsEnabled(GL_SCISSOR_TEST));
+    GLint viewport[4] = {};
+    gl2->GetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 48);
+    EXPECT_EQ(viewport[3], 32);
+    EXPECT_EQ(gl.Error(), (GLenum)GL_NO_ERROR);
 }
 
 TEST(GLViewWindowTest, MultisampledWindowResolvesIntoTheWindow)

@@ -74,6 +74,98 @@ TEST(TouchInputTest, MouseDragBecomesOneTouchInLayoutPoints)
         EXPECT_EQ(t.id, TouchMapper::kMouseTouchId);
 }
 
+// A window of any size shows the whole layout at the largest scale that fits, centred between
+// bands; a click lands on the layout point drawn under it, and one on a band is no touch.
+TEST(TouchInputTest, ClicksLandOnThePictureOfAResizedWindow)
+{
+    const struct {
+        int windowW, windowH;
+        LayoutRect picture;
+        int clickX, clickY;
+        bool touch;
+        float x, y;
+    } cases[] = {
+        {960, 640, {0, 0, 960, 640}, 300, 200, true, 300.f, 200.f},
+        {1920, 1280, {0, 0, 1920, 1280}, 300, 200, true, 150.f, 100.f},
+        {480, 320, {0, 0, 480, 320}, 479, 319, true, 958.f, 638.f},
+        // Wider than the layout: bands left and right.
+        {1280, 640, {160, 0, 960, 640}, 160, 0, true, 0.f, 0.f},
+        {1280, 640, {160, 0, 960, 640}, 640, 320, true, 480.f, 320.f},
+        {1280, 640, {160, 0, 960, 640}, 100, 320, false, 0.f, 0.f},
+        {1280, 640, {160, 0, 960, 640}, 1125, 320, false, 0.f, 0.f},
+        // Taller: bands above and below, the picture scaled down.
+        {720, 640, {0, 80, 720, 480}, 360, 320, true, 480.f, 320.f},
+        {720, 640, {0, 80, 720, 480}, 90, 140, true, 120.f, 80.f},
+        {720, 640, {0, 80, 720, 480}, 360, 79, false, 0.f, 0.f},
+        {720, 640, {0, 80, 720, 480}, 360, 560, false, 0.f, 0.f},
+        // Larger in both, another aspect: scaled up with bands.
+        {1600, 900, {125, 0, 1350, 900}, 800, 450, true, 480.f, 320.f},
+        {1600, 900, {125, 0, 1350, 900}, 125 + 135, 90, true, 96.f, 64.f},
+        // A degenerate window still maps somewhere sane.
+        {0, 0, {0, 0, 1, 1}, 0, 0, true, 0.f, 0.f},
+    };
+    for (const auto& c : cases) {
+        const LayoutRect r = FitLayout(c.windowW, c.windowH, 960, 640);
+        EXPECT_EQ(r.x, c.picture.x) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(r.y, c.picture.y) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(r.width, c.picture.width) << c.windowW << "x" << c.windowH;
+        EXPECT_EQ(r.height, c.picture.height) << c.windowW << "x" << c.windowH;
+
+        TouchMapper m;
+        m.SetSizes(c.windowW, c.windowH, 960.f, 640.f);
+        std::vector<TouchSample> out;
+        EXPECT_TRUE(m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, c.clickX, c.clickY), out));
+        m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONUP, c.clickX, c.clickY), out);
+        const std::string at = std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " at " +
+                               std::to_string(c.clickX) + "," + std::to_string(c.clickY);
+        if (!c.touch) {
+            EXPECT_TRUE(out.empty()) << at;
+            continue;
+        }
+        ASSERT_EQ(out.size(), 2u) << at;
+        EXPECT_NEAR(out[0].x, c.x, 0.01f) << at;
+        EXPECT_NEAR(out[0].y, c.y, 0.01f) << at;
+        EXPECT_EQ(out[1].phase, TouchPhase::Ended) << at;
+    }
+}
+
+// A drag that leaves the picture for a band is held at the picture's edge; a finger lands
+// through the same transform as the mouse.
+TEST(TouchInputTest, DragsIntoABandStopAtThePictureEdge)
+{
+    TouchMapper m;
+    m.SetSizes(720, 640, 960.f, 640.f); // picture 720x480 at y 80
+    std::vector<TouchSample> out;
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 360, 320), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEMOTION, 360, 10), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONUP, 360, 630), out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_FLOAT_EQ(out[1].y, 0.f);
+    EXPECT_FLOAT_EQ(out[2].y, 640.f);
+    out.clear();
+    m.FromSdlEvent(Finger(SDL_FINGERDOWN, 4, 0.25f, 0.5f), out);
+    m.FromSdlEvent(Finger(SDL_FINGERDOWN, 5, 0.5f, 0.05f), out); // on the band above
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FLOAT_EQ(out[0].x, 240.f);
+    EXPECT_FLOAT_EQ(out[0].y, 320.f);
+}
+
+// A view that cannot scale keeps the picture at its size in the window's lower left corner:
+// clicks land there, and one above or beside it is no touch.
+TEST(TouchInputTest, AnUnscaledPictureTakesClicksAtTheLowerLeft)
+{
+    TouchMapper m;
+    m.SetSizes(1280, 800, 960.f, 640.f, false);
+    std::vector<TouchSample> out;
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 300, 360), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONUP, 300, 360), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 300, 100), out);
+    m.FromSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 1000, 500), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FLOAT_EQ(out[0].x, 300.f);
+    EXPECT_FLOAT_EQ(out[0].y, 200.f);
+}
+
 TEST(TouchInputTest, FingersAreTouchesOfTheirOwnAndSynthesisedMouseIsIgnored)
 {
     TouchMapper m;

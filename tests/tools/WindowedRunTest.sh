@@ -104,11 +104,35 @@ done
 sleep 2
 xwd -root -silent >"$run/home.xwd" || true
 
+# The window is made wider than the layout: the picture is drawn scaled to its height, centred
+# between bands, and a click on the drawn top-up button (layout 56,340) opens the top-up shelf,
+# which asks the portal for its products. Where a click lands is where the picture shows it:
+# 120 + 56 x 0.75, 340 x 0.75.
+wide_w=960 wide_h=480 topup_x=162 topup_y=255
+win=$(xdotool search --name '^reef$' | head -n 1 || true)
+[ -n "$win" ] || fail "no window of the client was found"
+xdotool windowsize "$win" "$wide_w" "$wide_h" || fail "the window could not be resized"
+sleep 1
+xwd -root -silent >"$run/wide.xwd" || true
+before=$(grep -c 'iap.php' "$log" || true)
+opened=0
+for _ in $(seq 5); do
+  xdotool mousemove --window "$win" "$topup_x" "$topup_y" click 1 || true
+  for _ in $(seq 20); do
+    [ "$(grep -c 'iap.php' "$log" || true)" -gt "$before" ] && { opened=1; break; }
+    sleep 0.1
+  done
+  [ "$opened" = 1 ] && break
+done
+[ "$opened" = 1 ] || fail "a click on the drawn top-up button of the resized window did not open the top-up shelf"
+xwd -root -silent >"$run/wide-topup.xwd" || true
+
 status=0
 wait "$client" || status=$?
 client=""
 [ "$status" -eq 0 ] || fail "the run ended with status $status"
 grep -qE '^N\|.*window 960x640' "$run/client.log" || fail "the client opened no window"
+grep -qE "^N\|.*window resized to ${wide_w}x${wide_h}" "$run/client.log" || fail "the client never saw its window resized"
 errors=$(grep -E '^[EF]\|' "$run/client.log" || true)
 [ -z "$errors" ] || fail "error lines: $errors"
 for want in 'CL_REGISTER' 'CL_LOGIN_1' 'CL_JOIN_ROOM room=70' 'CG_LOGIN user="10001"' 'CHARACTER_LIST'; do
@@ -128,4 +152,4 @@ for i in $(seq "$shots"); do
   rm -f "$run/shot-$i.xwd"
 done
 [ "$loading" = 1 ] || fail "no picture taken during the download showed the update's progress bar"
-echo "the window showed the download's progress and the login choice; quick login reached the home aquarium; no error line"
+echo "the window showed the download's progress and the login choice; quick login reached the home aquarium; the widened window's click opened the top-up shelf; no error line"

@@ -39,6 +39,20 @@ TouchStick* HudStick()
     return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)) : nullptr;
 }
 
+// The stop button: the "btnstop" inside the "btnstop" that shows the press. The menu hands a touch
+// to the outermost clip that takes touches, so the outer one may get it too; both are known by
+// their names, since the clips are made anew when their group changes frame.
+bool IsStopButton(const fplayer::character* ch)
+{
+    return Named(ch, "btnstop") && (Named(ch->get_parent(), "btnstop") || Named(ch->get_parent(), "bgspeedstop"));
+}
+
+// The outer stop clip, which shows the press.
+fplayer::character* StopLook(const fplayer::character* ch)
+{
+    return Named(ch->get_parent(), "btnstop") ? ch->get_parent() : const_cast<fplayer::character*>(ch);
+}
+
 } // namespace
 
 void DlgHUD::BindButtons()
@@ -68,8 +82,8 @@ bool DlgHUD::onPressed(char*, const fplayer::character* ch, int, const RoradeVO:
     auto* clip = const_cast<fplayer::character*>(ch);
     if (IsPressLookButton(ch))
         SetClipFrame(clip, 1);
-    if (ch && ch == m_stopInner) {
-        SetClipFrame(m_stopOuter, 1);
+    if (IsStopButton(ch)) {
+        SetClipFrame(StopLook(ch), 1);
         if (Hero* hero = ObjectMgr::FindHero()) {
             hero->StopMove();
             hero->m_control = false;
@@ -87,8 +101,8 @@ bool DlgHUD::onReleased(char* path, const fplayer::character* ch, int controller
     auto* clip = const_cast<fplayer::character*>(ch);
     if (IsPressLookButton(ch))
         SetClipFrame(clip, 0);
-    if (ch && ch == m_stopInner) {
-        SetClipFrame(m_stopOuter, 0);
+    if (IsStopButton(ch)) {
+        SetClipFrame(StopLook(ch), 0);
         if (Hero* hero = ObjectMgr::FindHero())
             hero->m_control = true;
     }
@@ -121,7 +135,7 @@ bool DlgHUD::onClicked(char* path, const fplayer::character* ch, int controller,
     if (ch && ch == m_speedUp) {
         if (hero)
             hero->SpeedUp();
-    } else if (ch && ch == m_stopInner) {
+    } else if (IsStopButton(ch)) {
         if (hero)
             hero->StopMove();
     } else if (ch && ch == m_igmButton) {

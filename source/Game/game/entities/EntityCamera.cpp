@@ -4,6 +4,9 @@
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Unit.h"
 
 #include <cmath>
@@ -205,8 +208,21 @@ void EntityCamera::UpdateTargetPos()
     }
     const V3 p = m_actor->GetPosition();
     const float m = (float)CameraMoveOffset;
-    const float x = std::clamp(p.X, m + 24.0f, 168.0f - m);
-    const float z = std::clamp(p.Z, m + 27.0f, 171.0f - m);
+    // The view stops short of the arena's edges (x 24 to 168 and z 24 to 168 unless the match
+    // says otherwise), so an actor at an edge is still in the picture.
+    float minX = 24.0f, maxX = 168.0f, minZ = 24.0f, maxZ = 168.0f;
+    const auto* unit = dynamic_cast<const GameUnit*>(m_actor);
+    const PlayGround* ground = unit && unit->m_pPlayGround ? unit->m_pPlayGround
+                               : ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround()
+                                                          : nullptr;
+    if (ground && ground->m_maxX - ground->m_minX > 2 * m && ground->m_maxZ - ground->m_minZ > 2 * m) {
+        minX = ground->m_minX;
+        maxX = ground->m_maxX;
+        minZ = ground->m_minZ;
+        maxZ = ground->m_maxZ;
+    }
+    const float x = std::clamp(p.X, minX + m, maxX - m);
+    const float z = std::clamp(p.Z, minZ + 3.0f + m, maxZ + 3.0f - m);
     const V3 next(x, p.Y, z + 2.0f);
     if (next.getDistanceFromSQ(m_target) > 25.0f) {
         m_snap = true;

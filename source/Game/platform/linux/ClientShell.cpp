@@ -46,7 +46,13 @@ std::string AbsoluteDir(const std::string& dir)
 }
 } // namespace
 
-ClientShell::ClientShell(EngGLView& view) : m_view(view) {}
+ClientShell::ClientShell(EngGLView& view)
+    : m_view(view), m_keys([](int key, bool down) {
+          if (ApplicationImpl* impl = g_pApplication)
+              PostKeyToGame(impl->GetApplication(), key, down);
+      })
+{
+}
 
 ClientShell::~ClientShell()
 {
@@ -107,6 +113,7 @@ void ClientShell::ResignActive()
     std::vector<TouchSample> cancelled;
     m_touch.CancelAll(cancelled);
     DeliverTouches(g_pApplication, cancelled);
+    m_keys.ReleaseAll();
     m_text.LoseFocus();
     ApplicationWillResignActive();
 }
@@ -152,8 +159,11 @@ void ClientShell::HandleEvent(const SDL_Event& event)
             }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The picture is scaled into the new size, and touches follow it.
+            LOG_C("window resized to %dx%d", event.window.data1, event.window.data2);
+            m_view.setWindowSize(event.window.data1, event.window.data2);
             m_touch.SetSizes(event.window.data1, event.window.data2, (float)SCREEN_WIDTH / Screen_Scale,
-                             (float)SCREEN_HEIGHT / Screen_Scale);
+                             (float)SCREEN_HEIGHT / Screen_Scale, m_view.isScaledToWindow());
             break;
         default:
             break;
@@ -163,12 +173,18 @@ void ClientShell::HandleEvent(const SDL_Event& event)
         m_text.OnTextInput(event.text.text);
         break;
     case SDL_KEYDOWN:
+        // While a text box is edited the keys are its own.
         if (m_text.IsEditing()) {
             if (event.key.keysym.sym == SDLK_BACKSPACE)
                 m_text.OnBackspace();
             else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
                 m_text.OnTextInput("\n");
+        } else {
+            m_keys.FromSdlEvent(event);
         }
+        break;
+    case SDL_KEYUP:
+        m_keys.FromSdlEvent(event);
         break;
     default:
         break;
@@ -243,17 +259,22 @@ int ClientShell::Run(const ShellConfig& config)
         if (!m_view.getLayer().headless) {
             // Text arrives only while a text control is being edited.
             SDL_StopTextInput();
-            m_text.setTextInputActive = [](bool on) {
-                if (on)
+            m_text.setTextInputActive = [this](bool on) {
+                if (on) {
+                    // Keys held for the game are let go when a text box takes the keyboard.
+                    m_keys.ReleaseAll();
                     SDL_StartTextInput();
-                else
+                } else {
                     SDL_StopTextInput();
+                }
             };
         }
         if (SDL_Window* window = m_view.getContext().Window()) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
-            m_touch.SetSizes(w, h, (float)SCREEN_WIDTH / Screen_Scale, (float)SCREEN_HEIGHT / Screen_Scale);
+            m_view.setWindowSize(w, h);
+            m_touch.SetSizes(w, h, (float)SCREEN_WIDTH / Screen_Scale, (float)SCREEN_HEIGHT / Screen_Scale,
+                             m_view.isScaledToWindow());
         } else {
             m_touch.SetSizes(SCREEN_WIDTH, SCREEN_HEIGHT, (float)SCREEN_WIDTH / Screen_Scale,
                              (float)SCREEN_HEIGHT / Screen_Scale);

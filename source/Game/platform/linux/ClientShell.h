@@ -2,6 +2,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/platform/linux/BusyIndicator.h"
 #include "Game/platform/linux/EngGLView.h"
+#include "Game/platform/linux/KeyInput.h"
 #include "Game/platform/linux/TextInput.h"
 #include "Game/platform/linux/TouchInput.h"
 
@@ -48,7 +49,7 @@ public:
     // Returns the process exit status.
     int Run(const ShellConfig& config);
 
-    // One SDL event: touches, text input, focus and minimise, quit.
+    // One SDL event: touches, keys, text input, focus, minimise and resize, quit.
     void HandleEvent(const SDL_Event& event);
 
     bool IsActive() const { return m_active; }
@@ -67,6 +68,7 @@ private:
 
     EngGLView& m_view;
     TouchMapper m_touch;
+    KeyForwarder m_keys;
     TextInputView m_text;
     BusyIndicator m_indicator;
     bool m_active = false;

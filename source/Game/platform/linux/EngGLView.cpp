@@ -1,4 +1,5 @@
 #include "Game/platform/linux/EngGLView.h"
+#include "Game/platform/linux/LayoutFit.h"
 
 #include "base/thread/Logger.h"
 #include "eng/CIPhoneOSDevice.h"
@@ -63,6 +64,15 @@ struct EngGLView::FramebufferGL {
     PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC ResolveMultisampleFramebuffer = nullptr;
     eng::video::GLBlitFramebufferProc BlitFramebuffer = nullptr;
     PFNGLDISCARDFRAMEBUFFEREXTPROC DiscardFramebuffer = nullptr;
+    // For scaling the picture into the window (ES 2 tables only).
+    decltype(&::glEnable) Enable = nullptr;
+    decltype(&::glDisable) Disable = nullptr;
+    decltype(&::glIsEnabled) IsEnabled = nullptr;
+    decltype(&::glGetFloatv) GetFloatv = nullptr;
+    decltype(&::glClearColor) ClearColor = nullptr;
+    decltype(&::glClear) Clear = nullptr;
+    decltype(&::glColorMask) ColorMask = nullptr;
+    decltype(&::glGetBooleanv) GetBooleanv = nullptr;
 };
 
 EngGLView::EngGLView() = default;
@@ -236,6 +246,17 @@ bool EngGLView::loadFramebufferGL(FramebufferGL& gl) const
         }
         if (hasExtension("GL_EXT_discard_framebuffer"))
             gl.DiscardFramebuffer = t->DiscardFramebufferEXT;
+        if (MajorVersion(glVersion()) >= 3 && t->BlitFramebuffer) {
+            gl.BlitFramebuffer = t->BlitFramebuffer;
+            gl.Enable = t->Enable;
+            gl.Disable = t->Disable;
+            gl.IsEnabled = t->IsEnabled;
+            gl.GetFloatv = t->GetFloatv;
+            gl.ClearColor = t->ClearColor;
+            gl.Clear = t->Clear;
+            gl.ColorMask = t->ColorMask;
+            gl.GetBooleanv = t->GetBooleanv;
+        }
         return true;
     }
     const auto* t = getGLES1();
@@ -349,6 +370,14 @@ unsigned EngGLView::layerColourbuffer(const FramebufferGL&) const { return conte
 bool EngGLView::makeSingleSampled(const FramebufferGL& gl, const DepthStencilChoice& choice)
 {
     multisampled = false;
+    if (!layer.headless && gl.BlitFramebuffer && gl.Clear) {
+        if (makeLayoutFramebuffer(gl, choice))
+            return true;
+        LOG_W("no frame buffer of the layout's size: drawing straight into the window, unscaled");
+        destroyFrameBuffer();
+        backingWidth = context.Width();
+        backingHeight = context.Height();
+    }
     if (!layer.headless) {
         // The window's own frame buffer, with the depth and stencil it was made with.
         viewFramebuffer = 0;
@@ -378,6 +407,23 @@ bool EngGLView::makeSingleSampled(const FramebufferGL& gl, const DepthStencilCho
         LOG_E("failed to make complete framebuffer object. (status 0x%x)", status);
         return false;
     }
+    gl.Viewport(0, 0, backingWidth, backingHeight);
+    return true;
+}
+
+bool EngGLView::makeLayoutFramebuffer(const FramebufferGL& gl, const DepthStencilChoice& choice)
+{
+    gl.GenFramebuffers(1, &viewFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, viewFramebuffer);
+    viewRenderbuffer = makeRenderbuffer(gl, colourFormatFor(requestedScreenBits), 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewRenderbuffer);
+    framebufferMade = true;
+    const GLenum status = attachDepthStencilChecked(gl, choice, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        LOG_E("failed to make complete framebuffer object. (status 0x%x)", status);
+        return false;
+    }
+    scaledPresent = true;
     gl.Viewport(0, 0, backingWidth, backingHeight);
     return true;
 }
@@ -498,6 +544,55 @@ void EngGLView::destroyFrameBuffer()
     layerColour = 0;
     framebufferMade = false;
     multisampled = false;
+    scaledPresent = false;
+}
+
+void EngGLView::setWindowSize(int width, int height)
+{
+    windowWidth.store(width);
+    windowHeight.store(height);
+}
+
+bool EngGLView::readPixels(std::vector<uint8_t>& rgba)
+{
+    if (scaledPresent)
+        return context.ReadPixels(rgba, viewFramebuffer, backingWidth, backingHeight);
+    return context.ReadPixels(rgba);
+}
+
+void EngGLView::composeWindow()
+{
+    FramebufferGL gl;
+    if (!scaledPresent || !context.IsCreated() || !loadFramebufferGL(gl) || !gl.BlitFramebuffer)
+        return;
+    const int ww = windowWidth.load() > 0 ? windowWidth.load() : context.Width();
+    const int wh = windowHeight.load() > 0 ? windowHeight.load() : context.Height();
+    const LayoutRect r = FitLayout(ww, wh, backingWidth, backingHeight);
+    // The engine's scissor, clear colour and colour mask would reach the bands and the blit.
+    const GLboolean scissor = gl.IsEnabled(GL_SCISSOR_TEST);
+    GLfloat clear[4] = {0, 0, 0, 0};
+    gl.GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    gl.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLint viewport[4] = {0, 0, backingWidth, backingHeight};
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, 0);
+    gl.Viewport(0, 0, ww, wh);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, viewFramebuffer);
+    // GL rows run bottom-up: the picture's top band is the window's upper rows.
+    const int bottom = wh - (r.y + r.height);
+    gl.BlitFramebuffer(0, 0, backingWidth, backingHeight, r.x, bottom, r.x + r.width, bottom + r.height,
+                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl.ClearColor(clear[0], clear[1], clear[2], clear[3]);
+    gl.ColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor)
+        gl.Enable(GL_SCISSOR_TEST);
+    gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void EngGLView::flush()
@@ -520,6 +615,8 @@ void EngGLView::flush()
             gl.DiscardFramebuffer(GL_FRAMEBUFFER, 3, attachments);
         }
     }
+    if (scaledPresent)
+        composeWindow();
     context.Present();
     if (haveGL && framebufferMade)
         gl.BindFramebuffer(GL_FRAMEBUFFER, viewFramebuffer);

@@ -2,6 +2,7 @@
 #include "Game/platform/linux/GLContext.h"
 #include "eng/IEngGLView.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@ struct EngGLLayer {
 };
 
 // The engine's GL view: owns the OpenGL ES context and the frame buffers, and presents
-// each frame. Without multisampling, drawing goes straight into the window's colour
-// buffer; with it, into a multisampled frame buffer that flush() resolves into the window.
+// each frame. A window whose context can blit between frame buffers (ES 3) is drawn through
+// a frame buffer of the layout's size, which flush() scales into the window with the aspect
+// kept (black bands beside it), so a resized window shows the whole layout; otherwise
+// drawing goes straight into the window's colour buffer. With multisampling, into a
+// multisampled frame buffer that flush() resolves into the window.
 class EngGLView : public eng::IEngGLView {
 public:
     // What the extension string says the depth and stencil buffers can be.
@@ -122,8 +126,15 @@ public:
 
     GLContext& getContext() { return context; }
     const EngGLLayer& getLayer() const { return layer; }
-    // The presented picture as RGBA8, top row first (the context must be current).
-    bool readPixels(std::vector<uint8_t>& rgba) { return context.ReadPixels(rgba); }
+    // The drawn picture as RGBA8, top row first, at the layout's size (the context must be current).
+    bool readPixels(std::vector<uint8_t>& rgba);
+    // The window's size in pixels as the window system last reported it (any thread).
+    void setWindowSize(int width, int height);
+    // The picture is scaled into the window when presented.
+    bool isScaledToWindow() const { return scaledPresent; }
+    // Windowed and scaled: puts the picture, scaled, into the window's frame buffer between
+    // black bands (flush() does it before presenting). Leaves the view's frame buffer bound.
+    void composeWindow();
 
     void showCursor(bool visible) override;
     void warpCursor(int x, int y) override;
@@ -147,6 +158,7 @@ private:
     bool loadFramebufferGL(FramebufferGL& gl) const;
     unsigned makeRenderbuffer(const FramebufferGL& gl, unsigned format, int sampleCount);
     bool makeSingleSampled(const FramebufferGL& gl, const DepthStencilChoice& choice);
+    bool makeLayoutFramebuffer(const FramebufferGL& gl, const DepthStencilChoice& choice);
     bool makeMultisampled(const FramebufferGL& gl, const DepthStencilChoice& choice);
     void attachDepthStencil(const FramebufferGL& gl, const DepthStencilChoice& choice, int sampleCount);
     // Attaches the choice and returns the frame buffer status; a refused separate stencil
@@ -181,6 +193,9 @@ private:
     unsigned layerColour = 0;
     bool framebufferMade = false;
     bool multisampled = false;
+    bool scaledPresent = false;
+    std::atomic<int> windowWidth{0};
+    std::atomic<int> windowHeight{0};
 
     const GLOverride* glOverride = nullptr;
     Capabilities caps;

@@ -426,7 +426,7 @@ bool GLContext::Impl::TryWindowed(GLApi which)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The window's configuration is chosen when it is made, so each generation gets its own.
     window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, params.width,
-                              params.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                              params.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         LOG_W("no window for %s: %s", GLApiName(which), SDL_GetError());
         return false;
@@ -612,16 +612,19 @@ bool GLContext::HasExtension(const char* name) const { return HasToken(m->extens
 
 bool GLContext::ReadPixels(std::vector<uint8_t>& rgba)
 {
+    return m->created && ReadPixels(rgba, m->fbo, m->width, m->height);
+}
+
+bool GLContext::ReadPixels(std::vector<uint8_t>& rgba, unsigned framebuffer, int w, int h)
+{
     rgba.clear();
-    if (!m->created)
+    if (!m->created || w <= 0 || h <= 0)
         return false;
     CommonGL& gl = m->gl;
-    const int w = m->width;
-    const int h = m->height;
     GLint previous = 0;
     if (gl.BindFramebuffer) {
         gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, m->fbo);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
     // Rows of RGBA8 are whole multiples of 4 bytes; a larger pack alignment left by
     // someone else would pad them past our buffer.

@@ -78,6 +78,8 @@ public:
     // Reads the window's frame buffer as RGBA8, row 0 at the top, Width() * Height() * 4 bytes.
     // The context must be current on the calling thread. Restores the bound frame buffer.
     bool ReadPixels(std::vector<uint8_t>& rgba);
+    // The same for another frame buffer of the given size.
+    bool ReadPixels(std::vector<uint8_t>& rgba, unsigned framebuffer, int width, int height);
 
     // The entry-point table of the generation in use; the other one is null.
     const eng::video::GLES2Functions* GLES2() const;

@@ -22,6 +22,15 @@ int SdlKeyToPlatformKey(SDL_Keycode key)
         return 33;
     case SDLK_PAGEDOWN:
         return 34;
+    // The arrows stand for the direction letters, which the desktop table knows.
+    case SDLK_LEFT:
+        return 'A';
+    case SDLK_RIGHT:
+        return 'D';
+    case SDLK_UP:
+        return 'W';
+    case SDLK_DOWN:
+        return 'S';
     default:
         return -1;
     }

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_touch.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -41,22 +42,24 @@ int DeliverTouches(ApplicationImpl* app, const std::vector<TouchSample>& touches
     return sent;
 }
 
-void TouchMapper::SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight)
+void TouchMapper::SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight, bool scaled)
 {
     m_windowWidth = std::max(1, windowWidth);
     m_windowHeight = std::max(1, windowHeight);
     m_pointsWidth = pointsWidth;
     m_pointsHeight = pointsHeight;
+    const int w = std::max(1, (int)std::lround(pointsWidth)), h = std::max(1, (int)std::lround(pointsHeight));
+    m_picture = scaled ? FitLayout(m_windowWidth, m_windowHeight, w, h) : LayoutRect{0, m_windowHeight - h, w, h};
 }
 
 float TouchMapper::MapX(float pixels) const
 {
-    return std::clamp(pixels * m_pointsWidth / (float)m_windowWidth, 0.f, m_pointsWidth);
+    return std::clamp((pixels - (float)m_picture.x) * m_pointsWidth / (float)m_picture.width, 0.f, m_pointsWidth);
 }
 
 float TouchMapper::MapY(float pixels) const
 {
-    return std::clamp(pixels * m_pointsHeight / (float)m_windowHeight, 0.f, m_pointsHeight);
+    return std::clamp((pixels - (float)m_picture.y) * m_pointsHeight / (float)m_picture.height, 0.f, m_pointsHeight);
 }
 
 bool TouchMapper::FromSdlEvent(const SDL_Event& event, std::vector<TouchSample>& out)
@@ -65,7 +68,7 @@ bool TouchMapper::FromSdlEvent(const SDL_Event& event, std::vector<TouchSample>&
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
             return false;
-        if (m_blocked || m_mouseDown)
+        if (m_blocked || m_mouseDown || !m_picture.Contains((float)event.button.x, (float)event.button.y))
             return true;
         m_mouseDown = true;
         m_mouseX = MapX((float)event.button.x);
@@ -95,14 +98,16 @@ bool TouchMapper::FromSdlEvent(const SDL_Event& event, std::vector<TouchSample>&
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         // Finger positions come normalised to the window.
-        const float x = std::clamp(event.tfinger.x, 0.f, 1.f) * m_pointsWidth;
-        const float y = std::clamp(event.tfinger.y, 0.f, 1.f) * m_pointsHeight;
+        const float px = std::clamp(event.tfinger.x, 0.f, 1.f) * (float)m_windowWidth;
+        const float py = std::clamp(event.tfinger.y, 0.f, 1.f) * (float)m_windowHeight;
+        const float x = MapX(px);
+        const float y = MapY(py);
         const long long fid = (long long)event.tfinger.fingerId;
         auto it = std::find_if(m_fingers.begin(), m_fingers.end(), [&](const Finger& f) { return f.id == fid; });
         // Finger ids are distinct from the mouse's touch id.
         const int id = (int)(fid & 0x3fffffff) + 2;
         if (event.type == SDL_FINGERDOWN) {
-            if (m_blocked || it != m_fingers.end())
+            if (m_blocked || it != m_fingers.end() || !m_picture.Contains(px, py))
                 return true;
             m_fingers.push_back({fid, x, y});
             out.push_back({id, TouchPhase::Began, x, y});

@@ -1,4 +1,6 @@
 #pragma once
+#include "Game/platform/linux/LayoutFit.h"
+
 #include <SDL2/SDL_events.h>
 
 #include <vector>
@@ -26,13 +28,17 @@ int TouchEventFor(TouchPhase phase);
 int DeliverTouches(ApplicationImpl* app, const std::vector<TouchSample>& touches);
 
 // Turns SDL mouse and finger events into touches. The left mouse button is one touch;
-// fingers are touches of their own. Window pixels are mapped to layout points.
+// fingers are touches of their own. Window pixels are mapped to layout points through the
+// picture's place in the window (FitLayout), so a touch lands on what is drawn under it; a touch
+// that begins on a band beside the picture is no touch, one that moves or ends there is held at
+// the picture's edge.
 class TouchMapper {
 public:
     static constexpr int kMouseTouchId = 1;
 
-    // The window's size in pixels and the layout screen's size in points.
-    void SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight);
+    // The window's size in pixels and the layout screen's size in points. Unscaled, the picture
+    // keeps its size at the window's lower left corner (a view that cannot scale draws it there).
+    void SetSizes(int windowWidth, int windowHeight, float pointsWidth, float pointsHeight, bool scaled = true);
     // While blocked (the busy indicator is up) new touches are ignored; touches in progress
     // still end.
     void SetBlocked(bool blocked) { m_blocked = blocked; }
@@ -47,6 +53,7 @@ private:
 
     int m_windowWidth = 960;
     int m_windowHeight = 640;
+    LayoutRect m_picture{0, 0, 960, 640};
     float m_pointsWidth = 960.f;
     float m_pointsHeight = 640.f;
     bool m_blocked = false;

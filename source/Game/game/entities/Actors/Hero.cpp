@@ -17,6 +17,7 @@
 #include "vkrn_client/GameServerSession.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -248,8 +249,26 @@ void Hero::UpdatePosition(int dt)
     PlayGround* ground = HeroPlayGround(*this);
     if (!ground)
         return;
+    const vec3 before = GetPosition();
     if (ground->Playing() || (ground->m_gameOver && ground->m_slowMotionTime < _i_client_camera_control_time))
         Player::UpdatePosition(dt);
+    KeepInArena(*ground, before);
+}
+
+void Hero::KeepInArena(const PlayGround& ground, const vec3& before)
+{
+    if (!(ground.m_minX < ground.m_maxX) || !(ground.m_minZ < ground.m_maxZ))
+        return;
+    // The arena's edge holds the fish as a wall would: it slides along, its way unchanged. A fish
+    // put outside (the server places it) is not pulled in; it only cannot swim out.
+    if (before.X < ground.m_minX || before.X > ground.m_maxX || before.Z < ground.m_minZ || before.Z > ground.m_maxZ)
+        return;
+    const vec3 at = GetPosition();
+    vec3 held = at;
+    held.X = std::clamp(at.X, ground.m_minX, ground.m_maxX);
+    held.Z = std::clamp(at.Z, ground.m_minZ, ground.m_maxZ);
+    if (held != at)
+        SetPosition(held);
 }
 
 float Hero::GetUnitSpeed() const

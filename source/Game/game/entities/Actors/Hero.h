@@ -11,6 +11,7 @@
 #include <vector>
 
 class DlgHUD;
+class PlayGround;
 class GameNPC;
 class ItemStorage;
 class TouchStick;
@@ -93,6 +94,8 @@ public:
     void UpdateGamePad(int dt);
     void StopMove();
     void UpdatePosition(int dt) override;
+    // A hero that was inside the arena's bounds before its move stays inside them.
+    void KeepInArena(const PlayGround& ground, const vec3& before);
     float GetUnitSpeed() const override;
     float GetUnitServerSpeed() const override { return GetUnitSpeed(); }
     int GetPing() const override;
@@ -114,6 +117,11 @@ public:
     void UpdateMove_Draw_Line_Solution(int dt);
     void UpdateMove_To_Target_Dir_Solution(int dt);
     void Update_GameController_Solution();
+    // The desktop keyboard's direction keys (arrows or letters, diagonals on Q, E, Z and X) steer
+    // while held, screen up swimming away from the camera; letting them all go stops the hero
+    // unless it keeps swimming by itself (`_g_auto_move`). Not in the tilt and dash schemes.
+    void UpdateMove_Keys();
+    bool m_keySteering = false;
     // Gestures: a tap (index or -1, its end point out), a swipe, the steering hold.
     int UpdateGameItemUse(int dt, int& x, int& y);
     void UpdateTouchSpeedup(int dt, int first);

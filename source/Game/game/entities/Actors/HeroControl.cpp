@@ -31,10 +31,10 @@ bool CtlKeyPressed(int key)
     return events && events->IsPressed(static_cast<EVENT_OPERATION_DEFINE>(key));
 }
 
-bool CtlKeyHeld(int key)
+bool CtlKeyHeld(int key, int frames = 1)
 {
     CEventManager* events = CEventManager::s_instance.get();
-    return events && events->IsHold(static_cast<EVENT_OPERATION_DEFINE>(key), 1);
+    return events && events->IsHold(static_cast<EVENT_OPERATION_DEFINE>(key), frames);
 }
 
 // The name of the menu element that holds (or, released, held) a touch; null for none.
@@ -228,6 +228,7 @@ void Hero::UpdateGamePad(int dt)
         break;
     }
     Update_GameController_Solution();
+    UpdateMove_Keys();
     DisplayTouchEffect(dt);
 }
 
@@ -689,6 +690,38 @@ void Hero::Update_GameController_Solution()
     m_steerAngle = std::atan2(d.X, d.Z) - kCtlHalfPi;
     if (!m_moving || d != m_moveDir)
         StartMovingAlong(d);
+}
+
+void Hero::UpdateMove_Keys()
+{
+    // Operations 1 to 8: up, down, right, left, then up-left, up-right, down-left, down-right.
+    static const int kWays[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    if (m_ctrlType == MOVE_TO_TARGET_DIR || m_ctrlType == MOVE_DEVICE_MOTION || IsDashGameMode()) {
+        m_keySteering = false;
+        return;
+    }
+    int right = 0, up = 0;
+    for (int op = 1; op <= 8; ++op) {
+        if (CtlKeyHeld(op, 0)) {
+            right += kWays[op - 1][0];
+            up += kWays[op - 1][1];
+        }
+    }
+    if (_b_lock_move)
+        return;
+    if (right == 0 && up == 0) {
+        if (m_keySteering && !_g_auto_move)
+            StopMove();
+        m_keySteering = false;
+        return;
+    }
+    m_keySteering = true;
+    const float angle = NormAngle(static_cast<float>(right), static_cast<float>(up));
+    const vec3 d = CtlSteerDirection(angle);
+    if (m_moving && d == m_moveDir)
+        return;
+    m_steerAngle = angle;
+    StartMovingAlong(d);
 }
 
 void Hero::DisplayTouchEffect(int dt)
