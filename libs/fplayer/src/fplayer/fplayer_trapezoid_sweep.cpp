@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace fplayer {
 namespace tesselate {
