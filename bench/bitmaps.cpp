@@ -34,6 +34,28 @@ std::vector<uint8_t> Compressed()
     return authoring::SwfWriter::zlib(px);
 }
 
+// The loader as it was: one input byte per inflate call, so that no byte past the stream is read.
+int ByteAtATime(fplayer::ut_file* in, uint8_t* out, int size)
+{
+    z_stream z{};
+    z.next_out = out;
+    z.avail_out = (uInt)size;
+    if (inflateInit(&z) != Z_OK)
+        return 0;
+    for (;;) {
+        unsigned char byte = 0;
+        if (in->read_bytes(&byte, 1) != 1)
+            break;
+        z.next_in = &byte;
+        z.avail_in = 1;
+        if (inflate(&z, Z_SYNC_FLUSH) != Z_OK)
+            break;
+    }
+    const int produced = size - (int)z.avail_out;
+    inflateEnd(&z);
+    return produced;
+}
+
 } // namespace
 
 int main()
@@ -53,7 +75,14 @@ int main()
             sink += uncompress(out.data(), &n, z.data(), (uLong)z.size());
         },
         9);
+    const double before = bench::BestSeconds(
+        [&] {
+            fplayer::ut_file in(fplayer::ut_file::memory_buffer, (int)z.size(), z.data());
+            sink += ByteAtATime(&in, out.data(), (int)out.size());
+        },
+        3);
     std::printf("2048x2048 RGBA, %zu compressed bytes%s\n", z.size(), sink == 0 ? " (nothing inflated)" : "");
     bench::Report("lossless bitmap inflate", ours, "zlib uncompress", peer, 1.2);
+    bench::Report("  a byte at a time (before)", before, "zlib uncompress", peer);
     return 0;
 }

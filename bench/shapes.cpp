@@ -149,6 +149,13 @@ void Compare(const char* what, const shape_character_def& sh, float tolerance, i
         for (int i = 0; i < runs; ++i)
             mesh_set m(&sh, tolerance);
     });
+    // Before the sweep: one trapezoid per neighbouring pair and row of vertices.
+    tesselate::use_slabs_only(true);
+    const double slabs = bench::BestSeconds([&] {
+        for (int i = 0; i < runs; ++i)
+            mesh_set m(&sh, tolerance);
+    });
+    tesselate::use_slabs_only(false);
     const double glu = bench::BestSeconds([&] {
         for (int i = 0; i < runs; ++i)
             glu_tesselate(flat);
@@ -162,6 +169,7 @@ void Compare(const char* what, const shape_character_def& sh, float tolerance, i
     // Seconds per tesselation.
     bench::Report(label, ours / runs, "GLU tesselator", glu / runs, goal);
     bench::Report("", ours / runs, "ear clipper", ears / runs);
+    bench::Report("  slab by slab (before)", slabs / runs, "GLU tesselator", glu / runs);
 }
 
 std::string cache_of(shape_character_def& sh)
