@@ -1,6 +1,6 @@
 // Resource downloads: a file fetched by the updater's worker (each chunk flushed and its progress
-// record rewritten) from a local responder against `curl -C -` from the same responder (wall
-// clock, best of 3), and the MD5 of a ~100 MB file against `md5sum` (CPU time).
+// record rewritten in place) from a local responder against `curl -C -` from the same responder
+// (wall clock, best of 3 alternated passes), and the MD5 of a ~100 MB file against `md5sum` (CPU time).
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-bench bench_downloads && build-bench/bench/bench_downloads [MB]
 #include "Game/game/ResourceDownload.h"
@@ -11,10 +11,12 @@
 
 #include "Ratio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -30,6 +32,16 @@ public:
             done = true;
     }
     std::atomic<bool> done{false};
+};
+
+// The worker as it was: the record also written through a truncating open after every chunk.
+class TruncatingWorker : public DownLoadWorkingThread {
+public:
+    void OnReceiveData(const HttpResponse& response, const std::string& chunk, void* context) override
+    {
+        DownLoadWorkingThread::OnReceiveData(response, chunk, context);
+        WriteWholeFile(getSaveFileName() + ".old.info", m_info.getSaveContent());
+    }
 };
 
 double WallSeconds(const std::function<void()>& fn, int runs = 3)
@@ -68,24 +80,40 @@ int main(int argc, char** argv)
         return testkit::HttpReply::Ranged(content, r);
     });
     ResourceUpdater::storageFilePath = dir.path() + "/";
-    const double ours = WallSeconds([&] {
+    const auto fetch = [&](DownLoadWorkingThread& worker) {
         std::remove(dir.file("pack.bin").c_str());
         DoneListener listener;
-        DownLoadWorkingThread worker;
         worker.m_listener = &listener;
         worker.m_info = DownLoadFileInfo("pack.bin", server.url("/data/pack.bin"), uint32_t(content.size()), "", 0);
         worker.openDownloadFile();
         worker.startDownload();
         while (!listener.done)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    };
+    const auto ours = [&] {
+        DownLoadWorkingThread worker;
+        fetch(worker);
+    };
+    const auto before = [&] {
+        TruncatingWorker worker;
+        fetch(worker);
+    };
     const std::string curlFile = dir.file("curl.bin");
-    const double curl = WallSeconds([&] {
+    const auto curl = [&] {
         std::remove(curlFile.c_str());
         bench::Shell("curl -s -C - -o '" + curlFile + "' '" + server.url("/data/pack.bin") + "'");
-    });
-    std::printf("download %zu MB: ours %.3f s (%.0f MB/s), curl -C - %.3f s (%.0f MB/s), ratio %.2f\n", mb, ours,
-                double(mb) / ours, curl, double(mb) / curl, ours / curl);
+    };
+    // Passes alternate, so that both sides see the same load; the best of each counts.
+    double oursBest = 1e30, curlBest = 1e30, beforeBest = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        oursBest = std::min(oursBest, WallSeconds(ours, 1));
+        curlBest = std::min(curlBest, WallSeconds(curl, 1));
+        beforeBest = std::min(beforeBest, WallSeconds(before, 1));
+    }
+    std::printf("download %zu MB: ours %.0f MB/s, curl -C - %.0f MB/s (wall clock)\n", mb, double(mb) / oursBest,
+                double(mb) / curlBest);
+    bench::Report("resource download", oursBest, "curl -C -", curlBest, 1.5);
+    bench::Report("  truncating record (before)", beforeBest, "curl -C -", curlBest);
 
     const std::string path = dir.file("md5.bin");
     FILE* f = std::fopen(path.c_str(), "wb");

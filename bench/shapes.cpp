@@ -1,5 +1,6 @@
 // Vector shape tesselation speed.
-// Plain timed driver: the trapezoid tesselator (mesh-set construction) against libGLU's
+// Plain timed driver: the trapezoid tesselator (mesh-set construction; within 2x of GLU at 10,000
+// vertices is the goal) against libGLU's
 // tesselator and the ear clipper, on star polygons of 10 to 10,000 vertices and on DejaVu Sans
 // glyph outlines at zoom 1 to 1,000; then the first-frame time of a page of glyph shapes with and
 // without their ".gsc" cache records.
@@ -138,7 +139,7 @@ void ear_clip(const Outline& o)
     }
 }
 
-void Compare(const char* what, const shape_character_def& sh, float tolerance, int runs)
+void Compare(const char* what, const shape_character_def& sh, float tolerance, int runs, double goal = 0)
 {
     const Outline flat = flatten(sh, tolerance);
     size_t vertices = 0;
@@ -148,6 +149,13 @@ void Compare(const char* what, const shape_character_def& sh, float tolerance, i
         for (int i = 0; i < runs; ++i)
             mesh_set m(&sh, tolerance);
     });
+    // Before the sweep: one trapezoid per neighbouring pair and row of vertices.
+    tesselate::use_slabs_only(true);
+    const double slabs = bench::BestSeconds([&] {
+        for (int i = 0; i < runs; ++i)
+            mesh_set m(&sh, tolerance);
+    });
+    tesselate::use_slabs_only(false);
     const double glu = bench::BestSeconds([&] {
         for (int i = 0; i < runs; ++i)
             glu_tesselate(flat);
@@ -159,8 +167,9 @@ void Compare(const char* what, const shape_character_def& sh, float tolerance, i
     char label[96];
     std::snprintf(label, sizeof label, "%s (%zu vertices)", what, vertices);
     // Seconds per tesselation.
-    bench::Report(label, ours / runs, "GLU tesselator", glu / runs);
+    bench::Report(label, ours / runs, "GLU tesselator", glu / runs, goal);
     bench::Report("", ours / runs, "ear clipper", ears / runs);
+    bench::Report("  slab by slab (before)", slabs / runs, "GLU tesselator", glu / runs);
 }
 
 std::string cache_of(shape_character_def& sh)
@@ -215,7 +224,7 @@ int main()
         smart_ptr<canvas> c = canvas_of(star(n));
         char what[64];
         std::snprintf(what, sizeof what, "star of %d", n);
-        Compare(what, *c, 1.0f, n >= 1000 ? 2 : 50);
+        Compare(what, *c, 1.0f, n >= 1000 ? 2 : 50, n == 10000 ? 2.0 : 0);
     }
     testkit::GlyphOutlines f;
     if (!f.ok()) {

@@ -1,6 +1,6 @@
 // Software skinning of 20,000 vertices with 4 influences each through the skinning technique,
 // against a naive loop over the same data (a full 4 x 4 product per influence, no early end).
-// Plain timed driver: prints vertex-influences per second for both.
+// Plain timed driver: prints vertex-influences per second for both and the ratio beside its goal.
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-bench bench_skinning && build-bench/bench/bench_skinning
 #include "Ratio.h"
@@ -130,5 +130,6 @@ int main()
         3);
     std::printf("software skinning: %.1f M vertex-influences/s\n", work / skinned / 1e6);
     std::printf("naive loop:        %.1f M vertex-influences/s\n", work / plain / 1e6);
+    bench::Report("software skinning", skinned, "naive loop", plain, 1.0);
     return 0;
 }

@@ -90,7 +90,9 @@ void blend(const SBlendRange& r, const MappedStream& position, const MappedStrea
         if (Colour)
             l = normalized(r.Mode == 1 ? r.LightSource : r.LightSource - core::vector3d<f32>(px, py, pz));
         const u8* record = b.At;
-        f32 P0 = 0, P1 = 0, P2 = 0, N0 = 0, N1 = 0, N2 = 0, V0 = 0, V1 = 0, V2 = 0;
+        // The blend is linear in the matrices: their weighted sum, made four lanes at a time,
+        // transforms the vertex once instead of once per influence.
+        f32 B[16] = {};
         for (u32 k = 0; k < r.Influences; ++k) {
             f32 w;
             std::memcpy(&w, record + 4 + 4 * k, 4);
@@ -99,27 +101,23 @@ void blend(const SBlendRange& r, const MappedStream& position, const MappedStrea
             if (record[k] >= r.MatrixCount)
                 continue;
             const f32* M = r.Matrices[record[k]].pointer();
-            P0 += w * (M[0] * px + M[4] * py + M[8] * pz + M[12]);
-            P1 += w * (M[1] * px + M[5] * py + M[9] * pz + M[13]);
-            P2 += w * (M[2] * px + M[6] * py + M[10] * pz + M[14]);
-            if (Normals) {
-                N0 += w * (M[0] * nx + M[4] * ny + M[8] * nz);
-                N1 += w * (M[1] * nx + M[5] * ny + M[9] * nz);
-                N2 += w * (M[2] * nx + M[6] * ny + M[10] * nz);
-            }
-            if (Colour) {
-                V0 += w * (M[0] * l.X + M[1] * l.Y + M[2] * l.Z);
-                V1 += w * (M[4] * l.X + M[5] * l.Y + M[6] * l.Z);
-                V2 += w * (M[8] * l.X + M[9] * l.Y + M[10] * l.Z);
-            }
+            for (int i = 0; i < 16; ++i)
+                B[i] += w * M[i];
         }
         f32* op = o.floats();
-        op[0] = P0, op[1] = P1, op[2] = P2;
+        op[0] = B[0] * px + B[4] * py + B[8] * pz + B[12];
+        op[1] = B[1] * px + B[5] * py + B[9] * pz + B[13];
+        op[2] = B[2] * px + B[6] * py + B[10] * pz + B[14];
         if (Normals) {
             f32* n = no.floats();
-            n[0] = N0, n[1] = N1, n[2] = N2;
+            n[0] = B[0] * nx + B[4] * ny + B[8] * nz;
+            n[1] = B[1] * nx + B[5] * ny + B[9] * nz;
+            n[2] = B[2] * nx + B[6] * ny + B[10] * nz;
         }
         if (Colour) {
+            const f32 V0 = B[0] * l.X + B[1] * l.Y + B[2] * l.Z;
+            const f32 V1 = B[4] * l.X + B[5] * l.Y + B[6] * l.Z;
+            const f32 V2 = B[8] * l.X + B[9] * l.Y + B[10] * l.Z;
             const core::vector3d<f32> d = normalized(core::vector3d<f32>(V0, V1, V2));
             f32* c = co.floats();
             c[0] = 0.5f * d.X + 0.5f, c[1] = 0.5f * d.Y + 0.5f, c[2] = 0.5f * d.Z + 0.5f, c[3] = 1.0f;

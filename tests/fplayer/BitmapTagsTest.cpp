@@ -11,7 +11,9 @@
 #include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,80 @@ TEST(BitmapTags, InflateWrapperStopsAtTheStreamEndAndOnBadInput)
     inflate_wrapper(&in, out.data(), 8, 3);
     EXPECT_EQ(3, in.get_position());
     EXPECT_EQ(1, log.count("input ends before the zlib stream"));
+}
+
+// The wrapper gives what zlib's own inflate gives for the whole input at once: the same bytes and
+// count on good streams (across its input blocks, with bytes after the stream left unread) and on
+// damaged ones (cut short, bytes flipped, a wrong check value).
+TEST(BitmapTags, InflateWrapperMatchesZlibOnGoodAndDamagedStreams)
+{
+    // Pixels that compress poorly enough for the stream to span several input blocks.
+    Bytes raw(600000);
+    uint32_t x = 99;
+    for (size_t i = 0; i < raw.size(); i++) {
+        x = x * 1103515245u + 12345u;
+        raw[i] = (uint8_t)((i % 4 == 0) ? 255 : (x >> 16) % 7 + i / 4096);
+    }
+    const Bytes z = SwfWriter::zlib(raw);
+    ASSERT_GT(z.size(), (size_t)3 * 65536);
+    const auto flipped = [&z](size_t at) {
+        Bytes d = z;
+        d[at] ^= 0x5A;
+        return d;
+    };
+    const auto cut = [&z](size_t n) { return Bytes(z.begin(), z.begin() + (long)n); };
+    Bytes trailing = z;
+    trailing.insert(trailing.end(), 100, 0xCC);
+    struct Case {
+        const char* what;
+        Bytes input;
+        size_t buffer;
+        bool errors;
+    };
+    const std::vector<Case> cases = {
+        {"whole", z, raw.size(), false},
+        {"bytes after the stream", trailing, raw.size(), false},
+        {"empty stream", SwfWriter::zlib(Bytes()), 0, false},
+        {"small buffer", z, raw.size() / 3, true},
+        {"cut in the header", cut(1), raw.size(), true},
+        {"cut in the first block", cut(1000), raw.size(), true},
+        {"cut at a block's end", cut(65536), raw.size(), true},
+        {"cut in a later block", cut(65536 * 2 + 77), raw.size(), true},
+        {"cut before the check value", cut(z.size() - 4), raw.size(), true},
+        {"flipped header", flipped(0), raw.size(), true},
+        {"flipped early", flipped(40), raw.size(), true},
+        {"flipped past a block", flipped(70000), raw.size(), true},
+        {"flipped check value", flipped(z.size() - 1), raw.size(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes expected(c.buffer + 1, 0);
+        z_stream ref{};
+        ASSERT_EQ(Z_OK, inflateInit(&ref));
+        ref.next_in = const_cast<Bytef*>(c.input.data());
+        ref.avail_in = (uInt)c.input.size();
+        ref.next_out = expected.data();
+        ref.avail_out = (uInt)c.buffer;
+        const int refErr = inflate(&ref, Z_FINISH);
+        const size_t refProduced = ref.total_out;
+        const size_t refUsed = ref.total_in;
+        inflateEnd(&ref);
+
+        testkit::PlayerLog log;
+        ut_file in(ut_file::memory_buffer, (int)c.input.size(), c.input.data());
+        Bytes out(c.buffer + 1, 0xEE);
+        const int produced = inflate_wrapper(&in, out.data(), (int)c.buffer);
+        EXPECT_EQ((int)refProduced, produced);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + produced, expected.begin()));
+        for (size_t i = (size_t)std::max(produced, 0); i < c.buffer; i++)
+            ASSERT_EQ(0, out[i]) << i;
+        EXPECT_EQ(0xEE, out[c.buffer]);
+        EXPECT_EQ(c.errors, log.errors() > 0);
+        EXPECT_EQ(c.errors, refErr != Z_STREAM_END);
+        if (!c.errors) {
+            EXPECT_EQ((int)refUsed, in.get_position());
+        }
+    }
 }
 
 }  // namespace test_BitmapTagsTest

@@ -5,6 +5,7 @@
 #include "Game/game/ResourceUpdater.h"
 #include "base/config/Config.h"
 #include "base/md5/MD5.h"
+#include "support/ChildProcess.h"
 #include "support/HttpResponder.h"
 #include "support/TempDir.h"
 #include "vkrn_client/ClientSettings.h"
@@ -14,10 +15,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -170,7 +175,10 @@ public:
             auto it = files.find(r.path);
             if (it == files.end())
                 return HttpReply::NoBody(404);
-            return wholeReplies ? HttpReply::Text(200, it->second) : HttpReply::Ranged(it->second, r);
+            HttpReply reply = wholeReplies ? HttpReply::Text(200, it->second) : HttpReply::Ranged(it->second, r);
+            reply.chunkSize = paceBytes;
+            reply.chunkDelayMS = paceBytes ? 1 : 0;
+            return reply;
         });
     }
     void TearDown() override
@@ -218,6 +226,8 @@ public:
     testkit::HttpResponder server;
     std::map<std::string, std::string> files;
     bool wholeReplies = false;
+    // >0: data replies are sent in pieces of this size, a millisecond apart.
+    size_t paceBytes = 0;
 };
 
 TEST_F(ResourceUpdaterTest, AllCurrentFilesFetchNothingAndDrawNoBar)
@@ -262,6 +272,10 @@ TEST_F(ResourceUpdaterTest, MissingPartialAndStaleFilesAreFetchedFromTheRightPla
              WriteFileBytes(t.docs.file("a.bin"), changed.substr(0, 700));
              WriteFileBytes(t.docs.file("a.bin.info"), t.Record("a.bin", 5000, 700, Md5Of(changed)));
          }, "bytes=700-"},
+        {"stopped after the last bytes, before their record", [&](ResourceUpdaterTest& t) {
+             WriteFileBytes(t.docs.file("a.bin"), changed);
+             WriteFileBytes(t.docs.file("a.bin.info"), t.Record("a.bin", 5000, 4000, Md5Of(changed)));
+         }, "bytes=5000-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,6 +431,125 @@ TEST_F(ResourceUpdaterTest, ANameThatLeavesTheDocumentsDirectoryIsRefused)
         std::remove(docs.file("good.bin").c_str());
         std::remove(docs.file("good.bin.info").c_str());
     }
+}
+
+// ---- resuming after the process is killed ----
+
+constexpr const char* kResumeDocs = "REEF_RESUME_DOCS";
+constexpr const char* kResumeList = "REEF_RESUME_LIST";
+
+// Not a test of its own: the process that AKilledDownloadResumesToTheWholeFile starts and kills.
+// It runs the updater over the documents directory and list address it is given until the files
+// are fetched.
+TEST(DownloadResumeChild, DISABLED_Fetch)
+{
+    const char* docs = std::getenv(kResumeDocs);
+    const char* list = std::getenv(kResumeList);
+    if (!docs || !list)
+        GTEST_SKIP() << "run by AKilledDownloadResumesToTheWholeFile";
+    Game::SetDocumentDirectory(docs);
+    _app_in_china = false;
+    _app_use_data_split = false;
+    Config::instance()->UpdateConfig(std::string("[network]|download_url_1 = ") + list + "|download_url_2 = " + list);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ResourceUpdater::updateState < 8 && std::chrono::steady_clock::now() < deadline) {
+        ResourceUpdater::update(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ResourceUpdater::Release();
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+
+std::string SelfPath()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+// The download is killed (SIGKILL) at each point in turn, each time in a new process that resumes
+// what the last one left; then it runs to the end. Each kill leaves a record that belongs to the
+// file and never claims more than the data file holds; each run resumes from the data file's size
+// when the record is there; and the file ends whole, with the listed MD5.
+TEST_F(ResourceUpdaterTest, AKilledDownloadResumesToTheWholeFile)
+{
+    std::string content(1 << 20, '\0');
+    uint32_t x = 7;
+    for (char& c : content) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    const long long length = (long long)content.size();
+    files["/data/a.bin"] = content;
+    paceBytes = 16 << 10;
+    ServeList(ListOf({ListEntry("a.bin", server.url("/data/a.bin"), content)}));
+    const std::string data = docs.file("a.bin");
+    const std::string record = data + ".info";
+    // Kill points: bytes the data file holds when the kill is sent (0: as soon as it exists).
+    struct Case {
+        const char* what;
+        std::vector<long long> killAt;
+    } cases[] = {
+        {"before the first byte", {0}},
+        {"after the first bytes", {1}},
+        {"midway", {length / 2}},
+        {"at an odd point", {length / 3 + 4321}},
+        {"three times", {length / 5, length / 2 + 999, length * 4 / 5}},
+        {"at the last bytes", {length}},
+    };
+    const std::string self = SelfPath();
+    ASSERT_FALSE(self.empty());
+    // Kills that left part of the file: a transfer that always ended first would prove nothing.
+    int partial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(data.c_str());
+        std::remove(record.c_str());
+        for (long long point : c.killAt) {
+            SCOPED_TRACE(point);
+            ::setenv(kResumeDocs, docs.path().c_str(), 1);
+            ::setenv(kResumeList, server.url("/list1").c_str(), 1);
+            testkit::ChildProcess child;
+            ASSERT_TRUE(child.Start({self, "--gtest_also_run_disabled_tests", "--gtest_filter=DownloadResumeChild.*"},
+                                    docs.file("child.log")));
+            ::unsetenv(kResumeDocs);
+            ::unsetenv(kResumeList);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (FileSize(data) < std::max(point, 0LL) && child.Running() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            ::kill(child.Pid(), SIGKILL);
+            child.Wait(10000);
+            const long long size = FileSize(data);
+            ASSERT_GE(size, 0);
+            partial += size > 0 && size < length;
+            std::map<std::string, std::string> saved = loalLocalFileInfo(record);
+            if (!saved.empty()) {
+                EXPECT_EQ(saved["md5"], Md5Of(content));
+                EXPECT_EQ(saved["contentLength"], std::to_string(length));
+                EXPECT_LE((long long)stringToUnsignLong(saved["currentPos"]), size);
+            }
+        }
+        const long long left = FileSize(data);
+        const bool recorded = !loalLocalFileInfo(record).empty();
+        const size_t seen = DataRequests("/data/a.bin").size();
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(), 9);
+        const auto requests = DataRequests("/data/a.bin");
+        if (left < length || !recorded) {
+            ASSERT_EQ(requests.size(), seen + 1);
+            EXPECT_EQ(requests.back().Header("Range"), "bytes=" + std::to_string(recorded ? left : 0) + "-");
+        }
+        EXPECT_TRUE(ReadFileBytes(data) == content);
+        EXPECT_EQ(getLocalFileMd5(data), Md5Of(content));
+        EXPECT_EQ(loalLocalFileInfo(record)["currentPos"], std::to_string(length));
+    }
+    EXPECT_GE(partial, 3);
 }
 
 } // namespace

@@ -9,9 +9,15 @@
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/vkrn_client.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -215,4 +221,52 @@ bool WriteWholeFile(const std::string& path, const std::string& text)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), std::streamsize(text.size()));
     return bool(out.flush());
+}
+
+bool InPlaceFile::Write(const std::string& path, const std::string& text)
+{
+    if (m_fd >= 0 && path != m_path)
+        Close();
+    if (m_fd < 0) {
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+            LOG_E("%s cannot be opened: %s", path.c_str(), std::strerror(errno));
+            Close();
+            return false;
+        }
+        m_path = path;
+        m_size = size_t(st.st_size);
+    }
+    // Cut before writing: a stop in between leaves a prefix of the old text, never old lines after
+    // the new ones (a record's later lines win).
+    if (text.size() < m_size && ::ftruncate(m_fd, off_t(text.size())) != 0) {
+        LOG_E("%s cannot be cut: %s", path.c_str(), std::strerror(errno));
+        Close();
+        return false;
+    }
+    m_size = std::min(m_size, text.size());
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(m_fd, text.data() + done, text.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            LOG_E("%s cannot be written: %s", path.c_str(), std::strerror(errno));
+            Close();
+            return false;
+        }
+        done += size_t(n);
+    }
+    m_size = text.size();
+    return true;
+}
+
+void InPlaceFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+    m_size = 0;
 }

@@ -52,3 +52,22 @@ std::string ReadSavedFileList(const std::string& path);
 std::map<std::string, std::string> loalLocalFileInfo(const std::string& path);
 // Writes the whole text to path, replacing it; false on failure.
 bool WriteWholeFile(const std::string& path, const std::string& text);
+
+// A small file rewritten often: kept open and overwritten in place (cut first when the new text is
+// shorter), so that each rewrite costs two system calls instead of a truncating open.
+class InPlaceFile {
+public:
+    InPlaceFile() = default;
+    ~InPlaceFile() { Close(); }
+    InPlaceFile(const InPlaceFile&) = delete;
+    InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+    // Makes the file at path hold exactly text (opening it, or switching to it, as needed).
+    bool Write(const std::string& path, const std::string& text);
+    void Close();
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+    size_t m_size = 0;
+};

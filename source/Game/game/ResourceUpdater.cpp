@@ -117,15 +117,20 @@ bool DownLoadWorkingThread::startDownload()
 
 void DownLoadWorkingThread::saveFileInfo(const DownLoadFileInfo& info)
 {
-    if (!WriteWholeFile(getSaveFileName() + ".info", info.getSaveContent()))
+    if (!m_record.Write(getSaveFileName() + ".info", info.getSaveContent()))
         LOG_W("progress record of %s cannot be written", info.name.c_str());
 }
 
 void DownLoadWorkingThread::OnReceiveHeaders(const HttpResponse& response, void*)
 {
     const int status = response.GetStatus();
-    if (status == 416)
+    if (status == 416) {
+        // Nothing past the data file's end: a transfer stopped after its last bytes but before its
+        // record; record the whole file so that it is checked rather than asked for again.
+        if (m_info.contentLength > 0 && m_info.currentPos >= m_info.contentLength)
+            saveFileInfo(m_info);
         return;
+    }
     if (status != 200 && status != 206) {
         m_listener->stateChanged(m_info, 4);
         m_state = kRefused;
@@ -164,6 +169,7 @@ void DownLoadWorkingThread::OnRequestComplete(bool, const HttpResponse&, void*)
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
+    m_record.Close();
     m_listener->stateChanged(m_info, 6);
     // Last: the updater may be released once no completion is running.
     --m_busy;

@@ -52,6 +52,8 @@ public:
     DownLoadFileInfo m_info;
     std::atomic<uint32_t> m_currentPos{0};
     std::FILE* m_file = nullptr;
+    // The progress record beside the data file, open while a transfer writes it.
+    InPlaceFile m_record;
     std::atomic<int> m_state{kStarted};
     // Requests whose completion has not returned yet, so that the updater is not released under one.
     std::atomic<int> m_busy{0};

@@ -18,6 +18,13 @@
 
 namespace fplayer {
 
+namespace {
+
+// Compressed bytes handed to zlib at a time.
+const int INFLATE_BLOCK = 64 << 10;
+
+} // namespace
+
 int inflate_wrapper(ut_file* in, void* buffer, int buffer_bytes, int input_end)
 {
     if (buffer == nullptr || buffer_bytes < 0)
@@ -33,14 +40,21 @@ int inflate_wrapper(ut_file* in, void* buffer, int buffer_bytes, int input_end)
             std::memset(buffer, 0, (size_t)buffer_bytes);
         return 0;
     }
+    std::vector<Bytef> block;
     for (;;) {
-        unsigned char byte = 0;
-        if (in->get_position() >= input_end || in->read_bytes(&byte, 1) != 1) {
-            log_error("error: inflate_wrapper() input ends before the zlib stream\n");
-            break;
+        if (z.avail_in == 0) {
+            const int left = input_end - in->get_position();
+            const int want = std::min(left, INFLATE_BLOCK);
+            if (block.size() < (size_t)std::max(want, 0))
+                block.resize((size_t)want);
+            const int got = want > 0 ? in->read_bytes(block.data(), want) : 0;
+            if (got <= 0) {
+                log_error("error: inflate_wrapper() input ends before the zlib stream\n");
+                break;
+            }
+            z.next_in = block.data();
+            z.avail_in = (uInt)got;
         }
-        z.next_in = &byte;
-        z.avail_in = 1;
         err = inflate(&z, Z_SYNC_FLUSH);
         if (err == Z_STREAM_END)
             break;
@@ -48,12 +62,10 @@ int inflate_wrapper(ut_file* in, void* buffer, int buffer_bytes, int input_end)
             log_error("error: inflate_wrapper() inflate() returned %d\n", err);
             break;
         }
-        // A byte left over means the output is full before the stream ends.
-        if (z.avail_in != 0) {
-            log_error("error: inflate_wrapper() the zlib stream holds more than %d bytes\n", buffer_bytes);
-            break;
-        }
     }
+    // The input is left just after the stream, as if it had been read a byte at a time.
+    if (err == Z_STREAM_END && z.avail_in > 0)
+        in->set_position(in->get_position() - (int)z.avail_in);
     const int produced = buffer_bytes - (int)z.avail_out;
     if (produced < buffer_bytes)
         std::memset(static_cast<Bytef*>(buffer) + produced, 0, (size_t)(buffer_bytes - produced));

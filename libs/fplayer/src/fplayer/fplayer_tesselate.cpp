@@ -1,5 +1,7 @@
 #include "fplayer/src/fplayer/fplayer_tesselate.h"
 
+#include "fplayer/src/fplayer/fplayer_trapezoid_sweep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -20,6 +22,8 @@ struct state {
     int m_current_line_style = -1;
     float m_tolerance = 1.0f;
     bool m_shape_has_fill = false;
+    bool m_slabs_only = false;
+    trapezoid_list m_swept;
 };
 
 state& s()
@@ -115,6 +119,13 @@ void output_current_segments()
     std::vector<fill_segment>& segs = s().m_segments;
     if (!s().m_shape_has_fill || segs.empty())
         return;
+    if (!s().m_slabs_only && sweep_trapezoids(segs, &s().m_swept)) {
+        for (const auto& t : s().m_swept)
+            s().m_accepter->accept_trapezoid(t.first, t.second);
+        s().m_swept.clear();
+        segs.clear();
+        return;
+    }
     std::stable_sort(segs.begin(), segs.end(), compare_segment_y);
     const int count = (int)segs.size();
     int i = 0;
@@ -137,6 +148,11 @@ void output_current_segments()
 }
 
 } // namespace
+
+void use_slabs_only(bool on)
+{
+    s().m_slabs_only = on;
+}
 
 void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance)
 {

@@ -37,6 +37,11 @@ struct fill_segment {
     int m_left_style = -1, m_right_style = -1, m_line_style = -1;
 };
 
+// Trapezoids come from one sweep where no segments cross or overlap, slab by slab (one trapezoid
+// per neighbouring pair and row of vertices) where they do. On: slab by slab always, so that the
+// two can be compared.
+void use_slabs_only(bool on);
+
 // Styles are 0-based, -1 for none. A shape may end and begin again between paths.
 void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance);
 void begin_path(int style_left, int style_right, int line_style, float ax, float ay);
