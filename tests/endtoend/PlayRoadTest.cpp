@@ -125,6 +125,16 @@ std::string AllLines(const std::vector<std::string>& lines)
     return out;
 }
 
+// Sets the run up to walk the road over its first FRAMES frames, keeping the screens shown in
+// SCREENS for the failure message; the run stops MARGIN frames after the road's last stop.
+void WalkRoadEachFrame(EndToEndRun& run, testkit::TapRoad& road, int frames, std::string& screens, uint64_t margin)
+{
+    run.PaceFrames(1, frames);
+    run.EachFrame(1, frames, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, frames, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    run.StopWhen([&road] { return road.Done(); }, margin);
+}
+
 } // namespace playroad_e2e
 
 TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
@@ -163,11 +173,8 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip(kModesBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
-    run.PaceFrames(1, 4000);
-    run.EachFrame(1, 4000, [&](EndToEndRun::Frame& now) { road.Step(now); });
     std::string screens;
-    run.EachFrame(1, 4000, [&](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
-    run.StopWhen([&] { return road.Done(); }, 60);
+    WalkRoadEachFrame(run, road, 4000, screens, 60);
     ASSERT_EQ(run.RunClient(4000), 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
                              << AllLines(run.ServerLines());
@@ -245,11 +252,8 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
-    run.PaceFrames(1, 4000);
-    run.EachFrame(1, 4000, [&](EndToEndRun::Frame& now) { road.Step(now); });
     std::string screens;
-    run.EachFrame(1, 4000, [&](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
-    run.StopWhen([&] { return road.Done(); }, 60);
+    WalkRoadEachFrame(run, road, 4000, screens, 60);
     // The results stay up 3 s instead of 30: the road is the same, only shorter.
     const int resultWait = _default_result_wait_time;
     _default_result_wait_time = 3000;
@@ -319,11 +323,8 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
     }
     stops.push_back({"home at last", &AtHome, nullptr, ""});
     testkit::TapRoad road(std::move(stops));
-    run.PaceFrames(1, 1500);
-    run.EachFrame(1, 1500, [&](EndToEndRun::Frame& now) { road.Step(now); });
     std::string screens;
-    run.EachFrame(1, 1500, [&](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
-    run.StopWhen([&] { return road.Done(); });
+    WalkRoadEachFrame(run, road, 1500, screens, 0);
     ASSERT_EQ(run.RunClient(1500), 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
                              << AllLines(run.ServerLines());
