@@ -6,6 +6,7 @@
 
 #include "authoring/PhyFileWriter.h"
 #include "authoring/ShapeModels.h"
+#include "authoring/TerrainWorldWriter.h"
 #include "authoring/TileObjectWriter.h"
 
 #include <iterator>
