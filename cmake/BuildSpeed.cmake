@@ -28,14 +28,8 @@ if(REEF_LINKER)
   add_link_options(-fuse-ld=${REEF_LINKER})
 endif()
 
-set(REEF_TEST_OPT "" CACHE STRING "Optimisation flag of the test executables' own code (e.g. -O0); empty: the build's")
-
-# reef_test_code(TARGET): TARGET is a test executable. The sanitizer build compiles the libraries at -O1 and
-# asks for its tests' own code at -O0: most of a test's compile time is optimising code that runs once.
+# reef_test_code(TARGET): TARGET is a test executable.
 function(reef_test_code target)
-  if(REEF_TEST_OPT)
-    target_compile_options(${target} PRIVATE ${REEF_TEST_OPT})
-  endif()
   reef_no_fuzz_coverage(${target})
 endfunction()
 

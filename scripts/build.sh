@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds one of the project's build directories; the one place their settings live.
-#   scripts/build.sh plain    [targets]   build/test: gcc, Debug, the tests, and the client scripts/run.sh runs
-#   scripts/build.sh sanitize [targets]   build/asan: clang, -O1 (tests' own code -O0), AddressSanitizer + UBSan, the tests and,
+#   scripts/build.sh plain    [targets]   build/test: clang (a third less CPU than gcc), Debug, the tests, and the
+#                                         client scripts/run.sh runs
+#   scripts/build.sh sanitize [targets]   build/asan: clang, Debug (-O0), AddressSanitizer + UBSan, the tests and,
 #                                         with the fuzzer coverage every library gets there, the fuzzer
-#   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer (clang builds it in about half
-#                                         gcc's time)
+#   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
 # cores). These builds are made to build quickly (line tables for debug information, lld, unity
 # batches); a developer build configured by hand (README) keeps full debug information.
@@ -22,11 +22,12 @@ env_cc=()
 case $kind in
   plain)
     dir=build/test
+    env_cc=(CC=clang CXX=clang++)
     flags=(-DCMAKE_BUILD_TYPE=Debug -DREEF_SANITIZE=OFF -DREEF_TSAN=OFF -DREEF_FUZZ=OFF) ;;
   sanitize)
     dir=build/asan
     env_cc=(CC=clang CXX=clang++)
-    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DREEF_TEST_OPT=-O0 -DREEF_SANITIZE=ON -DREEF_FUZZ=ON
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DREEF_SANITIZE=ON -DREEF_FUZZ=ON
            -DREEF_TSAN=OFF) ;;
   tsan)
     dir=build/tsan
