@@ -9,9 +9,11 @@
 #include "TapRoad.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgLoginNew.h"
@@ -23,8 +25,10 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,38 +139,83 @@ void WalkRoadEachFrame(EndToEndRun& run, testkit::TapRoad& road, int frames, std
     run.StopWhen([&road] { return road.Done(); }, margin);
 }
 
+// The match's coin, a little to the right of where the hero comes in (the local server's first
+// further pickup).
+constexpr uint64_t kCoin = 0x180A00000020ULL;
+// It lies on the sea floor, where the fish swim here, and may be eaten a moment after it came.
+const std::string kCoinScenario = "match.pickups = " + std::to_string(kit::kKitCoinEntry) +
+                                  ":10:8:0\ngame.map_y = -2\nmatch.ground_y = -2\nmatch.npc_immortal_ms = 500\n";
+
+bool CoinTaken()
+{
+    auto* coin = dynamic_cast<GameUnit*>(ObjectServer::FindUnit(kCoin));
+    return !coin || coin->IsInFakeDeath();
+}
+
+// What a person does in the match: holds the right arrow until the fish has swum into the coin,
+// then the up arrow a moment; the keys pass the window's key path.
+std::function<bool(uint64_t)> SteerToTheCoin()
+{
+    return [taken = uint64_t(0)](uint64_t since) mutable {
+        constexpr uint64_t kGiveUp = 240, kUpFrames = 15;
+        if (since == 0) {
+            EndToEndRun::Key(true, SDLK_RIGHT);
+            return false;
+        }
+        if (!taken && (CoinTaken() || since >= kGiveUp)) {
+            taken = since;
+            EndToEndRun::Key(false, SDLK_RIGHT);
+            EndToEndRun::Key(true, SDLK_UP);
+        }
+        if (taken && since >= taken + kUpFrames) {
+            EndToEndRun::Key(false, SDLK_UP);
+            return true;
+        }
+        return false;
+    };
+}
+
+bool Playing()
+{
+    PlayGround* ground = Ground();
+    return ground && ground->Playing();
+}
+
+// The server heard the hero eat the coin.
+void ExpectCoinTaken(const std::vector<std::string>& server)
+{
+    EXPECT_NE(testkit::LineWith(server, {"CLIENT_HIT", "eaten=" + std::to_string(kCoin)}), "")
+        << "the fish never took the coin";
+    EXPECT_NE(testkit::LineWith(server, {"0x0947 UNIT_MOVE", "moving=1"}), "") << "the keys never moved the fish";
+}
+
 } // namespace playroad_e2e
 
 TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 2000\nmatch.countdown_ms = 1000\n"));
+    ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n" + kCoinScenario));
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
-        {"home", &AtHome, &PlayButton, ""},
+        {"home", &AtHome, &PlayButton, "road_home"},
         {"story tab",
          [&] {
              auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
              return modes && modes->IsShow() && NoWait() && ShownLobbyClip(stage);
          },
-         [&] { return ShownLobbyClip(stage); }, ""},
+         [&] { return ShownLobbyClip(stage); }, "road_story_tab"},
         {"level card",
          [] {
              auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
              return card && card->IsShow() && NoWait();
          },
-         [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, ""},
-        {"match",
-         [] {
-             PlayGround* ground = Ground();
-             return ground && ground->Playing();
-         },
-         nullptr, ""},
+         [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
+        {"match", &Playing, nullptr, "road_story_match", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         {"results", [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext") != nullptr; },
-         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, ""},
+         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results"},
         // Back in the lobby on the mode choice, with the tip a lost level brings.
         {"tip", [] { return testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton, ""},
         {"modes again", [] { return ModesShown() && ShownLobbyClip(kModesBack); },
@@ -178,6 +227,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     ASSERT_EQ(run.RunClient(4000), 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
                              << AllLines(run.ServerLines());
+    ExpectCoinTaken(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
@@ -219,49 +269,59 @@ fplayer::character* ModeBall(int slot)
     return Seen(ball) ? ball : nullptr;
 }
 
+// The settlement once it has counted the match's earnings up and shows its buttons.
+bool SettlementCounted()
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* settlement = igm ? dynamic_cast<DlgGameResult*>(igm->GetDlg(IGM::DLG_GAME_RESULT)) : nullptr;
+    return settlement && settlement->IsShow() && settlement->m_buttonsShown;
+}
+
 } // namespace playroad_e2e
 
 TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 2000\nmatch.countdown_ms = 1000\ngame.character_level = 12\n"));
+    ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
+                                                "game.character_level = 12\n" + kCoinScenario));
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
         {"home", &AtHome, &GamesButton, ""},
-        {"games", [] { return NoWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); }, ""},
-        {"team tab", [] { return NoWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
+        {"games", [] { return NoWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); },
+         "road_games"},
+        {"team tab", [] { return NoWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
         {"room",
          [] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              return waiting && waiting->IsShow() && NoWait() && ShownLobbyClip("LGM.waitgame.btnready01");
          },
-         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
-        {"match",
-         [] {
-             PlayGround* ground = Ground();
-             return ground && ground->Playing();
-         },
-         nullptr, ""},
+         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, "road_team_room"},
+        {"match", &Playing, nullptr, "road_team_match", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         // The team's podium, which offers to share its picture: the box's other button declines.
         {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
          &testkit::ShownMessageButton, ""},
-        // The podium gives way to the room by its count-down; the room's back leads home.
+        {"podium's next", [] { return PodiumShown() && ShownMatchClip("IGM.dlgpodium.btnnextgame01"); },
+         [] { return ShownMatchClip("IGM.dlgpodium.btnnextgame01"); }, "road_team_podium"},
+        // The settlement with what the server says the match earned; its count-down leads to the
+        // room, whose back leads home.
+        {"settlement", &SettlementCounted, nullptr, "road_team_settlement"},
         {"room again", [] { return RoomShown() && ShownLobbyClip(kRoomBack); },
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
     std::string screens;
     WalkRoadEachFrame(run, road, 4000, screens, 60);
-    // The results stay up 3 s instead of 30: the road is the same, only shorter.
+    // The results stay up 20 s instead of 30: the road is the same, only shorter.
     const int resultWait = _default_result_wait_time;
-    _default_result_wait_time = 3000;
+    _default_result_wait_time = 20000;
     const int status = run.RunClient(4000);
     _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
                              << AllLines(run.ServerLines());
+    ExpectCoinTaken(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }

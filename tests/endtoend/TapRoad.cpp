@@ -28,11 +28,15 @@ void TapRoad::Step(EndToEndRun::Frame& now)
     // A tap once begun is ended, whatever the screen does meanwhile.
     if (m_tap.pressed && !m_tap.released) {
         m_tap.Step(now.number, nullptr);
-        if (m_tap.released) {
-            m_tap = ClipTap();
-            m_arrived = 0;
-            ++m_next;
-        }
+        if (m_tap.released)
+            Next();
+        return;
+    }
+    // Keys once pressed are let go by the act itself, whatever the screen does meanwhile.
+    if (m_actFrom && !m_acted) {
+        m_acted = stop.act(now.number - m_actFrom);
+        if (m_acted && !stop.tap)
+            Next();
         return;
     }
     if (!stop.arrived()) {
@@ -50,12 +54,27 @@ void TapRoad::Step(EndToEndRun::Frame& now)
         now.read(m_frames[m_next]);
         return;
     }
+    if (stop.act && !m_acted) {
+        m_actFrom = now.number;
+        m_acted = stop.act(0);
+        if (m_acted && !stop.tap)
+            Next();
+        return;
+    }
     if (!stop.tap) {
-        m_arrived = 0;
-        ++m_next;
+        Next();
         return;
     }
     m_tap.Step(now.number, stop.tap());
+}
+
+void TapRoad::Next()
+{
+    m_tap = ClipTap();
+    m_arrived = 0;
+    m_actFrom = 0;
+    m_acted = false;
+    ++m_next;
 }
 
 std::string TapRoad::Walked() const

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fplayer {
@@ -18,6 +19,13 @@ class character;
 namespace testkit {
 
 struct RoadStop {
+    RoadStop(std::string stopName, std::function<bool()> stopArrived, std::function<fplayer::character*()> stopTap,
+             std::string stopReference, std::function<bool(uint64_t)> stopAct = {})
+        : name(std::move(stopName)), arrived(std::move(stopArrived)), tap(std::move(stopTap)),
+          reference(std::move(stopReference)), act(std::move(stopAct))
+    {
+    }
+
     std::string name;
     // The stop's screen is up (and nothing is waiting on the server).
     std::function<bool()> arrived;
@@ -26,6 +34,10 @@ struct RoadStop {
     std::function<fplayer::character*()> tap;
     // The reference frame taken there ("" none).
     std::string reference;
+    // What a person does there besides a tap, e.g. keys held and let go: called on every frame
+    // from the stop's frame on (given the frames since then) until it returns true; the tap, if
+    // any, comes after it.
+    std::function<bool(uint64_t)> act;
 };
 
 class TapRoad {
@@ -44,10 +56,14 @@ public:
     std::string CompareFrames(int tolerance = 8, double share = 0.01) const;
 
 private:
+    void Next();
+
     std::vector<RoadStop> m_stops;
     uint64_t m_settle;
     size_t m_next = 0;
     uint64_t m_arrived = 0;
+    uint64_t m_actFrom = 0;
+    bool m_acted = false;
     ClipTap m_tap;
     std::vector<uint64_t> m_reached;
     std::vector<RgbaImage> m_frames;

@@ -404,6 +404,42 @@ TEST_F(MatchScriptTest, TheCatchEndsTheMatch)
     EXPECT_TRUE(Answer(2383, LobbyBody().I64(1).I64(2).bytes()).malformed);
 }
 
+// A pickup eaten is taken and the match goes on: its death, the coins, and its item handed to the
+// eater; a pickup without an item hands none. The scenario's further pickups count by their order.
+TEST_F(MatchScriptTest, APickupEatenIsTakenAndTheMatchGoesOn)
+{
+    Set("match.pickups = 7:10:8:0,7:-1:9:0");
+    struct Case {
+        uint64_t pickup;
+        std::vector<uint16_t> codes;
+        int32_t item;
+    };
+    const Case cases[] = {
+        {0x180A00000007ULL, {2385, 2399, 2394}, 7},
+        {localserver::kMatchPickupsGuid, {2385, 2399, 2394}, 10},
+        {localserver::kMatchPickupsGuid + 1, {2385, 2399}, -1},
+    };
+    for (const Case& c : cases) {
+        Answer(2413, {});
+        const localserver::LobbyOutcome o = Answer(2383, Catch(c.pickup));
+        ASSERT_EQ(ScriptCodes(o), c.codes) << c.pickup;
+        EXPECT_FALSE(client.matchEnded) << "a pickup does not end the match";
+        LobbyBodyReader kill(o.replies[0].body);
+        int64_t killer = 0, victim = 0;
+        EXPECT_TRUE(kill.I64(killer) && kill.I64(victim));
+        EXPECT_EQ(uint64_t(killer), kScriptHero);
+        EXPECT_EQ(uint64_t(victim), c.pickup);
+        if (c.item < 0)
+            continue;
+        LobbyBodyReader given(o.replies[2].body);
+        int64_t taker = 0;
+        uint32_t item = 0;
+        EXPECT_TRUE(given.I64(taker) && given.U32(item));
+        EXPECT_EQ(uint64_t(taker), kScriptHero);
+        EXPECT_EQ(item, uint32_t(c.item));
+    }
+}
+
 // A contest's board: the second player's side, the further rows with theirs, and every team's four
 // counters in their order; rows or teams that do not have their fields are left out.
 TEST_F(MatchScriptTest, TheBoardCarriesTheScenariosSidesAndTeams)

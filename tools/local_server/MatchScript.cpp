@@ -251,7 +251,41 @@ bool MatchHeroMove(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
-// The hero ate a fish: the hit on it, the kill, the hero's score, the board, then game over.
+// The item a pickup of the scenario carries, by its GUID; -2 when the GUID is no pickup's.
+static int64_t PickupItem(const Scenario& s, uint64_t guid)
+{
+    if (guid == uint64_t(s.Number("match.pickup_guid")))
+        return s.Number("match.pickup_item");
+    uint64_t next = kMatchPickupsGuid;
+    for (const std::vector<int64_t>& p : ScenarioList(s, "match.pickups", ':')) {
+        if (p.size() != 4 && p.size() != 5)
+            continue;
+        if (next++ == guid)
+            return p[1];
+    }
+    return -2;
+}
+
+// A pickup eaten is taken: its death, the coins it gave the eater, and its item handed to the
+// eater when it carries one. The match goes on.
+static void MatchPickupTaken(const Scenario& s, uint64_t eater, uint64_t pickup, int64_t item,
+                             std::vector<LobbyReply>& out)
+{
+    out.push_back({MATCH_KILL, LobbyBody().I64(int64_t(eater)).I64(int64_t(pickup)).I32(-1).U8(1).I32(0).I32(0).bytes()});
+    out.push_back({MATCH_SCORE_CHANGE, LobbyBody()
+                                           .I64(int64_t(eater))
+                                           .I32(0)
+                                           .I32(0)
+                                           .I32(0)
+                                           .I32(0)
+                                           .I32(int32_t(s.Number("match.coins")))
+                                           .bytes()});
+    if (item >= 0)
+        out.push_back({MATCH_NEW_ITEM, LobbyBody().I64(int64_t(eater)).U32(uint32_t(item)).bytes()});
+}
+
+// The hero ate a fish: the hit on it, the kill, the hero's score, the board, then game over. A
+// pickup eaten is only taken.
 bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I64("eater");
@@ -261,6 +295,10 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     f.U32("time");
     if (!f.Ok())
         return false;
+    if (const int64_t item = PickupItem(s, eaten); item != -2) {
+        MatchPickupTaken(s, eater, eaten, item, out);
+        return true;
+    }
     const int32_t score = int32_t(s.Number("match.kill_score"));
     // The hit: the unit hit, source, target, third GUID, log type, value, extra value, a spare word.
     out.push_back({MATCH_HIT, LobbyBody()

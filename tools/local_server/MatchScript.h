@@ -2,7 +2,7 @@
 // The local server's scripted match, driven by the client's own match requests: the client is
 // ready in the arena (count-down), the hero moves or turns (the second player's move is relayed
 // back), the hero eats the second player (the hit, the kill, the scores, game over, the experience
-// and gold earned). Two switches make a run go wrong on purpose: the game connection drops after a
+// and gold earned) or takes a pickup (its death, the coins and its item). Two switches make a run go wrong on purpose: the game connection drops after a
 // named request, or the second player leaves the room after one (the leave message, then its
 // fish's removal).
 #include "GameServerAnswers.h"
@@ -30,6 +30,7 @@ enum MatchPacket : uint16_t {
     MATCH_SCORE_BOARD = 2380,
     MATCH_CLIENT_HIT = 2383,
     MATCH_KILL = 2385,
+    MATCH_NEW_ITEM = 2394,
     MATCH_SCORE_CHANGE = 2399,
     MATCH_STATE = 2412,
     MATCH_READY = 2413,
