@@ -5,6 +5,7 @@
 // the home screen's menu opens.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
+#include "ShopSteps.h"
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
@@ -13,11 +14,13 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgSetting.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -25,12 +28,17 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/engine/sound/VurSoundManager.h"
 #include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,6 +114,8 @@ bool PodiumShown()
 }
 
 const char* const kRoomBack = "LGM.waitgame.btnback";
+// The lobby's slot of the settings screen.
+constexpr unsigned kSettingsSlot = 23;
 
 bool RoomShown()
 {
@@ -199,7 +209,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
-        {"home", &AtHome, &PlayButton, "road_home"},
+        {"home", &AtHome, &PlayButton, ""},
         {"story tab",
          [&] {
              auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
@@ -472,6 +482,146 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
     EXPECT_TRUE(loginWhileDown) << "the login screen came only with the server back";
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_LOGIN_0", "user=\"10001\""}), "")
         << "the server back saw no login";
+    const std::string mismatches = road.CompareFrames();
+    EXPECT_TRUE(mismatches.empty()) << mismatches;
+}
+
+namespace playroad_e2e {
+
+DlgChestShop* Shop()
+{
+    auto* shop = testkit::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+    return shop && shop->IsShow() ? shop : nullptr;
+}
+
+// The shop's face with its first tab's goods listed and taking touches.
+bool ShopFaceReady()
+{
+    DlgChestShop* shop = Shop();
+    return shop && NoWait() && shop->m_isShopFace && !shop->InputBlocked() && !shop->m_goodsCache[1].empty() &&
+           ShownLobbyClip(testkit::ShopCell(0));
+}
+
+fplayer::character* ShownConfirmation()
+{
+    auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
+    fplayer::character* yes =
+        box && box->IsShow() && !box->GetQueue().empty() ? box->FindChildCharacter("btnYes") : nullptr;
+    return Seen(yes) ? yes : nullptr;
+}
+
+bool Bought()
+{
+    DlgChestShop* shop = Shop();
+    return shop && shop->m_purchaseSuccess && shop->m_purchaseSuccess->IsShow() &&
+           shop->m_buyState == DlgChestShop::kBuyIdle && !shop->m_itemRequestPending &&
+           ShownLobbyClip("LGM.moduleshop.bgshow.btnCancel");
+}
+
+bool BagListed()
+{
+    DlgChestShop* shop = Shop();
+    return shop && NoWait() && !shop->m_isShopFace && !shop->InputBlocked() && shop->BagEntry(0) &&
+           ShownLobbyClip(kWaysBack[2].back);
+}
+
+DlgSetting* Settings()
+{
+    auto* settings = testkit::LobbyDlg<DlgSetting>(kSettingsSlot);
+    return settings && settings->IsShow() ? settings : nullptr;
+}
+
+const char* const kMusicKnob = "LGM.moduleoption.bgoption01.animationgamesetsound02.btngameset";
+const char* const kSettingsBack = "LGM.moduleoption.btnback";
+const char* const kMenuBack = "LGM.modulemore.btnback";
+
+float MusicVolume()
+{
+    VurSoundManager* sound = VurSoundManager::s_instance.get();
+    return sound ? sound->GetGroupVolume(1) : -1;
+}
+
+// The music knob held, dragged along its track past its end (to the screen's back button, which
+// lies beyond it) and let go.
+std::function<bool(uint64_t)> DragTheMusicUp()
+{
+    return [](uint64_t since) {
+        float x = 0, y = 0, endX = 0, endY = 0;
+        EndToEndRun::ScreenPointOf(testkit::LobbyClip(kMusicKnob), x, y);
+        EndToEndRun::ScreenPointOf(testkit::LobbyClip(kSettingsBack), endX, endY);
+        if (since == 0)
+            EndToEndRun::Touch(true, x, y);
+        else if (since == 2)
+            EndToEndRun::TouchMoved(endX, y);
+        else if (since == 4)
+            EndToEndRun::Touch(false, endX, y);
+        return since >= 4;
+    };
+}
+
+// The saved client settings hold the music at its full volume.
+bool MusicSavedFull(const std::string& userDir)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(userDir)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("sound_bgm") != std::string::npos && text.find("100.0") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace playroad_e2e
+
+// From the home screen a person buys in the shop and looks at the bag, turns the music up in the
+// settings, and quits: the purchase, the saved volume and the logout reach where they belong.
+TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    // The shop's first tab sells a crown for 40 gold.
+    ASSERT_TRUE(run.StartInEnglish("errand_road", "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"));
+    testkit::TapRoad road({
+        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
+        {"shop", &ShopFaceReady, [] { return ShownLobbyClip(testkit::ShopCell(0)); }, "road_shop"},
+        {"goods", [] { return Shop() && NoWait() && ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); },
+         [] { return ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); }, ""},
+        // One price: the shop asks at once whether to buy at it.
+        {"confirmation", [] { return ShownConfirmation() != nullptr; }, &ShownConfirmation, "road_shop_buy"},
+        {"bought", &Bought, [] { return ShownLobbyClip("LGM.moduleshop.bgshow.btnCancel"); }, "road_shop_bought"},
+        {"shop again",
+         [] {
+             DlgChestShop* shop = Shop();
+             return shop && NoWait() && !shop->m_purchaseSuccess->IsShow() && !shop->InputBlocked() &&
+                    ShownLobbyClip("LGM.moduleshop.btnshopchest");
+         },
+         [] { return ShownLobbyClip("LGM.moduleshop.btnshopchest"); }, ""},
+        {"bag", &BagListed, [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
+        {"home for the settings", [] { return !Shop() && AtHome(); },
+         [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
+        {"settings menu", [] { return NoWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
+        {"settings", [] { return Settings() && ShownLobbyClip(kMusicKnob); }, nullptr, "", DragTheMusicUp()},
+        {"music up", [] { return Settings() && MusicVolume() > 99.99f; },
+         [] { return ShownLobbyClip(kSettingsBack); }, "road_settings_music"},
+        // The settings lead back to their menu, whose back leads home.
+        {"settings menu again", [] { return !Settings() && NoWait() && SubmenuButton(0) && ShownLobbyClip(kMenuBack); },
+         [] { return ShownLobbyClip(kMenuBack); }, ""},
+        {"home at last", [] { return !Settings() && !SubmenuButton(0) && AtHome(); }, nullptr, ""},
+    });
+    std::string screens;
+    // The road's end closes the client as the window's close does.
+    WalkRoadEachFrame(run, road, 3000, screens, 0);
+    ASSERT_EQ(run.RunClient(3000), 0);
+    const std::vector<std::string> server = run.ServerLines();
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n" << AllLines(server);
+    EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
+    EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
+    EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";
+    EXPECT_NE(testkit::LineWith(server, {"CL_LOGOUT"}), "") << "quitting did not log out";
+    EXPECT_NE(testkit::LineWith(server, {"game", "closed: by the client"}), "");
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
