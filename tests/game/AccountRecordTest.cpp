@@ -147,7 +147,8 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     EXPECT_EQ((std::vector<int32_t>{101, 102}), parser->m_savedSteps);
     EXPECT_TRUE(parser->m_savedStepsLoaded);
     EXPECT_EQ(1, g_refresh_menu_ice_state_once);
-    EXPECT_EQ(7, unlocks->m_tipLevel);
+    EXPECT_EQ(11, unlocks->GetFuncTippedConfig()) << "a new user owns the functions of level 7";
+    EXPECT_EQ(11, unlocks->GetFuncTippedAndClickedConfig());
     EXPECT_EQ(1, MatchInfoRequests());
     // VIP 2: base plus the VIP extra; the attempts are held to the total.
     const Game::st_challenge_times& sixteen = game->m_mapChalngTimes[16];

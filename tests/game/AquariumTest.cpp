@@ -1,5 +1,6 @@
 // The home fish tank's model: filling it from fish lists, line-up order, pages, the recent
 // fish kept in the settings file and the session's current fish.
+#include "support/CurrentUser.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
@@ -828,7 +829,7 @@ TEST_F(AquariumTapTest, ATapReachesTheFishUnlessSomethingHoldsTouchesBack)
         tuition->m_clickForbiddenExceptSelectFish = k.freshStep;
         _canPlay = !k.cannotPlay;
         GameNPC::s_bNpcClicked = k.npcClicked;
-        unlocks->m_showFuncTip = k.unlockTip;
+        unlocks->m_tipIndex = k.unlockTip ? 0 : -1;
         EXPECT_EQ(k.picks ? fish : nullptr, TapCentre()) << k.what;
     }
 }
@@ -957,6 +958,7 @@ protected:
         LGM::ReleaseLocalConfig();
         session = CGameSession::newInstance();
         ObjectServer::newInstance();
+        testkit::SetCurUserLevel(*game, 20);
         ObjectMgr::newInstance();
         CRankMgr::newInstance();
         tank = Aquarium::newInstance();
@@ -969,7 +971,6 @@ protected:
     void TearDown() override
     {
         g_bChooseAquarium = chooseAquarium;
-        g_lockedFunctionTypes.clear();
         testkit::DropSingleton<Aquarium>();
         testkit::DropSingleton<CRankMgr>();
         testkit::DropActorRegistries();
@@ -1084,26 +1085,22 @@ TEST_F(AquariumDecorationsTest, TheDecorationsHideWhereTheTankDoesNotShowThem)
     // The podium decides again when the honour's trophy changes.
     const struct {
         const char* what;
-        bool lineUp, focus, inGame, rankLocked, ringLocked;
-        int honour;
+        bool lineUp, focus, inGame;
+        int level, honour;
         bool podium, bottle;
     } cases[] = {
-        {"the free-swim view", false, false, false, false, false, 0, true, true},
-        {"lined up", true, false, false, false, false, 0, false, false},
-        {"a fish comes forward", false, true, false, false, false, 0, false, false},
-        {"in a game", false, false, true, false, false, 0, false, false},
-        {"the rank feature locked", false, false, false, true, false, 1, false, true},
-        {"the marriage feature locked", false, false, false, false, true, 2, true, false},
+        {"the free-swim view", false, false, false, 20, 0, true, true},
+        {"lined up", true, false, false, 20, 0, false, false},
+        {"a fish comes forward", false, true, false, 20, 0, false, false},
+        {"in a game", false, false, true, 20, 0, false, false},
+        {"the rank feature locked", false, false, false, 11, 1, false, true},
+        {"both features locked", false, false, false, 9, 2, false, false},
     };
     for (const auto& c : cases) {
         g_bChooseAquarium = !c.lineUp;
         tank->m_bFocus = c.focus;
         session->m_gameRoom.m_roomId = c.inGame ? 7 : 0;
-        g_lockedFunctionTypes.clear();
-        if (c.rankLocked)
-            g_lockedFunctionTypes.insert(7);
-        if (c.ringLocked)
-            g_lockedFunctionTypes.insert(6);
+        testkit::SetCurUserLevel(*game, c.level);
         SetHonour(c.honour);
         tank->Update(16);
         EXPECT_EQ(c.podium, Shown(tank->GetTrophyPodiumNpc3D())) << c.what;

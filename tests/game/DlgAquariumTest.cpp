@@ -1,5 +1,6 @@
 // The home screen through a lobby movie of its clips: the "more" menu's still-finger rule, the
 // click chain, the back order, the road into the mode choice, the button column and the badges.
+#include "support/CurrentUser.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgNoticeBoard.h"
@@ -273,6 +274,7 @@ protected:
         lgm->Init(0);
         home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
         ASSERT_NE(nullptr, home);
+        testkit::SetCurUserLevel(*game, 20);
         home->Show(true);
     }
     void TearDown() override
@@ -575,10 +577,9 @@ TEST_F(DlgAquariumTest, TheRewardButtonShowsTheClaimOrTheCountdownOfTheCorner)
         corner->m_bAllTaken = r.allTaken || r.status == 0;
         corner->m_status = r.status;
         corner->m_nRemainSeconds = r.seconds;
-        if (r.locked)
-            g_lockedFunctionTypes.insert(5);
+        testkit::SetCurUserLevel(*game, r.locked ? 4 : 20);
         home->Update(33);
-        g_lockedFunctionTypes.clear();
+        testkit::SetCurUserLevel(*game, 20);
         EXPECT_EQ(r.button, Visible(button)) << r.what;
         if (!r.button)
             continue;
@@ -930,32 +931,26 @@ TEST_F(DlgAquariumTest, TheSalesChannelChoosesTheUserCentreOrTheSuggestionEntry)
 TEST_F(DlgAquariumTest, TheRewardAndRankButtonsTakeTheirPlacesByWhatIsUnlocked)
 {
     const struct {
-        bool reward, rank, show;
+        int level;
+        bool show;
         std::vector<std::string> visible;
     } rows[] = {
-        {true, true, true, {"btnrewardtime02", "btnrank01"}},
-        {true, false, true, {"btnrewardtime01"}},
-        {false, true, true, {"btnrank01"}},
-        {false, false, true, {}},
-        {true, true, false, {}},
+        {5, true, {"btnrewardtime02", "btnrank01"}},
+        {4, true, {}},
+        {5, false, {}},
     };
     const char* const buttons[] = {"btnrewardtime01", "btnrewardtime02", "btnrank01", "btnrank02"};
     for (const auto& r : rows) {
-        g_lockedFunctionTypes.clear();
-        if (!r.reward)
-            g_lockedFunctionTypes.insert(5);
-        if (!r.rank)
-            g_lockedFunctionTypes.insert(13);
+        testkit::SetCurUserLevel(*game, r.level);
         home->ShowRewardAndRankBtn(r.show);
         for (const char* b : buttons) {
             const bool expected = std::find(r.visible.begin(), r.visible.end(), b) != r.visible.end();
-            EXPECT_EQ(expected, Visible(std::string("moduleaquarium.") + b)) << b << " " << r.reward << r.rank << r.show;
+            EXPECT_EQ(expected, Visible(std::string("moduleaquarium.") + b)) << b << " " << r.level << r.show;
         }
-        if (r.show && r.reward) {
+        if (r.show && r.level >= 5) {
             EXPECT_EQ(Clip(std::string("moduleaquarium.") + r.visible[0]), home->GetCurRewardBtn());
         }
     }
-    g_lockedFunctionTypes.clear();
 }
 
 // The newcomer bar counts the tasks left and stays hidden once all are done, asked or not.
@@ -1288,45 +1283,46 @@ TEST_F(DlgAquariumTest, TheUnlockTipIsChosenAgainOnShowingAndClearedOnlyByItsOwn
     ASSERT_NE(nullptr, Clip(tip));
     const auto showAgain = [&](bool tipShown) {
         Clip(tip)->m_visible = tipShown;
-        unlocks->m_forceUpdate = false;
+        unlocks->m_updateFunctionShow = false;
         home->Show(true);
     };
 
     showAgain(true);
     EXPECT_EQ(1, tuition->m_funcTeachRequests);
     EXPECT_EQ(1, guildHome->m_msgListRequests);
-    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_TRUE(unlocks->m_updateFunctionShow);
     EXPECT_FALSE(Visible(tip)) << "no tip is due";
 
-    unlocks->m_tipButton.m_id = 6;
+    // The function after the acknowledged one (index 0) is due.
+    unlocks->m_functionData = {{}, {nullptr, 6, 0, nullptr}};
     showAgain(true);
-    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_TRUE(unlocks->m_updateFunctionShow);
     EXPECT_TRUE(Visible(tip)) << "a due tip stays";
 
     for (const char* tutorialTip : {"moduleaquarium.bgtipgroup", "moduleaquarium.bghandgroup"})
         Clip(tutorialTip)->m_visible = true;
     home->SetMoreFishButtonVisible(false);
-    EXPECT_TRUE(unlocks->m_forceHideTip);
+    EXPECT_TRUE(unlocks->m_forceHideUnlockTip);
     EXPECT_FALSE(Visible(tip));
     EXPECT_FALSE(Visible("moduleaquarium.bgtipgroup")) << "the tutorial's bubble goes with the elements";
     EXPECT_FALSE(Visible("moduleaquarium.bghandgroup")) << "the tutorial's hand goes with the elements";
-    unlocks->m_forceUpdate = false;
+    unlocks->m_updateFunctionShow = false;
     home->SetMoreFishButtonVisible(true);
-    EXPECT_FALSE(unlocks->m_forceHideTip);
-    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_FALSE(unlocks->m_forceHideUnlockTip);
+    EXPECT_TRUE(unlocks->m_updateFunctionShow);
 
     struct Case {
         int tippedLevel, clicked;
         bool cleared;
     };
     for (const Case c : {Case{6, 6, true}, Case{5, 6, false}, Case{9, 2, false}}) {
-        unlocks->m_tippedLevel = c.tippedLevel;
-        unlocks->m_savedTipped = -1;
-        unlocks->m_forceUpdate = false;
+        LGM::SetLocalConfig("10001_unlock_tipped_funcId", std::to_string(c.tippedLevel).c_str());
+        unlocks->SaveFuncTippedAndClickedConfig(0, true);
+        unlocks->m_updateFunctionShow = false;
         Clip(tip)->m_visible = true;
         home->ShowFunctionTip(false, c.clicked);
-        EXPECT_EQ(c.cleared ? c.clicked : -1, unlocks->m_savedTipped) << c.tippedLevel << "/" << c.clicked;
-        EXPECT_EQ(c.cleared, unlocks->m_forceUpdate) << c.tippedLevel << "/" << c.clicked;
+        EXPECT_EQ(c.cleared ? c.clicked : 0, unlocks->GetFuncTippedAndClickedConfig()) << c.tippedLevel << "/" << c.clicked;
+        EXPECT_EQ(c.cleared, unlocks->m_updateFunctionShow) << c.tippedLevel << "/" << c.clicked;
         EXPECT_EQ(!c.cleared, Visible(tip)) << c.tippedLevel << "/" << c.clicked;
     }
 }

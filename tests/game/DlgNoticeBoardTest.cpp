@@ -257,7 +257,7 @@ TEST_F(DlgNoticeBoardTest, OnlyAChangedListOpensByItselfAndOnlyWhenNothingElseHa
         board->Show(false);
         SetLevel(c.level);
         s_is_selecting_fish = c.selectingFish;
-        UnlockFunctionMgr::instance()->m_showFuncTip = c.unlockTip;
+        UnlockFunctionMgr::instance()->m_tipIndex = c.unlockTip ? 0 : -1;
         TuitionMgr::instance()->m_shown = c.tutorial;
         DlgNoticeBoard::CallbackGetNotice({Notice("1", "First"), Notice("2", "Second")}, c.changed, nullptr);
         Settle();

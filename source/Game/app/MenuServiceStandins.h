@@ -6,6 +6,7 @@
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/menu/UnlockFunctionMgr.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/rect.h"
@@ -227,55 +228,6 @@ inline int auto_trigger_tuition_level_limit = 20;
 // The online friends' count into a badge's "txtnews" (hidden at 0).
 void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge);
 
-// Stands for the tutorial's function locks: no function is locked until the unlock manager
-// exists (tests lock some).
-inline std::set<int> g_lockedFunctionTypes;
-inline bool IsFunctionTypeUnlocked(int type) { return g_lockedFunctionTypes.count(type) == 0; }
-// The unlock manager registers no feature buttons, so every function counts as unlocked.
-inline bool IsFunctionUnlocked(int) { return true; }
 // Stands for the social subsystem's portal gate: the portal may be opened unless a test says no.
 inline bool g_reefgemAccessDenied = false;
 inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }
-
-// Stands for the feature-unlock manager: forgets nothing it does not hold.
-class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {
-public:
-    void ClearData(DlgBase*) {}
-    void Update(int) {}
-    // The unlock tips of a level, and the functions shown again for a user.
-    void InitFuncTipConfig(int level) { m_tipLevel = level; }
-    void SetUpdateFuntionShow(bool show, const _UserId& user)
-    {
-        m_updateShow = show;
-        m_updateUser = user;
-    }
-    // A feature-unlock tip waits to be shown.
-    bool IsShowFuncTip() const { return m_showFuncTip; }
-    bool m_showFuncTip = false;
-
-    // The button whose unlock tip is due, by its function id.
-    struct FuncTipButton {
-        int m_id = 0;
-    };
-    const FuncTipButton* GetButtonDataThatNeedsFunctionTip() const { return m_tipButton.m_id ? &m_tipButton : nullptr; }
-    int GetFuncTippedConfig() const { return m_tippedLevel; }
-    void SaveFuncTippedAndClickedConfig(int id, bool clicked)
-    {
-        m_savedTipped = id;
-        m_savedClicked = clicked;
-    }
-    void SetForceUpdateFunction(bool force) { m_forceUpdate = force; }
-    void SetForceHideUnlockTip(bool hide) { m_forceHideTip = hide; }
-    // Chooses the tip to show; true when one is due.
-    bool SetFunctionTip() const { return m_tipButton.m_id != 0; }
-    FuncTipButton m_tipButton;
-    int m_tippedLevel = 0;
-    int m_savedTipped = -1;
-    bool m_savedClicked = false;
-    bool m_forceUpdate = false;
-    bool m_forceHideTip = false;
-    int m_tipLevel = -1;
-    bool m_updateShow = false;
-    _UserId m_updateUser;
-};
-
