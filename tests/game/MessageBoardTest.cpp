@@ -658,10 +658,12 @@ public:
         g_bChooseGameMode = false;
         MessageBoardTipsTest::TearDown();
     }
-    // The login and sign-in tips (feature 1) dropped, the first card tip not due.
+    // The login and sign-in tips settled, the first card tip not due.
     void OnlyLaterTips()
     {
-        testkit::SetCurUserLevel(*game, 4);
+        testkit::SetCurUserLevel(*game, 20);
+        centre->m_dailyLoginTaken = true;
+        centre->m_todayCheckIn = true;
         FreeDraw(3, 0, false, 0, false);
     }
     void ChallengeMode()
