@@ -1,6 +1,7 @@
 // The home screen through a lobby movie of its clips: the "more" menu's still-finger rule, the
 // click chain, the back order, the road into the mode choice, the button column and the badges.
 #include "support/CurrentUser.h"
+#include "support/TutorialScript.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgNoticeBoard.h"
@@ -612,40 +613,44 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     auto* popup = new DlgUnlockAchievement(cgm, "achievement");
     cgm->SetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT, popup);
     auto* tuition = TuitionMgr::newInstance();
+    // A new player of level 1 meets the first feature tutorial.
+    tuition->SetFuncTeachTuition();
+    testkit::AddTutorialSteps({testkit::TutorialStep(8011, 0, 801)});
+    testkit::SetCurUserLevel(*game, 1);
+    game->m_vecNewbieReward.resize(1);
     game->m_bTakeRewardSummerEditionSent = true;
     game->m_bPendingAchievement = true;
     game->m_pendingAchievement.id = 77;
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
-    EXPECT_EQ(0, tuition->m_startCount) << "the announcement has the frame to itself";
+    EXPECT_EQ(-1, tuition->GetCurTuitionType()) << "the announcement has the frame to itself";
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
-    EXPECT_EQ(1, tuition->m_startCount);
+    EXPECT_EQ(801, tuition->GetCurTuitionType()) << "the tutorial of the level starts";
     // The VIP tutorial's waiting step moves on; another step stays.
-    tuition->m_type = 9;
     for (const auto& [step, next] : {std::pair{13, 14}, std::pair{12, 12}}) {
-        tuition->m_step = step;
+        testkit::StopTutorial();
+        testkit::StartTutorial(9, step);
         home->Update(33);
         EXPECT_EQ(next, tuition->GetCurTuitionStep()) << step;
     }
     // A covering screen holds the tutorial back; a shown tutorial ends the frame.
+    testkit::StopTutorial();
     auto* newbie = new ShownAs<DlgNewbieReward>(cgm, "newbie");
     cgm->SetDlg(CGM::DLG_NEWBIE_REWARD, newbie);
     newbie->m_up = true;
-    const int starts = tuition->m_startCount;
     home->Update(33);
-    EXPECT_EQ(starts, tuition->m_startCount);
+    EXPECT_EQ(-1, tuition->GetCurTuitionType());
     newbie->m_up = false;
-    tuition->m_shown = true;
+    testkit::StartTutorial(9);
     auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
     ASSERT_NE(nullptr, board);
     board->SetTipData();
     game->SetLottoInfoNeedRefresh(false);
     game->m_mapFreeLotto[3] = _st_free_lotto_data();
     home->Update(33);
-    EXPECT_EQ(starts + 1, tuition->m_startCount);
     EXPECT_FALSE(board->IsTipRebuildPending()) << "the board's tips run before the gates";
-    tuition->m_shown = false;
+    testkit::StopTutorial();
     DropHome<TuitionMgr>();
 }
 
@@ -1288,7 +1293,7 @@ TEST_F(DlgAquariumTest, TheUnlockTipIsChosenAgainOnShowingAndClearedOnlyByItsOwn
     };
 
     showAgain(true);
-    EXPECT_EQ(1, tuition->m_funcTeachRequests);
+    EXPECT_EQ(9u, tuition->m_funcTeachList.size()) << "the feature teachings are set up";
     EXPECT_EQ(1, guildHome->m_msgListRequests);
     EXPECT_TRUE(unlocks->m_updateFunctionShow);
     EXPECT_FALSE(Visible(tip)) << "no tip is due";

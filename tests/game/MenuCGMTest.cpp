@@ -18,6 +18,7 @@
 #include "base/proto/UserRecords.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "support/TutorialScript.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/UiStringsFixture.h"
@@ -342,8 +343,9 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
     Aquarium* tank = Aquarium::newInstance();
     GameUnit chosen{KIND_PLAYER};
     chosen.SetGUID(Aquarium::kFishKind | 7);
-    TuitionMgr* tuition = TuitionMgr::newInstance();
-    tuition->m_taskTypes = {12};
+    TuitionMgr::newInstance();
+    // A one-step script of task tutorial 130.
+    testkit::AddTutorialSteps({testkit::TutorialStep(1, 0, 130)});
     DlgBase* icon = cgm->GetDlg(CGM::DLG_CHAT_ICON);
     struct Row {
         const char* what;
@@ -372,14 +374,12 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
         {"account reloaded", [&] { game->m_bAccountReloaded = true; }, false},
         {"tutorial",
          [&] {
-             tuition->m_shown = true;
-             tuition->m_type = 3;
+             testkit::StartTutorial(9);
          },
          false},
         {"task tutorial",
          [&] {
-             tuition->m_shown = true;
-             tuition->m_type = 12;
+             testkit::StartTutorial(130);
          },
          true},
     };
@@ -387,7 +387,7 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
         for (unsigned slot : {53u, 18u, 4u, 30u, 37u, 77u, 74u, 61u})
             lgm->GetDlg(slot)->ShowNotEffect(false);
         game->m_bAccountReloaded = false;
-        tuition->m_shown = false;
+        testkit::StopTutorial();
         tank->ResetSelectedIdleFish();
         r.set();
         for (bool start : {false, true}) {

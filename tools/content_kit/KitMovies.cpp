@@ -1,5 +1,6 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
+#include "KitTutorials.h"
 #include "KitFiles.h"
 #include "KitAquariumOverlays.h"
 #include "KitMessageBoard.h"
@@ -289,6 +290,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
 {
     AddNoticeBoardClips(overlay);
     AddTopUpRewardClips(overlay);
+    AddTutorialClips(overlay);
 }
 
 // The lobby screens' clips beyond their panels.

@@ -804,6 +804,9 @@ const KitText kEnglishTexts[] = {
     {319, "Make a room"}, {281, "joined the game."}, {1586, "Unlocks at %s"},
     {1576, "Go"}, {1575, "Unlocks soon"}, {1444, "Crowded"}, {1442, "Lively"}, {1443, "Busy"},
     {1005, "Tower rank"}, {1006, "Tower lost"},
+    // The teaching overlay: its speakers, its hints and the home-screen guide's tips.
+    {2025, "Coral"}, {2131, "Finn"}, {2132, "Pearl"}, {1337, "Drag to swim"}, {1338, "Tap here"},
+    {1610, "Speed up"}, {1612, "Level 5"}, {1613, "Stop"}, {1465, "Tap the menu"}, {2050, "Choose a mode"},
     {kAboutLines + 8, "Reef"}, {kAboutLines + 9, "An underwater action game"}, {kAboutLines + 10, "Version 1.0"},
     {kAboutLines + 11, "Made with the content kit"}, {kAboutLines + 12, "Music and sounds: the kit"},
     {kAboutLines + 13, "Pictures: the kit"}, {kAboutLines + 14, "Thanks for playing"}, {kAboutLines + 15, ""},

@@ -7,6 +7,7 @@
 #include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgTuition.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
@@ -459,32 +460,6 @@ public:
     int m_channelRewardsClosed = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
-// The tutorial overlay: the arrows and animations it was asked to show, oldest first.
-class DlgTuition : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    struct Pointer {
-        bool anim = false;
-        // The arrow's direction, or the animation's id.
-        int id = 0;
-        eng::core::vector2d<float> point, offset;
-    };
-    void ShowArrow(int direction, const eng::core::vector2d<float>& point, const eng::core::vector2d<float>& offset)
-    {
-        m_pointers.push_back({false, direction, point, offset});
-    }
-    void ShowTuitionAnim(bool, int anim, const eng::core::vector2d<float>& point)
-    {
-        m_pointers.push_back({true, anim, point, {}});
-    }
-    std::vector<Pointer> m_pointers;
-    // The item-teaching lesson saw a throw land.
-    void ThrowItemSuccessAndSaveConfig() { ++m_throwSuccesses; }
-    int m_throwSuccesses = 0;
-    // Hides the tutorial's page, or shows it again (it follows the match HUD).
-    void SetTuitionPageVisible(bool visible) { m_pageVisible = visible; }
-    bool m_pageVisible = true;
-};
 // A mode's how-to-play card: the modes that have one and the modes whose card was read (none
 // until the card exists; tests give some), and the modes it was shown for.
 class DlgModeInstruction : public LobbyPlaceholderDlg {
