@@ -233,6 +233,8 @@ inline std::set<int> g_lockedFunctionTypes;
 inline bool IsFunctionTypeUnlocked(int type) { return g_lockedFunctionTypes.count(type) == 0; }
 // The unlock manager registers no feature buttons, so every function counts as unlocked.
 inline bool IsFunctionUnlocked(int) { return true; }
+// Every function's introduction counts as shown.
+inline bool IsFunctionTiped(int) { return true; }
 // Stands for the social subsystem's portal gate: the portal may be opened unless a test says no.
 inline bool g_reefgemAccessDenied = false;
 inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }
@@ -242,6 +244,13 @@ class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {
 public:
     void ClearData(DlgBase*) {}
     void Update(int) {}
+    // A screen's button of a function type (recorded: the type).
+    void InitFunctionData(BaseMenu*, DlgBase*, int type, fplayer::character*, fplayer::character*,
+                          fplayer::character*, fplayer::character*)
+    {
+        m_functionTypes.push_back(type);
+    }
+    std::vector<int> m_functionTypes;
     // The unlock tips of a level, and the functions shown again for a user.
     void InitFuncTipConfig(int level) { m_tipLevel = level; }
     void SetUpdateFuntionShow(bool show, const _UserId& user)
