@@ -242,12 +242,13 @@ void LockerToolBar::ResetScroll()
 bool LockerToolBar::onPressed(char* path, const fplayer::character* ch, int controller,
                               const RoradeVO::Cursor& cursor)
 {
-    if (m_scroll && ch == m_scroll->GetDragArea())
-        m_scroll->onPressed(path, ch, controller, cursor);
     if (!InsideBar(ch))
         return false;
+    if (m_scroll)
+        m_scroll->onPressed(path, ch, controller, cursor);
     m_lastX = cursor.x;
     m_lastY = cursor.y;
+    m_bDragSnapped = false;
     if (m_bLockEnabled) {
         m_bSwallowClick = false;
         const int b = ButtonOf(ch);
@@ -268,14 +269,16 @@ bool LockerToolBar::onDragged(char* path, const fplayer::character* ch, int cont
         SetClipVisible(m_buttons.front().root, true);
         SetClipVisible(m_buttons.back().root, true);
     }
-    if (m_scroll && ch == m_scroll->GetDragArea())
-        m_scroll->onDragged(path, ch, controller, cursor);
+    // The strip moves under a drag that starts on any of its items.
+    if (m_scroll && InsideBar(ch))
+        m_scroll->onDragged(path, m_scroll->GetDragArea(), controller, cursor);
     const bool moving = (m_scroll && m_scroll->IsScroll(false)) || !m_scroll;
     if (moving && std::fabs(cursor.x - m_lastX) >= m_toolBar.step - 2) {
         CancelLongPress();
         m_lastX = cursor.x;
         m_lastY = cursor.y;
         ResetScroll();
+        m_bDragSnapped = true;
     }
     return true;
 }
@@ -284,9 +287,10 @@ bool LockerToolBar::onReleased(char* path, const fplayer::character* ch, int con
                                const RoradeVO::Cursor& cursor)
 {
     CancelLongPress();
-    if (m_scroll && ch == m_scroll->GetDragArea())
-        m_scroll->onReleased(path, ch, controller, cursor);
-    m_bScrolled = false;
+    if (m_scroll && InsideBar(ch))
+        m_scroll->onReleased(path, m_scroll->GetDragArea(), controller, cursor);
+    // A release that ends a drag (snapped back already or still moved) is no click.
+    m_bScrolled = m_bDragSnapped;
     if (m_scroll && m_scroll->IsScroll(false)) {
         ResetScroll();
         m_bScrolled = true;

@@ -130,6 +130,7 @@ private:
     std::vector<tag_Button> m_buttons;
     std::vector<tag_ButtonData> m_items;
     bool m_bScrolled = false;
+    bool m_bDragSnapped = false;
     int m_lastClicked = 0;
     float m_lastX = 0, m_lastY = 0;
     int m_firstCallbackIndex = 0;
