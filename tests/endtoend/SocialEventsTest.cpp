@@ -19,6 +19,7 @@
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "support/ChatPanelLines.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,12 @@ using testkit::ScriptRoadToMap;
 
 namespace sociale2e {
 
-// "type channel sender>receiver text" of every line the overlay's chat received.
+// "channel text" of every line the overlay's chat panel composed, each link as "[its text]".
 std::vector<std::string> ChatLines()
 {
     std::vector<std::string> lines;
-    if (auto* chat = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT))
-        for (const MsgInfo& m : chat->m_lines)
-            lines.push_back(std::to_string(m.type) + " " + std::to_string(m.channel) + " " + m.sender.c_str() + ">" +
-                            m.receiver.c_str() + " " + m.text);
+    for (const testkit::ChatLine& l : testkit::ChatLines(testkit::ChatLines::Panel()).Lines())
+        lines.push_back(std::to_string(l.channel) + " " + l.text);
     return lines;
 }
 

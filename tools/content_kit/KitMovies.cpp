@@ -26,6 +26,7 @@
 #include "KitStartRoad.h"
 #include "KitHall.h"
 #include "KitStory.h"
+#include "KitChat.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitHomeScreen.h"
@@ -289,6 +290,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
 {
     AddNoticeBoardClips(overlay);
     AddTopUpRewardClips(overlay);
+    AddChatClips(overlay);
 }
 
 // The lobby screens' clips beyond their panels.

@@ -306,7 +306,7 @@ bool LockerToolBar::onButtonReleasedOutside(char* path, const fplayer::character
 
 bool LockerToolBar::onClicked(char*, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
 {
-    if (EffectRunning())
+    if (EffectRunning() || !InsideBar(ch))
         return false;
     if (m_bLockEnabled && m_bSwallowClick) {
         m_bSwallowClick = false;
