@@ -427,13 +427,15 @@ void DlgChatControl::OnClickFast()
     if (!m_pQuickMsgGroup || m_quickMsgAnimTarget != 0)
         return;
     const int frame = m_pQuickMsgGroup->get_current_frame();
-    if (frame <= 0) {
-        m_quickMsgAnimTarget = 8;
-        m_pQuickMsgGroup->set_play_state(fplayer::character::PLAY);
-    } else if (frame > 7) {
-        m_quickMsgAnimTarget = 16;
-        m_pQuickMsgGroup->set_play_state(fplayer::character::PLAY);
-    }
+    if (frame > 0 && frame <= 7)
+        return;
+    const bool opening = frame <= 0;
+    m_quickMsgAnimTarget = opening ? 8 : 16;
+    m_pQuickMsgGroup->set_play_state(fplayer::character::PLAY);
+    // The saved choice follows only where the device keeps one.
+    char saved[8];
+    if (LGM::GetLocalConfig("SHOW_QUICK_MSG", saved))
+        LGM::SetLocalConfig("SHOW_QUICK_MSG", opening ? "1" : "0");
 }
 
 bool DlgChatControl::onClicked(char* path, const fplayer::character* ch, int controller,
