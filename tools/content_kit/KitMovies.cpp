@@ -27,6 +27,7 @@
 #include "KitStartRoad.h"
 #include "KitHall.h"
 #include "KitStory.h"
+#include "KitChat.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitHomeScreen.h"
@@ -290,6 +291,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
 {
     AddNoticeBoardClips(overlay);
     AddTopUpRewardClips(overlay);
+    AddChatClips(overlay);
     AddTutorialClips(overlay);
 }
 

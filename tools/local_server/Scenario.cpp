@@ -194,6 +194,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // hello (its channel and text) and the chat expression it announces to the player.
     // The player's friends at login ("id:name:intimacy", each a mutual friend online; empty: the
     // friend list is not answered).
+    // Chat after a login: a world line and a horn line from another player (none when empty).
+    {"chat.world_line", ""},
+    {"chat.horn_line", ""},
+    {"chat.world_sender", "Coral"},
+    {"chat.world_sender_id", "10002"},
     {"social.friends", ""},
     // The intimacy a gift asks for: the thresholds, and the level number (1 selects the first
     // threshold, 0 none) of each goods send type 0 to 3.
