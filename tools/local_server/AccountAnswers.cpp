@@ -73,12 +73,13 @@ bool PurchaseCost(const Scenario& s, const std::vector<int64_t>& goods, int64_t 
 }
 
 LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t seat, int32_t team, int32_t keys,
-                         int32_t vip, int32_t capacity, int32_t capacityMax, int32_t visit = 0)
+                         int32_t vip, int32_t capacity, int32_t capacityMax, int32_t visit = 0,
+                         int32_t bagCapacity = 400)
 {
     LobbyBody b;
     b.UserId(userId).I32(level).I32(0).I32(seat).I32(team);
     b.I32(capacity).I32(capacityMax).I32(0);
-    b.I32(keys).I32(0).I32(vip).I32(400).I32(0);
+    b.I32(keys).I32(0).I32(vip).I32(bagCapacity).I32(0);
     b.I32(0).I32(0).I32(visit).U32(0).U32(0).I32(0); // special items, visit setting, lotto pair, online time
     b.I32(0).I32(0).I32(0);                      // saved values, pairs, closing value
     for (int32_t rule : kCapacityRules)
@@ -402,7 +403,8 @@ void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vec
                                 int32_t(s.Number("account.team")),
                                 int32_t(s.Number("account.keys")),
                                 int32_t(s.Number("account.vip")), int32_t(s.Number("account.capacity")),
-                                int32_t(s.Number("account.capacity_max")), int32_t(s.Number("account.visit"))));
+                                int32_t(s.Number("account.capacity_max")), int32_t(s.Number("account.visit")),
+                                int32_t(s.Number("account.bag_capacity"))));
     if (s.Number("account.vip") >= 0)
         out.push_back(VipRecord(s));
 }
