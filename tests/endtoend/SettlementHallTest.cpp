@@ -1,6 +1,6 @@
-// The settlement's way to the hall, by taps: the home screen's hall button, Join on the game
-// room, the room's ready, the match to its time limit, then the settlement's hall button, which
-// leaves the match for the hall.
+// The settlement's way to the hall, by taps: the home screen's hall button, Join on the game room
+// of a mode that plays at once, the match to its time limit, then the settlement's hall button,
+// which leaves the match for the hall.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -11,7 +11,6 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgHall.h"
-#include "Game/menu/DlgWaiting.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -30,7 +29,6 @@ namespace settlementhall_e2e {
 constexpr int kSoloMode = 17;
 const char* const kHallButton = "LGM.moduleaquarium.bghallbar.btnmmhall";
 const char* const kJoin = "LGM.bghallgroup.bgteamgroup.bgteam.bgline01.btnJoin";
-const char* const kReady = "LGM.waitgame.btnready01";
 const char* const kToHall = "IGM.modulesettlement.result.bggroup.btnnextgame02";
 
 bool Shown(const fplayer::character* ch)
@@ -91,19 +89,13 @@ TEST(EndToEnd, TheSettlementsHallButtonLandsInTheHall)
     using namespace settlementhall_e2e;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("settlement_hall", "rooms.game_mode = " + std::to_string(kSoloMode) +
-                                                          "\nmatch.time_limit_ms = 2000\nmatch.countdown_ms = 1000\n"
+                                                          "\nrooms.difficulty = 2\nmatch.time_limit_ms = 2000\nmatch.countdown_ms = 1000\n"
                                                           "game.character_level = 12\n"));
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
         {"home", &AtHome, [] { return ShownLobbyClip(kHallButton); }, ""},
         {"hall", [] { return ShownHall() && NoWait() && ShownHall()->RoomList(0).size() >= 1 && ShownLobbyClip(kJoin); },
          [] { return ShownLobbyClip(kJoin); }, ""},
-        {"room",
-         [] {
-             auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
-             return waiting && waiting->IsShow() && NoWait() && ShownLobbyClip(kReady);
-         },
-         [] { return ShownLobbyClip(kReady); }, ""},
         {"match", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         {"settlement", &SettlementButtonsShown, [] { return ShownMatchClip(kToHall); }, ""},
