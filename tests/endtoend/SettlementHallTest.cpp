@@ -1,6 +1,6 @@
 // The settlement's way to the hall, by taps: the home screen's hall button, Join on the game room
 // of a mode that plays at once, the match to its time limit, then the settlement's hall button,
-// which leaves the match for the hall.
+// which leaves the match for the hall, whose Join plays the room again.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,19 +100,23 @@ TEST(EndToEnd, TheSettlementsHallButtonLandsInTheHall)
         {"match", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         {"settlement", &SettlementButtonsShown, [] { return ShownMatchClip(kToHall); }, ""},
-        // The match is left and the lobby comes back on the hall.
-        {"hall again", [] { return !IGM::s_instance && ShownHall() && NoWait(); }, nullptr, ""},
+        // The match is left and the lobby comes back on the hall, whose Join plays the room again.
+        {"hall again", [] { return !IGM::s_instance && ShownHall() && NoWait() && ShownLobbyClip(kJoin); },
+         [] { return ShownLobbyClip(kJoin); }, ""},
+        {"match again", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
     });
     std::string screens;
-    run.EachFrame(1, 4000, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    run.EachFrame(1, 5000, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
     // The results stay up longer than the road takes to tap them.
     const int resultWait = _default_result_wait_time;
     _default_result_wait_time = 600000;
-    const int status = run.WalkRoad(road, 4000, [&road] { return road.Done(); }, 30);
+    const int status = run.WalkRoad(road, 5000, [&road] { return road.Done(); }, 30);
     _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
                              << testing::PrintToString(lines);
-    EXPECT_NE(testkit::LineWith(lines, {"CL_JOIN_ROOM", "room=80"}), "");
+    EXPECT_EQ(2, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("CL_JOIN_ROOM") != std::string::npos && line.find("room=80") != std::string::npos;
+              })) << "the hall's Join, before the match and after it";
 }
