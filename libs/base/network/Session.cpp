@@ -100,6 +100,11 @@ INetPacket* NetPacketProcessor::NextRecvPacket()
     }
 }
 
+namespace {
+// The recycled packet starts small and keeps whatever it grew to for a longer body.
+constexpr unsigned kRecycledBytes = 1024;
+} // namespace
+
 INetPacket* NetPacketProcessor::NextFromBlock()
 {
     const uint8_t* data = m_block->Data();
@@ -126,7 +131,7 @@ INetPacket* NetPacketProcessor::NextFromBlock()
             return done;
         }
         if (!m_recycled)
-            m_recycled = NEW_NETPACKET(ConnectionBase::kMaxFrameBody, op, 0);
+            m_recycled = NEW_NETPACKET(kRecycledBytes, op, 0);
         m_recycled->Refill(op, m_block->GetCreateTime());
         m_recycled->Append(body, n);
         return m_recycled;
