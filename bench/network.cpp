@@ -4,6 +4,7 @@
 // Plain timed driver (coders: best of 3; loopback: median of 5):
 //   cmake -S . -B build-net-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB [loopback [up|down]]]
+// Loopback runs alternate between the raw pair and ours, pass by pass.
 #include "base/network/Compress.h"
 #include "base/network/Connection.h"
 #include "base/network/NetPacket.h"
@@ -371,7 +372,14 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& str
 // and both sides are given the same number of tries.
 constexpr int kRuns = 5;
 
-// `only`: "up" or "down" times that direction alone, for profiling one road.
+double Median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// `only`: "up" or "down" times that direction alone, for profiling one road. The runs of every
+// side alternate, pass by pass, so that a change of the machine's load meets all of them alike.
 void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
 {
     const bool doUp = std::strcmp(only, "down") != 0;
@@ -383,27 +391,42 @@ void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
         frames.insert(frames.end(), f.begin(), f.end());
     }
     double size = static_cast<double>(Concat(packets).size()) / (1 << 20);
-    double raw = bench::MedianOf([&] { return RawTcpSeconds(frames); }, kRuns);
-    std::printf("loopback, %zu packets, %.1f MB of bodies (median of %d runs each)\n", packets.size(), size, kRuns);
-    std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / raw, size / raw);
-    for (int type = 0; type <= lastType; ++type) {
-        size_t gotUp = 0, gotDown = 0;
-        const Bytes stream = EncodeStream(type, 0x3100, packets);
-        double tUp = doUp ? bench::MedianOf([&] { return UpSeconds(type, packets, frames, gotUp); }, kRuns) : 0;
-        double tDown = doDown ? bench::MedianOf([&] { return DownSeconds(type, packets, stream, gotDown); }, kRuns) : 0;
+    const int types = lastType + 1;
+    std::vector<Bytes> streams;
+    for (int type = 0; type < types; ++type)
+        streams.push_back(EncodeStream(type, 0x3100, packets));
+    std::vector<double> raw;
+    std::vector<std::vector<double>> up(types), down(types);
+    std::vector<size_t> gotUp(types), gotDown(types);
+    for (int run = 0; run < kRuns; ++run) {
+        raw.push_back(RawTcpSeconds(frames));
+        for (int type = 0; type < types; ++type) {
+            if (doUp)
+                up[type].push_back(UpSeconds(type, packets, frames, gotUp[type]));
+            if (doDown)
+                down[type].push_back(DownSeconds(type, packets, streams[type], gotDown[type]));
+        }
+    }
+    const double tRaw = Median(raw);
+    std::printf("loopback, %zu packets, %.1f MB of bodies (median of %d alternated runs each)\n", packets.size(), size,
+                kRuns);
+    std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / tRaw, size / tRaw);
+    for (int type = 0; type < types; ++type) {
+        const double tUp = doUp ? Median(up[type]) : 0;
+        const double tDown = doDown ? Median(down[type]) : 0;
         if (doUp)
-            std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp, packets.size() / tUp,
+            std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp[type], packets.size() / tUp,
                         size / tUp);
         if (doDown)
-            std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown,
+            std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown[type],
                         packets.size() / tDown, size / tDown);
         if (type != 0)
             continue;
         // At least half the raw pair's throughput: at most twice its time.
         if (doUp)
-            bench::Report("  loopback up, no coding", tUp, "raw TCP pair", raw, 2.0);
+            bench::Report("  loopback up, no coding", tUp, "raw TCP pair", tRaw, 2.0);
         if (doDown)
-            bench::Report("  loopback down, no coding", tDown, "raw TCP pair", raw, 2.0);
+            bench::Report("  loopback down, no coding", tDown, "raw TCP pair", tRaw, 2.0);
     }
 }
 
@@ -461,6 +484,8 @@ int main(int argc, char** argv)
     }
     CoderBench(mb);
     LoopbackBench(mb / 4 ? mb / 4 : 1);
+    // The goal holds at both sizes.
+    LoopbackBench(mb, 0);
     LatencyBench();
     PoolReport();
     return 0;

@@ -84,6 +84,6 @@ int main()
     const std::string& path = TableFile();
     RawRead(path);
     Load(path);
-    bench::Report("10,000-row table load", Load(path), "raw read of the file", RawRead(path), 4.0);
+    bench::Report("10,000-row table load", Load(path), "raw read of the file", RawRead(path), 2.0);
     return 0;
 }

@@ -33,7 +33,13 @@ void ReadAs(INetPacket& p)
 class FuzzSession : public net::Session {
 public:
     FuzzSession() { SetState(STATE_CONNECTED); }
-    void PushRecvPacket(INetPacket* p) override
+    // Cuts what the connection handed on into its packets, as the game thread does.
+    void Drain()
+    {
+        while (INetPacket* p = TakeRecvPacket())
+            Read(p);
+    }
+    void Read(INetPacket* p)
     {
         ReadAs<UserInfo_V2>(*p);
         ReadAs<FriendInfo_V3>(*p);
@@ -69,7 +75,7 @@ public:
 };
 
 template <class C>
-void Feed(C& c, const uint8_t* data, size_t size, size_t step)
+void Feed(C& c, FuzzSession& s, const uint8_t* data, size_t size, size_t step)
 {
     size_t pos = 0;
     while (pos < size && c.IsOpen()) {
@@ -77,6 +83,7 @@ void Feed(C& c, const uint8_t* data, size_t size, size_t step)
         char* w = c.GetWriteBuffer(room);
         if (room == 0) {
             c.OnRead();
+            s.Drain();
             w = c.GetWriteBuffer(room);
             if (room == 0)
                 return;
@@ -85,6 +92,7 @@ void Feed(C& c, const uint8_t* data, size_t size, size_t step)
         std::memcpy(w, data + pos, n);
         c.ReportWritenSize(static_cast<unsigned>(n));
         c.OnRead();
+        s.Drain();
         pos += n;
     }
 }
@@ -105,14 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c.SetSession(&s);
         c.InitSendBuffer(CONNECTION_COMPRESS_RLE);
         c.MarkSent();
-        Feed(c, data, size, step);
+        Feed(c, s, data, size, step);
         c.SetSession(nullptr);
     } else {
         FuzzConnection c;
         c.SetSession(&s);
         c.InitSendBuffer(CONNECTION_COMPRESS_RLE);
         c.MarkSent();
-        Feed(c, data, size, step);
+        Feed(c, s, data, size, step);
         c.SetSession(nullptr);
     }
     return 0;

@@ -25,10 +25,8 @@ public:
     // What the connection queued so far, in order.
     std::vector<INetPacket*>& Packets()
     {
-        INetPacket* p = nullptr;
-        while (m_recvQueue.Swap() > 0)
-            while (m_recvQueue.Pop(p))
-                m_packets.push_back(p);
+        while (INetPacket* p = TakeRecvPacket())
+            m_packets.push_back(p);
         return m_packets;
     }
 
@@ -334,6 +332,54 @@ TEST(NetFramingTest, ManyPacketsOfOneReadArriveWholeInOrder)
         EXPECT_EQ(s.Packets()[i]->GetOpcode(), 0x300 + i);
         EXPECT_EQ(Body(s.Packets()[i]), Bytes(i % 9, static_cast<uint8_t>(i)));
     }
+}
+
+// Reads of every size: whole frames are handed on at once, a frame cut by a read waits for its
+// rest, and packets longer than a frame are joined from their continuation frames.
+TEST(NetFramingTest, ReadsOfAnySizeDeliverEveryPacketInOrder)
+{
+    std::mt19937 rng(7);
+    std::vector<Bytes> bodies;
+    Bytes stream;
+    for (int i = 0; i < 400; ++i) {
+        const size_t n = i % 60 == 5 ? 70000 + rng() % 70000 : i % 40 == 9 ? 65531 : rng() % 700;
+        bodies.push_back(PacketLike(rng, n));
+        Bytes f = testkit::wire::Frames(static_cast<uint16_t>(0x400 + i), bodies.back());
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    for (size_t step : {size_t(1) << 20, size_t(65536), size_t(40000), size_t(16385), size_t(4097), size_t(7)}) {
+        SCOPED_TRACE(testing::Message() << "reads of " << step);
+        RecordingSession s(0, 0);
+        MemConnection c;
+        c.SetSession(&s);
+        c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+        c.Feed(testkit::wire::Handshake(2, 0, 0));
+        c.Feed(stream, step);
+        ASSERT_EQ(c.fed, stream.size());
+        ASSERT_EQ(s.Packets().size(), bodies.size());
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            EXPECT_EQ(s.Packets()[i]->GetOpcode(), 0x400 + i);
+            ASSERT_TRUE(Body(s.Packets()[i]) == bodies[i]) << "packet " << i;
+        }
+        EXPECT_TRUE(c.IsOpen());
+    }
+}
+
+TEST(NetFramingTest, FramesBeforeABrokenOneStillArrive)
+{
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 0, 0));
+    Bytes stream = testkit::wire::Frames(0x31, Bytes{1});
+    Bytes second = testkit::wire::Frames(0x32, Bytes{2, 3});
+    stream.insert(stream.end(), second.begin(), second.end());
+    stream.insert(stream.end(), {2, 0, 1, 0, 9, 9});
+    c.Feed(stream);
+    EXPECT_FALSE(c.IsOpen());
+    ASSERT_EQ(s.Packets().size(), 2u);
+    EXPECT_EQ(Body(s.Packets()[1]), (Bytes{2, 3}));
 }
 
 TEST(NetFramingTest, ReplacedSendBufferKeepsWorking)

@@ -171,6 +171,92 @@ TEST(SessionDispatchTest, AClearThrowsAwayTakenPacketsNotYetHandled)
     EXPECT_EQ(s.seen, std::vector<uint32_t>{4});
 }
 
+// A frame block as the network worker hands it on: frames of (length, code, body).
+struct Frame {
+    uint16_t op;
+    std::vector<uint8_t> body;
+};
+std::vector<uint8_t> U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+INetPacket* Block(const std::vector<Frame>& frames)
+{
+    INetPacket* b = NEW_NETPACKET(4096, 0);
+    b->MarkFrameBlock();
+    for (const Frame& f : frames) {
+        const uint16_t len = static_cast<uint16_t>(f.body.size() + 4);
+        b->Append(&len, 2);
+        b->Append(&f.op, 2);
+        b->Append(f.body.data(), f.body.size());
+    }
+    return b;
+}
+
+TEST(SessionDispatchTest, FrameBlocksAreCutIntoPacketsInOrder)
+{
+    const int before = INetPacket::s_total_cnt;
+    INetPacket* kept = nullptr;
+    {
+        TestSession s;
+        std::vector<Frame> first;
+        for (uint32_t i = 0; i < 31; ++i)
+            first.push_back({1, U32(i)});
+        first.push_back({2, U32(77)}); // kept by its handler, the 32nd
+        // A packet in continuation frames, joined across two blocks.
+        first.push_back({0, {31}});
+        s.PushRecvPacket(Block(first));
+        s.Push(1, 1000); // a packet queued on its own between the blocks keeps its place
+        s.PushRecvPacket(Block({{0, {0}}, {1, {0, 0}}, {1, U32(33)}, {1, U32(34)}}));
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 32); // at most 32 a frame, blocks or not
+        kept = s.last;
+        ASSERT_EQ(s.seen.size(), 31u);
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 4);
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
+        std::vector<uint32_t> want;
+        for (uint32_t i = 0; i < 31; ++i)
+            want.push_back(i);
+        want.insert(want.end(), {1000, 31, 33, 34});
+        EXPECT_EQ(s.seen, want);
+        // The kept packet is the handler's: the frames after it did not overwrite it.
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->GetOpcode(), 2);
+        uint32_t v = 0;
+        kept->SetPosRead(0);
+        *kept >> v;
+        EXPECT_EQ(v, 77u);
+    }
+    EXPECT_EQ(INetPacket::s_total_cnt, before + 1);
+    INetPacket::Free(kept);
+    EXPECT_EQ(INetPacket::s_total_cnt, before);
+}
+
+TEST(SessionDispatchTest, ABlockGoesOnAfterAnExceptionAndStopsAtAClear)
+{
+    const int before = INetPacket::s_total_cnt;
+    {
+        TestSession s;
+        s.PushRecvPacket(Block({{4, U32(0)}, {1, U32(5)}}));
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), -1);
+        EXPECT_TRUE(s.seen.empty());
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
+        EXPECT_EQ(s.seen, std::vector<uint32_t>{5});
+
+        // A handler's clear drops the rest of its block and the blocks queued after it.
+        s.PushRecvPacket(Block({{6, U32(0)}, {1, U32(6)}}));
+        s.PushRecvPacket(Block({{1, U32(7)}}));
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
+        EXPECT_EQ(s.seen, std::vector<uint32_t>{5});
+
+        // A clear drops a half-joined packet: the next frame starts a packet of its own.
+        s.PushRecvPacket(Block({{0, {1, 2}}}));
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
+        s.ClearRecvPacket();
+        s.PushRecvPacket(Block({{1, U32(8)}}));
+        EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
+        EXPECT_EQ(s.seen, (std::vector<uint32_t>{5, 8}));
+    }
+    EXPECT_EQ(INetPacket::s_total_cnt, before);
+}
+
 TEST(SessionDispatchTest, CutOffPacketIsNotDispatched)
 {
     TestSession s;

@@ -319,23 +319,33 @@ TEST_F(TableCacheTest, CsvModeConvertsRows)
     EXPECT_EQ(t->GetNumRows(), 2);
 }
 
+// Inflated entries are decoded in memory; stored ones where they lie in the archive file, at
+// whatever offset the entry starts.
 TEST_F(TableCacheTest, ReadsTablesFromTheTableArchive)
 {
-    authoring::PackWriter pack;
-    pack.add("tables/cache_row.tbl", authoring::WriteTable<CacheRow>({Row(8, 8, "packed")}),
-             authoring::PackMethod::Deflate);
-    ASSERT_TRUE(pack.write(dir.file("misc.bin")));
-    IReadResFile* file = createReadFile(dir.file("misc.bin").c_str());
-    ASSERT_NE(file, nullptr);
-    auto* reader = new CPackResReader(file);
-    file->drop();
-    ftable::SetTableArchive(reader);
-    auto* t = DatabaseMgr::GetTable<CacheRow>();
-    ASSERT_NE(t->GetEntry(8), nullptr);
-    EXPECT_EQ(t->GetEntry(8)->name, "packed");
-    ftable::SetTableArchive(nullptr);
-    reader->drop();
+    for (auto method : {authoring::PackMethod::Deflate, authoring::PackMethod::Stored}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        authoring::PackWriter pack;
+        pack.add("tables/a.txt", "odd", authoring::PackMethod::Stored);
+        pack.add("tables/cache_row.tbl", authoring::WriteTable<CacheRow>({Row(8, 8, "packed"), Row(9, 9, "more")}),
+                 method);
+        ASSERT_TRUE(pack.write(dir.file("misc.bin")));
+        IReadResFile* file = createReadFile(dir.file("misc.bin").c_str());
+        ASSERT_NE(file, nullptr);
+        auto* reader = new CPackResReader(file);
+        file->drop();
+        ftable::SetTableArchive(reader);
+        CFileTableCache<CacheRow> t;
+        ASSERT_TRUE(t.LoadData("tables/cache_row.tbl", LOAD_FLAG_NONE, MULTILANG_EN, false, ""));
+        ASSERT_NE(t.GetEntry(8), nullptr);
+        EXPECT_EQ(t.GetEntry(8)->name, "packed");
+        ASSERT_NE(t.GetEntry(9), nullptr);
+        EXPECT_EQ(t.GetEntry(9)->name, "more");
+        ftable::SetTableArchive(nullptr);
+        reader->drop();
+    }
 }
+
 
 
 

@@ -86,6 +86,10 @@ std::vector<std::string> UnexpectedErrors(const std::vector<std::string>& lines,
 
 EndToEndRun::EndToEndRun()
 {
+    // The client draws text with the fonts the project installs alone, whatever else the machine
+    // has: a Helvetica look-alike another package brings would change every frame with text.
+    static const std::string fonts = ProjectDir() + "/tests/support/fonts.conf";
+    setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
     m_dataDir = m_dir.file("data");
     m_userDir = m_dir.file("user");
     m_serverLog = m_dir.file("server.log");

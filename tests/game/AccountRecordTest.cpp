@@ -141,7 +141,7 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     EXPECT_EQ((std::vector<int32_t>{101, 102}), game->m_mapSaveLoad[0]);
     EXPECT_EQ(41u, game->m_mapSaveLoadPair[40]);
     EXPECT_EQ(12, game->m_aquariumCapacity);
-    EXPECT_EQ(411, game->m_accountValue11);
+    EXPECT_EQ(411, game->m_bagCapacity);
     EXPECT_EQ(11, add_capacity_addCap);
     EXPECT_EQ(std::vector<std::string>{"-30 keys 10"}, moneyChanges.Take());
     EXPECT_EQ((std::vector<int32_t>{101, 102}), parser->m_doneTuitions);
@@ -207,11 +207,12 @@ TEST_F(AccountRecordTest, MissingOptionalsTakeTheirDefaults)
     game->m_accountDataUserId = "10001";
     self->m_keys = 8;
     self->m_vipLevel = 3;
+    game->m_bagCapacity = 7;
     Record r;
     Receive(102, r.Body());
     EXPECT_EQ(0, self->m_keys);
     EXPECT_EQ(-1, self->m_vipLevel);
-    EXPECT_EQ(400, game->m_accountValue11);
+    EXPECT_EQ(400, game->m_bagCapacity);
     EXPECT_EQ(std::vector<std::string>{"-8 keys 10"}, moneyChanges.Take());
 
     BodyWriter tail;

@@ -138,6 +138,15 @@ protected:
     DlgChestShop* shop = nullptr;
 };
 
+// The tab opens on its first fish: selected, previewed, with its lock switch.
+TEST_F(ChestShopFishBreakTest, TheTabOpensOnItsFirstFish)
+{
+    EXPECT_EQ(0, shop->m_selectedFishIndex);
+    EXPECT_EQ(0, shop->m_selectedBagIndex);
+    EXPECT_EQ(Fish(CellFish(0)), shop->m_viewFishGuid);
+    EXPECT_TRUE(Visible(kShop + ".modelshow.btnsuo"));
+}
+
 // A check box marks its cell's fish and unmarks it again; a locked fish's box takes nothing. The
 // break button is dimmed while nothing is checked; the checked fish are offered to the server,
 // unless they are every fish of the tank: that is refused with its text.

@@ -255,6 +255,32 @@ TEST_F(DlgChestShopTest, TheShopsFramesGiveADueVipReminder)
     EXPECT_FALSE(game->m_bShowVipTip);
 }
 
+// Opening the shop tells a player whose bag holds as many items as it can take; a bag with room,
+// and the bag's own face, say nothing.
+TEST_F(DlgChestShopTest, OpeningTheShopTellsOfAFullBag)
+{
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    testkit::FillBag(*game, {{316, 1}, {462, 1}});
+    const struct {
+        int capacity;
+        bool shopFace, told;
+    } rows[] = {{3, true, false}, {2, true, true}, {1, true, true}, {2, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.capacity << (r.shopFace ? " shop" : " bag"));
+        box->Clear();
+        game->m_bagCapacity = r.capacity;
+        if (r.shopFace)
+            shop->DisplayShop();
+        else
+            shop->DisplayChest();
+        const bool told = !box->GetQueue().empty() && box->GetQueue().back().text == "ui673";
+        EXPECT_EQ(r.told, told);
+        shop->Show(false);
+    }
+    testkit::EmptyBag(*game);
+}
+
 // Ten hot goods arrive in three pages, one request at a time; then nothing more is asked.
 TEST_F(DlgChestShopTest, ATabPagesItsGoodsFourAtATimeUntilItsTotal)
 {

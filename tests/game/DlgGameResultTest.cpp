@@ -4,6 +4,7 @@
 // table.
 #include "Game/menu/DlgGameResult.h"
 
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -20,6 +21,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/IGM.h"
@@ -32,6 +34,7 @@
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/MatchEndFixture.h"
+#include "support/ScopedMetrics.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/ClientSettings.h"
@@ -68,6 +71,7 @@ std::string SettlementMovie()
     for (const char* mark : {"bgnewrecord01", "bgnewrecord02"})
         m.Text(kBg + "." + mark + ".txtNicework01");
     m.Box(kSet + ".bgblue", 0, 60, 960, 100);
+    m.Box(kSet + ".bgopen01", 130, 560, 480, 610);
     m.Box(kBg + ".chatbubble", 600, 330, 800, 370).Text(kBg + ".chatbubble.txtpopwaitchat");
     for (const char* part : {"chat_top", "chat_mid", "chat_bot01", "chat_bot02"})
         m.Box(kBg + ".chatbubble.chatpanel." + part, 600, 330, 800, 370);
@@ -338,6 +342,19 @@ TEST_F(DlgGameResultTest, SetUpRegistersTutorialClipsAndHidesSharingWhereThereIs
     EXPECT_EQ("ui54", Text(kBg + ".bgcamera.text"));
     EXPECT_EQ("ui163", Text(kBg + ".bgnewrecord01.txtNicework01"));
     EXPECT_EQ("ui163", Text(kBg + ".bgnewrecord02.txtNicework01"));
+}
+
+// On a screen wider than the layout the share caption and the open-room hint keep to its right edge.
+TEST_F(DlgGameResultTest, SetUpKeepsTheShareCaptionAndOpenRoomHintAtTheRightEdge)
+{
+    const float camera = GetClipMember(Clip(kBg + ".bgcamera"), "_x");
+    const float open = GetClipMember(Clip(kSet + ".bgopen01"), "_x");
+    testkit::ScopedMetrics wide(1136, 640);
+    const float offset = res_2_fullscreenres_offset_X_swf;
+    ASSERT_GT(offset, 0.0f);
+    result->Init();
+    EXPECT_FLOAT_EQ(camera + offset, GetClipMember(Clip(kBg + ".bgcamera"), "_x"));
+    EXPECT_FLOAT_EQ(open + offset, GetClipMember(Clip(kSet + ".bgopen01"), "_x"));
 }
 
 // The count-down shows whole seconds of the 30 s wait, 0 for the last one, and stops below -999 ms.

@@ -310,7 +310,8 @@ const KitText kEnglishTexts[] = {
     {1187, "Bought!"},
     {768, "The coupon %s was used."},
     {769, "The coupon %s could not be used."},
-    // The bag: what an item is to the viewed fish, its actions and their confirmations, its expiry.
+    // The bag: what an item is to the viewed fish, its actions and their confirmations, its expiry;
+    // the notice of a full bag.
     {228, "Take off"},
     {229, "Equip"},
     {230, "Worn"},
@@ -323,6 +324,7 @@ const KitText kEnglishTexts[] = {
     {248, "This item is worn. Delete it anyway?"},
     {250, "Price"},
     {251, "With the coupon"},
+    {673, "Your bag is full: delete an item to make room."},
     {1154, "Give"},
     // The fish tab: breaking fish for pearls, and the lock that keeps a fish from it.
     {2019, "Break %d fish for %s?"},

@@ -84,12 +84,12 @@ std::vector<int64_t> DoneTutorials(const Scenario& s)
 
 LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t seat, int32_t team, int32_t keys,
                          int32_t vip, int32_t capacity, int32_t capacityMax, int32_t visit = 0,
-                         const std::vector<int64_t>& doneTutorials = {})
+                         int32_t bagCapacity = 400, const std::vector<int64_t>& doneTutorials = {})
 {
     LobbyBody b;
     b.UserId(userId).I32(level).I32(0).I32(seat).I32(team);
     b.I32(capacity).I32(capacityMax).I32(0);
-    b.I32(keys).I32(0).I32(vip).I32(400).I32(0);
+    b.I32(keys).I32(0).I32(vip).I32(bagCapacity).I32(0);
     b.I32(0).I32(0).I32(visit).U32(0).U32(0).I32(0); // special items, visit setting, lotto pair, online time
     // Saved values: list 0 holds the tutorials done; no pairs, the closing value.
     if (doneTutorials.empty()) {
@@ -435,7 +435,7 @@ void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vec
                                 int32_t(s.Number("account.keys")),
                                 int32_t(s.Number("account.vip")), int32_t(s.Number("account.capacity")),
                                 int32_t(s.Number("account.capacity_max")), int32_t(s.Number("account.visit")),
-                                DoneTutorials(s)));
+                                int32_t(s.Number("account.bag_capacity")), DoneTutorials(s)));
     if (s.Number("account.vip") >= 0)
         out.push_back(VipRecord(s));
 }

@@ -124,6 +124,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"account.vip", "-1"},
     {"account.capacity", "6"},
     {"account.capacity_max", "20"},
+    // The number of items the account's bag holds.
+    {"account.bag_capacity", "400"},
     // Who may visit the account's aquarium (0 to 2), as the record brings it.
     {"account.visit", "0"},
     {"account.contests", "1"},

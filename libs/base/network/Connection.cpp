@@ -16,36 +16,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace {
-// Completed packets queued a handful at a time: one taking of the queue's lock each, not one
-// per packet. Whatever is held goes to the session when the batch ends, however it ends.
-class RecvBatch {
-public:
-    explicit RecvBatch(net::Session& s) : m_session(s) {}
-    ~RecvBatch() { Flush(); }
-    RecvBatch(const RecvBatch&) = delete;
-    RecvBatch& operator=(const RecvBatch&) = delete;
-
-    void Add(INetPacket* p)
-    {
-        m_items[m_count++] = p;
-        if (m_count == std::size(m_items))
-            Flush();
-    }
-
-private:
-    void Flush()
-    {
-        m_session.QueueRecvPackets(m_items, m_count);
-        m_count = 0;
-    }
-
-    net::Session& m_session;
-    INetPacket* m_items[32];
-    unsigned m_count = 0;
-};
-} // namespace
-
 std::atomic<int> ConnectionBase::s_total_cnt{0};
 unsigned int Connecter::s_connectTimeoutMs = 10000;
 
@@ -78,8 +48,15 @@ void ConnectionBase::FreeBuffers()
     _recv_buf_ex = nullptr;
     delete[] m_headerArea;
     m_headerArea = nullptr;
-    if (m_assembling)
-        INetPacket::Free(m_assembling);
+    ResetFrames();
+}
+
+void ConnectionBase::ResetFrames()
+{
+    if (m_frames)
+        INetPacket::Free(m_frames);
+    m_framed = 0;
+    m_continued = 0;
 }
 
 bool ConnectionBase::IsConnectedTo(const char* host, unsigned short port) const
@@ -109,13 +86,10 @@ int ConnectionBase::Connect2Server(const char* host, unsigned short port, CONNEC
     if (m_lock.TryLock(10)) {
         delete _recv_buf_ex;
         _recv_buf_ex = nullptr;
-        if (m_assembling)
-            INetPacket::Free(m_assembling);
+        ResetFrames();
         m_lock.WriteUnlock();
     }
     m_headerGot = 0;
-    m_headerMissing = 4;
-    m_bodyMissing = 0;
     return Connecter(nullptr, 0).Connect(this, host, port, send, recv) ? 0 : -1;
 }
 
@@ -253,11 +227,10 @@ void ConnectionBase::OnRead()
     if (_recv_buf_ex) {
         if (net::Session* s = m_session) {
             PacketBatch pooled;
-            RecvBatch batch(*s);
             // Every packet this read completes carries the same time: one clock read, not one each.
             const uint32_t now = OS::GetTimeMS();
-            while (INetPacket* p = _ReadPacketFromBuffer(now))
-                batch.Add(p);
+            while (INetPacket* block = _ReadFramesFromBuffer(now))
+                s->QueueRecvPacket(block);
         }
         if (_recv_buf_ex->IsBroken())
             ProtocolError(_recv_buf_ex->BrokenReason());
@@ -326,53 +299,77 @@ bool ConnectionBase::_WritePacketToBuffer(const INetPacket& packet)
     return true;
 }
 
-INetPacket* ConnectionBase::_ReadPacketFromBuffer() { return _ReadPacketFromBuffer(OS::GetTimeMS()); }
-
-INetPacket* ConnectionBase::_ReadPacketFromBuffer(uint32_t now)
+INetPacket* ConnectionBase::_ReadFramesFromBuffer(uint32_t now)
 {
     RecvBuffer* rb = _recv_buf_ex;
-    if (!rb || m_protocolError)
+    if (!rb)
         return nullptr;
-    for (;;) {
-        if (!m_assembling || m_bodyMissing == 0) {
-            unsigned got = rb->ReadAndRemove(reinterpret_cast<char*>(m_frameHeader) + (4 - m_headerMissing),
-                                             m_headerMissing);
-            m_headerMissing -= got;
-            if (m_headerMissing)
-                return nullptr;
-            m_headerMissing = 4;
-            uint16_t len, op;
-            std::memcpy(&len, m_frameHeader, 2);
-            std::memcpy(&op, m_frameHeader + 2, 2);
-            if (len < 4) {
-                ProtocolError("frame length below 4");
-                return nullptr;
-            }
-            m_bodyMissing = len - 4u;
-            if (m_assembling) {
-                if (m_assembling->Size() + m_bodyMissing > kMaxPacketBody) {
-                    ProtocolError("continued packet too large");
-                    return nullptr;
-                }
-                m_assembling->SetOpcode(op);
-            } else {
-                m_assembling = NEW_NETPACKET(m_bodyMissing * (op == 0 ? 2u : 1u), op, now);
-            }
+    // Fill the block from the buffer until it is full or the buffer is empty.
+    while (!m_protocolError) {
+        if (!m_frames) {
+            m_frames = NEW_NETPACKET(kFrameBlockBytes, 0, now);
+            m_frames->MarkFrameBlock();
         }
-        if (m_bodyMissing) {
-            char* p = reinterpret_cast<char*>(m_assembling->PrepareWrite(m_bodyMissing));
-            unsigned got = rb->ReadAndRemove(p, m_bodyMissing);
-            m_assembling->CommitWrite(got);
-            m_bodyMissing -= got;
-            if (m_bodyMissing)
-                return nullptr;
-        }
-        if (m_assembling->GetOpcode() == 0)
-            continue;
-        INetPacket* done = m_assembling;
-        m_assembling = nullptr;
-        return done;
+        // A frame is at most 0xFFFF bytes: a full block always holds a whole one to hand on.
+        const uint32_t room = kFrameBlockBytes - m_frames->Size();
+        if (room == 0)
+            break;
+        char* p = reinterpret_cast<char*>(m_frames->PrepareWrite(room));
+        const unsigned got = rb->ReadAndRemove(p, room);
+        m_frames->CommitWrite(got);
+        // After a protocol error only the whole frames before it still go on.
+        if (!WalkFrames() || got < room)
+            break;
     }
+    if (m_framed == 0)
+        return nullptr;
+    INetPacket* block = m_frames;
+    const uint32_t rest = block->Size() - m_framed;
+    if (m_framed <= kFrameBlockCopy) {
+        // A few frames travel in a block of their own size; the big one stays for the next read.
+        block = NEW_NETPACKET(m_framed, 0, now);
+        block->MarkFrameBlock();
+        block->Append(m_frames->Data(), m_framed);
+        std::memmove(m_frames->Data(), m_frames->Data() + m_framed, rest);
+        m_frames->SetSize(rest);
+    } else {
+        // The big block goes; the partial frame at its end starts the next one.
+        m_frames = nullptr;
+        if (rest) {
+            m_frames = NEW_NETPACKET(kFrameBlockBytes, 0, now);
+            m_frames->MarkFrameBlock();
+            m_frames->Append(block->Data() + m_framed, rest);
+        }
+        block->SetSize(m_framed);
+    }
+    m_framed = 0;
+    block->SetCreateTime(now);
+    return block;
+}
+
+bool ConnectionBase::WalkFrames()
+{
+    const uint8_t* data = m_frames->Data();
+    const uint32_t size = m_frames->Size();
+    while (size - m_framed >= 4) {
+        uint16_t len, op;
+        std::memcpy(&len, data + m_framed, 2);
+        std::memcpy(&op, data + m_framed + 2, 2);
+        if (len < 4) {
+            ProtocolError("frame length below 4");
+            return false;
+        }
+        if (len > size - m_framed)
+            break;
+        // Continuation frames (code 0) add up to one packet, ended by a frame with its code.
+        if (m_continued + (len - 4u) > kMaxPacketBody) {
+            ProtocolError("continued packet too large");
+            return false;
+        }
+        m_continued = op == 0 ? m_continued + (len - 4u) : 0;
+        m_framed += len;
+    }
+    return true;
 }
 
 bool ConnectionBase::HasPendingSend()

@@ -59,9 +59,10 @@ public:
     void OnRead();
 
     bool _WritePacketToBuffer(const INetPacket& packet);
-    INetPacket* _ReadPacketFromBuffer();
-    // The same, stamping a completed packet with `now`.
-    INetPacket* _ReadPacketFromBuffer(uint32_t now);
+    // Decodes what the receive buffer holds and returns the whole frames among it as one frame
+    // block stamped with `now` (null when none is complete yet); a partial frame waits for its
+    // rest. The session cuts the block into packets on its own thread.
+    INetPacket* _ReadFramesFromBuffer(uint32_t now);
 
     // Drops queued output.
     void ClearSendBuffer();
@@ -120,10 +121,17 @@ protected:
     char* m_headerArea = nullptr;
     unsigned int m_headerGot = 0;
 
-    uint8_t m_frameHeader[4] = {};
-    unsigned int m_headerMissing = 4;
-    INetPacket* m_assembling = nullptr;
-    uint32_t m_bodyMissing = 0;
+    // Frame blocks: bytes decoded and not handed on yet, of which the first m_framed are whole
+    // frames; the bodies of the continuation frames of the packet under way so far.
+    static constexpr unsigned kFrameBlockBytes = 65536;
+    // A smaller run of frames goes on in a block of its own size, keeping the big one.
+    static constexpr unsigned kFrameBlockCopy = 16384;
+    void ResetFrames();
+    // Checks the frames that arrived since the last call; false on a protocol error.
+    bool WalkFrames();
+    INetPacket* m_frames = nullptr;
+    uint32_t m_framed = 0;
+    uint32_t m_continued = 0;
 
     std::atomic<bool> m_headSent{false};
     std::atomic<bool> m_peerHead{false};

@@ -79,9 +79,23 @@ public:
     uint16_t GetOpcode() const { return m_opcode; }
     void SetOpcode(uint16_t op) { m_opcode = op; }
     uint32_t GetCreateTime() const { return m_createTime; }
+    void SetCreateTime(uint32_t t) { m_createTime = t; }
 
     // Inline bytes of the concrete class (its size class).
     virtual unsigned InlineSize() const = 0;
+
+    // A run of whole received frames (length, code, body each) that the network worker hands to
+    // the session in one piece; the session cuts it into its packets on its own thread.
+    bool IsFrameBlock() const { return m_frameBlock; }
+    void MarkFrameBlock() { m_frameBlock = true; }
+    // Empties the packet, keeping its storage, for the next message of the given code and time.
+    void Refill(uint16_t opcode, uint32_t createTime)
+    {
+        Reset();
+        m_writeFailed = false;
+        m_opcode = opcode;
+        m_createTime = createTime;
+    }
 
     // Deletes the packet (back into its class's pool) and clears the pointer.
     static void Free(INetPacket*& packet);
@@ -90,6 +104,7 @@ public:
 
 private:
     uint16_t m_opcode;
+    bool m_frameBlock = false;
     uint32_t m_createTime;
 };
 

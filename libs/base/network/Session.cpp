@@ -6,6 +6,7 @@
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
+#include <cstring>
 #include <exception>
 
 void LogCutOffMessage(const INetPacket& packet)
@@ -16,7 +17,12 @@ void LogCutOffMessage(const INetPacket& packet)
 
 NetPacketProcessor::NetPacketProcessor() : m_lastRecvTime(OS::GetTimeMS()) {}
 
-NetPacketProcessor::~NetPacketProcessor() { ClearRecvPacket(); }
+NetPacketProcessor::~NetPacketProcessor()
+{
+    ClearRecvPacket();
+    if (m_recycled)
+        INetPacket::Free(m_recycled);
+}
 
 SessionHandlerMap& NetPacketProcessor::GetHandler()
 {
@@ -61,22 +67,93 @@ void NetPacketProcessor::ClearRecvPacket()
 {
     while (m_takenAt < m_takenCount)
         INetPacket::Free(m_taken[m_takenAt++]);
+    if (m_block)
+        INetPacket::Free(m_block);
+    if (m_joining)
+        INetPacket::Free(m_joining);
     m_recvQueue.Clear();
 }
 
 INetPacket* NetPacketProcessor::NextRecvPacket()
 {
-    if (m_takenAt == m_takenCount) {
-        m_takenAt = 0;
-        m_takenCount = m_recvQueue.PopMany(m_taken, kRecvTake);
-        if (m_takenCount == 0)
-            return nullptr;
+    for (;;) {
+        if (m_block) {
+            if (INetPacket* packet = NextFromBlock())
+                return packet;
+            INetPacket::Free(m_block);
+        }
+        if (m_takenAt == m_takenCount) {
+            m_takenAt = 0;
+            m_takenCount = m_recvQueue.PopMany(m_taken, kRecvTake);
+            if (m_takenCount == 0)
+                return nullptr;
+        }
+        INetPacket* packet = m_taken[m_takenAt++];
+        // The next item was written on the network worker: start moving its first line here while
+        // this one is handled, so that reading its code does not wait for it.
+        if (m_takenAt < m_takenCount)
+            __builtin_prefetch(m_taken[m_takenAt]);
+        if (!packet->IsFrameBlock())
+            return packet;
+        m_block = packet;
+        m_blockPos = 0;
     }
-    INetPacket* packet = m_taken[m_takenAt++];
-    // The next packet was written on the network worker: start moving its first line here while
-    // this one is handled, so that reading its code does not wait for it.
-    if (m_takenAt < m_takenCount)
-        __builtin_prefetch(m_taken[m_takenAt]);
+}
+
+namespace {
+// The recycled packet starts small and keeps whatever it grew to for a longer body.
+constexpr unsigned kRecycledBytes = 1024;
+} // namespace
+
+INetPacket* NetPacketProcessor::NextFromBlock()
+{
+    const uint8_t* data = m_block->Data();
+    const uint32_t size = m_block->Size();
+    while (size - m_blockPos >= 4) {
+        uint16_t len, op;
+        std::memcpy(&len, data + m_blockPos, 2);
+        std::memcpy(&op, data + m_blockPos + 2, 2);
+        // The worker hands on whole, checked frames only; anything else ends the block.
+        if (len < 4 || len > size - m_blockPos)
+            break;
+        const uint8_t* body = data + m_blockPos + 4;
+        const uint32_t n = len - 4u;
+        m_blockPos += len;
+        if (op == 0 || m_joining) {
+            if (!m_joining)
+                m_joining = NEW_NETPACKET(n * 2, 0, m_block->GetCreateTime());
+            m_joining->Append(body, n);
+            if (op == 0)
+                continue;
+            m_joining->SetOpcode(op);
+            INetPacket* done = m_joining;
+            m_joining = nullptr;
+            return done;
+        }
+        if (!m_recycled)
+            m_recycled = NEW_NETPACKET(kRecycledBytes, op, 0);
+        m_recycled->Refill(op, m_block->GetCreateTime());
+        m_recycled->Append(body, n);
+        return m_recycled;
+    }
+    return nullptr;
+}
+
+void NetPacketProcessor::Dispose(INetPacket*& packet)
+{
+    if (packet == m_recycled)
+        packet = nullptr;
+    else
+        INetPacket::Free(packet);
+}
+
+INetPacket* NetPacketProcessor::TakeRecvPacket()
+{
+    INetPacket* packet = NextRecvPacket();
+    while (!packet && m_recvQueue.Swap() > 0)
+        packet = NextRecvPacket();
+    if (packet && packet == m_recycled)
+        m_recycled = nullptr;
     return packet;
 }
 
@@ -85,52 +162,55 @@ int NetPacketProcessor::Update()
     if (IsActive() != 1)
         return 0;
     // Packets taken earlier and not handled (an exception ended that frame) come first.
-    if (m_takenAt == m_takenCount && m_recvQueue.Swap() <= 0)
+    if (m_takenAt == m_takenCount && !m_block && m_recvQueue.Swap() <= 0)
         return 0;
     // The packets this frame frees reach their pools and the shared counters a stash at a time.
     PacketBatch pooled;
     int count = 0;
     INetPacket* packet = nullptr;
-    while (IsActive() == 1 && (packet = NextRecvPacket()) != nullptr) {
+    while (count < int(kRecvTake) && IsActive() == 1 && (packet = NextRecvPacket()) != nullptr) {
         unsigned op = packet->GetOpcode();
         int r;
         try {
             r = HandlePacket(*packet);
         } catch (const BufferException&) {
             LOG_W("NetPacketProcessor::Update(): BufferException, opcode (0x%.4X)", op);
-            INetPacket::Free(packet);
+            Dispose(packet);
             return -1;
         } catch (const GException&) {
             LOG_W("NetPacketProcessor::Update(): GException, opcode (0x%.4X)", op);
-            INetPacket::Free(packet);
+            Dispose(packet);
             return -1;
         } catch (...) {
             LOG_W("NetPacketProcessor::Update(): unknown exception, opcode (0x%.4X)", op);
-            INetPacket::Free(packet);
+            Dispose(packet);
             return -1;
         }
         ++count;
         switch (r) {
         case HANDLE_KEEP_PACKET:
+            // The handler owns it now, the recycled one included.
+            if (packet == m_recycled)
+                m_recycled = nullptr;
             packet = nullptr;
             break;
         case HANDLE_KILL_SESSION:
             LOG_W("NetPacketProcessor::Update, Fatal error occurred when processing opcode[%d], the session has been "
                   "removed",
                   static_cast<int>(op));
-            INetPacket::Free(packet);
+            Dispose(packet);
             Kill();
             return -1;
         case HANDLE_WARNING:
             LOG_N("NetPacketProcessor::Update, Handle Opcode[0x%.4X] Warning!", op);
-            INetPacket::Free(packet);
+            Dispose(packet);
             break;
         case HANDLE_ERROR:
             LOG_W("NetPacketProcessor::Update, Handle Opcode[0x%.4X] Error!", op);
-            INetPacket::Free(packet);
+            Dispose(packet);
             break;
         default:
-            INetPacket::Free(packet);
+            Dispose(packet);
             break;
         }
     }

@@ -110,18 +110,34 @@ public:
     static void ClearHandlers(SessionHandlerMap& table);
 
 protected:
+    // The next received packet, handed to the caller (dispatching thread); null when nothing
+    // waits.
+    INetPacket* TakeRecvPacket();
+
     std::atomic<uint32_t> m_lastRecvTime;
     RecvQueue m_recvQueue;
 
 private:
     static constexpr unsigned kRecvTake = 32;
-    // The next packet to handle: from those taken out of the queue at once, then the queue's
-    // read buffer; null when both are empty.
+    // The next packet to handle: the next frame of the block being cut, then those taken out of
+    // the queue at once, then the queue's read buffer; null when all are empty.
     INetPacket* NextRecvPacket();
+    // The next packet of the frame block being cut; null at its end.
+    INetPacket* NextFromBlock();
+    // A handled packet: the recycled one stays for the next frame, any other is freed.
+    void Dispose(INetPacket*& packet);
 
     INetPacket* m_taken[kRecvTake] = {};
     unsigned m_takenAt = 0;
     unsigned m_takenCount = 0;
+    // The frame block being cut into packets and the offset of its next frame.
+    INetPacket* m_block = nullptr;
+    uint32_t m_blockPos = 0;
+    // Frames are copied into this one packet, again and again while it stays warm in this
+    // thread's cache, unless a handler keeps it.
+    INetPacket* m_recycled = nullptr;
+    // The packet that continuation frames are joined into.
+    INetPacket* m_joining = nullptr;
 };
 
 namespace net {

@@ -57,7 +57,7 @@ uint32_t FittingCount(INetPacket& p, uint32_t width, const char* what)
 struct AccountFields {
     _UserId id;
     int32_t level = 0, value2 = 0, value3 = 0, value4 = 0, capacity = 0, capacityMax = 0, unused = 0;
-    int32_t keys = 0, value9 = 0, vip = -1, value11 = 400, value12 = 0;
+    int32_t keys = 0, value9 = 0, vip = -1, bagCapacity = 400, value12 = 0;
 };
 
 void ReadAccountSpecialItems(INetPacket& p, GameRoomUser& member, Game* game, bool local)
@@ -163,7 +163,7 @@ void CGameSession::HandleAccountInfo(INetPacket& p)
     f.keys = OptionalField<int32_t>(p, 0);
     f.value9 = OptionalField<int32_t>(p, 0);
     f.vip = OptionalField<int32_t>(p, -1);
-    f.value11 = OptionalField<int32_t>(p, 400);
+    f.bagCapacity = OptionalField<int32_t>(p, 400);
     f.value12 = OptionalField<int32_t>(p, 0);
     g_aquarium_capacity_max_num = f.capacityMax;
 
@@ -205,7 +205,7 @@ void CGameSession::HandleAccountInfo(INetPacket& p)
     }
     if (game && local) {
         game->m_aquariumCapacity = f.capacity;
-        game->m_accountValue11 = f.value11;
+        game->m_bagCapacity = f.bagCapacity;
     }
     if (DlgWaiting* waiting = sessionui::WaitingRoom())
         waiting->RefreshWaitingRoom();

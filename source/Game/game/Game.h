@@ -432,7 +432,6 @@ public:
     _UserId m_vipOwner;
     int32_t m_vipConfirmed = -1;
     int32_t m_aquariumCapacity = 0;
-    int32_t m_accountValue11 = 400;
     uint32_t m_waitLotto[2] = {};
     void SetWaitLottoId(unsigned a, unsigned b)
     {
@@ -616,7 +615,8 @@ public:
     void rechargeAndroidKqv();
     void chinaUnionPayCallBack(void* button);
     bool IsCurUserId(const _UserId& id) const;
-    int32_t m_bagCapacity = 0;
+    // The number of items the bag holds: the local account's record says, 400 until it has.
+    int32_t m_bagCapacity = 400;
     std::string m_vipTipText2;
     bool m_bUseVipBox = false;
 

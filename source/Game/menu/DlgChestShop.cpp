@@ -585,6 +585,8 @@ void DlgChestShop::Show(bool show)
 void DlgChestShop::SetupDisplayInfo()
 {
     if (m_isShopFace) {
+        if (Game* game = Game::getInstance())
+            game->CheckBagCapacity();
         _InitText();
         if (m_menuBar)
             m_menuBar->ShowMoneyRes(true, true, false, false);
@@ -614,6 +616,9 @@ void DlgChestShop::SetupDisplayInfo()
             m_menuBar->ShowMoneyRes(false, false, false, true);
             m_menuBar->RefreshPearlCount(false);
         }
+        // The tab opens on its first fish.
+        if (m_selectedBagIndex < 0)
+            ClickEquipments(0);
         StopClipOnFrame(m_chBuyBtn, 2);
         SetClipVisible(m_chBuyBtn, true);
         SetClipVisible(m_chGiftBtn, true);

@@ -357,6 +357,8 @@ bool DlgGameResult::Init()
     m_contestGold = 0;
     m_contestRewards.clear();
     g_bRefreshExpValue = false;
+    RegisterChNewPos(FindUnder("bgcamera"), ADJUST_TOP_RIGHT);
+    RegisterChNewPos(FindUnder("bgopen01"), ADJUST_TOP_RIGHT);
     ResultSetShown(FindUnder("bgblue"), false);
     ResultSetShown(FindUnder("bgtop"), false);
     ShowScoreLabels(false);

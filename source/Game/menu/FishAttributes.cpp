@@ -103,6 +103,7 @@ void DlgAfterSelectFish::GetSkillExtended(int (&flat)[kAttributes], int (&second
     SpellPrototype skill;
     if (FishMarriageSkill(skill))
         AddFishSkill(skill, flat, second);
+    // The bag's items add nothing: no column of an item row names the spells they would carry.
 }
 
 void DlgAfterSelectFish::GetFishTotalAttribute(unsigned fish, int (&total)[kAttributes])

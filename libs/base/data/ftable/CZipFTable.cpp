@@ -52,6 +52,13 @@ void CZipFTable::FileWrite(const void*, unsigned long, unsigned long)
     REEF_FATAL("tables in the archive cannot be written");
 }
 
+const uint8_t* CZipFTable::FileData(unsigned long size)
+{
+    // A disk file is read: into warm memory that costs less than mapping and unmapping it.
+    if (!m_file || size == 0 || size != (unsigned long)m_file->getSize() || !m_file->isAllInMemory()) return nullptr;
+    return static_cast<const uint8_t*>(m_file->getBuffer(nullptr));
+}
+
 bool CZipFTable::FileClose()
 {
     if (m_file) {

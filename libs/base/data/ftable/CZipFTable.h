@@ -25,6 +25,8 @@ public:
     bool FileClose() override;
     bool IsFileOpen() const override { return m_file != nullptr; }
     unsigned long FileRead(void* buffer, unsigned long offset, unsigned long length) const override;
+    // A file held in memory, as it is.
+    const uint8_t* FileData(unsigned long size) override;
     void FileWrite(const void* data, unsigned long offset, unsigned long length) override;
 
     // Prefix of disk table paths; stays empty.

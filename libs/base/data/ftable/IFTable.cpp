@@ -36,7 +36,8 @@ void IFTable::Forget()
 
 void IFTable::ReleaseImage()
 {
-    m_image.reset();
+    m_image = nullptr;
+    m_copy.reset();
     m_imageSize = 0;
 }
 
@@ -50,10 +51,14 @@ bool IFTable::OpenFile(const char* name)
     if (size == 0) return false;
     if (size > kMaxFileSize) return Fail("file too large");
     if (size < kHeaderSize) return Fail("file shorter than its header");
-    m_image = std::make_unique_for_overwrite<uint8_t[]>(size);
     m_imageSize = size;
-    if (FileRead(m_image.get(), 0, size) != size) return Fail("short read");
-    std::memcpy(m_header, m_image.get(), kHeaderSize);
+    m_image = FileData(size);
+    if (!m_image) {
+        m_copy = std::make_unique_for_overwrite<uint8_t[]>(size);
+        if (FileRead(m_copy.get(), 0, size) != size) return Fail("short read");
+        m_image = m_copy.get();
+    }
+    std::memcpy(m_header, m_image, kHeaderSize);
 
     uint64_t n = GetRecordCount();
     uint64_t formatLength = GetFormatLength();
@@ -72,7 +77,7 @@ bool IFTable::OpenFile(const char* name)
     ReadFormat();
     m_ids.assign(size_t(n), 0);
     for (size_t k = 0; k < n; ++k) {
-        const uint8_t* p = m_image.get() + indexOffset + k * 4;
+        const uint8_t* p = m_image + indexOffset + k * 4;
         m_ids[k] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
     return true;
@@ -84,7 +89,7 @@ bool IFTable::ReadFormat()
     size_t len = GetFormatLength();
     m_format.clear();
     if (at + len + 1 > m_imageSize) return true;
-    const char* p = reinterpret_cast<const char*>(m_image.get() + at);
+    const char* p = reinterpret_cast<const char*>(m_image + at);
     m_format.assign(p, strnlen(p, len));
     return true;
 }
@@ -108,11 +113,11 @@ const uint8_t* IFTable::Record(unsigned sn) const
     if (sn >= m_ids.size()) return nullptr;
     uint64_t at = uint64_t(HeaderField(28)) + uint64_t(sn) * GetRecordSize();
     if (at + GetRecordSize() > m_imageSize) return nullptr;
-    return m_image.get() + at;
+    return m_image + at;
 }
 
 const uint8_t* IFTable::Records() const
 {
     if (!IsFileOpen() || m_imageSize == 0 || GetRecordCount() == 0) return nullptr;
-    return m_image.get() + HeaderField(28);
+    return m_image + HeaderField(28);
 }

@@ -39,6 +39,9 @@ public:
     virtual bool FileClose() = 0;
     virtual bool IsFileOpen() const = 0;
     virtual unsigned long FileRead(void* buffer, unsigned long offset, unsigned long length) const = 0;
+    // The opened file's `size` bytes where they can be reached without a copy (a file held in
+    // memory), valid until FileClose; null when they cannot (they are read instead).
+    virtual const uint8_t* FileData(unsigned long size) { (void)size; return nullptr; }
     virtual void FileWrite(const void* data, unsigned long offset, unsigned long length) = 0;
 
     // Opens the file and reads header, format string and id index. Every count and offset of the
@@ -54,7 +57,7 @@ public:
         if (uint64_t(offset) + length > m_fileSize) return false;
         if (length == 0) return true;
         if (uint64_t(offset) + length > m_imageSize) return false;
-        const char* p = reinterpret_cast<const char*>(m_image.get() + offset);
+        const char* p = reinterpret_cast<const char*>(m_image + offset);
         const size_t room = m_imageSize - offset;
         const size_t n = TextLength(p, length, room);
         if (!out.empty()) {
@@ -148,9 +151,11 @@ private:
     std::vector<uint32_t> m_ids;
     std::string m_format;
     std::string m_name;
-    // The whole file while open; left uninitialised before the read fills it.
-    std::unique_ptr<uint8_t[]> m_image;
+    // The whole file while open: the file's own bytes, or m_copy when they had to be read.
+    const uint8_t* m_image = nullptr;
     size_t m_imageSize = 0;
+    // Left uninitialised before the read fills it.
+    std::unique_ptr<uint8_t[]> m_copy;
 };
 
 namespace ftable {
