@@ -232,9 +232,10 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip(kModesBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
+    // The server's time limit runs on the clock, not on frames: quick frames need many of them.
     std::string screens;
-    WalkRoadEachFrame(run, road, 4000, screens, 60);
-    ASSERT_EQ(run.RunClient(4000), 0);
+    WalkRoadEachFrame(run, road, 6000, screens, 60);
+    ASSERT_EQ(run.RunClient(6000), 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
                              << AllLines(run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
@@ -321,12 +322,14 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
+    // The server's time limit and the results' wait run on the clock, not on frames: quick frames
+    // need many of them.
     std::string screens;
-    WalkRoadEachFrame(run, road, 4000, screens, 60);
+    WalkRoadEachFrame(run, road, 9000, screens, 60);
     // The results stay up 20 s instead of 30: the road is the same, only shorter.
     const int resultWait = _default_result_wait_time;
     _default_result_wait_time = 20000;
-    const int status = run.RunClient(4000);
+    const int status = run.RunClient(9000);
     _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
