@@ -308,7 +308,9 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
              return waiting && waiting->IsShow() && NoWait() && ShownLobbyClip("LGM.waitgame.btnready01");
          },
          [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, "road_team_room"},
-        {"match", &Playing, nullptr, "road_team_match", SteerToTheCoin()},
+        // No frame here: the team match's opening banner stays up for a time on the clock, so how many
+        // frames still show it depends on the machine's speed.
+        {"match", &Playing, nullptr, "", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         // The team's podium, which offers to share its picture: the box's other button declines.
         {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
