@@ -27,7 +27,6 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/UIWaitMgr.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
@@ -47,22 +46,10 @@ using testkit::RoadStop;
 
 namespace playroad_e2e {
 
-// The clip and every clip above it are shown.
-bool Seen(const fplayer::character* ch)
-{
-    if (!ch)
-        return false;
-    for (const fplayer::character* c = ch; c; c = c->get_parent())
-        if (!c->m_visible)
-            return false;
-    return true;
-}
-
-bool NoWait()
-{
-    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-    return !waits || !waits->IsWaiting();
-}
+using testkit::ClipShown;
+using testkit::NoServerWait;
+using testkit::ShownLobbyClip;
+using testkit::ShownMatchClip;
 
 DlgAquarium* Home()
 {
@@ -74,7 +61,7 @@ bool AtHome()
     DlgAquarium* home = Home();
     Aquarium* tank = Aquarium::s_instance.get();
     CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    return home && home->IsShow() && NoWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
+    return home && home->IsShow() && NoServerWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
            !menu->IsWindowAnimPlaying();
 }
 
@@ -85,25 +72,13 @@ fplayer::character* PlayButton()
     if (!menu || menu->GetButtons().empty())
         return nullptr;
     fplayer::character* play = menu->GetButtons()[0].btn;
-    return Seen(play) ? play : nullptr;
+    return ClipShown(play) ? play : nullptr;
 }
 
 PlayGround* Ground()
 {
     ObjectServer* server = ObjectServer::s_instance.get();
     return server ? server->GetPlayGround() : nullptr;
-}
-
-fplayer::character* ShownLobbyClip(const std::string& path)
-{
-    fplayer::character* clip = testkit::LobbyClip(path);
-    return Seen(clip) ? clip : nullptr;
-}
-
-fplayer::character* ShownMatchClip(const char* path)
-{
-    fplayer::character* clip = testkit::MatchClip(path);
-    return Seen(clip) ? clip : nullptr;
 }
 
 bool PodiumShown()
@@ -120,7 +95,7 @@ constexpr unsigned kSettingsSlot = 23;
 bool RoomShown()
 {
     auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
-    return waiting && waiting->IsShow() && NoWait();
+    return waiting && waiting->IsShow() && NoServerWait();
 }
 
 const char* const kModesBack = "LGM.modelchoosemode01.btnback";
@@ -128,7 +103,7 @@ const char* const kModesBack = "LGM.modelchoosemode01.btnback";
 bool ModesShown()
 {
     auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
-    return modes && modes->IsShow() && NoWait();
+    return modes && modes->IsShow() && NoServerWait();
 }
 
 std::string AllLines(const std::vector<std::string>& lines)
@@ -213,13 +188,13 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
         {"story tab",
          [&] {
              auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
-             return modes && modes->IsShow() && NoWait() && ShownLobbyClip(stage);
+             return modes && modes->IsShow() && NoServerWait() && ShownLobbyClip(stage);
          },
          [&] { return ShownLobbyClip(stage); }, "road_story_tab"},
         {"level card",
          [] {
              auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
-             return card && card->IsShow() && NoWait();
+             return card && card->IsShow() && NoServerWait();
          },
          [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
         {"match", &Playing, nullptr, "road_story_match", SteerToTheCoin()},
@@ -252,7 +227,7 @@ fplayer::character* GamesButton()
     if (!menu || menu->GetButtons().size() < 2)
         return nullptr;
     fplayer::character* games = menu->GetButtons()[1].btn;
-    return Seen(games) ? games : nullptr;
+    return ClipShown(games) ? games : nullptr;
 }
 
 // The submenu's button of the entry with that id, once it shows.
@@ -265,7 +240,7 @@ fplayer::character* SubmenuButton(int id)
     for (int i = 0; i < DlgSubmenu::kSlots; ++i) {
         const st_item& slot = submenu->GetSlot(i);
         if (slot.dataIndex >= 0 && size_t(slot.dataIndex) < entries.size() && entries[size_t(slot.dataIndex)].id == id &&
-            Seen(slot.btn))
+            ClipShown(slot.btn))
             return slot.btn;
     }
     return nullptr;
@@ -277,7 +252,7 @@ fplayer::character* ModeBall(int slot)
     if (!modes || !modes->IsShow())
         return nullptr;
     fplayer::character* ball = modes->GetBall(slot).btnMode;
-    return Seen(ball) ? ball : nullptr;
+    return ClipShown(ball) ? ball : nullptr;
 }
 
 // The settlement once it has counted the match's earnings up and shows its buttons.
@@ -299,13 +274,13 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
         {"home", &AtHome, &GamesButton, ""},
-        {"games", [] { return NoWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); },
+        {"games", [] { return NoServerWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); },
          "road_games"},
-        {"team tab", [] { return NoWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
+        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
         {"room",
          [] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
-             return waiting && waiting->IsShow() && NoWait() && ShownLobbyClip("LGM.waitgame.btnready01");
+             return waiting && waiting->IsShow() && NoServerWait() && ShownLobbyClip("LGM.waitgame.btnready01");
          },
          [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, "road_team_room"},
         // No frame here: the team match's opening banner stays up for a time on the clock, so how many
@@ -350,7 +325,7 @@ fplayer::character* MenuButton(size_t index)
     if (!menu || menu->GetButtons().size() <= index)
         return nullptr;
     fplayer::character* button = menu->GetButtons()[index].btn;
-    return Seen(button) ? button : nullptr;
+    return ClipShown(button) ? button : nullptr;
 }
 
 // A screen the home screen's menu opens, and the way back its screen offers.
@@ -393,7 +368,7 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
             return AtHome();
         };
         stops.push_back({std::string("home before ") + w.name, homeAgain, [&w] { return MenuButton(w.menuButton); }, ""});
-        stops.push_back({w.name, [&w] { return ScreenShown(w.slot) && NoWait() && ShownLobbyClip(w.back); },
+        stops.push_back({w.name, [&w] { return ScreenShown(w.slot) && NoServerWait() && ShownLobbyClip(w.back); },
                          [&w] { return ShownLobbyClip(w.back); }, ""});
     }
     stops.push_back({"home at last", &AtHome, nullptr, ""});
@@ -445,7 +420,7 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
         {"level card",
          [] {
              auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
-             return card && card->IsShow() && NoWait();
+             return card && card->IsShow() && NoServerWait();
          },
          [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, ""},
         {"match", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
@@ -503,7 +478,7 @@ DlgChestShop* Shop()
 bool ShopFaceReady()
 {
     DlgChestShop* shop = Shop();
-    return shop && NoWait() && shop->m_isShopFace && !shop->InputBlocked() && !shop->m_goodsCache[1].empty() &&
+    return shop && NoServerWait() && shop->m_isShopFace && !shop->InputBlocked() && !shop->m_goodsCache[1].empty() &&
            ShownLobbyClip(testkit::ShopCell(0));
 }
 
@@ -512,7 +487,7 @@ fplayer::character* ShownConfirmation()
     auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
     fplayer::character* yes =
         box && box->IsShow() && !box->GetQueue().empty() ? box->FindChildCharacter("btnYes") : nullptr;
-    return Seen(yes) ? yes : nullptr;
+    return ClipShown(yes) ? yes : nullptr;
 }
 
 bool Bought()
@@ -526,7 +501,7 @@ bool Bought()
 bool BagListed()
 {
     DlgChestShop* shop = Shop();
-    return shop && NoWait() && !shop->m_isShopFace && !shop->InputBlocked() && shop->BagEntry(0) &&
+    return shop && NoServerWait() && !shop->m_isShopFace && !shop->InputBlocked() && shop->BagEntry(0) &&
            ShownLobbyClip(kWaysBack[2].back);
 }
 
@@ -592,7 +567,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
         {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
         {"shop", &ShopFaceReady, [] { return ShownLobbyClip(testkit::ShopCell(0)); }, "road_shop"},
-        {"goods", [] { return Shop() && NoWait() && ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); },
+        {"goods", [] { return Shop() && NoServerWait() && ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); },
          [] { return ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); }, ""},
         // One price: the shop asks at once whether to buy at it.
         {"confirmation", [] { return ShownConfirmation() != nullptr; }, &ShownConfirmation, "road_shop_buy"},
@@ -600,19 +575,19 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
         {"shop again",
          [] {
              DlgChestShop* shop = Shop();
-             return shop && NoWait() && !shop->m_purchaseSuccess->IsShow() && !shop->InputBlocked() &&
+             return shop && NoServerWait() && !shop->m_purchaseSuccess->IsShow() && !shop->InputBlocked() &&
                     ShownLobbyClip("LGM.moduleshop.btnshopchest");
          },
          [] { return ShownLobbyClip("LGM.moduleshop.btnshopchest"); }, ""},
         {"bag", &BagListed, [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
         {"home for the settings", [] { return !Shop() && AtHome(); },
          [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
-        {"settings menu", [] { return NoWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
+        {"settings menu", [] { return NoServerWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
         {"settings", [] { return Settings() && ShownLobbyClip(kMusicKnob); }, nullptr, "", DragTheMusicUp()},
         {"music up", [] { return Settings() && MusicVolume() > 99.99f; },
          [] { return ShownLobbyClip(kSettingsBack); }, "road_settings_music"},
         // The settings lead back to their menu, whose back leads home.
-        {"settings menu again", [] { return !Settings() && NoWait() && SubmenuButton(0) && ShownLobbyClip(kMenuBack); },
+        {"settings menu again", [] { return !Settings() && NoServerWait() && SubmenuButton(0) && ShownLobbyClip(kMenuBack); },
          [] { return ShownLobbyClip(kMenuBack); }, ""},
         {"home at last", [] { return !Settings() && !SubmenuButton(0) && AtHome(); }, nullptr, ""},
     });
