@@ -114,6 +114,12 @@ std::string AllLines(const std::vector<std::string>& lines)
     return out;
 }
 
+// Where a road stalled: the stops it reached, the screens shown last and what the server saw.
+std::string Stalled(const testkit::TapRoad& road, const std::string& screens, const std::vector<std::string>& server)
+{
+    return road.Walked() + "\nshown: " + screens + "\nserver:\n" + AllLines(server);
+}
+
 // Sets the run up to walk the road over its first FRAMES frames, keeping the screens shown in
 // SCREENS for the failure message; the run stops MARGIN frames after the road's last stop.
 void WalkRoadEachFrame(EndToEndRun& run, testkit::TapRoad& road, int frames, std::string& screens, uint64_t margin)
@@ -211,8 +217,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     std::string screens;
     WalkRoadEachFrame(run, road, 6000, screens, 60);
     ASSERT_EQ(run.RunClient(6000), 0);
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
-                             << AllLines(run.ServerLines());
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
@@ -309,8 +314,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     const int status = run.RunClient(9000);
     _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
-                             << AllLines(run.ServerLines());
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
@@ -376,8 +380,7 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
     std::string screens;
     WalkRoadEachFrame(run, road, 1500, screens, 0);
     ASSERT_EQ(run.RunClient(1500), 0);
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
-                             << AllLines(run.ServerLines());
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
@@ -596,7 +599,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     WalkRoadEachFrame(run, road, 3000, screens, 0);
     ASSERT_EQ(run.RunClient(3000), 0);
     const std::vector<std::string> server = run.ServerLines();
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n" << AllLines(server);
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
     EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";
