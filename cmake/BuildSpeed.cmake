@@ -1,11 +1,11 @@
 # What a build spends on itself. Developer builds keep the defaults (full debug information, the
 # compiler's linker, one unit per source file); scripts/build.sh asks for the quick forms, which CI
-# runs. Precompiled headers were measured and left out: a test unit compiled no faster with the
-# standard and GoogleTest headers precompiled, since most of its parsing is the project's own headers.
+# runs.
 set(REEF_DEBUG_INFO full CACHE STRING "Debug information of Debug builds: full, or lines (line tables only)")
 set_property(CACHE REEF_DEBUG_INFO PROPERTY STRINGS full lines)
 set(REEF_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (lld, mold, gold); empty: the compiler's own")
 option(REEF_UNITY "Unity builds: the sources of each area's library compiled in batches" OFF)
+option(REEF_PCH "Test executables parse GoogleTest and the standard headers once, precompiled" OFF)
 
 if(REEF_DEBUG_INFO STREQUAL "lines")
   # Line tables are all a sanitizer trace or a debugger's backtrace needs.
@@ -28,17 +28,23 @@ if(REEF_LINKER)
   add_link_options(-fuse-ld=${REEF_LINKER})
 endif()
 
-# reef_test_code(TARGET): TARGET is a test executable.
+# reef_test_code(TARGET): TARGET's code is a test's or the test kit's, not the product's. A fuzzer never
+# explores it, so the fuzzer build leaves it without coverage counters (a quarter of a test unit's
+# compile time there); the sanitizer build keeps AddressSanitizer on it and leaves UBSan's checks, a
+# third of a test unit's compile time, to the product's code.
 function(reef_test_code target)
-  reef_no_fuzz_coverage(${target})
-endfunction()
-
-# reef_no_fuzz_coverage(TARGET): TARGET's code (tests, the test kit) is never what a fuzzer explores, so
-# the fuzzer build leaves it without coverage counters: they cost about a quarter of a test unit's
-# compile time there and slow every test run.
-function(reef_no_fuzz_coverage target)
   if(REEF_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  if(REEF_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  get_target_property(_type ${target} TYPE)
+  if(REEF_PCH AND _type STREQUAL "EXECUTABLE")
+    # A quarter of a test batch's compile time (clang); each file still includes what it uses, which
+    # the include check (no precompiled headers) holds it to.
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <array> <cstdint> <cstring>
+      <functional> <map> <memory> <set> <string> <unordered_map> <vector>)
   endif()
 endfunction()
 

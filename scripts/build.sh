@@ -7,7 +7,7 @@
 #   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
 # cores). These builds are made to build quickly (line tables for debug information, lld, unity
-# batches); a developer build configured by hand (README) keeps full debug information.
+# batches, precompiled test headers); a developer build configured by hand (README) keeps full debug information.
 # Prints the directory's name as its last line.
 # Each phase's wall and CPU seconds are appended to <dir>/phases.txt (scripts/ci-times.sh reads them).
 set -euo pipefail
@@ -17,7 +17,7 @@ source scripts/phase.sh
 
 kind=${1:?usage: scripts/build.sh plain|sanitize|tsan [targets]}
 shift
-quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_UNITY=ON -DREEF_TESTS=ON)
+quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_UNITY=ON -DREEF_PCH=ON -DREEF_TESTS=ON)
 env_cc=()
 case $kind in
   plain)

@@ -164,3 +164,45 @@ TEST(EndToEnd, KeysSteerTheHeroTheStopButtonStopsItAndTheArenaHoldsIt)
         testkit::matchReference(frameSeen, testkit::ReferencePath("hero_keys_corner.png"), "hero_keys_corner", 8, 0.05);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
+
+// A player who steers only by keys is at the game: after more than the minute without a touch that
+// signs an idle player out, the match still plays and the player is still in it.
+TEST(EndToEnd, APlayerSteeringByKeysAloneIsNotSignedOutAsIdle)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("idle_keys.scenario", "match.countdown_ms = 1000\n", error)) << error;
+
+    // A key every 20 s, for 70 s of play; the idle limit is 60 s.
+    constexpr uint64_t kEvery = 600, kHeld = 10, kChecked = 2120, kLast = 3200;
+    uint64_t play = 0, checked = 0;
+    bool playing = false, signedOut = true;
+    testkit::RoadSeen road;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLast, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession&, Game& game) {
+        const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+        if (!play && ground && ground->Playing())
+            play = frame.number;
+        if (!play || checked)
+            return;
+        const uint64_t at = frame.number - play;
+        // Right and left by turns, so that the fish stays about where it began.
+        const int key = (at / kEvery) % 2 ? SDLK_LEFT : SDLK_RIGHT;
+        if (at % kEvery == 0)
+            testkit::EndToEndRun::Key(true, key);
+        if (at % kEvery == kHeld)
+            testkit::EndToEndRun::Key(false, key);
+        if (at == kChecked) {
+            checked = frame.number;
+            playing = ground && ground->Playing();
+            signedOut = game.m_bIdleLoggedOut || g_bTimeOutLogOut;
+        }
+    });
+    run.StopWhen([&] { return checked != 0; });
+    ASSERT_EQ(run.RunClient(kLast), 0);
+    ASSERT_NE(play, 0u) << "the match never played";
+    ASSERT_NE(checked, 0u) << "the run ended before 70 s of play";
+    EXPECT_FALSE(signedOut) << "the player steering by keys was signed out as idle";
+    EXPECT_TRUE(playing);
+}

@@ -27,7 +27,6 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/UIWaitMgr.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
@@ -47,22 +46,10 @@ using testkit::RoadStop;
 
 namespace playroad_e2e {
 
-// The clip and every clip above it are shown.
-bool Seen(const fplayer::character* ch)
-{
-    if (!ch)
-        return false;
-    for (const fplayer::character* c = ch; c; c = c->get_parent())
-        if (!c->m_visible)
-            return false;
-    return true;
-}
-
-bool NoWait()
-{
-    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-    return !waits || !waits->IsWaiting();
-}
+using testkit::ClipShown;
+using testkit::NoServerWait;
+using testkit::ShownLobbyClip;
+using testkit::ShownMatchClip;
 
 DlgAquarium* Home()
 {
@@ -74,7 +61,7 @@ bool AtHome()
     DlgAquarium* home = Home();
     Aquarium* tank = Aquarium::s_instance.get();
     CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    return home && home->IsShow() && NoWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
+    return home && home->IsShow() && NoServerWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
            !menu->IsWindowAnimPlaying();
 }
 
@@ -85,25 +72,13 @@ fplayer::character* PlayButton()
     if (!menu || menu->GetButtons().empty())
         return nullptr;
     fplayer::character* play = menu->GetButtons()[0].btn;
-    return Seen(play) ? play : nullptr;
+    return ClipShown(play) ? play : nullptr;
 }
 
 PlayGround* Ground()
 {
     ObjectServer* server = ObjectServer::s_instance.get();
     return server ? server->GetPlayGround() : nullptr;
-}
-
-fplayer::character* ShownLobbyClip(const std::string& path)
-{
-    fplayer::character* clip = testkit::LobbyClip(path);
-    return Seen(clip) ? clip : nullptr;
-}
-
-fplayer::character* ShownMatchClip(const char* path)
-{
-    fplayer::character* clip = testkit::MatchClip(path);
-    return Seen(clip) ? clip : nullptr;
 }
 
 bool PodiumShown()
@@ -120,7 +95,7 @@ constexpr unsigned kSettingsSlot = 23;
 bool RoomShown()
 {
     auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
-    return waiting && waiting->IsShow() && NoWait();
+    return waiting && waiting->IsShow() && NoServerWait();
 }
 
 const char* const kModesBack = "LGM.modelchoosemode01.btnback";
@@ -128,7 +103,7 @@ const char* const kModesBack = "LGM.modelchoosemode01.btnback";
 bool ModesShown()
 {
     auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
-    return modes && modes->IsShow() && NoWait();
+    return modes && modes->IsShow() && NoServerWait();
 }
 
 std::string AllLines(const std::vector<std::string>& lines)
@@ -137,6 +112,12 @@ std::string AllLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         out += line + "\n";
     return out;
+}
+
+// Where a road stalled: the stops it reached, the screens shown last and what the server saw.
+std::string Stalled(const testkit::TapRoad& road, const std::string& screens, const std::vector<std::string>& server)
+{
+    return road.Walked() + "\nshown: " + screens + "\nserver:\n" + AllLines(server);
 }
 
 // Sets the run up to walk the road over its first FRAMES frames, keeping the screens shown in
@@ -213,13 +194,13 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
         {"story tab",
          [&] {
              auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
-             return modes && modes->IsShow() && NoWait() && ShownLobbyClip(stage);
+             return modes && modes->IsShow() && NoServerWait() && ShownLobbyClip(stage);
          },
          [&] { return ShownLobbyClip(stage); }, "road_story_tab"},
         {"level card",
          [] {
              auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
-             return card && card->IsShow() && NoWait();
+             return card && card->IsShow() && NoServerWait();
          },
          [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
         {"match", &Playing, nullptr, "road_story_match", SteerToTheCoin()},
@@ -232,11 +213,11 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip(kModesBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
+    // The server's time limit runs on the clock, not on frames: quick frames need many of them.
     std::string screens;
-    WalkRoadEachFrame(run, road, 4000, screens, 60);
-    ASSERT_EQ(run.RunClient(4000), 0);
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
-                             << AllLines(run.ServerLines());
+    WalkRoadEachFrame(run, road, 6000, screens, 60);
+    ASSERT_EQ(run.RunClient(6000), 0);
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
@@ -251,7 +232,7 @@ fplayer::character* GamesButton()
     if (!menu || menu->GetButtons().size() < 2)
         return nullptr;
     fplayer::character* games = menu->GetButtons()[1].btn;
-    return Seen(games) ? games : nullptr;
+    return ClipShown(games) ? games : nullptr;
 }
 
 // The submenu's button of the entry with that id, once it shows.
@@ -264,7 +245,7 @@ fplayer::character* SubmenuButton(int id)
     for (int i = 0; i < DlgSubmenu::kSlots; ++i) {
         const st_item& slot = submenu->GetSlot(i);
         if (slot.dataIndex >= 0 && size_t(slot.dataIndex) < entries.size() && entries[size_t(slot.dataIndex)].id == id &&
-            Seen(slot.btn))
+            ClipShown(slot.btn))
             return slot.btn;
     }
     return nullptr;
@@ -276,7 +257,7 @@ fplayer::character* ModeBall(int slot)
     if (!modes || !modes->IsShow())
         return nullptr;
     fplayer::character* ball = modes->GetBall(slot).btnMode;
-    return Seen(ball) ? ball : nullptr;
+    return ClipShown(ball) ? ball : nullptr;
 }
 
 // The settlement once it has counted the match's earnings up and shows its buttons.
@@ -298,16 +279,18 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
         {"home", &AtHome, &GamesButton, ""},
-        {"games", [] { return NoWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); },
+        {"games", [] { return NoServerWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); },
          "road_games"},
-        {"team tab", [] { return NoWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
+        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
         {"room",
          [] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
-             return waiting && waiting->IsShow() && NoWait() && ShownLobbyClip("LGM.waitgame.btnready01");
+             return waiting && waiting->IsShow() && NoServerWait() && ShownLobbyClip("LGM.waitgame.btnready01");
          },
          [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, "road_team_room"},
-        {"match", &Playing, nullptr, "road_team_match", SteerToTheCoin()},
+        // No frame here: the team match's opening banner stays up for a time on the clock, so how many
+        // frames still show it depends on the machine's speed.
+        {"match", &Playing, nullptr, "", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         // The team's podium, which offers to share its picture: the box's other button declines.
         {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
@@ -321,16 +304,17 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
+    // The server's time limit and the results' wait run on the clock, not on frames: quick frames
+    // need many of them.
     std::string screens;
-    WalkRoadEachFrame(run, road, 4000, screens, 60);
+    WalkRoadEachFrame(run, road, 9000, screens, 60);
     // The results stay up 20 s instead of 30: the road is the same, only shorter.
     const int resultWait = _default_result_wait_time;
     _default_result_wait_time = 20000;
-    const int status = run.RunClient(4000);
+    const int status = run.RunClient(9000);
     _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
-                             << AllLines(run.ServerLines());
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
@@ -345,7 +329,7 @@ fplayer::character* MenuButton(size_t index)
     if (!menu || menu->GetButtons().size() <= index)
         return nullptr;
     fplayer::character* button = menu->GetButtons()[index].btn;
-    return Seen(button) ? button : nullptr;
+    return ClipShown(button) ? button : nullptr;
 }
 
 // A screen the home screen's menu opens, and the way back its screen offers.
@@ -388,7 +372,7 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
             return AtHome();
         };
         stops.push_back({std::string("home before ") + w.name, homeAgain, [&w] { return MenuButton(w.menuButton); }, ""});
-        stops.push_back({w.name, [&w] { return ScreenShown(w.slot) && NoWait() && ShownLobbyClip(w.back); },
+        stops.push_back({w.name, [&w] { return ScreenShown(w.slot) && NoServerWait() && ShownLobbyClip(w.back); },
                          [&w] { return ShownLobbyClip(w.back); }, ""});
     }
     stops.push_back({"home at last", &AtHome, nullptr, ""});
@@ -396,8 +380,7 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
     std::string screens;
     WalkRoadEachFrame(run, road, 1500, screens, 0);
     ASSERT_EQ(run.RunClient(1500), 0);
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n"
-                             << AllLines(run.ServerLines());
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
@@ -440,7 +423,7 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
         {"level card",
          [] {
              auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
-             return card && card->IsShow() && NoWait();
+             return card && card->IsShow() && NoServerWait();
          },
          [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, ""},
         {"match", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
@@ -498,7 +481,7 @@ DlgChestShop* Shop()
 bool ShopFaceReady()
 {
     DlgChestShop* shop = Shop();
-    return shop && NoWait() && shop->m_isShopFace && !shop->InputBlocked() && !shop->m_goodsCache[1].empty() &&
+    return shop && NoServerWait() && shop->m_isShopFace && !shop->InputBlocked() && !shop->m_goodsCache[1].empty() &&
            ShownLobbyClip(testkit::ShopCell(0));
 }
 
@@ -507,7 +490,7 @@ fplayer::character* ShownConfirmation()
     auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX);
     fplayer::character* yes =
         box && box->IsShow() && !box->GetQueue().empty() ? box->FindChildCharacter("btnYes") : nullptr;
-    return Seen(yes) ? yes : nullptr;
+    return ClipShown(yes) ? yes : nullptr;
 }
 
 bool Bought()
@@ -521,7 +504,7 @@ bool Bought()
 bool BagListed()
 {
     DlgChestShop* shop = Shop();
-    return shop && NoWait() && !shop->m_isShopFace && !shop->InputBlocked() && shop->BagEntry(0) &&
+    return shop && NoServerWait() && !shop->m_isShopFace && !shop->InputBlocked() && shop->BagEntry(0) &&
            ShownLobbyClip(kWaysBack[2].back);
 }
 
@@ -587,7 +570,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
         {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
         {"shop", &ShopFaceReady, [] { return ShownLobbyClip(testkit::ShopCell(0)); }, "road_shop"},
-        {"goods", [] { return Shop() && NoWait() && ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); },
+        {"goods", [] { return Shop() && NoServerWait() && ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); },
          [] { return ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); }, ""},
         // One price: the shop asks at once whether to buy at it.
         {"confirmation", [] { return ShownConfirmation() != nullptr; }, &ShownConfirmation, "road_shop_buy"},
@@ -595,19 +578,19 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
         {"shop again",
          [] {
              DlgChestShop* shop = Shop();
-             return shop && NoWait() && !shop->m_purchaseSuccess->IsShow() && !shop->InputBlocked() &&
+             return shop && NoServerWait() && !shop->m_purchaseSuccess->IsShow() && !shop->InputBlocked() &&
                     ShownLobbyClip("LGM.moduleshop.btnshopchest");
          },
          [] { return ShownLobbyClip("LGM.moduleshop.btnshopchest"); }, ""},
         {"bag", &BagListed, [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
         {"home for the settings", [] { return !Shop() && AtHome(); },
          [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
-        {"settings menu", [] { return NoWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
+        {"settings menu", [] { return NoServerWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
         {"settings", [] { return Settings() && ShownLobbyClip(kMusicKnob); }, nullptr, "", DragTheMusicUp()},
         {"music up", [] { return Settings() && MusicVolume() > 99.99f; },
          [] { return ShownLobbyClip(kSettingsBack); }, "road_settings_music"},
         // The settings lead back to their menu, whose back leads home.
-        {"settings menu again", [] { return !Settings() && NoWait() && SubmenuButton(0) && ShownLobbyClip(kMenuBack); },
+        {"settings menu again", [] { return !Settings() && NoServerWait() && SubmenuButton(0) && ShownLobbyClip(kMenuBack); },
          [] { return ShownLobbyClip(kMenuBack); }, ""},
         {"home at last", [] { return !Settings() && !SubmenuButton(0) && AtHome(); }, nullptr, ""},
     });
@@ -616,7 +599,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     WalkRoadEachFrame(run, road, 3000, screens, 0);
     ASSERT_EQ(run.RunClient(3000), 0);
     const std::vector<std::string> server = run.ServerLines();
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n" << AllLines(server);
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
     EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";

@@ -5,6 +5,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -85,6 +86,34 @@ inline std::string MatchFieldText(const char* path)
 {
     auto* field = dynamic_cast<fplayer::edit_text_character*>(MatchClip(path));
     return field ? field->get_text_value().c_str() : "";
+}
+
+// The clip and every clip above it are shown.
+inline bool ClipShown(const fplayer::character* ch)
+{
+    for (const fplayer::character* c = ch; c; c = c->get_parent())
+        if (!c->m_visible)
+            return false;
+    return ch != nullptr;
+}
+
+inline fplayer::character* ShownLobbyClip(const std::string& path)
+{
+    fplayer::character* clip = LobbyClip(path);
+    return ClipShown(clip) ? clip : nullptr;
+}
+
+inline fplayer::character* ShownMatchClip(const char* path)
+{
+    fplayer::character* clip = MatchClip(path);
+    return ClipShown(clip) ? clip : nullptr;
+}
+
+// Nothing waits on the server: no wait spinner is up.
+inline bool NoServerWait()
+{
+    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+    return !waits || !waits->IsWaiting();
 }
 
 } // namespace testkit

@@ -13,7 +13,6 @@
 #include "Game/menu/DlgHall.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <gtest/gtest.h>
@@ -26,42 +25,20 @@ using testkit::EndToEndRun;
 
 namespace settlementhall_e2e {
 
+using testkit::NoServerWait;
+using testkit::ShownLobbyClip;
+using testkit::ShownMatchClip;
+
 // A mode whose settlement offers the hall.
 constexpr int kSoloMode = 17;
 const char* const kHallButton = "LGM.moduleaquarium.bghallbar.btnmmhall";
 const char* const kJoin = "LGM.bghallgroup.bgteamgroup.bgteam.bgline01.btnJoin";
 const char* const kToHall = "IGM.modulesettlement.result.bggroup.btnnextgame02";
 
-bool Shown(const fplayer::character* ch)
-{
-    for (const fplayer::character* c = ch; c; c = c->get_parent())
-        if (!c->m_visible)
-            return false;
-    return ch != nullptr;
-}
-
-bool NoWait()
-{
-    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-    return !waits || !waits->IsWaiting();
-}
-
-fplayer::character* ShownLobbyClip(const char* path)
-{
-    fplayer::character* clip = testkit::LobbyClip(path);
-    return Shown(clip) ? clip : nullptr;
-}
-
-fplayer::character* ShownMatchClip(const char* path)
-{
-    fplayer::character* clip = testkit::MatchClip(path);
-    return Shown(clip) ? clip : nullptr;
-}
-
 bool AtHome()
 {
     auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    return home && home->IsShow() && g_bInAquariumRoom && NoWait() && ShownLobbyClip(kHallButton);
+    return home && home->IsShow() && g_bInAquariumRoom && NoServerWait() && ShownLobbyClip(kHallButton);
 }
 
 DlgHall* ShownHall()
@@ -95,13 +72,13 @@ TEST(EndToEnd, TheSettlementsHallButtonLandsInTheHall)
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
         {"home", &AtHome, [] { return ShownLobbyClip(kHallButton); }, ""},
-        {"hall", [] { return ShownHall() && NoWait() && ShownHall()->RoomList(0).size() >= 1 && ShownLobbyClip(kJoin); },
+        {"hall", [] { return ShownHall() && NoServerWait() && ShownHall()->RoomList(0).size() >= 1 && ShownLobbyClip(kJoin); },
          [] { return ShownLobbyClip(kJoin); }, ""},
         {"match", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         {"settlement", &SettlementButtonsShown, [] { return ShownMatchClip(kToHall); }, ""},
         // The match is left and the lobby comes back on the hall, whose Join plays the room again.
-        {"hall again", [] { return !IGM::s_instance && ShownHall() && NoWait() && ShownLobbyClip(kJoin); },
+        {"hall again", [] { return !IGM::s_instance && ShownHall() && NoServerWait() && ShownLobbyClip(kJoin); },
          [] { return ShownLobbyClip(kJoin); }, ""},
         {"match again", [] { PlayGround* ground = Ground(); return ground && ground->Playing(); }, nullptr, ""},
     });

@@ -12,7 +12,6 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +22,11 @@ using testkit::EndToEndRun;
 
 namespace shopbagfull_e2e {
 
+using testkit::ClipShown;
+using testkit::NoServerWait;
+
 // The shop's place in the home menu's buttons.
 constexpr size_t kShopButton = 2;
-
-bool Shown(const fplayer::character* ch)
-{
-    for (const fplayer::character* c = ch; c; c = c->get_parent())
-        if (!c->m_visible)
-            return false;
-    return ch != nullptr;
-}
-
-bool NoWait()
-{
-    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-    return !waits || !waits->IsWaiting();
-}
 
 CFlexibleMenu* HomeMenu()
 {
@@ -50,7 +38,7 @@ bool AtHome()
 {
     CFlexibleMenu* menu = HomeMenu();
     Aquarium* tank = Aquarium::s_instance.get();
-    return menu && !menu->IsWindowAnimPlaying() && NoWait() && tank && tank->GetFishNum(false) >= 1;
+    return menu && !menu->IsWindowAnimPlaying() && NoServerWait() && tank && tank->GetFishNum(false) >= 1;
 }
 
 fplayer::character* ShopButton()
@@ -59,7 +47,7 @@ fplayer::character* ShopButton()
     if (!menu || menu->GetButtons().size() <= kShopButton)
         return nullptr;
     fplayer::character* button = menu->GetButtons()[kShopButton].btn;
-    return Shown(button) ? button : nullptr;
+    return ClipShown(button) ? button : nullptr;
 }
 
 bool ShopShown()
@@ -92,7 +80,7 @@ TEST(EndToEnd, TheShopTellsAPlayerWithAFullBag)
              return ShopShown() && testkit::ShownMessageButton() != nullptr;
          },
          &testkit::ShownMessageButton, ""},
-        {"shop", [] { return ShopShown() && ShownMessage().empty() && NoWait(); }, nullptr, ""},
+        {"shop", [] { return ShopShown() && ShownMessage().empty() && NoServerWait(); }, nullptr, ""},
     });
     std::string screens;
     run.EachFrame(1, 1500, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });

@@ -48,6 +48,7 @@ struct FishBreakRoad {
     uint64_t homeFrame = 0, profileFrame = 0, tabFrame = 0, offerFrame = 0, resultFrame = 0, doneFrame = 0,
              lockedFrame = 0;
     bool checked = false, windowCaptured = false, lockCaptured = false;
+    bool openedOnFirstFish = false; // the tab came with its first fish selected and its lock switch
     std::string offer, result, lockText, state;
     testkit::RgbaImage windowFrame, lockFrame;
 
@@ -87,8 +88,10 @@ struct FishBreakRoad {
         if (shop)
             state = "face " + std::to_string(shop->m_isShopFace) + " tab " + std::to_string(shop->m_curTab) +
                     " entries " + std::to_string(shop->GetCurListNum());
-        if (!testkit::ShopSettled(tabFrame, shop && !shop->m_isShopFace && shop->m_curTab == 3 && shop->GetCurListNum() == 3,
-                     now.number))
+        const bool listed = shop && !shop->m_isShopFace && shop->m_curTab == 3 && shop->GetCurListNum() == 3;
+        if (listed && !tabFrame)
+            openedOnFirstFish = shop->m_selectedFishIndex == 0 && BreakClipShown(kBreakShop + "modelshow.btnsuo");
+        if (!testkit::ShopSettled(tabFrame, listed, now.number))
             return;
         if (!check.Step(now.number, Idle(kBreakCell + "btn01")))
             return;
@@ -140,6 +143,7 @@ TEST(EndToEnd, TheBagBreaksAFishForPearlsAndLocksOne)
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_NE(road.profileFrame, 0u) << "the profile never opened";
     ASSERT_NE(road.tabFrame, 0u) << "the bag's fish tab never listed the three fish: " << road.state;
+    EXPECT_TRUE(road.openedOnFirstFish) << "the tab did not open on its first fish";
     ASSERT_TRUE(road.checked) << "the newest fish's box did not check it";
     ASSERT_NE(road.offerFrame, 0u) << "no breaking window";
     EXPECT_NE(testkit::LineWith(lines, {"GET_CHARACTER_RESOLVE_RESULT", "count=1"}), "");

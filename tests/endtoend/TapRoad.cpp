@@ -10,6 +10,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 
+#include <cstdio>
 #include <typeinfo>
 #include <utility>
 
@@ -65,7 +66,12 @@ void TapRoad::Step(EndToEndRun::Frame& now)
         Next();
         return;
     }
+    const bool pressed = m_tap.pressed != 0;
     m_tap.Step(now.number, stop.tap());
+    // Where the tap went, in the run's screen points: the road to follow by hand.
+    if (!pressed && m_tap.pressed)
+        std::printf("road: %s at frame %llu, tap at %.1f,%.1f\n", stop.name.c_str(),
+                    static_cast<unsigned long long>(now.number), double(m_tap.x), double(m_tap.y));
 }
 
 void TapRoad::Next()

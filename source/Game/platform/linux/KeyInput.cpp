@@ -2,6 +2,7 @@
 
 #include "Game/app/Application.h"
 #include "Game/app/KeyPadProvider.h"
+#include "Game/game/Game.h"
 #include "Game/platform/linux/KeyMap.h"
 #include "base/thread/TaskQueue.h"
 
@@ -17,6 +18,9 @@ public:
         CKeyPadProvider* provider = m_app->GetKeyPadProvider();
         if (!provider)
             return;
+        // A player steering by keys is at the game as much as one who touches it.
+        if (m_down && Game::IsHaveInstance())
+            Game::getInstance()->ResetTouchIdleCountDown();
         if (m_down)
             provider->keyPressed(m_key);
         else
