@@ -45,6 +45,9 @@ void AddChatButton(ScreenMovieSpec& overlay)
 void AddChatBar(ScreenMovieSpec& overlay)
 {
     const std::string& b = kBar;
+    // The bar's root only holds its pieces: a closed bar draws nothing of its own.
+    overlay.boxes[b] = {120, 440, 600, 520};
+    overlay.clears.insert(b);
     AddHolder(overlay, b + ".group", {120, 440, 122, 442});
     AddHolder(overlay, b + ".groupLine", {120, 480, 600, 520});
     AddText(overlay, b + ".groupLine.textChatLine", {130, 485, 590, 515});
