@@ -7,9 +7,13 @@
 #include "Game/data/TuitionRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
 #include "base/network/NetPacket.h"
+#include "eng/os/Timer.h"
+#include "support/BagItems.h"
 #include "support/CurrentUser.h"
 #include "support/DropSingleton.h"
 #include "support/TempDir.h"
@@ -392,6 +396,61 @@ TEST_F(TuitionTest, EatenCreaturesCountOnEveryEvaluationWithoutACreatureId)
     EXPECT_EQ(0, parser->ParserCondition(25, 9, 1, 0, "", 0, true)) << "another creature";
     EXPECT_EQ(1, parser->ParserCondition(25, 8, 1, 0, "", 0, true));
     EXPECT_EQ(0, parser->m_eatenCreatureId);
+}
+
+TEST_F(TuitionTest, OwnedItemsAreFoundByTheirShopTab)
+{
+    // p1 asks whether such an item is owned (1) or not (0); p2 is the tab, -1 any item. An item
+    // without a table row sells on no tab (0).
+    const struct {
+        bool owns;
+        int p1, p2, holds;
+    } rows[] = {
+        {false, 0, -1, 1}, {false, 1, -1, 0}, {true, 1, -1, 1}, {true, 0, -1, 0},
+        {true, 1, 0, 1},   {true, 1, 3, 0},   {true, 0, 3, 1},
+    };
+    for (const auto& r : rows) {
+        testkit::EmptyBag(*game);
+        if (r.owns)
+            testkit::FillBag(*game, {{990001, 1}});
+        EXPECT_EQ(r.holds, parser->ParserCondition(20, r.p1, r.p2, 0, "", 0, true))
+            << "owns " << r.owns << " p1 " << r.p1 << " p2 " << r.p2;
+    }
+    testkit::EmptyBag(*game);
+}
+
+TEST_F(TuitionTest, TheTimeConditionCountsFromTheMatchsBeginning)
+{
+    ObjectServer::instance()->ClearAllObjects();
+    PlayGround* match = ObjectServer::instance()->GetPlayGround();
+    ASSERT_NE(match, nullptr);
+    match->m_timeBegun = int64_t(eng::os::Timer::getRealTime()) - 5000;
+    EXPECT_EQ(1, parser->ParserCondition(27, 0, 4000, 0, "", 0, true));
+    EXPECT_EQ(0, parser->ParserCondition(27, 0, 60000, 0, "", 0, true));
+    testkit::DropSingleton<ObjectServer>();
+}
+
+TEST_F(TuitionTest, AnArrowAtTheScreensEdgePointsOutwardWithItsOffsetTurned)
+{
+    const struct {
+        float angle;
+        int direction;
+        float x, y;
+    } rows[] = {{0, 3, 4, 6}, {90, 1, 4, 6}, {180, 2, 4, -6}, {270, 0, -4, 6}, {45, 3, 4, 6}};
+    for (const auto& r : rows) {
+        eng::core::vector2d<float> offset(4, 6);
+        EXPECT_EQ(r.direction, ArrowDirectionForEdge(r.angle, offset)) << r.angle;
+        EXPECT_EQ(offset, eng::core::vector2d<float>(r.x, r.y)) << r.angle;
+    }
+}
+
+TEST_F(TuitionTest, ListCellTargetsWithoutTheirScreensHaveNoCell)
+{
+    for (uint32_t target : {5u, 6u, 7u, 8u, 10u}) {
+        EXPECT_TRUE(TuitionParser::IsListCellTarget(target)) << target;
+        EXPECT_EQ(nullptr, TuitionParser::GetListCell(target, 1)) << target;
+    }
+    EXPECT_FALSE(TuitionParser::IsListCellTarget(9));
 }
 
 TEST_F(TuitionTest, CharacterNamesNeedAManagerPrefix)

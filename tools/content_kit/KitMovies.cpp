@@ -320,6 +320,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddMessageBoardClips(lobby);
     AddSubmenuClips(lobby);
     AddHomeScreenClips(lobby);
+    AddHomeTutorialClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {

@@ -108,4 +108,26 @@ void AddTutorialClips(ScreenMovieSpec& overlay)
         AddClip(overlay, t + ".bgarrowgroup" + arrow, {-20, -20, 20, 20});
 }
 
+void AddHomeTutorialClips(ScreenMovieSpec& lobby)
+{
+    // The home screen's own tip bubble and pointing hand, which its tutorial steps place beside a
+    // button: out of sight until a step shows them. The bubble has a background for each side it
+    // can point to.
+    const std::string tip = "moduleaquarium.bgtipgroup";
+    AddClip(lobby, tip, {300, 200, 660, 300});
+    lobby.clears.insert(tip);
+    lobby.hiddenAtStart.insert(tip);
+    AddClip(lobby, tip + ".bggroup", {300, 200, 660, 300});
+    lobby.clears.insert(tip + ".bggroup");
+    for (const char* side : {".bgright", ".bgup", ".bgdown", ".bgleft"})
+        AddClip(lobby, tip + ".bggroup" + side, {300, 200, 660, 300});
+    AddText(lobby, tip + ".text", {312, 212, 648, 288});
+    const std::string hand = "moduleaquarium.bghandgroup";
+    AddClip(lobby, hand, {-24, -24, 24, 24});
+    lobby.clears.insert(hand);
+    lobby.hiddenAtStart.insert(hand);
+    for (const char* finger : {"01", "02", "03", "04"})
+        AddTimeline(lobby, hand + ".animfingerclick" + finger, {-24, -24, 24, 24}, 2);
+}
+
 } // namespace kit

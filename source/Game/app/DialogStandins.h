@@ -200,6 +200,9 @@ public:
     void RefreshDlgLottery() { ++m_refreshes; }
     void RefreshCardInfo() { ++m_cardRefreshes; }
     void SetLottoSuccessOrNot(bool success) { m_drawResults.push_back(success); }
+    // The card-prize window (none until the card lottery is built).
+    DlgBase* GetCardLottoPrize() const { return m_pCardLottoPrize; }
+    DlgBase* m_pCardLottoPrize = nullptr;
     void SetLottoReward(std::vector<Store>& prizes, bool, bool more)
     {
         m_rewards.push_back(prizes);

@@ -200,6 +200,15 @@ struct ParserActions {
         MenuState(p, r);
     }
 
+    static void MenuShake(TuitionParser& p, Run& r)
+    {
+        LGM* lgm = LGM::s_instance.get();
+        auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
+        fplayer::character* button = p.GetSwfByName(Parts(r.text)[0]);
+        if (button && home)
+            home->SetMenuShake(button);
+    }
+
     static const std::array<Fn, 32>& Table()
     {
         static const std::array<Fn, 32> table = {
@@ -207,7 +216,7 @@ struct ParserActions {
             FinishMatch,  None,        None,       FinishTutorial, None,        NewbieQuest,  None,
             None,         WellDone,    RecordDone, None,         None,          Pause,        CatchButton,
             ResponseArea, BgMask,      MotionPrompt, None,       LocateInShop,  None,         None,
-            LightCircle,  HideHomeAndMenu, MenuState, None};
+            LightCircle,  HideHomeAndMenu, MenuState, MenuShake};
         return table;
     }
 };

@@ -8,21 +8,27 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/Quest/GameTask.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
+#include "eng/os/Timer.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <array>
+#include <cstdint>
 
 struct ParserConditions {
     struct Args {
@@ -179,6 +185,49 @@ struct ParserConditions {
         BaseTuition* tuition = manager && a.p1 <= 39 ? manager->GetTuition(a.p1) : nullptr;
         return tuition && tuition->isFinish();
     }
+    static int OwnsItemOfTab(TuitionParser&, const Args& a)
+    {
+        Game* game = Game::s_instance.get();
+        bool found = false;
+        if (game)
+            for (const GameRoomUserItem* entry : game->m_bagItems) {
+                if (!entry || !entry->m_item)
+                    continue;
+                if (a.p2 == -1 || int(DlgChestShop::GetStoreTabByItemProtoType(entry->m_item->GetProto())) == a.p2) {
+                    found = true;
+                    break;
+                }
+            }
+        return found == (a.p1 != 0);
+    }
+    static int SinceMatchBegun(TuitionParser&, const Args& a)
+    {
+        PlayGround* match = Match();
+        const uint32_t begun = match ? uint32_t(match->m_timeBegun) : 0;
+        return uint32_t(eng::os::Timer::getRealTime()) - begun >= uint32_t(a.p2);
+    }
+    static int MenuIceBroken(TuitionParser& p, const Args& a)
+    {
+        LGM* lgm = LGM::s_instance.get();
+        auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
+        if (!home || !home->IsShow())
+            return 0;
+        fplayer::character* button = p.GetSwfByName(a.name);
+        if (home->IsMenuIceAnimPlayed(button))
+            return 1;
+        if (!home->IsMenuIceAnimPlaying())
+            home->PlayMenuIceAnimForTuition(button);
+        return 0;
+    }
+    static int LotteryPrizeClosed(TuitionParser&, const Args&)
+    {
+        LGM* lgm = LGM::s_instance.get();
+        auto* lottery = lgm ? dynamic_cast<DlgLottery*>(lgm->GetDlg(LGM::DLG_LOTTERY)) : nullptr;
+        if (!lottery)
+            return 0;
+        DlgBase* prize = lottery->GetCardLottoPrize();
+        return !prize || !prize->IsShow();
+    }
     static int Device(TuitionParser&, const Args& a) { return IsDevice_iPad() == (a.p1 == 0); }
     static int ItemUsed(TuitionParser& p, const Args& a)
     {
@@ -260,9 +309,9 @@ struct ParserConditions {
             Always,      Task,         RowCompleted, UnitAdded,     Eaten,        Bumped,      ItemAdded,
             ItemGot,     ItemHit,      Never,        LevelChanged,  UserLevel,    Named,       InMatch,
             ItemInMatch, Score,        NamedResponse, FishSelected, DoneList,     TutorialFinished,
-            Never,       Device,       ItemUsed,     HeroMoving,    ControlScheme, CreatureEaten, MatchOver,
-            Never,       HeroDead,     ShopArticle,  ShopTab,       Podium,       AttrEnhanced, NewcomerTask,
-            EnhancedAttr, SelectedAttr, Never,       Never,         Never,        Never};
+            OwnsItemOfTab, Device,     ItemUsed,     HeroMoving,    ControlScheme, CreatureEaten, MatchOver,
+            SinceMatchBegun, HeroDead, ShopArticle,  ShopTab,       Podium,       AttrEnhanced, NewcomerTask,
+            EnhancedAttr, SelectedAttr, Never,       Never,         MenuIceBroken, LotteryPrizeClosed};
         return table;
     }
 };

@@ -508,9 +508,9 @@ void TuitionParser::ParseAnim(const Tuition* row, eng::core::vector2d<float>& po
     const int kind = int(row->m_animType);
     const uint32_t target = row->m_animTargetType;
     DlgTuition* overlay = TuitionOverlay();
-    bool unitTarget = false;
     GameUnit* unit = nullptr;
     bool visible = true;
+    float angle = 0;
     if (target == 3) {
         fplayer::character* named = GetSwfByName(parts[0]);
         if (parts.size() >= 3)
@@ -526,8 +526,17 @@ void TuitionParser::ParseAnim(const Tuition* row, eng::core::vector2d<float>& po
             pos = {float(std::atof(parts[0].c_str())), float(std::atof(parts[1].c_str()))};
         if (parts.size() >= 4)
             offset = {float(std::atof(parts[2].c_str())), float(std::atof(parts[3].c_str()))};
+    } else if (IsListCellTarget(target)) {
+        fplayer::character* cell = GetListCell(target, std::atoi(parts[0].c_str()));
+        if (parts.size() >= 3)
+            offset = {float(std::atoi(parts[1].c_str())), float(std::atoi(parts[2].c_str()))};
+        offset = offset * 2.0f;
+        pos = cell ? eng::core::vector2d<float>(DlgBase::GetChrCenterSwfX(cell), DlgBase::GetChrCenterSwfY(cell))
+                   : eng::core::vector2d<float>(-500, -500);
+        if (ch)
+            *ch = cell;
+        m_animShown = false;
     } else if (target <= 2 || target == 9 || target == 11 || target == 12) {
-        unitTarget = true;
         const int v = std::atoi(parts[0].c_str());
         if (parts.size() >= 3 && target != 9 && target != 12)
             offset = {float(std::atoi(parts[1].c_str())), float(std::atoi(parts[2].c_str()))};
@@ -550,21 +559,26 @@ void TuitionParser::ParseAnim(const Tuition* row, eng::core::vector2d<float>& po
         }
         m_animShown = false;
         if (unit)
-            pos = ProjectToMovie(unit->GetPosition());
+            pos = unit->GetScreenPos(4.0f, angle);
         else if (overlay)
             overlay->SetArrowGroupVisible(false);
         if (!unit && InMatch())
             return;
+        pos = {ScnXToSwfX(pos.X), ScnYToSwfY(pos.Y)};
     }
-    (void)unitTarget;
     if (InMatch() || target > 2) {
         if (!overlay)
             return;
         if (kind == 1) {
             int dir = 3;
             eng::core::vector2d<float> at = pos;
-            overlay->GetArrowDirectAndPos(dir, at, pos);
-            overlay->ShowArrow(dir, at, visible ? eng::core::vector2d<float>() : offset);
+            if (visible) {
+                overlay->GetArrowDirectAndPos(dir, at, pos);
+                offset = {};
+            } else {
+                dir = ArrowDirectionForEdge(angle, offset);
+            }
+            overlay->ShowArrow(dir, at, offset);
         } else if (kind >= 2) {
             overlay->ShowTuitionAnim(true, kind - 2, pos + offset);
         }

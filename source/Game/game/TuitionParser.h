@@ -18,6 +18,10 @@ namespace fplayer {
 class character;
 }
 
+// The arrow that points at a unit held at the screen's edge (`angle` as GameUnit::GetScreenPos
+// gives it): its direction, with the offset turned to that side.
+int ArrowDirectionForEdge(float angle, eng::core::vector2d<float>& offset);
+
 // The lobby's ice layer is drawn again once: another account's tutorial list arrived.
 extern int g_refresh_menu_ice_state_once;
 
@@ -42,6 +46,11 @@ public:
     void ParseAnim(const Tuition* row, eng::core::vector2d<float>& pos, eng::core::vector2d<float>& offset,
                    fplayer::character** ch);
     void ParseMask(const Tuition* row, eng::core::vector2d<float> pos, fplayer::character* ch);
+    // Targets 5 to 8 and 10 point at a cell of a lobby list.
+    static bool IsListCellTarget(uint32_t target) { return (target >= 5 && target <= 8) || target == 10; }
+    // The cell of key `key` in the list of target `target`, or null (a shop cell scrolled out of
+    // its window counts as missing).
+    static fplayer::character* GetListCell(uint32_t target, int key);
     fplayer::character* GetSwfByName(const std::string& name, BaseMenu** menu = nullptr);
     GameNPC* GetItem(int itemType, bool& visible);
     GameUnit* GetFish(int creatureId, bool& visible);

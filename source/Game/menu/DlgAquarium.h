@@ -96,6 +96,11 @@ public:
         (void)state;
         ShowFlexibleMenu(visible);
     }
+    // The flexible menu's ice and shake, for tutorials (false or nothing without the menu).
+    bool IsMenuIceAnimPlaying() const;
+    bool IsMenuIceAnimPlayed(fplayer::character* btn) const;
+    void PlayMenuIceAnimForTuition(fplayer::character* btn);
+    void SetMenuShake(fplayer::character* btn);
     void SetButtonGroupVisible(bool visible);
     bool IsPopUpWIndowsShow();
     void ShowMessageBoardHandler(bool show);

@@ -7,8 +7,14 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/TuitionRows.h"
 #include "Game/engine/3d/Display.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/EntityCamera.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgTuition.h"
@@ -26,6 +32,7 @@
 #include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 int auto_trigger_tuition_level_limit = 20;
@@ -35,6 +42,16 @@ bool g_bTuitionBeginGame = false;
 namespace {
 
 constexpr int kClickBlockMs = 700;
+constexpr uint32_t kHeadTipColour = 0xFF00FAE0;
+
+// 1 / cos of the active camera's vertical angle (1.6 without a camera).
+float CameraSecant()
+{
+    Game* game = Game::s_instance.get();
+    SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
+    const EntityCamera* camera = scene ? scene->GetActiveCamera() : nullptr;
+    return camera ? camera->GetInvCos() : 1.6f;
+}
 constexpr const char* kCircleMask = "texture/focus_mask.tga";
 constexpr const char* kSquareMask = "texture/focus_mask_square.tga";
 
@@ -394,7 +411,6 @@ void TuitionMgr::DrawFocusMask()
 
 void TuitionMgr::DrawTipOnFishHead()
 {
-    // The in-match head texts are drawn by the match tutorials, which come with their own screens.
     const tuition_drawtipdata* tip = nullptr;
     if (m_curTuition)
         for (const tuition_drawtipdata& entry : m_curTuition->m_drawTipData)
@@ -402,11 +418,35 @@ void TuitionMgr::DrawTipOnFishHead()
                 tip = &entry;
                 break;
             }
-    if (!tip || !tip->show)
+    if (!tip || !tip->show) {
         EndDrawTipOnFishHead();
+        return;
+    }
+    Hero* hero = ObjectMgr::FindHero();
+    FontMgr* fonts = FontMgr::s_instance.get();
+    if (m_curTuition->isFinish() || !hero || !fonts)
+        return;
+    const Model* model = hero->GetModel();
+    const float top = model ? model->GetBoundingBox().MaxEdge.Y : 0.0f;
+    const eng::core::vector3d<float> at = hero->GetPosition();
+    const eng::core::vector3d<float> position(at.X, at.Y + (top * 0.5f + 2.2f) * CameraSecant(), at.Z);
+    const eng::video::SColor colour(kHeadTipColour);
+    if (m_headTipText) {
+        fonts->updateText3dColor(m_headTipText, colour, colour);
+        fonts->updateText3dPositon(m_headTipText, position);
+        return;
+    }
+    m_headTipText = fonts->drawText3dBegin(tip->text.c_str(), position, colour, colour, 0, FontMgr::FONT(0), 20);
 }
 
-void TuitionMgr::EndDrawTipOnFishHead() { m_headTipText = 0; }
+void TuitionMgr::EndDrawTipOnFishHead()
+{
+    if (!m_headTipText)
+        return;
+    if (FontMgr* fonts = FontMgr::s_instance.get())
+        fonts->drawText3dEnd(m_headTipText);
+    m_headTipText = 0;
+}
 
 void TuitionMgr::SetFuncTeachTuition()
 {

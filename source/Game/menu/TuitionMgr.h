@@ -9,6 +9,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -82,7 +83,8 @@ public:
     std::map<unsigned, std::unique_ptr<BaseTuition>> m_mapTuition;
     BaseTuition* m_curTuition = nullptr;
     bool m_bForceFinished = false;
-    int m_headTipText = 0;
+    // The text above the fish (a font handle; 0 when none).
+    intptr_t m_headTipText = 0;
     std::vector<std::pair<int, int>> m_funcTeachList;
     std::map<int, int> m_funcTeachLevel;
 
