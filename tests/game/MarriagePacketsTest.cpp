@@ -191,7 +191,7 @@ TEST_F(MarriagePacketsTest, ARemovalNamesAStoredRequest)
     EXPECT_EQ(0u, marriage->m_state);
     Receive(203, BodyWriter().u32(1).str());
     EXPECT_EQ(std::vector<uint32_t>{2}, HeldIds());
-    EXPECT_EQ(CMarriageMgr::kDataChanged, marriage->m_state);
+    EXPECT_EQ(CMarriageMgr::kDataChanged | 1u, marriage->m_state) << "the proposal to the player stays counted";
 }
 
 TEST_F(MarriagePacketsTest, ACutMarriageRecordIsDropped)
