@@ -135,7 +135,8 @@ TEST(EndToEnd, TheBagBreaksAFishForPearlsAndLocksOne)
 {
     using namespace shopbreake2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("shop_break", "game.extra_fish = 2\n"));
+    // Breaking a fish unlocks at level 13.
+    ASSERT_TRUE(run.StartInEnglish("shop_break", "game.extra_fish = 2\naccount.level = 13\n"));
     FishBreakRoad road;
     ASSERT_EQ(run.WalkRoad(road, kBreakLastFrame, [&] { return road.lockCaptured; }), 0);
 

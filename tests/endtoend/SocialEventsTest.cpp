@@ -19,6 +19,7 @@
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "support/ChatPanelLines.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,12 @@ using testkit::ScriptRoadToMap;
 
 namespace sociale2e {
 
-// "type channel sender>receiver text" of every line the overlay's chat received.
+// "channel text" of every line the overlay's chat panel composed, each link as "[its text]".
 std::vector<std::string> ChatLines()
 {
     std::vector<std::string> lines;
-    if (auto* chat = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT))
-        for (const MsgInfo& m : chat->m_lines)
-            lines.push_back(std::to_string(m.type) + " " + std::to_string(m.channel) + " " + m.sender.c_str() + ">" +
-                            m.receiver.c_str() + " " + m.text);
+    for (const testkit::ChatLine& l : testkit::ChatLines(testkit::ChatLines::Panel()).Lines())
+        lines.push_back(std::to_string(l.channel) + " " + l.text);
     return lines;
 }
 
@@ -117,15 +116,14 @@ TEST(EndToEnd, SocialEventsReachTheChat)
     ASSERT_TRUE(captured) << "no friend notice was shown; the server's log:\n" << log;
     EXPECT_EQ(boxText, "Coral is now your friend.");
     // The added friend's line, the online notice, the hello, and the hug naming the friend by a
-    // link to the card and the player as "you".
+    // link to the card and the player as "you": each composed with its label and name links.
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "200 8 10001>10002 %s is now your friend.",
-                         "200 8 10001>10002 %s is online.",
-                         "0 4 10002>10001 Hello from the reef!",
-                         "200 8 10001>10001 \x12player=10002\x13" "Coral\x12/player\x13 hugs you.",
-                         "200 8 10002>10001 \x12player=10001\x13" "Diver\x12/player\x13 got flowers from "
-                         "\x12player=10002\x13" "Coral\x12/player\x13: 3\x12img src='texture/2d/symbol/flower.png'/\x13",
-                         "200 8 10002>10001 The guild answered your application: We are full, sorry.",
+                         "8 [System][Coral] is now your friend.",
+                         "8 [System][Coral] is online.",
+                         "4 [Coral][Coral]Hello from the reef!",
+                         "8 [System][Coral] hugs you.",
+                         "8 [System][Diver] got flowers from [Coral]: 3\x12img src='texture/2d/symbol/flower.png'/\x13",
+                         "8 [System]The guild answered your application: We are full, sorry.",
                      }))
         << log;
     // The proposal as the client kept it, the player's answer, and the wedding it brought.

@@ -144,10 +144,11 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     EXPECT_EQ(411, game->m_bagCapacity);
     EXPECT_EQ(11, add_capacity_addCap);
     EXPECT_EQ(std::vector<std::string>{"-30 keys 10"}, moneyChanges.Take());
-    EXPECT_EQ((std::vector<int32_t>{101, 102}), parser->m_savedSteps);
-    EXPECT_TRUE(parser->m_savedStepsLoaded);
+    EXPECT_EQ((std::vector<int32_t>{101, 102}), parser->m_doneTuitions);
+    EXPECT_TRUE(parser->m_doneListLoaded);
     EXPECT_EQ(1, g_refresh_menu_ice_state_once);
-    EXPECT_EQ(7, unlocks->m_tipLevel);
+    EXPECT_EQ(11, unlocks->GetFuncTippedConfig()) << "a new user owns the functions of level 7";
+    EXPECT_EQ(11, unlocks->GetFuncTippedAndClickedConfig());
     EXPECT_EQ(1, MatchInfoRequests());
     // VIP 2: base plus the VIP extra; the attempts are held to the total.
     const Game::st_challenge_times& sixteen = game->m_mapChalngTimes[16];
@@ -314,12 +315,12 @@ TEST_F(AccountRecordTest, SavedValuesChangeOnlyTheLocalAccountsLists)
     game->m_mapSaveLoad[0] = {5};
     Receive(190, BodyWriter().userId("10001").i32(0).i32(6).i32(0).str());
     EXPECT_EQ((std::vector<int32_t>{5, 6}), game->m_mapSaveLoad[0]);
-    EXPECT_EQ((std::vector<int32_t>{5, 6}), parser->m_savedSteps);
+    EXPECT_EQ((std::vector<int32_t>{5, 6}), parser->m_doneTuitions);
     // A value already there leaves the list and the parser.
-    parser->m_savedSteps.clear();
+    parser->m_doneTuitions.clear();
     Receive(190, BodyWriter().userId("10001").i32(0).i32(6).i32(0).str());
     EXPECT_EQ(2u, game->m_mapSaveLoad[0].size());
-    EXPECT_TRUE(parser->m_savedSteps.empty());
+    EXPECT_TRUE(parser->m_doneTuitions.empty());
     Receive(190, BodyWriter().userId("10001").i32(4).i32(70).i32(71).str());
     EXPECT_EQ(71u, game->m_mapSaveLoadPair[70]);
     Receive(190, BodyWriter().userId("20002").i32(0).i32(9).i32(0).str());

@@ -10,6 +10,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "support/TutorialScript.h"
 #include "support/DropSingleton.h"
 #include "support/SessionPackets.h"
 
@@ -77,6 +78,9 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     game->m_bTakeRewardSummerEditionSent = true;
     game->SetLottoInfoNeedRefresh(false);
     popup->m_achieved.push_back(7);
+    testkit::AddTutorialSteps({testkit::TutorialStep(1, 0, 0)});
+    tuitionParser->GetTuitionList()->clear();
+    tuition->Finish(true);
     game->ResetDependAccountData();
 
     // The mode achievements of every slot, then the account, its tasks, enhancement, marriage,
@@ -87,8 +91,8 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     EXPECT_EQ(_UserId("10001"), game->m_accountDataUserId);
     EXPECT_TRUE(game->m_bAccountReloaded);
     EXPECT_TRUE(g_needRefreshContacts);
-    EXPECT_EQ(1, tuitionParser->m_tuitionListInits);
-    EXPECT_EQ(1, tuition->m_tmpRecordClears);
+    EXPECT_EQ(1u, tuitionParser->GetTuitionList()->size()) << "the tutorial steps are listed again";
+    EXPECT_FALSE(tuition->m_bForceFinished) << "the tutorials start afresh";
     EXPECT_EQ(1, home->m_logoClears);
     EXPECT_TRUE(popup->m_achieved.empty());
     EXPECT_TRUE(game->IsLottoInfoNeedRefresh());

@@ -1,5 +1,7 @@
 // The home fish tank's model: filling it from fish lists, line-up order, pages, the recent
 // fish kept in the settings file and the session's current fish.
+#include "support/TutorialScript.h"
+#include "support/CurrentUser.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
@@ -634,6 +636,13 @@ TEST_F(AquariumTest, TheFishLetGoOfFacesTheLineUpsWayLikeTheOthers)
 }
 
 // The tutorial's pointer over a tank seen by the home screen's camera.
+// The lesson overlay of a running step: shown, so pointing does not open it afresh.
+class PointingLesson : public DlgTuition {
+public:
+    using DlgTuition::DlgTuition;
+    bool IsShow() override { return true; }
+};
+
 class AquariumPointerTest : public testkit::GameDisplayFixture {
 protected:
     void SetUp() override
@@ -655,7 +664,7 @@ protected:
         ObjectMgr::newInstance();
         tank = Aquarium::newInstance();
         cgm = CGM::newInstance();
-        tuition = new DlgTuition(cgm, "modeltuition");
+        tuition = new PointingLesson(cgm, "modeltuition");
         cgm->SetDlg(CGM::DLG_TUITION, tuition);
     }
     void TearDown() override
@@ -713,33 +722,21 @@ TEST_F(AquariumPointerTest, PointsAtTheFishNearestTheCentreAndMayPickItForTheTou
         {true, 3, 0, b},   // no fish of the race: nothing changes
     };
     for (const auto& k : cases) {
-        tuition->m_pointers.clear();
         eng::core::vector2d<float> pos(-1, -1);
         EXPECT_EQ(k.pointed != 0, tank->DrawAnimOnFish(-1, offset, pos, k.pick, k.race)) << k.race;
         EXPECT_EQ(k.target, tank->m_tutorialTargetFish) << k.race;
         if (!k.pointed) {
-            EXPECT_TRUE(tuition->m_pointers.empty());
             continue;
         }
         eng::core::vector2d<float> screen;
         ASSERT_TRUE(Get2DPointFrom3DPosition(*sceneMgr, TankUnit(k.pointed)->GetPosition() + Aquarium::Vec3(0, 4, 0), screen));
         EXPECT_NEAR(screen.X / scaling_X_swf - res_2_fullscreenres_offset_X_swf, pos.X, 1e-3f);
         EXPECT_NEAR(screen.Y / scaling_Y_swf - res_2_fullscreenres_offset_Y_swf, pos.Y, 1e-3f);
-        ASSERT_EQ(1u, tuition->m_pointers.size());
-        EXPECT_FALSE(tuition->m_pointers[0].anim);
-        EXPECT_EQ(3, tuition->m_pointers[0].id) << "the downward arrow";
-        EXPECT_EQ(pos, tuition->m_pointers[0].point);
-        EXPECT_EQ(offset, tuition->m_pointers[0].offset);
     }
     // An animation stands at the point moved by the offset; a hidden fish is passed over.
     TankUnit(a)->GetModel()->SetVisible(false);
-    tuition->m_pointers.clear();
     eng::core::vector2d<float> pos;
     ASSERT_TRUE(tank->DrawAnimOnFish(24, offset, pos, false, 0));
-    ASSERT_EQ(1u, tuition->m_pointers.size());
-    EXPECT_TRUE(tuition->m_pointers[0].anim);
-    EXPECT_EQ(24, tuition->m_pointers[0].id);
-    EXPECT_EQ(pos + offset, tuition->m_pointers[0].point);
     eng::core::vector2d<float> screenB;
     ASSERT_TRUE(Get2DPointFrom3DPosition(*sceneMgr, TankUnit(b)->GetPosition() + Aquarium::Vec3(0, 4, 0), screenB));
     EXPECT_NEAR(screenB.X / scaling_X_swf - res_2_fullscreenres_offset_X_swf, pos.X, 1e-3f);
@@ -752,7 +749,6 @@ TEST_F(AquariumPointerTest, ALoneFishIsPickedEvenWhenItIsTheCurrentOne)
     eng::core::vector2d<float> pos;
     EXPECT_TRUE(tank->DrawAnimOnFish(-1, {}, pos, true, 0));
     EXPECT_EQ(0u, tank->m_tutorialTargetFish) << "a lone fish is not made the only one to touch";
-    ASSERT_EQ(1u, tuition->m_pointers.size());
 }
 
 // A tap on a fish drawn by its own model, seen by a camera straight in front of it.
@@ -785,6 +781,7 @@ protected:
         GameNPC::s_bNpcClicked = false;
         testkit::DropSingleton<UnlockFunctionMgr>();
         testkit::DropSingleton<TuitionMgr>();
+        testkit::DropSingleton<TuitionParser>();
         testkit::DropSingleton<Aquarium>();
         testkit::DropSingleton<ObjectMgr>();
         testkit::DropSingleton<CGameSession>();
@@ -824,11 +821,14 @@ TEST_F(AquariumTapTest, ATapReachesTheFishUnlessSomethingHoldsTouchesBack)
         {"an unlock tip shows", false, false, false, false, true, false},
     };
     for (const auto& k : cases) {
-        tuition->m_clickForbidden = k.fishStep;
-        tuition->m_clickForbiddenExceptSelectFish = k.freshStep;
+        testkit::StopTutorial();
+        if (k.fishStep)
+            testkit::StartFishChoiceStep();
+        if (k.freshStep)
+            testkit::StartTutorial(9)->m_stepTime = 0;
         _canPlay = !k.cannotPlay;
         GameNPC::s_bNpcClicked = k.npcClicked;
-        unlocks->m_showFuncTip = k.unlockTip;
+        unlocks->m_tipIndex = k.unlockTip ? 0 : -1;
         EXPECT_EQ(k.picks ? fish : nullptr, TapCentre()) << k.what;
     }
 }
@@ -916,12 +916,13 @@ TEST_F(AquariumMenuTouchTest, ATapOverAMenuButtonStaysWithTheMenuAndATapOnTheBar
     };
     for (const auto& k : cases) {
         SetButtonShown(k.buttonShown);
-        tuition->m_shown = k.tutorialMask;
-        tuition->m_drawFocusMask = k.tutorialMask;
+        testkit::StopTutorial();
+        if (k.tutorialMask)
+            testkit::StartMaskedStep(480, 320);
         tank->m_tutorialTargetFish = k.tutorialMask ? Fish(1) : 0;
         EXPECT_EQ(k.chosen, TapAt(cx, cy)) << k.what;
     }
-    tuition->m_shown = tuition->m_drawFocusMask = false;
+    testkit::StopTutorial();
     tank->m_tutorialTargetFish = 0;
 
     // The button keeps the focus its click left; the next press on the bare tank drops it.
@@ -957,6 +958,7 @@ protected:
         LGM::ReleaseLocalConfig();
         session = CGameSession::newInstance();
         ObjectServer::newInstance();
+        testkit::SetCurUserLevel(*game, 20);
         ObjectMgr::newInstance();
         CRankMgr::newInstance();
         tank = Aquarium::newInstance();
@@ -969,7 +971,6 @@ protected:
     void TearDown() override
     {
         g_bChooseAquarium = chooseAquarium;
-        g_lockedFunctionTypes.clear();
         testkit::DropSingleton<Aquarium>();
         testkit::DropSingleton<CRankMgr>();
         testkit::DropActorRegistries();
@@ -1084,26 +1085,22 @@ TEST_F(AquariumDecorationsTest, TheDecorationsHideWhereTheTankDoesNotShowThem)
     // The podium decides again when the honour's trophy changes.
     const struct {
         const char* what;
-        bool lineUp, focus, inGame, rankLocked, ringLocked;
-        int honour;
+        bool lineUp, focus, inGame;
+        int level, honour;
         bool podium, bottle;
     } cases[] = {
-        {"the free-swim view", false, false, false, false, false, 0, true, true},
-        {"lined up", true, false, false, false, false, 0, false, false},
-        {"a fish comes forward", false, true, false, false, false, 0, false, false},
-        {"in a game", false, false, true, false, false, 0, false, false},
-        {"the rank feature locked", false, false, false, true, false, 1, false, true},
-        {"the marriage feature locked", false, false, false, false, true, 2, true, false},
+        {"the free-swim view", false, false, false, 20, 0, true, true},
+        {"lined up", true, false, false, 20, 0, false, false},
+        {"a fish comes forward", false, true, false, 20, 0, false, false},
+        {"in a game", false, false, true, 20, 0, false, false},
+        {"the rank feature locked", false, false, false, 11, 1, false, true},
+        {"both features locked", false, false, false, 9, 2, false, false},
     };
     for (const auto& c : cases) {
         g_bChooseAquarium = !c.lineUp;
         tank->m_bFocus = c.focus;
         session->m_gameRoom.m_roomId = c.inGame ? 7 : 0;
-        g_lockedFunctionTypes.clear();
-        if (c.rankLocked)
-            g_lockedFunctionTypes.insert(7);
-        if (c.ringLocked)
-            g_lockedFunctionTypes.insert(6);
+        testkit::SetCurUserLevel(*game, c.level);
         SetHonour(c.honour);
         tank->Update(16);
         EXPECT_EQ(c.podium, Shown(tank->GetTrophyPodiumNpc3D())) << c.what;

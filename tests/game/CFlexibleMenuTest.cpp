@@ -19,6 +19,7 @@
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/TutorialScript.h"
 #include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
 #include "support/LobbyScreenFixture.h"
@@ -101,7 +102,6 @@ protected:
     }
     void TearDown() override
     {
-        TuitionParser::s_loaded.clear();
         CloseLobby();
         __menu_cur_anim_frame = 9;
         init_flexible_menu_to_zero_frame = true;
@@ -128,12 +128,15 @@ protected:
         menu->onReleased(nullptr, Scroll(), 0, At(x));
         menu->onClicked(nullptr, Scroll(), 0, At(x));
     }
+    // Tutorial `type` current, showing its one script step or already at its end.
     TuitionMgr* Tutorial(int type, bool shown)
     {
-        TuitionMgr* t = TuitionMgr::s_instance.get() ? TuitionMgr::s_instance.get() : TuitionMgr::newInstance();
-        t->m_type = type;
-        t->m_shown = shown;
-        return t;
+        testkit::AddTutorialSteps({testkit::TutorialStep(type * 10, 0, type)});
+        testkit::StopTutorial();
+        BaseTuition* current = testkit::StartTutorial(type);
+        if (current && !shown)
+            current->finish();
+        return TuitionMgr::instance();
     }
     DlgMsgBox* Box() { return dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)); }
 
@@ -154,18 +157,19 @@ TEST(FlexibleMenuLocks, LevelsTutorialsAndIndexesDecide)
     } rows[] = {{5, 0, 1, false}, {5, 805, 1, true}, {6, 0, 1, true},  {6, 0, 6, false}, {20, 0, 2, true},
                 {19, 0, 2, true}, {8, 0, 2, false},  {1, 0, 0, true},  {20, 0, 10, false}, {20, 0, -1, false}};
     Game game(nullptr, nullptr);
+    TuitionParser* parser = TuitionParser::instance();
     EXPECT_FALSE(IsButtonUnlocked(0)) << "no user, nothing is open";
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.level << " " << r.tutorial << " " << r.index);
         auto* user = new GameRoomUser();
         user->m_level = r.level;
         game.SetCurUser(user);
-        TuitionParser::s_loaded.clear();
+        parser->m_doneTuitions.clear();
         if (r.tutorial)
-            TuitionParser::s_loaded.insert(r.tutorial);
+            parser->m_doneTuitions.push_back(r.tutorial);
         EXPECT_EQ(r.unlocked, IsButtonUnlocked(r.index));
     }
-    TuitionParser::s_loaded.clear();
+    parser->m_doneTuitions.clear();
     EXPECT_EQ(8, GetUnlockedLevel(2));
     EXPECT_EQ(0, GetUnlockedLevel(0));
     EXPECT_EQ(1, GetUnlockedLevel(10));

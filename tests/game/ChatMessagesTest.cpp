@@ -15,6 +15,8 @@
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
+#include "Game/menu/DlgChatText.h"
+#include "support/ChatPanelLines.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,7 @@ protected:
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
         panel = new ShownPanel(cgm, "panel");
         cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
+        lines.SetPanel(panel);
         tip = new DlgTopTipMsg(cgm, "dlgtip");
         cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
         savedMask = s_cur_chatChannelConfig;
@@ -106,7 +109,7 @@ protected:
         FriendInfo_V3 entry;
         entry.m_user.m_userId = id;
         session->m_client.OnLobbyAddFriendRet(0, entry, true);
-        chat->m_lines.clear();
+        lines.Clear();
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     void Cache(const char* id, const char* name)
@@ -115,11 +118,12 @@ protected:
         basic.m_name = name;
         session->m_client.GetUserCache().UpdateUser(_UserId(id), basic);
     }
-    const MsgInfo& Only() const
+    // The one line the panel composed since the last Clear.
+    testkit::ChatLine Only() const
     {
-        EXPECT_EQ(1u, chat->m_lines.size());
-        static const MsgInfo none;
-        return chat->m_lines.empty() ? none : chat->m_lines.front();
+        const std::vector<testkit::ChatLine> got = lines.Lines();
+        EXPECT_EQ(1u, got.size());
+        return got.empty() ? testkit::ChatLine() : got.front();
     }
 
     testkit::UiStrings strings{2000, ChatUiTexts()};
@@ -129,6 +133,7 @@ protected:
     CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
     ShownPanel* panel = nullptr;
+    testkit::ChatLines lines;
     DlgTopTipMsg* tip = nullptr;
     int savedMask = 0;
     int savedDefault = 0;
@@ -147,35 +152,38 @@ TEST_F(ChatMessagesTest, ARefusedLobbyLineShowsItsReasonOnTheSystemChannelAndRes
     const Case cases[] = {
         {273, 8, "refused", "hello"}, {9, 8, "ui699", "hello"}, {274, 8, "ui527", "hello"}, {0, 4, "hello", ""}};
     for (const Case& c : cases) {
-        chat->m_lines.clear();
-        chat->m_lastMsg = "typed before";
+        lines.Clear();
+        chat->SetLastMsg("typed before", true);
         session->OnChatMsg(c.result, MESSAGE_TYPE(0), 4, 0, _UserId("20002"), "Bob", _UserId("10001"), "Me",
                            "hello");
-        ASSERT_EQ(1u, chat->m_lines.size()) << c.result;
-        EXPECT_EQ(c.channel, chat->m_lines[0].channel) << c.result;
-        EXPECT_EQ(c.text, chat->m_lines[0].text) << c.result;
-        EXPECT_EQ("Bob", chat->m_lines[0].senderName);
-        EXPECT_EQ(c.input, chat->m_lastMsg) << c.result;
+        const testkit::ChatLine line = Only();
+        EXPECT_EQ(c.channel, line.channel) << c.result;
+        EXPECT_EQ(c.text, line.body) << c.result;
+        // A system line shows its label, another the sender's name.
+        EXPECT_EQ(c.channel == 8 ? "ui508" : "Bob", line.LinkText(11)) << c.result;
+        EXPECT_EQ(c.input, chat->GetLastMsg()) << c.result;
     }
 }
 
 TEST_F(ChatMessagesTest, ABlackListedSenderIsNotShownAndTheInputStays)
 {
     BlackList("20002");
-    chat->m_lastMsg = "typed";
+    chat->SetLastMsg("typed", true);
     session->OnChatMsg(273, MESSAGE_TYPE(0), 4, 0, _UserId("20002"), "Bob", _UserId(), nullptr, "hi");
-    EXPECT_TRUE(chat->m_lines.empty());
-    EXPECT_EQ("typed", chat->m_lastMsg);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ("typed", chat->GetLastMsg());
 }
 
 TEST_F(ChatMessagesTest, AnotherPlayersNameAndTextCannotOpenMarkup)
 {
     session->OnChatMsg(0, MESSAGE_TYPE(0), 4, 0, _UserId("20002"), "B\x12ob\x13", _UserId(), nullptr,
                        "\x12player=1\x13x\x12/player\x13");
-    const MsgInfo& line = Only();
-    EXPECT_EQ("Bob", line.senderName);
+    const testkit::ChatLine line = Only();
+    EXPECT_EQ("Bob", line.LinkText(11));
     EXPECT_EQ(std::string::npos, line.text.find('\x12'));
     EXPECT_EQ(std::string::npos, line.text.find('\x13'));
+    for (const auto& link : line.links)
+        EXPECT_EQ(std::string::npos, link.text.find_first_of("\x12\x13"));
 }
 
 // ---- game-server chat ----
@@ -207,15 +215,14 @@ TEST_F(ChatMessagesTest, AGameServerLineNamesPlayersAndCreatures)
         {0x580A, 0, "20002", "Bob", "", 0},
     };
     for (const Case& c : cases) {
-        chat->m_lines.clear();
+        lines.Clear();
         Receive(1025, Speaker(c.senderHigh, "20002", "Bob", 55) + Speaker(c.receiverHigh, "10001", "Me", 56) +
                           BodyWriter().u32(0).text("hi").str());
-        const MsgInfo& line = Only();
-        EXPECT_EQ(c.senderId, line.sender.empty() ? "" : line.sender.c_str());
-        EXPECT_EQ(c.senderName, line.senderName);
-        EXPECT_EQ(c.receiverName, line.receiverName);
-        EXPECT_EQ(c.objectId, line.objectId);
-        EXPECT_EQ("hi", line.text);
+        const testkit::ChatLine line = Only();
+        // A creature has no id: its line carries no name link.
+        EXPECT_EQ(c.senderId, line.LinkUser(11));
+        EXPECT_EQ(c.senderId.empty() ? "" : c.senderName, line.LinkText(11));
+        EXPECT_EQ("hi", line.body);
     }
 }
 
@@ -226,17 +233,17 @@ TEST_F(ChatMessagesTest, AGameServerLineGoesToTheMatchChannelOnlyInAMatch)
     Receive(1025, body);
     session->m_gameRoom.m_roomId = 12;
     Receive(1025, body);
-    ASSERT_EQ(2u, chat->m_lines.size());
-    EXPECT_EQ(3, chat->m_lines[0].channel);
-    EXPECT_EQ(1, chat->m_lines[1].channel);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(3, lines.Lines()[0].channel);
+    EXPECT_EQ(1, lines.Lines()[1].channel);
 }
 
 TEST_F(ChatMessagesTest, ACutGameServerLineIsStillShownWithWhatArrived)
 {
     Receive(1025, BodyWriter().u32(7).u32(0x480A).userId("20002").u16(200).raw("short").str());
-    const MsgInfo& line = Only();
-    EXPECT_STREQ("20002", line.sender.c_str());
-    EXPECT_EQ("", line.senderName);
+    const testkit::ChatLine line = Only();
+    // Without a name the sender gets no link.
+    EXPECT_TRUE(line.links.empty());
     EXPECT_EQ("", line.text);
 }
 
@@ -252,7 +259,10 @@ TEST_F(ChatMessagesTest, TheChannelMaskEnablesChannelsByModeAndNeverTheLastTwo)
         game->SetGameModeID(c.mode);
         Receive(122, BodyWriter().u32(0xFFFF).str());
         for (int channel = 1; channel < 16; ++channel) {
-            const bool want = channel < 14 && (channel != 5 || c.channel5);
+            // Never the system, guild notice and world horn channels; the guild channel only
+            // with a guild, the watch channel only for an observer.
+            const bool never = channel == 6 || channel == 8 || channel == 10 || channel == 11 || channel >= 12;
+            const bool want = !never && (channel != 5 || c.channel5);
             EXPECT_EQ(want, panel->m_channelValid[channel]) << "mode " << c.mode << " channel " << channel;
         }
     }
@@ -292,7 +302,7 @@ TEST_F(ChatMessagesTest, AnAnnouncementWithTooFewFieldsShowsNothing)
         {202, "20002|Bob|900|x|y"}, {204, "20002|Bob"}, {209, "1|A|0|2|B"}, {210, "20002|Bob|1|2|3|0"}};
     for (const auto& [type, text] : cases)
         session->OnSysMsg(MESSAGE_TYPE(type), _UserId(), nullptr, text);
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(ChatMessagesTest, AShopItemAnnouncementNamesItsKind)
@@ -301,20 +311,20 @@ TEST_F(ChatMessagesTest, AShopItemAnnouncementNamesItsKind)
     const std::pair<const char*, std::string> cases[] = {
         {"0", "[coin] Shell"}, {"3", "[other] Shell"}, {"999", "[event] Shell"}};
     for (const auto& [kind, text] : cases) {
-        chat->m_lines.clear();
-        chat->m_lastMsg = "typed";
+        lines.Clear();
+        chat->SetLastMsg("typed", true);
         session->OnSysMsg(MESSAGE_TYPE(202), _UserId(), nullptr, (std::string("20002|Bob|900|x|y|") + kind).c_str());
-        const MsgInfo& line = Only();
-        EXPECT_EQ(text, line.text);
+        const testkit::ChatLine line = Only();
+        EXPECT_EQ(text, line.body);
         EXPECT_EQ(202, line.type);
         EXPECT_EQ(8, line.channel);
-        EXPECT_STREQ("20002", line.sender.c_str());
-        EXPECT_EQ("", chat->m_lastMsg);
+        EXPECT_EQ("20002", line.LinkUser(0));
+        EXPECT_EQ("", chat->GetLastMsg());
     }
     // an item without a text shows nothing
-    chat->m_lines.clear();
+    lines.Clear();
     session->OnSysMsg(MESSAGE_TYPE(202), _UserId(), nullptr, "20002|Bob|901|x|y|0");
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(ChatMessagesTest, AChatExpressionNamesReceiverAndSender)
@@ -341,13 +351,11 @@ TEST_F(ChatMessagesTest, AChatExpressionNamesReceiverAndSender)
         {"20002|B\x13ob|5|30003|\x12" "Ann", bob + " hugs " + ann + " and [RECEIVER]"},
     };
     for (const Case& c : cases) {
-        chat->m_lines.clear();
+        lines.Clear();
         session->OnSysMsg(MESSAGE_TYPE(204), _UserId(), nullptr, c.text);
-        const MsgInfo& line = Only();
-        EXPECT_EQ(c.line, line.text) << c.text;
+        const testkit::ChatLine line = Only();
+        EXPECT_EQ(c.line, line.body) << c.text;
         EXPECT_EQ(200, line.type);
-        EXPECT_STREQ("10001", line.sender.c_str());
-        EXPECT_EQ("Me", line.senderName);
     }
 }
 
@@ -357,9 +365,8 @@ TEST_F(ChatMessagesTest, AChatExpressionReceiverNameComesFromTheUserCache)
     AddText<String_ChatExpression>(40, "[RECEIVER]");
     Cache("30003", "Ann");
     session->OnSysMsg(MESSAGE_TYPE(204), _UserId(), nullptr, "20002|Bob|5|30003");
-    const MsgInfo& line = Only();
-    EXPECT_EQ("Ann", line.receiverName);
-    EXPECT_EQ("\x12player=30003\x13" "Ann\x12/player\x13", line.text);
+    const testkit::ChatLine line = Only();
+    EXPECT_EQ("\x12player=30003\x13" "Ann\x12/player\x13", line.body);
 }
 
 TEST_F(ChatMessagesTest, AnExpressionWithoutTextPlaysItsEffectOnly)
@@ -367,10 +374,10 @@ TEST_F(ChatMessagesTest, AnExpressionWithoutTextPlaysItsEffectOnly)
     AddExpression(5, "Effects/wave.beff", 9, 0);
     AddExpression(6, "Effects/wave.beff", 9, 77);
     session->OnSysMsg(MESSAGE_TYPE(204), _UserId(), nullptr, "20002|Bob|5");
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(lines.empty());
     panel->m_shown = false;
     session->OnSysMsg(MESSAGE_TYPE(204), _UserId(), nullptr, "20002|Bob|6");
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(lines.empty());
     EXPECT_EQ(std::vector<std::string>{"Effects/wave.beff 9"}, panel->m_effects);
 }
 
@@ -405,10 +412,11 @@ TEST_F(ChatMessagesTest, AWeddingOfOthersDropsTheOwnProposalToAPartner)
 TEST_F(ChatMessagesTest, AWeddingNamesEachPartnerWithTheOthersRing)
 {
     session->OnSysMsg(MESSAGE_TYPE(209), _UserId(), nullptr, "20002|Bob|0|30003|Ann|4");
-    const MsgInfo& line = Only();
+    const testkit::ChatLine line = Only();
     EXPECT_EQ(209, line.type);
-    EXPECT_TRUE(line.sender.empty());
-    const std::string text = line.text;
+    // A system line's label opens no player card.
+    EXPECT_EQ("", line.LinkUser(11));
+    const std::string text = line.body;
     const size_t annAt = text.find("\x12player=30003 \x13" "Ann\x12/player\x13");
     const size_t bobAt = text.find("\x12player=20002 \x13" "Bob\x12/player\x13");
     ASSERT_NE(std::string::npos, annAt);
@@ -435,25 +443,25 @@ TEST_F(ChatMessagesTest, AnEnhancementNamesTheFishLevelQualityAndAttribute)
         {"20002|Bob|99|0|0|0|1", " lv1 D speed +1"},
     };
     for (const auto& [text, shown] : cases) {
-        chat->m_lines.clear();
+        lines.Clear();
         session->OnSysMsg(MESSAGE_TYPE(210), _UserId(), nullptr, text);
-        const MsgInfo& line = Only();
-        EXPECT_EQ(shown, line.text) << text;
+        const testkit::ChatLine line = Only();
+        EXPECT_EQ(shown, line.body) << text;
         EXPECT_EQ(210, line.type);
-        EXPECT_EQ("Bob", line.senderName);
+        EXPECT_EQ("Bob", line.LinkText(0));
     }
 }
 
 TEST_F(ChatMessagesTest, AnyOtherSystemTextArrivesUnchangedFromAndToTheCurrentUser)
 {
     session->OnSysMsg(MESSAGE_TYPE(207), _UserId("99"), "X", "server text|with bars");
-    const MsgInfo& line = Only();
+    const testkit::ChatLine line = Only();
     EXPECT_EQ(207, line.type);
     EXPECT_EQ(8, line.channel);
-    EXPECT_STREQ("10001", line.sender.c_str());
-    EXPECT_STREQ("10001", line.receiver.c_str());
-    EXPECT_EQ("Me", line.senderName);
-    EXPECT_EQ("server text|with bars", line.text);
+    // Its answers are the current user's own.
+    EXPECT_EQ("10001", line.LinkUser(16));
+    EXPECT_EQ("10001", line.LinkUser(17));
+    EXPECT_EQ("server text|with bars", line.body);
 }
 
 } // namespace chatmessages

@@ -24,6 +24,7 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/CurrentUser.h"
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
@@ -106,6 +107,7 @@ protected:
                                                              });
         ObjectMgr::newInstance();
         SetUpLobby(PanelMovie());
+        testkit::SetCurUserLevel(*game, 20); // every feature unlocked
         UIWaitMgr::newInstance();
         panel = dynamic_cast<DlgAfterSelectFish*>(lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH));
         ASSERT_NE(nullptr, panel);

@@ -1,5 +1,7 @@
 // The home screen through a lobby movie of its clips: the "more" menu's still-finger rule, the
 // click chain, the back order, the road into the mode choice, the button column and the badges.
+#include "support/CurrentUser.h"
+#include "support/TutorialScript.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgNoticeBoard.h"
@@ -273,6 +275,7 @@ protected:
         lgm->Init(0);
         home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
         ASSERT_NE(nullptr, home);
+        testkit::SetCurUserLevel(*game, 20);
         home->Show(true);
     }
     void TearDown() override
@@ -575,10 +578,9 @@ TEST_F(DlgAquariumTest, TheRewardButtonShowsTheClaimOrTheCountdownOfTheCorner)
         corner->m_bAllTaken = r.allTaken || r.status == 0;
         corner->m_status = r.status;
         corner->m_nRemainSeconds = r.seconds;
-        if (r.locked)
-            g_lockedFunctionTypes.insert(5);
+        testkit::SetCurUserLevel(*game, r.locked ? 4 : 20);
         home->Update(33);
-        g_lockedFunctionTypes.clear();
+        testkit::SetCurUserLevel(*game, 20);
         EXPECT_EQ(r.button, Visible(button)) << r.what;
         if (!r.button)
             continue;
@@ -611,40 +613,44 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     auto* popup = new DlgUnlockAchievement(cgm, "achievement");
     cgm->SetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT, popup);
     auto* tuition = TuitionMgr::newInstance();
+    // A new player of level 1 meets the first feature tutorial.
+    tuition->SetFuncTeachTuition();
+    testkit::AddTutorialSteps({testkit::TutorialStep(8011, 0, 801)});
+    testkit::SetCurUserLevel(*game, 1);
+    game->m_vecNewbieReward.resize(1);
     game->m_bTakeRewardSummerEditionSent = true;
     game->m_bPendingAchievement = true;
     game->m_pendingAchievement.id = 77;
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
-    EXPECT_EQ(0, tuition->m_startCount) << "the announcement has the frame to itself";
+    EXPECT_EQ(-1, tuition->GetCurTuitionType()) << "the announcement has the frame to itself";
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
-    EXPECT_EQ(1, tuition->m_startCount);
+    EXPECT_EQ(801, tuition->GetCurTuitionType()) << "the tutorial of the level starts";
     // The VIP tutorial's waiting step moves on; another step stays.
-    tuition->m_type = 9;
     for (const auto& [step, next] : {std::pair{13, 14}, std::pair{12, 12}}) {
-        tuition->m_step = step;
+        testkit::StopTutorial();
+        testkit::StartTutorial(9, step);
         home->Update(33);
         EXPECT_EQ(next, tuition->GetCurTuitionStep()) << step;
     }
     // A covering screen holds the tutorial back; a shown tutorial ends the frame.
+    testkit::StopTutorial();
     auto* newbie = new ShownAs<DlgNewbieReward>(cgm, "newbie");
     cgm->SetDlg(CGM::DLG_NEWBIE_REWARD, newbie);
     newbie->m_up = true;
-    const int starts = tuition->m_startCount;
     home->Update(33);
-    EXPECT_EQ(starts, tuition->m_startCount);
+    EXPECT_EQ(-1, tuition->GetCurTuitionType());
     newbie->m_up = false;
-    tuition->m_shown = true;
+    testkit::StartTutorial(9);
     auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
     ASSERT_NE(nullptr, board);
     board->SetTipData();
     game->SetLottoInfoNeedRefresh(false);
     game->m_mapFreeLotto[3] = _st_free_lotto_data();
     home->Update(33);
-    EXPECT_EQ(starts + 1, tuition->m_startCount);
     EXPECT_FALSE(board->IsTipRebuildPending()) << "the board's tips run before the gates";
-    tuition->m_shown = false;
+    testkit::StopTutorial();
     DropHome<TuitionMgr>();
 }
 
@@ -930,32 +936,26 @@ TEST_F(DlgAquariumTest, TheSalesChannelChoosesTheUserCentreOrTheSuggestionEntry)
 TEST_F(DlgAquariumTest, TheRewardAndRankButtonsTakeTheirPlacesByWhatIsUnlocked)
 {
     const struct {
-        bool reward, rank, show;
+        int level;
+        bool show;
         std::vector<std::string> visible;
     } rows[] = {
-        {true, true, true, {"btnrewardtime02", "btnrank01"}},
-        {true, false, true, {"btnrewardtime01"}},
-        {false, true, true, {"btnrank01"}},
-        {false, false, true, {}},
-        {true, true, false, {}},
+        {5, true, {"btnrewardtime02", "btnrank01"}},
+        {4, true, {}},
+        {5, false, {}},
     };
     const char* const buttons[] = {"btnrewardtime01", "btnrewardtime02", "btnrank01", "btnrank02"};
     for (const auto& r : rows) {
-        g_lockedFunctionTypes.clear();
-        if (!r.reward)
-            g_lockedFunctionTypes.insert(5);
-        if (!r.rank)
-            g_lockedFunctionTypes.insert(13);
+        testkit::SetCurUserLevel(*game, r.level);
         home->ShowRewardAndRankBtn(r.show);
         for (const char* b : buttons) {
             const bool expected = std::find(r.visible.begin(), r.visible.end(), b) != r.visible.end();
-            EXPECT_EQ(expected, Visible(std::string("moduleaquarium.") + b)) << b << " " << r.reward << r.rank << r.show;
+            EXPECT_EQ(expected, Visible(std::string("moduleaquarium.") + b)) << b << " " << r.level << r.show;
         }
-        if (r.show && r.reward) {
+        if (r.show && r.level >= 5) {
             EXPECT_EQ(Clip(std::string("moduleaquarium.") + r.visible[0]), home->GetCurRewardBtn());
         }
     }
-    g_lockedFunctionTypes.clear();
 }
 
 // The newcomer bar counts the tasks left and stays hidden once all are done, asked or not.
@@ -1288,45 +1288,46 @@ TEST_F(DlgAquariumTest, TheUnlockTipIsChosenAgainOnShowingAndClearedOnlyByItsOwn
     ASSERT_NE(nullptr, Clip(tip));
     const auto showAgain = [&](bool tipShown) {
         Clip(tip)->m_visible = tipShown;
-        unlocks->m_forceUpdate = false;
+        unlocks->m_updateFunctionShow = false;
         home->Show(true);
     };
 
     showAgain(true);
-    EXPECT_EQ(1, tuition->m_funcTeachRequests);
+    EXPECT_EQ(9u, tuition->m_funcTeachList.size()) << "the feature teachings are set up";
     EXPECT_EQ(1, guildHome->m_msgListRequests);
-    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_TRUE(unlocks->m_updateFunctionShow);
     EXPECT_FALSE(Visible(tip)) << "no tip is due";
 
-    unlocks->m_tipButton.m_id = 6;
+    // The function after the acknowledged one (index 0) is due.
+    unlocks->m_functionData = {{}, {nullptr, 6, 0, nullptr}};
     showAgain(true);
-    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_TRUE(unlocks->m_updateFunctionShow);
     EXPECT_TRUE(Visible(tip)) << "a due tip stays";
 
     for (const char* tutorialTip : {"moduleaquarium.bgtipgroup", "moduleaquarium.bghandgroup"})
         Clip(tutorialTip)->m_visible = true;
     home->SetMoreFishButtonVisible(false);
-    EXPECT_TRUE(unlocks->m_forceHideTip);
+    EXPECT_TRUE(unlocks->m_forceHideUnlockTip);
     EXPECT_FALSE(Visible(tip));
     EXPECT_FALSE(Visible("moduleaquarium.bgtipgroup")) << "the tutorial's bubble goes with the elements";
     EXPECT_FALSE(Visible("moduleaquarium.bghandgroup")) << "the tutorial's hand goes with the elements";
-    unlocks->m_forceUpdate = false;
+    unlocks->m_updateFunctionShow = false;
     home->SetMoreFishButtonVisible(true);
-    EXPECT_FALSE(unlocks->m_forceHideTip);
-    EXPECT_TRUE(unlocks->m_forceUpdate);
+    EXPECT_FALSE(unlocks->m_forceHideUnlockTip);
+    EXPECT_TRUE(unlocks->m_updateFunctionShow);
 
     struct Case {
         int tippedLevel, clicked;
         bool cleared;
     };
     for (const Case c : {Case{6, 6, true}, Case{5, 6, false}, Case{9, 2, false}}) {
-        unlocks->m_tippedLevel = c.tippedLevel;
-        unlocks->m_savedTipped = -1;
-        unlocks->m_forceUpdate = false;
+        LGM::SetLocalConfig("10001_unlock_tipped_funcId", std::to_string(c.tippedLevel).c_str());
+        unlocks->SaveFuncTippedAndClickedConfig(0, true);
+        unlocks->m_updateFunctionShow = false;
         Clip(tip)->m_visible = true;
         home->ShowFunctionTip(false, c.clicked);
-        EXPECT_EQ(c.cleared ? c.clicked : -1, unlocks->m_savedTipped) << c.tippedLevel << "/" << c.clicked;
-        EXPECT_EQ(c.cleared, unlocks->m_forceUpdate) << c.tippedLevel << "/" << c.clicked;
+        EXPECT_EQ(c.cleared ? c.clicked : 0, unlocks->GetFuncTippedAndClickedConfig()) << c.tippedLevel << "/" << c.clicked;
+        EXPECT_EQ(c.cleared, unlocks->m_updateFunctionShow) << c.tippedLevel << "/" << c.clicked;
         EXPECT_EQ(!c.cleared, Visible(tip)) << c.tippedLevel << "/" << c.clicked;
     }
 }

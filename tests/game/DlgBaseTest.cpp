@@ -2,6 +2,7 @@
 // reach them through the manager, with their click sounds; showing and hiding, rejections,
 // sub-dialogs, screen anchors, display callbacks, controller controls and button groups.
 #include "Common/screen/ScreenMetrics.h"
+#include "support/TutorialScript.h"
 #include "support/ScopedMetrics.h"
 #include "support/ActorPackets.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -350,13 +351,15 @@ TEST_F(DlgBaseTest, ClickSoundsByClipName)
     log.clear();
     TuitionMgr* tuition = TuitionMgr::newInstance();
     CGM* cgm = CGM::newInstance();
-    tuition->m_responseChs.push_back(Clip("TST.dlgA.group_g.btnB"));
+    testkit::StartTutorial(9);
+    std::vector<fplayer::character*> response{Clip("TST.dlgA.group_g.btnB")};
+    tuition->InitResponseCh(9, 0, a, response[0], &response, {0, 0}, false, false, false, {0, 0}, true, false, {0, 0});
     menu.Tap(0, 300, 240);
     Frame();
     menu.Tap(0, 300, 440);
     Frame();
     EXPECT_EQ((Lines{"dlgA pressed btnB", "dlgA released btnB", "dlgA clicked btnB"}), log);
-    EXPECT_EQ(1, tuition->m_nextCount);
+    EXPECT_EQ(1, tuition->GetCurTuitionStep()) << "the click on the tutorial's character moves it on";
     CGM::s_instance = nullptr;
     delete cgm;
     TuitionMgr::s_instance = nullptr;
@@ -376,12 +379,13 @@ TEST_F(DlgBaseTest, HidingTheOverlaysFriendListEndsItsTutorialOnly)
         int type;
         int finished;
     } cases[] = {{a, 396, 1}, {a, 395, 0}, {s, 396, 0}};
+    testkit::AddTutorialSteps({testkit::TutorialStep(3951, 0, 395), testkit::TutorialStep(3961, 0, 396)});
     for (const auto& c : cases) {
-        tuition->m_type = c.type;
-        tuition->m_finishCount = 0;
+        testkit::StopTutorial();
+        testkit::StartTutorial(c.type);
         c.hidden->Show(true);
         c.hidden->Show(false);
-        EXPECT_EQ(c.finished, tuition->m_finishCount) << "type " << c.type;
+        EXPECT_EQ(c.finished == 1, tuition->IsFinish()) << "type " << c.type;
     }
     CGM::s_instance = nullptr;
     delete cgm;

@@ -21,6 +21,7 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/CurrentUser.h"
 #include "support/BagItems.h"
 #include "support/ClipTreeMovie.h"
 #include "support/EnhanceBodies.h"
@@ -130,6 +131,7 @@ protected:
                                              {1953, "Endurance"},
                                              {1954, "Anger"}});
         SetUpLobby(StrengthenMovie());
+        testkit::SetCurUserLevel(*game, 20); // every feature unlocked
         UIWaitMgr::newInstance();
         screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
         ASSERT_NE(nullptr, screen);

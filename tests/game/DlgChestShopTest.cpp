@@ -1,5 +1,6 @@
 // The item shop through a lobby movie of its clips: tab layouts, goods pages from the game server,
 // locating a goods, the input gates, and the shop's cells and day counts.
+#include "Game/game/TuitionParser.h"
 #include "Game/menu/DlgChestShop.h"
 
 #include "Game/menu/DlgShopBuyList.h"
@@ -1068,9 +1069,10 @@ TEST_F(DlgChestShopTest, AnOwnedGuildStoneDimsTheBuyButtonOfTheStones)
 // hiding also empties the model pool.
 TEST_F(DlgChestShopTest, TheTutorialSeesTabsAndHidingEmptiesThePool)
 {
+    TuitionParser* parser = TuitionParser::instance();
     shop->DisplayShop(4);
-    EXPECT_EQ(4, TuitionParser::s_shopTab);
-    EXPECT_EQ(0, TuitionParser::s_bagTab);
+    EXPECT_EQ(4, parser->m_shopTab);
+    EXPECT_EQ(0, parser->m_chestTab);
     std::unique_ptr<ModelPool> owned(ModelPool::s_instance ? nullptr : new ModelPool());
     ModelPool* pool = ModelPool::s_instance.get();
     ModelPoolKey key;
@@ -1079,12 +1081,13 @@ TEST_F(DlgChestShopTest, TheTutorialSeesTabsAndHidingEmptiesThePool)
     key.displayId = 5;
     pool->m_models[key] = ReferredModel{};
     shop->Show(false);
-    EXPECT_EQ(0, TuitionParser::s_shopTab);
+    EXPECT_EQ(0, parser->m_shopTab);
     EXPECT_TRUE(ModelPool::s_instance->m_models.empty());
     shop->DisplayChest();
-    EXPECT_EQ(2, TuitionParser::s_bagTab);
-    EXPECT_EQ(0, TuitionParser::s_shopTab);
+    EXPECT_EQ(2, parser->m_chestTab);
+    EXPECT_EQ(0, parser->m_shopTab);
     shop->Show(false);
+    testkit::DropSingleton<TuitionParser>();
 }
 
 // A fish for sale shows its race's rating: three half stars fill the first star and half the second,

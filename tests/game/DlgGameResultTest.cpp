@@ -330,10 +330,12 @@ TEST_F(DlgGameResultTest, SetUpRegistersTutorialClipsAndHidesSharingWhereThereIs
     _app_sale_channel = "android_tencent";
     result->Init();
     _app_sale_channel = channel;
-    ASSERT_NE(nullptr, tuition->GetResponseTarget(9, 11));
-    EXPECT_EQ(Clip(kBg + ".txtscore01"), tuition->GetResponseTarget(9, 11)->main);
-    ASSERT_NE(nullptr, tuition->GetResponseTarget(9, 12));
-    EXPECT_EQ(Clip(kSet + ".result.btnnextgame01"), tuition->GetResponseTarget(9, 12)->main);
+    const BaseTuition* pve = tuition->GetTuition(9);
+    ASSERT_NE(nullptr, pve);
+    ASSERT_NE(nullptr, pve->FindRecord(11));
+    EXPECT_EQ(Clip(kBg + ".txtscore01"), pve->FindRecord(11)->focus.focusCh);
+    ASSERT_NE(nullptr, pve->FindRecord(12));
+    EXPECT_EQ(Clip(kSet + ".result.btnnextgame01"), pve->FindRecord(12)->focus.focusCh);
     EXPECT_FALSE(Clip(kBg + ".bgcameragroup")->m_visible);
     EXPECT_FALSE(Clip(kBg + ".bgcamera")->m_visible);
     EXPECT_FALSE(Clip(kSet + ".bgblue")->m_visible);
@@ -557,23 +559,23 @@ TEST_F(DlgGameResultTest, TheDoubleGoldMarkPlaysWithTheFinalNumbers)
 // The next game stays off in the tutorial match of a mode that has its own tutorial.
 TEST_F(DlgGameResultTest, ATutorialMatchOfAModeWithItsOwnTutorialIsNotPlayedAgain)
 {
-    TuitionMgr* tuition = TuitionMgr::s_instance ? TuitionMgr::s_instance.get() : TuitionMgr::newInstance();
+    const int mode = game->GetGameModeID();
     const struct {
         bool tutorialMatch;
-        int modeWithTuition;
+        int mode;
         bool again;
-    } cases[] = {{false, 1, true}, {true, 1, false}, {true, 5, true}};
+    } cases[] = {{false, 2, true}, {true, 2, false}, {true, 7, false}, {true, 5, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tutorialMatch << " " << c.modeWithTuition);
+        SCOPED_TRACE(testing::Message() << c.tutorialMatch << " " << c.mode);
         game->m_bTutorialLevel = c.tutorialMatch;
-        tuition->m_modesWithTuition = {c.modeWithTuition};
+        game->SetGameModeID(c.mode);
         result->Show(false);
         result->Show(true);
         EXPECT_EQ(c.again, result->m_canPlayAgain);
         EXPECT_EQ(c.again, DlgGameResult::CanPlayModeAgain());
     }
     game->m_bTutorialLevel = false;
-    tuition->m_modesWithTuition.clear();
+    game->SetGameModeID(mode);
 }
 
 } // namespace dlg_game_result_test

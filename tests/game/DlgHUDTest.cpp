@@ -41,6 +41,9 @@
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 
+#include "Game/menu/DlgChatControl.h"
+#include "support/ChatPanelLines.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,14 +155,28 @@ protected:
         return t ? t : "";
     }
     static int64_t Now() { return int64_t(eng::os::Timer::getRealTime()); }
-    // The chat lines the overlay received ("type channel sender text").
-    std::vector<std::string>& ChatLines()
+    // The chat lines the overlay's panel composed from here on ("type channel text").
+    struct PostedLines {
+        testkit::ChatLines lines;
+        void clear() { lines.Clear(); }
+        bool empty() const { return lines.empty(); }
+        std::vector<std::string> Got() const
+        {
+            std::vector<std::string> got;
+            for (const testkit::ChatLine& l : lines.Lines())
+                got.push_back(std::to_string(l.type) + " " + std::to_string(l.channel) + " " + l.body);
+            return got;
+        }
+    };
+    PostedLines& ChatLines()
     {
         CGM* cgm = CGM::s_instance.get() ? CGM::s_instance.get() : CGM::newInstance();
         if (!cgm->GetDlg(CGM::DLG_CHAT_TEXT))
             cgm->Init(0);
-        return dynamic_cast<DlgChatText*>(cgm->GetDlg(CGM::DLG_CHAT_TEXT))->m_received;
+        m_posted.lines.SetPanel(testkit::ChatLines::Panel());
+        return m_posted;
     }
+    PostedLines m_posted;
     void Leads(std::initializer_list<std::pair<const char*, int>> board)
     {
         ground->m_scoreBoard.clear();
@@ -420,7 +437,7 @@ TEST_F(DlgHUDTest, TheCanNotEatIconRunsTwentyFramesThenHides)
 TEST_F(DlgHUDTest, TheFirstNumberOneIsNotAnnouncedTheNextIsWhileItScores)
 {
     SetMode(2);
-    std::vector<std::string>& lines = ChatLines();
+    PostedLines& lines = ChatLines();
     const struct {
         const char* leader;
         int score;
@@ -430,7 +447,7 @@ TEST_F(DlgHUDTest, TheFirstNumberOneIsNotAnnouncedTheNextIsWhileItScores)
         lines.clear();
         Leads({{s.leader, s.score}, {"14", 1}});
         hud->UpdateNumberOnerInfo(16);
-        EXPECT_EQ(s.announced ? std::vector<std::string>{"200 8  ui454"} : std::vector<std::string>{}, lines)
+        EXPECT_EQ(s.announced ? std::vector<std::string>{"200 8 ui454"} : std::vector<std::string>{}, lines.Got())
             << s.leader;
     }
 }
@@ -438,7 +455,7 @@ TEST_F(DlgHUDTest, TheFirstNumberOneIsNotAnnouncedTheNextIsWhileItScores)
 TEST_F(DlgHUDTest, EachChangeOfTheLeadingTeamIsAnnouncedOnce)
 {
     SetMode(3);
-    std::vector<std::string>& lines = ChatLines();
+    PostedLines& lines = ChatLines();
     Leads({{"11", 1}});
     const struct {
         int team0, team1;
@@ -446,23 +463,23 @@ TEST_F(DlgHUDTest, EachChangeOfTheLeadingTeamIsAnnouncedOnce)
     } steps[] = {
         {5, 2, {}},                    // team 0's first lead is not announced
         {5, 5, {}},
-        {5, 9, {"200 8  ui158 ui455"}}, // the hero (team 0) is behind
+        {5, 9, {"200 8 ui158 ui455"}}, // the hero (team 0) is behind
         {6, 9, {}},
-        {10, 9, {"200 8  ui157 ui455"}},
+        {10, 9, {"200 8 ui157 ui455"}},
     };
     for (const auto& s : steps) {
         lines.clear();
         ground->m_seatScores[0] = s.team0;
         ground->m_seatScores[1] = s.team1;
         hud->UpdateNumberOnerInfo(16);
-        EXPECT_EQ(s.posted, lines) << s.team0 << ":" << s.team1;
+        EXPECT_EQ(s.posted, lines.Got()) << s.team0 << ":" << s.team1;
     }
 }
 
 TEST_F(DlgHUDTest, TheChineseUiJoinsTheLeadAndItsTailWithoutABlank)
 {
     SetMode(3);
-    std::vector<std::string>& lines = ChatLines();
+    PostedLines& lines = ChatLines();
     Leads({{"11", 1}});
     const int kept = CStringManager::m_nLanguage;
     CStringManager::m_nLanguage = 8;
@@ -472,13 +489,13 @@ TEST_F(DlgHUDTest, TheChineseUiJoinsTheLeadAndItsTailWithoutABlank)
     ground->m_seatScores[1] = 5;
     hud->UpdateNumberOnerInfo(16);
     CStringManager::m_nLanguage = kept;
-    EXPECT_EQ(lines, std::vector<std::string>{"200 8  " + lead + tail});
+    EXPECT_EQ(lines.Got(), std::vector<std::string>{"200 8 " + lead + tail});
 }
 
 TEST_F(DlgHUDTest, AnEnemyReachingTheTopLevelIsAnnouncedOnce)
 {
     SetMode(3);
-    std::vector<std::string>& lines = ChatLines();
+    PostedLines& lines = ChatLines();
     testkit::PlaceTestHero({0, 0, 0})->m_team = 0;
     Player enemy(KIND_PLAYER), mate(KIND_PLAYER);
     enemy.m_team = 1;
@@ -490,7 +507,7 @@ TEST_F(DlgHUDTest, AnEnemyReachingTheTopLevelIsAnnouncedOnce)
     }
     ASSERT_TRUE(enemy.m_maxLevelNotice);
     hud->UpdateMaxLevelInfo();
-    EXPECT_EQ(lines, std::vector<std::string>{"200 8  ui278"}) << "the team mate is not announced";
+    EXPECT_EQ(lines.Got(), std::vector<std::string>{"200 8 ui278"}) << "the team mate is not announced";
     EXPECT_FALSE(enemy.m_maxLevelNotice);
     lines.clear();
     hud->UpdateMaxLevelInfo();

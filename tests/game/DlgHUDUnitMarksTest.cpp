@@ -124,11 +124,15 @@ TEST_F(DlgHUDUnitMarksTest, TheGhostMarkAndTheMarkGroupFollowTheirRequests)
     fplayer::character* group = cgm->GetMovie()->Find("CGM.bganimegroup");
     auto* tuition = dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION));
     ASSERT_NE(nullptr, tuition);
+    // A level with a tutorial shows its page.
+    Game::getInstance()->m_bTutorialLevel = true;
+    tuition->DlgBase::Show(true);
     hud->Show(false);
     EXPECT_FALSE(group->m_visible) << "the overlay's marks go with the HUD";
-    EXPECT_FALSE(tuition->m_pageVisible) << "so does the tutorial's page";
+    EXPECT_FALSE(tuition->IsShow()) << "so does the tutorial's page";
     hud->Show(true);
-    EXPECT_TRUE(tuition->m_pageVisible);
+    EXPECT_TRUE(tuition->IsShow()) << "the page comes back as it was";
+    Game::getInstance()->m_bTutorialLevel = false;
 }
 
 // A temper clip plays from its start once, then loops over its second part only.

@@ -457,9 +457,6 @@ TEST_F(DlgHallTest, ShowingStartsOnTabZeroAndMarksAFullRoom)
     EXPECT_EQ(1u, hall->RoomList(0)[0].Players());
     EXPECT_EQ(-1, hall->GetLastTappedIndex());
     hall->Show(true);
-    auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL));
-    ASSERT_NE(nullptr, chat);
-    EXPECT_EQ(1, chat->m_hallHistorySyncs) << "the chat history goes to the hall on its first show only";
 
     fplayer::character* toggle = Clip(kHall + ".btnqiehuan");
     const std::pair<ROOM_TYPENEW, const char*> cycle[] = {

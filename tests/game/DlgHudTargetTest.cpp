@@ -10,6 +10,7 @@
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgIGRank.h"
+#include "support/TutorialScript.h"
 #include "support/ClipTreeMovie.h"
 #include "support/InMatchDialogFixture.h"
 #include "support/DropSingleton.h"
@@ -420,13 +421,13 @@ TEST_F(DlgHudTargetTest, ThePlayerRankingIsTheRankTutorialsResponseArea)
 {
     TuitionMgr* tuition = TuitionMgr::newInstance();
     Mode(1);
-    const TuitionMgr::ResponseTarget* area = tuition->GetResponseTarget(6, 8);
+    const tuition_data* area = tuition->GetTuition(6)->FindRecord(8);
     ASSERT_NE(nullptr, area);
-    EXPECT_EQ(Clip(kPanel + "rank.playerrank.bg"), area->main);
-    EXPECT_EQ(std::vector<fplayer::character*>{area->main}, area->responding);
-    EXPECT_EQ(panel, area->dlg);
-    EXPECT_FLOAT_EQ(4.0f, area->point1.X);
-    EXPECT_FLOAT_EQ(14.0f, area->point1.Y);
+    EXPECT_EQ(Clip(kPanel + "rank.playerrank.bg"), area->focus.focusCh);
+    EXPECT_EQ(std::vector<fplayer::character*>{area->focus.focusCh}, area->focus.responseChs);
+    EXPECT_EQ(panel, area->focus.dlg);
+    EXPECT_FLOAT_EQ(4.0f, area->focus.maskScale.X);
+    EXPECT_FLOAT_EQ(14.0f, area->focus.maskScale.Y);
 }
 
 // A story level made current before the panel is set up: the panel is in level mode.
@@ -597,9 +598,9 @@ TEST_F(DlgHudTargetStoryTest, TheComboMovesToTheSecondBoxBesideTheRound)
 // The tutorial step's text by its condition; without a step, the story level's own condition.
 TEST_F(DlgHudTargetStoryTest, TheTutorialTextFollowsTheRunningStep)
 {
-    TuitionMgr* tuition = TuitionMgr::newInstance();
-    TuitionParser* step = TuitionParser::newInstance();
-    tuition->m_type = 3;
+    TuitionMgr::newInstance();
+    TuitionParser* step = TuitionParser::instance();
+    testkit::StartTutorial(9);
     const int savedScore = g_hero_newest_score;
     g_hero_newest_score = 150;
     const struct {
@@ -614,10 +615,10 @@ TEST_F(DlgHudTargetStoryTest, TheTutorialTextFollowsTheRunningStep)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.condition * 1000 + c.subType);
-        step->m_conditionType = c.condition;
-        step->m_conditionSubType = c.subType;
-        step->m_conditionTarget = c.target;
-        step->m_stepStartScore = c.startScore;
+        step->m_hudTarget[0] = c.condition;
+        step->m_hudTarget[1] = c.subType;
+        step->m_hudTarget[2] = c.target;
+        step->m_scoreAtStepStart = c.startScore;
         panel->SetTuitionTarget();
         EXPECT_TRUE(Shown("bgguanka.bgtutiontarget"));
         EXPECT_EQ(c.text, Text(kPanel + "bgguanka.bgtutiontarget.text"));

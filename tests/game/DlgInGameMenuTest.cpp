@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 
@@ -347,15 +349,19 @@ TEST_F(DlgInGameMenuTest, TheTutorialStepsPointAtTheControlsAndTheBackButton)
     TuitionMgr* tuition = TuitionMgr::newInstance();
     DlgInGameMenu fresh(igm, "moduleoption");
     fresh.Init();
-    const TuitionMgr::ResponseTarget* step44 = tuition->GetResponseTarget(5, 44);
-    const TuitionMgr::ResponseTarget* step46 = tuition->GetResponseTarget(5, 46);
-    ASSERT_TRUE(step44 && tuition->GetResponseTarget(5, 45) && step46);
-    EXPECT_EQ(step44->main, Clip(kOpt + "bgctrl01"));
-    EXPECT_FLOAT_EQ(step44->point3.X, DlgBase::GetChrCenterSwfX(Clip(kOpt + "bgctrl01")));
-    ASSERT_EQ(step46->responding.size(), 3u);
-    EXPECT_EQ(step46->responding[1], Clip(kOpt + "bgctrl03.bg"));
-    EXPECT_EQ(step46->main, Clip(kOpt + "btnprepaidback"));
-    EXPECT_EQ(tuition->m_responseTargets.size(), 3u) << "a second screen replaces the steps";
+    const BaseTuition* solo = tuition->GetTuition(5);
+    ASSERT_NE(nullptr, solo);
+    const tuition_data* step44 = solo->FindRecord(44);
+    const tuition_data* step46 = solo->FindRecord(46);
+    ASSERT_TRUE(step44 && solo->FindRecord(45) && step46);
+    EXPECT_EQ(step44->focus.focusCh, Clip(kOpt + "bgctrl01"));
+    EXPECT_FLOAT_EQ(step44->focus.fixedPos.X, DlgBase::GetChrCenterSwfX(Clip(kOpt + "bgctrl01")));
+    ASSERT_EQ(step46->focus.responseChs.size(), 3u);
+    EXPECT_EQ(step46->focus.responseChs[1], Clip(kOpt + "bgctrl03.bg"));
+    EXPECT_EQ(step46->focus.focusCh, Clip(kOpt + "btnprepaidback"));
+    const auto steps = std::count_if(solo->m_tuitionData.begin(), solo->m_tuitionData.end(),
+                                     [](const tuition_data& d) { return d.step >= 44 && d.step <= 46; });
+    EXPECT_EQ(3, steps) << "a second screen replaces the steps";
 }
 
 TEST_F(DlgInGameMenuTest, TheVolumesAreStoredWhenTheScreenGoesEvenWithoutAGame)

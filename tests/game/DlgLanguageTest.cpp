@@ -249,6 +249,8 @@ TEST_F(DlgLanguageTest, TheSameLanguageAgainNeitherRestartsNorReloadsTheEmoticon
     StartLobby();
     DlgChatControl* chat = ChatPanel();
     ASSERT_NE(nullptr, chat);
+    // The panel read its emoticons once when it was made.
+    const int parses = chat->m_expressionParses;
     DlgBase* settings = lgm->GetDlg(23);
     language->SetLastDlg(settings);
     language->Show(true);
@@ -257,7 +259,7 @@ TEST_F(DlgLanguageTest, TheSameLanguageAgainNeitherRestartsNorReloadsTheEmoticon
     EXPECT_FALSE(DlgLanguage::ChangeGameLanguage(language, 1));
     EXPECT_EQ(Setting("language"), "en") << "stored again";
     EXPECT_TRUE(language->IsShow());
-    EXPECT_EQ(chat->m_expressionParses, 0);
+    EXPECT_EQ(chat->m_expressionParses, parses);
 }
 
 TEST_F(DlgLanguageTest, AChangeReturnsToTheOpenerOrFromTheAquariumToTheStart)

@@ -21,6 +21,9 @@
 #include "Game/menu/MenuCGM.h"
 #include "support/ActorPackets.h"
 
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -500,21 +503,24 @@ TEST_F(DlgMsgBoxTest, AModalBoxEndsChatTypingWithoutSending)
     auto* panel = new DlgChatControl(&menu, "chatpanel");
     cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
     cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
+    chat->Init();
     chat->Show(true);
     panel->Show(true);
-    chat->m_bEditActive = true;
+    chat->SetInputText("typed");
+    chat->ActiveEditInput(true);
     // A box that lets the screen under it work leaves the typing alone.
     box->ShowMsg("notice", nullptr, 10, 2, 1, false, false, false, false, false, "", "", false, false);
     EXPECT_TRUE(chat->IsEditInputActive());
     EXPECT_TRUE(panel->IsShow());
     Show("modal", "A");
     EXPECT_FALSE(chat->IsEditInputActive());
-    EXPECT_EQ(std::vector<bool>{false}, chat->m_endInputs);
+    EXPECT_EQ("", chat->GetInputText()) << "the typed text is dropped, not sent";
     EXPECT_FALSE(panel->IsShow());
     // Not typing: nothing more to end, and the panel is left as it is.
     panel->Show(true);
+    chat->SetInputText("kept");
     Show("modal again", "B");
-    EXPECT_EQ(1u, chat->m_endInputs.size());
+    EXPECT_EQ("kept", chat->GetInputText());
     EXPECT_TRUE(panel->IsShow());
     box->CancelMsg(nullptr);
     CGM::s_instance = nullptr;

@@ -29,6 +29,7 @@
 #include "eng/os/Timer.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/TutorialScript.h"
 #include "support/ClipTreeMovie.h"
 #include "support/LobbyScreenFixture.h"
 #include "support/ScopedScreenSize.h"
@@ -904,12 +905,12 @@ TEST_F(DlgNewGameModeTest, TheModeTutorialTouchesTheFirstBall)
 {
     TuitionMgr* tuition = TuitionMgr::newInstance();
     screen->Init();
-    const TuitionMgr::ResponseTarget* target = tuition->GetResponseTarget(15, 1);
+    const tuition_data* target = tuition->GetTuition(15)->FindRecord(1);
     ASSERT_NE(nullptr, target);
     fplayer::character* button = Clip(Ball(1) + ".btnmode");
-    EXPECT_EQ(button, target->main);
-    EXPECT_EQ(std::vector<fplayer::character*>{button}, target->responding);
-    EXPECT_EQ(screen, target->dlg);
+    EXPECT_EQ(button, target->focus.focusCh);
+    EXPECT_EQ(std::vector<fplayer::character*>{button}, target->focus.responseChs);
+    EXPECT_EQ(screen, target->focus.dlg);
     testkit::DropSingleton<TuitionMgr>();
 }
 
@@ -957,9 +958,9 @@ TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
         {"the mode's tutorial starts at step 3", 0, 7, true, false, -1, false, false, 7, 3, false},
         {"a completed tutorial does not start", 0, 7, true, true, -1, false, false, -1, 0, false},
         {"tutorial 5 starts at step 4 though completed", 0, 5, true, true, -1, false, false, 5, 4, false},
-        {"an unregistered tutorial does not start", 0, 7, false, false, -1, false, false, -1, 0, false},
+        {"an unregistered tutorial does not start", 0, 3, false, false, -1, false, false, -1, 0, false},
         {"an entry without a tutorial starts none", 0, -1, true, false, -1, false, false, -1, 0, false},
-        {"the running tutorial does not start again", 0, 7, true, false, 7, false, false, -1, 0, false},
+        {"the running tutorial does not start again", 0, 7, true, false, 7, true, false, -1, 0, false},
         {"an unread card shows", 1, 7, true, false, -1, false, false, -1, 0, true},
         {"a read card does not", 1, 7, true, false, -1, false, true, -1, 0, false},
         {"nothing waits in a tutorial mode", 1, 7, true, false, -1, true, false, -1, 0, false},
@@ -968,9 +969,11 @@ TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
         TuitionMgr* tuition = TuitionMgr::newInstance();
         _tuition_Array[0].type = r.entryType;
         if (r.registered && r.entryType >= 0)
-            tuition->m_mapTuition[unsigned(r.entryType)].m_done = r.completed;
-        tuition->m_type = r.running;
-        tuition->m_tuitionMode = r.tutorialMode;
+            tuition->GetTuition(r.entryType)->saveConfig(game->GetCurUser() ? game->GetCurUser()->m_userId.c_str() : "",
+                                                         r.completed ? 1 : 0);
+        if (r.running >= 0)
+            testkit::StartTutorial(r.running);
+        game->m_bTutorialLevel = r.tutorialMode && r.running < 0;
         card->m_readModes = r.cardRead ? std::set<int>{3} : std::set<int>{};
         card->m_shownModes.clear();
         card->ShowNotEffect(false);
@@ -978,11 +981,10 @@ TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
         screen->ShowThisPage(3);
         Tap(r.slot);
         if (r.started >= 0) {
-            EXPECT_EQ(std::vector<int>{r.started}, tuition->m_started) << r.what;
             EXPECT_TRUE(tuition->IsCurTuitionType(r.started)) << r.what;
             EXPECT_EQ(r.step, tuition->GetCurTuitionStep()) << r.what;
         } else {
-            EXPECT_TRUE(tuition->m_started.empty()) << r.what;
+            EXPECT_EQ(r.running, tuition->GetCurTuitionType()) << r.what;
         }
         EXPECT_EQ(r.cardShown, card->IsShow()) << r.what;
         EXPECT_EQ(r.cardShown ? std::vector<int>{3} : std::vector<int>{}, card->m_shownModes) << r.what;
@@ -992,6 +994,7 @@ TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
         EXPECT_EQ(!waits && !r.tutorialMode, waiting->IsShow()) << r.what;
         testkit::DropSingleton<TuitionMgr>();
     }
+    game->m_bTutorialLevel = false;
     _tuition_Array[0] = savedEntry;
 }
 

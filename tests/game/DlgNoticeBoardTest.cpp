@@ -21,6 +21,7 @@
 #include "base/md5/MD5.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/TutorialScript.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/RecordingWebView.h"
@@ -257,8 +258,10 @@ TEST_F(DlgNoticeBoardTest, OnlyAChangedListOpensByItselfAndOnlyWhenNothingElseHa
         board->Show(false);
         SetLevel(c.level);
         s_is_selecting_fish = c.selectingFish;
-        UnlockFunctionMgr::instance()->m_showFuncTip = c.unlockTip;
-        TuitionMgr::instance()->m_shown = c.tutorial;
+        UnlockFunctionMgr::instance()->m_tipIndex = c.unlockTip ? 0 : -1;
+        testkit::StopTutorial();
+        if (c.tutorial)
+            testkit::StartTutorial(9);
         DlgNoticeBoard::CallbackGetNotice({Notice("1", "First"), Notice("2", "Second")}, c.changed, nullptr);
         Settle();
         EXPECT_EQ(c.opens, board->IsShow()) << c.what;

@@ -1,6 +1,7 @@
 // The fish's enhancement, lock and resolve packets: full lists and updates of the enhancement
 // records (the shown attribute's new level goes to the screen, not the record), saves, limit
 // breaks, lock states and resolves, and the requests' bodies.
+#include "Game/game/TuitionParser.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -10,6 +11,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "support/DropSingleton.h"
 #include "support/EnhanceBodies.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
@@ -162,6 +164,7 @@ TEST_F(EnhancePacketsTest, AFullListReplacesTheRecords)
 // other values are stored, the trailing value read, and the enhancement quests complete.
 TEST_F(EnhancePacketsTest, AnUpdateShowsTheShownAttributesLevelOnTheScreen)
 {
+    TuitionParser* parser = TuitionParser::instance();
     ListOneFish();
     screen->TapSlot(1);
     const Attr plain = MakeAttr(1, 0);
@@ -177,7 +180,9 @@ TEST_F(EnhancePacketsTest, AnUpdateShowsTheShownAttributesLevelOnTheScreen)
     const st_strengthen_window& window = screen->Window();
     EXPECT_EQ((std::vector<uint32_t>{21, 31, 71}),
               (std::vector<uint32_t>{window.m_rolledKind, window.m_rolledValue, window.m_rolledQuality}));
-    EXPECT_EQ(21, TuitionParser::s_levelValue);
+    EXPECT_EQ(21, parser->m_enhancedAttr);
+    EXPECT_TRUE(parser->m_attrEnhanced);
+    testkit::DropSingleton<TuitionParser>();
     EXPECT_EQ(9u, r.values[0]);
     EXPECT_EQ(1, r.limitBroken);
     EXPECT_EQ(44u, game->m_strengthenValue1);

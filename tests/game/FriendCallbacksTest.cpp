@@ -14,6 +14,9 @@
 #include "base/proto/UserRecords.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatText.h"
+#include "support/ChatPanelLines.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,9 @@ protected:
         cgm = CGM::newInstance();
         chat = new DlgChatText(cgm, "chat");
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+        chatPanel = new DlgChatControl(cgm, "panel");
+        cgm->SetDlg(CGM::DLG_CHAT_CONTROL, chatPanel);
+        chatLines.SetPanel(chatPanel);
         box = new DlgMsgBox(cgm, "msgbox");
         cgm->SetDlg(CGM::DLG_MSGBOX, box);
         friends = new ShownFriendList(cgm, "friends");
@@ -71,7 +77,7 @@ protected:
         FriendInfo_V3 entry;
         entry.m_user.m_userId = id;
         session->m_client.OnLobbyAddFriendRet(0, entry, true);
-        chat->m_lines.clear();
+        chatLines.Clear();
         box->Clear();
     }
     static vkrn::User Other(const char* id, const char* name)
@@ -91,18 +97,20 @@ protected:
     std::vector<std::string> Lines() const
     {
         std::vector<std::string> lines;
-        for (const MsgInfo& m : chat->m_lines)
-            lines.push_back(std::to_string(m.type) + " " + m.sender.c_str() + ">" + m.receiver.c_str() + " " +
-                            m.receiverName + " " + m.text);
+        for (const testkit::ChatLine& l : chatLines.Lines())
+            lines.push_back(std::to_string(l.type) + "/" + std::to_string(l.channel) + " " + l.text);
         return lines;
     }
 
-    testkit::UiStrings strings{1600, {{521, "%s added"}, {523, "%s follows"}, {513, "play %s"}, {535, "you %s"}}};
+    testkit::UiStrings strings{1600, {{521, "%s added"}, {523, "%s follows"}, {513, "play %s"}, {535, "you %s"},
+                                        {536, "%s on"}, {537, "%s off"}, {518, "invited %s"}, {821, "%s follows you"}}};
     Game* game = nullptr;
     GameRoomUser* self = nullptr;
     CGameSession* session = nullptr;
     CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
+    DlgChatControl* chatPanel = nullptr;
+    testkit::ChatLines chatLines;
     DlgMsgBox* box = nullptr;
     ShownFriendList* friends = nullptr;
     DlgTopTipMsg* tip = nullptr;
@@ -113,7 +121,7 @@ protected:
 TEST_F(FriendCallbacksTest, AnAddedFriendIsToldAndTheNewcomerTaskCompletedOnce)
 {
     session->OnAddFriendRet(0, Other("20002", "Bob"), false);
-    EXPECT_EQ(std::vector<std::string>{"200 10001>20002 Bob %s added"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"200/8 [ui508][Bob] added"}, Lines());
     EXPECT_EQ(std::vector<std::string>{"Bob added/1"}, BoxTexts());
     EXPECT_EQ(1, friends->m_forcedRefreshes);
     EXPECT_EQ(std::vector<uint16_t>{103}, sent);
@@ -138,7 +146,7 @@ TEST_F(FriendCallbacksTest, AddFriendRefusalsShowTheirNoticeAndAlwaysRefresh)
         EXPECT_EQ(notice, BoxTexts().empty() ? "" : BoxTexts().front()) << result;
         EXPECT_EQ(++refreshes, friends->m_forcedRefreshes) << result;
     }
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chatLines.empty());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -147,11 +155,11 @@ TEST_F(FriendCallbacksTest, PresenceLinesFollowTheLocalSetting)
     session->OnFriendOnline(_UserId("20002"), "Bob");
     LGM::SetLocalConfig("open_friend_onoffline_tip", "0");
     session->OnFriendOffline(_UserId("20002"), "Bob");
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chatLines.empty());
     LGM::SetLocalConfig("open_friend_onoffline_tip", "1");
     session->OnFriendOnline(_UserId("20002"), "Bob");
     session->OnFriendOffline(_UserId("20002"), "B\x12ob");
-    EXPECT_EQ((std::vector<std::string>{"200 10001>20002 Bob ui536", "200 10001>20002 Bob ui537"}), Lines());
+    EXPECT_EQ((std::vector<std::string>{"200/8 [ui508][Bob] on", "200/8 [ui508][Bob] off"}), Lines());
     EXPECT_EQ(4, friends->m_forcedRefreshes);
 }
 
@@ -174,15 +182,18 @@ TEST_F(FriendCallbacksTest, AReceivedInvitationIsRoutedByItsType)
     session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,3", INVITE_TYPE(0));
     session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "come!", INVITE_TYPE(2));
     session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,2", INVITE_TYPE(5));
-    ASSERT_EQ(3u, chat->m_lines.size());
-    EXPECT_EQ("play ui21", chat->m_lines[0].text);
-    EXPECT_EQ(7u, chat->m_lines[0].gameModeId);
+    const std::vector<testkit::ChatLine> got = chatLines.Lines();
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ("play ui21", got[0].body);
+    ASSERT_NE(nullptr, got[0].Link(9));
+    EXPECT_EQ(7u, got[0].Link(9)->inviteValue);
     // no record for the count: the last record of the mode names it
-    EXPECT_EQ("play ui21", chat->m_lines[1].text);
-    EXPECT_EQ("come!", chat->m_lines[2].text);
-    EXPECT_EQ(123456u, chat->m_lines[2].roomId);
-    EXPECT_EQ(2, chat->m_lines[2].inviteType);
-    EXPECT_EQ(101, chat->m_lines[2].type);
+    EXPECT_EQ("play ui21", got[1].body);
+    EXPECT_EQ("come!", got[2].body);
+    // an invitation to watch: one link that joins the room
+    ASSERT_NE(nullptr, got[2].Link(18));
+    EXPECT_EQ(123456u, got[2].Link(18)->roomId);
+    EXPECT_EQ(101, got[2].type);
     EXPECT_TRUE(invites->m_invitations.empty());
 
     session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,2", INVITE_TYPE(1));
@@ -201,7 +212,7 @@ TEST_F(FriendCallbacksTest, NoInvitationReachesAPlayerInAMatchOrFromTheBlackList
     EXPECT_EQ(0, tip->GetTopTipMsgNum());
     BlackList("20002");
     session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "hi", INVITE_TYPE(2));
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chatLines.empty());
 }
 
 TEST_F(FriendCallbacksTest, TheAnswerToTheOwnInvitationTellsItsRefusal)
@@ -216,23 +227,23 @@ TEST_F(FriendCallbacksTest, TheAnswerToTheOwnInvitationTellsItsRefusal)
     box->Clear();
     session->OnInvite(0, _UserId("10001"), "Me", 0, _UserId("20002"), "Bob", room, "", INVITE_TYPE(1));
     EXPECT_TRUE(BoxTexts().empty());
-    EXPECT_EQ(std::vector<std::string>{"101 10001>20002 Bob ui518"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"101/8 [ui508]invited [Bob]"}, Lines());
 }
 
 TEST_F(FriendCallbacksTest, AnInvitationAnswerIsToldToTheInviterAndAFailureClearsTheAcceptFlag)
 {
     session->OnInviteReply(0, _UserId("20002"), "Bob", _UserId("10001"), "Me", 0, true);
     session->OnInviteReply(0, _UserId("20002"), "Bob", _UserId("10001"), "Me", 0, false);
-    EXPECT_EQ((std::vector<std::string>{"200 10001>20002 Bob ui520", "200 10001>20002 Bob ui519"}), Lines());
+    EXPECT_EQ((std::vector<std::string>{"200/8 [ui508]ui520", "200/8 [ui508]ui519"}), Lines());
 
     g_bAcceptInvite = true;
     session->OnInviteReply(40, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, true);
     EXPECT_FALSE(g_bAcceptInvite);
     EXPECT_EQ(std::vector<std::string>{"ui1579/1"}, BoxTexts());
 
-    chat->m_lines.clear();
+    chatLines.Clear();
     session->OnInviteReply(0, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, false);
-    EXPECT_EQ(std::vector<std::string>{"200 10001>20002 Bob you ui894"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"200/8 [ui508]you ui894"}, Lines());
 }
 
 TEST_F(FriendCallbacksTest, AnAcceptedInvitationTakesThePlayerBackToTheStart)
@@ -244,11 +255,11 @@ TEST_F(FriendCallbacksTest, AnAcceptedInvitationTakesThePlayerBackToTheStart)
     invites->SetInviteMsg(1, {"20002", "Bob", "mode", "7", "join"}, false, {});
     game->SetMatchState(true);
     game->m_mapInviteTime[_UserId("10001")] = 1;
-    chat->m_lines.clear();
+    chatLines.Clear();
 
     session->OnInviteReply(0, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, true);
 
-    EXPECT_EQ(std::vector<std::string>{"200 10001>20002 Bob you ui893"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"200/8 [ui508]you ui893"}, Lines());
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_TRUE(invites->m_invitations.empty());
     EXPECT_FALSE(game->IsForMatching());
@@ -260,12 +271,13 @@ TEST_F(FriendCallbacksTest, AFollowerWithoutANameGetsTheDefaultName)
     FriendInfo_V3 follower;
     follower.m_user.m_userId = "20002";
     session->OnAddFollowerNotify(follower, true);
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chatLines.empty());
     session->OnAddFollowerNotify(follower, false);
-    ASSERT_EQ(1u, chat->m_lines.size());
-    EXPECT_EQ(vkrn::User::GetDefaultUserName(_UserId("20002")).c_str(), chat->m_lines[0].receiverName);
-    EXPECT_EQ("ui821", chat->m_lines[0].text);
-    EXPECT_TRUE(chat->m_lines[0].sender.empty());
+    ASSERT_EQ(1u, chatLines.size());
+    const testkit::ChatLine line = chatLines.Lines()[0];
+    EXPECT_EQ(vkrn::User::GetDefaultUserName(_UserId("20002")).c_str(), line.LinkText(0));
+    EXPECT_EQ(" follows you", line.body);
+    EXPECT_EQ("", line.LinkUser(11));
 }
 
 } // namespace friendcallbacks

@@ -67,7 +67,7 @@ protected:
         testkit::DropSingleton<InterruptMgr>();
         testkit::DropSingleton<UIWaitMgr>();
         delete game;
-        TuitionParser::s_loaded.clear();
+        testkit::DropSingleton<TuitionParser>();
     }
     // Loads the levels into a fresh level manager; ids are story x 1000 + seq.
     void Levels(std::initializer_list<LevelSpec> specs)
@@ -190,12 +190,12 @@ TEST_F(GameLevelsTest, SurvivalLevelsAreOfferedToBeginnersOrAfterTheirTutorial)
         int userLevel;
         int loaded; // tutorial loaded, 0 for none
         bool offered;
-    } rows[] = {{10, 0, true}, {10, 5, false}, {11, 0, false}, {11, 30, true}};
+    } rows[] = {{10, 0, true}, {11, 0, false}, {11, 30, true}, {11, 3, true}}; // script 3 is tutorial 30
     for (const auto& r : rows) {
         user->m_level = r.userLevel;
-        TuitionParser::s_loaded.clear();
+        TuitionParser::instance()->m_doneTuitions.clear();
         if (r.loaded)
-            TuitionParser::s_loaded.insert(r.loaded);
+            TuitionParser::instance()->m_doneTuitions.push_back(r.loaded);
         EXPECT_EQ(r.offered ? 1 : -1, NextSeq(0, 16)) << r.userLevel << " " << r.loaded;
     }
 }
@@ -216,7 +216,7 @@ TEST_F(GameLevelsTest, AMultiPlayerLevelOpensTheWaitingRoomAndASoloOneSearches)
     EXPECT_FALSE(levels->m_bLastLevelWon);
 
     waiting->m_state = 0;
-    levels->GetGameLevel(2, 2)->Col(GameLevelRecord::COL_TUITION) = 44;
+    levels->GetGameLevel(2, 2)->Col(GameLevelRecord::COL_TUITION) = 9;
     TuitionMgr* tuition = TuitionMgr::newInstance();
     game->StartGameLevel(levels->GetGameLevel(2, 2));
     EXPECT_EQ(0, waiting->m_state);
@@ -224,7 +224,7 @@ TEST_F(GameLevelsTest, AMultiPlayerLevelOpensTheWaitingRoomAndASoloOneSearches)
     EXPECT_EQ(1, game->m_gameInfo.m_byte2);
     EXPECT_FALSE(game->IsForMatching());
     EXPECT_TRUE(game->m_bTutorialLevel);
-    EXPECT_EQ((std::vector<int>{44}), tuition->m_started);
+    EXPECT_EQ(9, tuition->GetCurTuitionType()) << "the level's tutorial starts";
     TuitionMgr::s_instance = nullptr;
     delete tuition;
     LGM::s_instance = nullptr;

@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
+#include "support/TutorialScript.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/PacketRecordWriter.h"
@@ -36,14 +37,13 @@ protected:
     {
         MatchSessionFixture::SetUp();
         hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
-        TuitionParser::s_hitItems.clear();
-        TuitionParser::s_gotItems.clear();
+        parser = TuitionParser::instance();
     }
     void TearDown() override
     {
         testkit::DropSingleton<TuitionMgr>();
+        testkit::DropSingleton<TuitionParser>();
         MatchSessionFixture::TearDown();
-        TuitionParser::s_curItem = 0;
     }
     std::vector<std::string> Lines()
     {
@@ -55,6 +55,7 @@ protected:
 
     testkit::UiStrings strings{1000};
     Hero* hero = nullptr;
+    TuitionParser* parser = nullptr;
 };
 
 // An item effect for a unit the server knows but that is not drawn waits for its model; an item
@@ -73,7 +74,7 @@ TEST_F(GameSessionItemsTest, EffectsWaitForUndrawnUnitsAndBadItemIdsAreDropped)
     for (uint16_t code : {2394, 2395, 2404})
         Receive(code, BodyWriter().guid(hero->GetGUID()).u32(4096).guid(hero->GetGUID()).str());
     Receive(2398, BodyWriter().guid(MakeGuid(KIND_PLAYER, 404)).u32(3).str());
-    EXPECT_TRUE(TuitionParser::s_hitItems.empty());
+    EXPECT_EQ(-1, parser->m_itemHitType) << "no item hit a target";
 }
 
 // A rebirth of a drawn unit brings it back even with only its GUID; the hero's heartbeat starts
@@ -134,10 +135,10 @@ TEST_F(GameSessionItemsTest, BulletHitsShowTheThrowersTitleExceptForQuietItems)
     };
     for (const auto& r : rows) {
         fonts->ClearAllAutoText();
-        TuitionParser::s_hitItems.clear();
+        parser->m_itemHitType = -1;
         Receive(2407, BodyWriter().guid(r.hit).u32(r.item).guid(r.thrower).u32(0).u32(41).str());
         EXPECT_EQ(r.lines, Lines()) << r.item;
-        EXPECT_EQ(r.counted, TuitionParser::s_hitItems) << r.item;
+        EXPECT_EQ(r.counted.empty() ? -1 : r.counted[0], parser->m_itemHitType) << r.item;
     }
     EXPECT_TRUE(objects->GetGameItemBullet(41)->m_serverEnded) << "the bullet named in the hit ends";
 }
@@ -172,14 +173,21 @@ TEST_F(GameSessionItemsTest, TheTutorialCountsTheHerosPickUps)
 {
     GameUnit* other = Spawn(KIND_PLAYER, 2);
     Receive(2394, BodyWriter().guid(hero->GetGUID()).u32(5).str());
-    EXPECT_TRUE(TuitionParser::s_gotItems.empty()) << "no tutorial";
-    TuitionMgr::newInstance()->m_shown = true;
+    EXPECT_EQ(-1, parser->m_gotItemType) << "no tutorial";
+    // A step that waits for three items of type 5.
+    Tuition step = testkit::TutorialStep(1, 0, 0);
+    step.m_completeNum = 1;
+    step.m_completeType[0] = 7;
+    step.m_completeParam1[0] = 5;
+    step.m_completeParam2[0] = 3;
+    testkit::AddTutorialSteps({step});
+    testkit::StartTutorial(0);
+    TuitionMgr::instance()->Update(16);
     Receive(2394, BodyWriter().guid(hero->GetGUID()).u32(5).str());
     Receive(2394, BodyWriter().guid(hero->GetGUID()).u32(5).str());
     Receive(2394, BodyWriter().guid(other->GetGUID()).u32(6).str());
-    EXPECT_EQ(2, TuitionParser::s_gotItems[5]);
-    EXPECT_EQ(0u, TuitionParser::s_gotItems.count(6));
-    EXPECT_EQ(5, TuitionParser::s_lastItem);
+    EXPECT_EQ(2, parser->m_gotItemNum);
+    EXPECT_EQ(5, parser->m_gotItemType);
 }
 
 } // namespace

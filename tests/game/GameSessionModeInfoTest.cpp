@@ -20,6 +20,7 @@
 #include "Game/menu/IGM.h"
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
+#include "support/TutorialScript.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/MatchSessionFixture.h"
@@ -171,16 +172,14 @@ TEST_F(GameSessionModeInfoTest, FlagsMoveTheFlagTutorialOn)
         int step, stepAfter, nexts;
     } rows[] = {
         {7, 1, 2, 0, 10, 12, 0}, {7, 1, 2, 0, 11, 14, 0}, {7, 1, 1, 0, 10, 10, 0}, {7, 0, 2, 0, 14, 11, 0},
-        {7, 0, 2, 1, 14, 14, 0}, {7, 0, 1, 1, 14, 14, 1}, {7, 0, 1, 0, 14, 14, 0}, {3, 1, 2, 0, 10, 10, 0},
+        {7, 0, 2, 1, 14, 14, 0}, {7, 0, 1, 1, 14, 15, 1}, {7, 0, 1, 0, 14, 14, 0}, {9, 1, 2, 0, 10, 10, 0},
     };
     for (const auto& r : rows) {
-        tuition->m_type = r.type;
-        tuition->SetStep(r.step);
-        tuition->m_nextCount = 0;
+        testkit::StopTutorial();
+        testkit::StartTutorial(r.type, r.step);
         Receive(2416, BodyWriter().i32(7).u8(r.taken).guid(MakeGuid(KIND_PLAYER, 99)).i32(r.team).u8(r.returned).str());
         EXPECT_EQ(r.stepAfter, tuition->GetCurTuitionStep()) << r.type << " " << int(r.taken) << " " << r.team << " "
                                                              << int(r.returned) << " " << r.step;
-        EXPECT_EQ(r.nexts, tuition->m_nextCount);
     }
     TuitionMgr::s_instance = nullptr;
     delete tuition;

@@ -38,6 +38,10 @@
 #include "support/SentPackets.h"
 #include "support/SessionPackets.h"
 
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatText.h"
+#include "support/ChatPanelLines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,13 +129,14 @@ protected:
     // Takes the message down, as a confirmation would.
     void ClearShown() { interrupts->m_lastState = -1; }
     // The overlay with its chat bar, whose lines the test reads; the player is named "Me".
-    DlgChatText* OverlayChat()
+    testkit::ChatLines OverlayChat()
     {
         CGM* cgm = CGM::newInstance();
-        auto* chat = new DlgChatText(cgm, "chat");
-        cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+        cgm->SetDlg(CGM::DLG_CHAT_TEXT, new DlgChatText(cgm, "chat"));
+        auto* panel = new DlgChatControl(cgm, "panel");
+        cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
         session->m_client.GetCurUser().m_name = "Me";
-        return chat;
+        return testkit::ChatLines(panel);
     }
     static vkrn::User User(const char* id)
     {
@@ -389,30 +394,28 @@ TEST_F(GameSessionTest, TheLocalRecordIsTheGamesInEveryCase)
 
 TEST_F(GameSessionTest, MembersJoiningAndLeavingAMatchAreAnnouncedInTheChat)
 {
-    DlgChatText* chat = OverlayChat();
+    testkit::ChatLines chat = OverlayChat();
     vkrn::User guest = User("20002");
     guest.m_name = "Guest";
     // Outside a match nothing is announced.
     session->m_gameRoom.AddUser(guest);
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chat.empty());
     IGM* igm = IGM::newInstance();
     igm->SetDlg(IGM::DLG_HUD, new DlgHUD(igm, "hud"));
     session->m_gameRoom.RemoveUser(guest);
     session->m_gameRoom.AddUser(guest);
     testkit::DropSingleton<IGM>();
-    ASSERT_EQ(2u, chat->m_lines.size());
+    const std::vector<testkit::ChatLine> lines = chat.Lines();
+    ASSERT_EQ(2u, lines.size());
     const char* texts[] = {"ui281", "ui280"};
     for (size_t i = 0; i < 2; ++i) {
-        const MsgInfo& line = chat->m_lines[i];
+        const testkit::ChatLine& line = lines[i];
         EXPECT_EQ(200, line.type);
         EXPECT_EQ(8, line.channel);
-        EXPECT_EQ(1, line.inviteType);
-        EXPECT_EQ(-1, line.value);
-        EXPECT_EQ(_UserId("10001"), line.sender);
-        EXPECT_EQ("Me", line.senderName);
-        EXPECT_EQ(_UserId("20002"), line.receiver);
-        EXPECT_EQ("Guest", line.receiverName);
-        EXPECT_EQ(texts[i], line.text);
+        // A system line: its label links nobody.
+        EXPECT_EQ("ui508", line.LinkText(11));
+        EXPECT_EQ("", line.LinkUser(11));
+        EXPECT_EQ(texts[i], line.body);
     }
 }
 
@@ -1100,7 +1103,7 @@ TEST_F(GameSessionTest, TeleportMovesPlayerUnitsOnly)
 // from the player naming the friend; a refused or accepted invitation is forgotten.
 TEST_F(GameSessionTest, TeamInviteAnswersNameThePlayersAndForgetTheInvitation)
 {
-    DlgChatText* chat = OverlayChat();
+    testkit::ChatLines chat = OverlayChat();
     vkrn::User pal = User("5");
     pal.m_name = "Pal";
     const _UserId id("5");
@@ -1109,15 +1112,14 @@ TEST_F(GameSessionTest, TeamInviteAnswersNameThePlayersAndForgetTheInvitation)
     EXPECT_EQ(1u, game->m_mapInviteTime.count(id));
     session->OnTeamInviteReply(pal, true, TEAM_INVITE_REPLY_REASON());
     EXPECT_EQ(0u, game->m_mapInviteTime.count(id));
-    ASSERT_EQ(2u, chat->m_lines.size());
-    for (const MsgInfo& line : chat->m_lines) {
-        EXPECT_EQ(_UserId("10001"), line.sender);
-        EXPECT_EQ("Me", line.senderName);
-        EXPECT_EQ(id, line.receiver);
-        EXPECT_EQ("Pal", line.receiverName);
-    }
-    EXPECT_EQ(101, chat->m_lines[0].type);
-    EXPECT_EQ(200, chat->m_lines[1].type);
+    const std::vector<testkit::ChatLine> lines = chat.Lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(101, lines[0].type);
+    EXPECT_EQ(200, lines[1].type);
+    // The invitation I sent names the friend; the answer is a notice.
+    EXPECT_EQ("Pal", lines[0].LinkText(0)) << lines[0].text;
+    EXPECT_EQ(id.c_str(), lines[0].LinkUser(0)) << lines[0].text;
+    EXPECT_EQ("ui520", lines[1].body);
     game->m_mapInviteTime[id] = 1;
     session->OnTeamInviteRet(13, pal);
     EXPECT_EQ(0u, game->m_mapInviteTime.count(id));

@@ -1,5 +1,6 @@
 // A unit's growth between level scales, the level changes of kills and level-ups, and the
 // level-5 timer the HUD shows for the focus hero.
+#include "Game/game/TuitionParser.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Model.h"
@@ -8,6 +9,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/IGM.h"
+#include "support/DropSingleton.h"
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"
 
@@ -39,7 +41,7 @@ protected:
     {
         RestoreMatchTuning();
         testkit::DropActorRegistries();
-        TuitionParser::s_levelFlag = false;
+        testkit::DropSingleton<TuitionParser>();
     }
     // Frames of dt ms; the scale after them.
     static float Grow(GameUnit& unit, int ms, int dt = 25)
@@ -151,6 +153,7 @@ TEST_F(GameUnitGrowthTest, SetLevelKeepsAPendingLevelOutsideTheTeamGrowthModes)
 TEST_F(GameUnitGrowthTest, TheFocusHeroReachingFiveShowsTheTimer)
 {
     Game game(nullptr, nullptr);
+    TuitionParser* parser = TuitionParser::instance();
     IGM* igm = IGM::newInstance();
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});
     auto* hud = new DlgHUD(igm, "hud");
@@ -163,9 +166,9 @@ TEST_F(GameUnitGrowthTest, TheFocusHeroReachingFiveShowsTheTimer)
     hero->m_level = 4;
     hero->LevelUp();
     EXPECT_TRUE(hud->IsLevel5MarkerActive());
-    EXPECT_FALSE(TuitionParser::s_levelFlag) << "the level was already raised";
+    EXPECT_FALSE(parser->m_levelChanged) << "the level was already raised";
     hero->SetLevel(3);
-    EXPECT_TRUE(TuitionParser::s_levelFlag);
+    EXPECT_TRUE(parser->m_levelChanged);
     EXPECT_FALSE(hud->IsLevel5MarkerActive());
     igm->Release();
     delete igm;

@@ -19,6 +19,9 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "support/TutorialScript.h"
+#include "support/TempDir.h"
+#include "Game/menu/MenuLGM.h"
 #include "support/DropSingleton.h"
 #include "ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -231,12 +234,15 @@ TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
     } cases[] = {
         {9, 5, 32, 3, true, false, 1, 0, 32},   {9, 5, 31, 3, true, false, 0, 0, 31},
         {9, 5, 32, 11, true, false, 0, 0, 32},  {9, 5, 32, 3, false, false, 0, 0, 32},
-        {16, -1, 0, 5, true, true, 0, 1, 0},    {16, -1, 0, 5, true, false, 0, 0, 0},
-        {16, -1, 0, 12, true, true, 0, 0, 0},   {2, 5, 23, 62, false, false, 0, 0, 24},
-        {2, 5, 23, 11, true, false, 0, 0, 24},  {2, 4, 23, 11, true, false, 0, 0, 23},
+        {16, -1, 0, 5, true, true, 0, 1, -1},   {16, -1, 0, 5, true, false, 0, 0, -1},
+        {16, -1, 0, 12, true, true, 0, 0, -1},  {2, 5, 23, 62, false, false, 0, 0, 24},
+        {2, 5, 23, 11, true, false, 0, 0, 24},  {2, 4, 13, 11, true, false, 0, 0, 13},
         {2, 5, 23, 12, true, false, 0, 0, 23},
     };
+    testkit::TempDir documents;
+    Game::SetDocumentDirectory(documents.path());
     for (const auto& c : cases) {
+        LGM::ReleaseLocalConfig();
         TuitionMgr* tutorial = TuitionMgr::newInstance();
         TuitionSoloTeach* solo = TuitionSoloTeach::newInstance();
         CGM* overlay = CGM::newInstance();
@@ -245,12 +251,16 @@ TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
         overlay->SetDlg(CGM::DLG_TUITION, lesson);
         if (c.menus)
             IGM::newInstance();
-        tutorial->m_type = c.type;
-        tutorial->SetStep(c.step);
+        if (c.type >= 0)
+            testkit::StartTutorial(c.type, c.step);
         game->SetGameModeID(c.mode);
         unit->HandleTriggerGameItemEffect(c.item, true);
         EXPECT_EQ(c.counted, solo->m_threwItems) << "mode " << c.mode << " item " << c.item;
-        EXPECT_EQ(c.saved, lesson->m_throwSuccesses) << "mode " << c.mode << " item " << c.item;
+        char saved[8] = {};
+        const std::string key = std::string(game->GetCurUser() ? game->GetCurUser()->m_userId.c_str() : "") +
+                                "_throw_up_anim_tip";
+        EXPECT_EQ(c.saved, LGM::GetLocalConfig(key.c_str(), saved) ? std::atoi(saved) : 0)
+            << "mode " << c.mode << " item " << c.item;
         EXPECT_EQ(c.stepAfter, tutorial->GetCurTuitionStep()) << "mode " << c.mode << " item " << c.item;
         if (IGM* igm = IGM::s_instance.get())
             igm->Release();
@@ -259,6 +269,8 @@ TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
         testkit::DropSingleton<TuitionSoloTeach>();
         testkit::DropSingleton<TuitionMgr>();
     }
+    LGM::ReleaseLocalConfig();
+    Game::SetDocumentDirectory("");
 }
 
 TEST_F(GameUnitItemsTest, PickUpTextsFillTheirValues)

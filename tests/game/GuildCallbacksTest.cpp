@@ -12,10 +12,15 @@
 #include "Game/strings/StringManager.h"
 #include "support/DropSingleton.h"
 #include "support/UiStringsFixture.h"
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatText.h"
+#include "support/ChatPanelLines.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -44,8 +49,10 @@ protected:
         cgm = CGM::newInstance();
         chat = new DlgChatText(cgm, "chat");
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
+
         panel = new DlgChatControl(cgm, "panel");
         cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
+        chatLines.SetPanel(panel);
         box = new DlgMsgBox(cgm, "msgbox");
         cgm->SetDlg(CGM::DLG_MSGBOX, box);
         tip = new DlgTopTipMsg(cgm, "dlgtip");
@@ -85,11 +92,12 @@ protected:
     std::vector<std::string> Lines() const
     {
         std::vector<std::string> lines;
-        for (const MsgInfo& m : chat->m_lines)
-            lines.push_back(std::to_string(m.type) + "/" + std::to_string(m.channel) + " " + m.sender.c_str() + ":" +
-                            m.senderName + ">" + m.receiver.c_str() + " " + m.text);
+        for (const testkit::ChatLine& l : chatLines.Lines())
+            lines.push_back(std::to_string(l.type) + "/" + std::to_string(l.channel) + " " + l.text);
         return lines;
     }
+    // The guild notice label of a user without a logo or guild name.
+    static std::string Label() { return "\x12img src='ui/icons/portrait/guild.png'/\x13"; }
     std::vector<std::string> Notices() const
     {
         std::vector<std::string> texts;
@@ -119,6 +127,7 @@ protected:
     UIWaitMgr* waits = nullptr;
     CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
+    testkit::ChatLines chatLines;
     DlgChatControl* panel = nullptr;
     DlgMsgBox* box = nullptr;
     DlgTopTipMsg* tip = nullptr;
@@ -147,7 +156,7 @@ TEST_F(GuildCallbacksTest, RefusedOperationsAreToldOnlyToTheirOperator)
         EXPECT_EQ(!c.endsWaits, waits->IsWaiting(5)) << c.result;
         waits->CancelAll();
     }
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chatLines.empty());
 }
 
 TEST_F(GuildCallbacksTest, ARefusedApprovalDropsTheApplicationAndARefusedApplyHidesTheButton)
@@ -168,24 +177,26 @@ TEST_F(GuildCallbacksTest, OperationsOfOtherMembersWriteTheirGuildLines)
         int a;
         std::string line;
     };
-    // Bob (title 1) acts on the current user (title 2) or the other way round.
+    // Bob (title 1) acts on the current user (title 2) or the other way round. A guild line
+    // starts with the guild's label; the player a text names is linked.
+    const std::string guild = "0/12 [" + Label() + "]";
     const Case cases[] = {
-        {1, 0, "0/12 10001:Me>20002 %s is now Master"},
-        {4, 0, "0/12 10001:Me>20002 ui981"},
-        {5, 0, "0/12 20002:Bob>10001 ui982"},
-        {6, 1, "0/12 10001:Me>20002 %s is now Elder"},
-        {6, 0, "0/12 10001:Me>20002 %s is now Member"},
-        {7, 1, "0/12 10001:Me>20002 %s fell to Novice"},
-        {258, 0, "0/12 20002:Bob>10001 ui984"},
-        {259, 0, "0/12 20002:Bob>10001 ui1138"},
-        {1026, 0, "0/12 20002:Bob>10001 ui996"},
-        {1027, 0, "0/12 20002:Bob>10001 ui997"},
+        {1, 0, guild + "[Me] is now Master"},
+        {4, 0, guild + "ui981"},
+        {5, 0, guild + "ui982"},
+        {6, 1, guild + "[Me] is now Elder"},
+        {6, 0, guild + "[Me] is now Member"},
+        {7, 1, guild + "[Me] fell to Novice"},
+        {258, 0, guild + "ui984"},
+        {259, 0, guild + "ui1138"},
+        {1026, 0, guild + "ui996"},
+        {1027, 0, guild + "ui997"},
         {2, 0, ""},
         {4097, 0, ""},
         {9999, 0, ""},
     };
     for (const Case& c : cases) {
-        chat->m_lines.clear();
+        chatLines.Clear();
         Notify(0, "20002", c.op, "10001", c.a);
         EXPECT_EQ(c.line, Lines().empty() ? "" : Lines().front()) << c.op << " " << c.a;
     }
@@ -195,10 +206,10 @@ TEST_F(GuildCallbacksTest, TheOperatorsOwnTitleChangeWithoutAStepWritesNothing)
 {
     Wait(5);
     Notify(0, "10001", 6, "20002", 0);
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chatLines.empty());
     EXPECT_FALSE(waits->IsWaiting(5));
     Notify(0, "10001", 6, "20002", 1);
-    EXPECT_EQ(std::vector<std::string>{"0/12 20002:Bob>10001 %s is now Master"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"0/12 [" + Label() + "][Bob] is now Master"}, Lines());
 }
 
 TEST_F(GuildCallbacksTest, MembersOutsideTheGuildGetNoLineAndPresenceNeedsTheSetting)
@@ -207,13 +218,13 @@ TEST_F(GuildCallbacksTest, MembersOutsideTheGuildGetNoLineAndPresenceNeedsTheSet
     Notify(0, "20002", 1026, "10001");
     LGM::SetLocalConfig("open_guildemem_onoffline_tip", "0");
     Notify(0, "20002", 1027, "10001");
-    EXPECT_TRUE(chat->m_lines.empty());
+    EXPECT_TRUE(chatLines.empty());
 }
 
 TEST_F(GuildCallbacksTest, GuildChatKeepsEmoticonsButNoOtherMarkup)
 {
     Notify(0, "20002", 8, "10001", 0, 0, "hi \x12" "b\x13 all");
-    EXPECT_EQ(std::vector<std::string>{"0/6 20002:Bob>10001 hi b all"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"0/6 [Bob][Bob]hi b all"}, Lines());
     EXPECT_FALSE(home->m_update);
 }
 
@@ -222,7 +233,7 @@ TEST_F(GuildCallbacksTest, ARefusedApplicationOfTheUserIsForgottenAndTold)
     Notify(0, "20002", 3, "10001", 77, 0, "full");
     Notify(0, "20002", 3, "10001", 78, 1, "full");
     EXPECT_EQ(std::vector<unsigned>{77}, list->m_erasedApplies);
-    EXPECT_EQ(std::vector<std::string>{"200/8 20002:>10001 refused: full"}, Lines());
+    EXPECT_EQ(std::vector<std::string>{"200/8 [ui508]refused: full"}, Lines());
     EXPECT_TRUE(home->m_update);
 }
 
@@ -246,10 +257,14 @@ TEST_F(GuildCallbacksTest, AKickHidesTheOwnGuildPageOfTheKickedUser)
 
 TEST_F(GuildCallbacksTest, EveryNoticeRechecksTheGuildChannel)
 {
-    Notify(0, "20002", 8, "10001", 0, 0, "x");
-    Notify(519, "10001", 1, "20002");
-    Notify(0, "20002", 4098, "10001");
-    EXPECT_EQ(3, panel->m_guildChannelChecks);
+    const auto notices = {std::function<void()>([&] { Notify(0, "20002", 8, "10001", 0, 0, "x"); }),
+                          std::function<void()>([&] { Notify(519, "10001", 1, "20002"); }),
+                          std::function<void()>([&] { Notify(0, "20002", 4098, "10001"); })};
+    for (const auto& notice : notices) {
+        panel->m_bRecheckGuildChannel = false;
+        notice();
+        EXPECT_TRUE(panel->m_bRecheckGuildChannel);
+    }
 }
 
 TEST_F(GuildCallbacksTest, InvitationsWithAGuildBecomeLinesAndTips)
@@ -261,9 +276,10 @@ TEST_F(GuildCallbacksTest, InvitationsWithAGuildBecomeLinesAndTips)
     invitations[1].inviter = "20002";
     invitations[1].basic.m_name = "Bob";
     session->OnGuildInvitation(invitations);
-    ASSERT_EQ(1u, chat->m_lines.size());
-    EXPECT_EQ("101/8 20002:Bob>10001 join Reef?", Lines().front());
-    EXPECT_EQ(55u, chat->m_lines.front().guildId);
+    ASSERT_EQ(1u, chatLines.size());
+    EXPECT_EQ("101/8 [ui508][Bob]join Reef?[ui514][ui515]", Lines().front());
+    ASSERT_NE(nullptr, chatLines.Lines().front().Link(12));
+    EXPECT_EQ(55u, chatLines.Lines().front().Link(12)->guildId);
     EXPECT_EQ(std::vector<std::string>{"Bob join Reef?"}, Tips());
 
     CStringManager::m_nLanguage = 8;
@@ -283,7 +299,8 @@ TEST_F(GuildCallbacksTest, JoiningOpensTheOwnGuildWhenEnteredThroughTheGuildScre
     session->OnGuildAddMember(other);
     EXPECT_TRUE(list->m_shown);
     session->OnGuildAddMember(session->m_client.GetCurUser());
-    EXPECT_EQ((std::vector<std::string>{"0/12 20002:Bob> ui980", "0/12 10001:Me> welcome to "}), Lines());
+    EXPECT_EQ((std::vector<std::string>{"0/12 [" + Label() + "]ui980", "0/12 [" + Label() + "]welcome to "}),
+              Lines());
     EXPECT_EQ(std::vector<std::string>{"welcome to "}, Tips());
     EXPECT_FALSE(list->m_shown);
     EXPECT_EQ(1, home->m_ownGuildOpens);

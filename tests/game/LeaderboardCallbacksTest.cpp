@@ -11,6 +11,10 @@
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/Leaderboard.h"
 
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatText.h"
+#include "support/ChatPanelLines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,15 +169,14 @@ TEST_F(LeaderboardCallbacksTest, RankChangesAreToldAndKept)
 TEST_F(LeaderboardCallbacksTest, ReceivedFlowersReachTheChatWithBothPlayersLinked)
 {
     session->OnSendFlowerMessage(_UserId("20002"), "B\x13ob", _UserId("10001"), "Me", 3, 0, 1, "");
-    ASSERT_EQ(1u, chat->m_lines.size());
-    const MsgInfo& line = chat->m_lines[0];
+    testkit::ChatLines lines(panel);
+    ASSERT_EQ(1u, lines.size());
+    const testkit::ChatLine line = lines.Lines()[0];
     EXPECT_EQ(200, line.type);
     EXPECT_EQ(8, line.channel);
-    EXPECT_STREQ("20002", line.sender.c_str());
-    EXPECT_EQ("Bob", line.senderName);
     EXPECT_EQ("\x12player=10001\x13Me\x12/player\x13 gets \x12player=20002\x13" "Bob\x12/player\x13's 3"
               "\x12img src='texture/2d/symbol/flower.png'/\x13",
-              line.text);
+              line.body);
     EXPECT_EQ(std::vector<std::string>{"Effects/didiver/item/flower.beff 0"}, panel->m_effects);
 
     session->OnSendFlowerMessage(_UserId("20002"), "Bob", _UserId("10001"), "Me", 1, 0, 1, "Effects/rose.beff");
@@ -182,7 +185,7 @@ TEST_F(LeaderboardCallbacksTest, ReceivedFlowersReachTheChatWithBothPlayersLinke
     session->OnSendFlowerMessage(_UserId("20002"), "Bob", _UserId("10001"), "Me", 1, 0, 1, nullptr);
     EXPECT_EQ((std::vector<std::string>{"Effects/didiver/item/flower.beff 0", "Effects/rose.beff 0"}),
               panel->m_effects);
-    EXPECT_EQ(4u, chat->m_lines.size());
+    EXPECT_EQ(4u, lines.size());
 }
 
 } // namespace leaderboardcallbacks

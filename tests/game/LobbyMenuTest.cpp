@@ -37,6 +37,8 @@
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 
+#include "Game/menu/DlgChatControl.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -404,23 +406,25 @@ TEST_F(LobbyMenuTest, KeyboardHeightReachesTheChatPanelAndTheActiveBox)
     auto* panel = new DlgChatControl(lgm, "chatpanel");
     cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
     panel->Show(false);
+    const int closed = panel->m_panelHeight;
     HeightBox box(10, 500, 200, 40);
 
     // From the UI thread the height waits for the game's next frame.
     std::thread([this] { game->OnKeyboardChange(350); }).join();
     EXPECT_TRUE(game->m_bKeyboardChanged.load());
-    EXPECT_TRUE(panel->m_keyboardHeights.empty());
+    EXPECT_EQ(closed, panel->m_panelHeight);
     // Hidden screens and no active box: nobody is told.
     game->DoFrame();
     EXPECT_FALSE(game->m_bKeyboardChanged.load());
-    EXPECT_TRUE(panel->m_keyboardHeights.empty());
+    EXPECT_EQ(closed, panel->m_panelHeight);
     EXPECT_TRUE(box.heights.empty());
 
     panel->Show(true);
     box.SetActive(true);
     std::thread([this] { game->OnKeyboardChange(350); }).join();
     game->DoFrame();
-    EXPECT_EQ(std::vector<int>{350}, panel->m_keyboardHeights);
+    // The panel stands above the keyboard.
+    EXPECT_EQ(350, panel->m_panelHeight);
     EXPECT_EQ(std::vector<int>{350}, box.heights);
     // A keyboard lower than 45 % of the screen (a desktop keyboard covers nothing) counts as
     // that much; nothing is pending afterwards.

@@ -18,9 +18,14 @@
 #include "base/proto/UserRecords.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "support/TutorialScript.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/UiStringsFixture.h"
+
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatText.h"
+#include "support/ChatPanelLines.h"
 
 #include <gtest/gtest.h>
 
@@ -219,9 +224,9 @@ TEST_F(MenuCGMTest, CloseAllKeepsItsExceptionsAndTheBoxQueueWhenKept)
 
 TEST_F(MenuCGMTest, ChatLinesAreRoutedByChannel)
 {
-    auto* chat = Dlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
+    testkit::ChatLines lines(Dlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL));
     auto* horn = Dlg<DlgWorldHorn>(CGM::DLG_WORLD_HORN);
-    Dlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL)->m_channelIgnored[6] = true;
+    Dlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL)->m_channelShown[6] = false;
     FriendInfo_V3 blocked;
     blocked.m_user.m_userId = "666";
     session->m_client.OnLobbyAddFriendRet(0, blocked, true);
@@ -229,26 +234,30 @@ TEST_F(MenuCGMTest, ChatLinesAreRoutedByChannel)
         int type, channel;
         const char* sender;
         bool observer;
-        const char* chatLine; // null: the chat text gets nothing
+        bool chatLine; // the chat panel composes a line
         const char* hornLine; // null: the horn gets nothing
     } rows[] = {
-        {208, 13, "5", false, nullptr, "1 hi"}, // the special horn line
-        {0, 13, "5", false, nullptr, "0 hi"},
-        {0, 16, "5", false, nullptr, nullptr},  // past the last channel
-        {0, -1, "5", false, nullptr, nullptr},
-        {0, 6, "5", false, nullptr, nullptr},   // muted channel
-        {0, 8, "666", false, nullptr, nullptr}, // black-listed sender
-        {0, 11, "5", false, nullptr, nullptr},  // observers' channel, not an observer
-        {0, 11, "5", true, "0 11 5 hi", nullptr},
-        {200, 8, "5", false, "200 8 5 hi", nullptr},
+        {208, 13, "5", false, false, "1 hi"}, // the special horn line
+        {0, 13, "5", false, false, "0 hi"},
+        {0, 16, "5", false, false, nullptr},  // past the last channel
+        {0, -1, "5", false, false, nullptr},
+        {0, 6, "5", false, false, nullptr},   // muted channel
+        {0, 8, "666", false, false, nullptr}, // black-listed sender
+        {0, 11, "5", false, false, nullptr},  // observers' channel, not an observer
+        {0, 11, "5", true, true, nullptr},
+        {200, 8, "5", false, true, nullptr},
     };
     for (const Row& r : rows) {
-        chat->m_received.clear();
+        lines.Clear();
         horn->m_lines.clear();
         session->m_client.GetCurUser().m_state = r.observer ? UserInfo_V2::STATE_OBSERVER : 0;
         Chat(r.type, r.channel, r.sender, "hi");
-        EXPECT_EQ(r.chatLine ? std::vector<std::string>{r.chatLine} : std::vector<std::string>{}, chat->m_received)
-            << r.channel << " " << r.sender;
+        const std::vector<testkit::ChatLine> got = lines.Lines();
+        ASSERT_EQ(r.chatLine ? 1u : 0u, got.size()) << r.channel << " " << r.sender;
+        if (r.chatLine) {
+            EXPECT_EQ(r.channel, got[0].channel);
+            EXPECT_EQ("hi", got[0].text.substr(got[0].text.size() - 2));
+        }
         EXPECT_EQ(r.hornLine ? std::vector<std::string>{r.hornLine} : std::vector<std::string>{}, horn->m_lines)
             << r.channel << " " << r.sender;
     }
@@ -283,7 +292,9 @@ TEST_F(MenuCGMTest, AWhisperClosesTheOthersAndOpensAPrivateInput)
     EXPECT_FALSE(Shown(CGM::DLG_REWARD));
     EXPECT_TRUE(box->GetQueue().empty());
     EXPECT_TRUE(Shown(CGM::DLG_CHAT_CONTROL));
-    EXPECT_EQ(std::vector<std::string>{"0 0 42 Ann"}, Dlg<DlgChatText>(CGM::DLG_CHAT_TEXT)->m_inputs);
+    auto* bar = Dlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
+    EXPECT_EQ(0, bar->GetChannel());
+    EXPECT_EQ(_UserId("42"), bar->GetTargetId());
 }
 
 TEST_F(MenuCGMTest, TheChatControlSwitchesTheSceneOffForTheFrame)
@@ -342,8 +353,9 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
     Aquarium* tank = Aquarium::newInstance();
     GameUnit chosen{KIND_PLAYER};
     chosen.SetGUID(Aquarium::kFishKind | 7);
-    TuitionMgr* tuition = TuitionMgr::newInstance();
-    tuition->m_taskTypes = {12};
+    TuitionMgr::newInstance();
+    // A one-step script of task tutorial 130.
+    testkit::AddTutorialSteps({testkit::TutorialStep(1, 0, 130)});
     DlgBase* icon = cgm->GetDlg(CGM::DLG_CHAT_ICON);
     struct Row {
         const char* what;
@@ -372,14 +384,12 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
         {"account reloaded", [&] { game->m_bAccountReloaded = true; }, false},
         {"tutorial",
          [&] {
-             tuition->m_shown = true;
-             tuition->m_type = 3;
+             testkit::StartTutorial(9);
          },
          false},
         {"task tutorial",
          [&] {
-             tuition->m_shown = true;
-             tuition->m_type = 12;
+             testkit::StartTutorial(130);
          },
          true},
     };
@@ -387,7 +397,7 @@ TEST_F(MenuCGMTest, TheChatIconFollowsTheLobbyScreensAndTheTutorial)
         for (unsigned slot : {53u, 18u, 4u, 30u, 37u, 77u, 74u, 61u})
             lgm->GetDlg(slot)->ShowNotEffect(false);
         game->m_bAccountReloaded = false;
-        tuition->m_shown = false;
+        testkit::StopTutorial();
         tank->ResetSelectedIdleFish();
         r.set();
         for (bool start : {false, true}) {

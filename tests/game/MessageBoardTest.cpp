@@ -19,6 +19,7 @@
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "support/CurrentUser.h"
 #include "support/ClipTreeMovie.h"
 #include "support/EnvGuard.h"
 #include "support/GameThreadQueue.h"
@@ -496,6 +497,7 @@ protected:
     void SetUp() override
     {
         MessageBoardTest::SetUp();
+        testkit::SetCurUserLevel(*game, 20);
         game->SetLottoInfoNeedRefresh(false);
         game->m_lottoAskInfo.currencyInfo.resize(6);
         centre = new DlgReward(cgm, "moduleconsume");
@@ -503,7 +505,6 @@ protected:
     }
     void TearDown() override
     {
-        g_lockedFunctionTypes.clear();
         _iFlirtingTimesPerDay = 0;
         MessageBoardTest::TearDown();
     }
@@ -552,7 +553,7 @@ TEST_F(MessageBoardTipsTest, ARebuildCompletesAtTenTipsAndCountsTheOpenOnes)
     FreeDraw(3, 1, false, 3, false); // drawn once: total from the record
     FreeDraw(4, 0, true, -1, false); // free now, no limit: one
     FreeDraw(5, 0, false, 2, false); // not due yet: dropped
-    g_lockedFunctionTypes.insert(1);   // the login and sign-in tips' feature
+    testkit::SetCurUserLevel(*game, 4);   // the login and sign-in tips' feature
     board->UpdateTipData();
     board->UpdateTipData();
     EXPECT_FALSE(board->IsTipRebuildPending());
@@ -565,7 +566,7 @@ TEST_F(MessageBoardTipsTest, ARebuildCompletesAtTenTipsAndCountsTheOpenOnes)
     EXPECT_EQ("2", Text(kBoard + ".bgmsgboxgroup.bgnewmsgbox.txtnews"));
 
     // Every kept tip done: the badges go and the home screen's text is empty.
-    g_lockedFunctionTypes.clear();
+    testkit::SetCurUserLevel(*game, 20);
     game->m_mapFreeLotto.clear();
     FreeDraw(3, 2, false, 2, false);
     centre->m_dailyLoginTaken = true;
@@ -657,10 +658,12 @@ public:
         g_bChooseGameMode = false;
         MessageBoardTipsTest::TearDown();
     }
-    // The login and sign-in tips (feature 1) dropped, the first card tip not due.
+    // The login and sign-in tips settled, the first card tip not due.
     void OnlyLaterTips()
     {
-        g_lockedFunctionTypes.insert(1);
+        testkit::SetCurUserLevel(*game, 20);
+        centre->m_dailyLoginTaken = true;
+        centre->m_todayCheckIn = true;
         FreeDraw(3, 0, false, 0, false);
     }
     void ChallengeMode()
@@ -701,7 +704,7 @@ const TipTapCase kTipTaps[] = {
          c.ExpectOpenedOver(c.Centre(), c.Home());
      }},
     {"FirstCard", 2, [](MessageBoardTipTapTest& c) {
-         g_lockedFunctionTypes.insert(1);
+         testkit::SetCurUserLevel(*Game::getInstance(), 4);
          c.FreeDraw(3, 0, true, 1, false);
      },
      [](MessageBoardTipTapTest& c) {

@@ -18,6 +18,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
 #include "eng/os/Timer.h"
+#include "support/TutorialScript.h"
 #include "support/ActorPackets.h"
 
 #include <gtest/gtest.h>
@@ -308,8 +309,7 @@ TEST_F(PlayGroundTest, TheResultWaitEndsTheMatchByMode)
 
 TEST_F(PlayGroundTest, AShownTutorialHoldsTheMatchAfterTheResultWait)
 {
-    auto tuition = std::make_unique<TuitionMgr>();
-    tuition->m_shown = true;
+    testkit::StartTutorial(9);
     game->SetGameModeID(1);
     _i_client_camera_control_time = 0;
     auto igm = std::make_unique<IGM>();
@@ -318,9 +318,10 @@ TEST_F(PlayGroundTest, AShownTutorialHoldsTheMatchAfterTheResultWait)
     ground.SetGameOver(true, true, 0, false);
     Run(ground, 40000, 1000);
     EXPECT_TRUE(g_bStartGameOverTimerCount);
-    tuition->m_shown = false;
+    testkit::StopTutorial();
     Run(ground, 1, 1);
     EXPECT_TRUE(game->m_bReturnToRoom);
+    testkit::DropSingleton<TuitionMgr>();
 }
 
 TEST_F(PlayGroundTest, LeavingReturnsAtOnceAndTheFinishCommandGoesOutOnce)

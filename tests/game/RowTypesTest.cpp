@@ -160,17 +160,17 @@ TEST(RowTypesTest, ConstructedRowsCarryTheirDefaults)
     EXPECT_TRUE(expression.c3.empty());
 
     Tuition step;
-    for (int v : step.c3_7) EXPECT_EQ(v, -1);
-    EXPECT_EQ(step.c2, 0);
-    EXPECT_EQ(step.c62, 1u);
+    for (int v : step.m_reserved3) EXPECT_EQ(v, -1);
+    EXPECT_EQ(step.m_nextId, 0);
+    EXPECT_EQ(step.m_tipType, 1u);
     EXPECT_FALSE(step.Triggered());
     EXPECT_FALSE(step.Completed());
-    step.triggered = 2;
-    step.completed = 2;
+    step.m_triggered = 2;
+    step.m_completed = 2;
     EXPECT_FALSE(step.Triggered());
     EXPECT_FALSE(step.Completed());
-    step.triggered = 1;
-    step.completed = 1;
+    step.m_triggered = 1;
+    step.m_completed = 1;
     EXPECT_TRUE(step.Triggered());
     EXPECT_TRUE(step.Completed());
 }

@@ -72,6 +72,7 @@ protected:
             cgm->Release();
         DropSingleton<CGM>();
         DropSingleton<TuitionMgr>();
+        DropSingleton<TuitionParser>();
         DropSingleton<CHudTargetMgr>();
         DropActorRegistries();
         DropSingleton<CGameSession>();

@@ -131,6 +131,7 @@ protected:
         DropSingleton<CGM>();
         cgm = nullptr;
         DropSingleton<TuitionMgr>();
+        DropSingleton<TuitionParser>();
         DropSingleton<UIWaitMgr>();
         DropSingleton<InterruptMgr>();
         DropSingleton<DataFromServer>();

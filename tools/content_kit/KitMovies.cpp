@@ -1,5 +1,6 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
+#include "KitTutorials.h"
 #include "KitFiles.h"
 #include "KitAquariumOverlays.h"
 #include "KitMessageBoard.h"
@@ -26,6 +27,7 @@
 #include "KitStartRoad.h"
 #include "KitHall.h"
 #include "KitStory.h"
+#include "KitChat.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitHomeScreen.h"
@@ -289,6 +291,8 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
 {
     AddNoticeBoardClips(overlay);
     AddTopUpRewardClips(overlay);
+    AddChatClips(overlay);
+    AddTutorialClips(overlay);
 }
 
 // The lobby screens' clips beyond their panels.

@@ -1,10 +1,11 @@
 // The pictures of the drawn-object manager's shadow pass (in "tex.bin"): a fish's soft disc, the
 // coin-shaped disc of other objects and the focus ring's glow; and the focus mask, dark but for a
-// round hole in its middle.
+// round hole in its middle, and its square twin.
 #include "KitFiles.h"
 
 #include "authoring/TgaWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,19 @@ std::string RoundPicture(Shade shade, uint32_t side = kShadowSide)
     return authoring::TgaRgba(side, side, pixels);
 }
 
+// The square mask: dark but for a square hole a fifth of the picture across.
+std::string SquareMask(uint32_t side)
+{
+    std::vector<uint32_t> pixels(side * side);
+    const float half = side / 2.0f;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const float d = std::max(std::fabs(x + 0.5f - half), std::fabs(y + 0.5f - half)) / half;
+            pixels[y * side + x] = 0xFFFFFF00u | (d < 0.2f ? 0u : 200u);
+        }
+    return authoring::TgaRgba(side, side, pixels);
+}
+
 // Inside the disc only.
 template <class Shade>
 auto Disc(Shade shade)
@@ -49,6 +63,7 @@ DataFiles ShadowTextures()
         // The hole is a fifth of the picture across, with a soft rim.
         {"texture/focus_mask.tga",
          RoundPicture([](float d) { return d < 0.2f ? 0u : d < 0.3f ? uint32_t(2000 * (d - 0.2f)) : 200u; }, 128)},
+        {"texture/focus_mask_square.tga", SquareMask(128)},
     };
 }
 

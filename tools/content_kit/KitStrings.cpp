@@ -6,6 +6,7 @@
 
 #include "authoring/StringPackWriter.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,6 +28,35 @@ constexpr int kHallTabTexts = kModeNameTexts + 100;
 const char* const kHallTabKeys[3] = {"UI_HALL_RECOMMEND", "UI_ROOM_CONTEST", "UI_ROOM_CUSTOM"};
 // The shop's tabs, reached by their keys through the name map.
 constexpr int kShopTabTexts = kModeNameTexts + 300;
+// The chat's quick phrases, reached by their keys ("UI_QM_FISH_01", ...) through the name map.
+constexpr int kQuickPhraseTexts = kModeNameTexts + 400;
+struct QuickPhraseSet {
+    const char* kind;
+    int count;
+};
+const QuickPhraseSet kQuickPhraseSets[] = {{"FISH", 8}, {"GHOST", 6}, {"GOLD", 8}, {"EGG", 8},
+                                           {"PVE", 6},  {"BOMB", 6},  {"ALL", 6}};
+const char* const kQuickPhrases[8] = {"Follow me!", "Help!", "Nice one!", "Go go go!",
+                                      "Watch out!", "Thanks!", "Well played!", "Again?"};
+
+// Id, key and text of every quick phrase.
+struct QuickPhrase {
+    int id;
+    std::string key;
+    const char* text;
+};
+std::vector<QuickPhrase> QuickPhrases()
+{
+    std::vector<QuickPhrase> phrases;
+    int id = kQuickPhraseTexts;
+    for (const QuickPhraseSet& set : kQuickPhraseSets)
+        for (int n = 1; n <= set.count; ++n) {
+            char key[32];
+            std::snprintf(key, sizeof key, "UI_QM_%s_%02d", set.kind, n);
+            phrases.push_back({id++, key, kQuickPhrases[n - 1]});
+        }
+    return phrases;
+}
 const char* const kShopTabKeys[9] = {"UI_CHEST_TABALL",  "UI_CHEST_TABHOT",  "UI_CHEST_ITEMS",
                                      "UI_CHEST_TABFISH", "UI_CHEST_TABHEAD", "UI_CHESR_TABBODY",
                                      "UI_CHEST_TABTAIL", "UI_CHEST_TABSUIT", "UI_CHEST_TABCHINA_MOBILE"};
@@ -806,9 +836,17 @@ const KitText kEnglishTexts[] = {
     {319, "Make a room"}, {281, "joined the game."}, {1586, "Unlocks at %s"},
     {1576, "Go"}, {1575, "Unlocks soon"}, {1444, "Crowded"}, {1442, "Lively"}, {1443, "Busy"},
     {1005, "Tower rank"}, {1006, "Tower lost"},
+    // The teaching overlay: its speakers, its hints and the home-screen guide's tips.
+    {2025, "Coral"}, {2131, "Finn"}, {2132, "Pearl"}, {1337, "Drag to swim"}, {1338, "Tap here"},
+    {1610, "Speed up"}, {1612, "Level 5"}, {1613, "Stop"}, {1465, "Tap the menu"}, {2050, "Choose a mode"},
     {kAboutLines + 8, "Reef"}, {kAboutLines + 9, "An underwater action game"}, {kAboutLines + 10, "Version 1.0"},
     {kAboutLines + 11, "Made with the content kit"}, {kAboutLines + 12, "Music and sounds: the kit"},
     {kAboutLines + 13, "Pictures: the kit"}, {kAboutLines + 14, "Thanks for playing"}, {kAboutLines + 15, ""},
+    // The chat panel, its bar and its button: labels, channels, filters, answers and the horn offer.
+    {37, "Say"}, {38, "Close"}, {497, "Private"}, {502, "Watch"}, {503, "Room"}, {504, "Team"}, {505, "All"},
+    {506, "World"}, {508, "System"}, {511, "Wedding"}, {512, "%s"}, {514, "Accept"}, {516, "From"},
+    {524, "Horn"}, {525, "To"}, {528, "You have no horn. Buy some?"}, {697, "Phrases"}, {698, "Chat"},
+    {700, "The %s channel is off."}, {818, "Watch"}, {1178, "Faces"}, {1179, "More faces"},
     // The shop's tabs, reached by their keys.
     {kShopTabTexts + 0, "All"}, {kShopTabTexts + 1, "Hot"}, {kShopTabTexts + 2, "Items"}, {kShopTabTexts + 3, "Fish"},
     {kShopTabTexts + 4, "Heads"}, {kShopTabTexts + 5, "Bodies"}, {kShopTabTexts + 6, "Tails"},
@@ -838,6 +876,8 @@ std::vector<std::pair<int, std::string>> TextNameKeys()
         if (t.id > kLoadingTips && t.id <= kLoadingTips + 22)
             pairs.push_back({t.id, "UI_LOADING_TIPS_" + std::to_string(t.id - kLoadingTips)});
     }
+    for (const QuickPhrase& q : QuickPhrases())
+        pairs.push_back({q.id, q.key});
     return pairs;
 }
 
@@ -856,6 +896,8 @@ std::string Packs(const KitText (&own)[N])
     std::map<int, std::string> known;
     for (const KitText& t : kEnglishTexts)
         known[t.id] = t.text;
+    for (const QuickPhrase& q : QuickPhrases())
+        known[q.id] = q.text;
     for (const KitText& t : own)
         known[t.id] = t.text;
     std::vector<std::vector<std::string>> packs(kStringPacks);
@@ -875,6 +917,9 @@ bool HasText(int id)
 {
     for (const KitText& t : kEnglishTexts)
         if (t.id == id)
+            return true;
+    for (const QuickPhrase& q : QuickPhrases())
+        if (q.id == id)
             return true;
     return false;
 }

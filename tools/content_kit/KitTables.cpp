@@ -1,6 +1,7 @@
 // The data tables the kit's game reads ("tables/<name>.tbl" in "res.bin"): one entry per table
 // with its column letters and its rows, each cell as text (numbers in decimal). A feature that
 // reads a table adds its rows here.
+#include "KitTutorials.h"
 #include "KitFiles.h"
 #include "KitTables.h"
 #include "KitStory.h"
@@ -119,7 +120,7 @@ const std::vector<KitTable>& KitTablesList()
             joined.push_back(t);
         };
         for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), RichTextTables(),
-                                 AuraTables(), StoryTables()})
+                                 AuraTables(), StoryTables(), TutorialTables()})
             for (const KitTable& t : more)
                 add(t);
         return joined;

@@ -111,6 +111,8 @@ private:
         field.colour = std::vector<uint8_t>{255, 255, 255, uint8_t(m_spec.clearTexts.count(path) ? 0 : 255)};
         field.readOnly = true;
         field.noSelect = true;
+        if (m_spec.multilineTexts.count(path))
+            field.multiline = field.wordWrap = field.html = true;
         m_movie.add(fonts::defineEditText(field));
         return field.id;
     }

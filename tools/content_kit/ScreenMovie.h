@@ -49,6 +49,8 @@ struct ScreenMovieSpec {
     // Text fields drawn in a clear colour (by path): written and read like the others, but what
     // they say never shows in a picture (a line that changes every second would).
     std::set<std::string> clearTexts = {};
+    // Text fields of several lines of markup (by path), as a chat list is.
+    std::set<std::string> multilineTexts = {};
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);

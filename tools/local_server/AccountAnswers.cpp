@@ -72,16 +72,34 @@ bool PurchaseCost(const Scenario& s, const std::vector<int64_t>& goods, int64_t 
     return true;
 }
 
+// The tutorials the account has done ("account.done_tutorials").
+std::vector<int64_t> DoneTutorials(const Scenario& s)
+{
+    std::vector<int64_t> done;
+    for (const std::vector<int64_t>& entry : ScenarioList(s, "account.done_tutorials", ':'))
+        if (!entry.empty())
+            done.push_back(entry[0]);
+    return done;
+}
+
 LobbyReply AccountRecord(const std::string& userId, int32_t level, int32_t seat, int32_t team, int32_t keys,
                          int32_t vip, int32_t capacity, int32_t capacityMax, int32_t visit = 0,
-                         int32_t bagCapacity = 400)
+                         int32_t bagCapacity = 400, const std::vector<int64_t>& doneTutorials = {})
 {
     LobbyBody b;
     b.UserId(userId).I32(level).I32(0).I32(seat).I32(team);
     b.I32(capacity).I32(capacityMax).I32(0);
     b.I32(keys).I32(0).I32(vip).I32(bagCapacity).I32(0);
     b.I32(0).I32(0).I32(visit).U32(0).U32(0).I32(0); // special items, visit setting, lotto pair, online time
-    b.I32(0).I32(0).I32(0);                      // saved values, pairs, closing value
+    // Saved values: list 0 holds the tutorials done; no pairs, the closing value.
+    if (doneTutorials.empty()) {
+        b.I32(0);
+    } else {
+        b.I32(1).I32(0).I32(int32_t(doneTutorials.size()));
+        for (int64_t tutorial : doneTutorials)
+            b.I32(int32_t(tutorial));
+    }
+    b.I32(0).I32(0);
     for (int32_t rule : kCapacityRules)
         b.I32(rule);
     b.I32(0).I32(0); // challenge times, trailing entries
@@ -311,6 +329,18 @@ bool BuyAccountItem(const Scenario& s, GameClient& client, FieldLog& f, std::vec
 
 // The account's contests: the scenario's count, each with its round values and two texts in the
 // language slot asked for, starting an hour from now and ending a day later.
+// A saved value of the account (a tutorial done goes to list 0): the account's change comes back.
+bool SaveLoadSave(const Scenario&, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("kind");
+    const int64_t kind = f.LastNumber();
+    f.I32("value");
+    if (!f.Ok())
+        return false;
+    out.push_back({190, LobbyBody().UserId(client.userId).I32(int32_t(kind)).I32(int32_t(f.LastNumber())).I32(0).bytes()});
+    return true;
+}
+
 bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I32("language");
@@ -345,6 +375,7 @@ const GameRequestRow kAccountRequests[] = {
     {104, "GET_DAILY_QUEST", &GetDailyQuest},
     {119, "GET_ACCOUNT_PROFILE", &GetAccountProfile},
     {161, "GET_MATCH_INFO", &GetMatchInfo},
+    {163, "SAVE_LOAD_SAVE", &SaveLoadSave},
     {246, "GET_MODE_ACH_LOCK_LIST", &GetModeAchievementLocks},
 };
 
@@ -404,7 +435,7 @@ void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vec
                                 int32_t(s.Number("account.keys")),
                                 int32_t(s.Number("account.vip")), int32_t(s.Number("account.capacity")),
                                 int32_t(s.Number("account.capacity_max")), int32_t(s.Number("account.visit")),
-                                int32_t(s.Number("account.bag_capacity"))));
+                                int32_t(s.Number("account.bag_capacity")), DoneTutorials(s)));
     if (s.Number("account.vip") >= 0)
         out.push_back(VipRecord(s));
 }

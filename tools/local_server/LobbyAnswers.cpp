@@ -95,6 +95,7 @@ bool Login1(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     uint32_t rank = 0, level = 0;
     if (FindUserHonour(s, user.userId, rank, level))
         out.push_back(UserHonourPush(s, c.caller));
+    AppendChatAfterLogin(s, out);
     return true;
 }
 
@@ -215,6 +216,7 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1203, "CL_KEEPALIVE", &KeepAlive}, {0x1211, "CL_REGISTER", &Register}, {0x1212, "CL_LOGIN_0", &Login0},
     {0x1213, "CL_LOGIN_1", &Login1},      {0x1214, "CL_LOGOUT", &Logout},
     {0x1215, "CL_REFRESH_USER_INFO", &RefreshUserInfo},
+    {0x1221, "CL_CHAT", &AnswerChat},
     {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
     {0x1241, "CL_ADD_FRIEND", &AnswerAddFriend}, {0x1243, "CL_GET_FRIEND_LIST", &AnswerGetFriendList},
     {0x1252, "CL_GET_GAME_NAME", &GameNames},

@@ -113,6 +113,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // (0: none, an account whose record has not come), and the contest list.
     {"account.record", "1"},
     {"account.level", "12"},
+    // The tutorials done on the account (its saved list 0, comma-separated): the feature tutorial of
+    // level 1 by default, so that a run starts on the home screen without it.
+    {"account.done_tutorials", "801"},
     // The side of the game room the player is on (0 blue, 1 red, -1 none).
     {"account.team", "-1"},
     // The seat the user takes in a game room's waiting room (0 to 7).
@@ -193,6 +196,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // hello (its channel and text) and the chat expression it announces to the player.
     // The player's friends at login ("id:name:intimacy", each a mutual friend online; empty: the
     // friend list is not answered).
+    // Chat after a login: a world line and a horn line from another player (none when empty).
+    {"chat.world_line", ""},
+    {"chat.horn_line", ""},
+    {"chat.world_sender", "Coral"},
+    {"chat.world_sender_id", "10002"},
     {"social.friends", ""},
     // The intimacy a gift asks for: the thresholds, and the level number (1 selects the first
     // threshold, 0 none) of each goods send type 0 to 3.

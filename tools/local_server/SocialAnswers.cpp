@@ -78,7 +78,33 @@ std::vector<SocialListedFriend> SocialFriends(const Scenario& s)
     return friends;
 }
 
+constexpr int32_t kSocialHornChannel = 7;
+
 } // namespace
+
+bool AnswerChat(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("type").UserId("receiver");
+    const std::string receiver = f.LastText();
+    f.I32("channel");
+    const uint32_t channel = uint32_t(f.LastNumber());
+    f.Str("text");
+    const std::string text = f.LastText();
+    if (!f.Ok())
+        return false;
+    // The line comes back to its sender on its channel, as the lobby relays it to everyone there.
+    out.push_back(SocialChatLine(0, channel, c.caller.userId, c.caller.name, receiver, "", text));
+    return true;
+}
+
+void AppendChatAfterLogin(const Scenario& s, std::vector<LobbyReply>& out)
+{
+    if (const std::string& line = s.Text("chat.world_line"); !line.empty())
+        out.push_back(SocialChatLine(0, 3, s.Text("chat.world_sender_id"), s.Text("chat.world_sender"), "", "", line));
+    if (const std::string& horn = s.Text("chat.horn_line"); !horn.empty())
+        out.push_back(SocialChatLine(0, kSocialHornChannel, s.Text("chat.world_sender_id"), s.Text("chat.world_sender"),
+                                     "", "", horn));
+}
 
 bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {

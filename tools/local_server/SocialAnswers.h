@@ -14,5 +14,10 @@ class FieldLog;
 bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // CL_ADD_FRIEND: the user id and the black-list flag.
 bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// CL_CHAT: type, receiver, channel and text; the line comes back on its channel.
+bool AnswerChat(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// After a login, the scenario's world line from another player and its horn line ("chat.*" keys;
+// none by default).
+void AppendChatAfterLogin(const Scenario& s, std::vector<LobbyReply>& out);
 
 } // namespace localserver

@@ -106,6 +106,8 @@ public:
     void OnCreateGuildRet(int result) override;
     // 1 when the player entered a guild through the guild screens: joining then opens the own guild.
     int m_guildEntry = 0;
+    // Horn items the user holds: the chat panel shows the count and sends on the horn channel only with one.
+    int m_hornItemCount = 0;
     void OnSendFlowerRet(int) override {}
     // Someone sent flowers: a line in the chat and, when asked, the flowers' effect on the chat panel.
     void OnSendFlowerMessage(const _UserId& sender, const char* senderName, const _UserId& receiver,

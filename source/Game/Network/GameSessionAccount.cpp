@@ -127,14 +127,10 @@ void HandOverTutorialSteps(Game& game, const _UserId& id)
     TuitionParser* parser = TuitionParser::s_instance.get();
     if (!parser)
         return;
-    parser->m_savedSteps.clear();
     const auto steps = game.m_mapSaveLoad.find(0);
-    if (steps != game.m_mapSaveLoad.end())
-        parser->m_savedSteps = steps->second;
-    if (!(parser->m_owner == id))
+    if (!(parser->m_doneListUser == id))
         g_refresh_menu_ice_state_once = 1;
-    parser->m_savedStepsLoaded = true;
-    parser->m_owner = id;
+    parser->SetDoneTuitions(steps != game.m_mapSaveLoad.end() ? steps->second : std::vector<int32_t>(), id);
 }
 
 void ReadChallengeTimes(INetPacket& p, Game* game, const AccountFields& f)
@@ -389,12 +385,7 @@ void CGameSession::HandleAccountSaveLoadChange(INetPacket& p)
         std::vector<int32_t>& list = game->m_mapSaveLoad[kind];
         if (std::find(list.begin(), list.end(), value) == list.end()) {
             list.push_back(value);
-            if (TuitionParser* parser = TuitionParser::s_instance.get()) {
-                const auto steps = game->m_mapSaveLoad.find(0);
-                if (steps != game->m_mapSaveLoad.end())
-                    parser->m_savedSteps = steps->second;
-                parser->m_savedStepsLoaded = true;
-            }
+            HandOverTutorialSteps(*game, id);
         }
     }
     game->UpdateGameLevelState();

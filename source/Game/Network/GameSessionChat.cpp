@@ -19,6 +19,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include "Game/menu/ChatTypes.h"
+#include "Game/menu/DlgChatControl.h"
 
 namespace {
 

@@ -133,8 +133,10 @@ void ReadStrengthenAttribute(INetPacket& p, st_strengthen_attri& attr, bool toSc
         if (toScreen) {
             if (DlgCharacterStrengthen* screen = StrengthenScreen())
                 screen->SetCurLevelInfo(d[1], d[2], d[6]);
-            TuitionParser::s_levelValue = int(d[1]);
-            TuitionParser::s_levelFlag = true;
+            if (TuitionParser* parser = TuitionParser::s_instance.get()) {
+                parser->m_enhancedAttr = int(d[1]);
+                parser->m_attrEnhanced = true;
+            }
         } else {
             attr.detail2 = d[1];
             attr.detail3 = d[2];

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "Game/menu/ChatTypes.h"
 
 namespace {
 

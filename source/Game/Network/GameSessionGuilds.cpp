@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include "Game/menu/ChatTypes.h"
+#include "Game/menu/DlgChatControl.h"
 
 namespace {
 

@@ -118,8 +118,10 @@ bool MarksHitKind(uint32_t item)
 // The thrower's view of its hit: the tutorial's count, the title, its sound and the hit-kind text.
 void ThrowerSeesHit(uint64_t hitGuid, uint32_t item, uint64_t throwerGuid, uint32_t hitKind)
 {
-    TuitionParser::s_curItem = int(item);
-    TuitionParser::UseItemHitTargetSuc(int(item));
+    if (TuitionParser* parser = TuitionParser::s_instance.get()) {
+        parser->m_itemHitType = int(item);
+        parser->UseItemHitTargetSuc(int(item));
+    }
     if (!IsQuietItem(item)) {
         if (Hero* hero = ObjectMgr::FindHero()) {
             std::string title = MenuText(456);
@@ -190,8 +192,10 @@ void CGameSession::HandleGetNewItem(INetPacket& p)
     }
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     if (guid == ItemsHeroGuid() && guid != 0 && tuition && tuition->IsShow()) {
-        TuitionParser::AddGetItemNum(int(item), 1);
-        TuitionParser::s_lastItem = int(item);
+        if (TuitionParser* parser = TuitionParser::s_instance.get()) {
+            parser->AddGetItemNum(int(item), 1);
+            parser->m_gotItemType = int(item);
+        }
     }
 }
 
@@ -248,8 +252,10 @@ void CGameSession::HandleHitUnbeatableUnit(INetPacket& p)
     unit->SetExpressionOnHitByItem(int(item));
     if (item != 7)
         return;
-    TuitionParser::s_curItem = 7;
-    TuitionParser::UseItemHitTargetSuc(7);
+    if (TuitionParser* parser = TuitionParser::s_instance.get()) {
+        parser->m_itemHitType = 7;
+        parser->UseItemHitTargetSuc(7);
+    }
     Hero* hero = ObjectMgr::FindHero();
     const uint64_t heroGuid = ItemsHeroGuid();
     if (hero && heroGuid != 0 && (other == heroGuid || guid == heroGuid))

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include "Game/menu/DlgChatControl.h"
 
 namespace {
 

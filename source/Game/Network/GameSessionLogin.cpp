@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include "Game/menu/ChatTypes.h"
+#include "Game/menu/DlgChatControl.h"
 
 bool g_bObserverMode = false;
 bool g_bPlayWithFriend = false;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Game/menu/DlgChatControl.h"
 
 namespace {
 

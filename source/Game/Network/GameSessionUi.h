@@ -12,6 +12,7 @@
 #include "Game/menu/DlgTopTipMsg.h"
 
 #include <string>
+#include "Game/menu/ChatTypes.h"
 
 namespace sessionui {
 

@@ -7,6 +7,7 @@
 #include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgTuition.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
@@ -344,96 +345,7 @@ int GetUnreadMailCount();
 
 #include "Game/menu/DlgMyMsgBoard.h"
 
-// One chat line as the chat screens take it: type code (208 marks a special world-horn line),
-// channel (11 the observers', 13 the world horn), sender and receiver, text, and the fields
-// invitations and creature senders fill. An empty name stands for no name.
-struct MsgInfo {
-    int type = 0;
-    int channel = 0;
-    int inviteType = 1;
-    uint32_t roomId = 0;
-    _UserId sender;
-    std::string senderName;
-    _UserId receiver;
-    std::string receiverName;
-    std::string text;
-    int value = -1;
-    uint32_t guildId = 0;
-    uint32_t gameModeId = 0;
-    uint64_t objectId = 0;
-};
-
-// The overlay's chat input bar (slot 1): records the lines it receives ("type channel sender
-// text") and the inputs it opens ("type channel user name").
-class DlgChatText : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // The native edit box is up and owns the text: the player is typing.
-    bool IsEditInputActive() const { return m_bEditActive; }
-    // The chat's unlock data, once the unlock-tip manager exists.
-    void InitUnlockFuncData() { ++m_unlockDataInits; }
-    int m_unlockDataInits = 0;
-    // Ends chat input; with false nothing is sent.
-    void EndInput(bool send)
-    {
-        m_bEditActive = false;
-        m_endInputs.push_back(send);
-    }
-    // Keeps the line and hands it to the chat panel's handler.
-    void ReceiveMsg(MsgInfo& msg);
-    // A failed line puts the sent text back into the input; any other clears it.
-    void SetLastMsg(const char* text, bool failed) { m_lastMsg = failed && text ? text : ""; }
-    void BeginInput(int type, const _UserId& user, const char* name, int channel)
-    {
-        m_inputs.push_back(std::to_string(type) + " " + std::to_string(channel) + " " + user.c_str() + " " +
-                           (name ? name : ""));
-    }
-    bool m_bEditActive = false;
-    std::vector<bool> m_endInputs;
-    std::vector<std::string> m_received;
-    std::vector<MsgInfo> m_lines;
-    std::vector<std::string> m_inputs;
-    std::string m_lastMsg;
-};
-
-// The overlay's chat panel (slot 2).
-class DlgChatControl : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void OnKeyboardHeightChange(int height) { m_keyboardHeights.push_back(height); }
-    void SetChannelState(bool on) { m_channelState = on; }
-    void SetChannelValid(int channel, bool valid)
-    {
-        if (channel >= 0 && channel < 16)
-            m_channelValid[channel] = valid;
-    }
-    // The player muted the channel.
-    bool IsChannelIgnored(int channel) const { return channel >= 0 && channel < 16 && m_channelIgnored[channel]; }
-    // Reads the emoticon names of the current language again.
-    void ParseExpressionInfo() { ++m_expressionParses; }
-    // Of the composition of a chat line only the pop over the speaker's seat in the waiting room.
-    void OnMessageHandler(MsgInfo& msg);
-    // An effect file played over the panel, with its kind (recorded: "file kind").
-    void ShowChatEffect(const char* file, int kind)
-    {
-        m_effects.push_back(std::string(file ? file : "") + " " + std::to_string(kind));
-    }
-    std::vector<std::string> m_effects;
-    // The guild channel is checked again (counted).
-    void SetUpdateGuildChannelValid(bool) { ++m_guildChannelChecks; }
-    // The chat history is handed over to the hall (counted; the hall shows no chat lines).
-    void SyncChatHistoryToHall() { ++m_hallHistorySyncs; }
-    int m_hallHistorySyncs = 0;
-    int m_guildChannelChecks = 0;
-    int m_expressionParses = 0;
-    std::vector<int> m_keyboardHeights;
-    bool m_channelState = false;
-    bool m_channelValid[16] = {};
-    bool m_channelIgnored[16] = {};
-};
-
 // The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
-REEF_PLACEHOLDER_DLG(DlgChatIcon)
 REEF_PLACEHOLDER_DLG(DlgTeach)
 // The pop-up of an unlocked achievement: what it was asked to show.
 class DlgUnlockAchievement : public LobbyPlaceholderDlg {
@@ -459,32 +371,6 @@ public:
     int m_channelRewardsClosed = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
-// The tutorial overlay: the arrows and animations it was asked to show, oldest first.
-class DlgTuition : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    struct Pointer {
-        bool anim = false;
-        // The arrow's direction, or the animation's id.
-        int id = 0;
-        eng::core::vector2d<float> point, offset;
-    };
-    void ShowArrow(int direction, const eng::core::vector2d<float>& point, const eng::core::vector2d<float>& offset)
-    {
-        m_pointers.push_back({false, direction, point, offset});
-    }
-    void ShowTuitionAnim(bool, int anim, const eng::core::vector2d<float>& point)
-    {
-        m_pointers.push_back({true, anim, point, {}});
-    }
-    std::vector<Pointer> m_pointers;
-    // The item-teaching lesson saw a throw land.
-    void ThrowItemSuccessAndSaveConfig() { ++m_throwSuccesses; }
-    int m_throwSuccesses = 0;
-    // Hides the tutorial's page, or shows it again (it follows the match HUD).
-    void SetTuitionPageVisible(bool visible) { m_pageVisible = visible; }
-    bool m_pageVisible = true;
-};
 // A mode's how-to-play card: the modes that have one and the modes whose card was read (none
 // until the card exists; tests give some), and the modes it was shown for.
 class DlgModeInstruction : public LobbyPlaceholderDlg {

@@ -83,6 +83,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "Game/menu/DlgChatControl.h"
 
 float camDist = 0;
 float camAngle = 0;

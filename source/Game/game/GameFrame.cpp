@@ -63,6 +63,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "Game/menu/DlgChatControl.h"
 
 float s_frameTimeScale = 1.0f;
 int s_oldFrameTime = 33;

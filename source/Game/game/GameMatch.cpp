@@ -103,7 +103,7 @@ bool MatchOver()
 
 bool TutorialRunning(TuitionMgr* tuition)
 {
-    return tuition && tuition->IsShow() && !tuition->IsFinished();
+    return tuition && tuition->IsShow() && !tuition->IsFinish();
 }
 } // namespace
 
@@ -324,8 +324,7 @@ void Game::EnterWaitingRoom(bool afterMatch)
               : std::find(std::begin(kReadyAtOnceModes), std::end(kReadyAtOnceModes), mode) !=
                     std::end(kReadyAtOnceModes);
     const bool observer = IsGameObserver();
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    const bool tutorialMode = tuition && tuition->IsTuitionMode();
+    const bool tutorialMode = IsTuitionMode();
     CGameSession* session = CGameSession::s_instance.get();
     if (wait && afterMatch)
         wait->m_bAfterMatch = false;

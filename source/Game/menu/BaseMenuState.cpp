@@ -216,8 +216,10 @@ void BaseMenuState::Dispatch(int touch, const char* rest, fplayer::character* ch
     if ((touch == TOUCH_DRAG || touch == TOUCH_CLICK) && ClickForbidden())
         return;
     if (touch == TOUCH_CLICK) {
-        TuitionMgr::s_lastClicked = ch;
-        TuitionMgr::s_lastCursor = cursor;
+        if (TuitionParser* parser = TuitionParser::s_instance.get()) {
+            parser->m_clickedCh = ch;
+            parser->m_clickCursor = cursor;
+        }
     }
     char path[RoradeVO::Event::PATH_SIZE] = {};
     char* cut = CutFirst(rest, path, sizeof(path)) ? path : nullptr;

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include "Game/menu/DlgChatText.h"
 
 float skillSize = 40.5f;
 float skillGap = 18.0f;

@@ -104,17 +104,17 @@ Dlg* LobbyDlg(unsigned slot)
     return lgm ? dynamic_cast<Dlg*>(lgm->GetDlg(slot)) : nullptr;
 }
 
-TuitionMgr* Tuition() { return TuitionMgr::s_instance.get(); }
+TuitionMgr* RunningTuitions() { return TuitionMgr::s_instance.get(); }
 
 bool TutorialShown()
 {
-    TuitionMgr* tuition = Tuition();
+    TuitionMgr* tuition = RunningTuitions();
     return tuition && tuition->IsShow();
 }
 
 bool TeachingTutorialCurrent()
 {
-    TuitionMgr* tuition = Tuition();
+    TuitionMgr* tuition = RunningTuitions();
     return tuition && TuitionMgr::IsNewGuideTuition(tuition->GetCurTuitionType());
 }
 
@@ -595,7 +595,7 @@ bool CFlexibleMenu::onClicked(char* path, const fplayer::character* ch, int cont
             const int i = ButtonUnderCursor(controller, cursor);
             if (i >= 0) {
                 const st_popup_button& button = m_buttons[(size_t)i];
-                TuitionMgr* tuition = Tuition();
+                TuitionMgr* tuition = RunningTuitions();
                 if (button.unlocked && button.anim) {
                     onClickedButton(i);
                 } else if (button.bgice && button.bgice->m_visible && i != 0 && TutorialShown() && tuition &&

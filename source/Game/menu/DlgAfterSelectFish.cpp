@@ -209,8 +209,7 @@ void DlgAfterSelectFish::Show(bool show)
         if (tank && !PickedFish())
             tank->ResetSelectFish();
         ShowFishAttribute(true);
-        const TuitionMgr* tuition = TuitionMgr::s_instance.get();
-        if (tuition && tuition->IsTuitionMode())
+        if (IsTuitionMode())
             m_foldTarget = 0;
         StopClipOnFrame(m_foldAnim, m_foldTarget);
         SetFoldMarks(m_foldTarget == kFoldOpenFrame);

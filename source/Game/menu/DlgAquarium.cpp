@@ -33,6 +33,7 @@
 
 #include <cstring>
 #include <utility>
+#include "Game/menu/DlgChatText.h"
 
 bool s_is_show_main_menu = true;
 bool g_bShowBtnGroup = false;

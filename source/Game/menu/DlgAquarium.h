@@ -6,6 +6,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/AquariumTips.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgTuition.h"
 
 class CFlexibleMenu;
 class COnlineRewardSingle;
@@ -89,6 +90,12 @@ public:
     // true: the free-swim view (no back button, no page arrows); false: the line-up view.
     void CheckPageInfo(bool freeSwim);
     void SetAllElementsVisible(bool visible, bool keepUnlockTip, bool forceBar);
+    // A tutorial step shows or hides the flexible menu; the menu keeps no state of its own yet.
+    void SetFlexibleMenuVisible(bool visible, int state)
+    {
+        (void)state;
+        ShowFlexibleMenu(visible);
+    }
     void SetButtonGroupVisible(bool visible);
     bool IsPopUpWIndowsShow();
     void ShowMessageBoardHandler(bool show);

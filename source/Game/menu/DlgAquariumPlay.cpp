@@ -65,8 +65,7 @@ void DlgAquarium::EnterGameModePage(DlgBase* caller, bool log, bool tutorial, in
         modes->SetLastDlg(caller);
         modes->m_tutorial = tutorial;
         modes->ShowThisPage(tab);
-        TuitionMgr* tuition = TuitionMgr::s_instance.get();
-        modes->m_tutorial = tuition && tuition->IsTuitionMode();
+        modes->m_tutorial = IsTuitionMode();
     }
     if (caller->IsShow())
         caller->Show(false);

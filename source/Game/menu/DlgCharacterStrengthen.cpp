@@ -257,9 +257,11 @@ void DlgCharacterStrengthen::Show(bool show)
         DlgBase::Show(false);
         return;
     }
-    TuitionParser::s_levelValue = -1;
-    TuitionParser::s_levelFlag = false;
-    TuitionParser::s_tappedSlot = -1;
+    if (TuitionParser* parser = TuitionParser::s_instance.get()) {
+        parser->m_enhancedAttr = -1;
+        parser->m_attrEnhanced = false;
+        parser->m_selectedAttr = -1;
+    }
     m_clipMap.clear();
     _InitText();
     m_chooseAnimating = false;
@@ -876,7 +878,8 @@ void DlgCharacterStrengthen::onClickedAttributeScroll(int controller, const Rora
         const int index = m_attributeList.m_firstItemIdx + j;
         if (index < 0 || size_t(index) >= m_entries.size())
             return;
-        TuitionParser::s_tappedSlot = index;
+        if (TuitionParser* parser = TuitionParser::s_instance.get())
+            parser->m_selectedAttr = index;
         const AttributeEntry& entry = m_entries[size_t(index)];
         m_curSlot = entry.second;
         if (entry.first) {

@@ -407,7 +407,8 @@ void DlgChestShop::SetTabTextAndFrame(int button)
 
 void DlgChestShop::SelectTab(STORE_TAB_TYPE tab)
 {
-    (m_isShopFace ? TuitionParser::s_shopTab : TuitionParser::s_bagTab) = tab;
+    if (TuitionParser* parser = TuitionParser::s_instance.get())
+        (m_isShopFace ? parser->m_shopTab : parser->m_chestTab) = tab;
     if (tab == m_curTab)
         return;
     if (!m_isShopFace)
@@ -543,7 +544,8 @@ void DlgChestShop::Show(bool show)
         PickViewFish();
         m_locateStore = m_locateItem = false;
         m_previewReady = true;
-        (m_isShopFace ? TuitionParser::s_bagTab : TuitionParser::s_shopTab) = 0;
+        if (TuitionParser* parser = TuitionParser::s_instance.get())
+            (m_isShopFace ? parser->m_chestTab : parser->m_shopTab) = 0;
         m_previewIsShopFish = false;
         ShowDefaultPanels();
         m_boughtStore = nullptr;
@@ -560,7 +562,8 @@ void DlgChestShop::Show(bool show)
             session->SendActionLog(kChestShopActionOpen);
     } else {
         m_locateStore = m_locateItem = false;
-        TuitionParser::s_shopTab = TuitionParser::s_bagTab = 0;
+        if (TuitionParser* parser = TuitionParser::s_instance.get())
+            parser->m_shopTab = parser->m_chestTab = 0;
         m_viewFishGuid = 0;
         if (m_purchaseSuccess)
             m_purchaseSuccess->Show(false);

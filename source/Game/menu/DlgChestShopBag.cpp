@@ -508,7 +508,8 @@ void DlgChestShop::ClickEquipments(int cell)
                 m_triedOnProtos.erase(tried);
         }
     }
-    TuitionParser::s_curItem = deselect ? 0 : int(protoId);
+    if (TuitionParser* parser = TuitionParser::s_instance.get())
+        parser->m_shopArticleId = deselect ? 0 : int(protoId);
     if (deselect) {
         SetClipVisible(m_chRating, false);
         return;

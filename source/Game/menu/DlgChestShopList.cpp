@@ -497,10 +497,12 @@ void DlgChestShop::OnClickedBtnScroll(int controller, const RoradeVO::Cursor& cu
             a.SetBuyBtnVisible(true);
             ShowDefaultPanels();
             m_selectedCell = m_selectedIndex = -1;
-            TuitionParser::s_selectedStore = 0;
+            if (TuitionParser* parser = TuitionParser::s_instance.get())
+                parser->m_shopArticleId = 0;
         } else {
             a.ClickArticle(controller, cursor);
-            TuitionParser::s_selectedStore = m_selectedStorePtr ? int(m_selectedStorePtr->id) : 0;
+            if (TuitionParser* parser = TuitionParser::s_instance.get())
+                parser->m_shopArticleId = m_selectedStorePtr ? int(m_selectedStorePtr->id) : 0;
         }
         return;
     }

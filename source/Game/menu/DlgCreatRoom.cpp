@@ -155,8 +155,7 @@ void DlgCreatRoom::Show(bool show)
         SetClipVisible(m_slots[i].light, false);
         SetClipVisible(m_slots[i].root, int(i) < m_mapCount);
     }
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (tuition && tuition->IsTuitionMode())
+    if (IsTuitionMode())
         SetClipVisible(GetCommonBtn(2), false);
     else
         SetBtnBackAndCloseVisible();

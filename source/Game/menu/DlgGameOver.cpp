@@ -413,7 +413,7 @@ void DlgGameOver::ShowNextDlg()
         }
     }
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (tuition && tuition->IsShow() && !tuition->IsFinished()) {
+    if (tuition && tuition->IsShow() && !tuition->IsFinish()) {
         const int type = tuition->GetCurTuitionType();
         if (type >= 30 && type <= 39)
             tuition->Finish(false);

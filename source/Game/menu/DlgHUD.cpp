@@ -171,7 +171,7 @@ void DlgHUD::Show(bool show)
         SetClipVisible(bite, false);
         IGM* igm = IGM::s_instance.get();
         DlgBase* pve = igm ? igm->GetDlg(IGM::DLG_PVE_TARGET) : nullptr;
-        if (pve && pve->IsShow() && !(tuition && tuition->IsTuitionMode()) && mode != 32 && !IsStoryMode())
+        if (pve && pve->IsShow() && !(IsTuitionMode()) && mode != 32 && !IsStoryMode())
             pve->Show(false);
     }
     if (Hero* hero = ObjectMgr::FindHero(); hero && !hudmodes::Spectating())

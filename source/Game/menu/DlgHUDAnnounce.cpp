@@ -19,6 +19,7 @@
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "Game/menu/ChatTypes.h"
 
 namespace {
 

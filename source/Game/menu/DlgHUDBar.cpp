@@ -119,8 +119,7 @@ void DlgHUD::UpdatePveTargetRefresh()
     IGM* igm = IGM::s_instance.get();
     DlgBase* targets = igm ? igm->GetDlg(IGM::DLG_PVE_TARGET) : nullptr;
     const bool playing = !hudmodes::Spectating();
-    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (!targets || targets->IsShow() == playing || (tuition && tuition->IsTuitionMode()) ||
+    if (!targets || targets->IsShow() == playing || (IsTuitionMode()) ||
         hudmodes::Mode() == 32 || IsStoryMode())
         return;
     targets->Show(playing);

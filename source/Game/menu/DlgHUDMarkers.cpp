@@ -194,7 +194,7 @@ bool DlgHUD::MarkerSlotUsable(int index) const
     if (index < 0 || index >= kMarkerSlots)
         return false;
     const TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    return hudmodes::Mode() != 9 || !tuition || tuition->IsFinished();
+    return hudmodes::Mode() != 9 || !tuition || tuition->IsFinish();
 }
 
 void DlgHUD::SetEatInfoVisible(int index, bool visible)

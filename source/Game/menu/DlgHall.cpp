@@ -24,6 +24,7 @@
 #include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
+#include "Game/menu/DlgChatControl.h"
 
 namespace {
 

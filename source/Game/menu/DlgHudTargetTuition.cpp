@@ -60,36 +60,36 @@ int PanelMsSinceMatchBegan()
 
 std::string PanelTuitionTargetText(const TuitionParser& step)
 {
-    const int target = step.m_conditionTarget;
-    switch (step.m_conditionType) {
+    const int target = step.m_hudTarget[2];
+    switch (step.m_hudTarget[0]) {
     case 10:
         return target == 5 ? MenuText(kTuitionEatText) : "";
     case 15:
-        if (step.m_conditionSubType == 1)
+        if (step.m_hudTarget[1] == 1)
             return FillText(MenuText(kTuitionScoreText), {target}, kTuitionTextMax);
-        if (step.m_conditionSubType == 2)
+        if (step.m_hudTarget[1] == 2)
             return FillText(MenuText(kTuitionGainText),
-                            {std::max(0, g_hero_newest_score - step.m_stepStartScore), target}, kTuitionTextMax);
+                            {std::max(0, g_hero_newest_score - step.m_scoreAtStepStart), target}, kTuitionTextMax);
         return "";
     case 22:
-        if (step.m_conditionSubType < 0 || step.m_conditionSubType >= kTuitionKinds)
+        if (step.m_hudTarget[1] < 0 || step.m_hudTarget[1] >= kTuitionKinds)
             return "";
-        return FillText(MenuText(kTuitionItemKind), {MenuText(kTuitionKindFirst + step.m_conditionSubType)},
+        return FillText(MenuText(kTuitionItemKind), {MenuText(kTuitionKindFirst + step.m_hudTarget[1])},
                         kTuitionTextMax);
     case 23:
         return target == 0 ? MenuText(kTuitionItemTexts[0]) : target == 2 ? MenuText(kTuitionItemTexts[1]) : "";
     case 25: {
-        const std::string name = step.m_conditionSubType > 0 ? CreatureName(uint32_t(step.m_conditionSubType)) : "";
+        const std::string name = step.m_hudTarget[1] > 0 ? CreatureName(uint32_t(step.m_hudTarget[1])) : "";
         if (name.empty())
             return "";
-        return FillText(MenuText(kTuitionHuntText), {step.m_conditionCount, target, name}, kTuitionTextMax);
+        return FillText(MenuText(kTuitionHuntText), {step.m_eatenCreatureNum, target, name}, kTuitionTextMax);
     }
     case 27:
         return FillText(MenuText(kTuitionTimeText),
                         {std::min(PanelMsSinceMatchBegan(), target) / 1000, target / 1000}, kTuitionTextMax);
     case 37: {
         std::string text;
-        CDbStringMgr<String_Tuition>::GetUtf8String(step.m_conditionTextId, text, DatabaseMgr::m_curLang.load(), false);
+        CDbStringMgr<String_Tuition>::GetUtf8String(step.m_hudTarget[3], text, DatabaseMgr::m_curLang.load(), false);
         return PanelTuitionCut(text);
     }
     default:
@@ -109,7 +109,7 @@ void DlgHudTarget::SetTuitionTarget()
         return;
     fplayer::character* box = m_bLevelMode ? m_levelGroup.bgtutiontarget : m_pve.bgtutiontarget;
     fplayer::character* text = m_bLevelMode ? m_levelGroup.tutionText : m_pve.tutionText;
-    if (const TuitionParser* step = PanelRunningTuition(); step && step->m_conditionType != 0) {
+    if (const TuitionParser* step = PanelRunningTuition(); step && step->m_hudTarget[0] != 0) {
         SetText(text, PanelTuitionTargetText(*step).c_str());
         SetClipVisible(box, true);
         return;

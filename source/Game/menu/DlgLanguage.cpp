@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include "Game/menu/DlgChatControl.h"
 
 const int g_nLanguageItem[12] = {8, 0, 9, 10, 1, 2, 3, 4, 6, 7, 0, 0};
 

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <iterator>
 #include <vector>
+#include "Game/menu/ChatTypes.h"
+#include "Game/menu/DlgChatText.h"
 
 float singleLineHeight = 0;
 float original_textY = 0;

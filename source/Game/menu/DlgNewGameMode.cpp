@@ -679,7 +679,7 @@ bool DlgNewGameMode::onDragged(char* path, const fplayer::character* ch, int con
         return false;
     if (ch && ch == m_pListTouch) {
         TuitionMgr* tuition = TuitionMgr::s_instance.get();
-        const bool tutorial = tuition && tuition->IsTuitionMode();
+        const bool tutorial = IsTuitionMode();
         if (!tutorial && (!tuition || tuition->IsTaskTuition(tuition->GetCurTuitionType())))
             m_book.OnDragged(cursor);
     }

@@ -80,8 +80,7 @@ constexpr unsigned kModeChoiceCreatRoomDlg = 41;
 
 bool ModeChoiceInTutorial()
 {
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    return tuition && tuition->IsTuitionMode();
+    return IsTuitionMode();
 }
 
 } // namespace
@@ -345,7 +344,7 @@ int DlgNewGameMode::GetNeedShowTuition(int modeId) const
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     if (!tuition || modeId != entry.modeId || entry.type == -1)
         return -1;
-    const BaseTuition* held = tuition->GetTuition(entry.type);
+    BaseTuition* held = tuition->GetTuition(entry.type);
     if (!held)
         return -1;
     // That one tutorial is offered again even when it was completed.

@@ -15,6 +15,7 @@
 #include "Game/strings/TextFiller.h"
 
 #include <algorithm>
+#include "Game/menu/DlgChatControl.h"
 
 namespace {
 

@@ -48,6 +48,13 @@ public:
         _UserId userId;
         std::string userName;
         bool used = false;
+        // Per kind: the inviting guild, the invitation's value, the room to watch; a parsed
+        // link's extra number and script list.
+        uint32_t guildId = 0;
+        uint32_t inviteValue = 0;
+        uint32_t roomId = 0;
+        int extra = 0;
+        std::vector<int> extraList;
         // Touch rectangle in the message's own text coordinates: left, top, right, bottom.
         int rect[4] = {};
         float localRect[4] = {};

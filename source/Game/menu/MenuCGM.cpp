@@ -32,6 +32,9 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatIcon.h"
+#include "Game/menu/DlgChatText.h"
 
 namespace {
 

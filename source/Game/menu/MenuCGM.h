@@ -9,9 +9,9 @@
 #include "eng/core/rect.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include "Game/menu/ChatTypes.h"
 
 struct _UserId;
-struct MsgInfo;
 namespace eng {
 namespace video {
 class ITexture;

@@ -424,8 +424,8 @@ void GS_GamePlay::LoadLogoutTexture()
         game->m_bLoadingForLeave = true;
     LoadLoadingTexture();
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (tuition && tuition->IsShow() && !tuition->IsFinished() && tuition->GetCurElementId() >= 701 &&
-        tuition->GetCurElementId() <= 717)
+    if (tuition && tuition->IsShow() && !tuition->IsFinish() && tuition->GetCurTuitionType() >= 701 &&
+        tuition->GetCurTuitionType() <= 717)
         tuition->Finish(true);
 }
 

@@ -62,7 +62,8 @@ int GameUnit::TuningLevel(int level)
 void GameUnit::SetLevel(int level)
 {
     if (level != m_level)
-        TuitionParser::s_levelFlag = true;
+        if (TuitionParser* parser = TuitionParser::s_instance.get())
+            parser->m_levelChanged = true;
     if (!Game::IsHaveInstance())
         return;
     const int mode = GrowthGameMode();

@@ -182,9 +182,12 @@ void PlayGround::AddUnit(GameUnit* unit)
         ++m_npcCounter;
         if (unit->IsKind(KIND_NPC)) {
             OnItemAdded(unit->GetItemType());
-            TuitionParser::s_curItem = unit->m_isAI ? 1 : TuitionParser::s_curItem;
-            if (unit->GetItemType() <= 93)
-                TuitionParser::s_curItem = unit->GetItemType() + 2;
+            if (TuitionParser* parser = TuitionParser::s_instance.get()) {
+                if (unit->m_isAI)
+                    parser->m_unitAddedKind = 1;
+                if (unit->GetItemType() >= 0 && unit->GetItemType() <= 93)
+                    parser->m_unitAddedKind = unit->GetItemType() + 2;
+            }
         }
         return;
     }
@@ -193,7 +196,8 @@ void PlayGround::AddUnit(GameUnit* unit)
     if (unit->IsKind(KIND_HERO))
         if (CGameSession* session = CGameSession::s_instance.get())
             m_records = session->m_modeBestResults;
-    TuitionParser::s_curItem = 0;
+    if (TuitionParser* parser = TuitionParser::s_instance.get())
+        parser->m_unitAddedKind = 0;
 }
 
 GameUnit* PlayGround::SpawnNPC(const eng::core::vector3d<float>& position, unsigned creatureId)

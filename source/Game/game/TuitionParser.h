@@ -1,0 +1,121 @@
+#pragma once
+// The tutorial script interpreter: runs the rows of the "tuition" table of one tutorial, one
+// step at a time, and keeps the event inputs its conditions read.
+#include "base/proto/UserId.h"
+#include "base/thread/Singleton.h"
+#include "eng/core/vector2d.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Tuition;
+class BaseMenu;
+class GameNPC;
+class GameUnit;
+namespace fplayer {
+class character;
+}
+
+// The lobby's ice layer is drawn again once: another account's tutorial list arrived.
+extern int g_refresh_menu_ice_state_once;
+
+class TuitionParser : public Singleton<TuitionParser> {
+public:
+    struct st_tu_id_data {
+        int32_t id = 0;
+        int32_t depth = 0;
+    };
+
+    void InitTuitionList();
+    void SetTuitionType(int type) { m_tuitionType = type; }
+    int FindFirstTuitionAndSumStep();
+    void SortTuitionTree(int& stepCount);
+    void PreSort(int nextId, std::vector<st_tu_id_data>& seen);
+    void Update(int ms);
+    int ParserTriggerCondition(Tuition* row, int);
+    int ParserCompleteCondition(Tuition* row, int);
+    int ParserCondition(int kind, int p1, int p2, int, const std::string& name, int p3, bool completion);
+    void ParserAction(const Tuition* row);
+    void ParserTip(const Tuition* row);
+    void ParseAnim(const Tuition* row, eng::core::vector2d<float>& pos, eng::core::vector2d<float>& offset,
+                   fplayer::character** ch);
+    void ParseMask(const Tuition* row, eng::core::vector2d<float> pos, fplayer::character* ch);
+    fplayer::character* GetSwfByName(const std::string& name, BaseMenu** menu = nullptr);
+    GameNPC* GetItem(int itemType, bool& visible);
+    GameUnit* GetFish(int creatureId, bool& visible);
+    void ResetDataValue();
+    int GetCurTuitionStep() const { return m_curStepIndex; }
+    std::vector<Tuition*>* GetTuitionList() { return &m_tuitionList; }
+    void AddGetItemNum(int itemType, int n);
+    void UseItemHitTargetSuc(int itemType);
+    int IsSelectingFishStep() const;
+    int IsActionHideAquaAllBtn() const;
+    static int HasTuitionLoad(int type);
+    void SendLogToServer(int stepId);
+    // Replaces the finished-tutorial list with the account's saved list for its user.
+    void SetDoneTuitions(const std::vector<int32_t>& done, const _UserId& user);
+
+    int32_t m_tuitionType = -1;
+    int32_t m_curStepId = 0;
+    Tuition* m_curStep = nullptr;
+    int32_t m_firstStepId = 0;
+    int32_t m_curStepIndex = 0;
+    int32_t m_stepCount = 0;
+    bool m_tipShown = false;
+    bool m_actionsDone = false;
+    bool m_animShown = false;
+    bool m_maskShown = false;
+    std::vector<Tuition*> m_tuitionList;
+    fplayer::character* m_clickedCh = nullptr;
+    RoradeVO::Cursor m_clickCursor;
+    bool m_responseChSet = false;
+    int32_t m_gotItemType = -1;
+    int32_t m_gotItemNum = 0;
+    int32_t m_itemHitNum = 0;
+    int32_t m_scoreAtStepStart = 0;
+    bool m_levelChanged = false;
+    int32_t m_triggerDelay = 0;
+    int32_t m_completeDelay = 0;
+    int32_t m_completeWait = 0;
+    int32_t m_unitAddedKind = -1;
+    int32_t m_bumpedKind = -1;
+    int32_t m_eatenKind = -1;
+    int32_t m_eatenLevel = -1;
+    int32_t m_itemHitType = -1;
+    GameUnit* m_selectedFish = nullptr;
+    std::vector<int32_t> m_doneTuitions;
+    int32_t m_usedItemType = -1;
+    int32_t m_eatenCreatureId = 0;
+    int32_t m_eatenCreatureNum = 0;
+    int32_t m_hudTarget[4]{};
+    int32_t m_shopArticleId = 0;
+    int32_t m_shopTab = 0;
+    int32_t m_chestTab = 0;
+    int32_t m_enhancedAttr = -1;
+    bool m_attrEnhanced = false;
+    int32_t m_selectedAttr = -1;
+    int32_t m_tipPage = 0;
+    bool m_doneListLoaded = false;
+    _UserId m_doneListUser;
+
+private:
+    Tuition* FindRow(int id) const;
+    void ResetStepInputs();
+    void ForgetClick();
+    bool HasAction(const Tuition* row, int kind) const;
+    // The first condition of a kind among the triggers or completion conditions, or -1.
+    int FindCondition(const Tuition* row, bool completion, int kind) const;
+    void SetResponseValid(bool valid);
+    void JumpTo(int stepId);
+    void FinishStep(Tuition* row);
+    bool ClickOn(fplayer::character* ch) const;
+    int NamedCondition(int kind, int p1, int p2, const std::string& name, int p3, bool completion);
+    void RegisterResponse(BaseMenu* menu, fplayer::character* ch, eng::core::vector2d<float> scale, bool circle,
+                          bool useOffset, eng::core::vector2d<float> offset, bool useFixedPos,
+                          eng::core::vector2d<float> fixedPos);
+    void StartScriptMatch(int mode, bool hasSearch, int search);
+    friend struct ParserConditions;
+    friend struct ParserActions;
+};

@@ -1,0 +1,106 @@
+// The chat in the real client: from the home screen the player taps the chat button, taps the
+// input line, types "hello" (Return only ends the typing) and taps send. The lobby relays the
+// line on the world channel; a world line from another player and a horn line arrived after the
+// login. The panel shows the three lines coloured and linked, the horn in its banner.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChatText.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "support/ChatPanelLines.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+using testkit::LineWith;
+
+TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat", "chat.world_line = Anyone for a race?\n"
+                                           "chat.horn_line = Big sale at the shell shop!\n"));
+
+    constexpr uint64_t kLastFrame = 1400;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, chatButton, inputLine, send;
+    uint64_t homeFrame = 0, panelFrame = 0, typedFrame = 0, sentFrame = 0, shownFrame = 0;
+    bool typed = false, captured = false;
+    std::vector<std::string> lines;
+    std::string horn;
+    testkit::RgbaImage frame;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        if (!lgm || captured)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+        auto* bar = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
+        if (!homeFrame && home && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames || !panel || !bar)
+            return;
+        if (!panelFrame) {
+            if (chatButton.Step(now.number, testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon")) && panel->IsShow())
+                panelFrame = now.number;
+            return;
+        }
+        if (now.number < panelFrame + kSettleFrames)
+            return;
+        if (!typedFrame) {
+            if (inputLine.Step(now.number, testkit::OverlayClip("CGM.DlgChatControl.bginputlist.btninput")) &&
+                bar->IsEditInputActive() && testkit::TypeAndReturn("hello", 0)) {
+                typed = true;
+                typedFrame = now.number;
+            }
+            return;
+        }
+        if (now.number < typedFrame + kSettleFrames)
+            return;
+        if (!sentFrame) {
+            if (send.Step(now.number, testkit::OverlayClip("CGM.DlgChatControl.bginputlist.btnSend")))
+                sentFrame = now.number;
+            return;
+        }
+        lines.clear();
+        for (const testkit::ChatLine& l : testkit::ChatLines(panel).Lines())
+            lines.push_back(std::to_string(l.channel) + " " + l.text);
+        horn = panel->m_hornText;
+        if (!shownFrame && lines.size() >= 3)
+            shownFrame = now.number;
+        if (shownFrame && now.number >= shownFrame + kSettleFrames)
+            captured = now.read(frame);
+    });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> server = run.ServerLines();
+    std::string log;
+    for (const std::string& line : server)
+        log += line + "\n";
+
+    ASSERT_NE(homeFrame, 0u) << log;
+    ASSERT_NE(panelFrame, 0u) << "the chat panel never opened";
+    ASSERT_TRUE(typed) << "the input line never took the keyboard";
+    EXPECT_NE(LineWith(server, {"CL_CHAT", "channel=3"}), "") << log;
+    ASSERT_TRUE(captured) << "the lines never showed";
+    // The other player's world line and horn line, then the player's own line relayed back.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "3 [Coral][Coral]Anyone for a race?");
+    EXPECT_EQ(lines[1], "7 [Coral][Coral]Big sale at the shell shop!");
+    EXPECT_NE(lines[2].find("hello"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].substr(0, 2), "3 ");
+    EXPECT_EQ(horn, "Big sale at the shell shop!");
+    const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("chat_panel_world.png"),
+                                                         "chat_panel_world", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

@@ -1,0 +1,116 @@
+// The first feature tutorial in the real client: a new player of level 1, with no tutorial done
+// on the account, reaches the home screen; the tutorial starts there with its speaker, a tap goes
+// on to a finger and a round mask on the settings button, and a tap on the button ends it. The
+// server hears each step and the tutorial recorded as done.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/game/TuitionParser.h"
+#include "Game/data/TuitionRows.h"
+#include "Game/menu/TuitionMgr.h"
+#include "fplayer/src/rezove/RezoVE.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+TEST(EndToEnd, AFeatureTutorialLeadsTheNewPlayerOnTheHomeScreen)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("tutorial", "account.level = 1\naccount.done_tutorials = \n"));
+
+    constexpr uint64_t kLastFrame = 1500;
+    constexpr uint64_t kSettleFrames = 40;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    uint64_t startFrame = 0, markFrame = 0, tapFrame = 0;
+    float tapX = 0, tapY = 0;
+    int stage = 0; // 0 waiting for the tutorial, 1 its speaker tapped, 2 the button pressed, 3 done
+    bool captured = false, ended = false;
+    std::string state;
+    testkit::RgbaImage frame;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        TuitionMgr* tuition = TuitionMgr::s_instance.get();
+        if (!tuition)
+            return;
+        if (!startFrame && tuition->IsCurTuitionType(801) && tuition->IsShow())
+            startFrame = now.number;
+        if (!startFrame)
+            return;
+        if (tapFrame && now.number == tapFrame + 2) {
+            EndToEndRun::Touch(false, tapX, tapY);
+            return;
+        }
+        if (tapFrame && now.number < tapFrame + 2)
+            return;
+        if (stage == 0 && now.number >= startFrame + kSettleFrames && !tuition->IsClickForbidden()) {
+            // The speaker's page: a tap anywhere goes on.
+            CGM* cgm = CGM::s_instance.get();
+            EndToEndRun::ScreenPointOf(cgm ? cgm->GetMovie()->Find("CGM.modeltuition.btn") : nullptr, tapX, tapY);
+            EndToEndRun::Touch(true, tapX, tapY);
+            tapFrame = now.number;
+            stage = 1;
+            return;
+        }
+        if (stage == 1) {
+            TuitionParser* parser = TuitionParser::s_instance.get();
+            CGM* cgm = CGM::s_instance.get();
+            DlgBase* overlay = cgm ? cgm->GetDlg(CGM::DLG_TUITION) : nullptr;
+            fplayer::character* btn = cgm ? cgm->GetMovie()->Find("CGM.modeltuition.btn") : nullptr;
+            state = "step " + std::to_string(tuition->GetCurTuitionStep()) + " forbidden " +
+                    std::to_string(tuition->IsClickForbidden()) + " overlay " +
+                    std::to_string(overlay && overlay->IsShow()) + " btn " + std::to_string(btn && btn->m_visible) +
+                    " row " + std::to_string(parser && parser->m_curStep ? int(parser->m_curStep->m_id) : -1) +
+                    " triggered " + std::to_string(parser && parser->m_curStep && parser->m_curStep->Triggered()) +
+                    " page " + std::to_string(parser ? parser->m_tipPage : -9) + " clicked " +
+                    std::to_string(parser && parser->m_clickedCh);
+        }
+        if (stage == 1 && tuition->GetCurTuitionStep() == 1) {
+            if (!markFrame)
+                markFrame = now.number;
+            if (now.number < markFrame + kSettleFrames || tuition->IsClickForbidden())
+                return;
+            if (!captured)
+                captured = now.read(frame);
+            EndToEndRun::ScreenPointOf(lgm->GetMovie()->Find("LGM.moduleaquarium.bg_main.btnset"), tapX, tapY);
+            EndToEndRun::Touch(true, tapX, tapY);
+            tapFrame = now.number;
+            stage = 2;
+            return;
+        }
+        if (stage == 2 && !tuition->IsCurTuitionType(801)) {
+            ended = true;
+            stage = 3;
+        }
+    });
+    run.StopWhen([&] { return ended; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+    std::string log;
+    for (const std::string& line : lines)
+        log += line + "\n";
+
+    ASSERT_NE(startFrame, 0u) << "the tutorial never started on the home screen";
+    ASSERT_TRUE(captured) << "the tutorial never reached its marked button: " << state;
+    EXPECT_TRUE(ended) << "the tap on the marked button did not end the tutorial";
+    for (const char* code : {"code=80201", "code=80202", "code=10011", "code=10012", "code=10013"})
+        EXPECT_NE(testkit::LineWith(lines, {"ACTION_LOG", code}), "") << code << "\n" << log;
+    EXPECT_NE(testkit::LineWith(lines, {"SAVE_LOAD_SAVE", "kind=0", "value=801"}), "") << log;
+    const std::string mismatch =
+        testkit::matchReference(frame, testkit::ReferencePath("tutorial_801_bubble.png"), "tutorial_801_bubble", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

@@ -1,0 +1,197 @@
+#include "KitChat.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+const std::string kPanel = "DlgChatControl";
+const std::string kBar = "DlgChatText";
+const std::string kIcon = "DlgChatIcon";
+
+std::string ChatNumbered(const std::string& prefix, int n)
+{
+    char name[128];
+    std::snprintf(name, sizeof name, "%s%02d", prefix.c_str(), n);
+    return name;
+}
+
+// A clip the panel moves or stretches: placed at the box's corner, drawn from there.
+void AddPlaced(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, bool clear)
+{
+    AddClip(spec, path, box);
+    spec.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
+    spec.offsets[path] = {box.x0, box.y0};
+    if (clear)
+        spec.clears.insert(path);
+}
+
+void AddHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.clears.insert(path);
+}
+
+void AddChatButton(ScreenMovieSpec& overlay)
+{
+    const std::string& i = kIcon;
+    AddButton(overlay, i + ".btnChatIcon", {12, 480, 52, 520});
+    AddText(overlay, i + ".text", {8, 522, 56, 540});
+    AddSpot(overlay, i + ".icon_hide", {12, 470, 52, 478});
+}
+
+void AddChatBar(ScreenMovieSpec& overlay)
+{
+    const std::string& b = kBar;
+    // The bar's root only holds its pieces: a closed bar draws nothing of its own.
+    overlay.boxes[b] = {120, 440, 600, 520};
+    overlay.clears.insert(b);
+    AddHolder(overlay, b + ".group", {120, 440, 122, 442});
+    AddHolder(overlay, b + ".groupLine", {120, 480, 600, 520});
+    AddText(overlay, b + ".groupLine.textChatLine", {130, 485, 590, 515});
+    AddHolder(overlay, b + ".groupLine.bghorn", {120, 480, 600, 520});
+    AddText(overlay, b + ".groupLine.bghorn.txthornname", {130, 485, 230, 515});
+    AddText(overlay, b + ".groupLine.bghorn.txthorn", {230, 485, 590, 515});
+    AddSpot(overlay, b + ".groupLine.bghorn.mask_horn", {230, 480, 590, 520});
+    AddSpot(overlay, b + ".groupLine.mask_horn", {230, 480, 590, 520});
+    for (const char* piece : {".btnarrow", ".btnarrow.close", ".btnchat", ".btnChatIcon", ".single", ".multi",
+                              ".empty", ".arrow_hide"})
+        AddSpot(overlay, b + piece, {560, 444, 596, 476});
+}
+
+void AddChatTabs(ScreenMovieSpec& overlay)
+{
+    const std::string g = kPanel + ".bgtabgroup";
+    AddHolder(overlay, g, {200, 45, 490, 85});
+    for (int n = 1; n <= 3; ++n) {
+        const std::string tab = ChatNumbered(g + ".btntab", n);
+        const int x = 200 + (n - 1) * 97;
+        AddTimeline(overlay, tab, {x, 45, x + 92, 85}, 3);
+        AddText(overlay, tab + ".bgtab.text", {x + 6, 52, x + 86, 78});
+        for (const char* icon : {".bghorn", ".bgguild", ".bgworld"})
+            AddSpot(overlay, tab + icon, {x + 2, 47, x + 6, 51});
+    }
+}
+
+void AddChatList(ScreenMovieSpec& overlay)
+{
+    const std::string p = kPanel + ".panelCh";
+    AddHolder(overlay, p, {0, 90, 560, 580});
+    AddPlaced(overlay, p + ".background", {0, 90, 560, 580}, false);
+    AddPlaced(overlay, p + ".mask", {10, 95, 550, 535}, true);
+    AddPlaced(overlay, p + ".btnScroll", {10, 95, 550, 535}, true);
+    AddText(overlay, p + ".txtchat", {0, 0, 540, 440});
+    overlay.offsets[p + ".txtchat"] = {10, 95};
+    overlay.multilineTexts.insert(p + ".txtchat");
+    AddPlaced(overlay, p + ".bgchat", {0, 95, 4, 99}, true);
+    // The time column changes every second: written, never seen.
+    AddClearText(overlay, p + ".bgchat.txtchat01", {0, 0, 4, 4});
+    AddSpot(overlay, p + ".speakBG", {0, 90, 4, 94});
+    const std::string t = p + ".panelToolBar";
+    AddHolder(overlay, t, {10, 540, 550, 576});
+    AddSpot(overlay, t + ".mask", {10, 540, 550, 576});
+    AddHolder(overlay, t + ".group", {10, 540, 600, 576});
+    for (int n = 1; n <= 3; ++n) {
+        const std::string item = ChatNumbered(t + ".group.item", n);
+        const int x = 10 + (n - 1) * 180;
+        AddHolder(overlay, item, {x, 540, x + 175, 576});
+        AddTimeline(overlay, item + ".btnMain", {x, 540, x + 175, 576}, 3);
+        AddText(overlay, item + ".text", {x + 10, 544, x + 165, 572});
+    }
+}
+
+void AddChatInput(ScreenMovieSpec& overlay)
+{
+    const std::string in = kPanel + ".bginputlist";
+    AddPlaced(overlay, in, {0, 580, 560, 640}, false);
+    AddButton(overlay, in + ".btnchatto", {5, 10, 105, 50});
+    AddText(overlay, in + ".btnchatto.txtchatto", {10, 15, 100, 45});
+    AddSpot(overlay, in + ".btnchatto.bgarrow", {92, 12, 100, 20});
+    AddSpot(overlay, in + ".btnchatto.bgarrow01", {92, 12, 100, 20});
+    AddHolder(overlay, in + ".input_text", {110, 10, 380, 50});
+    AddSpot(overlay, in + ".input_text.input_callback", {110, 10, 380, 50});
+    AddText(overlay, in + ".txtinput", {115, 15, 375, 45});
+    AddSpot(overlay, in + ".mask", {110, 10, 380, 50});
+    AddSpot(overlay, in + ".btninput", {110, 10, 380, 50});
+    AddSpot(overlay, in + ".btnswitching", {380, 10, 384, 14});
+    AddButton(overlay, in + ".btnSend", {385, 10, 465, 50});
+    AddText(overlay, in + ".btnSend.textChat", {390, 15, 460, 45});
+    AddButton(overlay, in + ".btnmyfriend", {470, 10, 555, 50});
+    AddText(overlay, in + ".btnmyfriend.txtmyfriend", {475, 15, 550, 45});
+    AddSpot(overlay, in + ".btnhorn", {0, 0, 4, 4});
+    AddText(overlay, in + ".btnhorn.txthorn", {0, 0, 4, 4});
+    AddPlaced(overlay, kPanel + ".bgwater", {0, 580, 4, 584}, true);
+}
+
+void AddChatChannelList(ScreenMovieSpec& overlay)
+{
+    const std::string c = kPanel + ".channel";
+    AddPlaced(overlay, c, {5, 400, 205, 580}, true);
+    overlay.hiddenAtStart.insert(c);
+    for (int n = 1; n <= 6; ++n) {
+        const std::string row = ChatNumbered(c + ".bgchannel", n);
+        const int y = (n - 1) * 30;
+        AddTimeline(overlay, row, {0, y, 200, y + 30}, 3);
+        AddSpot(overlay, row + ".btnchat", {0, y, 160, y + 30});
+        AddSpot(overlay, row + ".btnshielding", {160, y, 200, y + 30});
+        AddText(overlay, row + ".txtchatto", {30, y + 4, 150, y + 26});
+        AddText(overlay, row + ".txticon", {2, y + 4, 28, y + 26});
+        AddSpot(overlay, row + ".bgon", {170, y + 8, 190, y + 22});
+        AddSpot(overlay, row + ".bgoff", {170, y + 8, 190, y + 22});
+    }
+}
+
+void AddChatPhrases(ScreenMovieSpec& overlay)
+{
+    const std::string q = kPanel + ".bgquickmsggroup";
+    AddTimeline(overlay, q, {360, 90, 556, 330}, 17);
+    overlay.hiddenAtStart.insert(q);
+    AddSpot(overlay, q + ".btnfast", {360, 90, 556, 114});
+    AddText(overlay, q + ".btnfast.text", {364, 92, 552, 112});
+    for (int n = 1; n <= 8; ++n) {
+        const std::string slot = ChatNumbered(q + ".bgfast", n);
+        const int y = 116 + (n - 1) * 26;
+        AddTimeline(overlay, slot, {360, y, 556, y + 24}, 2);
+        AddSpot(overlay, slot + ".btn", {360, y, 556, y + 24});
+        AddText(overlay, slot + ".text", {364, y + 2, 552, y + 22});
+    }
+}
+
+void AddChatHornBanner(ScreenMovieSpec& overlay)
+{
+    const std::string& p = kPanel;
+    AddClip(overlay, p + ".bghorn", {0, 0, 560, 40});
+    AddSpot(overlay, p + ".bghorn.btnhorn", {0, 0, 560, 40});
+    AddSpot(overlay, p + ".bghorn.bg", {0, 0, 560, 40});
+    AddText(overlay, p + ".txthornname", {10, 6, 150, 34});
+    AddText(overlay, p + ".textAD", {0, 0, 400, 28});
+    overlay.offsets[p + ".textAD"] = {150, 6};
+    AddPlaced(overlay, p + ".mask_horn", {150, 0, 556, 40}, true);
+}
+
+} // namespace
+
+void AddChatClips(ScreenMovieSpec& overlay)
+{
+    const std::string& p = kPanel;
+    overlay.boxes[p] = {0, 0, 560, 640};
+    overlay.clears.insert(p);
+    AddChatButton(overlay);
+    AddChatBar(overlay);
+    AddChatHornBanner(overlay);
+    AddButton(overlay, p + ".btnClose", {500, 45, 556, 85});
+    AddText(overlay, p + ".btnClose.textChat", {504, 52, 552, 78});
+    AddText(overlay, p + ".txtSpeak", {10, 50, 190, 80});
+    AddChatTabs(overlay);
+    AddChatList(overlay);
+    AddChatInput(overlay);
+    AddChatChannelList(overlay);
+    AddChatPhrases(overlay);
+    AddSpot(overlay, p + ".bgfriendol", {540, 580, 556, 590});
+    AddText(overlay, p + ".bgfriendol.txtnews", {540, 580, 556, 590});
+    AddSpot(overlay, p + ".bg_expression", {0, 400, 4, 404});
+}
+
+} // namespace kit
