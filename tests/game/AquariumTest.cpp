@@ -5,7 +5,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -1071,6 +1071,32 @@ TEST_F(AquariumDecorationsTest, TheTrophysPoseShowsTheLevelInsideItsHonourGroup)
         const GameUnit* trophy = tank->GetTrophyNpc3D();
         ASSERT_NE(nullptr, trophy) << c.level;
         EXPECT_EQ(c.poseMs, trophy->GetModel()->GetAnimCtrlTime()) << c.level;
+    }
+}
+
+// With week trophies switched on, an owner ranked on this week's trophy board gets the model of
+// the rule that covers the rank (while the honour level is low enough); unranked, the honour trophy.
+TEST_F(AquariumDecorationsTest, AWeekTrophyTakesThePodiumWhileTheHonourLevelAllowsIt)
+{
+    CRankMgr* ranks = CRankMgr::s_instance.get();
+    LBReward week;
+    week.lb_ids = {42};
+    week.rules = {{1, 1, {}}, {1, 10, {}}};
+    ranks->SetData({week});
+    ranks->m_weekTrophyIds = {503, 501};
+    session->m_client.GetCurUser().m_userId = "10001";
+    ranks->m_myTrophyUser = _UserId("10001");
+    SetHonour(1);
+    const struct {
+        bool on;
+        int rank;
+        int kind;
+    } cases[] = {{false, 4, 502}, {true, 4, 501}, {true, 1, 503}, {true, 0, 502}};
+    for (const auto& c : cases) {
+        ranks->m_bShowWeekTrophy = c.on;
+        ranks->m_myTrophyRank = c.rank;
+        tank->Update(16);
+        EXPECT_EQ(c.kind, KindOf(tank->GetTrophyNpc3D())) << c.on << " " << c.rank;
     }
 }
 

@@ -22,7 +22,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgWaiting.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -692,15 +692,16 @@ TEST_F(DlgWaitingTest, SeatsAndTheBoardDrawTheirUsersPortraits)
     Frames(1, 16);
     WaitingUsers(3);
     waiting->GetUsersBoard()->Show(true);
-    TakeTrophyCalls();
+    std::map<std::string, const fplayer::character*> drawn;
+    SetTrophyIconObserver([&](const _UserId& user, const char*, const eng::core::rect<int>& dest,
+                              const fplayer::character* clip) {
+        EXPECT_GT(dest.getWidth(), 0) << user.c_str();
+        EXPECT_GT(dest.getHeight(), 0) << user.c_str();
+        drawn[user.c_str()] = clip;
+    });
     const testkit::ScopedMetrics metrics(960, 640);
     lgm->DoRender();
-    std::map<std::string, const fplayer::character*> drawn;
-    for (const TrophyCall& call : TakeTrophyCalls()) {
-        EXPECT_GT(call.w, 0) << call.user;
-        EXPECT_GT(call.h, 0) << call.user;
-        drawn[call.user] = call.clipTo;
-    }
+    SetTrophyIconObserver(nullptr);
     const fplayer::character* mask = Clip(kRoom + ".bgplayerinfo.mask");
     ASSERT_NE(nullptr, mask);
     const std::map<std::string, const fplayer::character*> expected = {

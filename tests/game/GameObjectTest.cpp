@@ -1,5 +1,5 @@
 // The game object's start-up, teardown and frame, without a display.
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/app/ConsoleFlags.h"

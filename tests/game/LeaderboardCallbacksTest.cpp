@@ -1,7 +1,8 @@
 // The platform's leaderboard and flower callbacks: the lists kept, pages handed to the rank
 // manager, rank changes told and kept, and received flowers in the chat.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/game/AccountRecords.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/MenuCGM.h"
@@ -72,15 +73,20 @@ protected:
         view.subs.push_back(sub);
         return view;
     }
-    std::vector<std::string> Handed() const
+    static USER_RANK_SCORE_INFO Entry(int32_t rank, const char* user)
     {
-        std::vector<std::string> out;
-        for (const CRankMgr::Handed& h : ranks->m_handed) {
-            std::string line = h.what;
-            for (uint32_t n : h.numbers)
-                line += " " + std::to_string(n);
-            out.push_back(line + " /" + std::to_string(h.records));
-        }
+        USER_RANK_SCORE_INFO entry;
+        entry.rank = rank;
+        entry.score = 100 - rank;
+        entry.members.push_back({_UserId(user), UserInfoBasic()});
+        return entry;
+    }
+    std::vector<int> Loaded(uint32_t board) const
+    {
+        std::vector<int> out;
+        for (const auto& [rank, row] : game->GetRankDetailInfo(board, 0)->details)
+            if (row.bLoad)
+                out.push_back(rank);
         return out;
     }
 
@@ -115,30 +121,53 @@ TEST_F(LeaderboardCallbacksTest, AListIsSortedByItsOrderKeyAndRefreshesTheShownS
     EXPECT_EQ(1, rankList->m_pageRefreshes);
 }
 
-TEST_F(LeaderboardCallbacksTest, APageReachesTheRankManagerWithItsLastNumbersSwapped)
+// The platform gives board, period, first rank and length; the page fills the board's rows and
+// its total, and the shown lists refresh.
+TEST_F(LeaderboardCallbacksTest, APageFillsItsBoardsRowsAndRefreshesTheShownLists)
 {
-    std::vector<USER_RANK_SCORE_INFO> records(2);
-    session->OnLeaderboardRankRet(7, 1, 2, 3, 4, records);
-    EXPECT_EQ(std::vector<std::string>{"detail 1 2 4 3 /2"}, Handed());
+    session->OnLeaderboardListRet(0, "Boards", {}, {View(1, 4)});
+    session->OnLeaderboardRankRet(0, 4, 0, 3, 8, {Entry(3, "a"), Entry(4, "b")});
+    const rank_detail_info* record = game->GetRankDetailInfo(4, 0);
+    EXPECT_EQ((std::vector<int>{3, 4}), Loaded(4));
+    EXPECT_EQ("b", std::string(record->details.at(4).info.members[0].first.c_str()));
+    EXPECT_EQ(4, record->totalCount);
     EXPECT_EQ(1, rankList->m_detailRefreshes);
     EXPECT_EQ(1, rankHome->m_detailRefreshes);
     EXPECT_EQ(0, honours->m_detailRefreshes);
 }
 
-TEST_F(LeaderboardCallbacksTest, OwnScoresFeedTheTrophyAndFriendsRankings)
+// A failed page changes no row, and the rows it had marked as asked are asked again later.
+TEST_F(LeaderboardCallbacksTest, AFailedPageLeavesTheBoardAndUnmarksItsRanks)
 {
     session->OnLeaderboardListRet(0, "Boards", {}, {View(1, 4)});
-    std::vector<USER_RANK_SCORE_INFO> records(1);
-    session->OnUserLeaderboardScoreRet(0, 4, 0, records, "", true);
-    EXPECT_EQ((std::vector<std::string>{"trophy 4 0 /1", "friends 4 /1"}), Handed());
+    rank_detail_info* record = game->GetRankDetailInfo(4, 0);
+    record->totalCount = 999;
+    for (int rank = 1; rank <= 16; ++rank)
+        record->details[rank].bLoad = true;
+    record->details[2].info = Entry(2, "kept");
+    session->OnLeaderboardRankRet(5, 4, 0, 1, 8, {Entry(1, "x")});
+    EXPECT_EQ(999, record->totalCount);
+    EXPECT_EQ((std::vector<int>{2, 9, 10, 11, 12, 13, 14, 15, 16}), Loaded(4));
+    EXPECT_EQ("kept", std::string(record->details.at(2).info.members[0].first.c_str()));
+    EXPECT_EQ(0, rankList->m_detailRefreshes);
+}
+
+TEST_F(LeaderboardCallbacksTest, OwnScoresFeedTheTrophyAndFriendsRankings)
+{
+    session->OnLeaderboardListRet(0, "Boards", {}, {View(1, 42)});
+    session->OnUserLeaderboardScoreRet(0, 42, 0, {Entry(2, "20002"), Entry(7, "10001"), Entry(0, "30003")}, "", true);
+    EXPECT_EQ(7, ranks->m_myTrophyRank);
+    const std::vector<USER_RANK_SCORE_INFO>& friends = ranks->GetFriendRank()[42];
+    ASSERT_EQ(2u, friends.size());
+    EXPECT_EQ(2, friends[0].rank);
+    EXPECT_EQ(7, friends[1].rank);
     EXPECT_EQ(1, rankList->m_detailRefreshes);
     EXPECT_EQ(0, rankHome->m_detailRefreshes);
 
-    ranks->m_handed.clear();
-    game->GetRankDetailInfo(4, 0)->rank = 12;
-    session->OnUserLeaderboardScoreRet(3, 4, 0, records, "", false);
-    EXPECT_TRUE(ranks->m_handed.empty());
-    EXPECT_EQ(0, game->GetRankDetailInfo(4, 0)->rank);
+    game->GetRankDetailInfo(42, 0)->rank = 12;
+    session->OnUserLeaderboardScoreRet(3, 42, 0, {Entry(1, "10001")}, "", false);
+    EXPECT_EQ(7, ranks->m_myTrophyRank);
+    EXPECT_EQ(0, game->GetRankDetailInfo(42, 0)->rank);
 }
 
 TEST_F(LeaderboardCallbacksTest, RankChangesAreToldAndKept)

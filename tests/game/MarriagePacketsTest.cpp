@@ -163,6 +163,17 @@ TEST_F(MarriagePacketsTest, RequestsAreReplacedUpdatedOrAppended)
     EXPECT_TRUE(marriage->m_state & CMarriageMgr::kDataChanged);
 }
 
+// The low sixteen bits of the state count the proposals made to the player, not his own.
+TEST_F(MarriagePacketsTest, TheStateCountsTheProposalsToThePlayer)
+{
+    Receive(202, Requests(1, {Request(1, "20002", "10001", 0), Request(2, "10001", "30003", 0),
+                              Request(3, "30003", "10001", 0), Request(4, "20002", "10001", 1)}));
+    EXPECT_EQ(2, marriage->GetBeProposedNumber());
+    EXPECT_TRUE(marriage->m_state & CMarriageMgr::kProposing) << "the count leaves the flags";
+    Receive(202, Requests(1, {Request(5, "20002", "30003", 0)}));
+    EXPECT_EQ(0, marriage->GetBeProposedNumber());
+}
+
 TEST_F(MarriagePacketsTest, ACutRequestListChangesNothing)
 {
     marriage->m_requests.push_back(Request(9, "20002", "10001", 0));
@@ -180,7 +191,7 @@ TEST_F(MarriagePacketsTest, ARemovalNamesAStoredRequest)
     EXPECT_EQ(0u, marriage->m_state);
     Receive(203, BodyWriter().u32(1).str());
     EXPECT_EQ(std::vector<uint32_t>{2}, HeldIds());
-    EXPECT_EQ(CMarriageMgr::kDataChanged, marriage->m_state);
+    EXPECT_EQ(CMarriageMgr::kDataChanged | 1u, marriage->m_state) << "the proposal to the player stays counted";
 }
 
 TEST_F(MarriagePacketsTest, ACutMarriageRecordIsDropped)

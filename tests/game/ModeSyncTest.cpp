@@ -2,7 +2,7 @@
 // lists, power, per-mode tables and the story-level records, and what a cut or lying packet leaves.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
@@ -153,8 +153,8 @@ TEST_F(ModeSyncTest, AFullSynchronisationFillsTheModesAndTheirTables)
     EXPECT_EQ(5, game->m_honour.levels[0].first) << "levels ascend by points";
     EXPECT_EQ(1, levels->GetChapterLimits().at(3).value0);
     EXPECT_EQ(6, levels->GetLevelPowerCosts().at(3004).cost);
-    EXPECT_EQ((std::vector<uint32_t>{11, 12}), ranks->m_rankIds);
-    EXPECT_EQ(2, ranks->m_rankValue);
+    EXPECT_EQ((std::vector<uint32_t>{11, 12}), ranks->m_weekTrophyIds);
+    EXPECT_TRUE(ranks->m_bShowWeekTrophy);
     EXPECT_EQ(105, g_medal_items_id[0]);
     EXPECT_EQ(101, g_medal_items_id[4]);
 }

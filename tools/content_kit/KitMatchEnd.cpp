@@ -81,6 +81,27 @@ void AddShareTip(ScreenMovieSpec& match, const std::string& bg)
 
 // The settlement: the result animation with its group of texts, bars and marks, the result
 // background, the buttons below "result" and the count-down of the compact set.
+// The trophy explanation panel: five trophies with their names and rank bands, its title, a
+// close and a play button.
+void AddTrophyPanelClips(ScreenMovieSpec& match, const std::string& panel)
+{
+    AddText(match, panel + ".txttitle", {300, 110, 660, 140});
+    AddButton(match, panel + ".btnWindowClose", {710, 104, 754, 148});
+    AddButton(match, panel + ".btnplaygame", {400, 400, 560, 450});
+    AddText(match, panel + ".btnplaygame.text", {410, 412, 550, 440});
+    AddClip(match, panel + ".btn", {200, 100, 760, 460});
+    match.clears.insert(panel + ".btn");
+    for (int n = 1; n <= 5; ++n) {
+        const std::string slot = panel + ".quyu0" + std::to_string(n);
+        const int x = 210 + (n - 1) * 108;
+        AddClip(match, slot, {x, 160, x + 100, 390});
+        AddSpot(match, slot + ".displaycallback01", {x + 10, 170, x + 90, 250});
+        AddText(match, slot + ".text01", {x + 4, 260, x + 96, 290});
+        AddText(match, slot + ".txtsh01", {x + 4, 296, x + 96, 326});
+    }
+    AddText(match, panel + ".quyu05.textdes", {210, 340, 750, 380});
+}
+
 void AddSettlement(ScreenMovieSpec& match)
 {
     const std::string s = "modulesettlement";
@@ -132,6 +153,7 @@ void AddSettlement(ScreenMovieSpec& match)
     match.clears.insert(result + ".bg.bghead.displaycallbackicon");
     AddClip(match, result + ".bg.bghead.bgvip", {810, 485, 830, 500});
     AddClip(match, result + ".bgtrophyexplain", {200, 100, 760, 460});
+    AddTrophyPanelClips(match, result + ".bgtrophyexplain");
     AddClip(match, result + ".bggroup", {120, 480, 840, 620});
     match.clears.insert(result + ".bggroup");
     // The gold line's backdrop lies over the group's gold line: only a frame of it is drawn.

@@ -3,7 +3,7 @@
 // the flowers another player sent.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMyInformation.h"
@@ -14,6 +14,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/Leaderboard.h"
+#include "base/thread/Logger.h"
 #include "Game/menu/MenuText.h"
 
 #include <algorithm>
@@ -94,13 +95,20 @@ void CGameSession::OnLeaderboardListRet(int result, const std::string& text,
         modes->RefreshModeRankShow();
 }
 
-void CGameSession::OnLeaderboardRankRet(int, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+void CGameSession::OnLeaderboardRankRet(int result, uint32_t board, uint32_t period, uint32_t first, uint32_t count,
                                         const std::vector<USER_RANK_SCORE_INFO>& records)
 {
     if (!LGM::s_instance)
         return;
-    if (CRankMgr* ranks = CRankMgr::s_instance.get())
-        ranks->PushBackRankDetail(a, b, d, c, records);
+    CRankMgr* ranks = CRankMgr::s_instance.get();
+    if (result != 0) {
+        LOG_W("leaderboard %u: the page of %u ranks from %u failed (%d)", board, count, first, result);
+        if (ranks)
+            ranks->FailRankDetail(board, period, count, first);
+        return;
+    }
+    if (ranks)
+        ranks->PushBackRankDetail(board, period, count, first, records);
     RefreshRankDetailBooks(true);
 }
 

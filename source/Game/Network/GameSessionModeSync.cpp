@@ -4,7 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Aquarium/Aquarium.h"
@@ -342,11 +342,11 @@ void ReadModeSyncTail(INetPacket& p, Game& game)
         for (int32_t i = 0; i < count; ++i) {
             const uint32_t id = ModeSyncRead<uint32_t>(p);
             if (ranks)
-                ranks->m_rankIds.push_back(id);
+                ranks->m_weekTrophyIds.push_back(id);
         }
         const uint8_t value = ModeSyncRead<uint8_t>(p);
         if (ranks)
-            ranks->m_rankValue = value;
+            ranks->m_bShowWeekTrophy = value != 0;
         ReadModeSyncMedals(p);
     }
     game.GetGameLevelAch();

@@ -9,8 +9,11 @@
 
 struct SpellCreation;
 
-// Score details a ranking screen keeps for one entry (its fields are the ranking screens').
-struct st_score_info {};
+// One row of a board's rank list: bLoad once it was asked for or received.
+struct st_score_info {
+    bool bLoad = false;
+    USER_RANK_SCORE_INFO info;
+};
 
 // The player's rank on one leaderboard and class: -2 never asked, -1 asked and not answered,
 // 0 none (a guild board without a guild).
@@ -20,7 +23,7 @@ struct rank_detail_info {
     int32_t rank = -2;
     int32_t score = 0;
     USER_RANK_SCORE_INFO scoreInfo;
-    int32_t value48 = -1;
+    int32_t totalCount = -1; // entries of the board; -1 until a page arrived
     uint8_t needRefresh = 0;
     int32_t kind = 1;
     int64_t updateTime = 0;

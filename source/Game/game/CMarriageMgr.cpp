@@ -94,10 +94,15 @@ void CMarriageMgr::SetMarriageRequest(bool replace, const std::vector<MarriageRe
 
 void CMarriageMgr::RecomputeRequestFlags()
 {
-    m_state &= ~(kProposing | kDivorcing | kDivorceAsked);
+    m_state &= ~(kProposing | kDivorcing | kDivorceAsked | kProposalCountMask);
     const _UserId me = MarriageCurrentUser();
     if (!(m_state & kMarried) && GetProposeRequest())
         m_state |= kProposing;
+    uint32_t proposals = 0;
+    for (const MarriageRequest& request : m_requests)
+        if (request.value == kMarriageProposalKind && !me.empty() && me == request.name2)
+            ++proposals;
+    m_state |= std::min(proposals, kProposalCountMask);
     for (const MarriageRequest& request : m_requests) {
         if (request.value != kMarriageDivorceKind || me.empty())
             continue;

@@ -19,6 +19,8 @@ public:
     static constexpr uint32_t kDivorceAsked = 1u << 19;
     static constexpr uint32_t kFlirting = 1u << 20;
     static constexpr uint32_t kDataChanged = 1u << 21;
+    // Bits 0-15: the proposals addressed to the player.
+    static constexpr uint32_t kProposalCountMask = 0xFFFF;
 
     // The first proposal (kind 0) that user made, or null.
     const MarriageRequest* GetProposeRequest(const _UserId& me) const;
@@ -46,6 +48,7 @@ public:
     const std::vector<MarriageRequest>& GetMarriageRequests() const { return m_requests; }
 
     bool IsMarried() const { return (m_state & kMarried) != 0; }
+    int GetBeProposedNumber() const { return int(m_state & kProposalCountMask); }
     // Flirting chances used today from one side's bits and the daily limit: the set bits among
     // the day's perDay, negative once all are used.
     static int GetCurFlirtingTime(unsigned bits, int perDay)

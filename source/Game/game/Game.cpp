@@ -22,7 +22,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "eng/video/IImageWriter.h"
 #include "Game/game/Zones/ZoneMgr.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/MenuServiceStandins.h"

@@ -8,7 +8,7 @@
 #include "Common/thread/CLoadingThread.h"
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GalleryStandins.h"

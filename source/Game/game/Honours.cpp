@@ -44,6 +44,12 @@ int GetHonorGroupFirstLevel(int group)
     return t && unsigned(group) < t->groups.size() ? t->groups[size_t(group)] : 0;
 }
 
+int GetHonorGroupCount()
+{
+    const HonourTables* t = Tables();
+    return t ? int(t->groups.size()) : 0;
+}
+
 int GetHonorPoint(int index)
 {
     const HonourTables* t = Tables();

@@ -6,6 +6,8 @@ int GetHonorGroup(int level);
 int GetTopHonorGroupMinLevel();
 // The first level of an honour group; 0 outside the table.
 int GetHonorGroupFirstLevel(int group);
+// How many honour groups the tables configure.
+int GetHonorGroupCount();
 int GetHonorPoint(int index);
 int GetHonorId(int index);
 int GetTopHonorRank(int index);

@@ -1,6 +1,6 @@
 #include "Game/menu/DisplayCallbackUserIcon.h"
 
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/menu/DisplayCallbackRect.h"
 
 DisplayCallbackUserIcon::DisplayCallbackUserIcon(BaseMenu* menu, DlgBase* owner, fplayer::character* clipTo,

@@ -7,7 +7,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/AppBridges.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
@@ -68,15 +68,6 @@ DlgBase* AquaLgmDlg(unsigned slot)
 {
     LGM* lgm = LGM::s_instance.get();
     return lgm ? lgm->GetDlg(slot) : nullptr;
-}
-
-// Whatever the portal answered, the rank manager takes the list.
-void AquaTakeLBRewards(KQP_ERROR_CODE, const std::vector<LBReward>& rewards, void*)
-{
-    CRankMgr* ranks = CRankMgr::s_instance.get();
-    if (!ranks)
-        ranks = CRankMgr::newInstance();
-    ranks->SetData(rewards);
 }
 
 bool AquaSaleChannelShowsUc()
@@ -315,9 +306,8 @@ void DlgAquarium::Show(bool show)
 void DlgAquarium::ShowSteps()
 {
     CRankMgr* ranks = CRankMgr::s_instance.get();
-    if (!ranks || ranks->m_rewards.empty() || ranks->IsRankReachedEndTime())
-        if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
-            portal->getLBRewardsAsync(&AquaTakeLBRewards, nullptr);
+    if (ranks && (ranks->GetRewards().empty() || ranks->IsRankReachedEndTime()))
+        ranks->AskRewards();
     ResetTrophyTip();
     ShowRewardAndRankBtn(true);
     if (m_pOnlineReward)

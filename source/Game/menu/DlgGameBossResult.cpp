@@ -1,7 +1,7 @@
 // The boss match's ranking list, its pictures and the count-down that hands on to the next result.
 #include "Game/menu/DlgGameBossResult.h"
 
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/UIColors.h"
 #include "Game/game/Aquarium/Aquarium.h"

@@ -339,7 +339,7 @@ bool DlgGameResult::Init()
     if (result)
         RoradeVO::GotoFrame(result, 0, false, -1);
     FindButtons(result);
-    m_trophyHelp.root = result ? FindUnder("bgtrophyexplain", result) : nullptr;
+    m_trophyHelp.panel = result ? FindUnder("bgtrophyexplain", result) : nullptr;
     m_trophyHelp.init(m_pMenu);
     m_bgtime = result ? FindUnder("bgtime", result) : FindUnder("bgtime");
     ResultSetShown(m_bgtime, false);

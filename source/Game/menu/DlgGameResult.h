@@ -5,7 +5,7 @@
 // menu, the hall, the next game, or only the score table for the compact set). A contest's
 // rewards, the item the match gave, the share button with its one-time tip and the trophy panel
 // live in it too.
-#include "Game/app/TrophyHelpStandins.h"
+#include "Game/menu/TrophyHelp.h"
 #include "Game/menu/AquariumTips.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/ModelInfo.h"

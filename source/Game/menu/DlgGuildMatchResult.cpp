@@ -3,7 +3,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/PlayGround.h"

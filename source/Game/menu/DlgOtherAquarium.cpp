@@ -1,7 +1,7 @@
 #include "Game/menu/DlgOtherAquarium.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"

@@ -1,7 +1,10 @@
 // Laying out one message of the rich-text list: links written in place of their markers,
 // measured in the list's text field so that touches find them, the header (sender) split from
 // the body, and the full markup.
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
+#include "Game/menu/TrophyDisplay.h"
+#include "vkrn_client/GuildCache.h"
+#include "vkrn_client/GuildRecords.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
@@ -84,12 +87,17 @@ void HyperlinkImpl::WriteUserLink(const tag_TextItem& item, const tag_LinkItem& 
         if (user && user->GetGuildlogoFileName() && *user->GetGuildlogoFileName())
             logo = user->GetGuildlogoFileName();
         std::string guild = "[" + ImageTag(logo);
-        std::string trophy;
         int index = -1;
-        if (user && CRankMgr::s_instance &&
-            CRankMgr::s_instance->GetGuildTrophyIcon(user->GetGuildId(), trophy, index, false) && !trophy.empty() &&
-            index >= 0 && index != default_guild_honor_icon_idx)
-            guild += ImageTag(trophy);
+        if (user && CRankMgr::s_instance) {
+            GUILD_BRIEF_INFO brief;
+            brief.id = user->GetGuildId();
+            if (vkrn::CachedGuild* cached = client ? client->GetGuild(brief.id) : nullptr)
+                brief = *cached;
+            _st_model_info trophy;
+            CRankMgr::s_instance->GetGuildTrophyIcon(brief, trophy, index, false);
+            if (!trophy.iconName.empty() && index >= 0 && index != default_guild_honor_icon_idx)
+                guild += ImageTag(trophy.iconName);
+        }
         guild += item.guildName + "]";
         const bool member = client && client->GetCurGuildMember(link.userId);
         out += Coloured(guild, member ? eng::video::SColor(0, 255, 222, 255) : eng::video::SColor(255, 255, 255, 255));

@@ -1,7 +1,7 @@
 // Touches on the rich-text list: drags that scroll and grow the displayed window, coasting
 // after a flick, clicks on links and portraits; and the portraits drawn over the list.
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuStandins.h"
