@@ -6,6 +6,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgNewGameMode.h"
