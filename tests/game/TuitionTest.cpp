@@ -3,6 +3,7 @@
 // logs, the condition kinds and the actions.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
+#include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/data/TuitionRows.h"
 #include "Game/game/Game.h"
@@ -428,6 +429,22 @@ TEST_F(TuitionTest, TheTimeConditionCountsFromTheMatchsBeginning)
     EXPECT_EQ(1, parser->ParserCondition(27, 0, 4000, 0, "", 0, true));
     EXPECT_EQ(0, parser->ParserCondition(27, 0, 60000, 0, "", 0, true));
     testkit::DropSingleton<ObjectServer>();
+}
+
+TEST_F(TuitionTest, TheCardPrizeConditionWaitsForTheLotteryAndItsClosedWindow)
+{
+    EXPECT_EQ(0, parser->ParserCondition(39, 0, 0, 0, "", 0, true)) << "no lottery screen";
+    LGM* lgm = LGM::newInstance();
+    auto* lottery = new DlgLottery(lgm, "lottery");
+    lgm->SetDlg(LGM::DLG_LOTTERY, lottery);
+    EXPECT_EQ(1, parser->ParserCondition(39, 0, 0, 0, "", 0, true)) << "no prize window";
+    {
+        DlgLottery window(lgm, "prize");
+        lottery->m_pCardLottoPrize = &window;
+        EXPECT_EQ(1, parser->ParserCondition(39, 0, 0, 0, "", 0, true)) << "a window out of sight";
+        lottery->m_pCardLottoPrize = nullptr;
+    }
+    testkit::DropSingleton<LGM>();
 }
 
 TEST_F(TuitionTest, AnArrowAtTheScreensEdgePointsOutwardWithItsOffsetTurned)

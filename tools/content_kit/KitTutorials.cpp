@@ -48,6 +48,90 @@ std::vector<std::string> Step(const std::map<size_t, std::string>& cells)
     return KitSparseRow(kStepFormat, all);
 }
 
+// A tip bubble: a background for each side it can point to, each of three pieces the bubble
+// stretches, and its text.
+void AddTipBubble(ScreenMovieSpec& spec, const std::string& root, const ScreenBox& box)
+{
+    AddClip(spec, root, box);
+    spec.clears.insert(root);
+    spec.hiddenAtStart.insert(root);
+    AddClip(spec, root + ".bggroup", box);
+    spec.clears.insert(root + ".bggroup");
+    const int third = (box.y1 - box.y0) / 3;
+    for (const char* side : {".bgright", ".bgup", ".bgdown", ".bgleft"}) {
+        const std::string s = root + ".bggroup" + side;
+        AddClip(spec, s, box);
+        spec.clears.insert(s);
+        AddClip(spec, s + ".chat_top", {box.x0, box.y0, box.x1, box.y0 + third});
+        AddClip(spec, s + ".chat_mid", {box.x0, box.y0 + third, box.x1, box.y1 - third});
+        AddClip(spec, s + ".chat_bot", {box.x0, box.y1 - third, box.x1, box.y1});
+    }
+    AddText(spec, root + ".text", {box.x0 + 12, box.y0 + 12, box.x1 - 12, box.y1 - 12});
+}
+
+// A panel the overlay shows for some steps only: out of sight until then.
+void AddHiddenPanel(ScreenMovieSpec& overlay, const std::string& path, const ScreenBox& box)
+{
+    AddClip(overlay, path, box);
+    overlay.hiddenAtStart.insert(path);
+}
+
+// The speaker's line along the bottom, the Next and skip buttons, the title line, the tip box,
+// the small bubbles, the instruction box and the light.
+void AddTutorialPanels(ScreenMovieSpec& overlay, const std::string& t)
+{
+    AddHiddenPanel(overlay, t + ".background", {0, 520, 960, 640});
+    AddHiddenPanel(overlay, t + ".bginfogroup", {180, 520, 860, 630});
+    AddTimeline(overlay, t + ".bginfogroup.bgfish", {190, 530, 280, 620}, 3);
+    AddText(overlay, t + ".bginfogroup.text", {290, 530, 850, 620});
+    AddHiddenPanel(overlay, t + ".buttongroup", {700, 560, 940, 620});
+    overlay.clears.insert(t + ".buttongroup");
+    for (const char* button : {".btn01", ".btn02"}) {
+        const std::string b = t + ".buttongroup" + button;
+        const int x = button[5] == '1' ? 700 : 822;
+        AddClip(overlay, b, {x, 560, x + 118, 620});
+        AddTimeline(overlay, b + ".anim", {x, 560, x + 118, 620}, 2);
+        AddText(overlay, b + ".txt", {x + 8, 570, x + 110, 610});
+    }
+    AddText(overlay, t + ".text", {200, 40, 760, 100});
+    overlay.hiddenAtStart.insert(t + ".text");
+    AddHiddenPanel(overlay, t + ".bgteachgroup", {0, 0, 960, 640});
+    overlay.clears.insert(t + ".bgteachgroup");
+    AddTipBubble(overlay, t + ".bgtipgroup", {300, 200, 660, 300});
+    AddHiddenPanel(overlay, t + ".bgprocess", {240, 160, 720, 480});
+    AddClip(overlay, t + ".bgprocess.bgteachgroup", {0, 0, 960, 640});
+    overlay.clears.insert(t + ".bgprocess.bgteachgroup");
+    AddClip(overlay, t + ".bgprocess.btn", {0, 0, 960, 640});
+    overlay.clears.insert(t + ".bgprocess.btn");
+    for (int line = 1; line <= 3; ++line) {
+        const int y = 180 + (line - 1) * 90;
+        AddText(overlay, t + ".bgprocess.text0" + std::to_string(line), {260, y, 700, y + 80});
+    }
+    AddHiddenPanel(overlay, t + ".bgpopwaitchatgroup", {340, 120, 620, 200});
+    AddHiddenPanel(overlay, t + ".bg", {240, 200, 720, 440});
+    AddText(overlay, t + ".bg.txtinstructions", {260, 220, 700, 360});
+    AddButton(overlay, t + ".bg.btnok", {400, 370, 560, 420});
+    AddText(overlay, t + ".bg.btnok.text", {410, 378, 550, 412});
+    AddHiddenPanel(overlay, t + ".bglight", {-60, -60, 60, 60});
+}
+
+// The teaching animations, each drawn around the point it is placed at.
+void AddTutorialAnimations(ScreenMovieSpec& overlay, const std::string& t)
+{
+    for (const char* anim : {"animhand01", "animtraction", "animhand02", "animup", "animdown", "animtip", "animDrag",
+                             "animeatfish", "animtraction01", "animtraction02", "animtraction03", "animgravity",
+                             "animspeedup", "animstop", "animclick", "animlvup", "animavoid", "animsmaller", "animlv5",
+                             "animeat", "animfingerclick02", "animsamelevelfish", "bgcaozuo"})
+        AddTimeline(overlay, t + "." + anim, {-40, -40, 40, 40}, 2);
+    for (const char* info : {".animtip.txtinfo", ".animDrag.txtinfo", ".animspeedup.text", ".animlv5.text",
+                             ".animstop.text"})
+        AddText(overlay, t + info, {-40, -40, 40, 40});
+    AddHiddenPanel(overlay, t + ".otherres", {0, 0, 960, 640});
+    overlay.clears.insert(t + ".otherres");
+    for (const char* fish : {".bgfishlevel", ".bgfish01", ".bgfish02"})
+        AddTimeline(overlay, t + ".otherres" + fish, {-40, -40, 40, 40}, 2);
+}
+
 } // namespace
 
 const std::vector<KitTable>& TutorialTables()
@@ -101,6 +185,8 @@ void AddTutorialClips(ScreenMovieSpec& overlay)
     }
     // The pointing finger, drawn around the point it is placed at.
     AddTimeline(overlay, t + ".animfingerclick01", {-24, -24, 24, 24}, 2);
+    AddTutorialPanels(overlay, t);
+    AddTutorialAnimations(overlay, t);
     // The arrows, around their group's point.
     AddClip(overlay, t + ".bgarrowgroup", {-20, -20, 20, 20});
     overlay.clears.insert(t + ".bgarrowgroup");
@@ -111,17 +197,8 @@ void AddTutorialClips(ScreenMovieSpec& overlay)
 void AddHomeTutorialClips(ScreenMovieSpec& lobby)
 {
     // The home screen's own tip bubble and pointing hand, which its tutorial steps place beside a
-    // button: out of sight until a step shows them. The bubble has a background for each side it
-    // can point to.
-    const std::string tip = "moduleaquarium.bgtipgroup";
-    AddClip(lobby, tip, {300, 200, 660, 300});
-    lobby.clears.insert(tip);
-    lobby.hiddenAtStart.insert(tip);
-    AddClip(lobby, tip + ".bggroup", {300, 200, 660, 300});
-    lobby.clears.insert(tip + ".bggroup");
-    for (const char* side : {".bgright", ".bgup", ".bgdown", ".bgleft"})
-        AddClip(lobby, tip + ".bggroup" + side, {300, 200, 660, 300});
-    AddText(lobby, tip + ".text", {312, 212, 648, 288});
+    // button: out of sight until a step shows them.
+    AddTipBubble(lobby, "moduleaquarium.bgtipgroup", {300, 200, 660, 300});
     const std::string hand = "moduleaquarium.bghandgroup";
     AddClip(lobby, hand, {-24, -24, 24, 24});
     lobby.clears.insert(hand);

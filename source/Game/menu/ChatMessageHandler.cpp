@@ -10,15 +10,19 @@
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgWaiting.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/menu/TextSegment.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "base/utils/kqvString.h"
+#include "vkrn_client/GuildCache.h"
+#include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
@@ -44,7 +48,6 @@ constexpr int kChatLinkFlowers = 15;
 constexpr int kChatLinkRequestAccept = 16;
 constexpr int kChatLinkRequestRefuse = 17;
 constexpr int kChatLinkWatch = 18;
-constexpr int kChatDefaultGuildIcon = 5;
 
 struct ChatComposition {
     explicit ChatComposition(const MsgInfo& m) : info(m) {}
@@ -112,12 +115,17 @@ std::string ChatGuildLabel()
     const vkrn::User& me = session->m_client.GetCurUser();
     const char* logo = me.GetGuildlogoFileName();
     std::string label = ChatImageTag(logo && *logo ? logo : "ui/icons/portrait/guild.png");
-    std::string trophy;
-    int index = -1;
-    if (CRankMgr* rank = CRankMgr::s_instance.get())
-        if (rank->GetGuildTrophyIcon(me.GetGuildId(), trophy, index, false) && index >= 0 &&
-            index != kChatDefaultGuildIcon)
-            label += ChatImageTag(trophy);
+    if (CRankMgr* rank = CRankMgr::s_instance.get()) {
+        GUILD_BRIEF_INFO brief;
+        brief.id = me.GetGuildId();
+        if (vkrn::CachedGuild* cached = session->m_client.GetGuild(brief.id))
+            brief = *cached;
+        _st_model_info trophy;
+        int index = -1;
+        rank->GetGuildTrophyIcon(brief, trophy, index, false);
+        if (!trophy.iconName.empty() && index >= 0 && index != default_guild_honor_icon_idx)
+            label += ChatImageTag(trophy.iconName);
+    }
     const char* guild = me.GetGuildName();
     return label + (guild ? guild : "");
 }
