@@ -3,7 +3,6 @@
 // in a name), invitation and request answers, the parsed text with its own links, the pop over
 // the speaker's seat, the bubble over the speaking fish and the horn banner.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -13,6 +12,7 @@
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/menu/TextSegment.h"
 #include "Game/strings/PlayerText.h"
@@ -112,12 +112,10 @@ std::string ChatGuildLabel()
     const vkrn::User& me = session->m_client.GetCurUser();
     const char* logo = me.GetGuildlogoFileName();
     std::string label = ChatImageTag(logo && *logo ? logo : "ui/icons/portrait/guild.png");
-    std::string trophy;
     int index = -1;
-    if (CRankMgr* rank = CRankMgr::s_instance.get())
-        if (rank->GetGuildTrophyIcon(me.GetGuildId(), trophy, index, false) && index >= 0 &&
-            index != kChatDefaultGuildIcon)
-            label += ChatImageTag(trophy);
+    const std::string trophy = GuildTrophyIconOf(me.GetGuildId(), index);
+    if (!trophy.empty() && index >= 0 && index != kChatDefaultGuildIcon)
+        label += ChatImageTag(trophy);
     const char* guild = me.GetGuildName();
     return label + (guild ? guild : "");
 }
