@@ -3,26 +3,22 @@
 // in a name), invitation and request answers, the parsed text with its own links, the pop over
 // the speaker's seat, the bubble over the speaking fish and the horn banner.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgWaiting.h"
-#include "Game/menu/CRankMgr.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/menu/TextSegment.h"
-#include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "base/utils/kqvString.h"
-#include "vkrn_client/GuildCache.h"
-#include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
@@ -48,6 +44,7 @@ constexpr int kChatLinkFlowers = 15;
 constexpr int kChatLinkRequestAccept = 16;
 constexpr int kChatLinkRequestRefuse = 17;
 constexpr int kChatLinkWatch = 18;
+constexpr int kChatDefaultGuildIcon = 5;
 
 struct ChatComposition {
     explicit ChatComposition(const MsgInfo& m) : info(m) {}
@@ -115,17 +112,10 @@ std::string ChatGuildLabel()
     const vkrn::User& me = session->m_client.GetCurUser();
     const char* logo = me.GetGuildlogoFileName();
     std::string label = ChatImageTag(logo && *logo ? logo : "ui/icons/portrait/guild.png");
-    if (CRankMgr* rank = CRankMgr::s_instance.get()) {
-        GUILD_BRIEF_INFO brief;
-        brief.id = me.GetGuildId();
-        if (vkrn::CachedGuild* cached = session->m_client.GetGuild(brief.id))
-            brief = *cached;
-        _st_model_info trophy;
-        int index = -1;
-        rank->GetGuildTrophyIcon(brief, trophy, index, false);
-        if (!trophy.iconName.empty() && index >= 0 && index != default_guild_honor_icon_idx)
-            label += ChatImageTag(trophy.iconName);
-    }
+    int index = -1;
+    const std::string trophy = GuildTrophyIconOf(me.GetGuildId(), index);
+    if (!trophy.empty() && index >= 0 && index != kChatDefaultGuildIcon)
+        label += ChatImageTag(trophy);
     const char* guild = me.GetGuildName();
     return label + (guild ? guild : "");
 }

@@ -3,8 +3,6 @@
 // the body, and the full markup.
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/TrophyDisplay.h"
-#include "vkrn_client/GuildCache.h"
-#include "vkrn_client/GuildRecords.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
@@ -88,16 +86,9 @@ void HyperlinkImpl::WriteUserLink(const tag_TextItem& item, const tag_LinkItem& 
             logo = user->GetGuildlogoFileName();
         std::string guild = "[" + ImageTag(logo);
         int index = -1;
-        if (user && CRankMgr::s_instance) {
-            GUILD_BRIEF_INFO brief;
-            brief.id = user->GetGuildId();
-            if (vkrn::CachedGuild* cached = client ? client->GetGuild(brief.id) : nullptr)
-                brief = *cached;
-            _st_model_info trophy;
-            CRankMgr::s_instance->GetGuildTrophyIcon(brief, trophy, index, false);
-            if (!trophy.iconName.empty() && index >= 0 && index != default_guild_honor_icon_idx)
-                guild += ImageTag(trophy.iconName);
-        }
+        const std::string trophy = user ? GuildTrophyIconOf(user->GetGuildId(), index) : std::string();
+        if (!trophy.empty() && index >= 0 && index != default_guild_honor_icon_idx)
+            guild += ImageTag(trophy);
         guild += item.guildName + "]";
         const bool member = client && client->GetCurGuildMember(link.userId);
         out += Coloured(guild, member ? eng::video::SColor(0, 255, 222, 255) : eng::video::SColor(255, 255, 255, 255));

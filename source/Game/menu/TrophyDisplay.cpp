@@ -15,6 +15,7 @@
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
 #include "eng/video/IVideoDriver.h"
+#include "vkrn_client/GuildCache.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/User.h"
 #include "vkrn_client/vkrn_client.h"
@@ -191,6 +192,22 @@ void SetModelForRankReward(const Store* goods, int type, int quantity, ModelInfo
         preview.m_picture = "ui/icons/money/reefgem.png";
         text = GetMoneyTextOrAvatarName(3, quantity).c_str();
     }
+}
+
+std::string GuildTrophyIconOf(uint32_t guildId, int& index)
+{
+    index = -1;
+    const CRankMgr* ranks = CRankMgr::s_instance.get();
+    if (!ranks)
+        return "";
+    GUILD_BRIEF_INFO brief;
+    brief.id = guildId;
+    CGameSession* session = CGameSession::s_instance.get();
+    if (vkrn::CachedGuild* cached = session && guildId ? session->m_client.GetGuild(guildId) : nullptr)
+        brief = *cached;
+    _st_model_info trophy;
+    ranks->GetGuildTrophyIcon(brief, trophy, index, false);
+    return trophy.iconName;
 }
 
 void CRankMgr::GetGuildTrophyIcon(const GUILD_BRIEF_INFO& guild, _st_model_info& record, int& index,

@@ -55,5 +55,8 @@ void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer
 typedef std::function<void(const _UserId&, const char*, const eng::core::rect<int>&, const fplayer::character*)>
     TrophyIconObserver;
 void SetTrophyIconObserver(TrophyIconObserver observer);
+// The honour icon file of a guild's week trophy (the cached guild's ranks) and its rule index;
+// "" and -1 without a rank manager.
+std::string GuildTrophyIconOf(uint32_t guildId, int& index);
 // The preview and text of a reward: goods (type 3), gold (2) or reefgems (1).
 void SetModelForRankReward(const Store* goods, int type, int quantity, ModelInfo& preview, kqv::string_t<512>& text);
