@@ -7,7 +7,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/data/TuitionRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -390,6 +392,35 @@ TEST_F(CFlexibleMenuTest, AShakingButtonReplaysEverySecondWhileATutorialShows)
     Tutorial(804, false);
     menu->Update(10);
     EXPECT_FALSE(b.shaking) << "no tutorial shown, no shake";
+}
+
+TEST_F(CFlexibleMenuTest, ATutorialStepBreaksAButtonsIceWaitsForItAndShakesIt)
+{
+    menu->SetLockButtonState();
+    const st_popup_button& b = menu->GetButtons()[1];
+    ASSERT_FALSE(b.unlocked);
+    game->SetLGM(lgm);
+    TuitionParser* parser = TuitionParser::instance();
+    const std::string name = "LGM." + kMenu + ".menubtn02.btn02";
+    EXPECT_EQ(0, parser->ParserCondition(38, 0, 0, 0, name, 0, true)) << "the ice only starts breaking";
+    EXPECT_EQ(1, menu->GetIceIndex());
+    for (int i = 0; i < 20 && menu->GetIceIndex() == 1; ++i)
+        Frame();
+    EXPECT_EQ(1, parser->ParserCondition(38, 0, 0, 0, name, 0, true)) << "broken";
+
+    Tutorial(804, true);
+    Tuition step = testkit::TutorialStep(8041, 0, 804);
+    step.m_actionNum = 1;
+    step.m_actionType[0] = 31;
+    step.m_actionParam[0] = name + ",1";
+    parser->m_actionsDone = false;
+    parser->ParserAction(&step);
+    EXPECT_TRUE(b.shaking);
+    EXPECT_FALSE(menu->GetButtons()[4].shaking);
+
+    home->Show(false);
+    EXPECT_EQ(0, parser->ParserCondition(38, 0, 0, 0, name, 0, true)) << "only while the home screen shows";
+    game->SetLGM(nullptr);
 }
 
 } // namespace flexible_menu_test
