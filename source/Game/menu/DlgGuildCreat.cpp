@@ -32,7 +32,6 @@ int g_guildNameMaxLength = 12;
 
 namespace {
 
-using namespace guildui;
 
 constexpr int kCreateTitle = 919;
 // The session's wait of an item purchase.
@@ -99,27 +98,27 @@ void DlgGuildCreat::_dlg_choose_guildtar::init(BaseMenu* m)
     menu = m;
     if (!panel)
         return;
-    intro = Under("txtguildintroduce", panel);
-    joinText = Under("bgEntrance01.text", panel);
-    joinBtn = Under("bgEntrance01.btnEntrance01", panel);
-    joinAnim = Under("bgEntrance01.btnEntrance01.anim", panel);
+    intro = guildui::Under("txtguildintroduce", panel);
+    joinText = guildui::Under("bgEntrance01.text", panel);
+    joinBtn = guildui::Under("bgEntrance01.btnEntrance01", panel);
+    joinAnim = guildui::Under("bgEntrance01.btnEntrance01.anim", panel);
     StopClipOnFrame(joinAnim, 0);
-    joinBtnText = Under("bgEntrance01.btnEntrance01.txt", panel);
-    foundText = Under("bgEntrance02.text", panel);
-    foundBtn = Under("bgEntrance02.btnEntrance01", panel);
-    foundAnim = Under("bgEntrance02.btnEntrance01.anim", panel);
+    joinBtnText = guildui::Under("bgEntrance01.btnEntrance01.txt", panel);
+    foundText = guildui::Under("bgEntrance02.text", panel);
+    foundBtn = guildui::Under("bgEntrance02.btnEntrance01", panel);
+    foundAnim = guildui::Under("bgEntrance02.btnEntrance01.anim", panel);
     StopClipOnFrame(foundAnim, 0);
-    foundBtnText = Under("bgEntrance02.btnEntrance01.txt", panel);
+    foundBtnText = guildui::Under("bgEntrance02.btnEntrance01.txt", panel);
     SetClipVisible(panel, false);
 }
 
 void DlgGuildCreat::_dlg_choose_guildtar::initText()
 {
-    Put(menu, intro, GuildStoneText(902).c_str());
-    Put(menu, joinText, MenuText(903));
-    Put(menu, joinBtnText, MenuText(904));
-    Put(menu, foundText, MenuText(905));
-    Put(menu, foundBtnText, MenuText(906));
+    guildui::Put(menu, intro, GuildStoneText(902).c_str());
+    guildui::Put(menu, joinText, MenuText(903));
+    guildui::Put(menu, joinBtnText, MenuText(904));
+    guildui::Put(menu, foundText, MenuText(905));
+    guildui::Put(menu, foundBtnText, MenuText(906));
 }
 
 // ---- the founding form ----
@@ -135,16 +134,16 @@ void DlgGuildCreat::_dlg_creatguild::init(BaseMenu* m, DlgBase* o)
     owner = o;
     if (!form)
         return;
-    SetClipVisible(Under("btnUpload", form), false);
-    benefits = Under("txtBenefits", form);
-    closeBtn = Under("btnWindowClose", form);
+    SetClipVisible(guildui::Under("btnUpload", form), false);
+    benefits = guildui::Under("txtBenefits", form);
+    closeBtn = guildui::Under("btnWindowClose", form);
     StopClipOnFrame(closeBtn, 0);
-    chatIcon = Under("btnchatIcon", form);
-    nameText = Under("txtaddfriend", form);
-    establishBtn = establishAnim = Under("btnEstablishGuild", form);
+    chatIcon = guildui::Under("btnchatIcon", form);
+    nameText = guildui::Under("txtaddfriend", form);
+    establishBtn = establishAnim = guildui::Under("btnEstablishGuild", form);
     StopClipOnFrame(establishAnim, 0);
-    establishText = Under("btnEstablishGuild.text", form);
-    hint = Under("bgtip", form);
+    establishText = guildui::Under("btnEstablishGuild.text", form);
+    hint = guildui::Under("bgtip", form);
     SetClipVisible(hint, false);
     if (nameText) {
         delete editBox;
@@ -157,11 +156,11 @@ void DlgGuildCreat::_dlg_creatguild::init(BaseMenu* m, DlgBase* o)
 
 void DlgGuildCreat::_dlg_creatguild::initText()
 {
-    Put(menu, benefits, GuildStoneText(907).c_str());
+    guildui::Put(menu, benefits, GuildStoneText(907).c_str());
     name.clear();
-    Put(menu, nameText, MenuText(973));
-    Put(menu, establishText, MenuText(906));
-    Put(menu, Under("txtwordnumber", form), MenuText(1132));
+    guildui::Put(menu, nameText, MenuText(973));
+    guildui::Put(menu, establishText, MenuText(906));
+    guildui::Put(menu, guildui::Under("txtwordnumber", form), MenuText(1132));
 }
 
 void DlgGuildCreat::_dlg_creatguild::commit()
@@ -172,7 +171,7 @@ void DlgGuildCreat::_dlg_creatguild::commit()
     editBox->SetActive(false);
     name = guildui::DropMarkupControls(editBox->GetValue());
     editBox->SetValue(name.c_str());
-    Put(menu, nameText, name.c_str());
+    guildui::Put(menu, nameText, name.c_str());
 }
 
 void DlgGuildCreat::_dlg_creatguild::update()
@@ -185,7 +184,7 @@ bool DlgGuildCreat::_dlg_creatguild::checkName()
 {
     const int width = TrimGuildName(name);
     if (width == 0 || width > g_guildNameMaxLength) {
-        Put(menu, Under("text", hint), MenuText(width == 0 ? 973 : 974));
+        guildui::Put(menu, guildui::Under("text", hint), MenuText(width == 0 ? 973 : 974));
         SetClipVisible(hint, true);
         return false;
     }
@@ -195,7 +194,7 @@ bool DlgGuildCreat::_dlg_creatguild::checkName()
 void DlgGuildCreat::_dlg_creatguild::onClicked(const fplayer::character* ch, fplayer::character* entrance,
                                                DlgGuildCreat* dlg)
 {
-    if (Visible(hint))
+    if (guildui::Visible(hint))
         SetClipVisible(hint, false);
     if (ch != chatIcon && editBox) {
         if (editBox->IsActive())
@@ -211,7 +210,7 @@ void DlgGuildCreat::_dlg_creatguild::onClicked(const fplayer::character* ch, fpl
     }
     if (ch == chatIcon && editBox && !editBox->IsActive()) {
         StopClipOnFrame(establishAnim, 0);
-        Put(menu, nameText, "");
+        guildui::Put(menu, nameText, "");
         editBox->SetValue(name.c_str());
         editBox->SetActive(true);
         return;
@@ -385,7 +384,7 @@ bool DlgGuildCreat::onClicked(char* path, const fplayer::character* ch, int cont
         return false;
     if (m_pMenuBar)
         m_pMenuBar->onClicked(path, ch, controller, cursor, this);
-    if (Visible(m_entrance.panel) && ch) {
+    if (guildui::Visible(m_entrance.panel) && ch) {
         if (ch == m_entrance.foundBtn) {
             SetClipVisible(m_form.form, true);
         } else if (ch == m_entrance.joinBtn) {
@@ -398,7 +397,7 @@ bool DlgGuildCreat::onClicked(char* path, const fplayer::character* ch, int cont
             }
         }
     }
-    if (Visible(m_form.form))
+    if (guildui::Visible(m_form.form))
         m_form.onClicked(ch, m_entrance.panel, this);
     DlgBase::onClicked(path, ch, controller, cursor);
     return true;
@@ -411,13 +410,13 @@ bool DlgGuildCreat::onPressed(char* path, const fplayer::character* ch, int cont
         return false;
     if (m_pMenuBar)
         m_pMenuBar->onPressed(path, ch, controller, cursor);
-    if (Visible(m_entrance.panel) && ch) {
+    if (guildui::Visible(m_entrance.panel) && ch) {
         if (ch == m_entrance.joinBtn)
             SetClipFrame(m_entrance.joinAnim, 1);
         if (ch == m_entrance.foundBtn)
             SetClipFrame(m_entrance.foundAnim, 1);
     }
-    if (Visible(m_form.form) && ch && (ch == m_form.closeBtn || ch == m_form.establishBtn))
+    if (guildui::Visible(m_form.form) && ch && (ch == m_form.closeBtn || ch == m_form.establishBtn))
         SetClipFrame(const_cast<fplayer::character*>(ch), 1);
     DlgBase::onPressed(path, ch, controller, cursor);
     return true;
@@ -430,13 +429,13 @@ bool DlgGuildCreat::onReleased(char* path, const fplayer::character* ch, int con
         return false;
     if (m_pMenuBar)
         m_pMenuBar->onReleased(path, ch, controller, cursor);
-    if (Visible(m_entrance.panel) && ch) {
+    if (guildui::Visible(m_entrance.panel) && ch) {
         if (ch == m_entrance.joinBtn)
             SetClipFrame(m_entrance.joinAnim, 0);
         if (ch == m_entrance.foundBtn)
             SetClipFrame(m_entrance.foundAnim, 0);
     }
-    if (Visible(m_form.form) && ch && (ch == m_form.closeBtn || ch == m_form.establishBtn))
+    if (guildui::Visible(m_form.form) && ch && (ch == m_form.closeBtn || ch == m_form.establishBtn))
         SetClipFrame(const_cast<fplayer::character*>(ch), 0);
     DlgBase::onReleased(path, ch, controller, cursor);
     return true;
@@ -452,7 +451,7 @@ bool DlgGuildCreat::BackToLastDlg()
         m_pLastDlg = lgm ? lgm->GetDlg(kSubmenuSlot) : nullptr;
         return true;
     }
-    if (m_showEntrance && Visible(m_form.form)) {
+    if (m_showEntrance && guildui::Visible(m_form.form)) {
         SetClipVisible(m_form.form, false);
         m_entrance.initText();
         SetClipVisible(m_entrance.panel, true);

@@ -15,7 +15,6 @@
 
 namespace {
 
-using namespace guildui;
 
 constexpr int kHomeTitle = 919;
 
@@ -243,7 +242,7 @@ void DlgGuildHomepage::PressMemberButton(int controller, const RoradeVO::Cursor&
 {
     for (_st_member_row& row : m_memberPanel.rows)
         for (_st_member_item& item : row.items)
-            if (Visible(item.root) && IsCursorOnChr(item.btn01, controller, cursor)) {
+            if (guildui::Visible(item.root) && IsCursorOnChr(item.btn01, controller, cursor)) {
                 SetClipFrame(item.btn01Anim, 1);
                 return;
             }
@@ -269,7 +268,7 @@ bool DlgGuildHomepage::onPressed(char* path, const fplayer::character* ch, int c
         } else if (ch == m_msgPanel.touchArea) {
             m_msgBook.OnPressed(cursor);
             for (_st_guild_msg_item& item : m_msgPanel.items) {
-                if (!Visible(item.root))
+                if (!guildui::Visible(item.root))
                     continue;
                 if (IsCursorOnChr(item.btn01, controller, cursor)) {
                     SetClipFrame(item.btn01Anim, 1);
@@ -291,10 +290,10 @@ bool DlgGuildHomepage::onPressed(char* path, const fplayer::character* ch, int c
             for (int i = 1; i <= 3; ++i)
                 if (ch == m_tabAreas[i]) {
                     tab = true;
-                    if (Frame(m_tabBtns[i]) != 2)
+                    if (guildui::Frame(m_tabBtns[i]) != 2)
                         SetClipFrame(m_tabBtns[i], 1);
                 }
-            if (!tab && Frame(ch) != 2 && ch->get_frame_count() > 1)
+            if (!tab && guildui::Frame(ch) != 2 && ch->get_frame_count() > 1)
                 onPressed_Btn(ch);
         }
     }
@@ -327,7 +326,7 @@ bool DlgGuildHomepage::onReleased(char* path, const fplayer::character* ch, int 
         else if (ch == get_Btn(3))
             m_logoBook.OnReleased(cursor);
         for (int i = 1; i <= 3; ++i)
-            if (ch == m_tabAreas[i] && Frame(m_tabBtns[i]) != 2)
+            if (ch == m_tabAreas[i] && guildui::Frame(m_tabBtns[i]) != 2)
                 SetClipFrame(m_tabBtns[i], 0);
         if (ch == m_memberPanel.touchArea)
             for (_st_member_row& row : m_memberPanel.rows)
@@ -415,16 +414,16 @@ bool DlgGuildHomepage::onClicked(char* path, const fplayer::character* ch, int c
             if (m_logoBook.m_moveState == BookImpl::MOVE_CLICKED)
                 OnLogoClicked(controller, cursor);
         } else if (ch == get_Btn(0)) {
-            if (Frame(ch) != int(ch->get_frame_count()) - 1)
+            if (guildui::Frame(ch) != int(ch->get_frame_count()) - 1)
                 ShowGuildLogoList();
         } else if (ch == get_Btn(1)) {
-            if (Frame(ch) != 2)
+            if (guildui::Frame(ch) != 2)
                 BuyLogo();
         } else if (ch == get_Btn(2)) {
             SetClipVisible(m_logoPanel, false);
         } else {
             for (int i = 1; i <= 3; ++i)
-                if (ch == m_tabAreas[i] && Frame(m_tabBtns[i]) != 2)
+                if (ch == m_tabAreas[i] && guildui::Frame(m_tabBtns[i]) != 2)
                     ShowGuildItem(i);
         }
     }

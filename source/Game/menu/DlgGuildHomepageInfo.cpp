@@ -23,7 +23,6 @@
 
 namespace {
 
-using namespace guildui;
 
 const char* const kGuildIconFallback = "ui/icons/portrait/guild.png";
 constexpr float kInertiaDecay = 0.02f;
@@ -49,54 +48,54 @@ void DlgGuildHomepage::_st_guild_info::init(BaseMenu* m, fplayer::character* r)
     menu = m;
     root = r;
     if (root) {
-        logoArea = Under("displaycallback", root);
-        nameLabel = Under("txtname", root);
-        namePart1 = Under("txtname01", root);
-        namePart2 = Under("txtname02", root);
-        levelLabel = Under("txtlv", root);
-        levelBadge = Under("bglv01", root);
+        logoArea = guildui::Under("displaycallback", root);
+        nameLabel = guildui::Under("txtname", root);
+        namePart1 = guildui::Under("txtname01", root);
+        namePart2 = guildui::Under("txtname02", root);
+        levelLabel = guildui::Under("txtlv", root);
+        levelBadge = guildui::Under("bglv01", root);
         StopClipOnFrame(levelBadge, 0);
-        levelText = Under("text01", root);
-        levelBadgeText = Under("bglv01.text01", root);
-        activityLabel = Under("txtexp", root);
-        activityBar = Under("bglv02", root);
+        levelText = guildui::Under("text01", root);
+        levelBadgeText = guildui::Under("bglv01.text01", root);
+        activityLabel = guildui::Under("txtexp", root);
+        activityBar = guildui::Under("bglv02", root);
         StopClipOnFrame(activityBar, 0);
-        activityText = Under("bglv02.text", root);
-        activityText01 = Under("bglv02.text01", root);
-        memberLabel = Under("txtmember", root);
-        memberCount = Under("txtmember01", root);
-        help1 = Under("btnhelp01", root);
-        help2 = Under("btnhelp02", root);
+        activityText = guildui::Under("bglv02.text", root);
+        activityText01 = guildui::Under("bglv02.text01", root);
+        memberLabel = guildui::Under("txtmember", root);
+        memberCount = guildui::Under("txtmember01", root);
+        help1 = guildui::Under("btnhelp01", root);
+        help2 = guildui::Under("btnhelp02", root);
         StopClipOnFrame(help1, 0);
         StopClipOnFrame(help2, 0);
-        tip = Under("bgtipgroup", root);
+        tip = guildui::Under("bgtipgroup", root);
         SetClipVisible(tip, false);
-        tipTitle = Under("bgtipgroup.txttitle", root);
-        tipInfo = Under("bgtipgroup.txtinfo", root);
-        tipOk = Under("bgtipgroup.btnok", root);
+        tipTitle = guildui::Under("bgtipgroup.txttitle", root);
+        tipInfo = guildui::Under("bgtipgroup.txtinfo", root);
+        tipOk = guildui::Under("bgtipgroup.btnok", root);
         StopClipOnFrame(tipOk, 0);
-        tipOkText = Under("bgtipgroup.btnok.textbtn", root);
-        donation1 = Under("txtdonation01", root);
-        input1Btn = Under("bginput01.btn", root);
-        input1Text = Under("bginput01.text", root);
-        donation2 = Under("txtdonation02", root);
-        input2Btn = Under("bginput02.btn", root);
-        input2Text = Under("bginput02.text", root);
-        btn1 = Under("btn01", root);
-        btn1Anim = Under("btn01.anim", root);
-        StopClipOnFrame(btn1Anim, LastFrame(btn1Anim));
-        btn1Text = Under("btn01.txt", root);
-        trophyArea = Under("biaotilan.callback", root);
-        noticeTitle = Under("txtnoticetitle", root);
-        notice = Under("txtnoticecontent", root);
-        btn3 = Under("btn03", root);
-        btn3Anim = Under("btn03.anim", root);
+        tipOkText = guildui::Under("bgtipgroup.btnok.textbtn", root);
+        donation1 = guildui::Under("txtdonation01", root);
+        input1Btn = guildui::Under("bginput01.btn", root);
+        input1Text = guildui::Under("bginput01.text", root);
+        donation2 = guildui::Under("txtdonation02", root);
+        input2Btn = guildui::Under("bginput02.btn", root);
+        input2Text = guildui::Under("bginput02.text", root);
+        btn1 = guildui::Under("btn01", root);
+        btn1Anim = guildui::Under("btn01.anim", root);
+        StopClipOnFrame(btn1Anim, guildui::LastFrame(btn1Anim));
+        btn1Text = guildui::Under("btn01.txt", root);
+        trophyArea = guildui::Under("biaotilan.callback", root);
+        noticeTitle = guildui::Under("txtnoticetitle", root);
+        notice = guildui::Under("txtnoticecontent", root);
+        btn3 = guildui::Under("btn03", root);
+        btn3Anim = guildui::Under("btn03.anim", root);
         StopClipOnFrame(btn3Anim, 0);
-        btn3Text = Under("btn03.txt", root);
-        dragArea = Under("btn", root);
-        scrollGroup = Under("bgScrollbargroup", root);
-        thumb = Under("bgScrollbargroup.bgScrollbar", root);
-        thumbBtn = Under("bgScrollbargroup.btnbar", root);
+        btn3Text = guildui::Under("btn03.txt", root);
+        dragArea = guildui::Under("btn", root);
+        scrollGroup = guildui::Under("bgScrollbargroup", root);
+        thumb = guildui::Under("bgScrollbargroup.bgScrollbar", root);
+        thumbBtn = guildui::Under("bgScrollbargroup.btnbar", root);
         trackTop = GetClipMember(thumb, "_y");
         trackHeight = GetClipMember(scrollGroup, "_height");
         SetClipVisible(scrollGroup, false);
@@ -112,31 +111,31 @@ void DlgGuildHomepage::_st_guild_info::init(BaseMenu* m, fplayer::character* r)
     editBox = new CCustomEditSwfBox(false, false, true);
     editBox->SetMaxLen(256);
     editBox->SetSwfCharacters(notice, root);
-    apply.panel = Under("bginputgroup", root);
+    apply.panel = guildui::Under("bginputgroup", root);
     apply.init(m);
 }
 
 void DlgGuildHomepage::_st_guild_info::initText()
 {
-    Put(menu, nameLabel, MenuText(911));
-    Put(menu, namePart1, "");
-    Put(menu, namePart2, "");
-    Put(menu, levelLabel, MenuText(912));
-    Put(menu, levelText, "0");
-    Put(menu, levelBadgeText, "0");
-    Put(menu, activityLabel, MenuText(913));
-    Put(menu, activityText, "0");
-    Put(menu, activityText01, "0");
-    Put(menu, memberLabel, MenuText(914));
-    Put(menu, memberCount, "1");
-    Put(menu, donation1, MenuText(143));
-    Put(menu, input1Text, "");
-    Put(menu, donation2, MenuText(144));
-    Put(menu, input2Text, "");
-    Put(menu, btn1Text, MenuText(917));
-    Put(menu, noticeTitle, MenuText(267));
-    Put(menu, notice, "");
-    Put(menu, btn3Text, MenuText(921));
+    guildui::Put(menu, nameLabel, MenuText(911));
+    guildui::Put(menu, namePart1, "");
+    guildui::Put(menu, namePart2, "");
+    guildui::Put(menu, levelLabel, MenuText(912));
+    guildui::Put(menu, levelText, "0");
+    guildui::Put(menu, levelBadgeText, "0");
+    guildui::Put(menu, activityLabel, MenuText(913));
+    guildui::Put(menu, activityText, "0");
+    guildui::Put(menu, activityText01, "0");
+    guildui::Put(menu, memberLabel, MenuText(914));
+    guildui::Put(menu, memberCount, "1");
+    guildui::Put(menu, donation1, MenuText(143));
+    guildui::Put(menu, input1Text, "");
+    guildui::Put(menu, donation2, MenuText(144));
+    guildui::Put(menu, input2Text, "");
+    guildui::Put(menu, btn1Text, MenuText(917));
+    guildui::Put(menu, noticeTitle, MenuText(267));
+    guildui::Put(menu, notice, "");
+    guildui::Put(menu, btn3Text, MenuText(921));
     apply.initText();
 }
 
@@ -159,9 +158,9 @@ void DlgGuildHomepage::SetGuildInfoPageInfo(const GUILD& g)
 {
     _st_guild_info& info = m_info;
     if (g.id == 0) {
-        StopClipOnFrame(info.btn3Anim, LastFrame(info.btn3Anim));
+        StopClipOnFrame(info.btn3Anim, guildui::LastFrame(info.btn3Anim));
         fplayer::character* logoBtn = get_Btn(0);
-        StopClipOnFrame(logoBtn, LastFrame(logoBtn));
+        StopClipOnFrame(logoBtn, guildui::LastFrame(logoBtn));
         return;
     }
     m_guildLevel = g.values[0];
@@ -169,33 +168,33 @@ void DlgGuildHomepage::SetGuildInfoPageInfo(const GUILD& g)
     m_guildName = g.name.c_str();
     std::string part1, part2;
     SplitGuildName(g.name, part1, part2);
-    Put(m_pMenu, info.namePart1, part1.c_str());
-    Put(m_pMenu, info.namePart2, SanitizePlayerText(part2).c_str());
+    guildui::Put(m_pMenu, info.namePart1, part1.c_str());
+    guildui::Put(m_pMenu, info.namePart2, SanitizePlayerText(part2).c_str());
     const std::string level = std::to_string(g.values[0]);
-    Put(m_pMenu, info.levelText, level.c_str());
-    Put(m_pMenu, info.levelBadgeText, level.c_str());
+    guildui::Put(m_pMenu, info.levelText, level.c_str());
+    guildui::Put(m_pMenu, info.levelBadgeText, level.c_str());
     const std::string activity = std::to_string(g.values[1]);
-    Put(m_pMenu, info.activityText, activity.c_str());
-    Put(m_pMenu, info.activityText01, activity.c_str());
-    Put(m_pMenu, info.memberCount,
+    guildui::Put(m_pMenu, info.activityText, activity.c_str());
+    guildui::Put(m_pMenu, info.activityText01, activity.c_str());
+    guildui::Put(m_pMenu, info.memberCount,
         (std::to_string(g.member_count) + "/" + std::to_string(g.member_limit)).c_str());
     const std::string announcement = SanitizePlayerText(g.texts[0]);
-    Put(m_pMenu, info.notice, announcement.c_str());
+    guildui::Put(m_pMenu, info.notice, announcement.c_str());
     info.curAnnouncement = announcement;
     info.initAnnounceTextPos();
     info.setScrollBar();
     const uint32_t rights = guildui::CurRights();
     int btn3Frame = 0;
     if (m_bState)
-        btn3Frame = (rights & guildui::kRightAnnounce) ? 0 : LastFrame(info.btn3Anim);
+        btn3Frame = (rights & guildui::kRightAnnounce) ? 0 : guildui::LastFrame(info.btn3Anim);
     else
-        btn3Frame = guildui::InGuild() ? LastFrame(info.btn3Anim) : 0;
+        btn3Frame = guildui::InGuild() ? guildui::LastFrame(info.btn3Anim) : 0;
     StopClipOnFrame(info.btn3Anim, btn3Frame);
     info.myGuild = m_bState;
     info.guildId = g.id;
-    Put(m_pMenu, info.btn3Text, MenuText(m_bState ? 921 : 904));
+    guildui::Put(m_pMenu, info.btn3Text, MenuText(m_bState ? 921 : 904));
     fplayer::character* logoBtn = get_Btn(0);
-    StopClipOnFrame(logoBtn, m_bState && (rights & guildui::kRightLogo) ? 0 : LastFrame(logoBtn));
+    StopClipOnFrame(logoBtn, m_bState && (rights & guildui::kRightLogo) ? 0 : guildui::LastFrame(logoBtn));
     ShowGuildUpgradeActivityFrame(g);
     info.trophyFile.clear();
     if (CRankMgr* ranks = CRankMgr::s_instance.get()) {
@@ -226,7 +225,7 @@ void DlgGuildHomepage::RefreshGuildAnnouncement(const char* text)
     if (!m_bState)
         return;
     const std::string clean = SanitizePlayerText(text ? text : "");
-    Put(m_pMenu, m_info.notice, clean.c_str());
+    guildui::Put(m_pMenu, m_info.notice, clean.c_str());
     m_info.curAnnouncement = clean;
     m_info.initEdit();
 }
@@ -270,8 +269,8 @@ void DlgGuildHomepage::_st_guild_info::setScrollBar()
     const float groupHeight = GetClipMember(scrollGroup, "_height");
     if (thumbHeight > groupHeight)
         thumbHeight = groupHeight;
-    fplayer::character* bg03 = Under("bg03", scrollGroup);
-    fplayer::character* bg02 = Under("bg02", scrollGroup);
+    fplayer::character* bg03 = guildui::Under("bg03", scrollGroup);
+    fplayer::character* bg02 = guildui::Under("bg02", scrollGroup);
     if (bg03 && bg02) {
         const float delta = thumbHeight - (GetClipMember(bg03, "_y") + GetClipMember(bg03, "_height"));
         float h02 = GetClipMember(bg02, "_height") + delta;
@@ -329,9 +328,9 @@ bool DlgGuildHomepage::_st_guild_info::commit()
         setScrollBar();
     }
     editBox->SetValue(editedText.c_str());
-    Put(menu, editTarget, editedText.c_str());
+    guildui::Put(menu, editTarget, editedText.c_str());
     changed = true;
-    Put(menu, btn3Text, MenuText(496));
+    guildui::Put(menu, btn3Text, MenuText(496));
     return announcement;
 }
 
@@ -347,7 +346,7 @@ void DlgGuildHomepage::_st_guild_info::initEdit()
         editedText.clear();
     }
     changed = false;
-    Put(menu, btn3Text, MenuText(921));
+    guildui::Put(menu, btn3Text, MenuText(921));
 }
 
 void DlgGuildHomepage::_st_guild_info::update(int ms)
@@ -385,9 +384,9 @@ void DlgGuildHomepage::_st_guild_info::onPressed(const fplayer::character* ch, c
     }
     if (!ch)
         return;
-    if (ch == btn1 && !OnLastFrame(btn1Anim))
+    if (ch == btn1 && !guildui::OnLastFrame(btn1Anim))
         SetClipFrame(btn1Anim, 1);
-    if (ch == btn3 && !OnLastFrame(btn3Anim))
+    if (ch == btn3 && !guildui::OnLastFrame(btn3Anim))
         SetClipFrame(btn3Anim, 1);
     if (ch == help1 || ch == help2 || ch == tipOk)
         SetClipFrame(const_cast<fplayer::character*>(ch), 1);
@@ -410,9 +409,9 @@ void DlgGuildHomepage::_st_guild_info::onReleased(const fplayer::character* ch, 
     }
     if (!ch)
         return;
-    if (ch == btn1 && !OnLastFrame(btn1Anim))
+    if (ch == btn1 && !guildui::OnLastFrame(btn1Anim))
         SetClipFrame(btn1Anim, 0);
-    if (ch == btn3 && !OnLastFrame(btn3Anim))
+    if (ch == btn3 && !guildui::OnLastFrame(btn3Anim))
         SetClipFrame(btn3Anim, 0);
     if (ch == help1 || ch == help2 || ch == tipOk)
         SetClipFrame(const_cast<fplayer::character*>(ch), 0);
@@ -468,18 +467,18 @@ void DlgGuildHomepage::_st_guild_info::onClicked(const fplayer::character* ch, c
         const char* format = CStringManager::m_nLanguage == kChineseLanguage ? "%s%s" : "%s %s";
         char title[256];
         std::snprintf(title, sizeof title, format, MenuText(919), MenuText(912));
-        Put(menu, tipTitle, title);
-        Put(menu, tipInfo, MenuText(1124));
-        Put(menu, tipOkText, MenuText(105));
+        guildui::Put(menu, tipTitle, title);
+        guildui::Put(menu, tipInfo, MenuText(1124));
+        guildui::Put(menu, tipOkText, MenuText(105));
         SetClipVisible(tip, true);
     } else if (ch == help2) {
-        Put(menu, tipTitle, MenuText(1122));
-        Put(menu, tipInfo, MenuText(1123));
-        Put(menu, tipOkText, MenuText(105));
+        guildui::Put(menu, tipTitle, MenuText(1122));
+        guildui::Put(menu, tipInfo, MenuText(1123));
+        guildui::Put(menu, tipOkText, MenuText(105));
         SetClipVisible(tip, true);
     } else if (ch == tipOk) {
         SetClipVisible(tip, false);
-    } else if (ch == btn3 && !OnLastFrame(btn3Anim)) {
+    } else if (ch == btn3 && !guildui::OnLastFrame(btn3Anim)) {
         if (myGuild) {
             if (!(guildui::CurRights() & guildui::kRightAnnounce)) {
                 guildui::PlainMsg(MenuText(979));
@@ -493,7 +492,7 @@ void DlgGuildHomepage::_st_guild_info::onClicked(const fplayer::character* ch, c
                 editTarget = notice;
                 if (editBox && !editBox->IsActive()) {
                     editedText = curAnnouncement;
-                    Put(menu, notice, "");
+                    guildui::Put(menu, notice, "");
                     editBox->SetValue(editedText.c_str());
                     editBox->SetActiveAutoRelocate(true);
                     SetClipVisible(scrollGroup, false);

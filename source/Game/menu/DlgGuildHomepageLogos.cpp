@@ -26,7 +26,6 @@
 
 namespace {
 
-using namespace guildui;
 
 constexpr int kSkillWindow = 7;
 constexpr int kSkillPage = 4;
@@ -76,36 +75,36 @@ void DlgGuildHomepage::_st_guild_skill_item::init(BaseMenu* m, fplayer::characte
     root = clip;
     if (!clip)
         return;
-    icon = Under("displaycallback", clip);
-    lock = Under("bglock", clip);
-    on = Under("bgon", clip);
+    icon = guildui::Under("displaycallback", clip);
+    lock = guildui::Under("bglock", clip);
+    on = guildui::Under("bgon", clip);
     SetClipVisible(on, false);
-    off = Under("bgoff", clip);
-    name = Under("txtskillsname", clip);
-    info = Under("txtskillsinfo", clip);
-    unlock = Under("txtunlock", clip);
-    Put(m, name, "");
-    Put(m, info, "");
-    Put(m, unlock, "");
+    off = guildui::Under("bgoff", clip);
+    name = guildui::Under("txtskillsname", clip);
+    info = guildui::Under("txtskillsinfo", clip);
+    unlock = guildui::Under("txtunlock", clip);
+    guildui::Put(m, name, "");
+    guildui::Put(m, info, "");
+    guildui::Put(m, unlock, "");
 }
 
 void DlgGuildHomepage::_st_guild_skill::init(BaseMenu* m, fplayer::character* r)
 {
     menu = m;
     root = r;
-    group = Under("bgskillsgroup", r);
-    touchArea = Under("btn", r);
-    barBtn = Under("btnBar", r);
-    mask = Under("mask", r);
+    group = guildui::Under("bgskillsgroup", r);
+    touchArea = guildui::Under("btn", r);
+    barBtn = guildui::Under("btnBar", r);
+    mask = guildui::Under("mask", r);
     for (int i = 0; i < kSkillItems; ++i)
-        items[i].init(m, Under(NumberedName("bgskills%02d", i + 1).c_str(), group ? group : r));
+        items[i].init(m, guildui::Under(NumberedName("bgskills%02d", i + 1).c_str(), group ? group : r));
 }
 
 void DlgGuildHomepage::InitGuildSkillsBook()
 {
     const std::vector<Game::GuildSkill>* skills = GuildSkills();
     _st_guild_skill& panel = m_skillPanel;
-    SetUpBook(m_skillBook, panel.group, panel.items[0].root, panel.items[1].root, Under("bgScrollbargroup", panel.root),
+    SetUpBook(m_skillBook, panel.group, panel.items[0].root, panel.items[1].root, guildui::Under("bgScrollbargroup", panel.root),
               1, kSkillItems, kSkillWindow, kSkillPage, skills ? int(skills->size()) : 0,
               &DlgGuildHomepage::SetGuildSkillsItem, &DlgGuildHomepage::ClearGuildSkillsItemList);
     AddBook(&m_skillBook);
@@ -137,14 +136,14 @@ void DlgGuildHomepage::SetGuildSkillsInfo(int slot, int index)
     const Game::GuildSkill& skill = (*skills)[size_t(index)];
     _st_guild_skill_item& item = m_skillPanel.items[slot];
     if (const SpellPrototype* spell = GuildSpellRow(skill.spellId)) {
-        Put(m_pMenu, item.name, GuildSpellText(spell->c4_9[1]).c_str());
-        Put(m_pMenu, item.info, GuildSpellText(spell->c4_9[3]).c_str());
+        guildui::Put(m_pMenu, item.name, GuildSpellText(spell->c4_9[1]).c_str());
+        guildui::Put(m_pMenu, item.info, GuildSpellText(spell->c4_9[3]).c_str());
     }
     const bool locked = m_guildLevel < skill.unlockLevel;
     SetClipVisible(item.on, !locked);
     SetClipVisible(item.off, locked);
     SetClipVisible(item.lock, locked);
-    Put(m_pMenu, item.unlock, locked ? FillText(MenuText(213), {skill.unlockLevel}, 256).c_str() : "");
+    guildui::Put(m_pMenu, item.unlock, locked ? FillText(MenuText(213), {skill.unlockLevel}, 256).c_str() : "");
 }
 
 void DlgGuildHomepage::DrawSkillIcon(int x, int y, int w, int h, int item)
@@ -172,12 +171,12 @@ void DlgGuildHomepage::_st_guild_logo_list::init(BaseMenu* m, fplayer::character
     for (int i = 1; i <= kLogoCells; ++i) {
         _st_logo_item cell;
         cell.menu = m;
-        cell.cell = cell.frameClip = Under(NumberedName("bgheraldry%02d", i).c_str(), l);
+        cell.cell = cell.frameClip = guildui::Under(NumberedName("bgheraldry%02d", i).c_str(), l);
         if (!cell.cell)
             continue;
         StopClipOnFrame(cell.frameClip, 0);
-        cell.btn = Under("btn", cell.cell);
-        cell.icon = Under("displaycallback", cell.cell);
+        cell.btn = guildui::Under("btn", cell.cell);
+        cell.icon = guildui::Under("displaycallback", cell.cell);
         cells.push_back(cell);
     }
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-using namespace guildui;
 
 constexpr int kMemberWindow = 7;
 constexpr int kMemberPage = 4;
@@ -55,49 +54,49 @@ void DlgGuildHomepage::_st_member_item::init(BaseMenu* m, fplayer::character* cl
     root = clip;
     if (!clip)
         return;
-    btn = Under("btn", clip);
-    portrait = Under("displaycallback", clip);
-    man = Under("bggender.bgman", clip);
-    woman = Under("bggender.bgwomen", clip);
+    btn = guildui::Under("btn", clip);
+    portrait = guildui::Under("displaycallback", clip);
+    man = guildui::Under("bggender.bgman", clip);
+    woman = guildui::Under("bggender.bgwomen", clip);
     SetClipVisible(man, false);
     SetClipVisible(woman, false);
-    name = Under("txtname", clip);
-    level = Under("txt", clip);
-    position = Under("txtposition", clip);
-    boss = Under("bgboss", clip);
-    vice = Under("bgvice", clip);
-    official = Under("bgofficial", clip);
+    name = guildui::Under("txtname", clip);
+    level = guildui::Under("txt", clip);
+    position = guildui::Under("txtposition", clip);
+    boss = guildui::Under("bgboss", clip);
+    vice = guildui::Under("bgvice", clip);
+    official = guildui::Under("bgofficial", clip);
     SetClipVisible(boss, false);
     SetClipVisible(vice, false);
     SetClipVisible(official, true);
-    online = Under("bgonline", clip);
+    online = guildui::Under("bgonline", clip);
     StopClipOnFrame(online, 1);
-    btn01 = Under("btn01", clip);
-    btn01Anim = Under("btn01.anim", clip);
+    btn01 = guildui::Under("btn01", clip);
+    btn01Anim = guildui::Under("btn01.anim", clip);
     StopClipOnFrame(btn01Anim, 0);
-    btn01Text = Under("btn01.txt", clip);
+    btn01Text = guildui::Under("btn01.txt", clip);
 }
 
 void DlgGuildHomepage::_st_member_item::initText()
 {
-    Put(menu, name, "");
-    Put(menu, level, "");
-    Put(menu, position, "");
-    Put(menu, btn01Text, "");
+    guildui::Put(menu, name, "");
+    guildui::Put(menu, level, "");
+    guildui::Put(menu, position, "");
+    guildui::Put(menu, btn01Text, "");
 }
 
 void DlgGuildHomepage::_st_guild_member::init(BaseMenu* m, fplayer::character* r)
 {
     menu = m;
     root = r;
-    group = Under("anim", r);
-    mask = Under("mask", r);
-    touchArea = Under("btn", r);
-    barBtn = Under("bgScrollbargroup.btnBar", r);
+    group = guildui::Under("anim", r);
+    mask = guildui::Under("mask", r);
+    touchArea = guildui::Under("btn", r);
+    barBtn = guildui::Under("bgScrollbargroup.btnBar", r);
     for (int i = 0; i < kMemberRows; ++i) {
-        rows[i].row = Under(NumberedName("bggroup%02d", i + 1).c_str(), group);
-        rows[i].items[0].init(m, Under("bgmemberinfo01", rows[i].row));
-        rows[i].items[1].init(m, Under("bgmemberinfo02", rows[i].row));
+        rows[i].row = guildui::Under(NumberedName("bggroup%02d", i + 1).c_str(), group);
+        rows[i].items[0].init(m, guildui::Under("bgmemberinfo01", rows[i].row));
+        rows[i].items[1].init(m, guildui::Under("bgmemberinfo02", rows[i].row));
     }
 }
 
@@ -114,43 +113,43 @@ void DlgGuildHomepage::_st_guild_msg_item::init(BaseMenu* m, fplayer::character*
     root = clip;
     if (!clip)
         return;
-    btn = Under("btn", clip);
-    portrait = Under("displaycallback", clip);
-    man = Under("bggender.bgman", clip);
-    woman = Under("bggender.bgwomen", clip);
+    btn = guildui::Under("btn", clip);
+    portrait = guildui::Under("displaycallback", clip);
+    man = guildui::Under("bggender.bgman", clip);
+    woman = guildui::Under("bggender.bgwomen", clip);
     SetClipVisible(man, false);
     SetClipVisible(woman, false);
-    name = Under("txtname", clip);
-    level = Under("txtlv", clip);
-    state = Under("txtstate", clip);
-    btn01 = Under("btn01", clip);
-    btn01Anim = Under("btn01.anim", clip);
+    name = guildui::Under("txtname", clip);
+    level = guildui::Under("txtlv", clip);
+    state = guildui::Under("txtstate", clip);
+    btn01 = guildui::Under("btn01", clip);
+    btn01Anim = guildui::Under("btn01.anim", clip);
     StopClipOnFrame(btn01Anim, 0);
-    btn01Text = Under("btn01.txt", clip);
-    btn02 = Under("btn02", clip);
-    btn02Anim = Under("btn02.anim", clip);
+    btn01Text = guildui::Under("btn01.txt", clip);
+    btn02 = guildui::Under("btn02", clip);
+    btn02Anim = guildui::Under("btn02.anim", clip);
     StopClipOnFrame(btn02Anim, 0);
-    btn02Text = Under("btn02.txt", clip);
+    btn02Text = guildui::Under("btn02.txt", clip);
 }
 
 void DlgGuildHomepage::_st_guild_msg_item::initText()
 {
-    Put(menu, name, "");
-    Put(menu, level, "");
-    Put(menu, state, "");
-    Put(menu, btn01Text, MenuText(36));
-    Put(menu, btn02Text, MenuText(39));
+    guildui::Put(menu, name, "");
+    guildui::Put(menu, level, "");
+    guildui::Put(menu, state, "");
+    guildui::Put(menu, btn01Text, MenuText(36));
+    guildui::Put(menu, btn02Text, MenuText(39));
 }
 
 void DlgGuildHomepage::_st_guild_msg::init(BaseMenu* m, fplayer::character* r)
 {
     menu = m;
     root = r;
-    group = Under("bgapplicationgroup", r);
-    mask = Under("mask", r);
-    touchArea = Under("btn", r);
+    group = guildui::Under("bgapplicationgroup", r);
+    mask = guildui::Under("mask", r);
+    touchArea = guildui::Under("btn", r);
     for (int i = 0; i < kMsgItems; ++i)
-        items[i].init(m, Under(NumberedName("bgapplication%02d", i + 1).c_str(), group ? group : r));
+        items[i].init(m, guildui::Under(NumberedName("bgapplication%02d", i + 1).c_str(), group ? group : r));
 }
 
 // ---- lists ----
@@ -235,11 +234,11 @@ uint32_t DlgGuildHomepage::GetGuildMemberAuthority(const _UserId& id)
 void DlgGuildHomepage::InitGuildMemberBook()
 {
     _st_guild_member& panel = m_memberPanel;
-    SetUpBook(m_memberBook, panel.group, panel.rows[0].row, panel.rows[1].row, Under("bgScrollbargroup", panel.root),
+    SetUpBook(m_memberBook, panel.group, panel.rows[0].row, panel.rows[1].row, guildui::Under("bgScrollbargroup", panel.root),
               2, kMemberRows, kMemberWindow, kMemberPage, int(m_members.size()), &DlgGuildHomepage::SetGuildMemberItem,
               &DlgGuildHomepage::ClearMemberItemList);
     AddBook(&m_memberBook);
-    SetClipVisible(Under("bgScrollbargroup", panel.root), int(m_members.size()) > 2 * kMemberPage);
+    SetClipVisible(guildui::Under("bgScrollbargroup", panel.root), int(m_members.size()) > 2 * kMemberPage);
 }
 
 void DlgGuildHomepage::RefreshGuildMemberList()
@@ -253,7 +252,7 @@ void DlgGuildHomepage::RefreshGuildMemberList()
     if (count > 0) {
         m_memberBook.m_bEnabled = 1;
         SetClipVisible(m_memberPanel.group, true);
-        SetClipVisible(Under("bgScrollbargroup", m_memberPanel.root), count > 2 * kMemberPage);
+        SetClipVisible(guildui::Under("bgScrollbargroup", m_memberPanel.root), count > 2 * kMemberPage);
     }
     m_memberBook.SetFirstItemIdx(m_memberBook.m_firstItemIdx, false);
     m_memberBook.UpdateMoveScope();
@@ -298,10 +297,10 @@ void DlgGuildHomepage::ShowMemberInfo(int row, int index)
     const vkrn::User& user = m_members[size_t(index)];
     SetClipVisible(item.man, user.m_gender == 1);
     SetClipVisible(item.woman, user.m_gender == 2);
-    Put(m_pMenu, item.name, StripMarkupBytes(user.GetName()).c_str());
-    Put(m_pMenu, item.level, GuildLevelText(user.GetGuildMemberAttr(0)).c_str());
+    guildui::Put(m_pMenu, item.name, StripMarkupBytes(user.GetName()).c_str());
+    guildui::Put(m_pMenu, item.level, GuildLevelText(user.GetGuildMemberAttr(0)).c_str());
     const int title = int(user.GetTitle());
-    Put(m_pMenu, item.position, title <= 2 ? (std::string("[") + GetGuildTitleStr(title) + "]").c_str() : "");
+    guildui::Put(m_pMenu, item.position, title <= 2 ? (std::string("[") + GetGuildTitleStr(title) + "]").c_str() : "");
     SetClipVisible(item.boss, title == 0);
     SetClipVisible(item.vice, title == 1);
     SetClipVisible(item.official, title == 2);
@@ -321,7 +320,7 @@ void DlgGuildHomepage::OnMemberClicked(int controller, const RoradeVO::Cursor& c
     for (int row = 0; row < kMemberRows; ++row)
         for (int k = 0; k < 2; ++k) {
             _st_member_item& item = m_memberPanel.rows[row].items[k];
-            if (!Visible(item.root) || !IsCursorOnChr(item.root, controller, cursor))
+            if (!guildui::Visible(item.root) || !IsCursorOnChr(item.root, controller, cursor))
                 continue;
             const int index = 2 * row + m_memberBook.m_firstItemIdx + k;
             if (index < 0 || index >= int(m_members.size()))
@@ -346,7 +345,7 @@ void DlgGuildHomepage::SendGetGuildMsgInfo(bool force)
     vkrn::vkrn_client* client = guildui::Client();
     const bool approver = (guildui::CurRights() & guildui::kRightApprove) != 0;
     if (client && guildui::InGuild() && (approver || force)) {
-        if (IsShow() && Visible(m_msgPanel.root)) {
+        if (IsShow() && guildui::Visible(m_msgPanel.root)) {
             m_countedOnly = false;
             client->GetGuildApplications();
             guildui::StartGuildWait(-1);
@@ -451,16 +450,16 @@ void DlgGuildHomepage::ShowMsgInfo(int slot, int index)
     const GUILD_APPLICATION_INFO& record = m_msgs[size_t(index)];
     SetClipVisible(item.man, record.basic.m_gender == 1);
     SetClipVisible(item.woman, record.basic.m_gender == 2);
-    Put(m_pMenu, item.name, StripMarkupBytes(record.basic.m_name.c_str()).c_str());
-    Put(m_pMenu, item.level, GuildLevelText(record.apply_value).c_str());
-    Put(m_pMenu, item.state, record.message.c_str());
+    guildui::Put(m_pMenu, item.name, StripMarkupBytes(record.basic.m_name.c_str()).c_str());
+    guildui::Put(m_pMenu, item.level, GuildLevelText(record.apply_value).c_str());
+    guildui::Put(m_pMenu, item.state, record.message.c_str());
 }
 
 void DlgGuildHomepage::OnMsgClicked(int controller, const RoradeVO::Cursor& cursor)
 {
     for (int k = 0; k < kMsgItems; ++k) {
         _st_guild_msg_item& item = m_msgPanel.items[k];
-        if (!Visible(item.root))
+        if (!guildui::Visible(item.root))
             continue;
         const int index = k + m_msgBook.m_firstItemIdx;
         const bool valid = index >= 0 && index < int(m_msgs.size());

@@ -25,7 +25,6 @@
 
 namespace {
 
-using namespace guildui;
 
 constexpr int kListTitle = 920;
 constexpr int kListSubtitle = 964;
@@ -50,32 +49,32 @@ void DlgGuildList::_st_guild_search_item::init(BaseMenu* m, fplayer::character* 
         return;
     menu = m;
     slot = clip;
-    icon = Under("displaycallback", clip);
-    rank = Under("txtrank", clip);
-    rankChange = Under("bgrankchange", clip);
-    rankChangeText = Under("bgrankchange.txtrank01", clip);
-    upDown = Under("bgrankchange.bgupdown", clip);
+    icon = guildui::Under("displaycallback", clip);
+    rank = guildui::Under("txtrank", clip);
+    rankChange = guildui::Under("bgrankchange", clip);
+    rankChangeText = guildui::Under("bgrankchange.txtrank01", clip);
+    upDown = guildui::Under("bgrankchange.bgupdown", clip);
     StopClipOnFrame(upDown, 0);
-    name = Under("txtname", clip);
-    number = Under("txtnumber", clip);
-    active = Under("txtactive", clip);
-    joinBtn = joinAnim = Under("btnjoin", clip);
+    name = guildui::Under("txtname", clip);
+    number = guildui::Under("txtnumber", clip);
+    active = guildui::Under("txtactive", clip);
+    joinBtn = joinAnim = guildui::Under("btnjoin", clip);
     StopClipOnFrame(joinAnim, 0);
-    trophy = Under("callback", clip);
+    trophy = guildui::Under("callback", clip);
 }
 
 void DlgGuildList::_st_guild_search_item::setText(int previousRank, int currentRank, int activity,
                                                   const char* guildName, const char* members)
 {
-    Put(menu, rank, GuildIntText(currentRank).c_str());
+    guildui::Put(menu, rank, GuildIntText(currentRank).c_str());
     const int change = previousRank == currentRank || previousRank < 1 ? 0 : previousRank - currentRank;
-    Put(menu, rankChangeText, GuildIntText(change < 0 ? -change : change).c_str());
+    guildui::Put(menu, rankChangeText, GuildIntText(change < 0 ? -change : change).c_str());
     SetClipVisible(rankChange, change != 0);
     if (change != 0)
         StopClipOnFrame(upDown, change > 0 ? 0 : 1);
-    Put(menu, active, GuildIntText(activity).c_str());
-    Put(menu, name, guildName);
-    Put(menu, number, members);
+    guildui::Put(menu, active, GuildIntText(activity).c_str());
+    guildui::Put(menu, name, guildName);
+    guildui::Put(menu, number, members);
 }
 
 // ---- the search panel ----
@@ -97,34 +96,34 @@ void DlgGuildList::_st_guild_search::init(BaseMenu* m, fplayer::character* panel
     menu = m;
     panel = panelClip;
     if (panel) {
-        label = Under("txtsearch", panel);
-        inputBtn = Under("btnchatIcon", panel);
-        textDisplay = Under("txtsearchfamily", panel);
-        searchBtn = Under("btnsearch", panel);
+        label = guildui::Under("txtsearch", panel);
+        inputBtn = guildui::Under("btnchatIcon", panel);
+        textDisplay = guildui::Under("txtsearchfamily", panel);
+        searchBtn = guildui::Under("btnsearch", panel);
         StopClipOnFrame(searchBtn, 0);
-        searchBtnText = Under("btnsearch.text", panel);
-        hint = Under("bgtip", panel);
+        searchBtnText = guildui::Under("btnsearch.text", panel);
+        hint = guildui::Under("bgtip", panel);
         SetClipVisible(hint, false);
-        deleteBtn = Under("btndelete", panel);
+        deleteBtn = guildui::Under("btndelete", panel);
         StopClipOnFrame(deleteBtn, 0);
         SetClipVisible(deleteBtn, false);
-        touchArea = Under("btnscroll", panel);
-        mask = Under("bg.mask", panel);
-        prompt = Under("txtprompt", panel);
+        touchArea = guildui::Under("btnscroll", panel);
+        mask = guildui::Under("bg.mask", panel);
+        prompt = guildui::Under("txtprompt", panel);
         SetClipVisible(prompt, false);
-        searchBar = Under("bgScrollbargroup.btnBar", panel);
-        listBar = Under("bgScrollbargroup01.btnBar", panel);
-        listGroup = Under("bg.group01", panel);
-        searchGroup = Under("bg.group", panel);
+        searchBar = guildui::Under("bgScrollbargroup.btnBar", panel);
+        listBar = guildui::Under("bgScrollbargroup01.btnBar", panel);
+        listGroup = guildui::Under("bg.group01", panel);
+        searchGroup = guildui::Under("bg.group", panel);
         SetClipVisible(listGroup, false);
         SetClipVisible(searchGroup, false);
-        titleRow = Under("bggroup", panel);
+        titleRow = guildui::Under("bggroup", panel);
         const char* titles[5] = {"txthome", "txtroomID", "txtlv", "txtplayernumber", "txtactivedegree"};
         for (int i = 0; i < 5; ++i)
-            titleTexts[i] = Under(titles[i], titleRow);
+            titleTexts[i] = guildui::Under(titles[i], titleRow);
         for (int i = 0; i < kSlots; ++i) {
-            searchSlots[i].init(m, Under(NumberedName("group.animgroup.bgGuildinformation%02d", i + 1).c_str(), panel));
-            listSlots[i].init(m, Under(NumberedName("group01.animgroup.bgGuildinformation%02d", i + 1).c_str(), panel));
+            searchSlots[i].init(m, guildui::Under(NumberedName("group.animgroup.bgGuildinformation%02d", i + 1).c_str(), panel));
+            listSlots[i].init(m, guildui::Under(NumberedName("group01.animgroup.bgGuildinformation%02d", i + 1).c_str(), panel));
         }
         SetClipVisible(panel, false);
     }
@@ -140,18 +139,18 @@ void DlgGuildList::_st_guild_search::init(BaseMenu* m, fplayer::character* panel
 
 void DlgGuildList::_st_guild_search::initText()
 {
-    Put(menu, label, MenuText(1582));
-    Put(menu, textDisplay, MenuText(1583));
-    Put(menu, searchBtnText, MenuText(1584));
-    Put(menu, prompt, MenuText(1585));
+    guildui::Put(menu, label, MenuText(1582));
+    guildui::Put(menu, textDisplay, MenuText(1583));
+    guildui::Put(menu, searchBtnText, MenuText(1584));
+    guildui::Put(menu, prompt, MenuText(1585));
     const int titles[5] = {1079, 911, 912, 914, 913};
     for (int i = 0; i < 5; ++i)
-        Put(menu, titleTexts[i], MenuText(titles[i]));
+        guildui::Put(menu, titleTexts[i], MenuText(titles[i]));
     for (int i = 0; i < kSlots; ++i) {
         searchSlots[i].setText(0, 0, 0, "", "");
         listSlots[i].setText(0, 0, 0, "", "");
     }
-    Put(menu, Under("text", hint), MenuText(1583));
+    guildui::Put(menu, guildui::Under("text", hint), MenuText(1583));
 }
 
 void DlgGuildList::_st_guild_search::initState(bool activate)
@@ -159,14 +158,14 @@ void DlgGuildList::_st_guild_search::initState(bool activate)
     SetClipVisible(prompt, false);
     SetClipVisible(titleRow, false);
     SetClipVisible(listGroup, true);
-    SetClipVisible(Under("bgScrollbargroup01", panel), true);
+    SetClipVisible(guildui::Under("bgScrollbargroup01", panel), true);
     SetClipVisible(searchGroup, false);
-    SetClipVisible(Under("bgScrollbargroup", panel), false);
+    SetClipVisible(guildui::Under("bgScrollbargroup", panel), false);
     searchEnabled = true;
     StopClipOnFrame(searchBtn, 0);
     SetClipVisible(deleteBtn, false);
     searchText.clear();
-    Put(menu, textDisplay, "");
+    guildui::Put(menu, textDisplay, "");
     if (editBox) {
         editBox->SetValue("");
         editBox->SetActive(activate);
@@ -185,7 +184,7 @@ void DlgGuildList::_st_guild_search::commit()
     editBox->SetActive(false);
     searchText = guildui::DropMarkupControls(editBox->GetValue());
     editBox->SetValue(searchText.c_str());
-    Put(menu, textDisplay, searchText.c_str());
+    guildui::Put(menu, textDisplay, searchText.c_str());
 }
 
 void DlgGuildList::_st_guild_search::update()
@@ -198,7 +197,7 @@ void DlgGuildList::_st_guild_search::update()
         editBox->SetActive(false);
         searchText = guildui::DropMarkupControls(editBox->GetValue());
         editBox->SetValue(searchText.c_str());
-        Put(menu, textDisplay, searchText.c_str());
+        guildui::Put(menu, textDisplay, searchText.c_str());
     }
 }
 
@@ -244,16 +243,16 @@ void DlgGuildList::_st_dlg_guild_apply::init(BaseMenu* m)
 {
     menu = m;
     if (panel) {
-        closeBtn = Under("btnWindowClose", panel);
+        closeBtn = guildui::Under("btnWindowClose", panel);
         StopClipOnFrame(closeBtn, 0);
-        text = Under("bginputgroup.text", panel);
-        text01 = Under("bginputgroup.text01", panel);
-        okBtn = Under("bginputgroup.btnok", panel);
-        okText = Under("bginputgroup.btnok.txt", panel);
-        okAnim = Under("bginputgroup.btnok.anim", panel);
+        text = guildui::Under("bginputgroup.text", panel);
+        text01 = guildui::Under("bginputgroup.text01", panel);
+        okBtn = guildui::Under("bginputgroup.btnok", panel);
+        okText = guildui::Under("bginputgroup.btnok.txt", panel);
+        okAnim = guildui::Under("bginputgroup.btnok.anim", panel);
         StopClipOnFrame(okAnim, 0);
-        inputBtn = Under("inputgroup.btninput", panel);
-        inputText = messageClip = Under("inputgroup.text", panel);
+        inputBtn = guildui::Under("inputgroup.btninput", panel);
+        inputText = messageClip = guildui::Under("inputgroup.text", panel);
     }
     delete editBox;
     editBox = new CCustomEditBox(1, 1, 1, 1, false, false, true);
@@ -265,11 +264,11 @@ void DlgGuildList::_st_dlg_guild_apply::init(BaseMenu* m)
 
 void DlgGuildList::_st_dlg_guild_apply::initText()
 {
-    Put(menu, text, MenuText(929));
-    Put(menu, text01, MenuText(930));
-    Put(menu, okText, MenuText(931));
+    guildui::Put(menu, text, MenuText(929));
+    guildui::Put(menu, text01, MenuText(930));
+    guildui::Put(menu, okText, MenuText(931));
     message = MenuText(968);
-    Put(menu, messageClip, message.c_str());
+    guildui::Put(menu, messageClip, message.c_str());
 }
 
 void DlgGuildList::_st_dlg_guild_apply::show(bool visible, unsigned int id)
@@ -289,7 +288,7 @@ void DlgGuildList::_st_dlg_guild_apply::commit()
     editBox->SetActive(false);
     message = guildui::DropMarkupControls(editBox->GetValue());
     editBox->SetValue(message.c_str());
-    Put(menu, messageClip, message.c_str());
+    guildui::Put(menu, messageClip, message.c_str());
 }
 
 void DlgGuildList::_st_dlg_guild_apply::update(int)
@@ -350,7 +349,7 @@ void DlgGuildList::_st_dlg_guild_apply::onClicked(const fplayer::character* ch)
         return;
     }
     if (ch == inputBtn && editBox && !editBox->IsActive()) {
-        Put(menu, inputText, "");
+        guildui::Put(menu, inputText, "");
         editBox->SetValue(message.c_str());
         editBox->SetActive(true);
     }
@@ -493,7 +492,7 @@ void DlgGuildList::SetUpBook(Book<DlgGuildList>& book, fplayer::character* group
     book.m_slotCount = kSlots;
     book.m_itemCount = count;
     book.m_pScrollBarClip = bar;
-    book.m_pBarButton = bar ? Under("btnBar", bar) : nullptr;
+    book.m_pBarButton = bar ? guildui::Under("btnBar", bar) : nullptr;
     if (group && book.m_pSlotClip0 && book.m_pSlotClip1) {
         const float pitch = GetClipMember(book.m_pSlotClip1, "_y") - GetClipMember(book.m_pSlotClip0, "_y");
         book.m_scrollBar.Init(2, m_pMenu, bar, pitch * kPageLines, pitch * float(count));
@@ -510,14 +509,14 @@ void DlgGuildList::SetUpBook(Book<DlgGuildList>& book, fplayer::character* group
 
 void DlgGuildList::InitGuildListBook(int count)
 {
-    SetUpBook(m_guildBook, m_search.listGroup, m_search.listSlots, Under("bgScrollbargroup01", m_search.panel),
+    SetUpBook(m_guildBook, m_search.listGroup, m_search.listSlots, guildui::Under("bgScrollbargroup01", m_search.panel),
               &DlgGuildList::SetGuildListItem, &DlgGuildList::ClearListItem, count);
     m_guildShownFirst = m_guildBook.m_firstItemIdx;
 }
 
 void DlgGuildList::InitGuildSearchBook(int count)
 {
-    SetUpBook(m_searchBook, m_search.searchGroup, m_search.searchSlots, Under("bgScrollbargroup", m_search.panel),
+    SetUpBook(m_searchBook, m_search.searchGroup, m_search.searchSlots, guildui::Under("bgScrollbargroup", m_search.panel),
               &DlgGuildList::SetGuildSearchItem, &DlgGuildList::ClearSearchItem, count);
     m_searchShownFirst = m_searchBook.m_firstItemIdx;
 }
@@ -542,13 +541,13 @@ void DlgGuildList::RefreshBook(Book<DlgGuildList>& book, fplayer::character* bar
 
 void DlgGuildList::RefreshGuildListBook(int first, int count)
 {
-    RefreshBook(m_guildBook, Under("bgScrollbargroup01", m_search.panel), first, count);
+    RefreshBook(m_guildBook, guildui::Under("bgScrollbargroup01", m_search.panel), first, count);
     m_guildShownFirst = m_guildBook.m_firstItemIdx;
 }
 
 void DlgGuildList::RefreshGuildSearchBook(int first, int count)
 {
-    RefreshBook(m_searchBook, Under("bgScrollbargroup", m_search.panel), first, count);
+    RefreshBook(m_searchBook, guildui::Under("bgScrollbargroup", m_search.panel), first, count);
     m_searchShownFirst = m_searchBook.m_firstItemIdx;
 }
 
@@ -644,7 +643,7 @@ void DlgGuildList::SendGetGuildItem()
     const int loaded = int(ActiveRows().size());
     const int total = book.m_itemCount;
     const int first = book.m_firstItemIdx;
-    fplayer::character* bar = Under(m_searchMode ? "bgScrollbargroup" : "bgScrollbargroup01", m_search.panel);
+    fplayer::character* bar = guildui::Under(m_searchMode ? "bgScrollbargroup" : "bgScrollbargroup01", m_search.panel);
     if (loaded == 0) {
         book.m_bEnabled = 0;
         SetClipVisible(book.m_pListClip, false);
@@ -706,7 +705,7 @@ bool DlgGuildList::onPressed(char* path, const fplayer::character* ch, int contr
     if (m_search.panel && m_search.panel->m_visible) {
         if (ch && ch == m_search.searchBtn && m_search.searchEnabled)
             SetClipFrame(m_search.searchBtn, 1);
-        if (ch && ch == m_search.deleteBtn && Frame(m_search.deleteBtn) != 2)
+        if (ch && ch == m_search.deleteBtn && guildui::Frame(m_search.deleteBtn) != 2)
             SetClipFrame(m_search.deleteBtn, 1);
     }
     if (ch && ch == m_search.listBar)
@@ -733,9 +732,9 @@ bool DlgGuildList::onReleased(char* path, const fplayer::character* ch, int cont
         return false;
     if (m_apply.visible())
         m_apply.onReleased(ch);
-    if (ch && ch == m_search.searchBtn && Frame(m_search.searchBtn) == 1)
+    if (ch && ch == m_search.searchBtn && guildui::Frame(m_search.searchBtn) == 1)
         SetClipFrame(m_search.searchBtn, 0);
-    if (ch && ch == m_search.deleteBtn && Frame(m_search.deleteBtn) != 2)
+    if (ch && ch == m_search.deleteBtn && guildui::Frame(m_search.deleteBtn) != 2)
         SetClipFrame(m_search.deleteBtn, 0);
     if (ch && ch == m_search.listBar)
         m_guildBook.OnReleasedBtnBar(cursor);
@@ -769,8 +768,8 @@ void DlgGuildList::ShowGuildRows()
     m_searchMode = false;
     SetClipVisible(m_search.listGroup, true);
     SetClipVisible(m_search.searchGroup, false);
-    SetClipVisible(Under("bgScrollbargroup", m_search.panel), false);
-    SetClipVisible(Under("bgScrollbargroup01", m_search.panel), true);
+    SetClipVisible(guildui::Under("bgScrollbargroup", m_search.panel), false);
+    SetClipVisible(guildui::Under("bgScrollbargroup01", m_search.panel), true);
     RefreshGuildListBook(m_guildBook.m_firstItemIdx, m_guildBook.m_itemCount);
 }
 
@@ -779,8 +778,8 @@ void DlgGuildList::ShowSearchRows()
     m_searchMode = true;
     SetClipVisible(m_search.listGroup, false);
     SetClipVisible(m_search.searchGroup, true);
-    SetClipVisible(Under("bgScrollbargroup", m_search.panel), true);
-    SetClipVisible(Under("bgScrollbargroup01", m_search.panel), false);
+    SetClipVisible(guildui::Under("bgScrollbargroup", m_search.panel), true);
+    SetClipVisible(guildui::Under("bgScrollbargroup01", m_search.panel), false);
     InitGuildSearchBook(0);
 }
 
@@ -791,8 +790,8 @@ bool DlgGuildList::onClicked(char* path, const fplayer::character* ch, int contr
     if (m_apply.visible()) {
         m_apply.onClicked(ch);
     } else if (m_search.panel && m_search.panel->m_visible) {
-        const bool searchReady = ch && ch == m_search.searchBtn && Frame(m_search.searchBtn) != 2;
-        const bool deleteReady = ch && ch == m_search.deleteBtn && Frame(m_search.deleteBtn) != 2;
+        const bool searchReady = ch && ch == m_search.searchBtn && guildui::Frame(m_search.searchBtn) != 2;
+        const bool deleteReady = ch && ch == m_search.deleteBtn && guildui::Frame(m_search.deleteBtn) != 2;
         m_search.onClicked(ch);
         if (searchReady || (ch && ch == m_search.inputBtn)) {
             if (!m_search.searchEnabled)
