@@ -7,6 +7,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgGuildList.h"
 #include "Game/menu/RechargeRecords.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "base/proto/UserId.h"
 #include "base/utils/kqvString.h"
 #include "vkrn_client/GuildRecords.h"
@@ -84,7 +85,7 @@ public:
         fplayer::character* btn1Anim = nullptr;
         fplayer::character* btn1Text = nullptr;
         fplayer::character* trophyArea = nullptr;
-        std::string trophyFile;
+        _st_model_info trophy;
         fplayer::character* noticeTitle = nullptr;
         fplayer::character* notice = nullptr;
         fplayer::character* btn3 = nullptr;

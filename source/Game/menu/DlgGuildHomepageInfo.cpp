@@ -3,7 +3,7 @@
 #include "Game/menu/DlgGuildHomepage.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
@@ -196,10 +196,10 @@ void DlgGuildHomepage::SetGuildInfoPageInfo(const GUILD& g)
     fplayer::character* logoBtn = get_Btn(0);
     StopClipOnFrame(logoBtn, m_bState && (rights & guildui::kRightLogo) ? 0 : guildui::LastFrame(logoBtn));
     ShowGuildUpgradeActivityFrame(g);
-    info.trophyFile.clear();
+    info.trophy.reset();
     if (CRankMgr* ranks = CRankMgr::s_instance.get()) {
         int unused = 0;
-        ranks->GetGuildTrophyIcon(g.id, info.trophyFile, unused, false);
+        ranks->GetGuildTrophyIcon(g, info.trophy, unused, false);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"
@@ -345,7 +346,8 @@ void DlgGuildHomepage::displayCallback(int x, int y, int w, int h, int id, eng::
     } else if (id == kInfoLogoId) {
         ShowIcon(m_logoName.c_str(), true, "ui/icons/portrait/guild.png", x, y, w, h, nullptr, false, nullptr);
     } else if (id == kInfoTrophyId) {
-        if (!(m_logoPanel && m_logoPanel->m_visible) && !m_info.trophyFile.empty())
-            ShowIcon(m_info.trophyFile.c_str(), true, "", x, y, w, h, nullptr, false, nullptr);
+        if (!(m_logoPanel && m_logoPanel->m_visible))
+            RenderTrophyModel(m_info.trophy, eng::core::rect<int>(x, y, x + w, y + h), 0.4f, 0.6f,
+                              g_trophy_week_model_camPos, nullptr);
     }
 }

@@ -4,7 +4,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"

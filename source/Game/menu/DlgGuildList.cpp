@@ -1,7 +1,7 @@
 #include "Game/menu/DlgGuildList.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomControl.h"
@@ -82,7 +82,16 @@ void DlgGuildList::_st_guild_search_item::setText(int previousRank, int currentR
 void DlgGuildList::_st_guild_search::reset()
 {
     release();
-    *this = _st_guild_search();
+    menu = nullptr;
+    panel = label = inputBtn = textDisplay = searchBtn = searchBtnText = hint = deleteBtn = nullptr;
+    touchArea = mask = prompt = searchBar = listBar = listGroup = searchGroup = titleRow = nullptr;
+    searchText.clear();
+    searchEnabled = false;
+    for (_st_guild_search_item* slots : {searchSlots, listSlots})
+        for (int i = 0; i < kSlots; ++i) {
+            slots[i].slot = nullptr;
+            slots[i].trophyModel.reset();
+        }
 }
 
 void DlgGuildList::_st_guild_search::release()
@@ -562,16 +571,16 @@ int DlgGuildList::FillSlot(_st_guild_search_item& slot, const std::map<int, GUIL
     auto row = rows.find(index);
     if (row == rows.end()) {
         slot.setText(0, 0, 0, "", "");
-        slot.trophyFile.clear();
+        slot.trophyModel.reset();
         return index + 1;
     }
     const GUILD_BRIEF_INFO& r = row->second;
     const std::string members = FillText(MenuText(kMembersText), {r.member_count, r.member_limit}, 64);
     slot.setText(r.last_rank, r.rank, r.rank_activity, StripMarkupBytes(r.name).c_str(), members.c_str());
-    slot.trophyFile.clear();
+    slot.trophyModel.reset();
     if (CRankMgr* ranks = CRankMgr::s_instance.get()) {
         int unused = 0;
-        ranks->GetGuildTrophyIcon(r.id, slot.trophyFile, unused, false);
+        ranks->GetGuildTrophyIcon(r, slot.trophyModel, unused, false);
     }
     return index + 1;
 }
@@ -892,8 +901,8 @@ void DlgGuildList::displayCallback(int x, int y, int w, int h, int id, eng::vide
                  false, nullptr);
     } else if (id >= kTrophyIds && id < kTrophyIds + 2 * kSlots) {
         const int k = (id - kTrophyIds) / 2;
-        const _st_guild_search_item& slot = m_searchMode ? m_search.searchSlots[k] : m_search.listSlots[k];
-        if (!slot.trophyFile.empty())
-            ShowIcon(slot.trophyFile.c_str(), true, "", x, y, w, h, nullptr, false, nullptr);
+        _st_guild_search_item& slot = m_searchMode ? m_search.searchSlots[k] : m_search.listSlots[k];
+        RenderTrophyModel(slot.trophyModel, eng::core::rect<int>(x, y, x + w, y + h), 0.45f, 0.8f,
+                          g_trophy_week_model_camPos, nullptr);
     }
 }

@@ -5,6 +5,7 @@
 // page), and the application popup the home page also embeds.
 #include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "base/utils/kqvString.h"
 #include "vkrn_client/GuildRecords.h"
 
@@ -70,7 +71,7 @@ public:
         fplayer::character* joinBtn = nullptr;
         fplayer::character* joinAnim = nullptr;
         fplayer::character* trophy = nullptr;
-        std::string trophyFile;
+        _st_model_info trophyModel;
         BaseMenu* menu = nullptr;
     };
 
