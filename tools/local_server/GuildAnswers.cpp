@@ -16,56 +16,56 @@ namespace {
 
 using authoring::LobbyBody;
 
-constexpr uint16_t kGuildNotify = 0x4102;
-constexpr uint16_t kGuildListRet = 0x4105;
-constexpr uint16_t kGuildApplicationsRet = 0x4106;
-constexpr uint16_t kGuildApplicationCountRet = 0x4108;
-constexpr uint16_t kGuildDetailRet = 0x4109;
-constexpr int kGuildTitles = 5;
-constexpr uint32_t kGuildFirstId = 101;
+constexpr uint16_t kGuildAnswerNotify = 0x4102;
+constexpr uint16_t kGuildAnswerListRet = 0x4105;
+constexpr uint16_t kGuildAnswerApplicationsRet = 0x4106;
+constexpr uint16_t kGuildAnswerCountRet = 0x4108;
+constexpr uint16_t kGuildAnswerDetailRet = 0x4109;
+constexpr int kGuildAnswerTitles = 5;
+constexpr uint32_t kGuildAnswerFirstId = 101;
 // A page asks for at most this many rows.
-constexpr uint32_t kGuildPageLimit = 50;
+constexpr uint32_t kGuildAnswerPageLimit = 50;
 // The rights of the five titles: the master has them all, the newest members none.
-constexpr int32_t kGuildTitleRights[kGuildTitles] = {0x7FF, 0x422, 0x2, 0, 0};
+constexpr int32_t kGuildAnswerTitleRights[kGuildAnswerTitles] = {0x7FF, 0x422, 0x2, 0, 0};
 
-const char* const kGuildNames[] = {"Coral Knights", "Deep Blue",    "Reef Raiders", "Kelp Keepers", "Tide Turners",
+const char* const kGuildAnswerNames[] = {"Coral Knights", "Deep Blue",    "Reef Raiders", "Kelp Keepers", "Tide Turners",
                                    "Pearl Divers",  "Shark Bay",    "Lagoon Lords", "Sea Breeze",   "Manta Crew",
                                    "Coral Crown",   "Wave Runners", "Abyss Walkers", "Sand Dollars", "Blue Fins",
                                    "Gill Guild",    "Salt Spray",   "Urchin Hill",  "Drift Wood",   "Anemone",
                                    "Star Fish",     "Current",      "Trench",       "Shoal",        "Lantern Fish",
                                    "Barracudas",    "Sea Horses",   "Clown Fish",   "Moray Den",    "Ray Reef",
                                    "Octopus Ink",   "Coral Garden", "Tuna Town",    "Whale Song",   "Atoll"};
-constexpr uint32_t kGuildCount = sizeof kGuildNames / sizeof kGuildNames[0];
+constexpr uint32_t kGuildAnswerCount = sizeof kGuildAnswerNames / sizeof kGuildAnswerNames[0];
 
-const char* const kMemberNames[] = {"Marlin", "Coralie", "Finn", "Shelly", "Gil", "Pearl", "Reed", "Nemo", "Wade"};
-constexpr int kMemberCount = sizeof kMemberNames / sizeof kMemberNames[0];
+const char* const kGuildAnswerMemberNames[] = {"Marlin", "Coralie", "Finn", "Shelly", "Gil", "Pearl", "Reed", "Nemo", "Wade"};
+constexpr int kGuildAnswerMemberCount = sizeof kGuildAnswerMemberNames / sizeof kGuildAnswerMemberNames[0];
 
-std::string Lower(std::string s)
+std::string GuildAnswerLower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
     return s;
 }
 
 // The guilds whose name holds the filter (any case), as row indexes of the whole list.
-std::vector<uint32_t> GuildsNamed(const std::string& filter)
+std::vector<uint32_t> GuildAnswerRows(const std::string& filter)
 {
     std::vector<uint32_t> rows;
-    for (uint32_t i = 0; i < kGuildCount; ++i)
-        if (filter.empty() || Lower(kGuildNames[i]).find(Lower(filter)) != std::string::npos)
+    for (uint32_t i = 0; i < kGuildAnswerCount; ++i)
+        if (filter.empty() || GuildAnswerLower(kGuildAnswerNames[i]).find(GuildAnswerLower(filter)) != std::string::npos)
             rows.push_back(i);
     return rows;
 }
 
 // A guild's summary: the list ranks them by their place, the level falls and the activity too.
-void WriteGuildBrief(LobbyBody& b, uint32_t row)
+void WriteGuildAnswerBrief(LobbyBody& b, uint32_t row)
 {
     RecordMark brief(b);
     const int32_t rank = int32_t(row + 1);
-    b.U32(kGuildFirstId + row).Str(kGuildNames[row]).I64(0);
+    b.U32(kGuildAnswerFirstId + row).Str(kGuildAnswerNames[row]).I64(0);
     b.I32(int32_t(10 - row / 4)).I32(int32_t(5000 - row * 120));
     for (int v = 2; v < 8; ++v)
         b.I32(0);
-    b.I32(50).I32(int32_t(row == 0 ? kMemberCount : 40 - row)).Str("").UserId("");
+    b.I32(50).I32(int32_t(row == 0 ? kGuildAnswerMemberCount : 40 - row)).Str("").UserId("");
     // The previous rank: one guild rose, one fell, the others held their place.
     const int32_t previous = row == 1 ? 5 : row == 4 ? 3 : rank;
     b.I64(0).I32(previous).I32(rank).I32(int32_t(5000 - row * 120));
@@ -74,18 +74,18 @@ void WriteGuildBrief(LobbyBody& b, uint32_t row)
     brief.End();
 }
 
-void WriteGuild(LobbyBody& b, uint32_t row)
+void WriteGuildAnswer(LobbyBody& b, uint32_t row)
 {
     RecordMark whole(b);
-    WriteGuildBrief(b, row);
+    WriteGuildAnswerBrief(b, row);
     b.U32(0).UserId("");
-    for (int t = 0; t < kGuildTitles; ++t)
-        b.Str("").I32(kGuildTitleRights[t]).I32(0);
-    b.Str(std::string("Welcome to ") + kGuildNames[row] + ". We dive every evening.").Str("");
+    for (int t = 0; t < kGuildAnswerTitles; ++t)
+        b.Str("").I32(kGuildAnswerTitleRights[t]).I32(0);
+    b.Str(std::string("Welcome to ") + kGuildAnswerNames[row] + ". We dive every evening.").Str("");
     whole.End();
 }
 
-void WriteMember(LobbyBody& b, int n)
+void WriteGuildAnswerMember(LobbyBody& b, int n)
 {
     RecordMark info(b);
     RecordMark member(b);
@@ -95,14 +95,14 @@ void WriteMember(LobbyBody& b, int n)
     b.I32(int32_t(40 - n * 4)).I32(0).I32(0).I32(0);
     b.Str("").Str("").I64(0);
     member.End();
-    b.Str(kMemberNames[n]).Str("").U8(uint8_t(n % 2 == 0 ? 1 : 2));
+    b.Str(kGuildAnswerMemberNames[n]).Str("").U8(uint8_t(n % 2 == 0 ? 1 : 2));
     b.U8(n < 6 ? 1 : 0);
     info.End();
 }
 
-int64_t RowOf(uint32_t guildId)
+int64_t GuildAnswerRowOf(uint32_t guildId)
 {
-    return guildId >= kGuildFirstId && guildId < kGuildFirstId + kGuildCount ? int64_t(guildId - kGuildFirstId) : -1;
+    return guildId >= kGuildAnswerFirstId && guildId < kGuildAnswerFirstId + kGuildAnswerCount ? int64_t(guildId - kGuildAnswerFirstId) : -1;
 }
 
 } // namespace
@@ -112,20 +112,20 @@ bool AnswerGuildList(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
     f.UserId("user").U32("first");
     const auto first = uint32_t(f.LastNumber());
     f.U32("count");
-    const auto count = std::min(uint32_t(f.LastNumber()), kGuildPageLimit);
+    const auto count = std::min(uint32_t(f.LastNumber()), kGuildAnswerPageLimit);
     f.Str("name");
     const std::string filter = f.LastText();
     if (!f.Ok())
         return false;
-    const std::vector<uint32_t> rows = GuildsNamed(filter);
+    const std::vector<uint32_t> rows = GuildAnswerRows(filter);
     const auto total = uint32_t(rows.size());
     const uint32_t end = first >= total ? first : std::min(total, first + count);
     LobbyBody b;
     b.U32(first).U32(total).U32(end - std::min(first, end));
     for (uint32_t i = first; i < end; ++i)
-        WriteGuildBrief(b, rows[i]);
+        WriteGuildAnswerBrief(b, rows[i]);
     b.Str(filter);
-    out.push_back({kGuildListRet, b.bytes()});
+    out.push_back({kGuildAnswerListRet, b.bytes()});
     return true;
 }
 
@@ -134,16 +134,16 @@ bool AnswerGuildDetail(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
     f.UserId("user").U32("guild");
     if (!f.Ok())
         return false;
-    const int64_t row = RowOf(uint32_t(f.LastNumber()));
+    const int64_t row = GuildAnswerRowOf(uint32_t(f.LastNumber()));
     LobbyBody b;
     b.I32(row < 0 ? 1 : 0);
     if (row >= 0) {
-        WriteGuild(b, uint32_t(row));
-        b.U32(kMemberCount);
-        for (int n = 0; n < kMemberCount; ++n)
-            WriteMember(b, n);
+        WriteGuildAnswer(b, uint32_t(row));
+        b.U32(kGuildAnswerMemberCount);
+        for (int n = 0; n < kGuildAnswerMemberCount; ++n)
+            WriteGuildAnswerMember(b, n);
     }
-    out.push_back({kGuildDetailRet, b.bytes()});
+    out.push_back({kGuildAnswerDetailRet, b.bytes()});
     return true;
 }
 
@@ -154,7 +154,7 @@ bool AnswerGuildApplications(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& o
         return false;
     LobbyBody b;
     b.I32(0).U32(0);
-    out.push_back({kGuildApplicationsRet, b.bytes()});
+    out.push_back({kGuildAnswerApplicationsRet, b.bytes()});
     return true;
 }
 
@@ -163,7 +163,7 @@ bool AnswerGuildApplicationCount(LobbyCall&, FieldLog& f, std::vector<LobbyReply
     f.UserId("user");
     if (!f.Ok())
         return false;
-    out.push_back({kGuildApplicationCountRet, LobbyBody().I32(0).U32(0).bytes()});
+    out.push_back({kGuildAnswerCountRet, LobbyBody().I32(0).U32(0).bytes()});
     return true;
 }
 
@@ -182,7 +182,7 @@ bool AnswerGuildOperate(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     const std::string text = f.LastText();
     if (!f.Ok())
         return false;
-    out.push_back({kGuildNotify, LobbyBody()
+    out.push_back({kGuildAnswerNotify, LobbyBody()
                                      .UserId(c.caller.userId)
                                      .U32(operation)
                                      .UserId(target)
