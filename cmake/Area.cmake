@@ -89,6 +89,20 @@ function(_reef_header_tree link target excludes)
   endforeach()
 endfunction()
 
+# _reef_starts_threads(FILE VAR): whether a game test file's tests run more than one thread: their own
+# (<thread>, <future>), a local HTTP or portal responder's, the game thread's, the store's HTTP worker's,
+# the terrain's streaming or the pack reader's loading. Under ThreadSanitizer test_game is made of these
+# alone: the others run one thread, which it has nothing to check in, and they run in every other stage.
+function(_reef_starts_threads file var)
+  file(STRINGS ${file} _hits LIMIT_COUNT 1 REGEX
+       "#include <(thread|future)>|Responder\\.h|WebPortalFixture|GameThread\\.h|StoreHttp\\.h|TerrainWorld\\.h|CPackReader\\.h")
+  if(_hits)
+    set(${var} TRUE PARENT_SCOPE)
+  else()
+    set(${var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # reef_test(AREA): tests/AREA/*.cpp become the test executable test_AREA, linked with the area and
 # its part of the test kit only. A test file that includes a higher area (an engine test drawing on
 # a real Mesa context made by the platform layer) goes to test_AREA_HIGHER instead, linked with that
@@ -103,6 +117,11 @@ function(reef_test area)
     reef_file_home(${_f} ${area} _home)
     if(NOT _home STREQUAL area)
       set(_home ${area}_${_home})
+    elseif(REEF_TSAN AND area STREQUAL "game")
+      _reef_starts_threads(${_f} _threads)
+      if(NOT _threads)
+        continue()
+      endif()
     endif()
     list(APPEND _groups ${_home})
     list(APPEND _src_${_home} ${_f})

@@ -2,6 +2,9 @@
 // the character data the fish screens read: the exchange recipes, the order of the enhanced
 // fish and their pearls.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/SpellRows.h"
@@ -81,6 +84,7 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     testkit::AddTutorialSteps({testkit::TutorialStep(1, 0, 0)});
     tuitionParser->GetTuitionList()->clear();
     tuition->Finish(true);
+    home->GetLogos().push_back({"a.png", ""});
     game->ResetDependAccountData();
 
     // The mode achievements of every slot, then the account, its tasks, enhancement, marriage,
@@ -93,7 +97,7 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     EXPECT_TRUE(g_needRefreshContacts);
     EXPECT_EQ(1u, tuitionParser->GetTuitionList()->size()) << "the tutorial steps are listed again";
     EXPECT_FALSE(tuition->m_bForceFinished) << "the tutorials start afresh";
-    EXPECT_EQ(1, home->m_logoClears);
+    EXPECT_TRUE(home->GetLogos().empty());
     EXPECT_TRUE(popup->m_achieved.empty());
     EXPECT_TRUE(game->IsLottoInfoNeedRefresh());
     EXPECT_TRUE(game->m_vecStrengthenInfo.empty());

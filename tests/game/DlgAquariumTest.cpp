@@ -3,6 +3,9 @@
 #include "support/CurrentUser.h"
 #include "support/TutorialScript.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
@@ -684,7 +687,14 @@ TEST_F(DlgAquariumTest, TheBoardTipsAreRebuiltOnceTheRewardsCentreIsGone)
 TEST_F(DlgAquariumTest, TheGuildEntryWaitsForTheStoneStoreBeforeTheGuildList)
 {
     CGM* cgm = CGM::newInstance();
-    auto* guilds = new DlgGuildList(cgm, "guilds");
+    // A list without its movie: its showings are counted.
+    struct CountedList : DlgGuildList {
+        using DlgGuildList::DlgGuildList;
+        bool IsShow() override { return false; }
+        void Show(bool show) override { shows += show ? 1 : 0; }
+        int shows = 0;
+    };
+    auto* guilds = new CountedList(cgm, "guilds");
     cgm->SetDlg(CGM::DLG_GUILD_LIST, guilds);
     game->m_bTakeRewardSummerEditionSent = true;
     const auto count = [this](uint16_t op) {
@@ -698,19 +708,19 @@ TEST_F(DlgAquariumTest, TheGuildEntryWaitsForTheStoneStoreBeforeTheGuildList)
     EXPECT_EQ(1, count(145)) << "the guild activity is asked for";
     EXPECT_EQ(1, count(127)) << "the guild-stone store is asked for";
     home->Update(33);
-    EXPECT_TRUE(guilds->m_openedFrom.empty()) << "not before the store arrives";
+    EXPECT_EQ(0, guilds->shows) << "not before the store arrives";
     session->AddNewStoreInMap(g_guildStoneId, Store());
     home->Update(33);
-    ASSERT_EQ(1u, guilds->m_openedFrom.size());
-    EXPECT_EQ(home, guilds->m_openedFrom[0]);
+    ASSERT_EQ(1, guilds->shows);
+    EXPECT_EQ(home, guilds->GetLastDlg());
     home->Update(33);
-    EXPECT_EQ(1u, guilds->m_openedFrom.size()) << "opened once";
+    EXPECT_EQ(1, guilds->shows) << "opened once";
     // With the store known the list opens at once.
     home->Show(true);
     ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
     home->onPressed(nullptr, scroll, 0, At(300, 300));
     home->onClicked(nullptr, scroll, 0, At(300, 300));
-    EXPECT_EQ(2u, guilds->m_openedFrom.size());
+    EXPECT_EQ(2, guilds->shows);
     EXPECT_EQ(1, count(127));
 }
 
@@ -1294,7 +1304,7 @@ TEST_F(DlgAquariumTest, TheUnlockTipIsChosenAgainOnShowingAndClearedOnlyByItsOwn
 
     showAgain(true);
     EXPECT_EQ(9u, tuition->m_funcTeachList.size()) << "the feature teachings are set up";
-    EXPECT_EQ(1, guildHome->m_msgListRequests);
+    EXPECT_FALSE(guildHome->IsMsgRefreshPending()) << "the guild's applications were asked for";
     EXPECT_TRUE(unlocks->m_updateFunctionShow);
     EXPECT_FALSE(Visible(tip)) << "no tip is due";
 

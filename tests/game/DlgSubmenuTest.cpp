@@ -2,6 +2,9 @@
 // the ids the mask cannot hold), the tech order by release region, the layouts of three and four
 // entries, badges, the ranking list moved by a column, what a tap opens and an empty category.
 #include "Game/menu/DlgSubmenu.h"
+#include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
 
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
@@ -333,20 +336,22 @@ TEST_F(DlgSubmenuTest, GuildEntriesWaitForTheGuildStoneRecord)
     EXPECT_TRUE(menu->IsWaitingGuildList());
     EXPECT_EQ(std::vector<std::string>(2, testkit::BodyWriter().u32(uint32_t(g_guildStoneId)).str()), Bodies(127));
     menu->Update(16);
-    EXPECT_TRUE(list->m_openedFrom.empty());
+    EXPECT_FALSE(list->IsShow());
 
     session->AddNewStoreInMap(g_guildStoneId, Store());
     menu->Update(16);
     EXPECT_FALSE(menu->IsWaitingGuildList());
     EXPECT_FALSE(menu->IsWaitingGuildCreate());
-    EXPECT_EQ(std::vector<DlgBase*>{menu}, list->m_openedFrom);
-    EXPECT_TRUE(create->m_formShown);
+    EXPECT_TRUE(list->IsShow());
+    EXPECT_EQ(menu, list->GetLastDlg());
+    EXPECT_TRUE(create->IsShow());
     EXPECT_EQ(menu, create->GetLastDlg());
     EXPECT_FALSE(menu->IsShow());
 
+    list->Show(false);
     Open(3);
     TapSlot(3);
-    EXPECT_EQ(2u, list->m_openedFrom.size());
+    EXPECT_TRUE(list->IsShow());
     EXPECT_EQ(2u, Bodies(127).size()) << "the record is known";
 }
 

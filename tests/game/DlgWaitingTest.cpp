@@ -2,6 +2,9 @@
 // users on their seats and sides, the ready request, the idle warning and leave, and the start
 // count-down with the back button.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
@@ -885,7 +888,6 @@ TEST_F(DlgWaitingTest, ASeatsInvitationOpensTheFriendsOrInAGuildContestTheGuild)
         friends->SetTargetTabType(0);
         guild->Show(false);
         guild->SetLastDlg(nullptr);
-        guild->m_shownItem = -1;
         game->m_gameInfo.m_attrs.erase(13);
         game->m_gameInfo.m_attrs.erase(12);
         for (const auto& [key, value] : {std::pair{13u, r.contest}, std::pair{12u, r.kind}})
@@ -902,7 +904,7 @@ TEST_F(DlgWaitingTest, ASeatsInvitationOpensTheFriendsOrInAGuildContestTheGuild)
             EXPECT_EQ(waiting, friends->GetLastDlg());
         }
         if (r.guildOpen) {
-            EXPECT_EQ(2, guild->m_shownItem);
+            EXPECT_EQ(2, guild->GetCurTab());
             EXPECT_EQ(waiting, guild->GetLastDlg());
         }
     }

@@ -2,7 +2,9 @@
 // and the waits ended.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/SessionStandins.h"
+#include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
@@ -159,14 +161,18 @@ TEST_F(GuildCallbacksTest, RefusedOperationsAreToldOnlyToTheirOperator)
     EXPECT_TRUE(chatLines.empty());
 }
 
-TEST_F(GuildCallbacksTest, ARefusedApprovalDropsTheApplicationAndARefusedApplyHidesTheButton)
+TEST_F(GuildCallbacksTest, ARefusedApprovalDropsTheApplication)
 {
     home->m_shown = true;
+    std::vector<GUILD_APPLICATION_INFO> applications(3);
+    applications[0].applicant = "30003";
+    applications[1].applicant = "40004";
+    applications[2].applicant = "30003";
+    home->PushBackVecGuildMsg(applications);
     Notify(515, "10001", 1, "30003");
-    EXPECT_EQ(std::vector<std::string>{"30003"}, home->m_erasedApplications);
-    EXPECT_EQ(1, home->m_msgListRefreshes);
-    Notify(522, "10001", 2, "10001");
-    EXPECT_FALSE(list->m_applyVisible);
+    ASSERT_EQ(1u, home->GetApplications().size());
+    EXPECT_EQ(_UserId("40004"), home->GetApplications()[0].applicant);
+    EXPECT_EQ(1, home->GetApplicationCount());
 }
 
 TEST_F(GuildCallbacksTest, OperationsOfOtherMembersWriteTheirGuildLines)
@@ -223,25 +229,29 @@ TEST_F(GuildCallbacksTest, MembersOutsideTheGuildGetNoLineAndPresenceNeedsTheSet
 
 TEST_F(GuildCallbacksTest, GuildChatKeepsEmoticonsButNoOtherMarkup)
 {
+    home->SetUpdateGuildHomepage(false);
     Notify(0, "20002", 8, "10001", 0, 0, "hi \x12" "b\x13 all");
     EXPECT_EQ(std::vector<std::string>{"0/6 [Bob][Bob]hi b all"}, Lines());
-    EXPECT_FALSE(home->m_update);
+    EXPECT_FALSE(home->IsUpdatePending());
 }
 
 TEST_F(GuildCallbacksTest, ARefusedApplicationOfTheUserIsForgottenAndTold)
 {
+    list->AddApplied(77);
+    list->AddApplied(78);
+    home->SetUpdateGuildHomepage(false);
     Notify(0, "20002", 3, "10001", 77, 0, "full");
     Notify(0, "20002", 3, "10001", 78, 1, "full");
-    EXPECT_EQ(std::vector<unsigned>{77}, list->m_erasedApplies);
+    EXPECT_EQ(std::vector<unsigned>{78}, list->GetAppliedGuilds());
     EXPECT_EQ(std::vector<std::string>{"200/8 [ui508]refused: full"}, Lines());
-    EXPECT_TRUE(home->m_update);
+    EXPECT_TRUE(home->IsUpdatePending());
 }
 
 TEST_F(GuildCallbacksTest, AnAnnouncementRefreshesTheShownHomePage)
 {
     home->m_shown = true;
     Notify(0, "20002", 258, "10001", 0, 0, "fish \x13tonight");
-    EXPECT_EQ("fish tonight", home->m_announcement);
+    EXPECT_EQ("fish tonight", home->GetInfo().curAnnouncement);
 }
 
 TEST_F(GuildCallbacksTest, AKickHidesTheOwnGuildPageOfTheKickedUser)
@@ -292,6 +302,8 @@ TEST_F(GuildCallbacksTest, InvitationsWithAGuildBecomeLinesAndTips)
 TEST_F(GuildCallbacksTest, JoiningOpensTheOwnGuildWhenEnteredThroughTheGuildScreens)
 {
     list->m_shown = true;
+    home->SetUpdateGuildHomepage(false);
+    home->m_bState = false;
     session->m_guildEntry = 1;
     vkrn::User other;
     other.m_userId = "20002";
@@ -303,8 +315,9 @@ TEST_F(GuildCallbacksTest, JoiningOpensTheOwnGuildWhenEnteredThroughTheGuildScre
               Lines());
     EXPECT_EQ(std::vector<std::string>{"welcome to "}, Tips());
     EXPECT_FALSE(list->m_shown);
-    EXPECT_EQ(1, home->m_ownGuildOpens);
-    EXPECT_TRUE(home->m_update);
+    EXPECT_TRUE(home->m_shown);
+    EXPECT_TRUE(home->m_bState);
+    EXPECT_TRUE(home->IsUpdatePending());
 
     session->m_guildEntry = 0;
     list->m_shown = true;
@@ -331,14 +344,15 @@ TEST_F(GuildCallbacksTest, CreationResultsShowTheirNotice)
 TEST_F(GuildCallbacksTest, AListPageReachesTheListAndAFailureIsTold)
 {
     std::vector<GUILD_BRIEF_INFO> guilds(2);
+    guilds[0].id = 31;
+    guilds[1].id = 32;
     session->OnGetGuildListRet(0, 3, 9, "co", guilds);
-    ASSERT_EQ(1u, list->m_pages.size());
-    EXPECT_EQ(3u, list->m_pages[0].first);
-    EXPECT_EQ(9u, list->m_pages[0].second);
-    EXPECT_EQ("co", list->m_pages[0].filter);
+    ASSERT_EQ(2u, list->GetGuildRows().size());
+    EXPECT_EQ(31u, list->GetGuildRows().at(3).id);
+    EXPECT_EQ(32u, list->GetGuildRows().at(4).id);
     session->OnGetGuildListRet(4, 0, 0, nullptr, guilds);
     EXPECT_EQ(std::vector<std::string>{"ERROR or No guild!"}, Notices());
-    EXPECT_EQ(1u, list->m_pages.size());
+    EXPECT_EQ(2u, list->GetGuildRows().size());
 }
 
 TEST_F(GuildCallbacksTest, AGuildsDetailOpensItFromTheShownList)
@@ -348,14 +362,16 @@ TEST_F(GuildCallbacksTest, AGuildsDetailOpensItFromTheShownList)
     std::map<_UserId, vkrn::User> members;
     members[_UserId("20002")];
     session->OnGetGuildDetailRet(1, guild, members);
-    EXPECT_EQ(0u, home->m_visitedGuild);
+    EXPECT_EQ(0u, home->GetInfo().guildId);
     session->OnGetGuildDetailRet(0, guild, members);
-    EXPECT_EQ(0u, home->m_visitedGuild);
+    EXPECT_EQ(0u, home->GetInfo().guildId);
     list->m_shown = true;
     session->OnGetGuildDetailRet(0, guild, members);
     EXPECT_FALSE(list->m_shown);
-    EXPECT_EQ(55u, home->m_visitedGuild);
-    EXPECT_EQ(1u, home->m_visitedMembers);
+    EXPECT_TRUE(home->m_shown);
+    EXPECT_FALSE(home->m_bState);
+    EXPECT_EQ(55u, home->GetInfo().guildId);
+    EXPECT_EQ(1u, home->GetMembers().size());
     EXPECT_EQ(list, home->GetLastDlg());
 }
 

@@ -23,6 +23,7 @@
 #include "KitShop.h"
 #include "KitShopBuyList.h"
 #include "KitShopCoupon.h"
+#include "KitGuilds.h"
 #include "KitNoticeBoard.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
@@ -293,6 +294,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
     AddTutorialClips(overlay);
+    AddGuildClips(overlay);
 }
 
 // The lobby screens' clips beyond their panels.

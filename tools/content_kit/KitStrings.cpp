@@ -67,6 +67,17 @@ constexpr int kLoadingTips = 3 << 12;
 
 // Texts used as formats keep the values they are filled with ("%s", "%d").
 const KitText kEnglishTexts[] = {
+    // The guild screens.
+    {36, "Accept"}, {39, "Reject"}, {902, "A guild needs a member of level %d holding a %s."},
+    {903, "Join a guild and play with its members."}, {904, "Apply"}, {905, "Found a guild of your own."},
+    {906, "Found"}, {907, "Founding needs level %d and a %s."}, {909, "Members"}, {910, "Applications"},
+    {911, "Name"}, {912, "Level"}, {913, "Activity"}, {914, "Members"}, {917, "Donate"}, {921, "Edit"},
+    {929, "Apply to join"}, {930, "Your message to the guild:"}, {931, "Send"}, {964, "All guilds"},
+    {968, "I would like to join your guild."}, {973, "Type a name"}, {974, "That name is too long."},
+    {1074, "Skills"}, {1079, "Logo"}, {1083, "Newcomer"}, {1122, "Guild activity"},
+    {1124, "A guild rises a level with its activity."}, {1132, "12 letters at most"},
+    {1137, "Change the logo for %s?"}, {1582, "Search"}, {1583, "Guild name"}, {1584, "Search"},
+    {1585, "No guild of that name."}, {2008, "%d/%d"},
     {3, "Yes"},
     {4, "No"},
     {5, "OK"},

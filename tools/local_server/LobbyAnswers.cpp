@@ -8,6 +8,7 @@
 #include "RoomAnswers.h"
 #include "SocialAnswers.h"
 #include "ModeCountAnswers.h"
+#include "GuildAnswers.h"
 #include "TeamAnswers.h"
 #include "UserAnswers.h"
 
@@ -229,6 +230,9 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1422, "CT_QUERY_GAME_MODE_USER_COUNT", &AnswerModeUserCounts},
     {0x143D, "CT_START_MATCHING", &AnswerStartMatching}, {0x143E, "CT_MATCHING_KEEPALIVE", &AnswerMatchingKeepAlive},
     {0x1431, "CT_TEAM_INVITE", &AnswerTeamInvite}, {0x1432, "CT_TEAM_INVITE_REPLY", &AnswerTeamInviteReply},
+    {0x1401, "TC_GUILD_GET_LIST", &AnswerGuildList}, {0x1402, "TC_GUILD_GET_APPLICATIONS", &AnswerGuildApplications},
+    {0x1403, "TC_GUILD_GET_APPLICATION_COUNT", &AnswerGuildApplicationCount},
+    {0x1404, "CT_GET_GUILD_INFO", &AnswerGuildDetail}, {0x1271, "CL_GUILD_OPERATE", &AnswerGuildOperate},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // the local player, the game's list), bought, equipped, used, selected, deleted, and the
 // aquarium's capacity raised.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgGuildHomepage.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/data/ItemRows.h"

@@ -1,6 +1,9 @@
 // Guild answers and notices from the platform: the guild dialogs' pages, the notices of every
 // operation done in the current user's guild, invitations, new members and guild creation.
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
+#include "Game/menu/DlgGuildCreat.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/SessionStandins.h"

@@ -101,24 +101,6 @@ bool DlgNewbieReward::CheckReward()
     return false;
 }
 
-void DlgGuildHomepage::InitGuildMemberVec(std::vector<vkrn::User>& out, const std::set<_UserId>& ids)
-{
-    out.clear();
-    CGameSession* session = CGameSession::s_instance.get();
-    if (!session)
-        return;
-    for (const _UserId& id : ids)
-        if (const vkrn::User* member = session->m_client.GetCurGuildMember(id))
-            out.push_back(*member);
-}
-
-void DlgGuildHomepage::InitGuildMemberVec(std::vector<vkrn::User>& out, const std::map<_UserId, vkrn::User>& members)
-{
-    out.clear();
-    for (const auto& [id, member] : members)
-        out.push_back(member);
-}
-
 void DlgPlayerLink::AskToVisit()
 {
     CGameSession* session = CGameSession::s_instance.get();

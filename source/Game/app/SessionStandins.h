@@ -19,8 +19,6 @@ namespace vkrn {
 class User;
 }
 
-// Stands for the session's store id of the guild stone, which guild creation consumes.
-inline int g_guildStoneId = 1123;
 // Stands for the account counter the session holds and the profile shows in its fourth box.
 inline int32_t g_accountBoxCounter = 0;
 

@@ -1,4 +1,6 @@
 #include "Game/game/Game.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildCreat.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -233,6 +235,9 @@ void Game::ResetDependAccountData()
     }
     if (auto* home = cgm ? dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE)) : nullptr)
         home->ClearGuildLogoData();
+    if (auto* create = cgm ? dynamic_cast<DlgGuildCreat*>(cgm->GetDlg(CGM::DLG_GUILD_CREAT)) : nullptr)
+        create->CancelStoneWait();
+    m_guildSkills.clear();
     m_bAccountReloaded = true;
     // The account's archive is named after the account: what was read of the last one's index
     // would point into the wrong file.

@@ -396,6 +396,12 @@ public:
     // The guild's upgrade activity by kind.
     std::map<int, int> m_guildUpgradeActivity;
     void SetGuildUpgradeActivity(std::map<int, int>& activity) { m_guildUpgradeActivity = activity; }
+    // The guild skills: the guild level that unlocks each and its spell, in the order listed.
+    struct GuildSkill {
+        int32_t unlockLevel = 0;
+        int32_t spellId = 0;
+    };
+    std::vector<GuildSkill> m_guildSkills;
 
     // ---- single-player levels ----
     GameLevelRecord* GetUnlockGameLevel(int chapter, int modeFilter);

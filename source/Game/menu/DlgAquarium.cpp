@@ -1,4 +1,7 @@
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
+#include "Game/menu/DlgGuildCreat.h"
 
 #include "Game/menu/DlgAcountConfig.h"
 #include "Game/menu/DlgFirstConsume.h"
@@ -472,8 +475,7 @@ bool DlgAquarium::UpdateAfterWaitGate()
     }
     if (m_guildListPending && session && session->GetStoreInMap(g_guildStoneId)) {
         m_guildListPending = false;
-        if (auto* guilds = dynamic_cast<DlgGuildList*>(AquaCgmDlg(CGM::DLG_GUILD_LIST)))
-            guilds->ShowGuildList(this);
+        DlgGuildList::ShowGuildList(this);
     }
     return true;
 }

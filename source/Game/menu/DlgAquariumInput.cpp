@@ -1,6 +1,9 @@
 // The home screen's touches: the gate, the pressed looks, the "more" menu's entries (picked by
 // where the finger went down and still is), the button column and the click table.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
+#include "Game/menu/DlgGuildCreat.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
@@ -301,8 +304,7 @@ void DlgAquarium::OpenGuildEntry()
         return;
     }
     if (session->GetStoreInMap(g_guildStoneId)) {
-        if (auto* guilds = cgm ? dynamic_cast<DlgGuildList*>(cgm->GetDlg(CGM::DLG_GUILD_LIST)) : nullptr)
-            guilds->ShowGuildList(this);
+        DlgGuildList::ShowGuildList(this);
         return;
     }
     m_guildListPending = true;

@@ -1,4 +1,6 @@
 #include "Game/menu/DlgMyInformation.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildCreat.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
@@ -505,6 +507,7 @@ void DlgMyInformation::OpenGuild()
         if (auto* create = dynamic_cast<DlgGuildCreat*>(InfoOverlay(CGM::DLG_GUILD_CREAT))) {
             create->SetLastDlg(this);
             create->SetShow(true);
+            create->Show(true);
         }
         return;
     }

@@ -1,6 +1,7 @@
 // The popup's gift side: who may receive which goods, the receiver panel and its scrolled list,
 // opening the form and sending the gift.
 #include "Game/menu/DlgShopBuyList.h"
+#include "Game/menu/DlgGuildHomepage.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"

@@ -1,5 +1,8 @@
 // The submenu's categories: the entries each one lists and what a tap on an entry opens.
 #include "Game/menu/DlgSubmenu.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
+#include "Game/menu/DlgGuildCreat.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -310,8 +313,8 @@ void DlgSubmenu::onClickedFriend(int id, bool& closeAfter)
         if (GuildStoneKnown()) {
             if (id == 2)
                 OpenGuildCreate();
-            else if (auto* list = EntryCgmDlg<DlgGuildList>(CGM::DLG_GUILD_LIST))
-                list->ShowGuildList(this);
+            else
+                DlgGuildList::ShowGuildList(this);
             return;
         }
         closeAfter = false;
@@ -334,8 +337,7 @@ void DlgSubmenu::UpdateGuildPageShow()
 {
     if (m_bWaitGuildList && GuildStoneKnown()) {
         m_bWaitGuildList = false;
-        if (auto* list = EntryCgmDlg<DlgGuildList>(CGM::DLG_GUILD_LIST))
-            list->ShowGuildList(this);
+        DlgGuildList::ShowGuildList(this);
     }
     if (m_bWaitGuildCreate && GuildStoneKnown()) {
         m_bWaitGuildCreate = false;

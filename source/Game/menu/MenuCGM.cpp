@@ -1,4 +1,7 @@
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
+#include "Game/menu/DlgGuildCreat.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"

@@ -1,4 +1,5 @@
 #include "Game/menu/PlayerSeat.h"
+#include "Game/menu/DlgGuildHomepage.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
