@@ -7,6 +7,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "support/ClipTreeMovie.h"
 #include "support/CurrentUser.h"
 #include "support/DropSingleton.h"

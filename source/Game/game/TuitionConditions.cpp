@@ -4,6 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/DeviceInfo.h"
+#include "Game/data/TuitionRows.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
