@@ -21,15 +21,20 @@ done
 log="$run/server.log"
 rm -f "$log"
 # The portal's notice picture comes from the data directory the kit writes below.
-server_args=(--log "$log" --portal "$run/data/portal")
+server_args=(--log "$log" --portal "$run/data/portal" --scenario "$run/scenario.txt")
+# The demo's shop: hot goods (a crown, fins, shells, a fish and a suit) beside the server's own
+# goods of the other tabs and its account previews.
+printf 'store.goods = %s\n' "1:1201:801:1:40:0,1:1202:316:1:20:0,1:1203:462:3:5:1,1:1204:316:2:35:0,\
+1:1211:2:1:300:1:1,1:1213:801:1:90:0:0:0:316,2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,\
+9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2" > "$run/scenario.txt"
 if [ "$headless" = 0 ]; then
   # The server reads the files it offers when it starts: the kit writes its next version first (and
   # a data directory that is written again below, once the server's address is known).
   rm -rf "$run/updates"
   kit_log=$("$build/tools/reef_kit" "$run/data" "$run/updates" 2>&1) || { echo "$kit_log" >&2; exit 1; }
   patches=$(echo "$kit_log" | sed -n 's/.*(patches \(.*\))$/\1/p')
-  printf 'download.patches = %s\n' "$patches" > "$run/scenario.txt"
-  server_args+=(--updates "$run/updates" --scenario "$run/scenario.txt")
+  printf 'download.patches = %s\n' "$patches" >> "$run/scenario.txt"
+  server_args+=(--updates "$run/updates")
 fi
 "$build/tools/reef_server" "${server_args[@]}" &
 server=$!

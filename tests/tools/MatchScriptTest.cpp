@@ -542,21 +542,37 @@ TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
     }
 }
 
-// The goal ends the match before its time: the catch marks the end put off to the time limit as
-// not to be sent, and the next match's ready puts a new one off.
-TEST_F(MatchScriptTest, TheGoalEndsTheMatchBeforeItsTimeLimit)
+// The end put off to the time limit is not sent once the match is over otherwise: the goal ended
+// it, the hero left it, or he came to another match (a match he left signed out idle or lost sends
+// no logout); the next match's ready puts a new one off.
+TEST_F(MatchScriptTest, AMatchOverOtherwiseSendsNoPutOffEnd)
 {
-    Answer(2413, {});
-    ASSERT_FALSE(client.later.empty());
-    EXPECT_FALSE(client.matchEnded);
-    const localserver::LobbyOutcome caught = Answer(2383, Catch(localserver::MatchOtherGuid(scenario)));
-    const std::vector<uint16_t> codes = ScriptCodes(caught);
-    EXPECT_NE(std::find(codes.begin(), codes.end(), 2412), codes.end()) << "no game over on the goal";
-    EXPECT_TRUE(client.matchEnded);
-    client.later.clear();
-    Answer(2413, {});
-    EXPECT_FALSE(client.matchEnded);
-    EXPECT_EQ(client.later.size(), 4u);
+    const std::vector<uint8_t> hero = LobbyBody().I64(int64_t(kScriptHero)).bytes();
+    const struct {
+        const char* what;
+        uint16_t opcode;
+        std::vector<uint8_t> body;
+    } cases[] = {
+        {"the goal", 2383, Catch(localserver::MatchOtherGuid(scenario))},
+        {"the hero's logout", 41, hero},
+        {"the hero's next login", 39, hero},
+    };
+    for (const auto& c : cases) {
+        client = {};
+        Answer(2413, {});
+        ASSERT_FALSE(client.later.empty()) << c.what;
+        EXPECT_FALSE(client.matchEnded) << c.what;
+        const localserver::LobbyOutcome o = Answer(c.opcode, c.body);
+        if (c.opcode == 2383) {
+            const std::vector<uint16_t> codes = ScriptCodes(o);
+            EXPECT_NE(std::find(codes.begin(), codes.end(), 2412), codes.end()) << "no game over on the goal";
+        }
+        EXPECT_TRUE(client.matchEnded) << c.what;
+        client.later.clear();
+        Answer(2413, {});
+        EXPECT_FALSE(client.matchEnded) << c.what;
+        EXPECT_EQ(client.later.size(), 4u) << c.what;
+    }
 }
 
 // The switches act after the request they name, and only after a request that read.

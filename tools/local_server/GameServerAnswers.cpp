@@ -222,6 +222,9 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
     if (!f.Ok())
         return false;
     const bool known = uint64_t(f.LastNumber()) == FishGuid(s);
+    // The hero comes to a new match: the end an earlier match put off (one he left, signed out
+    // idle or lost) must not end this one.
+    client.matchEnded = true;
     out.push_back({GAME_CHARACTER_LOGIN_RET,
                    LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
     if (!known)
@@ -271,11 +274,13 @@ bool CheckReady(const Scenario& s, GameClient& client, FieldLog& f, std::vector<
     return true;
 }
 
-bool CharacterLogout(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+bool CharacterLogout(const Scenario&, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I64("guid");
     if (!f.Ok())
         return false;
+    // The hero left the match: its put-off end is not sent to the waiting room or the home screen.
+    client.matchEnded = true;
     out.push_back({GAME_CHARACTER_LOGOUT_RET, {}});
     return true;
 }

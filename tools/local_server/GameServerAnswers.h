@@ -36,7 +36,8 @@ struct GameClient {
     std::vector<LaterReply> later;
     // The map was sent and its load is not finished yet: a ready meanwhile brings no second map.
     bool mapLoading = false;
-    // The match ended by its goal: the end put off to its time limit is not to be sent.
+    // The match ended by its goal, or the hero left it or came to another: the end put off to its
+    // time limit is not to be sent.
     bool matchEnded = false;
     // The resumes the scripted tower-defence match has had (its rounds go by them).
     int towerResumes = 0;
