@@ -79,7 +79,8 @@ void AddRoomCreationClips(ScreenMovieSpec& lobby)
         AddClip(lobby, slot, {x0, 200, x0 + 90, 420});
         AddClip(lobby, slot + ".displaycallback", {x0 + 5, 210, x0 + 85, 330});
         AddClip(lobby, slot + ".bggray", {x0, 200, x0 + 90, 420});
-        AddText(lobby, slot + ".txtgamemodename01", {x0 + 2, 340, x0 + 88, 365});
+        // A name of two words takes two lines; its longest word fits one.
+        AddFittedText(lobby, slot + ".txtgamemodename01", {x0 + 2, 336, x0 + 88, 376}, "Shallows");
         AddClip(lobby, slot + ".btnmode", {x0, 200, x0 + 90, 420});
         lobby.buttons.insert(slot + ".btnmode");
         lobby.clears.insert(slot + ".btnmode");

@@ -84,8 +84,27 @@ std::string WagBytes(const char* node, const KitWag& wag)
     return authoring::KeyTracksFileBytes({track}, wag.lengthMs);
 }
 
-// A fish about 3 units long, its nose along +z: body with head, snout and belly, a stripe round it,
-// eyes, a back fin, two side fins and a tail that turns about its joint.
+// The fish's size against the unit drawing below: large enough to read as a fish from the
+// match's follow camera, which stands 25 units off.
+constexpr float kFishScale = 2.2f;
+
+// Every box and dummy of a model moved out from its origin and grown by `scale`.
+authoring::ShapeModelSpec Scaled(authoring::ShapeModelSpec spec, float scale)
+{
+    for (authoring::ShapeBox& box : spec.boxes)
+        for (int axis = 0; axis < 3; ++axis) {
+            box.at[axis] *= scale;
+            box.offset[axis] *= scale;
+            box.size[axis] *= scale;
+        }
+    for (authoring::ShapeDummy& dummy : spec.dummies)
+        for (float& coordinate : dummy.at)
+            coordinate *= scale;
+    return spec;
+}
+
+// A fish about 3 units long before its scale, its nose along +z: body with head, snout and belly,
+// a stripe round it, eyes, a back fin, two side fins and a tail that turns about its joint.
 authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins)
 {
     authoring::ShapeModelSpec spec;
@@ -104,7 +123,7 @@ authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins
         {"tail", {0, 0, -1.1f}, {0, 0, -0.4f}, {0.12f, 1.1f, 0.8f}, fins},
     };
     spec.dummies = {{"Dummy_icon", {0, 1.4f, 0}}};
-    return spec;
+    return Scaled(spec, kFishScale);
 }
 
 // A lobster-like creature: a long red body, two claws forward and a fanned tail.

@@ -25,7 +25,7 @@ void AddShopTabRow(ScreenMovieSpec& lobby, const std::string& row, int count)
         const std::string b = ShopKitNumbered(row + ".btnshoptab", n);
         const int x = kLeft + (n - 1) * width;
         AddButton(lobby, b, {x + 2, 14, x + width - 2, 62});
-        AddText(lobby, b + ".text", {x + 6, 24, x + width - 6, 52});
+        AddFittedText(lobby, b + ".text", {x + 6, 24, x + width - 6, 52}, "Mobile");
     }
 }
 

@@ -106,8 +106,12 @@ private:
         field.ymin = box.y0 * kTwips;
         field.ymax = box.y1 * kTwips;
         field.fontId = m_font;
-        // A low field gets a smaller font, so that its line fits its height.
-        field.height = uint16_t(std::clamp((box.y1 - box.y0) * 3 / 4, 10, 18) * kTwips);
+        // A low field gets a smaller font, so that its line fits its height, and a narrow one a
+        // font its longest text fits.
+        int size = std::clamp((box.y1 - box.y0) * 3 / 4, 10, 18);
+        if (const auto longest = m_spec.longestTexts.find(path); longest != m_spec.longestTexts.end())
+            size = std::max(kSmallestTextSize, FittingTextSize(longest->second, box.x1 - box.x0, size));
+        field.height = uint16_t(size * kTwips);
         field.colour = std::vector<uint8_t>{255, 255, 255, uint8_t(m_spec.clearTexts.count(path) ? 0 : 255)};
         field.readOnly = true;
         field.noSelect = true;
@@ -153,8 +157,8 @@ private:
         std::vector<MenuMovie::Child> children = {{panel, "", 1}};
         uint16_t depth = 2;
         const std::string caption = s_clipNames ? node.name : HasText(node, path) ? "" : ScreenCaption(node.name);
-        if (!caption.empty())
-            children.push_back({Caption(caption, x0, x1, y0, y1), "", depth++});
+        if (const uint16_t label = caption.empty() ? 0 : Caption(caption, x0, x1, y0, y1))
+            children.push_back({label, "", depth++});
         for (MenuMovie::Child& c : Children(node, level + 1, path + ".")) {
             c.depth = depth++;
             children.push_back(c);
@@ -230,12 +234,15 @@ private:
     }
 
     // One line of text across the middle of a panel, small enough to fit its width (the player wraps
-    // a line that runs past its field, a letter at a time in a narrow one).
+    // a line that runs past its field, a letter at a time in a narrow one); none where even the
+    // smallest legible size would not fit.
     uint16_t Caption(const std::string& text, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
     {
-        const int32_t width = std::max<int32_t>(0, x1 - x0 - 8 * kTwips);
-        const int32_t fits = int32_t(width / (0.62 * double(std::max<size_t>(1, text.size()))));
-        const int32_t size = std::clamp<int32_t>(std::min<int32_t>(fits, (y1 - y0) * 7 / 10), 8 * kTwips, 18 * kTwips);
+        const int fieldWidth = std::max<int32_t>(0, x1 - x0 - 8 * kTwips) / kTwips;
+        const int fits = FittingTextSize(text, fieldWidth, std::min<int32_t>(18, (y1 - y0) * 7 / 10 / kTwips));
+        if (fits == 0)
+            return 0;
+        const int32_t size = fits * kTwips;
         fonts::EditText label;
         label.id = m_movie.takeId();
         label.xmin = x0 + 4 * kTwips;
@@ -307,6 +314,12 @@ void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBo
     spec.clearTexts.insert(path);
 }
 
+void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest)
+{
+    AddText(spec, path, box);
+    spec.longestTexts[path] = longest;
+}
+
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
 {
     AddClip(spec, path, box);
@@ -325,6 +338,40 @@ void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
     spec.offsets[path] = {box.x0, box.y0};
     spec.clears.insert(path);
+}
+
+namespace {
+
+// Each printable ASCII character's advance at 18 pixels, as the device font draws the kit's
+// texts (its advances are whole pairs of pixels).
+constexpr uint8_t kAdvanceAt18[95] = {
+    6,  8,  14, 14, 14, 14, 14, 4,  8,  8,  14, 16, 14, 6,  6,  6,  12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 6,  6,  16, 16, 16, 14, 14, 12, 12, 12, 14, 12, 10, 14, 14, 6,  6,  12, 10, 16, 14, 14,
+    10, 14, 12, 12, 12, 14, 12, 18, 12, 12, 14, 14, 14, 14, 14, 14, 14, 12, 12, 10, 12, 12, 6,  12,
+    12, 6,  12, 10, 6,  18, 12, 12, 12, 12, 8,  10, 8,  12, 10, 14, 10, 10, 10, 14, 14, 14, 14};
+
+// The width of one line of `text` at `size` pixels, rounded up; a character beyond ASCII counts
+// as a full square.
+int TextWidth(const std::string& text, int size)
+{
+    int width = 0;
+    for (unsigned char c : text) {
+        const int at18 = c >= 32 && c < 127 ? kAdvanceAt18[c - 32] : c >= 0xC0 ? 18 : 0;
+        width += 2 * ((at18 * size + 35) / 36);
+    }
+    return width;
+}
+
+} // namespace
+
+int FittingTextSize(const std::string& text, int fieldWidth, int largest)
+{
+    // The player keeps two pixels clear at each side and wraps as a line reaches the rest.
+    const int room = fieldWidth - 4;
+    for (int size = largest; size >= kSmallestTextSize; --size)
+        if (TextWidth(text, size) < room)
+            return size;
+    return 0;
 }
 
 void DrawClipNames(bool on)
