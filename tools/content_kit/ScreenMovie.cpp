@@ -144,7 +144,11 @@ private:
             return m_movie.clip(ScreenFrames(path), children);
         }
         const uint16_t panel = m_movie.takeId();
-        const shapes::Colour colour = PanelColour(node.name);
+        const auto own = m_spec.colours.find(path);
+        const shapes::Colour colour =
+            own == m_spec.colours.end()
+                ? PanelColour(node.name)
+                : shapes::Colour{uint8_t(own->second >> 24), uint8_t(own->second >> 16), uint8_t(own->second >> 8), 255};
         shapes::Line border;
         border.width = 2 * kTwips;
         border.colour = {230, 230, 230, 255};

@@ -3,6 +3,7 @@
 // nests: "group.dlgwatch" is "dlgwatch" inside "group"). Each screen is a coloured panel with
 // its caption (ScreenCaption) in the device font, and has the menu frames ("show", "hide", "focus_in",
 // "focus_out") the menus play; a button has its three frames instead, a timeline its plain frames.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -54,6 +55,9 @@ struct ScreenMovieSpec {
     // Text fields sized for the longest text their screen writes (by path): their font is small
     // enough for it to fit one line, so that it never breaks inside a word.
     std::map<std::string, std::string> longestTexts = {};
+    // Panels of a colour of their own (by path, 0xRRGGBBAA), as a star is gold; the others take a
+    // calm colour from their name.
+    std::map<std::string, uint32_t> colours = {};
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);
