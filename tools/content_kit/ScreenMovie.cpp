@@ -117,6 +117,10 @@ private:
         field.noSelect = true;
         if (m_spec.multilineTexts.count(path))
             field.multiline = field.wordWrap = field.html = true;
+        if (m_spec.centredTexts.count(path)) {
+            field.layout = fonts::EditText::Layout{};
+            field.layout->align = 2;
+        }
         m_movie.add(fonts::defineEditText(field));
         return field.id;
     }

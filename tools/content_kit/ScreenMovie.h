@@ -55,6 +55,8 @@ struct ScreenMovieSpec {
     // Text fields sized for the longest text their screen writes (by path): their font is small
     // enough for it to fit one line, so that it never breaks inside a word.
     std::map<std::string, std::string> longestTexts = {};
+    // Text fields whose lines are centred (by path).
+    std::set<std::string> centredTexts = {};
     // Panels of a colour of their own (by path, 0xRRGGBBAA), as a star is gold; the others take a
     // calm colour from their name.
     std::map<std::string, uint32_t> colours = {};
