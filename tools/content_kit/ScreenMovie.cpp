@@ -147,23 +147,16 @@ private:
             }
             return m_movie.clip(ScreenFrames(path), children);
         }
-        const uint16_t panel = m_movie.takeId();
         const auto own = m_spec.colours.find(path);
         const shapes::Colour colour =
             own == m_spec.colours.end()
                 ? PanelColour(node.name)
                 : shapes::Colour{uint8_t(own->second >> 24), uint8_t(own->second >> 16), uint8_t(own->second >> 8), 255};
-        shapes::Line border;
-        border.width = 2 * kTwips;
-        border.colour = {230, 230, 230, 255};
-        m_movie.add(shapes::defineShape(
-            32, panel, {x0, x1, y0, y1}, {shapes::solid(colour.r, colour.g, colour.b)}, {border},
-            [&](shapes::Outline& o) {
-                o.styles(1, 0, 1).polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
-                o.end();
-            }));
+        const uint16_t panel = Panel(x0, x1, y0, y1, colour);
         std::vector<MenuMovie::Child> children = {{panel, "", 1}};
         uint16_t depth = 2;
+        if (const uint16_t gloss = m_spec.buttons.count(path) ? Gloss(x0, x1, y0, y1) : 0)
+            children.push_back({gloss, "", depth++});
         const std::string caption = s_clipNames ? node.name : HasText(node, path) ? "" : ScreenCaption(node.name);
         if (const uint16_t label = caption.empty() ? 0 : Caption(caption, x0, x1, y0, y1))
             children.push_back({label, "", depth++});
@@ -271,8 +264,104 @@ private:
         return label.id;
     }
 
-    // A dark, half-transparent rectangle over a button.
-    uint16_t Cover(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return Rectangle(x0, x1, y0, y1, {0, 0, 0, 150}); }
+    // A rounded panel lit from above: its colour brighter at the top and deeper at the bottom,
+    // edged with a light tint of itself.
+    uint16_t Panel(int32_t x0, int32_t x1, int32_t y0, int32_t y1, shapes::Colour colour)
+    {
+        const uint16_t id = m_movie.takeId();
+        shapes::Fill fill = VerticalGradient(y0, y1, Tint(colour, 255, 0.3f), Tint(colour, 0, 0.35f));
+        shapes::Line border;
+        border.width = 2 * kTwips;
+        border.colour = Tint(colour, 255, 0.55f);
+        const int32_t radius = CornerRadius(x0, x1, y0, y1);
+        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {fill}, {border}, [&](shapes::Outline& o) {
+            o.styles(1, 0, 1);
+            RoundedRectangle(o, x0, x1, y0, y1, radius);
+            o.end();
+        }));
+        return id;
+    }
+
+    // The shine across a button's upper half.
+    uint16_t Gloss(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        const int32_t inset = 3 * kTwips, bottom = y0 + (y1 - y0) * 9 / 20;
+        if (x1 - x0 <= 2 * inset || bottom - y0 <= inset)
+            return 0;
+        const uint16_t id = m_movie.takeId();
+        shapes::Fill fill = VerticalGradient(y0 + inset, bottom, {255, 255, 255, 70}, {255, 255, 255, 10});
+        const int32_t radius = CornerRadius(x0 + inset, x1 - inset, y0 + inset, bottom);
+        m_movie.add(shapes::defineShape(32, id, {x0 + inset, x1 - inset, y0 + inset, bottom}, {fill}, {},
+                                        [&](shapes::Outline& o) {
+                                            o.styles(1, 0, 0);
+                                            RoundedRectangle(o, x0 + inset, x1 - inset, y0 + inset, bottom, radius);
+                                            o.end();
+                                        }));
+        return id;
+    }
+
+    // `colour` moved `amount` of the way towards the grey level `towards`.
+    static shapes::Colour Tint(shapes::Colour colour, int towards, float amount)
+    {
+        const auto mix = [&](uint8_t c) { return uint8_t(float(c) + (float(towards) - float(c)) * amount); };
+        return {mix(colour.r), mix(colour.g), mix(colour.b), colour.a};
+    }
+
+    // A fill running from `top` at y0 to `bottom` at y1 (the gradient's square turned on its side).
+    static shapes::Fill VerticalGradient(int32_t y0, int32_t y1, shapes::Colour top, shapes::Colour bottom)
+    {
+        shapes::Fill fill;
+        fill.type = 0x10;
+        fill.gradient = {{0, top}, {255, bottom}};
+        const double scale = double(std::max(1, y1 - y0)) / 32768.0;
+        fill.matrix.hasScale = true;
+        fill.matrix.scaleX = fill.matrix.scaleY = 0;
+        fill.matrix.hasRotate = true;
+        fill.matrix.rotate0 = scale;
+        fill.matrix.rotate1 = -scale;
+        fill.matrix.translateY = (y0 + y1) / 2;
+        return fill;
+    }
+
+    static int32_t CornerRadius(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        return std::max<int32_t>(0, std::min({10 * kTwips, (x1 - x0) / 4, (y1 - y0) / 4}));
+    }
+
+    static void RoundedRectangle(shapes::Outline& o, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t r)
+    {
+        const int32_t w = x1 - x0 - 2 * r, h = y1 - y0 - 2 * r;
+        o.moveTo(x0 + r, y0);
+        if (w > 0)
+            o.lineBy(w, 0);
+        if (r > 0)
+            o.curveBy(r, 0, 0, r);
+        if (h > 0)
+            o.lineBy(0, h);
+        if (r > 0)
+            o.curveBy(0, r, -r, 0);
+        if (w > 0)
+            o.lineBy(-w, 0);
+        if (r > 0)
+            o.curveBy(-r, 0, 0, -r);
+        if (h > 0)
+            o.lineBy(0, -h);
+        if (r > 0)
+            o.curveBy(0, -r, r, 0);
+    }
+
+    // A dark, half-transparent cover of a button's rounded shape.
+    uint16_t Cover(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        const uint16_t id = m_movie.takeId();
+        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {shapes::solid(0, 0, 0, 150)}, {},
+                                        [&](shapes::Outline& o) {
+                                            o.styles(1, 0, 0);
+                                            RoundedRectangle(o, x0, x1, y0, y1, CornerRadius(x0, x1, y0, y1));
+                                            o.end();
+                                        }));
+        return id;
+    }
 
     // A borderless rectangle of one colour.
     uint16_t Rectangle(int32_t x0, int32_t x1, int32_t y0, int32_t y1, shapes::Colour colour)
