@@ -15,8 +15,8 @@ pictures=(
   "modes       PlayOpensTheModeChoiceWithCountsAndLocks       mode_choice"
   "room        TheRoomCountsDownToTheMatch                    waiting_room"
   "match       TheMatchHudOpensWithItsBannerCountDownAndGoal  hud"
-  "results     ArenaClockToGameOver                           match_settlement"
-  "shop        TheShopPagesItsHotGoodsAndTriesOneOn           shop"
+  "results     GamesTeamLeadsThroughMatchingToATeamMatchAndHome road_team_settlement"
+  "shop        FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits road_shop"
 )
 
 dir=$(bash scripts/build.sh plain test_endtoend | tail -1)

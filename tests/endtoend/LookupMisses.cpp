@@ -4,6 +4,7 @@
 #include "base/thread/Logger.h"
 #include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <cstdlib>
@@ -39,7 +40,7 @@ std::set<std::string> KnownMissingClips()
 }
 
 // "LGM.moduleaquarium.btngift": the clip's names from the movie's root down.
-std::string ClipPath(fplayer::character* clip)
+std::string ClipPath(const fplayer::character* clip)
 {
     std::string path;
     for (; clip; clip = clip->get_parent()) {
@@ -58,12 +59,15 @@ LookupMisses::LookupMisses() : m_known(KnownMissingClips())
     g_current = this;
     CStringManager::SetLookupObserver(&LookupMisses::OnText);
     RoradeVO::SetMissReporter([](const char* path, fplayer::character* from) { OnClip(path, from); });
+    fplayer::edit_text_character::set_word_break_reporter(
+        [](const char* text, const fplayer::character* field) { OnWordBreak(text, field); });
 }
 
 LookupMisses::~LookupMisses()
 {
     CStringManager::SetLookupObserver(nullptr);
     RoradeVO::SetMissReporter(nullptr);
+    fplayer::edit_text_character::set_word_break_reporter(nullptr);
     g_current = nullptr;
 }
 
@@ -93,6 +97,13 @@ void LookupMisses::OnClip(const char* path, void* from)
     const std::string clip = (under.empty() ? std::string() : under + ".") + path;
     if (!g_current->m_known.count(clip))
         g_current->Add("clip " + clip);
+}
+
+void LookupMisses::OnWordBreak(const char* text, const void* field)
+{
+    if (g_current)
+        g_current->Add("field wide enough for \"" + std::string(text) + "\" in " +
+                       ClipPath(static_cast<const fplayer::character*>(field)));
 }
 
 void LookupMisses::Add(const std::string& miss)

@@ -231,5 +231,26 @@ TEST(KitModelsTest, TheTeamFlagsLeadToAModelPaintedByTexture)
     EXPECT_EQ(pictures.count("texture/item_flag_red.tga"), 1u);
 }
 
+// A pickup built of several blocks keeps them all on the one node its animations turn, so the
+// whole coin rocks and none of its blocks stays behind.
+TEST(KitModelsTest, APickupsBlocksShareTheNodeItsAnimationsTurn)
+{
+    const std::map<std::string, std::string> files = KitResources();
+    for (const char* path : {kit::kKitCoin, kit::kKitBean, kit::kKitPearl}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(files.count(path), 1u);
+        {
+            CColladaDatabase model = Load(files.at(path), path);
+            ASSERT_TRUE(model.getResFile());
+            const std::vector<eng::collada::SNode>& nodes = model.getData()->VisualScenes.front().Nodes;
+            ASSERT_EQ(nodes.size(), 1u) << "one node";
+            EXPECT_EQ(nodes[0].Name, "tail");
+            EXPECT_GT(nodes[0].Instances.size(), 1u);
+            EXPECT_EQ(nodes[0].Instances.size(), model.getData()->Geometries.size()) << "every block on it";
+        }
+        eng::collada::CResFileManager::Inst->unload(path, true);
+    }
+}
+
 } // namespace test_KitModelsTest
 } // namespace

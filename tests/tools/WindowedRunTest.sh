@@ -141,11 +141,11 @@ done
 for want in 'GET /files/list?' 'GET /files/misc.bin range=bytes=0-' 'GET /files/res_p1.bin range=bytes=0-'; do
   grep -qF "$want" "$log" || fail "the server never saw $want"
 done
-# The progress screen: the bar's grey frame and its green fill (the kit's update pictures).
+# The progress screen: the bar's pale frame and its green fill (the kit's update pictures).
 loading=0
 for i in $(seq "$shots"); do
-  if [ "$loading" = 0 ] && [ "$(xwd_count "$run/shot-$i.xwd" 30c040)" -gt 1000 ] &&
-     [ "$(xwd_count "$run/shot-$i.xwd" 808080)" -gt 300 ]; then
+  if [ "$loading" = 0 ] && [ "$(xwd_count "$run/shot-$i.xwd" 90e0a0)" -gt 1000 ] &&
+     [ "$(xwd_count "$run/shot-$i.xwd" e8e4d8)" -gt 300 ]; then
     mv "$run/shot-$i.xwd" "$run/loading.xwd"
     loading=1
   fi

@@ -4,8 +4,11 @@
 #include "authoring/SceneDatabaseBuilder.h"
 #include "eng/video/EVertexAttributes.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace eng::collada;
 
@@ -101,14 +104,28 @@ std::string ShapeModelBytes(const ShapeModelSpec& spec)
     SMaterial& material = b.addMaterial(spec.material);
     material.Effect = 0;
     material.EffectUrl = spec.textured ? "#unlit_textured-fx" : "#unlit_color-fx";
-    for (const ShapeBox& box : spec.boxes) {
-        const std::string geometry = box.node + "-box";
-        AddBoxGeometry(b, data, box, geometry, spec.textured);
-        SNode& node = b.addNode(box.node);
-        for (int i = 0; i < 3; ++i)
-            node.Position[i] = box.at[i];
-        b.addInstance(node, EIK_GEOMETRY, "#" + geometry)
-            .Materials.push_back(SInstanceMaterial{"", "#" + spec.material, 0, nullptr});
+    // Boxes of one node name share the first one's node (and turn together); a node is finished
+    // before the next is added.
+    std::vector<std::string> nodes;
+    for (const ShapeBox& box : spec.boxes)
+        if (std::find(nodes.begin(), nodes.end(), box.node) == nodes.end())
+            nodes.push_back(box.node);
+    for (const std::string& name : nodes) {
+        SNode* node = nullptr;
+        int part = 0;
+        for (const ShapeBox& box : spec.boxes) {
+            if (box.node != name)
+                continue;
+            const std::string geometry = name + "-box" + (part++ ? std::to_string(part) : "");
+            AddBoxGeometry(b, data, box, geometry, spec.textured);
+            if (!node) {
+                node = &b.addNode(name);
+                for (int i = 0; i < 3; ++i)
+                    node->Position[i] = box.at[i];
+            }
+            b.addInstance(*node, EIK_GEOMETRY, "#" + geometry)
+                .Materials.push_back(SInstanceMaterial{"", "#" + spec.material, 0, nullptr});
+        }
     }
     for (const ShapeDummy& dummy : spec.dummies) {
         SNode& node = b.addNode(dummy.node);

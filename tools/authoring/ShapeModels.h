@@ -9,8 +9,9 @@
 
 namespace authoring {
 
-// A box on a node of its own under the scene root: the node sits at `at` and the box's centre
-// `offset` from it (a tail turns about its joint), `size` its extents, `rgba` its colour
+// A box on a node of its own under the scene root (boxes naming one node share it, placed by the
+// first one's `at`): the node sits at `at` and the box's centre `offset` from it (a tail turns
+// about its joint), `size` its extents, `rgba` its colour
 // (0xRRGGBBAA; the faces away from +y are drawn a little darker so that the shape reads).
 struct ShapeBox {
     std::string node;

@@ -28,7 +28,7 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnskill02", "Skill"},  {"btnskills", "Skills"},    {"btnstick", ""},
         {"btnmessage", "Mail"},   {"btnnews", "News"},        {"btnphoto", "Photo"},
         {"btnfriend", "Friends"}, {"btnmatchresultback", "Back"}, {"btnmatchresultshop", "Shop"},
-        {"btnbackhall", "Hall"},  {"btnmmhall", "Hall"},      {"btnshopback", "Back"},
+        {"btnbackhall", "Hall"}, {"btnhall", "Hall"},  {"btnmmhall", "Hall"},      {"btnshopback", "Back"},
         {"btnprepaidback", "Back"}, {"btnPageBack", "Back"},  {"btnserver01", "Server 1"},
         {"btnserver02", "Server 2"}, {"btnserver03", "Server 3"}, {"btnserver04", "Server 4"},
         {"btnAgreement", ""},     {"btntask", "Tasks"},       {"btnreward", "Rewards"},

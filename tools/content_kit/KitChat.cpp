@@ -86,8 +86,9 @@ void AddChatList(ScreenMovieSpec& overlay)
     overlay.offsets[p + ".txtchat"] = {10, 95};
     overlay.multilineTexts.insert(p + ".txtchat");
     AddPlaced(overlay, p + ".bgchat", {0, 95, 4, 99}, true);
-    // The time column changes every second: written, never seen.
-    AddClearText(overlay, p + ".bgchat.txtchat01", {0, 0, 4, 4});
+    // The time column changes every second: written, never seen; a time a line, each on one line.
+    AddClearText(overlay, p + ".bgchat.txtchat01", {0, 0, 120, 440});
+    overlay.multilineTexts.insert(p + ".bgchat.txtchat01");
     AddSpot(overlay, p + ".speakBG", {0, 90, 4, 94});
     const std::string t = p + ".panelToolBar";
     AddHolder(overlay, t, {10, 540, 550, 576});
@@ -182,7 +183,7 @@ void AddChatClips(ScreenMovieSpec& overlay)
     AddChatBar(overlay);
     AddChatHornBanner(overlay);
     AddButton(overlay, p + ".btnClose", {500, 45, 556, 85});
-    AddText(overlay, p + ".btnClose.textChat", {504, 52, 552, 78});
+    AddFittedText(overlay, p + ".btnClose.textChat", {504, 52, 552, 78}, "Close");
     AddText(overlay, p + ".txtSpeak", {10, 50, 190, 80});
     AddChatTabs(overlay);
     AddChatList(overlay);

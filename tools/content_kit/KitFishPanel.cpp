@@ -42,7 +42,7 @@ void AddFishPanelLine(ScreenMovieSpec& lobby, int i)
     }
     const std::string label = FishPanelNumbered(kFishPanel + ".bgshuxing.bgline", i);
     AddFishPanelGroup(lobby, label, {kFishPanelX + 26, y, 756, y + 30});
-    AddText(lobby, label + ".text", {kFishPanelX + 26, y + 4, 756, y + 26});
+    AddFittedText(lobby, label + ".text", {kFishPanelX + 26, y + 4, 756, y + 26}, "Endurance");
 }
 
 void AddFishPanelExplanation(ScreenMovieSpec& lobby)

@@ -32,8 +32,9 @@ void AddMenuButton(ScreenMovieSpec& spec, int number, int x)
     AddClip(spec, g + ".btn" + Two(number), {x, y0, x + 60, y1});
     spec.clears.insert(g + ".btn" + Two(number));
     AddTimeline(spec, g + ".anim", {x + 4, y0 + 4, x + 56, y1 - 4}, 2);
-    // Its caption runs a little past the button, under its neighbours' gaps.
-    AddText(spec, g + ".text", {x - 3, y1 - 18, x + 63, y1 - 2});
+    // Its caption, centred inside the button's border, in the largest size the longest fits.
+    AddFittedText(spec, g + ".text", {x + 1, y1 - 20, x + 59, y1 - 2}, "Options");
+    spec.centredTexts.insert(g + ".text");
     for (const char* badge : {"bgtip", "bgtip01"}) {
         AddClip(spec, g + "." + badge, {x + 40, y0 - 6, x + 62, y0 + 14});
         AddText(spec, g + "." + badge + ".txtnews", {x + 42, y0 - 4, x + 60, y0 + 12});

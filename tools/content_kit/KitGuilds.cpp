@@ -107,6 +107,7 @@ void AddGuildSearchPanel(ScreenMovieSpec& spec)
     const int x[6] = {70, 180, 430, 500, 560, 680};
     for (int i = 0; i < 5; ++i)
         AddText(spec, s + ".bggroup." + titles[i], {x[i], 118, x[i + 1] - 10, 142});
+    spec.longestTexts[s + ".bggroup.txtplayernumber"] = "Members";
     AddGuildHolder(spec, s + ".bg", {60, 150, 900, 596});
     AddGuildHolder(spec, s + ".bg.mask", {60, 150, 900, 596});
     for (const char* group : {"group", "group01"}) {
@@ -185,15 +186,15 @@ void AddGuildInfoPage(ScreenMovieSpec& spec, const std::string& i)
     AddTimeline(spec, i + ".bglv02", {140, 150, 400, 170}, kGuildActivityFrames);
     AddText(spec, i + ".bglv02.text", {150, 148, 260, 172});
     AddText(spec, i + ".bglv02.text01", {290, 148, 396, 172});
-    AddText(spec, i + ".txtmember", {40, 180, 130, 204});
+    AddFittedText(spec, i + ".txtmember", {40, 180, 130, 204}, "Members");
     AddText(spec, i + ".txtmember01", {140, 180, 260, 204});
     AddButton(spec, i + ".btnhelp01", {410, 114, 440, 142});
     AddButton(spec, i + ".btnhelp02", {410, 148, 440, 176});
-    AddText(spec, i + ".txtdonation01", {460, 116, 540, 140});
+    AddFittedText(spec, i + ".txtdonation01", {460, 116, 540, 140}, "Reefgems");
     AddGuildHolder(spec, i + ".bginput01", {0, 0, 1, 1});
     AddGuildHolder(spec, i + ".bginput01.btn", {0, 0, 1, 1});
     AddText(spec, i + ".bginput01.text", {550, 116, 580, 140});
-    AddText(spec, i + ".txtdonation02", {460, 148, 540, 172});
+    AddFittedText(spec, i + ".txtdonation02", {460, 148, 540, 172}, "reefgems");
     AddGuildHolder(spec, i + ".bginput02", {0, 0, 1, 1});
     AddGuildHolder(spec, i + ".bginput02.btn", {0, 0, 1, 1});
     AddText(spec, i + ".bginput02.text", {550, 148, 580, 172});

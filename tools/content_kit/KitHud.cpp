@@ -104,7 +104,7 @@ void AddStart(ScreenMovieSpec& match, const std::string& hud)
     match.blankFirstFrames.insert(count);
     const char* parts[] = {"txt3", "txt2", "txt1", "txtstart"};
     for (int i = 0; i < 4; ++i)
-        AddText(match, count + "." + parts[i], {370 + i * 40, 250, 406 + i * 40, 280});
+        AddFittedText(match, count + "." + parts[i], {370 + i * 40, 250, 406 + i * 40, 280}, "Go!");
 
     const std::string tip = hud + ".bgtarget";
     AddClip(match, tip, {280, 90, 680, 200});

@@ -194,7 +194,7 @@ void AddBossResult(ScreenMovieSpec& match)
         AddText(match, s + ".text04", {r.x0 + 92, r.y0 + 12, r.x0 + 212, r.y1 - 10});
         AddText(match, s + ".text01", {r.x0 + 216, r.y0 + 12, r.x0 + 276, r.y1 - 10});
         AddText(match, s + ".text03", {r.x0 + 280, r.y0 + 12, r.x0 + 370, r.y1 - 10});
-        AddText(match, s + ".text02", {r.x0 + 374, r.y0 + 12, r.x0 + 424, r.y1 - 10});
+        AddFittedText(match, s + ".text02", {r.x0 + 374, r.y0 + 12, r.x0 + 424, r.y1 - 10}, "Name");
         AddSpot(match, s + ".displayCallback01", {r.x0 + 430, r.y0 + 3, r.x0 + 470, r.y1 - 3});
         AddText(match, s + ".text05", {r.x0 + 474, r.y0 + 12, r.x0 + 544, r.y1 - 10});
         AddSpot(match, s + ".displayCallback02", {r.x0 + 560, r.y0 + 7, r.x0 + 592, r.y1 - 7});

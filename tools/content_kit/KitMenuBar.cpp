@@ -2,8 +2,11 @@
 
 #include "authoring/PngWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -103,6 +106,61 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
     }
 }
 
+namespace {
+
+enum class SymbolShape { Disc, Diamond, Key, Chunk, Heart, Star };
+
+// Whether the point (x, y), from -1 to 1 across the picture, lies inside the shape.
+bool InSymbol(SymbolShape shape, float x, float y)
+{
+    const auto disc = [&](float cx, float cy, float r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+    switch (shape) {
+    case SymbolShape::Disc:
+        return disc(0, 0, 0.9f);
+    case SymbolShape::Diamond:
+        return std::fabs(x) * 1.3f + std::fabs(y) <= 0.95f;
+    case SymbolShape::Key:
+        return (disc(-0.45f, 0, 0.45f) && !disc(-0.45f, 0, 0.2f)) || (x > -0.05f && x < 0.9f && std::fabs(y) < 0.14f) ||
+               (x > 0.5f && x < 0.64f && y > 0 && y < 0.4f) || (x > 0.76f && x < 0.9f && y > 0 && y < 0.4f);
+    case SymbolShape::Chunk:
+        return disc(-0.25f, 0.1f, 0.55f) || disc(0.3f, 0.2f, 0.45f) || disc(0.05f, -0.35f, 0.45f);
+    case SymbolShape::Heart:
+        return disc(-0.42f, -0.3f, 0.45f) || disc(0.42f, -0.3f, 0.45f) || (y >= -0.3f && std::fabs(x) <= 0.87f * (0.9f - y) / 1.2f);
+    case SymbolShape::Star: {
+        // Five points: the radius swings between 0.4 and 0.95 with the angle.
+        const float r = std::hypot(x, y), a = std::atan2(y, x) + 1.5708f;
+        const float swing = std::fabs(std::fmod(a * 5.0f / 6.2832f + 100.0f, 1.0f) - 0.5f) * 2.0f;
+        return r <= 0.4f + 0.55f * swing;
+    }
+    }
+    return false;
+}
+
+// A 16-pixel symbol: the shape in its colour, lighter at the top, with a dark edge, clear around.
+std::string SymbolPicture(uint32_t rgba, SymbolShape shape)
+{
+    constexpr int kSide = 16;
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0);
+    const auto at = [](int i) { return (float(i) + 0.5f) / kSide * 2.0f - 1.0f; };
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            if (!InSymbol(shape, at(x), at(y)))
+                continue;
+            constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            bool edge = false;
+            for (const auto& n : kNeighbours)
+                edge = edge || !InSymbol(shape, at(x + n[0]), at(y + n[1]));
+            const float light = edge ? 0.6f : y < kSide / 3 ? 1.25f : 1.0f;
+            const auto channel = [&](int shift) {
+                return uint32_t(std::min(255.0f, float((rgba >> shift) & 0xFF) * light));
+            };
+            pixels[size_t(y) * kSide + x] = channel(24) << 24 | channel(16) << 16 | channel(8) << 8 | 0xFFu;
+        }
+    return authoring::PngRgba(kSide, kSide, pixels);
+}
+
+} // namespace
+
 void AddMenuBarPictures(DataFiles& out)
 {
     // The profile's box icons.
@@ -111,11 +169,16 @@ void AddMenuBarPictures(DataFiles& out)
     for (const auto& [name, colour] : menuIcons)
         out.push_back({std::string("texture/2d/menuicon/") + name + ".png", authoring::PngSolid(32, 32, colour)});
     // The floating money changes' symbols, and the health symbol after a combat number.
-    const std::pair<const char*, uint32_t> symbols[] = {{"gold", 0xE0C040FF},  {"reefgem", 0x40C0E0FF},
-                                                        {"keys", 0xC0A060FF},  {"debris", 0x909090FF},
-                                                        {"pearl", 0xF0F0F0FF}, {"hp", 0xE04050FF}};
-    for (const auto& [name, colour] : symbols)
-        out.push_back({std::string("texture/2d/symbol/") + name + ".png", authoring::PngSolid(16, 16, colour)});
+    const struct {
+        const char* name;
+        uint32_t colour;
+        SymbolShape shape;
+    } symbols[] = {{"gold", 0xE0C040FF, SymbolShape::Disc},     {"reefgem", 0x40C0E0FF, SymbolShape::Diamond},
+                   {"keys", 0xC0A060FF, SymbolShape::Key},      {"debris", 0x909090FF, SymbolShape::Chunk},
+                   {"pearl", 0xF0F0F0FF, SymbolShape::Disc},    {"hp", 0xE04050FF, SymbolShape::Heart},
+                   {"EXP", 0x70D040FF, SymbolShape::Star},      {"medal", 0xE8B830FF, SymbolShape::Disc}};
+    for (const auto& symbol : symbols)
+        out.push_back({std::string("texture/2d/symbol/") + symbol.name + ".png", SymbolPicture(symbol.colour, symbol.shape)});
     // The bonus panel's icons.
     const std::pair<const char*, uint32_t> icons[] = {
         {"speed.png", 0x40A0F0FF}, {"endurance.png", 0x40F0A0FF}, {"angry.png", 0xF04040FF},

@@ -125,10 +125,10 @@ void AddBoardClips(ScreenMovieSpec& spec)
     AddClip(spec, bar, {0, 0, 920, 76});
     spec.hiddenAtStart.insert(bar);
     spec.offsets[bar] = {20, 556};
-    AddButton(spec, bar + ".btninput", {0, 0, 750, 56});
+    AddButton(spec, bar + ".btninput", {0, 0, 590, 56});
     spec.offsets[bar + ".btninput"] = {10, 10};
-    AddText(spec, bar + ".txtinput", {20, 20, 750, 56});
-    AddText(spec, bar + ".txtword", {770, 10, 800, 66});
+    AddText(spec, bar + ".txtinput", {20, 20, 590, 56});
+    AddFittedText(spec, bar + ".txtword", {610, 24, 800, 52}, "30 characters at most");
     AddButton(spec, bar + ".btnSend", {804, 10, 910, 66});
     AddText(spec, bar + ".btnSend.textChat", {814, 22, 900, 54});
     AddClip(spec, kMsgBoard + ".btnbottom", {20, 600, 120, 632});

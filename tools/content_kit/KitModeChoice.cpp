@@ -26,6 +26,11 @@ void AddBall(ScreenMovieSpec& spec, int i)
     const std::string b = name;
     AddClip(spec, b, kModeBall);
     spec.offsets[b] = {(i - 1) * kModeBallPitch, 0};
+    // The wooden sign under the card's name and its shadow, below everything else of the card.
+    AddClip(spec, b + ".bgshadow", Part(6, 154, 178, 258));
+    AddClip(spec, b + ".bgwood", Part(4, 152, 176, 256));
+    spec.colours[b + ".bgwood"] = 0x8A5A32FF;
+    spec.colours[b + ".bgshadow"] = 0x202830FF;
     AddClip(spec, b + ".displaycallback", Part(30, 30, 150, 150));
     AddClip(spec, b + ".bglight", Part(0, 0, 180, 260));
     AddText(spec, b + ".txtgamemodename", Part(10, 160, 170, 185));
@@ -33,6 +38,7 @@ void AddBall(ScreenMovieSpec& spec, int i)
     AddText(spec, b + ".txtgamemodename_subtitle", Part(10, 188, 170, 208));
     AddClip(spec, b + ".bg02", Part(0, 186, 180, 210));
     AddClip(spec, b + ".bg02.bg", Part(0, 186, 180, 210));
+    AddClip(spec, b + ".bg02.bg01", Part(0, 186, 180, 210));
     AddText(spec, b + ".txtFrequency01", Part(10, 210, 170, 230));
     AddText(spec, b + ".txtFrequency", Part(10, 232, 120, 252));
     AddText(spec, b + ".txtnumber01", Part(125, 232, 170, 252));
@@ -46,6 +52,20 @@ void AddBall(ScreenMovieSpec& spec, int i)
     AddClip(spec, b + ".bglock.bgred", Part(70, 62, 110, 88));
     AddClip(spec, b + ".bglock.bggreen", Part(70, 62, 110, 88));
     AddClip(spec, b + ".bgbiglock", Part(20, 40, 160, 140));
+    // The badges the screen shows by the mode: its rank, the level reached, the energy it costs,
+    // its medal and the greyed cover of a mode out of reach.
+    AddText(spec, b + ".txtrank01", Part(6, 30, 126, 48));
+    AddText(spec, b + ".txtrank02", Part(6, 48, 126, 66));
+    AddClip(spec, b + ".bgstar", Part(140, 120, 176, 150));
+    spec.colours[b + ".bgstar"] = 0xE8B830FF;
+    AddClip(spec, b + ".bgcheckpoint", Part(4, 126, 120, 150));
+    AddText(spec, b + ".bgcheckpoint.text", Part(8, 128, 116, 148));
+    AddClip(spec, b + ".bgcishunumber", Part(120, 30, 176, 56));
+    AddText(spec, b + ".bgcishunumber.text", Part(122, 32, 174, 54));
+    AddClip(spec, b + ".bgpower", Part(4, 4, 60, 28));
+    AddClip(spec, b + ".bgBattery", Part(62, 4, 120, 28));
+    AddClip(spec, b + ".bggray", Part(0, 0, 180, 260));
+    spec.colours[b + ".bggray"] = 0x606468FF;
     AddClip(spec, b + ".btnmode", Part(0, 0, 180, 260));
     spec.buttons.insert(b + ".btnmode");
     spec.clears.insert(b + ".btnmode");
@@ -55,8 +75,18 @@ void AddBall(ScreenMovieSpec& spec, int i)
     AddClip(spec, b + ".bg01", Part(130, 4, 176, 40));
     AddButton(spec, b + ".bg01.btnrank", Part(132, 6, 174, 38));
     for (const char* hidden : {"bglight", "bglight01", "bg01", "bgnews", "bgplayernumber", "bgblack", "bglock",
-                               "bgbiglock"})
+                               "bgbiglock", "bgshadow", "bg02.bg01", "bgstar", "bgcheckpoint", "bgcishunumber",
+                               "bgpower", "bgBattery", "bggray"})
         spec.hiddenAtStart.insert(b + "." + hidden);
+}
+
+// A tab of a tab bar: its button under its two labels (the second the selected tab's).
+void AddModeTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box)
+{
+    AddClip(spec, tab, box);
+    AddButton(spec, tab + ".btntab01", box);
+    AddText(spec, tab + ".text", {box.x0 + 5, box.y0 + 15, box.x1 - 5, box.y1 - 20});
+    AddText(spec, tab + ".text02", {box.x0 + 5, box.y0 + 15, box.x1 - 5, box.y1 - 20});
 }
 
 // The room creation screen: its eight map slots side by side over the carousel, under the
@@ -79,7 +109,8 @@ void AddRoomCreationClips(ScreenMovieSpec& lobby)
         AddClip(lobby, slot, {x0, 200, x0 + 90, 420});
         AddClip(lobby, slot + ".displaycallback", {x0 + 5, 210, x0 + 85, 330});
         AddClip(lobby, slot + ".bggray", {x0, 200, x0 + 90, 420});
-        AddText(lobby, slot + ".txtgamemodename01", {x0 + 2, 340, x0 + 88, 365});
+        // A name of two words takes two lines; its longest word fits one.
+        AddFittedText(lobby, slot + ".txtgamemodename01", {x0 + 2, 336, x0 + 88, 376}, "Shallows");
         AddClip(lobby, slot + ".btnmode", {x0, 200, x0 + 90, 420});
         lobby.buttons.insert(slot + ".btnmode");
         lobby.clears.insert(slot + ".btnmode");
@@ -99,19 +130,45 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
 {
     const std::string& s = kModeScreen;
     lobby.boxes[s] = {0, 0, 960, 640};
+    // The single mode's place, where the screen centres its focus: the middle of the stage.
+    AddSpot(lobby, s + ".solomode", {400, 240, 560, 400});
     AddClip(lobby, s + ".bgchoosemode01", {300, 20, 660, 80});
     AddClip(lobby, s + ".bgchoosemode02", {300, 20, 660, 80});
     for (int i = 1; i <= 3; ++i) {
         char tab[96];
         std::snprintf(tab, sizeof tab, "%s.bgchoosemode01.bgmodechoosegroup_%02d", s.c_str(), i);
-        AddClip(lobby, tab, {300 + (i - 1) * 120, 20, 410 + (i - 1) * 120, 80});
-        AddText(lobby, std::string(tab) + ".text", {305 + (i - 1) * 120, 35, 405 + (i - 1) * 120, 60});
+        AddModeTab(lobby, tab, {300 + (i - 1) * 120, 20, 410 + (i - 1) * 120, 80});
         if (i <= 2) {
             std::snprintf(tab, sizeof tab, "%s.bgchoosemode02.bgmodechoosegroup_%02d", s.c_str(), i);
-            AddClip(lobby, tab, {300 + (i - 1) * 180, 20, 470 + (i - 1) * 180, 80});
-            AddText(lobby, std::string(tab) + ".text", {305 + (i - 1) * 180, 35, 465 + (i - 1) * 180, 60});
+            AddModeTab(lobby, tab, {300 + (i - 1) * 180, 20, 470 + (i - 1) * 180, 80});
         }
     }
+    lobby.hiddenAtStart.insert(s + ".bgchoosemode01");
+    lobby.hiddenAtStart.insert(s + ".bgchoosemode02");
+    // The tab bars of the other kinds of choice and the bomb modes' side choice, shown by their tabs.
+    for (int i = 1; i <= 5; ++i) {
+        char tab[96];
+        std::snprintf(tab, sizeof tab, "%s.bgmodechoosegrouptab%02d", s.c_str(), i);
+        AddClip(lobby, tab, {300, 20, 660, 80});
+        lobby.hiddenAtStart.insert(tab);
+    }
+    AddClip(lobby, s + ".bgbomb", {300, 480, 660, 550});
+    AddText(lobby, s + ".bgbomb.text", {310, 482, 650, 500});
+    AddButton(lobby, s + ".bgbomb.btnleft", {310, 502, 470, 546});
+    AddText(lobby, s + ".bgbomb.btnleft.text", {316, 512, 464, 536});
+    AddButton(lobby, s + ".bgbomb.btnright", {490, 502, 650, 546});
+    AddText(lobby, s + ".bgbomb.btnright.text", {496, 512, 644, 536});
+    lobby.hiddenAtStart.insert(s + ".bgbomb");
+    // The battery panels at the top right, shown where a mode spends energy.
+    AddClip(lobby, s + ".bgBatterygroup", {700, 160, 940, 186});
+    lobby.hiddenAtStart.insert(s + ".bgBatterygroup");
+    AddClip(lobby, s + ".bgBatterygroup01", {700, 160, 940, 186});
+    AddText(lobby, s + ".bgBatterygroup01.text", {704, 162, 800, 184});
+    AddText(lobby, s + ".bgBatterygroup01.text01", {804, 162, 890, 184});
+    AddButton(lobby, s + ".bgBatterygroup01.btn", {900, 162, 936, 184});
+    lobby.hiddenAtStart.insert(s + ".bgBatterygroup01");
+    AddText(lobby, s + ".txttip", {200, 524, 760, 552});
+    lobby.hiddenAtStart.insert(s + ".txttip");
     AddClip(lobby, s + ".bgmodegroup", {80, 190, 880, 470});
     for (int i = 1; i <= kModeBalls; ++i)
         AddBall(lobby, i);
@@ -124,7 +181,17 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     lobby.clears.insert(s + ".bgnormalmode.btnscroll");
     // The mode tip under the cards and the screen's rank button, each shown when the tab has one.
     AddClip(lobby, s + ".bgmodetip", {200, 560, 760, 610});
-    AddText(lobby, s + ".bgmodetip.text", {210, 570, 750, 600});
+    AddText(lobby, s + ".bgmodetip.text", {300, 570, 660, 600});
+    AddText(lobby, s + ".bgmodetip.txtinfo", {300, 566, 660, 584});
+    AddText(lobby, s + ".bgmodetip.txtinfo01", {300, 586, 660, 604});
+    for (int i = 1; i <= 2; ++i) {
+        const std::string button = s + (i == 1 ? ".bgmodetip.btn01" : ".bgmodetip.btn02");
+        const int x0 = i == 1 ? 206 : 666;
+        AddButton(lobby, button, {x0, 564, x0 + 88, 606});
+        AddTimeline(lobby, button + ".anim", {x0 + 2, 566, x0 + 86, 604}, 2);
+        lobby.clears.insert(button + ".anim");
+        AddText(lobby, button + ".text", {x0 + 4, 574, x0 + 84, 596});
+    }
     lobby.hiddenAtStart.insert(s + ".bgmodetip");
     AddButton(lobby, s + ".btnrank", {880, 80, 940, 130});
     lobby.hiddenAtStart.insert(s + ".btnrank");
@@ -133,15 +200,24 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     lobby.buttons.insert(s + ".btnpage03");
     lobby.buttons.insert(s + ".btnpage04");
     AddClip(lobby, s + ".bgScrollbargroup", {180, 500, 780, 520});
+    // The bar's knob and the touch area that moves with it.
+    AddClip(lobby, s + ".bgScrollbargroup.bgScrollbar", {180, 500, 300, 520});
     AddClip(lobby, s + ".bgScrollbargroup.btnBar", {180, 500, 300, 520});
     AddClip(lobby, s + ".bgstar", {700, 90, 940, 150});
     AddClip(lobby, s + ".bgstar.bgForcegroup", {700, 90, 940, 150});
     AddText(lobby, s + ".bgstar.text01", {710, 95, 800, 118});
     AddText(lobby, s + ".bgstar.text02", {810, 95, 900, 118});
+    // The energy bar fills by its frame; the story tabs show the stars won in its place.
+    AddClip(lobby, s + ".bgstar.bgstargroup", {704, 120, 732, 148});
+    lobby.colours[s + ".bgstar.bgstargroup"] = 0xE8B830FF;
+    AddText(lobby, s + ".bgstar.text", {736, 120, 800, 146});
+    AddTimeline(lobby, s + ".bgstar.bgline", {806, 128, 896, 138}, 1);
+    lobby.colours[s + ".bgstar.bgline"] = 0x40B0E0FF;
     AddClip(lobby, s + ".bgstar.bgForcegroup.btnadd01", {900, 95, 935, 130});
     lobby.buttons.insert(s + ".bgstar.bgForcegroup.btnadd01");
     // The way back to the screen that opened the choice (the dialog base's "btnback").
     AddButton(lobby, s + ".btnback", {16, 16, 76, 76});
+    AddButton(lobby, s + ".btnhall", {16, 90, 76, 150});
     AddClip(lobby, s + ".bgtop", {300, 86, 660, 124});
     AddText(lobby, s + ".bgtop.text", {300, 90, 660, 120});
     AddRoomCreationClips(lobby);

@@ -1,6 +1,6 @@
 // The kit's models ("res.bin"): two fish avatars, the creature, the thrown item and the pickups (a
-// coin and a bean) of a match, the hero's guide, the players' rings, the home screen's camera path, each built of plain coloured
-// boxes, with the animations the game plays on them ("<dir>anim/<name>.bdae"), and the display
+// coin and a bean) of a match, the hero's guide, the players' rings, the home screen's camera path,
+// each built of plain coloured boxes, with the animations the game plays on them ("<dir>anim/<name>.bdae"), and the display
 // and model rows that lead a fish, a creature or an item to its file.
 #include "KitFiles.h"
 #include "KitTables.h"
@@ -84,8 +84,27 @@ std::string WagBytes(const char* node, const KitWag& wag)
     return authoring::KeyTracksFileBytes({track}, wag.lengthMs);
 }
 
-// A fish about 3 units long, its nose along +z: body with head, snout and belly, a stripe round it,
-// eyes, a back fin, two side fins and a tail that turns about its joint.
+// The fish's size against the unit drawing below: large enough to read as a fish from the
+// match's follow camera, which stands 25 units off.
+constexpr float kFishScale = 2.2f;
+
+// Every box and dummy of a model moved out from its origin and grown by `scale`.
+authoring::ShapeModelSpec Scaled(authoring::ShapeModelSpec spec, float scale)
+{
+    for (authoring::ShapeBox& box : spec.boxes)
+        for (int axis = 0; axis < 3; ++axis) {
+            box.at[axis] *= scale;
+            box.offset[axis] *= scale;
+            box.size[axis] *= scale;
+        }
+    for (authoring::ShapeDummy& dummy : spec.dummies)
+        for (float& coordinate : dummy.at)
+            coordinate *= scale;
+    return spec;
+}
+
+// A fish about 3 units long before its scale, its nose along +z: body with head, snout and belly,
+// a stripe round it, eyes, a back fin, two side fins and a tail that turns about its joint.
 authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins)
 {
     authoring::ShapeModelSpec spec;
@@ -104,7 +123,7 @@ authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins
         {"tail", {0, 0, -1.1f}, {0, 0, -0.4f}, {0.12f, 1.1f, 0.8f}, fins},
     };
     spec.dummies = {{"Dummy_icon", {0, 1.4f, 0}}};
-    return spec;
+    return Scaled(spec, kFishScale);
 }
 
 // A lobster-like creature: a long red body, two claws forward and a fanned tail.
@@ -122,11 +141,14 @@ authoring::ShapeModelSpec CreatureSpec()
     return spec;
 }
 
-// A pearl of a thrown item, turning as it flies.
+// A round pearl of a thrown item (three crossed blocks and a shine), turning as it flies.
 authoring::ShapeModelSpec ItemSpec()
 {
     authoring::ShapeModelSpec spec;
-    spec.boxes = {{"tail", {0, 0, 0}, {0, 0, 0}, {0.6f, 0.6f, 0.6f}, 0xF0F0E0FF}};
+    spec.boxes = {{"tail", {0, 0, 0}, {0, 0, 0}, {0.7f, 0.45f, 0.45f}, 0xF0ECE0FF},
+                  {"tail", {0, 0, 0}, {0, 0, 0}, {0.45f, 0.7f, 0.45f}, 0xF0ECE0FF},
+                  {"tail", {0, 0, 0}, {0, 0, 0}, {0.45f, 0.45f, 0.7f}, 0xE8E4F0FF},
+                  {"tail", {0, 0, 0}, {0.12f, 0.3f, 0.12f}, {0.15f, 0.12f, 0.15f}, 0xFFFFFFFF}};
     return spec;
 }
 
@@ -139,11 +161,28 @@ authoring::ShapeModelSpec MedalSpec()
     return spec;
 }
 
-// A pickup: a coin standing on its edge (the game spins it) or a bean.
-authoring::ShapeModelSpec PickupSpec(float width, float height, float depth, uint32_t rgba)
+// A gold coin standing on its edge (the game spins it): a round face of crossed blocks with a
+// raised bright mark on each side.
+authoring::ShapeModelSpec CoinSpec()
+{
+    constexpr float d = 1.4f, t = 0.22f;
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"tail", {0, d / 2, 0}, {0, 0, 0}, {d, d * 0.45f, t}, 0xE0A820FF},
+                  {"tail", {0, d / 2, 0}, {0, 0, 0}, {d * 0.45f, d, t}, 0xE0A820FF},
+                  {"tail", {0, d / 2, 0}, {0, 0, 0}, {d * 0.82f, d * 0.82f, t}, 0xF0C030FF},
+                  {"tail", {0, d / 2, 0}, {0, 0, 0}, {d * 0.2f, d * 0.5f, t * 1.6f}, 0xFFE888FF},
+                  {"tail", {0, d / 2, 0}, {0, 0, 0}, {d * 0.5f, d * 0.2f, t * 1.6f}, 0xFFE888FF}};
+    return spec;
+}
+
+// A green bean: a curved pod of three blocks with a light shine on its back.
+authoring::ShapeModelSpec BeanSpec()
 {
     authoring::ShapeModelSpec spec;
-    spec.boxes = {{"tail", {0, height / 2, 0}, {0, 0, 0}, {width, height, depth}, rgba}};
+    spec.boxes = {{"tail", {0, 0.3f, 0}, {0, 0, 0}, {0.6f, 0.45f, 0.45f}, 0x58C838FF},
+                  {"tail", {0, 0.3f, 0}, {0.38f, 0.08f, 0}, {0.3f, 0.38f, 0.4f}, 0x4CB030FF},
+                  {"tail", {0, 0.3f, 0}, {-0.38f, 0.08f, 0}, {0.3f, 0.38f, 0.4f}, 0x4CB030FF},
+                  {"tail", {0, 0.3f, 0}, {0.05f, 0.24f, 0}, {0.35f, 0.06f, 0.2f}, 0xB8F090FF}};
     return spec;
 }
 
@@ -213,13 +252,15 @@ std::string CemeteryEffectBytes()
     return w.Bytes();
 }
 
-// The home tank's trophy podium: a stepped stone pedestal whose "dummy001" node on top carries
-// the trophy and its effect.
+// The home tank's trophy podium: a stepped pedestal of deep blue with gold trims, a red cushion
+// on top; its "dummy001" node there carries the trophy and its effect.
 authoring::ShapeModelSpec PodiumSpec()
 {
     authoring::ShapeModelSpec spec;
-    spec.boxes = {{"base", {0, 0.5f, 0}, {0, 0, 0}, {3.2f, 1.0f, 3.2f}, 0x8890A0FF},
-                  {"step", {0, 1.4f, 0}, {0, 0, 0}, {2.2f, 0.8f, 2.2f}, 0xA8B0C0FF}};
+    spec.boxes = {{"base", {0, 0.5f, 0}, {0, 0, 0}, {3.2f, 1.0f, 3.2f}, 0x245A8CFF},
+                  {"trim", {0, 1.0f, 0}, {0, 0, 0}, {3.3f, 0.16f, 3.3f}, 0xE0B440FF},
+                  {"step", {0, 1.4f, 0}, {0, 0, 0}, {2.2f, 0.7f, 2.2f}, 0x3474B0FF},
+                  {"top", {0, 1.72f, 0}, {0, 0, 0}, {2.0f, 0.16f, 2.0f}, 0xC8283CFF}};
     spec.dummies = {{"dummy001", {0, 1.8f, 0}}};
     return spec;
 }
@@ -228,8 +269,11 @@ authoring::ShapeModelSpec PodiumSpec()
 authoring::ShapeModelSpec RingBottleSpec()
 {
     authoring::ShapeModelSpec spec;
-    spec.boxes = {{"glass", {0, 0.9f, 0}, {0, 0, 0}, {1.0f, 1.8f, 1.0f}, 0x40B070FF},
-                  {"neck", {0, 2.0f, 0}, {0, 0, 0}, {0.4f, 0.5f, 0.4f}, 0x309060FF}};
+    spec.boxes = {{"glass", {0, 0.9f, 0}, {0, 0, 0}, {1.0f, 1.6f, 1.0f}, 0x40B070FF},
+                  {"glass", {0, 0.9f, 0}, {0, 0.9f, 0}, {0.7f, 0.3f, 0.7f}, 0x40B070FF},
+                  {"glass", {0, 0.9f, 0}, {0.3f, 0.1f, 0.36f}, {0.14f, 1.1f, 0.3f}, 0x98E0B0FF},
+                  {"neck", {0, 2.2f, 0}, {0, 0, 0}, {0.36f, 0.5f, 0.36f}, 0x309060FF},
+                  {"cork", {0, 2.55f, 0}, {0, 0, 0}, {0.42f, 0.3f, 0.42f}, 0xA07040FF}};
     spec.dummies = {{"Dummy001", {0, 0.9f, 0}}};
     return spec;
 }
@@ -292,8 +336,8 @@ std::vector<KitModel> KitModelList()
         {kKitLobster, CreatureSpec(), "tail", creature},
         {kKitPearl, ItemSpec(), "tail", item},
         {kKitMedal, MedalSpec(), nullptr, {}},
-        {kKitCoin, PickupSpec(1.4f, 1.4f, 0.25f, 0xF0C030FF), "tail", pickup},
-        {kKitBean, PickupSpec(0.7f, 0.5f, 0.7f, 0x60D040FF), "tail", pickup},
+        {kKitCoin, CoinSpec(), "tail", pickup},
+        {kKitBean, BeanSpec(), "tail", pickup},
         {kKitFlag, FlagSpec(), "tail", pickup},
         {"model/item/guide/guide.bdae", FrameSpec(2.0f, 0xF0E040C0), nullptr, {}},
         {"model/item/bone/bone.bdae", BoneSpec(), "tail", item},

@@ -42,27 +42,46 @@ const SceneryPlace kScenery[] = {
     {kKelp, kKindModel, 1, 0, 60, 54},       {kSeaHut, kKindHouse, 2, 1, kSeaHutX - 128, kSeaHutZ - 64},
 };
 
-// A grey rock of three stacked blocks, about 4 units across.
+// A boulder about 4 units across, rounded from overlapping blocks, moss on its top and a pink
+// branching coral growing from it.
 authoring::ShapeModelSpec RockSpec()
 {
     authoring::ShapeModelSpec spec;
     spec.boxes = {
-        {"base", {0, 0.8f, 0}, {0, 0, 0}, {4.0f, 1.6f, 3.4f}, 0x6E6A64FF},
-        {"middle", {0.3f, 2.1f, -0.2f}, {0, 0, 0}, {2.6f, 1.2f, 2.2f}, 0x85807AFF},
-        {"top", {-0.2f, 3.0f, 0.1f}, {0, 0, 0}, {1.2f, 0.7f, 1.1f}, 0x9A958EFF},
+        {"base", {0, 0.8f, 0}, {0, 0, 0}, {4.0f, 1.2f, 3.0f}, 0x6E6A64FF},
+        {"base", {0, 0.8f, 0}, {0, 0, 0}, {3.4f, 1.6f, 3.4f}, 0x6E6A64FF},
+        {"base", {0, 0.8f, 0}, {0.2f, 1.0f, -0.1f}, {2.8f, 1.0f, 2.6f}, 0x7C776FFF},
+        {"base", {0, 0.8f, 0}, {0.1f, 1.55f, 0}, {2.0f, 0.3f, 1.9f}, 0x4F7A3CFF},
+        {"coral", {-0.9f, 2.0f, 0.4f}, {0, 0.6f, 0}, {0.3f, 1.2f, 0.3f}, 0xF0708CFF},
+        {"coral", {-0.9f, 2.0f, 0.4f}, {0.35f, 1.0f, 0}, {0.7f, 0.25f, 0.25f}, 0xF0708CFF},
+        {"coral", {-0.9f, 2.0f, 0.4f}, {0.65f, 1.35f, 0}, {0.25f, 0.7f, 0.25f}, 0xF48AA0FF},
+        {"coral", {-0.9f, 2.0f, 0.4f}, {-0.3f, 0.9f, 0}, {0.6f, 0.25f, 0.25f}, 0xF0708CFF},
+        {"coral", {-0.9f, 2.0f, 0.4f}, {-0.55f, 1.2f, 0}, {0.25f, 0.6f, 0.25f}, 0xF48AA0FF},
     };
     return spec;
 }
 
-// Three green kelp blades, the tallest 7 units.
+// One kelp blade `height` units tall standing at (x, z): segments that sway left and right up
+// its length, a float at every other joint.
+void AddKelpBlade(authoring::ShapeModelSpec& spec, const char* node, float x, float z, float height, uint32_t rgba)
+{
+    constexpr int kSegments = 6;
+    const float segment = height / kSegments;
+    for (int i = 0; i < kSegments; ++i) {
+        const float sway = (i % 2 ? 0.18f : -0.18f) * (float(i) / kSegments + 0.3f);
+        spec.boxes.push_back({node, {x, 0, z}, {sway, segment * (float(i) + 0.5f), 0}, {0.45f, segment * 1.05f, 0.12f}, rgba});
+        if (i % 2)
+            spec.boxes.push_back({node, {x, 0, z}, {sway + 0.3f, segment * float(i + 1), 0}, {0.22f, 0.22f, 0.22f}, 0xB8B040FF});
+    }
+}
+
+// Three olive-green kelp blades, the tallest 7 units.
 authoring::ShapeModelSpec KelpSpec()
 {
     authoring::ShapeModelSpec spec;
-    spec.boxes = {
-        {"blade_a", {0, 3.5f, 0}, {0, 0, 0}, {0.4f, 7.0f, 0.15f}, 0x2E8B3AFF},
-        {"blade_b", {0.7f, 2.5f, 0.3f}, {0, 0, 0}, {0.35f, 5.0f, 0.15f}, 0x3FA048FF},
-        {"blade_c", {-0.6f, 2.0f, -0.2f}, {0, 0, 0}, {0.35f, 4.0f, 0.15f}, 0x267A30FF},
-    };
+    AddKelpBlade(spec, "blade_a", 0, 0, 7.0f, 0x2E8B3AFF);
+    AddKelpBlade(spec, "blade_b", 0.7f, 0.3f, 5.0f, 0x4A9A3CFF);
+    AddKelpBlade(spec, "blade_c", -0.6f, -0.2f, 4.0f, 0x267A30FF);
     return spec;
 }
 

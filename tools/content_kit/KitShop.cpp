@@ -25,7 +25,8 @@ void AddShopTabRow(ScreenMovieSpec& lobby, const std::string& row, int count)
         const std::string b = ShopKitNumbered(row + ".btnshoptab", n);
         const int x = kLeft + (n - 1) * width;
         AddButton(lobby, b, {x + 2, 14, x + width - 2, 62});
-        AddText(lobby, b + ".text", {x + 6, 24, x + width - 6, 52});
+        AddFittedText(lobby, b + ".text", {x + 6, 24, x + width - 6, 52}, "Mobile");
+        AddFittedText(lobby, b + ".txtshoptab01", {x + 6, 24, x + width - 6, 52}, "Mobile");
     }
 }
 
@@ -65,6 +66,22 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     AddText(lobby, c + ".btn01.text", {r.x1 - 108, r.y1 - 56, r.x1 - 12, r.y1 - 32});
     AddClip(lobby, c + ".btnduigou", {r.x1 - 140, r.y1 - 58, r.x1 - 116, r.y1 - 30});
     AddClip(lobby, c + ".bgsuo", {r.x1 - 44, r.y0 + 34, r.x1 - 8, r.y0 + 66});
+    // The currency marks beside the prices (gold, or gems on their second frame), the VIP price,
+    // the count held, the model's place and the cell's own buy button and badge, which the shop
+    // keeps hidden and the bag shows.
+    AddTimeline(lobby, c + ".bgmoney01", {r.x1 - 34, r.y0 + 92, r.x1 - 12, r.y0 + 114}, 2);
+    AddTimeline(lobby, c + ".bgmoney02", {r.x1 - 34, r.y0 + 154, r.x1 - 12, r.y0 + 176}, 2);
+    lobby.colours[c + ".bgmoney01"] = lobby.colours[c + ".bgmoney02"] = 0xE8B830FF;
+    AddText(lobby, c + ".txtpricevip", {r.x0 + 164, r.y0 + 122, r.x1 - 8, r.y0 + 142});
+    AddText(lobby, c + ".txtprepaidbuy01", {r.x0 + 14, r.y0 + 186, r.x1 - 8, r.y0 + 214});
+    AddText(lobby, c + ".txtattribute01", {r.x0 + 140, r.y0 + 60, r.x1 - 8, r.y0 + 80});
+    AddText(lobby, c + ".textdate", {r.x0 + 16, r.y0 + 16, r.x0 + 76, r.y0 + 36});
+    AddSpot(lobby, c + ".displaycallback_model", {r.x0 + 14, r.y0 + 14, r.x0 + 134, r.y0 + 134});
+    AddSpot(lobby, c + ".animebuy.displaycallback", {r.x0 + 14, r.y0 + 14, r.x0 + 134, r.y0 + 134});
+    AddTimeline(lobby, c + ".bgbuy", {r.x1 - 90, r.y1 - 60, r.x1 - 8, r.y1 - 26}, 2);
+    AddButton(lobby, c + ".btnshopbuy", {r.x1 - 112, r.y1 - 62, r.x1 - 8, r.y1 - 26});
+    for (const char* hidden : {".bgbuy", ".btnshopbuy"})
+        lobby.hiddenAtStart.insert(c + hidden);
     AddClip(lobby, c + ".btnshop", r);
     lobby.clears.insert(c + ".btnshop");
 }
@@ -78,8 +95,12 @@ void AddShopClips(ScreenMovieSpec& lobby)
     lobby.hiddenAtStart.insert(d);
     AddText(lobby, d + ".bgtop.text", {20, 80, 280, 110});
     AddButton(lobby, d + ".btnshopchest", {20, 14, 140, 62});
+    AddText(lobby, d + ".btnshopchest.txtDress", {26, 24, 134, 52});
+    lobby.centredTexts.insert(d + ".btnshopchest.txtDress");
     AddClip(lobby, d + ".bgshop", {150, 14, 280, 62});
     AddButton(lobby, d + ".bgshop.btn", {154, 18, 276, 58});
+    AddText(lobby, d + ".bgshop.text", {158, 24, 272, 52});
+    lobby.centredTexts.insert(d + ".bgshop.text");
     // The way back to the screen that opened the shop or the bag (the dialog base's "btnback"),
     // with its label, under the preview, where neither face's list reaches.
     AddButton(lobby, d + ".btnback", {20, 602, 70, 638});
@@ -92,6 +113,9 @@ void AddShopClips(ScreenMovieSpec& lobby)
     // The preview: the fish turned by a drag, with the buy, give and clear buttons under it.
     const std::string m = d + ".modelshow";
     AddClip(lobby, m, {20, 116, 280, 600});
+    // The deep water behind the model.
+    AddClip(lobby, m + ".bg", {26, 122, 274, 380});
+    lobby.colours[m + ".bg"] = 0x1A4A6AFF;
     AddSpot(lobby, m + ".displaycallback", {30, 126, 270, 376});
     AddClip(lobby, m + ".btnviewmodel", {30, 126, 270, 376});
     lobby.clears.insert(m + ".btnviewmodel");
@@ -139,14 +163,18 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddClip(lobby, d + ".btnscroll", {300, 76, 900, 588});
     lobby.clears.insert(d + ".btnscroll");
     AddClip(lobby, d + ".bgScrollbargroup", {906, 80, 922, 584});
+    AddClip(lobby, d + ".bgScrollbargroup.bgScrollbar", {907, 84, 921, 160});
     AddClip(lobby, d + ".bgScrollbargroup.btnBar", {907, 84, 921, 160});
     AddText(lobby, d + ".txtshopplayergold", {300, 600, 500, 632});
     AddText(lobby, d + ".txtshopplayerreefgem", {520, 600, 720, 632});
+    AddButton(lobby, d + ".btnrecharge", {770, 598, 940, 638});
 
     // Panels the shop hides until used: the purchase notice, the intimacy help, the coupon
     // choice and the fish-breaking window.
     AddClip(lobby, d + ".bgshow", {320, 180, 640, 460});
     AddButton(lobby, d + ".bgshow.btnCancel", {560, 190, 630, 230});
+    AddTimeline(lobby, d + ".bgshow.btnCancel.animSure", {564, 194, 626, 226}, 2);
+    lobby.clears.insert(d + ".bgshow.btnCancel.animSure");
     AddText(lobby, d + ".bgshow.textname", {340, 250, 620, 290});
     AddText(lobby, d + ".bgshow.text01", {340, 300, 620, 420});
     AddText(lobby, d + ".bgshow.txttitle", {340, 196, 550, 236});
@@ -155,6 +183,9 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddClip(lobby, d + ".bgclose", {280, 160, 680, 480});
     AddText(lobby, d + ".bgclose.txttitle", {300, 170, 600, 200});
     AddButton(lobby, d + ".bgclose.btnWindowClose", {620, 170, 670, 210});
+    for (int k = 0; k < 4; ++k)
+        AddText(lobby, d + ".bgclose.txtinfo" + (k ? ShopKitNumbered("", k) : std::string()),
+                {300, 216 + k * 60, 660, 266 + k * 60});
     AddClip(lobby, d + ".bgcoupongroup", {300, 200, 660, 440});
     AddClip(lobby, d + ".bgchuang", {300, 200, 660, 440});
     AddButton(lobby, d + ".bgchuang.btnWindowClose", {610, 206, 654, 246});
@@ -165,6 +196,8 @@ void AddShopClips(ScreenMovieSpec& lobby)
         const int x = button[3] == 'S' ? 330 : 480;
         AddButton(lobby, b, {x, 380, x + 130, 426});
         AddTimeline(lobby, b + ".animSure", {x + 4, 384, x + 126, 422}, 2);
+        AddText(lobby, b + ".txtSure", {x + 8, 390, x + 122, 418});
+        lobby.centredTexts.insert(b + ".txtSure");
     }
 }
 

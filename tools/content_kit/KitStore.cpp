@@ -81,7 +81,7 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
         lobby.clears.insert(s + ".displaycallback");
         AddText(lobby, s + ".text01", {x + 64, y + 6, x + 166, y + 30});
         AddClip(lobby, s + ".bgditu", {x + 62, y + 34, x + 168, y + 58});
-        AddText(lobby, s + ".text02", {x + 64, y + 34, x + 166, y + 58});
+        AddFittedText(lobby, s + ".text02", {x + 64, y + 34, x + 166, y + 58}, "+100 gem bonus");
         AddClip(lobby, s + ".bgcard", {x + 124, y + 62, x + 166, y + 80});
         lobby.timelines[s + ".bgcard"] = 2;
         AddText(lobby, s + ".txtmoney", {x + 8, y + 62, x + 120, y + 86});

@@ -802,7 +802,7 @@ const KitText kEnglishTexts[] = {
     {2136, "Level %d"},
     {214, "Store"},
     {2006, "Games"},
-    {2056, "Messages"},
+    {2056, "Mail"},
     {2057, "Friends"},
     {950, "Rankings"},
     {661, "Lottery"},

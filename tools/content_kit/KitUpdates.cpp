@@ -5,6 +5,10 @@
 #include "authoring/PackWriter.h"
 #include "authoring/PngWriter.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace kit {
 
 namespace {
@@ -45,15 +49,30 @@ const char kChannelConf[] = "app_sale_channel = local\n"
                             "app_in_china = 0\n"
                             "app_proxy_type = proxy_none\n";
 
+// A sea seen from below the surface: deep blue at the top, paling towards the sand at the bottom,
+// where the update's caption (drawn in black) sits.
+std::string SeaBackdrop()
+{
+    constexpr uint32_t kWidth = 4, kHeight = 64;
+    std::vector<uint32_t> rgba;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        const uint32_t r = 0x14 + (0xC8 - 0x14) * y / (kHeight - 1);
+        const uint32_t g = 0x40 + (0xDC - 0x40) * y / (kHeight - 1);
+        const uint32_t b = 0x78 + (0xD8 - 0x78) * y / (kHeight - 1);
+        rgba.insert(rgba.end(), kWidth, r << 24 | g << 16 | b << 8 | 0xFF);
+    }
+    return authoring::PngRgba(kWidth, kHeight, rgba);
+}
+
 // The update screen: 1 the background, 2 the bar's frame, 3 its tip, 4 the tile that fills it,
-// 5 the ornament at its left end.
+// 5 the ornament at its left end. The bar is pale, so that the black caption over it reads.
 DataFiles UpdateScreenPictures()
 {
     return {
-        {"texture/2d/1.png", authoring::PngSolid(16, 16, 0x10305080)},
-        {"texture/2d/2.png", authoring::PngSolid(400, 24, 0x808080FF)},
+        {"texture/2d/1.png", SeaBackdrop()},
+        {"texture/2d/2.png", authoring::PngSolid(400, 24, 0xE8E4D8FF)},
         {"texture/2d/3.png", authoring::PngSolid(12, 16, 0xFFE040FF)},
-        {"texture/2d/4.png", authoring::PngSolid(8, 16, 0x30C040FF)},
+        {"texture/2d/4.png", authoring::PngSolid(8, 16, 0x90E0A0FF)},
         {"texture/2d/5.png", authoring::PngSolid(24, 24, 0xC03030FF)},
     };
 }

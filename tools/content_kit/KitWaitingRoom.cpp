@@ -13,6 +13,40 @@ constexpr int kSeatWidth = 200;
 constexpr int kSeatHeight = 180;
 constexpr int kPickerSlots = 5;
 
+// A seat's player details: the head's frame and touch area, the fish's shadow, the level and the
+// family under the name, the grade's stars, the leader's kick and change buttons and the chat
+// bubble over the fish.
+void AddSeatDetails(ScreenMovieSpec& spec, const std::string& s, int x, int y)
+{
+    AddSpot(spec, s + ".bgheadframe", {x + 2, y + 48, x + 50, y + 96});
+    AddClip(spec, s + ".btnIcon", {x + 4, y + 50, x + 48, y + 94});
+    spec.clears.insert(s + ".btnIcon");
+    AddSpot(spec, s + ".bgfishshadow", {x + 70, y + 100, x + 130, y + 108});
+    AddFittedText(spec, s + ".txtwaitlv", {x + kSeatWidth - 32, y + 126, x + kSeatWidth - 2, y + 142}, "99");
+    AddFittedText(spec, s + ".txtfamilyname", {x + 30, y + 126, x + kSeatWidth - 36, y + 142}, "The Reef Guild");
+    AddClip(spec, s + ".bgstargroup", {x + 32, y + 165, x + 32 + 9 * 14, y + 178});
+    spec.clears.insert(s + ".bgstargroup");
+    for (int k = 1; k <= 9; ++k) {
+        char star[24];
+        std::snprintf(star, sizeof star, ".bgstar%02d", k);
+        const int sx = x + 32 + (k - 1) * 14;
+        // Two frames: a half star, then a whole one.
+        AddTimeline(spec, s + ".bgstargroup" + star, {sx, y + 166, sx + 11, y + 177}, 2);
+        spec.colours[s + ".bgstargroup" + star] = 0xF0C830FF;
+    }
+    AddButton(spec, s + ".btnban", {x + 4, y + 26, x + 46, y + 46});
+    AddFittedText(spec, s + ".btnban.text", {x + 6, y + 28, x + 44, y + 44}, "Kick");
+    AddButton(spec, s + ".btnchange", {x + 152, y + 96, x + 196, y + 108});
+    // The chat bubble over the fish; its middle grows with the text.
+    const std::string bubble = s + ".bgpopwaitchat";
+    AddClip(spec, bubble, {x + 40, y + 10, x + 190, y + 50});
+    AddClip(spec, bubble + ".chatpanel", {x + 40, y + 10, x + 190, y + 50});
+    spec.clears.insert(bubble + ".chatpanel");
+    AddClip(spec, bubble + ".chatpanel.chat_top", {x + 40, y + 10, x + 190, y + 16});
+    AddClip(spec, bubble + ".chatpanel.chat_mid", {x + 40, y + 16, x + 190, y + 50});
+    AddText(spec, bubble + ".txtpopwaitchat", {x + 46, y + 18, x + 184, y + 46});
+}
+
 // One seat: four to a row, two rows; its parts lie inside its box.
 void AddSeat(ScreenMovieSpec& spec, int i)
 {
@@ -24,6 +58,7 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddClip(spec, s, seat);
     AddClip(spec, s + ".info", {x, y + 130, x + kSeatWidth, y + kSeatHeight});
     AddClip(spec, s + ".info.bgcaptain", {x + 4, y + 134, x + 24, y + 154});
+    AddClip(spec, s + ".info.bgvip", {x + 4, y + 158, x + 26, y + 176});
     AddSpot(spec, s + ".displaycallback_head", {x + 4, y + 50, x + 48, y + 94});
     AddText(spec, s + ".txtwaitname", {x + 30, y + 140, x + kSeatWidth - 10, y + 165});
     AddClip(spec, s + ".bgblue02", {x + 4, y + 4, x + 24, y + 24});
@@ -49,6 +84,8 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddSpot(spec, s + ".bgitem.displaycallback", {x + kSeatWidth - 48, y + 52, x + kSeatWidth - 8, y + 92});
     AddClip(spec, s + ".bgitem.btn", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
     AddText(spec, s + ".bgitem.bgequip", {x + kSeatWidth - 48, y + 62, x + kSeatWidth - 8, y + 82});
+    AddSpot(spec, s + ".bgitem.bglight", {x + kSeatWidth - 50, y + 46, x + kSeatWidth - 6, y + 50});
+    AddSeatDetails(spec, s, x, y);
 }
 
 } // namespace
@@ -137,8 +174,17 @@ void AddWaitingRoomClips(ScreenMovieSpec& lobby)
     AddClip(lobby, w + ".bgpop.chatpanel.chat_bot01", {700, 514, 720, 520});
     AddClip(lobby, w + ".bgpop.chatpanel.chat_bot02", {440, 514, 460, 520});
     AddUsersBoard(lobby, w);
+    // The search's panel: its title, the time searched and the time expected, and its stop button.
     AddClip(lobby, w + ".bgsearch", {300, 220, 660, 300});
-    AddText(lobby, w + ".bgsearch.txttitle", {310, 240, 650, 280});
+    AddText(lobby, w + ".bgsearch.txttitle", {310, 226, 590, 262});
+    AddText(lobby, w + ".bgsearch.txttime01", {310, 268, 480, 294});
+    AddText(lobby, w + ".bgsearch.txttime02", {490, 268, 650, 294});
+    AddButton(lobby, w + ".bgsearch.btn", {600, 226, 654, 262});
+    lobby.hiddenAtStart.insert(w + ".bgsearch.btn");
+    // The leader's markers beside the mode button and the invite button, and the invite's line.
+    AddSpot(lobby, w + ".bgopen01", {680, 4, 810, 10});
+    AddSpot(lobby, w + ".bgfriend", {600, 566, 740, 570});
+    AddFittedText(lobby, w + ".txtaddfriend", {600, 554, 740, 568}, "Invite a friend");
     // The contest panel: the contest's name, then its rewards and fee as caption and price rows.
     AddClip(lobby, w + ".bgmodeinfo", {260, 110, 700, 420});
     AddText(lobby, w + ".bgmodeinfo.txttitle", {280, 120, 680, 150});

@@ -7,6 +7,11 @@
 #include "authoring/PngWriter.h"
 #include "authoring/TerrainWorldWriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 namespace kit {
 
 namespace {
@@ -28,14 +33,24 @@ constexpr const char* kSandTexture = "texture/tiles/sand.png";
 // The smallest side the tile format reads (a mask file is side x side bytes, 128 below 64 KiB).
 constexpr int kMaskSide = 128;
 
-// A sand ground with a darker ripple every eighth row and column, so the floor shows its slope.
+// Sand in soft ripples with a grain; every term repeats across the picture's side, so the tiles
+// join without a seam.
 std::string SandPicture()
 {
-    constexpr uint32_t kSide = 64;
-    std::vector<uint32_t> pixels(kSide * kSide);
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x)
-            pixels[y * kSide + x] = (x % 8 == 0 || y % 8 == 0) ? 0xB09A6CFFu : 0xD8C48EFFu;
+    constexpr int kSide = 64;
+    constexpr float kTurn = 6.2831853f / kSide;
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float ripple = std::sin(kTurn * float(2 * y + x) + 1.2f * std::sin(kTurn * float(2 * x)));
+            uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+            h = (h ^ (h >> 13)) * 0x5bd1e995u;
+            const float grain = float(h >> 24) / 255.0f - 0.5f;
+            const float shade = 1.0f + 0.07f * ripple + 0.08f * grain;
+            const int r = int(214 * shade), g = int(194 * shade), b = int(146 * shade);
+            const auto clamp = [](int c) { return uint32_t(std::clamp(c, 0, 255)); };
+            pixels[size_t(y) * kSide + x] = clamp(r) << 24 | clamp(g) << 16 | clamp(b) << 8 | 0xFFu;
+        }
     return authoring::PngRgba(kSide, kSide, pixels);
 }
 

@@ -106,13 +106,21 @@ private:
         field.ymin = box.y0 * kTwips;
         field.ymax = box.y1 * kTwips;
         field.fontId = m_font;
-        // A low field gets a smaller font, so that its line fits its height.
-        field.height = uint16_t(std::clamp((box.y1 - box.y0) * 3 / 4, 10, 18) * kTwips);
+        // A low field gets a smaller font, so that its line fits its height, and a narrow one a
+        // font its longest text fits.
+        int size = std::clamp((box.y1 - box.y0) * 3 / 4, 10, 18);
+        if (const auto longest = m_spec.longestTexts.find(path); longest != m_spec.longestTexts.end())
+            size = std::max(kSmallestTextSize, FittingTextSize(longest->second, box.x1 - box.x0, size));
+        field.height = uint16_t(size * kTwips);
         field.colour = std::vector<uint8_t>{255, 255, 255, uint8_t(m_spec.clearTexts.count(path) ? 0 : 255)};
         field.readOnly = true;
         field.noSelect = true;
         if (m_spec.multilineTexts.count(path))
             field.multiline = field.wordWrap = field.html = true;
+        if (m_spec.centredTexts.count(path)) {
+            field.layout = fonts::EditText::Layout{};
+            field.layout->align = 2;
+        }
         m_movie.add(fonts::defineEditText(field));
         return field.id;
     }
@@ -139,22 +147,19 @@ private:
             }
             return m_movie.clip(ScreenFrames(path), children);
         }
-        const uint16_t panel = m_movie.takeId();
-        const shapes::Colour colour = PanelColour(node.name);
-        shapes::Line border;
-        border.width = 2 * kTwips;
-        border.colour = {230, 230, 230, 255};
-        m_movie.add(shapes::defineShape(
-            32, panel, {x0, x1, y0, y1}, {shapes::solid(colour.r, colour.g, colour.b)}, {border},
-            [&](shapes::Outline& o) {
-                o.styles(1, 0, 1).polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
-                o.end();
-            }));
+        const auto own = m_spec.colours.find(path);
+        const shapes::Colour colour =
+            own == m_spec.colours.end()
+                ? PanelColour(node.name)
+                : shapes::Colour{uint8_t(own->second >> 24), uint8_t(own->second >> 16), uint8_t(own->second >> 8), 255};
+        const uint16_t panel = Panel(x0, x1, y0, y1, colour);
         std::vector<MenuMovie::Child> children = {{panel, "", 1}};
         uint16_t depth = 2;
+        if (const uint16_t gloss = m_spec.buttons.count(path) ? Gloss(x0, x1, y0, y1) : 0)
+            children.push_back({gloss, "", depth++});
         const std::string caption = s_clipNames ? node.name : HasText(node, path) ? "" : ScreenCaption(node.name);
-        if (!caption.empty())
-            children.push_back({Caption(caption, x0, x1, y0, y1), "", depth++});
+        if (const uint16_t label = caption.empty() ? 0 : Caption(caption, x0, x1, y0, y1))
+            children.push_back({label, "", depth++});
         for (MenuMovie::Child& c : Children(node, level + 1, path + ".")) {
             c.depth = depth++;
             children.push_back(c);
@@ -230,12 +235,15 @@ private:
     }
 
     // One line of text across the middle of a panel, small enough to fit its width (the player wraps
-    // a line that runs past its field, a letter at a time in a narrow one).
+    // a line that runs past its field, a letter at a time in a narrow one); none where even the
+    // smallest legible size would not fit.
     uint16_t Caption(const std::string& text, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
     {
-        const int32_t width = std::max<int32_t>(0, x1 - x0 - 8 * kTwips);
-        const int32_t fits = int32_t(width / (0.62 * double(std::max<size_t>(1, text.size()))));
-        const int32_t size = std::clamp<int32_t>(std::min<int32_t>(fits, (y1 - y0) * 7 / 10), 8 * kTwips, 18 * kTwips);
+        const int fieldWidth = std::max<int32_t>(0, x1 - x0 - 8 * kTwips) / kTwips;
+        const int fits = FittingTextSize(text, fieldWidth, std::min<int32_t>(18, (y1 - y0) * 7 / 10 / kTwips));
+        if (fits == 0)
+            return 0;
+        const int32_t size = fits * kTwips;
         fonts::EditText label;
         label.id = m_movie.takeId();
         label.xmin = x0 + 4 * kTwips;
@@ -256,8 +264,104 @@ private:
         return label.id;
     }
 
-    // A dark, half-transparent rectangle over a button.
-    uint16_t Cover(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return Rectangle(x0, x1, y0, y1, {0, 0, 0, 150}); }
+    // A rounded panel lit from above: its colour brighter at the top and deeper at the bottom,
+    // edged with a light tint of itself.
+    uint16_t Panel(int32_t x0, int32_t x1, int32_t y0, int32_t y1, shapes::Colour colour)
+    {
+        const uint16_t id = m_movie.takeId();
+        shapes::Fill fill = VerticalGradient(y0, y1, Tint(colour, 255, 0.3f), Tint(colour, 0, 0.35f));
+        shapes::Line border;
+        border.width = 2 * kTwips;
+        border.colour = Tint(colour, 255, 0.55f);
+        const int32_t radius = CornerRadius(x0, x1, y0, y1);
+        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {fill}, {border}, [&](shapes::Outline& o) {
+            o.styles(1, 0, 1);
+            RoundedRectangle(o, x0, x1, y0, y1, radius);
+            o.end();
+        }));
+        return id;
+    }
+
+    // The shine across a button's upper half.
+    uint16_t Gloss(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        const int32_t inset = 3 * kTwips, bottom = y0 + (y1 - y0) * 9 / 20;
+        if (x1 - x0 <= 2 * inset || bottom - y0 <= inset)
+            return 0;
+        const uint16_t id = m_movie.takeId();
+        shapes::Fill fill = VerticalGradient(y0 + inset, bottom, {255, 255, 255, 70}, {255, 255, 255, 10});
+        const int32_t radius = CornerRadius(x0 + inset, x1 - inset, y0 + inset, bottom);
+        m_movie.add(shapes::defineShape(32, id, {x0 + inset, x1 - inset, y0 + inset, bottom}, {fill}, {},
+                                        [&](shapes::Outline& o) {
+                                            o.styles(1, 0, 0);
+                                            RoundedRectangle(o, x0 + inset, x1 - inset, y0 + inset, bottom, radius);
+                                            o.end();
+                                        }));
+        return id;
+    }
+
+    // `colour` moved `amount` of the way towards the grey level `towards`.
+    static shapes::Colour Tint(shapes::Colour colour, int towards, float amount)
+    {
+        const auto mix = [&](uint8_t c) { return uint8_t(float(c) + (float(towards) - float(c)) * amount); };
+        return {mix(colour.r), mix(colour.g), mix(colour.b), colour.a};
+    }
+
+    // A fill running from `top` at y0 to `bottom` at y1 (the gradient's square turned on its side).
+    static shapes::Fill VerticalGradient(int32_t y0, int32_t y1, shapes::Colour top, shapes::Colour bottom)
+    {
+        shapes::Fill fill;
+        fill.type = 0x10;
+        fill.gradient = {{0, top}, {255, bottom}};
+        const double scale = double(std::max(1, y1 - y0)) / 32768.0;
+        fill.matrix.hasScale = true;
+        fill.matrix.scaleX = fill.matrix.scaleY = 0;
+        fill.matrix.hasRotate = true;
+        fill.matrix.rotate0 = scale;
+        fill.matrix.rotate1 = -scale;
+        fill.matrix.translateY = (y0 + y1) / 2;
+        return fill;
+    }
+
+    static int32_t CornerRadius(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        return std::max<int32_t>(0, std::min({10 * kTwips, (x1 - x0) / 4, (y1 - y0) / 4}));
+    }
+
+    static void RoundedRectangle(shapes::Outline& o, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t r)
+    {
+        const int32_t w = x1 - x0 - 2 * r, h = y1 - y0 - 2 * r;
+        o.moveTo(x0 + r, y0);
+        if (w > 0)
+            o.lineBy(w, 0);
+        if (r > 0)
+            o.curveBy(r, 0, 0, r);
+        if (h > 0)
+            o.lineBy(0, h);
+        if (r > 0)
+            o.curveBy(0, r, -r, 0);
+        if (w > 0)
+            o.lineBy(-w, 0);
+        if (r > 0)
+            o.curveBy(-r, 0, 0, -r);
+        if (h > 0)
+            o.lineBy(0, -h);
+        if (r > 0)
+            o.curveBy(0, -r, r, 0);
+    }
+
+    // A dark, half-transparent cover of a button's rounded shape.
+    uint16_t Cover(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+    {
+        const uint16_t id = m_movie.takeId();
+        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {shapes::solid(0, 0, 0, 150)}, {},
+                                        [&](shapes::Outline& o) {
+                                            o.styles(1, 0, 0);
+                                            RoundedRectangle(o, x0, x1, y0, y1, CornerRadius(x0, x1, y0, y1));
+                                            o.end();
+                                        }));
+        return id;
+    }
 
     // A borderless rectangle of one colour.
     uint16_t Rectangle(int32_t x0, int32_t x1, int32_t y0, int32_t y1, shapes::Colour colour)
@@ -307,6 +411,12 @@ void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBo
     spec.clearTexts.insert(path);
 }
 
+void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest)
+{
+    AddText(spec, path, box);
+    spec.longestTexts[path] = longest;
+}
+
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
 {
     AddClip(spec, path, box);
@@ -325,6 +435,40 @@ void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
     spec.offsets[path] = {box.x0, box.y0};
     spec.clears.insert(path);
+}
+
+namespace {
+
+// Each printable ASCII character's advance at 18 pixels, as the device font draws the kit's
+// texts (its advances are whole pairs of pixels).
+constexpr uint8_t kAdvanceAt18[95] = {
+    6,  8,  14, 14, 14, 14, 14, 4,  8,  8,  14, 16, 14, 6,  6,  6,  12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 6,  6,  16, 16, 16, 14, 14, 12, 12, 12, 14, 12, 10, 14, 14, 6,  6,  12, 10, 16, 14, 14,
+    10, 14, 12, 12, 12, 14, 12, 18, 12, 12, 14, 14, 14, 14, 14, 14, 14, 12, 12, 10, 12, 12, 6,  12,
+    12, 6,  12, 10, 6,  18, 12, 12, 12, 12, 8,  10, 8,  12, 10, 14, 10, 10, 10, 14, 14, 14, 14};
+
+// The width of one line of `text` at `size` pixels, rounded up; a character beyond ASCII counts
+// as a full square.
+int TextWidth(const std::string& text, int size)
+{
+    int width = 0;
+    for (unsigned char c : text) {
+        const int at18 = c >= 32 && c < 127 ? kAdvanceAt18[c - 32] : c >= 0xC0 ? 18 : 0;
+        width += 2 * ((at18 * size + 35) / 36);
+    }
+    return width;
+}
+
+} // namespace
+
+int FittingTextSize(const std::string& text, int fieldWidth, int largest)
+{
+    // The player keeps two pixels clear at each side and wraps as a line reaches the rest.
+    const int room = fieldWidth - 4;
+    for (int size = largest; size >= kSmallestTextSize; --size)
+        if (TextWidth(text, size) < room)
+            return size;
+    return 0;
 }
 
 void DrawClipNames(bool on)

@@ -3,6 +3,7 @@
 // nests: "group.dlgwatch" is "dlgwatch" inside "group"). Each screen is a coloured panel with
 // its caption (ScreenCaption) in the device font, and has the menu frames ("show", "hide", "focus_in",
 // "focus_out") the menus play; a button has its three frames instead, a timeline its plain frames.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -51,6 +52,14 @@ struct ScreenMovieSpec {
     std::set<std::string> clearTexts = {};
     // Text fields of several lines of markup (by path), as a chat list is.
     std::set<std::string> multilineTexts = {};
+    // Text fields sized for the longest text their screen writes (by path): their font is small
+    // enough for it to fit one line, so that it never breaks inside a word.
+    std::map<std::string, std::string> longestTexts = {};
+    // Text fields whose lines are centred (by path).
+    std::set<std::string> centredTexts = {};
+    // Panels of a colour of their own (by path, 0xRRGGBBAA), as a star is gold; the others take a
+    // calm colour from their name.
+    std::map<std::string, uint32_t> colours = {};
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);
@@ -71,10 +80,18 @@ void DrawClipNames(bool on);
 // The caption a clip of this name shows when no text of the screen covers it ("" for none).
 std::string ScreenCaption(const std::string& clipName);
 
+// The smallest text the kit draws, in pixels: anything smaller is not read.
+constexpr int kSmallestTextSize = 8;
+// The pixel size, at most `largest`, at which one line of `text` fits a field `fieldWidth` pixels
+// wide without wrapping; 0 where even the smallest size does not fit.
+int FittingTextSize(const std::string& text, int fieldWidth, int largest);
+
 // A screen placed at its box; the others add one of a kind.
 void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+// A text field whose longest text is `longest` (see ScreenMovieSpec::longestTexts).
+void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest);
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, int frames);
 // A clip the screen draws into (a display callback) or only shows and hides: no panel of its

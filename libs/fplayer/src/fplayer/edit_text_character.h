@@ -50,6 +50,10 @@ public:
     void append_text(const ut_string& text, text_attributes& attributes, bool html);
     void word_wrap(unsigned int code, float& x, float& y, text_attributes& attributes, text_glyph_record& record,
                    float size, float extra);
+    // Told of every line a field breaks between two letters or digits of one word (its field too
+    // narrow for the word), so that a run can find the texts it shows broken.
+    using word_break_reporter = void (*)(const char* text, const character* field);
+    static void set_word_break_reporter(word_break_reporter reporter);
 
     // An inline picture of width x height twips (0 or less: not given) flowing with the text.
     void append_image(const ut_string& name, int width, int height, text_attributes& attributes);

@@ -3,6 +3,7 @@
 #include "fplayer/src/fplayer/html_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace fplayer {
@@ -13,6 +14,13 @@ namespace {
 const float GUTTER = 80;
 
 int s_missing_glyph_messages = 0;
+
+std::atomic<edit_text_character::word_break_reporter> s_word_break_reporter{nullptr};
+
+bool is_word_character(unsigned int code)
+{
+    return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
 
 // Characters that may not begin a line (CJK punctuation, dashes, ellipses).
 bool is_line_start_forbidden(unsigned int code)
@@ -260,6 +268,11 @@ int edit_text_character::glyphs_carried(unsigned int code) const
     return carried;
 }
 
+void edit_text_character::set_word_break_reporter(word_break_reporter reporter)
+{
+    s_word_break_reporter.store(reporter);
+}
+
 void edit_text_character::word_wrap(unsigned int code, float& x, float& y, text_attributes& attributes,
                                     text_glyph_record& r, float size, float extra)
 {
@@ -292,6 +305,9 @@ void edit_text_character::word_wrap(unsigned int code, float& x, float& y, text_
     } else if (last.size() > 0) {
         const int moved = last.size() >= 3 ? glyphs_carried(code) + 1 : 1;
         const int keep = last.size() - moved;
+        const word_break_reporter reporter = s_word_break_reporter.load();
+        if (reporter && keep > 0 && is_word_character(last[keep - 1].m_code) && is_word_character(last[keep].m_code))
+            reporter(m_text.c_str(), this);
         move_glyphs(keep, r, x, x0);
         last.resize(keep);
     }
