@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgGuildCreat.h"

@@ -73,6 +73,9 @@ void DrawUserPicture(const _UserId& user, const char* file, const eng::core::rec
 
 } // namespace
 
+_st_model_info::_st_model_info() = default;
+_st_model_info::~_st_model_info() = default;
+
 void _st_model_info::reset()
 {
     model.reset();

@@ -20,7 +20,9 @@ class character;
 
 // One trophy to draw: a model it owns, else an icon.
 struct _st_model_info {
-    _st_model_info() = default;
+    // Out of line: only the source knows a whole Model to delete.
+    _st_model_info();
+    ~_st_model_info();
     _st_model_info(const _st_model_info&) = delete;
     _st_model_info& operator=(const _st_model_info&) = delete;
     // Deletes what it holds; back to scale 1, no icon, index -1.
