@@ -210,7 +210,7 @@ TEST(EndToEnd, AVisitFromThePlayerCardLeavesAMessageAndComesBack)
                 return;
             // The card's visit button, once the card shows it enabled.
             fplayer::character* visitButton = testkit::OverlayClip("CGM.dlgPlayerLink.allgroup.btn04");
-            if (!card->IsShow() || !visitButton || visitButton->get_current_frame() != 0)
+            if (!card->IsShow() || !visitButton || (!visitTap.pressed && visitButton->get_current_frame() != 0))
                 return;
             if (!visitTap.Step(now.number, visitButton))
                 return;

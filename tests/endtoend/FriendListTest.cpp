@@ -49,6 +49,8 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     run.PaceFrames(1, kLastFrame);
     testkit::ClipTap quick, toggle, friendButton, entry, friendTap, close, addEntry, add;
     uint64_t homeFrame = 0, listFrame = 0, cardFrame = 0, recommendFrame = 0;
+    // The server's log lines when the add-player view was asked for and when its players came.
+    size_t addAsked = 0, addShown = 0;
     int toggleTaps = 0, view = -1;
     bool listCaptured = false, cardCaptured = false, added = false;
     std::string cardUser, online;
@@ -130,17 +132,23 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
         }
         // The empty "add" entry, then the first recommended player's add button.
         if (list->GetCurPage() != DlgFriendList::VIEW_ADD_PLAYER) {
+            if (!addEntry.pressed)
+                addAsked = run.ServerLines().size();
             addEntry.Step(now.number,
                           testkit::OverlayClip(friendlist::Path("group.animegroup.Item01.bg01.bgItem").c_str()));
             return;
         }
         if (!recommendFrame) {
-            if (list->GetRecommended().size() == 10)
+            const auto& rows = list->GetRecommendRows();
+            if (list->GetRecommended().size() == 10 && !rows.empty() && rows[0].m_itemA.m_pClip &&
+                rows[0].m_itemA.m_pClip->m_visible)
                 recommendFrame = now.number;
             return;
         }
         if (now.number < recommendFrame + kSettleFrames)
             return;
+        if (!addShown)
+            addShown = run.ServerLines().size();
         added = add.Step(now.number, testkit::OverlayClip(
                                          friendlist::Path("modeaddplayer.bginvitation.bgItemgroup01.Item01.btninvite")
                                              .c_str()));
@@ -158,8 +166,11 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     ASSERT_TRUE(added) << "the recommended players never came; the server saw: "
                        << testkit::LineWith(run.ServerLines(), {"TC_GET_RECOMMENDED_FRIEND"});
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_ADD_FRIEND", "30001"}), "");
-    EXPECT_EQ(testkit::LinesWith(run.ServerLines(), "TC_GET_RECOMMENDED_FRIEND"), 2u)
-        << "the recommended view asks twice";
+    const std::vector<std::string> lines = run.ServerLines();
+    size_t asked = 0;
+    for (size_t i = addAsked; i < addShown && i < lines.size(); ++i)
+        asked += lines[i].find("TC_GET_RECOMMENDED_FRIEND") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(2u, asked) << "the recommended view asks twice";
     const std::string listMismatch = testkit::matchReference(
         listImage, testkit::ReferencePath("friend_list.png"), "friend_list", 8, 0.01);
     EXPECT_TRUE(listMismatch.empty()) << listMismatch;

@@ -65,7 +65,8 @@ TEST(EndToEnd, AVisitedTanksBottleCarriesItsOwnersRing)
             }
             // The card's visit button, once the card shows it enabled.
             fplayer::character* visitButton = testkit::OverlayClip("CGM.dlgPlayerLink.allgroup.btn04");
-            if (!visitButton || visitButton->get_current_frame() != 0 || !visitTap.Step(now.number, visitButton))
+            if (!visitButton || (!visitTap.pressed && visitButton->get_current_frame() != 0) ||
+                !visitTap.Step(now.number, visitButton))
                 return;
             asked = true;
             return;

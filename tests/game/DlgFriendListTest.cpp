@@ -217,20 +217,21 @@ TEST_F(DlgFriendListTest, FriendSlotsHoldTheAddEntryAndEveryFriend)
     EXPECT_EQ(nullptr, rows0[1].m_itemB.m_pUser) << "an even count ends with an empty entry";
     EXPECT_TRUE(rows0[1].m_itemB.m_pClip->m_visible);
     EXPECT_FALSE(rows0[2].m_itemA.m_pClip->m_visible) << "past the slots";
+    list->Update(16);
     EXPECT_EQ("2/2", Text(kList + ".bgonlinefriend.text"));
 }
 
 TEST_F(DlgFriendListTest, ARefreshKeepsTheFirstVisibleSlot)
 {
-    AddFriends(12);
+    AddFriends(40);
     list->SetTargetTabType(DlgFriendList::VIEW_FRIENDS);
     list->Show(true);
     list->FriendBook().SetFirstItemIdx(4, false);
     list->FriendBook().ShowResItem();
-    AddFriends(14);
+    AddFriends(44);
     list->ForceRefreshFriendInfo();
     EXPECT_EQ(4, list->GetFriendBook().m_firstItemIdx);
-    EXPECT_EQ(DlgFriendList::FriendSlotCount(14), list->GetFriendBook().m_itemCount);
+    EXPECT_EQ(DlgFriendList::FriendSlotCount(44), list->GetFriendBook().m_itemCount);
 }
 
 // The chat button of an online friend by the situation; an offline friend's state instead.
@@ -354,20 +355,29 @@ TEST_F(DlgFriendListTest, InAMatchPortalButtonsRefuseButMailGoes)
 TEST_F(DlgFriendListTest, SocialButtonsFollowRegionAndChannel)
 {
     const struct {
+        const char* lobby;
         const char* region;
         const char* channel;
-        bool facebook, twitter;
-    } rows[] = {{"us", "store", true, true}, {"tw", "store", true, false}, {"us", "android_tencent", false, false}};
+        bool sina, facebook, twitter;
+    } rows[] = {{"us", "us", "store", false, true, true},
+                {"us", "tw", "store", false, true, false},
+                {"cn1", "cn", "store", true, false, false},
+                {"us", "us", "android_tencent", false, false, false}};
+    const std::string savedLobby = _app_lobby_region;
     for (const auto& r : rows) {
+        _app_lobby_region = r.lobby;
         _app_release_region = r.region;
         _app_sale_channel = r.channel;
         list->SetWeiboBtnType(true);
         EXPECT_TRUE(Clip(kAdd + ".btnmail")->m_visible) << r.region << " " << r.channel;
         EXPECT_EQ(r.facebook, Clip(kAdd + ".btnfacebook")->m_visible) << r.region << " " << r.channel;
         EXPECT_EQ(r.twitter, Clip(kAdd + ".btntwitter")->m_visible) << r.region << " " << r.channel;
+        EXPECT_EQ(r.sina, Clip(kAdd + ".btnsina")->m_visible) << r.lobby;
+        EXPECT_EQ(r.sina, Clip(kAdd + ".btntengxun")->m_visible) << r.lobby;
         list->SetWeiboBtnType(false);
         EXPECT_FALSE(Clip(kAdd + ".btnmail")->m_visible);
     }
+    _app_lobby_region = savedLobby;
 }
 
 TEST_F(DlgFriendListTest, BackFromTheAddPlayerViewLandsOnTheFriends)

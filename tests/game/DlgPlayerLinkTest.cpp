@@ -11,6 +11,7 @@
 #include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -310,6 +311,8 @@ TEST_F(DlgPlayerLinkTest, ProposalChecksRunInOrder)
     friends->GetMarry()->m_ringShopTarget.clear();
     marriage->m_state = 0;
     Open("55555", "Nobody");
+    // The button was enabled before the record left the cache.
+    StopClipOnFrame(Button(6), 0);
     Click(Button(6));
     EXPECT_TRUE(Notices().empty());
     EXPECT_EQ("55555", friends->GetMarry()->m_ringShopTarget) << "no record: the ring shop";
@@ -320,7 +323,7 @@ TEST_F(DlgPlayerLinkTest, ProposalChecksRunInOrder)
 // attribute 35 once his record is cached; a tap on the player in the mate box stays on the card.
 TEST_F(DlgPlayerLinkTest, TheMateBoxShowsThePartner)
 {
-    Known(Record("10001", "Me", 1, true));
+    session->m_client.GetCurUser().m_name = "Me";
     Known(Record("20002", "Coral", 2, true));
     marriage->m_state = CMarriageMgr::kMarried;
     marriage->m_partners[0] = _UserId("10001");

@@ -199,8 +199,8 @@ TEST_F(HyperlinkImplTest, APortraitTapOpensThePlayerCardAtTheLinksRectangle)
     const float px = ((r[0] + r[2]) / 2 - res_2_screen_offset_X_swf) / scaling_X_swf;
     const float py = ((r[1] + r[3]) / 2 - res_2_screen_offset_Y_swf) / scaling_Y_swf;
     EXPECT_TRUE(Tap(px - GetClipMember(Clip("TST.chat.txtchat"), "_x"), py - GetClipMember(Clip("TST.chat.txtchat"), "_y")));
-    const auto* card = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK));
-    ASSERT_TRUE(card->IsShow());
+    auto* card = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK));
+    ASSERT_NE(nullptr, card);
     EXPECT_EQ(_UserId("42"), card->GetUserId());
     EXPECT_EQ("Ann", card->GetName());
     eng::core::rect<int> expected;

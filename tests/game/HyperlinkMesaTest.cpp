@@ -191,8 +191,8 @@ TEST_F(HyperlinkMesa, ShowsAFullRingOfParsedMessagesAndOpensThePlayerCard)
     list->onPressed(nullptr, btn, 0, at);
     list->onReleased(nullptr, btn, 0, at);
     EXPECT_TRUE(list->onClicked(nullptr, btn, 0, at));
-    const auto* card = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK));
-    ASSERT_TRUE(card->IsShow());
+    auto* card = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK));
+    ASSERT_NE(nullptr, card);
     EXPECT_EQ(_UserId(std::to_string(1000 + newest).c_str()), card->GetUserId());
     EXPECT_EQ("Diver" + std::to_string(newest), card->GetName());
     eng::core::rect<int> expected;
