@@ -7,7 +7,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgFriendList.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
@@ -97,7 +96,6 @@ protected:
     void TearDown() override
     {
         g_friendIntimacyThresholds.clear();
-        g_lockedFunctionTypes.clear();
         cgm->Release();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<UIWaitMgr>();
@@ -286,9 +284,8 @@ TEST_F(DlgPlayerLinkTest, ProposalChecksRunInOrder)
     for (const auto& r : rows) {
         session->m_client.GetCurUser().m_gender = uint8_t(r.myGender);
         marriage->m_state = r.state;
-        g_lockedFunctionTypes.clear();
-        if (r.locked)
-            g_lockedFunctionTypes.insert(6);
+        // Proposals open at level 10.
+        user->m_level = r.locked ? 9 : 10;
         UserInfo_V2 target = Record("20002", "Coral", r.theirGender, true);
         if (r.mate)
             target.m_attrs[35] = ObjAttrValue::MakeText(r.mate);

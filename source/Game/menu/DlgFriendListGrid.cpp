@@ -3,7 +3,7 @@
 #include "Game/menu/DlgFriendList.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"

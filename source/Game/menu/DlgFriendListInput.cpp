@@ -3,7 +3,6 @@
 #include "Game/menu/DlgFriendList.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/ChatStandins.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Game.h"

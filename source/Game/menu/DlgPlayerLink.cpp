@@ -4,7 +4,6 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/StringRows.h"
@@ -14,6 +13,7 @@
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/game/SocialValues.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/MenuCGM.h"
@@ -190,7 +190,7 @@ void DlgPlayerLink::_st_new_group::initShow()
         StopClipOnFrame(button.m_pButton, 2);
         StopClipOnFrame(button.m_pIcon, 0);
     }
-    m_trophy.Reset();
+    m_trophy.reset();
 }
 
 void DlgPlayerLink::_st_new_group::setIntimacy(unsigned level)
@@ -227,7 +227,7 @@ void DlgPlayerLink::_st_new_group::setInfo(const _UserId& id, const char* name, 
         m_buttons[i].first.setInfo(user, nullptr, guildMode, m_buttons[i].second, set[i], m_pCard);
     CRankMgr* ranks = CRankMgr::s_instance.get();
     const int trophyId = ranks ? ranks->GetWeekTrophyId(id, false) : -1;
-    if (!m_trophy.HasModel() && m_trophy.name.empty())
+    if (!m_trophy.model && m_trophy.iconName.empty())
         SetTrophyModel(m_trophy, trophyId, -1, 0.25f);
     CardText(m_pMenu, m_pTrophyName, TrophyName(trophyId).c_str());
 }
@@ -386,6 +386,7 @@ void DlgPlayerLink::displayCallback(int x, int y, int w, int h, int id, eng::vid
         ShowUserTrophyIcon(user, x, y, w, h, nullptr, false);
         ShowUserVIP(user, box.m_pVip);
     } else if (id == kTrophyId) {
-        RenderTrophyModel(m_group.m_trophy, eng::core::rect<int>(x, y, x + w, y + h), 0.5f, 1.0f);
+        RenderTrophyModel(m_group.m_trophy, eng::core::rect<int>(x, y, x + w, y + h), 0.5f, 1.0f,
+                          g_trophy_week_model_camPos, nullptr);
     }
 }

@@ -2,8 +2,8 @@
 // The player card of the overlay: who a touched player is (portrait, gender, VIP mark, name,
 // guild, flowers, week trophy, intimacy hearts and mate) and ten actions on him, refreshed every
 // frame from the platform client's user cache so late records fill in by themselves.
-#include "Game/app/ChatStandins.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "base/proto/UserId.h"
 #include "eng/core/rect.h"
 
