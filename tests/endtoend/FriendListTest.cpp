@@ -6,6 +6,7 @@
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
+#include "Game/app/GameThread.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgFriendList.h"
@@ -47,18 +48,18 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     constexpr uint64_t kLastFrame = 3000;
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, toggle, friendButton, entry, friendTap, close, addEntry, add;
+    testkit::ClipTap quick, toggle, friendButton, entry, friendTap, close, addEntry, add, invitations, mail;
     uint64_t homeFrame = 0, listFrame = 0, cardFrame = 0, recommendFrame = 0;
     // The server's log lines when the add-player view was asked for and when its players came.
     size_t addAsked = 0, addShown = 0;
     int toggleTaps = 0, view = -1;
-    bool listCaptured = false, cardCaptured = false, added = false;
+    bool listCaptured = false, cardCaptured = false, added = false, mailed = false;
     std::string cardUser, online;
     testkit::RgbaImage listImage, cardImage;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
         auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login || added)
+        if (!login || mailed)
             return;
         quick.Step(now.number, testkit::OfferedQuickLogin());
         auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
@@ -149,11 +150,20 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
             return;
         if (!addShown)
             addShown = run.ServerLines().size();
+        // Then the invitations and their mail, which carries the portal's download address.
+        if (added) {
+            if (list->IsRecommendTab()) {
+                invitations.Step(now.number, testkit::OverlayClip(friendlist::Path("modeaddplayer.btntab02").c_str()));
+                return;
+            }
+            mailed = mail.Step(now.number, testkit::OverlayClip(friendlist::Path("modeaddplayer.btnmail").c_str()));
+            return;
+        }
         added = add.Step(now.number, testkit::OverlayClip(
                                          friendlist::Path("modeaddplayer.bginvitation.bgItemgroup01.Item01.btninvite")
                                              .c_str()));
     });
-    run.StopWhen([&] { return added; }, 30);
+    run.StopWhen([&] { return mailed; }, 30);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
@@ -166,6 +176,12 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     ASSERT_TRUE(added) << "the recommended players never came; the server saw: "
                        << testkit::LineWith(run.ServerLines(), {"TC_GET_RECOMMENDED_FRIEND"});
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_ADD_FRIEND", "30001"}), "");
+    ASSERT_TRUE(mailed) << "the invitations' mail button was not tapped";
+    const std::string body = g_emailBody;
+    EXPECT_EQ(0u, body.find("Join me in the reef! My name is ")) << body;
+    const std::string link = "\nhttp://127.0.0.1/reef/download";
+    EXPECT_TRUE(body.size() > link.size() && body.compare(body.size() - link.size(), link.size(), link) == 0)
+        << "the mail ends with the portal's download address: " << body;
     const std::vector<std::string> lines = run.ServerLines();
     size_t asked = 0;
     for (size_t i = addAsked; i < addShown && i < lines.size(); ++i)

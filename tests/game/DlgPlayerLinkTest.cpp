@@ -15,6 +15,8 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/proto/UserRecords.h"
+#include "vkrn_client/GuildCache.h"
+#include "vkrn_client/User.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
@@ -361,6 +363,30 @@ TEST_F(DlgPlayerLinkTest, AKeptNameIsCutAtACharacterBoundary)
     ASSERT_LT(n, DlgPlayerLink::kNameBytes);
     EXPECT_EQ(0u, n % 3) << "no character is cut in two";
     EXPECT_EQ(name.substr(0, n), std::string(kept, n));
+}
+
+// The guild line: the guild's logo as an image tag before its name, both without markup bytes of
+// their own; no guild hides the line.
+TEST_F(DlgPlayerLinkTest, TheGuildLineShowsLogoAndName)
+{
+    UserInfo_V2 loner = Record("30003", "Finn", 1, true);
+    Known(loner);
+    Open("30003", "Finn");
+    EXPECT_FALSE(Clip(kGroup + ".bgguildInfo")->m_visible) << "no guild";
+
+    GUILD guild;
+    guild.id = 77;
+    guild.name = "Reef\x12ers";
+    guild.logo = "logo\x13.png";
+    vkrn::GuildCacheManager::instance()->UpdateGuild(guild);
+    UserInfo_V2 member = Record("20002", "Coral", 2, true);
+    member.m_attrs[vkrn::kGuildIdAttr] = ObjAttrValue::Make<uint32_t>(6, 77);
+    Known(member);
+    Open("20002", "Coral");
+    EXPECT_TRUE(Clip(kGroup + ".bgguildInfo")->m_visible);
+    EXPECT_EQ("\x12img src='logo.png'/\x13Reefers", Text(kGroup + ".bgguildInfo.txtfamily"));
+    EXPECT_EQ("", Text(kGroup + ".bgguildInfo.txtfamily01"));
+    testkit::DropSingleton<vkrn::GuildCacheManager>();
 }
 
 TEST_F(DlgPlayerLinkTest, TheMiddleOfTheStageIsAPoint)
