@@ -12,6 +12,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/DlgTopTipMsg.h"

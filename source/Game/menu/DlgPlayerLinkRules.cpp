@@ -9,6 +9,7 @@
 #include "Game/game/SocialValues.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
