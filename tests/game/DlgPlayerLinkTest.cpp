@@ -376,7 +376,7 @@ TEST_F(DlgPlayerLinkTest, TheGuildLineShowsLogoAndName)
 
     GUILD guild;
     guild.id = 77;
-    guild.name = "Reef\x12ers";
+    guild.name = "Reef\x12" "ers";
     guild.logo = "logo\x13.png";
     vkrn::GuildCacheManager::instance()->UpdateGuild(guild);
     UserInfo_V2 member = Record("20002", "Coral", 2, true);

@@ -20,6 +20,7 @@
 #include "eng/os/Timer.h"
 #include "support/TutorialScript.h"
 #include "support/ActorPackets.h"
+#include "support/DropSingleton.h"
 
 #include <gtest/gtest.h>
 

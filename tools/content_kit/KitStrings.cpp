@@ -863,7 +863,7 @@ const KitText kEnglishTexts[] = {
     {kShopTabTexts + 4, "Heads"}, {kShopTabTexts + 5, "Bodies"}, {kShopTabTexts + 6, "Tails"},
     {kShopTabTexts + 7, "Suits"}, {kShopTabTexts + 8, "Mobile"},
     // The player card: its actions, lines, notices and the intimacy help.
-    {497, "Chat"}, {499, "Add friend"}, {534, "Unfriend"}, {498, "Block"}, {532, "Join"}, {818, "Watch"},
+    {499, "Add friend"}, {534, "Unfriend"}, {498, "Block"}, {532, "Join"},
     {1761, "Propose"}, {1760, "Mail"}, {1110, "Flowers"}, {958, "Guild invite"}, {991, "Leave guild"},
     {918, "Expel"}, {993, "Leave guild"}, {987, "Hand over"}, {985, "Promote"}, {986, "Demote"},
     {2147, "Trophy"}, {1171, "Intimacy"}, {1172, "Intimacy grows as friends play together."},
