@@ -38,16 +38,18 @@ void AddCardPlayerBox(ScreenMovieSpec& spec, const std::string& box, const Scree
 
 void AddCardButtons(ScreenMovieSpec& spec)
 {
+    // The upper six in two rows of three, the lower four in one row.
     for (int n = 1; n <= 10; ++n) {
         const bool upper = n <= 6;
-        const int column = upper ? n - 1 : n - 7;
-        const int width = upper ? 82 : 124;
+        const int column = upper ? (n - 1) % 3 : n - 7;
+        const int width = upper ? 168 : 124;
         const int x0 = 226 + column * (width + 4);
-        const int y0 = upper ? 400 : 470;
+        const int y0 = upper ? 392 + (n - 1) / 3 * 48 : 492;
         const std::string button = CardNumbered(kCardGroup, "btn%02d", n);
-        AddButton(spec, button, {x0, y0, x0 + width, y0 + 60});
+        AddButton(spec, button, {x0, y0, x0 + width, y0 + (upper ? 44 : 60)});
         AddSpot(spec, button + ".icon01", {x0 + 4, y0 + 4, x0 + 24, y0 + 24});
-        AddText(spec, button + ".text", {x0 + 4, y0 + 28, x0 + width - 4, y0 + 56});
+        AddText(spec, button + ".text", upper ? ScreenBox{x0 + 28, y0 + 8, x0 + width - 4, y0 + 36}
+                                              : ScreenBox{x0 + 4, y0 + 28, x0 + width - 4, y0 + 56});
     }
 }
 
