@@ -7,6 +7,7 @@
 #include "StartRoadSteps.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
@@ -173,7 +174,7 @@ TEST(EndToEnd, AVisitFromThePlayerCardLeavesAMessageAndComesBack)
     constexpr uint64_t kLastFrame = 2400;
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, open, messages, portrait, entry, write, send, back;
+    testkit::ClipTap quick, open, messages, portrait, visitTap, entry, write, send, back;
     uint64_t homeFrame = 0, listFrame = 0, visitFrame = 0, boardFrame = 0, sentFrame = 0;
     bool asked = false, typed = false, captured = false, home = false;
     std::string owner, ownerText;
@@ -207,9 +208,12 @@ TEST(EndToEnd, AVisitFromThePlayerCardLeavesAMessageAndComesBack)
                 !portrait.Step(now.number,
                                testkit::LobbyClip("LGM.bgMessageSystem.bgplayergroup.bgplayer01.pseudobtn_head")))
                 return;
-            if (card->m_cards.empty())
+            // The card's visit button, once the card shows it enabled.
+            fplayer::character* visitButton = testkit::OverlayClip("CGM.dlgPlayerLink.allgroup.btn04");
+            if (!card->IsShow() || !visitButton || (!visitTap.pressed && visitButton->get_current_frame() != 0))
                 return;
-            card->AskToVisit();
+            if (!visitTap.Step(now.number, visitButton))
+                return;
             asked = true;
             return;
         }

@@ -18,6 +18,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
 #include "eng/core/vector2d.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST(EndToEnd, ATapOnTheOwnRingBottleOpensTheFriendListOnItsSecondTab)
         if (!friendsShown && friends && friends->IsShow()) {
             friendsShown = true;
             tapsBeforeFriends = tap.taps;
-            friendsTab = friends->m_targetTab;
+            friendsTab = friends->GetCurPage();
             friendsFrom = friends->GetLastDlg();
         }
         DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);

@@ -6,6 +6,8 @@
 #include "StartRoadSteps.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -38,7 +40,7 @@ TEST(EndToEnd, AVisitedTanksBottleCarriesItsOwnersRing)
     constexpr uint64_t kLastFrame = 6000;
     constexpr uint64_t kSettleFrames = 20;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick;
+    testkit::ClipTap quick, visitTap;
     uint64_t homeFrame = 0;
     bool asked = false, visiting = false, ringShown = false, onMount = false;
     int ringItem = -1;
@@ -56,12 +58,16 @@ TEST(EndToEnd, AVisitedTanksBottleCarriesItsOwnersRing)
             return;
         // Coral's card, and from it the visit.
         if (!asked) {
-            if (card->m_cards.empty()) {
+            if (!card->IsShow()) {
                 eng::core::rect<int> at(0, 0, 0, 0);
                 CGM::s_instance->AddFriend(at, _UserId("10002"), "Coral", home, true, false);
                 return;
             }
-            card->AskToVisit();
+            // The card's visit button, once the card shows it enabled.
+            fplayer::character* visitButton = testkit::OverlayClip("CGM.dlgPlayerLink.allgroup.btn04");
+            if (!visitButton || (!visitTap.pressed && visitButton->get_current_frame() != 0) ||
+                !visitTap.Step(now.number, visitButton))
+                return;
             asked = true;
             return;
         }
@@ -111,7 +117,7 @@ TEST(EndToEnd, TheOwnTanksBottleCarriesTheRingThePartnerGave)
             return;
         if (list->IsShow()) {
             friends = true;
-            friendsTab = list->m_targetTab;
+            friendsTab = list->GetCurPage();
             return;
         }
         if (!home->IsShow())

@@ -18,6 +18,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/data/GameMatch.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
@@ -830,7 +831,8 @@ TEST_F(DlgAquariumTest, MoreMenuEntriesOpenThePortalOnlyWhenAllowedAndTheShopOnI
         home->Show(true);
         g_showReefGemPlus = false;
         g_strReefGemPage = "before";
-        g_reefgemAccessDenied = r.denied;
+        // The portal is refused inside a match.
+        session->m_gameRoom.m_roomId = r.denied ? 7 : 0;
         ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull")) << r.what;
         home->onPressed(nullptr, scroll, 0, r.at);
         home->onClicked(nullptr, scroll, 0, r.at);
@@ -844,7 +846,7 @@ TEST_F(DlgAquariumTest, MoreMenuEntriesOpenThePortalOnlyWhenAllowedAndTheShopOnI
             EXPECT_EQ(DlgAquarium::kBackpackTab, shop->m_openTab) << r.what;
         }
     }
-    g_reefgemAccessDenied = false;
+    session->m_gameRoom.m_roomId = 0;
 }
 
 // Every showing puts the first top-up offer back exactly when the reward ladder holds tiers, and

@@ -5,6 +5,7 @@
 #include "Game/menu/DlgIGRank.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
 #include "support/ClipTreeMovie.h"
 #include "support/MatchEndFixture.h"
@@ -246,10 +247,10 @@ TEST_F(DlgIGRankTest, PortraitOpensThePlayersCard)
     auto* card = dynamic_cast<DlgPlayerLink*>(cgm->GetDlg(CGM::DLG_PLAYER_LINK));
     ASSERT_NE(nullptr, card);
     table->onClicked(nullptr, table->GetRow(0).btnIcon, 0, RoradeVO::Cursor());
-    ASSERT_EQ(1u, card->m_cards.size());
-    EXPECT_EQ("31", card->m_cards[0].user);
-    EXPECT_EQ("Ann", card->m_cards[0].name);
-    EXPECT_EQ(eng::core::rect<int>(400, 100, 440, 140), card->m_cards[0].at);
+    ASSERT_TRUE(card->IsShow());
+    EXPECT_EQ(_UserId("31"), card->GetUserId());
+    EXPECT_EQ("Ann", card->GetName());
+    EXPECT_EQ(eng::core::rect<int>(400, 100, 440, 140), card->GetRect());
     card->Show(true);
     table->onClicked(nullptr, Clip(kTable + "bgback"), 0, RoradeVO::Cursor());
     EXPECT_FALSE(card->IsShow());

@@ -27,10 +27,12 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgWaiting.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -620,17 +622,19 @@ TEST_F(DlgWaitingTest, ATapOnAWaitingPlayersPortraitOpensTheirCard)
     ASSERT_NE(nullptr, touch);
 
     EXPECT_TRUE(board->onClicked(nullptr, touch, 0, CentreOf(BoardPlayer(1, 2) + ".displaycallback")));
-    ASSERT_EQ(1u, link->m_cards.size());
-    EXPECT_EQ("20002", link->m_cards[0].user);
-    EXPECT_EQ("player2", link->m_cards[0].name);
-    EXPECT_EQ(waiting, link->m_upper);
+    ASSERT_TRUE(link->IsShow());
+    EXPECT_EQ(_UserId("20002"), link->GetUserId());
+    EXPECT_EQ("player2", link->GetName());
+    EXPECT_EQ(waiting, link->GetUpperDlg());
 
+    link->Show(false);
     DataFromServer::instance()->m_gameUsers.pop_back(); // the third player leaves; the board shows him still
     EXPECT_TRUE(board->onClicked(nullptr, touch, 0, CentreOf(BoardPlayer(2, 1) + ".displaycallback")));
-    EXPECT_EQ(1u, link->m_cards.size()) << "a player who left opens no card";
+    EXPECT_FALSE(link->IsShow()) << "a player who left opens no card";
+    EXPECT_EQ(_UserId("20002"), link->GetUserId());
 
     EXPECT_FALSE(board->onClicked(nullptr, touch, 0, CentreOf(BoardPlayer(1, 1) + ".bgwaitok")));
-    EXPECT_EQ(1u, link->m_cards.size());
+    EXPECT_FALSE(link->IsShow());
 }
 
 // Showing a team state gives the fish view the player's own fish, made from the selected fish's
@@ -900,7 +904,7 @@ TEST_F(DlgWaitingTest, ASeatsInvitationOpensTheFriendsOrInAGuildContestTheGuild)
         EXPECT_EQ(r.friendsOpen, friends->IsShow());
         EXPECT_EQ(r.guildOpen, guild->IsShow());
         if (r.friendsOpen) {
-            EXPECT_EQ(2, friends->m_targetTab);
+            EXPECT_EQ(DlgFriendList::VIEW_FRIENDS, friends->GetCurPage());
             EXPECT_EQ(waiting, friends->GetLastDlg());
         }
         if (r.guildOpen) {

@@ -2,6 +2,7 @@
 // the friend lists refreshed.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
@@ -52,13 +53,22 @@ protected:
         box = new DlgMsgBox(cgm, "msgbox");
         cgm->SetDlg(CGM::DLG_MSGBOX, box);
         friends = new ShownFriendList(cgm, "friends");
-        friends->m_curPage = 2;
         cgm->SetDlg(CGM::DLG_FRIEND_LIST, friends);
+        friends->ShowUI(DlgFriendList::VIEW_FRIENDS);
         tip = new DlgTopTipMsg(cgm, "dlgtip");
         cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
         invites = new DlgInviteMsg(cgm, "invite");
         cgm->SetDlg(CGM::DLG_INVITE_MSG, invites);
         CompletedNewComerTasks().clear();
+        sent.clear();
+        friends->FriendBook().m_itemCount = -1;
+    }
+    // The friends view recounted its slots since the last look.
+    bool Refreshed()
+    {
+        const bool recounted = friends->GetFriendBook().m_itemCount != -1;
+        friends->FriendBook().m_itemCount = -1;
+        return recounted;
     }
     void TearDown() override
     {
@@ -123,7 +133,7 @@ TEST_F(FriendCallbacksTest, AnAddedFriendIsToldAndTheNewcomerTaskCompletedOnce)
     session->OnAddFriendRet(0, Other("20002", "Bob"), false);
     EXPECT_EQ(std::vector<std::string>{"200/8 [ui508][Bob] added"}, Lines());
     EXPECT_EQ(std::vector<std::string>{"Bob added/1"}, BoxTexts());
-    EXPECT_EQ(1, friends->m_forcedRefreshes);
+    EXPECT_TRUE(Refreshed());
     EXPECT_EQ(std::vector<uint16_t>{103}, sent);
 
     CompletedNewComerTasks().insert(619);
@@ -139,12 +149,11 @@ TEST_F(FriendCallbacksTest, AddFriendRefusalsShowTheirNoticeAndAlwaysRefresh)
     const std::pair<int, std::string> cases[] = {{2, "ui544/3"},    {259, "ui544/3"}, {13, "ui545/3"},
                                                  {8467, "ui545/3"}, {257, "ui547/3"}, {261, "ui548/3"},
                                                  {258, ""}};
-    int refreshes = 0;
     for (const auto& [result, notice] : cases) {
         box->Clear();
         session->OnAddFriendRet(result, Other("20002", "Bob"), false);
         EXPECT_EQ(notice, BoxTexts().empty() ? "" : BoxTexts().front()) << result;
-        EXPECT_EQ(++refreshes, friends->m_forcedRefreshes) << result;
+        EXPECT_TRUE(Refreshed()) << result;
     }
     EXPECT_TRUE(chatLines.empty());
     EXPECT_TRUE(sent.empty());
@@ -153,14 +162,17 @@ TEST_F(FriendCallbacksTest, AddFriendRefusalsShowTheirNoticeAndAlwaysRefresh)
 TEST_F(FriendCallbacksTest, PresenceLinesFollowTheLocalSetting)
 {
     session->OnFriendOnline(_UserId("20002"), "Bob");
+    EXPECT_TRUE(Refreshed());
     LGM::SetLocalConfig("open_friend_onoffline_tip", "0");
     session->OnFriendOffline(_UserId("20002"), "Bob");
+    EXPECT_TRUE(Refreshed());
     EXPECT_TRUE(chatLines.empty());
     LGM::SetLocalConfig("open_friend_onoffline_tip", "1");
     session->OnFriendOnline(_UserId("20002"), "Bob");
+    EXPECT_TRUE(Refreshed());
     session->OnFriendOffline(_UserId("20002"), "B\x12ob");
+    EXPECT_TRUE(Refreshed());
     EXPECT_EQ((std::vector<std::string>{"200/8 [ui508][Bob] on", "200/8 [ui508][Bob] off"}), Lines());
-    EXPECT_EQ(4, friends->m_forcedRefreshes);
 }
 
 TEST_F(FriendCallbacksTest, AReceivedInvitationIsRoutedByItsType)

@@ -14,6 +14,8 @@
 #include "Game/game/entities/Actors/Item.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgOtherAquarium.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
@@ -860,10 +862,19 @@ TEST_F(GameSessionTest, AnotherAccountsAquariumIsAVisit)
     CGM* cgm = CGM::newInstance();
     auto* link = new DlgPlayerLink(cgm, "playerlink");
     cgm->SetDlg(CGM::DLG_PLAYER_LINK, link);
+    LGM* lgm = LGM::newInstance();
+    auto* visit = new DlgOtherAquarium(lgm, "othertank");
+    lgm->SetDlg(LGM::DLG_OTHER_AQUARIUM, visit);
+    eng::core::rect<int> at;
+    link->SetPlayer(at, _UserId("77"), "Coral", false, false);
     Receive(131, BodyWriter().userId("10001").str());
-    EXPECT_EQ(0, link->m_otherAquariumVisits);
+    EXPECT_TRUE(visit->GetOwnerGuid().empty());
     Receive(131, BodyWriter().userId("77").str());
-    EXPECT_EQ(1, link->m_otherAquariumVisits);
+    EXPECT_EQ(_UserId("77"), visit->GetOwnerGuid()) << "the card's player owns the visited tank";
+    EXPECT_EQ("Coral", visit->GetOwnerName());
+    EXPECT_FALSE(link->IsShow());
+    LGM::s_instance = nullptr;
+    delete lgm;
 }
 
 TEST_F(GameSessionTest, DeletingTheSelectedFishReselectsAmongTheRest)

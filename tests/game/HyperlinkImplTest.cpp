@@ -8,6 +8,7 @@
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
 #include "support/ChatMovie.h"
 #include "support/MenuMovieFixture.h"
@@ -198,14 +199,14 @@ TEST_F(HyperlinkImplTest, APortraitTapOpensThePlayerCardAtTheLinksRectangle)
     const float px = ((r[0] + r[2]) / 2 - res_2_screen_offset_X_swf) / scaling_X_swf;
     const float py = ((r[1] + r[3]) / 2 - res_2_screen_offset_Y_swf) / scaling_Y_swf;
     EXPECT_TRUE(Tap(px - GetClipMember(Clip("TST.chat.txtchat"), "_x"), py - GetClipMember(Clip("TST.chat.txtchat"), "_y")));
-    const auto& cards = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK))->m_cards;
-    ASSERT_EQ(1u, cards.size());
-    EXPECT_EQ("42", cards[0].user);
-    EXPECT_EQ("Ann", cards[0].name);
+    auto* card = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK));
+    ASSERT_NE(nullptr, card);
+    EXPECT_EQ(_UserId("42"), card->GetUserId());
+    EXPECT_EQ("Ann", card->GetName());
     eng::core::rect<int> expected;
     list->_GetTouchRegion(*item, item->links[0], expected);
-    EXPECT_EQ(expected.UpperLeftCorner.X, cards[0].at.UpperLeftCorner.X);
-    EXPECT_EQ(expected.LowerRightCorner.Y, cards[0].at.LowerRightCorner.Y);
+    EXPECT_EQ(expected.UpperLeftCorner.X, card->GetRect().UpperLeftCorner.X);
+    EXPECT_EQ(expected.LowerRightCorner.Y, card->GetRect().LowerRightCorner.Y);
     EXPECT_GT(expected.LowerRightCorner.X, expected.UpperLeftCorner.X);
     scaling_X_swf = sx;
     scaling_Y_swf = sy;

@@ -9,6 +9,7 @@
 #include "Game/menu/TextParserImpl.h"
 #include "Game/platform/linux/GLContext.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
@@ -190,16 +191,16 @@ TEST_F(HyperlinkMesa, ShowsAFullRingOfParsedMessagesAndOpensThePlayerCard)
     list->onPressed(nullptr, btn, 0, at);
     list->onReleased(nullptr, btn, 0, at);
     EXPECT_TRUE(list->onClicked(nullptr, btn, 0, at));
-    const auto& cards = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK))->m_cards;
-    ASSERT_EQ(1u, cards.size());
-    EXPECT_EQ(std::to_string(1000 + newest), cards[0].user);
-    EXPECT_EQ("Diver" + std::to_string(newest), cards[0].name);
+    auto* card = dynamic_cast<DlgPlayerLink*>(CGM::s_instance->GetDlg(CGM::DLG_PLAYER_LINK));
+    ASSERT_NE(nullptr, card);
+    EXPECT_EQ(_UserId(std::to_string(1000 + newest).c_str()), card->GetUserId());
+    EXPECT_EQ("Diver" + std::to_string(newest), card->GetName());
     eng::core::rect<int> expected;
     list->_GetTouchRegion(*item, link, expected);
-    EXPECT_EQ(expected.UpperLeftCorner.X, cards[0].at.UpperLeftCorner.X);
-    EXPECT_EQ(expected.UpperLeftCorner.Y, cards[0].at.UpperLeftCorner.Y);
-    EXPECT_LE(cards[0].at.UpperLeftCorner.Y, (int)at.y);
-    EXPECT_GE(cards[0].at.LowerRightCorner.Y, (int)at.y);
+    EXPECT_EQ(expected.UpperLeftCorner.X, card->GetRect().UpperLeftCorner.X);
+    EXPECT_EQ(expected.UpperLeftCorner.Y, card->GetRect().UpperLeftCorner.Y);
+    EXPECT_LE(card->GetRect().UpperLeftCorner.Y, (int)at.y);
+    EXPECT_GE(card->GetRect().LowerRightCorner.Y, (int)at.y);
 
     list.reset();
     TextParserImpl::s_instance = nullptr;

@@ -10,6 +10,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
@@ -270,13 +271,18 @@ TEST_F(MenuCGMTest, ThePlayerCardOpensForOthersAndForOneselfOnlyWhenAllowed)
     eng::core::rect<int> at(1, 2, 3, 4);
     cgm->AddFriend(at, _UserId(""), "nobody", upper, false, true);
     cgm->AddFriend(at, _UserId("10001"), "me", upper, false, false);
-    EXPECT_TRUE(card->m_cards.empty());
+    EXPECT_FALSE(card->IsShow());
     cgm->AddFriend(at, _UserId("10001"), "me", upper, false, true);
+    EXPECT_TRUE(card->IsShow());
+    EXPECT_EQ("me", card->GetName());
+    EXPECT_TRUE(card->IsGuildMode());
     cgm->AddFriend(at, _UserId("42"), "Ann", upper, false, false);
-    ASSERT_EQ(2u, card->m_cards.size());
-    EXPECT_EQ("me", card->m_cards[0].name);
-    EXPECT_EQ("42", card->m_cards[1].user);
-    EXPECT_EQ(upper, card->m_upper);
+    EXPECT_EQ(_UserId("42"), card->GetUserId());
+    EXPECT_EQ("Ann", card->GetName());
+    EXPECT_FALSE(card->IsGuildMode());
+    EXPECT_EQ(at, card->GetRect());
+    EXPECT_EQ(upper, card->GetUpperDlg());
+    EXPECT_EQ(upper, card->GetLastDlg());
 }
 
 TEST_F(MenuCGMTest, AWhisperClosesTheOthersAndOpensAPrivateInput)

@@ -8,6 +8,8 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
@@ -475,11 +477,11 @@ TEST_F(MessageBoardTest, TheVisitOverlayRecordsEachVisitAndGoesBackHome)
     Tap(visit, "bgvisit.bgfriendgroup.btn");
     auto* card = dynamic_cast<DlgPlayerLink*>(cgm->GetDlg(CGM::DLG_PLAYER_LINK));
     ASSERT_NE(nullptr, card);
-    ASSERT_EQ(1u, card->m_cards.size());
-    EXPECT_EQ("7", card->m_cards[0].user);
-    EXPECT_EQ("Coral", card->m_cards[0].name);
-    EXPECT_EQ(int(ScnXToSwfX(480)), card->m_cards[0].at.UpperLeftCorner.X);
-    EXPECT_EQ(int(ScnYToSwfY(160)), card->m_cards[0].at.UpperLeftCorner.Y);
+    ASSERT_TRUE(card->IsShow());
+    EXPECT_EQ(_UserId("7"), card->GetUserId());
+    EXPECT_EQ("Coral", card->GetName());
+    EXPECT_EQ(int(ScnXToSwfX(480)), card->GetRect().UpperLeftCorner.X);
+    EXPECT_EQ(int(ScnYToSwfY(160)), card->GetRect().UpperLeftCorner.Y);
     EXPECT_FALSE(board->IsShow()) << "the visited board goes in";
     EXPECT_TRUE(Visible("bgvisit.bgMessage"));
 
@@ -728,7 +730,7 @@ const TipTapCase kTipTaps[] = {
          auto* friends = dynamic_cast<DlgFriendList*>(c.Overlay(CGM::DLG_FRIEND_LIST));
          c.ExpectOpenedOver(friends, c.Home());
          ASSERT_NE(nullptr, friends);
-         EXPECT_EQ(1, friends->m_targetTab) << "the friends tab";
+         EXPECT_EQ(DlgFriendList::VIEW_MARRIAGE, friends->GetCurPage()) << "the marriage view";
      }},
     {"ModeChoice", 6, [](MessageBoardTipTapTest& c) { c.ChallengeMode(); },
      [](MessageBoardTipTapTest& c) {

@@ -25,6 +25,8 @@
 #include "KitShopCoupon.h"
 #include "KitGuilds.h"
 #include "KitNoticeBoard.h"
+#include "KitPlayerCard.h"
+#include "KitFriendList.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
 #include "KitStory.h"
@@ -291,6 +293,8 @@ void AddMatchClips(ScreenMovieSpec& match)
 void AddOverlayClips(ScreenMovieSpec& overlay)
 {
     AddNoticeBoardClips(overlay);
+    AddPlayerCardClips(overlay);
+    AddFriendListClips(overlay);
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
     AddTutorialClips(overlay);

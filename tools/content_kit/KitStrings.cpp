@@ -862,6 +862,25 @@ const KitText kEnglishTexts[] = {
     {kShopTabTexts + 0, "All"}, {kShopTabTexts + 1, "Hot"}, {kShopTabTexts + 2, "Items"}, {kShopTabTexts + 3, "Fish"},
     {kShopTabTexts + 4, "Heads"}, {kShopTabTexts + 5, "Bodies"}, {kShopTabTexts + 6, "Tails"},
     {kShopTabTexts + 7, "Suits"}, {kShopTabTexts + 8, "Mobile"},
+    // The player card: its actions, lines, notices and the intimacy help.
+    {499, "Add friend"}, {534, "Unfriend"}, {498, "Block"}, {532, "Join"},
+    {1761, "Propose"}, {1760, "Mail"}, {1110, "Flowers"}, {958, "Guild invite"}, {991, "Leave guild"},
+    {918, "Expel"}, {993, "Leave guild"}, {987, "Hand over"}, {985, "Promote"}, {986, "Demote"},
+    {2147, "Trophy"}, {1171, "Intimacy"}, {1172, "Intimacy grows as friends play together."},
+    {1173, "One heart: good friends."}, {1174, "Two hearts: close friends."}, {1175, "Three hearts: best friends."},
+    {1763, "Married to"}, {1129, "Remove this friend?"}, {1452, "Block this friend?"}, {1059, "Leave the guild?"},
+    {1118, "Expel %s from the guild?"}, {988, "Hand the guild over to %s?"}, {1084, "Guild invitation sent."},
+    {1785, "Choose your gender first."}, {1786, "Only a man and a woman can marry."},
+    {1787, "You have already proposed."}, {1788, "That player has no gender yet."},
+    {1789, "Proposals open at level %d."}, {1790, "That player reaches proposals at level %d."},
+    {1791, "That player is married."},
+    // The friend screen.
+    {495, "All friends"}, {549, "Search"}, {550, "Type a name"}, {540, "Add by name"}, {926, "Name"},
+    {1975, "Recommended"}, {1974, "Invite friends"}, {562, "Twitter"}, {1982, "Mail"}, {531, "Find players"},
+    {378, "Type a name first."}, {547, "That player is already your friend."},
+    {330, "Not possible during a match."}, {814, "Come to the reef"},
+    {815, "Join me in the reef! My name is %s."}, {1911, "%s invites you to the reef."}, {325, "Playing"},
+    {541, "Offline"}, {542, "Follows you"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings

@@ -220,6 +220,8 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1221, "CL_CHAT", &AnswerChat},
     {0x1222, "CL_INVITE", &AnswerInvite},      {0x1223, "CL_INVITE_REPLY", &AnswerInviteReply},
     {0x1241, "CL_ADD_FRIEND", &AnswerAddFriend}, {0x1243, "CL_GET_FRIEND_LIST", &AnswerGetFriendList},
+    {0x1244, "CL_ADD_FRIEND_BY_NAME", &AnswerAddFriendByName},
+    {0x1411, "TC_GET_RECOMMENDED_FRIEND", &AnswerRecommendedFriends},
     {0x1252, "CL_GET_GAME_NAME", &GameNames},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom}, {0x1236, "CL_SEARCH_ROOM_BY_FRIEND", &AnswerSearchRoomByFriend},

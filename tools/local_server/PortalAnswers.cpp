@@ -88,6 +88,8 @@ Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpA
         data = LeaderboardRewards();
     } else if (name == "share_text" || name == "daily_share_text") {
         data[name] = name == "share_text" ? "My reef, shot under water" : "A new day on the reef";
+    } else if (name == "download_url" && !s.Text("portal.download_url").empty()) {
+        data[name] = s.Text("portal.download_url");
     }
     return data;
 }

@@ -34,6 +34,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"portal.message_count", "0"},
     // The account has an e-mail address (so the account setup offers no e-mail step).
     {"portal.has_email", "1"},
+    // Where the friend screen's mail invitation sends its reader (empty: the portal knows none).
+    {"portal.download_url", "http://127.0.0.1/reef/download"},
     {"lobby.register_result", "0"},
     {"lobby.login_result", "0"},
     {"lobby.challenge", "local-challenge"},
@@ -194,19 +196,23 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"exchange.recipes", "7001:1,7002:2"},
     // A friend request: its result, the friend's name, and after an accepted one the friend's
     // hello (its channel and text) and the chat expression it announces to the player.
-    // The player's friends at login ("id:name:intimacy", each a mutual friend online; empty: the
-    // friend list is not answered).
     // Chat after a login: a world line and a horn line from another player (none when empty).
     {"chat.world_line", ""},
     {"chat.horn_line", ""},
     {"chat.world_sender", "Coral"},
     {"chat.world_sender_id", "10002"},
+    // The player's friends at login ("id:name:intimacy[:state[:oneway]]": state "online" (the
+    // default), "offline" or "playing"; "oneway" for one who has not added the player; empty:
+    // the friend list is not answered).
     {"social.friends", ""},
     // The intimacy a gift asks for: the thresholds, and the level number (1 selects the first
     // threshold, 0 none) of each goods send type 0 to 3.
     {"gifts.intimacy_levels", ""},
     {"gifts.send_levels", "0,0,0,0"},
     {"social.add_friend_result", "0"},
+    // The id an add by name answers with, and the names of the recommended players.
+    {"social.named_friend_id", "10009"},
+    {"social.recommended_names", "Mira,Finn,Pearl,Reed,Marlin,Kelp,Shelly,Triton,Nerita,Coho"},
     {"social.friend_name", "Coral"},
     {"social.chat_channel", "4"},
     {"social.chat_text", "Hello from the reef!"},

@@ -3,6 +3,7 @@
 #include "LobbyRecord.h"
 #include "RequestFields.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -16,24 +17,33 @@ using authoring::LobbyBody;
 constexpr uint16_t kSocialAddFriendRet = 0x2151;
 constexpr uint16_t kSocialFriendList = 0x2153;
 constexpr uint16_t kSocialUpdateFriend = 0x2154;
+constexpr uint16_t kSocialRecommended = 0x4111;
+constexpr uint32_t kSocialRecommendedCap = 50;
 constexpr uint16_t kSocialChat = 0x2121;
 constexpr uint16_t kSocialFlowers = 0x2182;
 constexpr uint16_t kSocialGuildNotify = 0x4102;
 constexpr uint32_t kSocialGuildRefusal = 3;
 constexpr uint32_t kSocialStatePart = 8;
 constexpr uint8_t kSocialOnline = 1;
+constexpr uint8_t kSocialPlaying = 2;
 constexpr int32_t kSocialSystemChannel = 8;
 constexpr int32_t kSocialExpressionType = 204;
 
+// A user record: id, name, portrait, gender and state, no attributes.
+void WriteSocialUser(LobbyBody& b, const std::string& id, const std::string& name, uint8_t gender, uint8_t state)
+{
+    RecordMark user(b);
+    b.UserId(id).Str(name).Str("").Str("").U8(gender).U8(state).U32(0).Str("").U32(0);
+    user.End();
+}
+
 // A friend record: the user (id, name, online state), then the friendship's own fields.
 void WriteSocialFriend(LobbyBody& b, const std::string& id, const std::string& name, uint8_t state,
-                       int32_t intimacy = 0)
+                       int32_t intimacy = 0, bool mutual = true)
 {
     RecordMark friendRecord(b);
-    RecordMark user(b);
-    b.UserId(id).Str(name).Str("").Str("").U8(0).U8(state).U32(0).Str("").U32(0);
-    user.End();
-    b.U8(1).I32(0).Str("").I32(intimacy);
+    WriteSocialUser(b, id, name, 0, state);
+    b.U8(mutual ? 1 : 0).I32(0).Str("").I32(intimacy);
     friendRecord.End();
 }
 
@@ -53,10 +63,14 @@ LobbyReply SocialChatLine(int32_t type, uint32_t channel, const std::string& sen
                              .bytes()};
 }
 
-// The scenario's friends: "id:name:intimacy" entries; an entry without an id is skipped.
+// The scenario's friends: "id:name:intimacy[:state[:oneway]]" entries (state "online", the
+// default, "offline" or "playing"; "oneway" for a friend who has not added the player); an entry
+// without an id is skipped.
 struct SocialListedFriend {
     std::string id, name;
     int32_t intimacy = 0;
+    uint8_t state = kSocialOnline;
+    bool mutual = true;
 };
 
 std::vector<SocialListedFriend> SocialFriends(const Scenario& s)
@@ -72,6 +86,11 @@ std::vector<SocialListedFriend> SocialFriends(const Scenario& s)
         std::getline(parts, f.name, ':');
         std::getline(parts, intimacy, ':');
         f.intimacy = int32_t(std::strtol(intimacy.c_str(), nullptr, 10));
+        std::string state, relation;
+        std::getline(parts, state, ':');
+        std::getline(parts, relation, ':');
+        f.state = state == "offline" ? 0 : state == "playing" ? kSocialOnline | kSocialPlaying : kSocialOnline;
+        f.mutual = relation != "oneway";
         if (!f.id.empty())
             friends.push_back(f);
     }
@@ -116,9 +135,46 @@ bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
     LobbyBody b;
     b.I32(0).U32(uint32_t(friends.size()));
     for (const SocialListedFriend& listed : friends)
-        WriteSocialFriend(b, listed.id, listed.name, kSocialOnline, listed.intimacy);
+        WriteSocialFriend(b, listed.id, listed.name, listed.state, listed.intimacy, listed.mutual);
     b.U32(0);
     out.push_back({kSocialFriendList, b.bytes()});
+    return true;
+}
+
+bool AnswerAddFriendByName(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.Str("name");
+    const std::string name = f.LastText();
+    f.U8("black");
+    if (!f.Ok())
+        return false;
+    const Scenario& s = c.scenario;
+    LobbyBody answer;
+    answer.I32(int32_t(s.Number("social.add_friend_result"))).U8(0);
+    WriteSocialFriend(answer, s.Text("social.named_friend_id"), name, kSocialOnline);
+    out.push_back({kSocialAddFriendRet, answer.bytes()});
+    return true;
+}
+
+bool AnswerRecommendedFriends(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    f.U32("count");
+    const uint32_t count = std::min<uint32_t>(uint32_t(f.LastNumber()), kSocialRecommendedCap);
+    if (!f.Ok())
+        return false;
+    // Players 30001 on: named by the scenario's list in turn, women and men taking turns.
+    std::vector<std::string> names;
+    std::stringstream list(c.scenario.Text("social.recommended_names"));
+    for (std::string name; std::getline(list, name, ',');)
+        names.push_back(name);
+    LobbyBody b;
+    b.U32(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string name = names.empty() ? "" : names[i % names.size()];
+        WriteSocialUser(b, std::to_string(30001 + i), name, uint8_t(1 + i % 2), kSocialOnline);
+    }
+    out.push_back({kSocialRecommended, b.bytes()});
     return true;
 }
 

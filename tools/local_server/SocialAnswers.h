@@ -19,5 +19,11 @@ bool AnswerChat(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // After a login, the scenario's world line from another player and its horn line ("chat.*" keys;
 // none by default).
 void AppendChatAfterLogin(const Scenario& s, std::vector<LobbyReply>& out);
+// CL_ADD_FRIEND_BY_NAME: the name and the black-list flag; answered as an add of
+// "social.named_friend_id" under that name.
+bool AnswerAddFriendByName(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// TC_GET_RECOMMENDED_FRIEND: the user and the count (at most 50), answered with that many
+// players named from "social.recommended_names".
+bool AnswerRecommendedFriends(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 
 } // namespace localserver

@@ -14,6 +14,7 @@
 #include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"

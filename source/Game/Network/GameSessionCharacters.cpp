@@ -14,6 +14,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/MenuStandins.h"

@@ -4,6 +4,7 @@
 #include "Game/Network/FriendLists.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"

@@ -1,4 +1,5 @@
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
 
 #include "Game/menu/ModelInfo.h"
 
@@ -101,33 +102,10 @@ bool DlgNewbieReward::CheckReward()
     return false;
 }
 
-void DlgPlayerLink::AskToVisit()
+void DlgMarry::SyncUIwithMarriageInfoChanged()
 {
-    CGameSession* session = CGameSession::s_instance.get();
-    if (m_cards.empty() || !LGM::s_instance || !session)
-        return;
-    const _UserId user(m_cards.back().user.c_str());
-    const vkrn::User* known = session->m_client.GetFriend(user);
-    session->SendGetOtherAccountCharacters(user, known && known->IsRealFriend() ? 1 : 0);
-    Show(false);
-}
-
-void DlgPlayerLink::VisitOtherAquarium()
-{
-    ++m_otherAquariumVisits;
-    LGM* lgm = LGM::s_instance.get();
-    if (!lgm)
-        return;
-    if (Aquarium* tank = Aquarium::s_instance.get())
-        tank->WillGoToOtherAquarium();
-    if (auto* visit = dynamic_cast<DlgOtherAquarium*>(lgm->GetDlg(LGM::DLG_OTHER_AQUARIUM))) {
-        visit->SetLastDlg(lgm->GetDlg(LGM::DLG_AQUARIUM));
-        if (!m_cards.empty())
-            visit->SetOwnerGuidAndName(_UserId(m_cards.back().user.c_str()), m_cards.back().name);
-        visit->Show(true);
-    }
-    SwithMainMenuAndAquarium(false);
-    Show(false);
+    if (auto* friends = dynamic_cast<DlgFriendList*>(m_pParentDlg))
+        friends->UpdateBeProposedNumber();
 }
 
 int GetUnreadMailCount()

@@ -7,6 +7,7 @@
 #include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/FriendItemData.h"
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/DlgSelectSpecialItem.h"
 #include "Game/menu/DlgWaiting.h"
@@ -531,49 +532,43 @@ public:
     }
     bool m_sharing = false;
     std::string m_shareText, m_shareImage;
+    // The network it lists (0 Sina, 1 Tencent), its page and its friend rows; a refill loads
+    // the network's friends anew (counted: no network answers here).
+    int m_network = 0;
+    int m_page = 0;
+    std::vector<FriendItemData> m_friends;
+    void FillFriendWithNewData() { ++m_fills; }
+    int m_fills = 0;
 };
 
-// The overlay's friend list (slot 3): its current page (2 is refreshed on a friend change).
-class DlgFriendList : public LobbyPlaceholderDlg {
+// The marriage group the friend screen embeds on "bgmarrygroup": shown or not, its ring shop and
+// the purchases it hears of; its own screens come with the marriage subsystem.
+class DlgMarry : public DlgBase {
 public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    int GetCurPage() const { return m_curPage; }
-    void ForceRefreshFriendInfo() { ++m_forcedRefreshes; }
-    void SetTargetTabType(int tab) { m_targetTab = tab; }
-    // A ring bought for a friend: the purchase's result.
-    void FinishBuyRing(int result) { m_ringResults.push_back(result); }
-    // The platform's recommended friends, kept for the recommendation page.
-    void ReceiveRecommendFriends(const std::vector<UserInfo_V2>& users) { m_recommended = users; }
-    std::vector<UserInfo_V2> m_recommended;
-    std::vector<int> m_ringResults;
-    int m_curPage = 0;
-    int m_forcedRefreshes = 0;
-    int m_targetTab = 0;
-};
-
-// The overlay's player card (slot 7): the cards it is asked to open.
-class DlgPlayerLink : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    struct Card {
-        eng::core::rect<int> at;
-        std::string user;
-        std::string name;
-    };
-    void SetUpperDlg(DlgBase* upper) { m_upper = upper; }
-    // The card's visit action on the last card opened: asks the server for that player's
-    // aquarium and closes the card; the answer comes back through `VisitOtherAquarium`.
-    void AskToVisit();
-    // The server sent another account's aquarium: the visit overlay takes over the tank, with
-    // the last card's player as its owner.
-    void VisitOtherAquarium();
-    int m_otherAquariumVisits = 0;
-    void SetPlayer(eng::core::rect<int>& at, const _UserId& user, const char* name, bool, bool)
+    using DlgBase::DlgBase;
+    bool Init() override
     {
-        m_cards.push_back({at, user.c_str(), name ? name : ""});
+        DlgBase::Init();
+        m_pPlayerGroup = FindUnder("bgplayergroup");
+        if (m_pDlgChr)
+            m_pDlgChr->m_visible = false;
+        return true;
     }
-    DlgBase* m_upper = nullptr;
-    std::vector<Card> m_cards;
+    // Answers whether it handled the back; it has no pages of its own to go back through.
+    bool BackToLastDlg() override { return false; }
+    void ShowMarriageRingShop(bool show, const _UserId* target)
+    {
+        m_ringShopShown = show;
+        m_ringShopTarget = show && target ? target->c_str() : "";
+    }
+    void FinishBuyRing(int result) { m_ringResults.push_back(result); }
+    // The marriage records changed: the friend screen's proposal badge follows.
+    void SyncUIwithMarriageInfoChanged();
+    fplayer::character* GetPlayerGroup() const { return m_pPlayerGroup; }
+    fplayer::character* m_pPlayerGroup = nullptr;
+    bool m_ringShopShown = false;
+    std::string m_ringShopTarget;
+    std::vector<int> m_ringResults;
 };
 
 // The overlay's world horn line (slot 19): the lines it shows ("type text").

@@ -32,6 +32,10 @@ extern std::atomic<bool> g_bShowAdWall;
 // The offer wall to open, set by the game before it raises g_bShowAdWall.
 extern std::atomic<int> g_iAdWallIndex;
 extern std::atomic<bool> g_bGoToEmail;
+// The mail the friend screen asks for, set on the game thread before it raises g_bGoToEmail.
+extern std::string g_emailAddress;
+extern std::string g_emailSubject;
+extern std::string g_emailBody;
 extern std::atomic<bool> g_isMotionUpdateEnabled;
 extern std::atomic<bool> hasGameThread;
 // Set when the application resigns active; the store's purchase flow reads and clears it.

@@ -51,6 +51,3 @@ public:
 // The online friends' count into a badge's "txtnews" (hidden at 0).
 void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge);
 
-// Stands for the social subsystem's portal gate: the portal may be opened unless a test says no.
-inline bool g_reefgemAccessDenied = false;
-inline bool IsCanAccessReefgem() { return !g_reefgemAccessDenied; }

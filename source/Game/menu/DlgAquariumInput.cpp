@@ -4,6 +4,7 @@
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgFriendList.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"

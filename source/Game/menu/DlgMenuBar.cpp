@@ -1,4 +1,5 @@
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgFriendList.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"

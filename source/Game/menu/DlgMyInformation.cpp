@@ -1,6 +1,7 @@
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgFriendList.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"

@@ -5,6 +5,8 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/DlgStoreCover.h"
 #include "Game/menu/DlgFirstConsume.h"
 #include "Game/menu/DlgMsgVipBox.h"

@@ -6,6 +6,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DisplayCallbackUserIcon.h"
 #include "Game/menu/DlgSelectSpecialItem.h"

@@ -7,6 +7,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -33,10 +33,6 @@ bool s_cancelPastLocalNotification = false;
 
 WebView g_webView;
 
-std::string g_emailAddress;
-std::string g_emailSubject;
-std::string g_emailBody;
-
 std::string g_inappPurchasedFailedMsg;
 std::string g_inappPurchasedFailedOkButtonTitle;
 

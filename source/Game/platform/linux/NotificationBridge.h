@@ -23,14 +23,9 @@ extern double s_localNotificationTimeSecondsSinceNow;
 extern kqv::string_t<512> s_localNotificationString;
 extern bool s_cancelPastLocalNotification;
 
-// g_inReefGemPlus, g_strReefGemPage, g_strReefGemParams and g_showReefGemPlusError live with the
-// game thread's flags.
+// g_inReefGemPlus, g_strReefGemPage, g_strReefGemParams, g_showReefGemPlusError and the mail
+// fields (g_emailAddress, g_emailSubject, g_emailBody) live with the game thread's flags.
 extern WebView g_webView;
-
-// The mail the friend list asks for (set before it raises g_bGoToEmail).
-extern std::string g_emailAddress;
-extern std::string g_emailSubject;
-extern std::string g_emailBody;
 
 extern std::string g_inappPurchasedFailedMsg;
 extern std::string g_inappPurchasedFailedOkButtonTitle;

@@ -1,0 +1,196 @@
+// The friend screen in the real client: the home screen's feature menu opens the friends'
+// submenu, whose first entry opens the friend screen on the player's three friends (online
+// first); a tap on a friend opens his card; the empty "add" entry leads to the recommended
+// players, and "add" on the first of them sends the add-friend request.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/app/GameThread.h"
+#include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgFriendList.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgPlayerLink.h"
+#include "Game/menu/DlgSubmenu.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "fplayer/src/fplayer/character.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace friendlist {
+
+constexpr int kFriendButton = 6;
+constexpr int kMaxToggleTaps = 3;
+const char* const kList = "CGM.DlgFriendList";
+
+std::string Path(const std::string& below)
+{
+    return std::string(kList) + "." + below;
+}
+
+} // namespace friendlist
+
+TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish(
+        "friend_list", "social.friends = 20002:Coral:30,20003:Finn:0:offline,20004:Pearl:5:playing:oneway\n"));
+
+    constexpr uint64_t kLastFrame = 3000;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, toggle, friendButton, entry, friendTap, close, addEntry, add, invitations, mail;
+    uint64_t homeFrame = 0, listFrame = 0, cardFrame = 0, recommendFrame = 0;
+    // The server's log lines when the add-player view was asked for and when its players came.
+    size_t addAsked = 0, addShown = 0;
+    int toggleTaps = 0, view = -1;
+    bool listCaptured = false, cardCaptured = false, added = false, mailed = false;
+    std::string cardUser, online;
+    testkit::RgbaImage listImage, cardImage;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login || mailed)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+        auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(DlgAquarium::kSubmenuSlot));
+        auto* list = testkit::OverlayDlg<DlgFriendList>(CGM::DLG_FRIEND_LIST);
+        auto* card = testkit::OverlayDlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
+        if (!menu || !submenu || !list || !card)
+            return;
+        if (!homeFrame && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+            return;
+        UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+        // The feature menu, its friends' button, the submenu's first entry.
+        if (!list->IsShow() && !listFrame) {
+            if (submenu->IsShow()) {
+                if (!(waits && waits->IsWaiting()))
+                    entry.Step(now.number, submenu->GetSlot(0).btn);
+                return;
+            }
+            if (toggle.pressed && !toggle.released) {
+                toggle.Step(now.number, menu->GetToggle());
+                return;
+            }
+            fplayer::character* window = menu->GetWindow();
+            if (menu->IsWindowAnimPlaying() || !window)
+                return;
+            if (window->get_current_frame() != 18) {
+                if (toggleTaps < friendlist::kMaxToggleTaps) {
+                    toggle = testkit::ClipTap();
+                    toggle.Step(now.number, menu->GetToggle());
+                    ++toggleTaps;
+                }
+                return;
+            }
+            friendButton.Step(now.number, menu->GetButtons()[friendlist::kFriendButton].btn);
+            return;
+        }
+        if (!listFrame) {
+            listFrame = now.number;
+            view = list->GetCurPage();
+        }
+        if (now.number < listFrame + kSettleFrames)
+            return;
+        if (!listCaptured) {
+            online = testkit::OverlayFieldText(friendlist::Path("bgonlinefriend.text").c_str());
+            listCaptured = now.read(listImage);
+            return;
+        }
+        // The online friend of the second entry of the first column.
+        if (!cardFrame) {
+            if (card->IsShow()) {
+                cardFrame = now.number;
+                cardUser = card->GetUserId().c_str();
+                return;
+            }
+            friendTap.Step(now.number,
+                           testkit::OverlayClip(friendlist::Path("group.animegroup.Item01.bg02.bgItem").c_str()));
+            return;
+        }
+        if (now.number < cardFrame + kSettleFrames)
+            return;
+        if (!cardCaptured) {
+            cardCaptured = now.read(cardImage);
+            return;
+        }
+        if (card->IsShow()) {
+            close.Step(now.number, testkit::OverlayClip("CGM.dlgPlayerLink.allgroup.btnWindowClose"));
+            return;
+        }
+        // The empty "add" entry, then the first recommended player's add button.
+        if (list->GetCurPage() != DlgFriendList::VIEW_ADD_PLAYER) {
+            if (!addEntry.pressed)
+                addAsked = run.ServerLines().size();
+            addEntry.Step(now.number,
+                          testkit::OverlayClip(friendlist::Path("group.animegroup.Item01.bg01.bgItem").c_str()));
+            return;
+        }
+        if (!recommendFrame) {
+            const auto& rows = list->GetRecommendRows();
+            if (list->GetRecommended().size() == 10 && !rows.empty() && rows[0].m_itemA.m_pClip &&
+                rows[0].m_itemA.m_pClip->m_visible)
+                recommendFrame = now.number;
+            return;
+        }
+        if (now.number < recommendFrame + kSettleFrames)
+            return;
+        if (!addShown)
+            addShown = run.ServerLines().size();
+        // Then the invitations and their mail, which carries the portal's download address.
+        if (added) {
+            if (list->IsRecommendTab()) {
+                invitations.Step(now.number, testkit::OverlayClip(friendlist::Path("modeaddplayer.btntab02").c_str()));
+                return;
+            }
+            mailed = mail.Step(now.number, testkit::OverlayClip(friendlist::Path("modeaddplayer.btnmail").c_str()));
+            return;
+        }
+        added = add.Step(now.number, testkit::OverlayClip(
+                                         friendlist::Path("modeaddplayer.bginvitation.bgItemgroup01.Item01.btninvite")
+                                             .c_str()));
+    });
+    run.StopWhen([&] { return mailed; }, 30);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(listFrame, 0u) << "the friend screen never opened (" << toggleTaps << " toggle taps)";
+    EXPECT_EQ(DlgFriendList::VIEW_FRIENDS, view) << "three friends open the friends view";
+    EXPECT_EQ("2/3", online) << "a friend who plays is online too";
+    ASSERT_TRUE(listCaptured);
+    ASSERT_NE(cardFrame, 0u) << "a tap on a friend opened no card";
+    EXPECT_EQ("20002", cardUser) << "online friends come first";
+    ASSERT_TRUE(added) << "the recommended players never came; the server saw: "
+                       << testkit::LineWith(run.ServerLines(), {"TC_GET_RECOMMENDED_FRIEND"});
+    EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_ADD_FRIEND", "30001"}), "");
+    ASSERT_TRUE(mailed) << "the invitations' mail button was not tapped";
+    const std::string body = g_emailBody;
+    EXPECT_EQ(0u, body.find("Join me in the reef! My name is ")) << body;
+    const std::string link = "\nhttp://127.0.0.1/reef/download";
+    EXPECT_TRUE(body.size() > link.size() && body.compare(body.size() - link.size(), link.size(), link) == 0)
+        << "the mail ends with the portal's download address: " << body;
+    const std::vector<std::string> lines = run.ServerLines();
+    size_t asked = 0;
+    for (size_t i = addAsked; i < addShown && i < lines.size(); ++i)
+        asked += lines[i].find("TC_GET_RECOMMENDED_FRIEND") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(2u, asked) << "the recommended view asks twice";
+    const std::string listMismatch = testkit::matchReference(
+        listImage, testkit::ReferencePath("friend_list.png"), "friend_list", 8, 0.01);
+    EXPECT_TRUE(listMismatch.empty()) << listMismatch;
+    const std::string cardMismatch = testkit::matchReference(
+        cardImage, testkit::ReferencePath("player_card.png"), "player_card", 8, 0.01);
+    EXPECT_TRUE(cardMismatch.empty()) << cardMismatch;
+}
