@@ -31,6 +31,7 @@
 #include "KitChat.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
+#include "KitRanks.h"
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
@@ -322,6 +323,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddMessageBoardClips(lobby);
     AddSubmenuClips(lobby);
     AddHomeScreenClips(lobby);
+    AddRankClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
@@ -372,6 +374,7 @@ void AddMovies(DataFiles& out)
     AddHudPictures(out);
     AddStoryPictures(out);
     AddHomeScreenPictures(out);
+    AddRankPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -7,6 +7,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
