@@ -302,6 +302,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
 void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
+    AddRankClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
     AddStoryClips(lobby);
@@ -323,7 +324,6 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddMessageBoardClips(lobby);
     AddSubmenuClips(lobby);
     AddHomeScreenClips(lobby);
-    AddRankClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
