@@ -1,6 +1,7 @@
 // The menu bar's submenu through a lobby movie of its clips: locks, new marks kept per user (and
 // the ids the mask cannot hold), the tech order by release region, the layouts of three and four
 // entries, badges, the ranking list moved by a column, what a tap opens and an empty category.
+#include "Game/menu/DlgRankList.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/DlgGuildCreat.h"
 #include "Game/menu/DlgGuildHomepage.h"
@@ -57,7 +58,7 @@ std::string SlotPath(int slot)
 std::string SubmenuMovie()
 {
     testkit::ClipTreeMovie m("LGM");
-    m.Box(kMenu, 0, 0, 960, 640).Box("moduleabout", 0, 0, 960, 640);
+    m.Box(kMenu, 0, 0, 960, 640).Box("moduleabout", 0, 0, 960, 640).Box("moduleRank", 0, 0, 960, 640);
     m.Text(kMenu + ".bgtop.text", 80, 90);
     m.Box(kMenu + ".mask", 0, 0, 800, 420).Place(kMenu + ".mask", 80, 150);
     m.Box(kMenu + ".bggroup_mo", 0, 150, 960, 570);
@@ -425,7 +426,7 @@ TEST_F(DlgSubmenuTest, RankingClassesScrollByColumns)
     EXPECT_NEAR(float(kFirstX),
                 GetClipMember(Clip(kMenu + ".bggroup_mo"), "_x") + GetClipMember(Clip(SlotPath(2)), "_x"), 1.0f);
     TapAt(kFirstX + 120, kUpperY + 80);
-    EXPECT_EQ(2, ranks->m_targetList);
+    EXPECT_TRUE(ranks->IsShow()) << "entry 2 opens the rank list";
     EXPECT_EQ(menu, ranks->GetLastDlg());
     EXPECT_EQ("4", Setting("10001_menu_group_rank")) << "entry 2's mark is stored";
 }

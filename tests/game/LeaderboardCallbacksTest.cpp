@@ -3,6 +3,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/MenuCGM.h"
@@ -112,13 +114,11 @@ TEST_F(LeaderboardCallbacksTest, AListIsSortedByItsOrderKeyAndRefreshesTheShownS
         keys.push_back(view.number3);
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), keys);
     EXPECT_NE(nullptr, game->GetRankDetailInfo(20, 0));
-    EXPECT_EQ(1, rankList->m_pageRefreshes);
     EXPECT_EQ(1, rankHome->m_indexBuilds);
     EXPECT_EQ(1, rankHome->m_bookBuilds);
 
     session->OnLeaderboardListRet(5, "Other", {}, {View(9, 90)});
     EXPECT_EQ(3u, game->m_vecLeaderboardViews.size());
-    EXPECT_EQ(1, rankList->m_pageRefreshes);
 }
 
 // The platform gives board, period, first rank and length; the page fills the board's rows and
@@ -131,9 +131,7 @@ TEST_F(LeaderboardCallbacksTest, APageFillsItsBoardsRowsAndRefreshesTheShownList
     EXPECT_EQ((std::vector<int>{3, 4}), Loaded(4));
     EXPECT_EQ("b", std::string(record->details.at(4).info.members[0].first.c_str()));
     EXPECT_EQ(4, record->totalCount);
-    EXPECT_EQ(1, rankList->m_detailRefreshes);
     EXPECT_EQ(1, rankHome->m_detailRefreshes);
-    EXPECT_EQ(0, honours->m_detailRefreshes);
 }
 
 // A failed page changes no row, and the rows it had marked as asked are asked again later.
@@ -149,7 +147,7 @@ TEST_F(LeaderboardCallbacksTest, AFailedPageLeavesTheBoardAndUnmarksItsRanks)
     EXPECT_EQ(999, record->totalCount);
     EXPECT_EQ((std::vector<int>{2, 9, 10, 11, 12, 13, 14, 15, 16}), Loaded(4));
     EXPECT_EQ("kept", std::string(record->details.at(2).info.members[0].first.c_str()));
-    EXPECT_EQ(0, rankList->m_detailRefreshes);
+    EXPECT_EQ(0, rankHome->m_detailRefreshes);
 }
 
 TEST_F(LeaderboardCallbacksTest, OwnScoresFeedTheTrophyAndFriendsRankings)
@@ -161,7 +159,6 @@ TEST_F(LeaderboardCallbacksTest, OwnScoresFeedTheTrophyAndFriendsRankings)
     ASSERT_EQ(2u, friends.size());
     EXPECT_EQ(2, friends[0].rank);
     EXPECT_EQ(7, friends[1].rank);
-    EXPECT_EQ(1, rankList->m_detailRefreshes);
     EXPECT_EQ(0, rankHome->m_detailRefreshes);
 
     game->GetRankDetailInfo(42, 0)->rank = 12;

@@ -33,6 +33,7 @@
 #include "KitChat.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
+#include "KitRanks.h"
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
@@ -305,6 +306,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
 void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
+    AddRankClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
     AddStoryClips(lobby);
@@ -377,6 +379,7 @@ void AddMovies(DataFiles& out)
     AddHudPictures(out);
     AddStoryPictures(out);
     AddHomeScreenPictures(out);
+    AddRankPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

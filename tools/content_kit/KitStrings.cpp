@@ -834,6 +834,13 @@ const KitText kEnglishTexts[] = {
     {142, "Top up"},
     {264, "Online reward"},
     {2084, "First top-up"},
+    // The rank screens: quick buttons, rows, the reward panel with its countdown, the trophies.
+    {1906, "Top"}, {1907, "My rank"}, {994, "No guild"}, {2165, "Weekly rewards"}, {2196, "Rewards"},
+    {2189, "Rewards go out when the week ends"}, {2177, "No. %d"}, {2176, "No. %d-%d"}, {2180, "%dd"},
+    {2178, "%dh"}, {2167, "%s%s: the guild's weekly trophy"}, {2142, "%s%s: this week's trophy"},
+    {2144, "Play"}, {2163, "Honour trophies"}, {2162, "Weekly trophies"}, {2168, "Guild trophies"},
+    {1568, "Top %d"}, {2173, "Diamond"}, {2172, "Platinum"}, {2171, "Gold"}, {2170, "Silver"},
+    {2169, "Copper"}, {2175, "Coral"},
     // The texts the screens ask for beyond their own sections: the camera and performance
     // settings, the room search, the mode choice's tabs, bombs and counts, the seats, the marks
     // of a match, the results, the board's tips and the about screen's lines.

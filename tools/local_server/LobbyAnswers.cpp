@@ -228,6 +228,8 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
     {0x1281, "CL_GET_USER_INFO", &GetUserInfo}, {0x1282, "CL_GET_GUILD_INFO", &AnswerGetGuildInfo},
     {0x1441, "CT_GET_LEADERBOARD_LIST", &AnswerLeaderboardList},
+    {0x1442, "CT_GET_LEADERBOARD_RANK", &AnswerLeaderboardRank},
+    {0x1262, "CL_GET_FRIEND_LB_SCORE", &AnswerFriendLeaderboardScores},
     {0x1420, "CT_ENTER_GAME_MODE", &AnswerEnterGameMode}, {0x1421, "CT_LEAVE_GAME_MODE", &AnswerLeaveGameMode},
     {0x1422, "CT_QUERY_GAME_MODE_USER_COUNT", &AnswerModeUserCounts},
     {0x143D, "CT_START_MATCHING", &AnswerStartMatching}, {0x143E, "CT_MATCHING_KEEPALIVE", &AnswerMatchingKeepAlive},

@@ -69,7 +69,7 @@ Json::Value StringTables()
     return data;
 }
 
-Json::Value LeaderboardRewards();
+Json::Value LeaderboardRewards(const Scenario& s);
 
 // The outside channel's settings, the initial data, the string tables, the top-up and leaderboard
 // rewards and the share texts; any other name is an empty configuration.
@@ -85,7 +85,7 @@ Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpA
     } else if (name == "string_tables") {
         data = StringTables();
     } else if (name == "get_lb_rewards") {
-        data = LeaderboardRewards();
+        data = LeaderboardRewards(s);
     } else if (name == "share_text" || name == "daily_share_text") {
         data[name] = name == "share_text" ? "My reef, shot under water" : "A new day on the reef";
     } else if (name == "download_url" && !s.Text("portal.download_url").empty()) {
@@ -391,12 +391,38 @@ bool TopUpRewards(const std::string& name, PurchaseLedger& ledger, Json::Value& 
     return true;
 }
 
-// The leaderboard rewards: none this week.
-Json::Value LeaderboardRewards()
+// The leaderboard rewards: this week's of the boards of "portal.lb_boards", by the rank rules of
+// "portal.lb_rules" ("type:value:reward type:quantity", comma-separated); none by default.
+Json::Value LeaderboardRewards(const Scenario& s)
 {
     Json::Value data(Json::objectValue);
     data["lb_end_time"] = 1893456000;
     data["lb_rewards"] = Json::Value(Json::arrayValue);
+    const std::vector<std::vector<int64_t>> boards = ScenarioList(s, "portal.lb_boards", ':');
+    if (boards.empty())
+        return data;
+    Json::Value reward(Json::objectValue);
+    reward["lb_ids"] = Json::Value(Json::arrayValue);
+    for (const std::vector<int64_t>& board : boards)
+        if (board.size() == 1)
+            reward["lb_ids"].append(Json::Int64(board[0]));
+    reward["is_last_week"] = false;
+    reward["rules"] = Json::Value(Json::arrayValue);
+    for (const std::vector<int64_t>& r : ScenarioList(s, "portal.lb_rules", ':')) {
+        if (r.size() != 4)
+            continue;
+        Json::Value rule(Json::objectValue);
+        rule["type"] = Json::Int64(r[0]);
+        rule["value"] = Json::Int64(r[1]);
+        Json::Value item(Json::objectValue);
+        item["type"] = Json::Int64(r[2]);
+        item["id"] = 0;
+        item["quantity"] = Json::Int64(r[3]);
+        rule["rewards"] = Json::Value(Json::arrayValue);
+        rule["rewards"].append(item);
+        reward["rules"].append(rule);
+    }
+    data["lb_rewards"].append(reward);
     return data;
 }
 

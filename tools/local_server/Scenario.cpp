@@ -29,6 +29,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"portal.vodere_key", "local-key"},
     // The news counts the portal reports (the home screen's badges).
     {"portal.notice_count", "0"},
+    // The leaderboard rewards: this week's boards ("board", comma-separated) and their rank
+    // rules ("type:value:reward type:quantity", comma-separated); none by default.
+    {"portal.lb_boards", ""},
+    {"portal.lb_rules", ""},
     // Notices in the portal's list (0 to 2).
     {"portal.notices", "0"},
     {"portal.message_count", "0"},
@@ -64,9 +68,14 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Every user's score and place on a leaderboard ("board:score:rank", comma-separated); the
     // profile shows board 4's.
     {"lobby.leaderboard_scores", "4:1234:5"},
-    // The leaderboard list: its boards ("board:kind", comma-separated; kind 1 players, 2 guilds)
+    // The leaderboard list: its boards ("board:kind", comma-separated; kind 1 players, 2 guilds;
+    // "board:kind:2" a weekly board with this week's and last week's tabs)
     // in display order, and the ranking classes the ranking submenu lists, by name.
     {"lobby.leaderboard_boards", "4:1"},
+    // A board's entries ("board:count", comma-separated): rank pages answer from them.
+    {"lobby.leaderboard_entries", ""},
+    // The friends' scores of a board ("board:user:score:rank", comma-separated).
+    {"lobby.leaderboard_friends", ""},
     {"lobby.leaderboard_classes", "Divers,Teams,Guilds,Honour"},
     // The games the lobby names ("id:name", comma-separated), as the friend lists show them.
     {"lobby.game_names", "1001:Reef"},

@@ -6,6 +6,8 @@
 #include "Game/menu/DlgGuildCreat.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"

@@ -5,6 +5,8 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/DlgNewGameMode.h"

@@ -269,24 +269,6 @@ public:
 REEF_PLACEHOLDER_DLG(DlgContestEnroll)
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
 REEF_PLACEHOLDER_DLG(DlgBreed)
-// The ranking list and the honour list: how often they redrew the player's own rank.
-class DlgRankList : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void RefreshMyRankShow() { ++m_myRankRefreshes; }
-    int m_myRankRefreshes = 0;
-    void RefreshRankListPage() { ++m_pageRefreshes; }
-    int m_pageRefreshes = 0;
-    void RefreshDetailBook() { ++m_detailRefreshes; }
-    int m_detailRefreshes = 0;
-    // Opens on one of its lists (0 to 2).
-    void ShowTarRankList(int list)
-    {
-        m_targetList = list;
-        Show(true);
-    }
-    int m_targetList = -1;
-};
 // The fish exchange screen: which of its views the resolve replies asked for.
 class DlgFishExchange : public LobbyPlaceholderDlg {
 public:
@@ -298,7 +280,6 @@ public:
     // The fish it was opened on (its whole object id).
     uint64_t m_targetFish = 0;
 };
-REEF_PLACEHOLDER_DLG(DlgRankBoard)
 // The ranking home page: how often its indexes, book and detail list were rebuilt.
 class DlgRankHomepage : public LobbyPlaceholderDlg {
 public:
@@ -306,17 +287,12 @@ public:
     void InitRankDataIdx() { ++m_indexBuilds; }
     void initRankBook() { ++m_bookBuilds; }
     void RefreshDetailBook() { ++m_detailRefreshes; }
+    // The rank screens closed: the cards ask their top rows again.
+    void ForceUpdateDetail() { ++m_forcedUpdates; }
     int m_indexBuilds = 0;
     int m_bookBuilds = 0;
     int m_detailRefreshes = 0;
-};
-class DlgRankHonor : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void RefreshMyRankShow() { ++m_myRankRefreshes; }
-    int m_myRankRefreshes = 0;
-    void RefreshDetailBook() { ++m_detailRefreshes; }
-    int m_detailRefreshes = 0;
+    int m_forcedUpdates = 0;
 };
 // The contest screen: it shows the contest list once it arrives.
 class DlgNewCompetition : public LobbyPlaceholderDlg {

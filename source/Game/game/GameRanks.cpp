@@ -4,6 +4,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/IGM.h"

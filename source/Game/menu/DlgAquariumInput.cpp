@@ -13,6 +13,7 @@
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgNoticeBoard.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -322,7 +323,14 @@ void DlgAquarium::MoreMenuEntryActs(int index)
     switch (index) {
     case 0: openIfHidden(kGallerySlot); break;
     case 1: openIfHidden(kSettingSlot); break;
-    case 2: openIfHidden(kRankListSlot); break;
+    case 2:
+        // The rank list opens on its first board, as the ranking sub-menu opens it.
+        if (auto* ranks = dynamic_cast<DlgRankList*>(AquaInputLgmDlg(kRankListSlot)); ranks && !ranks->IsShow()) {
+            Show(false);
+            ranks->SetLastDlg(this);
+            ranks->ShowTarRankList(0);
+        }
+        break;
     case 3: LOG_N("DlgAquarium: the channel's own entry\n"); break;
     case 4: OpenPortalPage("suggest"); break;
     case 5:

@@ -23,6 +23,8 @@
 #include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgMyMsgBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/menu/DlgReefgemGuide.h"
 #include "Game/menu/DlgSetting.h"
 #include "Game/menu/MenuCGM.h"

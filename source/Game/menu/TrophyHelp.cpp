@@ -8,6 +8,8 @@
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int kSlotClip[st_trophy_help::kSlots] = {4, 3, 2, 1, 5};
 constexpr size_t kSlotTextBytes = 511;
 constexpr size_t kNameBytes = 63;
+constexpr unsigned kShowcaseSlot = 62;
 
 // The creature name of a trophy prototype; false without a row or a name id.
 bool TrophyName(int protoId, std::string& name)
@@ -259,9 +262,25 @@ bool st_trophy_help::onClicked(const fplayer::character* ch)
 {
     if (!IsVisible())
         return false;
-    if (ch && (ch == closeButton || (ch == playButton && PlayUsable()))) {
+    const bool play = ch && ch == playButton && PlayUsable();
+    if (ch && (ch == closeButton || play)) {
         clearModel();
         panel->m_visible = false;
     }
+    if (play)
+        OpenTrophyBoard();
     return true;
+}
+
+void st_trophy_help::OpenTrophyBoard()
+{
+    LGM* lgm = LGM::s_instance.get();
+    if (!lgm)
+        return;
+    if (DlgBase* showcase = lgm->GetDlg(kShowcaseSlot); showcase && showcase->IsShow())
+        showcase->Show(false);
+    const unsigned boards[] = {rank_board_guild_week_trophy, rank_board_week_trophy, rank_board_total_trophy};
+    const unsigned board = mode >= 0 && mode <= 2 ? boards[mode] : 0;
+    if (auto* honour = dynamic_cast<DlgRankHonor*>(lgm->GetDlg(LGM::DLG_RANK_HONOR)))
+        honour->ShowTarRankDetail(board, lgm->GetDlg(LGM::DLG_AQUARIUM), 0);
 }

@@ -47,4 +47,6 @@ private:
     void ClearSlotTexts(int slot);
     // The play button is usable (frame 0 or 1).
     bool PlayUsable() const;
+    // The board of the shown trophies on the honour screen, back to the home screen.
+    void OpenTrophyBoard();
 };
