@@ -76,6 +76,9 @@ void AddHomeScreenClips(ScreenMovieSpec& lobby)
         AddButton(lobby, c + ".btn", {x + 10, 390, x + 160, 430});
     }
     AddButton(lobby, packs + ".btn01", {280, 180, 680, 460});
+    // The pull button's frames are its state, closed (0) and open (1), which a tap toggles: it
+    // has no "pressed" frame, else the press would show it open before the tap is read.
+    lobby.timelines["moduleaquarium.bgfunctiongroup.btnpull"] = 2;
     AddHomeButtons(lobby);
 }
 

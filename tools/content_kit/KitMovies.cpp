@@ -142,10 +142,10 @@ const ScreenMovieSpec kLobbyMovie = {
     // The login buttons dim (their third frame) while the terms are not accepted.
     {"Dlglogin.bgbox02.btnlanding01", "Dlglogin.bgbox02.btnlanding02", "Dlglogin.bgbox02.btnlanding05",
      "Dlglogin.bgbox02.bg02.btnlanding03", "Dlglogin.bgbox02.bg02.btnlanding04",
-     // The home screen's buttons; the pull button shows frame 1 while the "more" menu is open.
+     // The home screen's buttons (the pull button is a clip of two states: see AddHomeScreenClips).
      "moduleaquarium.bg_main.btnset", "moduleaquarium.bg_main.bgMessage.btnzhu", "moduleaquarium.btngift",
      "moduleaquarium.btnchongzhi", "moduleaquarium.btnpage01", "moduleaquarium.btnpage02",
-     "moduleaquarium.bgfunctiongroup.btnpull", "moduleaquarium.bgfunctiongroup.btnon",
+     "moduleaquarium.bgfunctiongroup.btnon",
      "moduleaquarium.bgfunctiongroup.btnunder", "moduleaquarium.bgmenu.btnWindowClose"},
     // The login-mode panel's information line (the reward of a first login).
     {"Dlglogin.bgbox02.txtinfo", "moduleTipBox.txtTipBox", "moduleaquarium.bgmenu.txttitle"},

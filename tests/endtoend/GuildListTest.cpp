@@ -1,0 +1,171 @@
+// The guild list in the real client against the local server. From the home screen the player
+// opens the more menu and taps its guild entry: the guild stone's store row is asked for first
+// and the list opens once it arrived, with the first page of the server's guilds. A tap on a
+// guild's row asks for its details, whose answer opens the guild's home page in visiting mode;
+// its apply button opens the application popup, whose OK sends the application with the default
+// message.
+#include "EndToEndRun.h"
+#include "StartRoadSteps.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/UIWaitMgr.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace guildlist {
+
+constexpr uint64_t kSettleFrames = 30;
+const std::string kSearch = "CGM.bgGuildgroup.bgguildsearch.";
+const std::string kInfo = "CGM.bgmyguildgroup.bgmembersgroup.";
+
+struct Seen {
+    uint64_t homeFrame = 0, menuFrame = 0, listFrame = 0, visitFrame = 0;
+    bool moreTapped = false, entryTapped = false, listCaptured = false, rowTapped = false;
+    bool visitCaptured = false, applyTapped = false, okTapped = false;
+    bool storeKnownBeforeList = false;
+    size_t rows = 0;
+    uint32_t visited = 0;
+    size_t members = 0;
+    std::string firstName;
+    testkit::RgbaImage list, visit;
+};
+
+fplayer::character* CgmClip(const std::string& path)
+{
+    CGM* cgm = CGM::s_instance.get();
+    return cgm ? cgm->GetMovie()->Find(path.c_str()) : nullptr;
+}
+
+} // namespace guildlist
+
+TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
+{
+    using namespace guildlist;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("guild_list", "game.extra_fish = 2\n"
+                                                 "store.goods = 2:1101:316:1:20:0,9:1123:309:1:500:0\n"));
+
+    constexpr uint64_t kLastFrame = 3200;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, more, entry, row, apply, ok;
+    Seen seen;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        CGM* cgm = CGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login || !cgm)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (!seen.homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
+            seen.homeFrame = now.number;
+        if (!seen.homeFrame || now.number < seen.homeFrame + kSettleFrames)
+            return;
+        auto* list = dynamic_cast<DlgGuildList*>(cgm->GetDlg(CGM::DLG_GUILD_LIST));
+        auto* page = dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE));
+        UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+        const bool waiting = waits && waits->IsWaiting();
+        if (!list || !page)
+            return;
+        fplayer::character* menu = lgm->GetMovie()->Find("LGM.moduleaquarium.bgmenu");
+        if (!seen.entryTapped) {
+            if (!menu || !menu->m_visible) {
+                if (!waiting)
+                    seen.moreTapped =
+                        more.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.bgfunctiongroup.btnpull"));
+                return;
+            }
+            if (!seen.menuFrame)
+                seen.menuFrame = now.number;
+            if (now.number < seen.menuFrame + kSettleFrames)
+                return;
+            seen.entryTapped = entry.Step(now.number, RoradeVO::Find("bgguild", menu));
+            return;
+        }
+        if (!seen.listCaptured) {
+            if (!list->IsShow() || waiting || list->GetGuildRows().size() < DlgGuildList::kFirstPage)
+                return;
+            if (!seen.listFrame) {
+                seen.listFrame = now.number;
+                CGameSession* session = CGameSession::s_instance.get();
+                seen.storeKnownBeforeList = session && session->GetStoreInMap(1123) != nullptr;
+            }
+            if (now.number < seen.listFrame + kSettleFrames)
+                return;
+            seen.rows = list->GetGuildRows().size();
+            seen.firstName = list->GetGuildRows().at(0).name;
+            seen.listCaptured = now.read(seen.list);
+            return;
+        }
+        if (!seen.rowTapped) {
+            seen.rowTapped =
+                row.Step(now.number, CgmClip(kSearch + "bg.group01.animgroup.bgGuildinformation01.btnjoin"));
+            return;
+        }
+        if (!seen.visitCaptured) {
+            if (!page->IsShow() || page->m_bState || waiting)
+                return;
+            if (!seen.visitFrame)
+                seen.visitFrame = now.number;
+            if (now.number < seen.visitFrame + kSettleFrames)
+                return;
+            seen.visited = page->GetInfo().guildId;
+            seen.members = page->GetMembers().size();
+            seen.visitCaptured = now.read(seen.visit);
+            return;
+        }
+        if (!seen.applyTapped) {
+            seen.applyTapped = apply.Step(now.number, CgmClip(kInfo + "btn03"));
+            return;
+        }
+        if (!seen.okTapped && page->GetInfo().apply.visible())
+            seen.okTapped = ok.Step(now.number, CgmClip(kInfo + "bginputgroup.btnok"));
+    });
+    run.StopWhen([&] { return seen.okTapped; }, 40);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> server = run.ServerLines();
+    std::string log;
+    for (const std::string& line : server)
+        log += line + "\n";
+    ASSERT_NE(seen.homeFrame, 0u) << "the home screen never showed";
+    ASSERT_TRUE(seen.moreTapped) << "the home screen showed no more button";
+    ASSERT_TRUE(seen.entryTapped) << "the more menu never opened";
+    ASSERT_TRUE(seen.listCaptured) << "the guild list never filled; the server's log:\n" << log;
+    EXPECT_TRUE(seen.storeKnownBeforeList) << "the list opens once the stone's store row arrived";
+    EXPECT_EQ(size_t(DlgGuildList::kFirstPage), seen.rows);
+    EXPECT_EQ("Coral Knights", seen.firstName);
+    ASSERT_TRUE(seen.visitCaptured) << "the guild's home page never opened";
+    EXPECT_EQ(101u, seen.visited);
+    EXPECT_EQ(9u, seen.members);
+    ASSERT_TRUE(seen.okTapped) << "the application popup never showed";
+    EXPECT_NE(testkit::LineWith(server, {"TC_GUILD_GET_LIST", "first=0", "count=20"}), "") << log;
+    EXPECT_NE(testkit::LineWith(server, {"CT_GET_GUILD_INFO", "guild=101"}), "") << log;
+    EXPECT_NE(testkit::LineWith(server, {"CL_GUILD_OPERATE", "operation=770", "I would like to join your guild."}),
+              "")
+        << log;
+
+    const std::string listMismatch =
+        testkit::matchReference(seen.list, testkit::ReferencePath("guild_list.png"), "guild_list", 8, 0.01);
+    EXPECT_TRUE(listMismatch.empty()) << listMismatch;
+    const std::string visitMismatch = testkit::matchReference(seen.visit, testkit::ReferencePath("guild_home_visit.png"),
+                                                              "guild_home_visit", 8, 0.01);
+    EXPECT_TRUE(visitMismatch.empty()) << visitMismatch;
+}
