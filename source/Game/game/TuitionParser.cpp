@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 int g_refresh_menu_ice_state_once = 0;
 
@@ -56,6 +57,31 @@ PlayGround* Match()
 {
     ObjectServer* server = ObjectServer::s_instance.get();
     return server ? server->GetPlayGround() : nullptr;
+}
+
+// The match's computer-controlled unit nearest the hero on the ground plane among those `wanted`
+// accepts; `visible` is set when one is found.
+GameNPC* NearestNpc(bool& visible, const std::function<bool(const GameNPC&)>& wanted)
+{
+    GameNPC* nearest = nullptr;
+    Hero* hero = ObjectMgr::FindHero();
+    PlayGround* match = Match();
+    if (!hero || !match)
+        return nullptr;
+    float best = 0;
+    for (GameUnit* unit : match->m_unitList) {
+        auto* npc = dynamic_cast<GameNPC*>(unit);
+        if (!npc || !wanted(*npc))
+            continue;
+        const eng::core::vector3d<float> d = npc->GetPosition() - hero->GetPosition();
+        const float distance = d.X * d.X + d.Z * d.Z;
+        if (!nearest || distance < best) {
+            nearest = npc;
+            best = distance;
+            visible = true;
+        }
+    }
+    return nearest;
 }
 
 bool InMatch()
@@ -656,48 +682,14 @@ fplayer::character* TuitionParser::GetSwfByName(const std::string& name, BaseMen
 
 GameNPC* TuitionParser::GetItem(int itemType, bool& visible)
 {
-    GameNPC* nearest = nullptr;
-    Hero* hero = ObjectMgr::FindHero();
-    PlayGround* match = Match();
-    if (!hero || !match)
-        return nullptr;
-    float best = 0;
-    for (GameUnit* unit : match->m_unitList) {
-        auto* npc = dynamic_cast<GameNPC*>(unit);
-        if (!npc || npc->m_isAI || npc->GetItemType() != itemType)
-            continue;
-        const eng::core::vector3d<float> d = npc->GetPosition() - hero->GetPosition();
-        const float distance = d.X * d.X + d.Z * d.Z;
-        if (!nearest || distance < best) {
-            nearest = npc;
-            best = distance;
-            visible = true;
-        }
-    }
-    return nearest;
+    return NearestNpc(visible, [itemType](const GameNPC& npc) { return !npc.m_isAI && npc.GetItemType() == itemType; });
 }
 
 GameUnit* TuitionParser::GetFish(int creatureId, bool& visible)
 {
-    GameUnit* nearest = nullptr;
-    Hero* hero = ObjectMgr::FindHero();
-    PlayGround* match = Match();
-    if (!hero || !match)
-        return nullptr;
-    float best = 0;
-    for (GameUnit* unit : match->m_unitList) {
-        auto* npc = dynamic_cast<GameNPC*>(unit);
-        if (!npc || npc->m_bDead || !npc->m_isAI || !npc->GetProto() || int(npc->GetProto()->id) != creatureId)
-            continue;
-        const eng::core::vector3d<float> d = npc->GetPosition() - hero->GetPosition();
-        const float distance = d.X * d.X + d.Z * d.Z;
-        if (!nearest || distance < best) {
-            nearest = npc;
-            best = distance;
-            visible = true;
-        }
-    }
-    return nearest;
+    return NearestNpc(visible, [creatureId](const GameNPC& npc) {
+        return !npc.m_bDead && npc.m_isAI && npc.GetProto() && int(npc.GetProto()->id) == creatureId;
+    });
 }
 
 void TuitionParser::AddGetItemNum(int itemType, int n)
