@@ -2,6 +2,7 @@
 // draws; the replies fill the game's lottery state and refresh the lottery screen.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/HeldCount.h"
+#include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
