@@ -2,6 +2,7 @@
 // cache: the first view, the friend slots and their entries, the refresh in place, the
 // recommended grid, the name search, the portal buttons in a match, the social buttons by region
 // and channel, the back from the add-player view, the invitation mail and the proposal badge.
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgFriendList.h"
 
 #include "Game/Network/CGameSession.h"

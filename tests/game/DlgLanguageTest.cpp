@@ -3,6 +3,7 @@
 // aquarium, the stored codes; the about lines by region, their marks and version, and the
 // scrolling with a finger holding it.
 #include "Game/menu/DlgAbout.h"
+#include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgLanguage.h"
 #include "Game/menu/DlgSetting.h"
 

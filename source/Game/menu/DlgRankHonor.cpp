@@ -5,6 +5,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgRankList.h"
 #include "Game/menu/MenuLGM.h"
