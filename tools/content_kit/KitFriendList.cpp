@@ -1,4 +1,5 @@
 #include "KitFriendList.h"
+#include "KitMenuBar.h"
 
 #include <cstdio>
 #include <string>
@@ -158,6 +159,7 @@ void AddFriendListClips(ScreenMovieSpec& spec)
     AddText(spec, kFriendScreen + ".txtslash", {750, 576, 770, 604});
     AddSpot(spec, kFriendScreen + ".displaycallback01", {780, 576, 800, 596});
     AddSpot(spec, kFriendScreen + ".displaycallback_bg", {0, 0, 960, 640});
+    AddScreenMenuBarClips(spec, kFriendScreen + ".bghallbar", {570, 610, 956, 640});
 }
 
 } // namespace kit

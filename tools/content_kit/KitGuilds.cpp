@@ -1,4 +1,5 @@
 #include "KitGuilds.h"
+#include "KitMenuBar.h"
 
 #include <cstdio>
 #include <string>
@@ -168,6 +169,7 @@ void AddGuildCreateClips(ScreenMovieSpec& spec)
     AddText(spec, f + ".btnEstablishGuild.text", {390, 482, 570, 508});
     AddClip(spec, f + ".bgtip", {200, 350, 600, 384});
     AddText(spec, f + ".bgtip.text", {210, 356, 590, 380});
+    AddScreenMenuBarClips(spec, kGuildCreate + ".bghallbar", {540, 28, 936, 60});
 }
 
 // ---- the home page ----

@@ -106,6 +106,51 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
     }
 }
 
+void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const ScreenBox& box)
+{
+    const int h = box.y1 - box.y0;
+    const int money = (box.x1 - box.x0) / 4;
+    const int goldX = box.x1 - 2 * money, gemX = box.x1 - money;
+    const auto quiet = [&](const std::string& path) {
+        AddClip(spec, path, {box.x0, box.y0, box.x0 + 1, box.y0 + 1});
+        spec.clears.insert(path);
+    };
+    const auto quietText = [&](const std::string& path) { AddClearText(spec, path, {box.x0, box.y0, box.x0 + 120, box.y1}); };
+    AddClip(spec, bar, box);
+    AddClip(spec, bar + ".bghead", {box.x0, box.y0, goldX - 2, box.y1});
+    spec.clears.insert(bar + ".bghead");
+    AddClip(spec, bar + ".displaycallbackicon", {box.x0 + 2, box.y0 + 2, box.x0 + h - 2, box.y1 - 2});
+    spec.clears.insert(bar + ".displaycallbackicon");
+    quiet(bar + ".bghead.btnplayer");
+    quiet(bar + ".bghead.btnvip");
+    quiet(bar + ".bghead.btnvip.bgvip");
+    AddText(spec, bar + ".textlv", {box.x0 + h, box.y0 + 2, box.x0 + h + 40, box.y1 - 2});
+    AddText(spec, bar + ".txtplayername", {box.x0 + h + 44, box.y0 + 2, goldX - 4, box.y1 - 2});
+    const struct {
+        const char* group;
+        const char* text;
+        const char* button;
+        int x;
+    } figures[] = {{"bggold", "textgold", "btngold", goldX}, {"bgreefgem", "textreefgem", "btnreefgem", gemX}};
+    for (const auto& f : figures) {
+        const std::string g = bar + "." + f.group;
+        AddClip(spec, g, {f.x, box.y0 + 2, f.x + money - 4, box.y1 - 2});
+        AddText(spec, g + "." + f.text, {f.x + 4, box.y0 + 2, f.x + money - 8, box.y1 - 2});
+        quiet(g + ".bgadd01");
+        quiet(g + ".bgadd01.anim");
+        AddClip(spec, bar + "." + f.button, {f.x, box.y0 + 2, f.x + money - 4, box.y1 - 2});
+        spec.clears.insert(bar + "." + f.button);
+    }
+    for (const char* part : {"bglight", "animranklist", "bgexp2", "bgfish", "bgkey", "bgpearl", "bgpearl.bgadd01",
+                             "bgvip", "bgvip.bgnewmsgbox", "bgvip.bgvipstate", "bgvip.btnvip", "bgvip.mask",
+                             "btncap", "btnkey", "btnmmhall", "btnrank", "bgnumber", "bgadd01", "bgadd02", "bgadd03",
+                             "bgadd04", "bgadd01.anim", "bgadd02.anim", "bgadd03.anim", "bgadd04.anim"})
+        quiet(bar + "." + part);
+    for (const char* text : {"bgkey.textkey", "bgpearl.textgold", "bgvip.bgnewmsgbox.txtnews", "bgnumber.txtslash",
+                             "textkey", "txthall", "txthall01", "txtday", "txture"})
+        quietText(bar + "." + text);
+}
+
 namespace {
 
 enum class SymbolShape { Disc, Diamond, Key, Chunk, Heart, Star };

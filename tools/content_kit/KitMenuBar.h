@@ -5,11 +5,16 @@
 #include "KitFiles.h"
 #include "ScreenMovie.h"
 
+#include <string>
+
 namespace kit {
 
 void AddMenuBarClips(ScreenMovieSpec& lobby);
 // The player's profile: its boxes, medals, portal buttons and its own bar's money figures.
 void AddMyInformationClips(ScreenMovieSpec& lobby);
+// A screen's own bar at `bar`, a strip in `box`: the portrait, level and name, then the gold and
+// reefgem figures; the bar's other parts are there but draw nothing.
+void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const ScreenBox& box);
 void AddMenuBarPictures(DataFiles& out);
 
 } // namespace kit

@@ -38,15 +38,18 @@ void AddSubmenuHolder(ScreenMovieSpec& lobby, const std::string& path, const Scr
 }
 
 // Button n (1 to 12): column (n - 1) / 2, upper for odd n. Its frames are normal, pressed and
-// locked.
+// locked. The button's origin is its centre, drawn around it: the submenu lays out a short list
+// by moving the buttons' centres.
 void AddSubmenuButton(ScreenMovieSpec& lobby, int n)
 {
     const int column = (n - 1) / 2;
     const int x = kSubmenuFirstX + column * kSubmenuColumnPitch;
     const int y = n % 2 == 1 ? kSubmenuUpperY : kSubmenuLowerY;
-    const ScreenBox b = {x, y, x + kSubmenuButtonWidth, y + kSubmenuButtonHeight};
+    constexpr int kHalfW = kSubmenuButtonWidth / 2, kHalfH = kSubmenuButtonHeight / 2;
+    const ScreenBox b = {-kHalfW, -kHalfH, kHalfW, kHalfH};
     const std::string s = SubmenuNumbered(kSubmenu + ".bggroup_mo.animbgpaihang.bgfunction", n);
     AddTimeline(lobby, s, b, 3);
+    lobby.offsets[s] = {x + kHalfW, y + kHalfH};
     AddSubmenuHolder(lobby, s + ".btn", b);
     AddSpot(lobby, s + ".displaycallback", SubmenuPart(b, 70, 14, 170, 114));
     AddText(lobby, s + ".text", SubmenuPart(b, 10, 124, 230, 156));
