@@ -1,6 +1,7 @@
 // The guild list in the real client against the local server. From the home screen the player
-// opens the more menu and taps its guild entry: the guild stone's store row is asked for first
-// and the list opens once it arrived, with the first page of the server's guilds. A tap on a
+// opens the feature menu, its friends' button and the friends' submenu, whose fourth entry is the
+// guild list: the guild stone's store row is asked for first and the list opens once it arrived,
+// with the first page of the server's guilds. A tap on a
 // guild's row asks for its details, whose answer opens the guild's home page in visiting mode;
 // its apply button opens the application popup, whose OK sends the application with the default
 // message.
@@ -9,16 +10,18 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
-#include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +34,18 @@ using testkit::EndToEndRun;
 namespace guildlist {
 
 constexpr uint64_t kSettleFrames = 30;
+constexpr int kFriendButton = 6;
+constexpr int kMaxToggleTaps = 3;
+// The friends' submenu's guild-list entry: the second of its second column.
+constexpr int kGuildListSlot = 3;
+constexpr float kStageWidth = 960, kStageHeight = 640;
 const std::string kSearch = "CGM.bgGuildgroup.bgguildsearch.";
 const std::string kInfo = "CGM.bgmyguildgroup.bgmembersgroup.";
 
 struct Seen {
-    uint64_t homeFrame = 0, menuFrame = 0, listFrame = 0, visitFrame = 0;
-    bool moreTapped = false, entryTapped = false, listCaptured = false, rowTapped = false;
+    uint64_t homeFrame = 0, submenuFrame = 0, listFrame = 0, visitFrame = 0;
+    int toggleTaps = 0;
+    bool friendsTapped = false, entryTapped = false, entryOnStage = false, listCaptured = false, rowTapped = false;
     bool visitCaptured = false, applyTapped = false, okTapped = false;
     bool storeKnownBeforeList = false;
     size_t rows = 0;
@@ -63,7 +72,7 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
 
     constexpr uint64_t kLastFrame = 3200;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, more, entry, row, apply, ok;
+    testkit::ClipTap quick, toggle, friends, entry, row, apply, ok;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -84,19 +93,39 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
         const bool waiting = waits && waits->IsWaiting();
         if (!list || !page)
             return;
-        fplayer::character* menu = lgm->GetMovie()->Find("LGM.moduleaquarium.bgmenu");
         if (!seen.entryTapped) {
-            if (!menu || !menu->m_visible) {
-                if (!waiting)
-                    seen.moreTapped =
-                        more.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.bgfunctiongroup.btnpull"));
+            auto* feature = dynamic_cast<DlgAquarium*>(home);
+            CFlexibleMenu* menu = feature ? feature->GetFlexibleMenu() : nullptr;
+            auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(DlgAquarium::kSubmenuSlot));
+            if (!menu || !submenu)
+                return;
+            if (submenu->IsShow()) {
+                if (!seen.submenuFrame)
+                    seen.submenuFrame = now.number;
+                if (now.number < seen.submenuFrame + kSettleFrames || waiting)
+                    return;
+                fplayer::character* button = submenu->GetSlot(kGuildListSlot).btn;
+                const float x = DlgBase::GetChrCenterSwfX(button), y = DlgBase::GetChrCenterSwfY(button);
+                seen.entryOnStage = button && x >= 0 && x < kStageWidth && y >= 0 && y < kStageHeight;
+                seen.entryTapped = entry.Step(now.number, button);
                 return;
             }
-            if (!seen.menuFrame)
-                seen.menuFrame = now.number;
-            if (now.number < seen.menuFrame + kSettleFrames)
+            if (toggle.pressed && !toggle.released) {
+                toggle.Step(now.number, menu->GetToggle());
                 return;
-            seen.entryTapped = entry.Step(now.number, RoradeVO::Find("bgguild", menu));
+            }
+            fplayer::character* window = menu->GetWindow();
+            if (menu->IsWindowAnimPlaying() || !window)
+                return;
+            if (window->get_current_frame() != 18) {
+                if (seen.toggleTaps < kMaxToggleTaps) {
+                    toggle = testkit::ClipTap();
+                    toggle.Step(now.number, menu->GetToggle());
+                    ++seen.toggleTaps;
+                }
+                return;
+            }
+            seen.friendsTapped = friends.Step(now.number, menu->GetButtons()[kFriendButton].btn);
             return;
         }
         if (!seen.listCaptured) {
@@ -146,8 +175,9 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
     for (const std::string& line : server)
         log += line + "\n";
     ASSERT_NE(seen.homeFrame, 0u) << "the home screen never showed";
-    ASSERT_TRUE(seen.moreTapped) << "the home screen showed no more button";
-    ASSERT_TRUE(seen.entryTapped) << "the more menu never opened";
+    ASSERT_TRUE(seen.friendsTapped) << "the feature menu never rested open after " << seen.toggleTaps << " taps";
+    ASSERT_TRUE(seen.entryTapped) << "the friends' submenu never opened";
+    EXPECT_TRUE(seen.entryOnStage) << "the submenu's guild-list entry lies off the stage";
     ASSERT_TRUE(seen.listCaptured) << "the guild list never filled; the server's log:\n" << log;
     EXPECT_TRUE(seen.storeKnownBeforeList) << "the list opens once the stone's store row arrived";
     EXPECT_EQ(size_t(DlgGuildList::kFirstPage), seen.rows);
