@@ -10,6 +10,7 @@
 #include "TapRoad.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -316,6 +317,48 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
+    const std::string mismatches = road.CompareFrames();
+    EXPECT_TRUE(mismatches.empty()) << mismatches;
+}
+
+// A team match left without a touch or a key: the client signs the player out of it and goes home,
+// and the team room it came from stays closed, under home and after it.
+TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("idle_road", "match.time_limit_ms = 4000\nmatch.countdown_ms = 1000\n"
+                                                "game.character_level = 12\n"));
+    testkit::TapRoad road({
+        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        {"home", &AtHome, &GamesButton, ""},
+        {"games", [] { return NoServerWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); }, ""},
+        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
+        {"room", [] { return RoomShown() && ShownLobbyClip("LGM.waitgame.btnready01"); },
+         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
+        // The player's minute without input, shortened: the count-down is the state a minute leaves.
+        {"match", &Playing, nullptr, "",
+         [](uint64_t) {
+             Game::getInstance()->m_touchIdleCountDown = 200;
+             return true;
+         }},
+        {"signed out", [] { return testkit::ShownMessageButton() != nullptr && AtHome(); }, &testkit::ShownMessageButton,
+         ""},
+        {"home", [] { return AtHome() && testkit::ShownMessageButton() == nullptr; }, nullptr, "road_idle_home"},
+    });
+    std::string screens;
+    bool roomAfterMatch = false;
+    std::string roomScreens;
+    WalkRoadEachFrame(run, road, 3000, screens, 900);
+    run.EachFrame(1, 3000, [&](EndToEndRun::Frame&) {
+        if (road.Reached()[6] && (RoomShown() || ShownLobbyClip(kRoomBack)) && !roomAfterMatch) {
+            roomAfterMatch = true;
+            roomScreens = testkit::ShownScreens();
+        }
+    });
+    ASSERT_EQ(run.RunClient(3000), 0);
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
+    EXPECT_FALSE(roomAfterMatch) << "the team room showed after the sign-out: " << roomScreens << AllLines(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }

@@ -114,6 +114,13 @@ TEST_F(GameSessionMatchStateTest, TheStateGoesToTheWaitingRoomOrToTheArena)
     EXPECT_EQ(0, waiting->m_state);
     EXPECT_TRUE(waiting->IsRefreshRequested());
     EXPECT_EQ(0, ground->m_stateValue) << "the arena is not touched from the waiting room";
+    // Back home in the aquarium room, a late state of the match left does not bring its room back.
+    waiting->Show(false);
+    waiting->m_state = 3;
+    g_bInAquariumRoom = true;
+    Receive(2412, State(0, 1, 0, 0, 9000, 60000));
+    g_bInAquariumRoom = false;
+    EXPECT_EQ(3, waiting->m_state) << "the room left was entered again";
     lgm->Release();
     testkit::DropSingleton<LGM>();
 

@@ -556,6 +556,9 @@ TEST_F(MatchScriptTest, AMatchOverOtherwiseSendsNoPutOffEnd)
         {"the goal", 2383, Catch(localserver::MatchOtherGuid(scenario))},
         {"the hero's logout", 41, hero},
         {"the hero's next login", 39, hero},
+        // Signed out idle, the client goes home to the aquarium room: the match's end must not follow.
+        {"a login to another room", 0x1303,
+         LobbyBody().UserId("10001").Str("local-room-key").I32(70).Str("1.2.3").Str("EN").bytes()},
     };
     for (const auto& c : cases) {
         client = {};

@@ -109,6 +109,8 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     c.userId = user;
     c.roomId = room;
     c.loggedIn = true;
+    // A login to a room leaves the room before it: the end its match put off is not this room's.
+    c.matchEnded = true;
     const std::string watchSuffix = kWatchKeySuffix;
     c.watching = key.size() > watchSuffix.size() && key.ends_with(watchSuffix);
     // The room's members: the client, and in the game room the scripted match's second player

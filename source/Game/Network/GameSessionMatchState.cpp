@@ -146,6 +146,12 @@ void CGameSession::HandleAnnounceGameState(INetPacket& p)
         ground->SetOverTimeState(overtime != 0, ot[0], ot[1], ot[2]);
     g_bWaitOtherPlayerLoading = loading != 0;
     if (LGM::s_instance) {
+        // Back in the aquarium room (signed out idle, gone home), a late state is of a match the
+        // player has left: opening its waiting room would draw it under the home screen.
+        if (g_bInAquariumRoom) {
+            LOG_W("CGameSession::HandleAnnounceGameState, the state of a left room in the aquarium room: ignored");
+            return;
+        }
         // Still in the waiting room: only its dialog hears of it.
         if (DlgWaiting* waiting = sessionui::WaitingRoom()) {
             waiting->EnterState(0);
