@@ -12,6 +12,7 @@
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
@@ -235,6 +236,32 @@ TEST_F(RankScreensTest, PagesAreAskedOnceAndNeverFromRankAThousand)
     page->GetCurBook()->m_firstItemIdx = 999;
     page->SendGetRankDetail();
     EXPECT_EQ(asked, Requested(42, 0)) << "rows past 999 show the ranks around the own one, never asked";
+}
+
+// A list of one answered page holds eight rows; scrolling them within its slots brings the next
+// page, so the list grows as the player scrolls.
+TEST_F(RankScreensTest, ScrollingTheFirstPageAsksForTheNext)
+{
+    Views();
+    OwnRank(42, 0, 9);
+    honour->ShowTarRankDetail(42, nullptr, 0);
+    NoRewardsHere();
+    Frames(2);
+    std::vector<USER_RANK_SCORE_INFO> entries;
+    for (int r = 1; r <= 8; ++r)
+        entries.push_back(Entry(r, {std::to_string(20000 + r)}));
+    ranks->PushBackRankDetail(42, 0, 8, 1, entries);
+    honour->RefreshDetailBook();
+    Frames(1);
+    BookImpl* book = page->GetCurBook();
+    ASSERT_NE(nullptr, book);
+    ASSERT_EQ(8, book->m_itemCount);
+    ASSERT_EQ(8u, Requested(42, 0).size());
+    SetClipMember(book->m_pListClip, "_y", book->m_originPos - 2.5f * book->m_itemWidth);
+    Frames(1);
+    const std::vector<int> asked = Requested(42, 0);
+    ASSERT_EQ(16u, asked.size()) << "two rows up asks the next page";
+    EXPECT_EQ(16, asked.back());
 }
 
 // One member fills the single name, two fill both; the player's own row shows his own name

@@ -83,12 +83,13 @@ void AddRankLayout(ScreenMovieSpec& spec, const std::string& layout, int x0, int
     }
     AddRankHolder(spec, layout + ".btnscroll", {x0, y0, x1, y1});
     AddClip(spec, layout + ".bgScrollbargroup", {x1 + 6, y0, x1 + 26, y1});
+    AddClip(spec, layout + ".bgScrollbargroup.bgScrollbar", {x1 + 8, y0 + 2, x1 + 24, y1 - 2});
     AddButton(spec, layout + ".bgScrollbargroup.btnBar", {x1 + 6, y0, x1 + 26, y0 + 60});
 }
 
 void AddRankRewardPanel(ScreenMovieSpec& spec, const std::string& panel)
 {
-    AddClip(spec, panel, {640, 200, 900, 470});
+    AddClip(spec, panel, {640, 200, 900, 530});
     AddText(spec, panel + ".txt01", {650, 206, 890, 232});
     // The countdown follows the clock: it never shows in a picture.
     AddClearText(spec, panel + ".txt02", {650, 234, 890, 258});
@@ -100,7 +101,7 @@ void AddRankRewardPanel(ScreenMovieSpec& spec, const std::string& panel)
         AddText(spec, icon + ".txt01", {694, y + 8, 790, y + 34});
         AddText(spec, icon + ".txt02", {796, y + 8, 888, y + 34});
     }
-    AddText(spec, panel + ".txt03", {650, 484 - 40, 890, 466});
+    AddText(spec, panel + ".txt03", {650, 486, 890, 526});
 }
 
 // The rank detail page under its screen.

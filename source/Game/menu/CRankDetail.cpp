@@ -18,6 +18,16 @@
 
 namespace {
 
+// The first row in view: the slots hold the rows from the list's first item on, and while the
+// list scrolls within its slots its clip has moved up by whole rows past that item.
+int FirstShownRow(BookImpl& book)
+{
+    int first = std::max(0, book.m_firstItemIdx);
+    if (book.m_pListClip && book.m_itemWidth > 0 && book.m_perRow > 0)
+        first += std::max(0, int((book.m_originPos - book.GetCurrAnimPos()) / book.m_itemWidth)) * book.m_perRow;
+    return first;
+}
+
 constexpr int kVisibleRowsA = 4;
 constexpr int kVisibleRowsB = 3;
 constexpr int kRankCapRow = 999;
@@ -368,8 +378,8 @@ void CRankDetail::Update(int ms)
     DlgBase::Update(ms);
     if (m_pCurBook) {
         m_pCurBook->Update(ms);
-        if (m_pCurBook->m_firstItemIdx != m_lastFirstItem) {
-            m_lastFirstItem = m_pCurBook->m_firstItemIdx;
+        if (const int shown = FirstShownRow(*m_pCurBook); shown != m_lastFirstItem) {
+            m_lastFirstItem = shown;
             if (m_bFriendMode)
                 SendGetFriendDetail();
             else
@@ -398,7 +408,7 @@ void CRankDetail::SendGetRankDetail()
         return;
     if (detail->totalCount < 0)
         detail->totalCount = kRankCapRow;
-    const int first = m_pCurBook ? std::max(0, m_pCurBook->m_firstItemIdx) : 0;
+    const int first = m_pCurBook ? FirstShownRow(*m_pCurBook) : 0;
     const int a = Anchor();
     const int k = a >= kRankLimit && first >= kRankCapRow ? first + a - kRankCapRow : first + 1;
     if (k >= kRankLimit)
