@@ -1,5 +1,6 @@
 #include "EndToEndRun.h"
 #include "LookupMisses.h"
+#include "support/FirstStartKeys.h"
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ApplicationImpl.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <thread>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace testkit {
@@ -334,10 +336,32 @@ private:
 
 } // namespace
 
+bool EndToEndRun::WriteFirstStartKeys() const
+{
+    const std::string docs = m_userDir + "/documents";
+    const std::string path = docs + "/LocalConfig.cnfg";
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    // The local server's default user ("lobby.user_id").
+    for (const std::string& key : FirstStartKeys(kit::kKitVersion, "10001")) {
+        const std::string entry = key + " ";
+        if (text.compare(0, entry.size(), entry) != 0 && text.find("\n" + entry) == std::string::npos)
+            text += entry + "1\n";
+    }
+    return kit::WriteDataDir({{"LocalConfig.cnfg", text}}, docs);
+}
+
 int EndToEndRun::RunClient(uint64_t frames, int width, int height)
 {
     const std::string logPath = m_dir.file("client.log");
     int status = 0;
+    if (m_firstStartKeys && !WriteFirstStartKeys())
+        ADD_FAILURE() << "the first start's settings cannot go to " << m_userDir;
     {
         StdoutToFile log(logPath);
         if (!log.On())

@@ -107,6 +107,12 @@ public:
     // RunClient stay the bound.
     void StopWhen(std::function<bool()> done, uint64_t margin = 0);
 
+    // Before each RunClient the user directory's settings file gets the keys of a player who has
+    // seen this version's world introduction and read the default user's six mode cards (keys
+    // already there keep their values), so that a run starts on the server selection and enters
+    // a mode at once. The runs of the introduction and the cards leave them out.
+    void LeaveFirstStartKeysOut() { m_firstStartKeys = false; }
+
     // An error line of the client holding `part` is one the test provokes; any other error line
     // fails the test.
     void AllowError(const std::string& part) { m_allowedErrors.push_back(part); }
@@ -130,6 +136,7 @@ public:
 
 private:
     int RunClientFrames(uint64_t frames, int width, int height);
+    bool WriteFirstStartKeys() const;
 
     bool m_ok = false;
     TempDir m_dir;
@@ -140,6 +147,7 @@ private:
     std::vector<std::string> m_allowedErrors, m_clientLines;
     std::function<bool()> m_done;
     uint64_t m_doneMargin = 0;
+    bool m_firstStartKeys = true;
 };
 
 } // namespace testkit

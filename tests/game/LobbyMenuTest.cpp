@@ -31,6 +31,7 @@
 #include "vkrn_client/LobbySession.h"
 #include "authoring/MenuMovie.h"
 #include "base/config/Config.h"
+#include "support/FirstStartKeys.h"
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
@@ -104,6 +105,7 @@ protected:
         Mount({{"ui/LGM.swf", LobbyMovie()}});
         ResetLobbyFlags();
         game = new Game(nullptr, nullptr);
+        testkit::SetFirstStartKeys();
         session = CGameSession::newInstance();
         lgm = LGM::newInstance();
         lgm->Init(0);

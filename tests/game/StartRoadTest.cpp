@@ -25,6 +25,7 @@
 #include "Game/menu/UINetCheck.h"
 #include "Game/app/ShellServices.h"
 #include "base/config/Config.h"
+#include "support/FirstStartKeys.h"
 #include "support/FakeLobby.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
@@ -196,6 +197,7 @@ protected:
         _app_lobby_region = "us";
         game = new Game(nullptr, nullptr);
         portal.PointLobbyHere();
+        testkit::SetFirstStartKeys();
         session = CGameSession::newInstance();
         web = ReefgemPlusWebService::newInstance();
         lgm = LGM::newInstance();

@@ -20,6 +20,7 @@
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/BagItems.h"
 #include "support/DropSingleton.h"
+#include "support/FirstStartKeys.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/TempDir.h"
@@ -54,6 +55,7 @@ protected:
         DropSingleton<UIWaitMgr>();
         Game::SetDocumentDirectory(documents.path());
         LGM::ReleaseLocalConfig();
+        SetFirstStartKeys();
         Mount({{"ui/LGM.swf", lobbyMovie}, {"ui/CGM.swf", OverlayMovie()}});
         game = new Game(nullptr, nullptr);
     }

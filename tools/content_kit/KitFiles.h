@@ -47,6 +47,8 @@ std::string PackBytes(const char* name, const DataFiles& added = {});
 // `downloadBase` + "/files/list", and the lobby section "gold" the region service at
 // `downloadBase` + "/regions"), "version.conf" and "channel.conf".
 std::string ConfPack(const std::string& downloadBase);
+// The client version "version.conf" names.
+constexpr const char* kKitVersion = "1.2.3";
 // Where the kit's configuration looks for updates: no server (the file list's address has no host
 // and fails at once), so that the client starts without an update unless a run points it at a
 // server (ConfPack with that server's address).

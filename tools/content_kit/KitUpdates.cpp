@@ -39,7 +39,10 @@ std::string GameConf(const std::string& downloadBase)
            "Newbie_task_1_stage_end = 3\n";
 }
 
-const char kVersionConf[] = "[Version]\nGGI = 1001\nVer = 1.2.3\n";
+std::string VersionConf()
+{
+    return std::string("[Version]\nGGI = 1001\nVer = ") + kKitVersion + "\n";
+}
 
 // Data split on: a pack the update brings replaces the bundle's copy.
 const char kChannelConf[] = "app_sale_channel = local\n"
@@ -90,7 +93,7 @@ std::string PackOf(const DataFiles& files)
 std::string ConfPack(const std::string& downloadBase)
 {
     return PackOf({{"game.conf", GameConf(downloadBase)},
-                   {"version.conf", kVersionConf},
+                   {"version.conf", VersionConf()},
                    {"channel.conf", kChannelConf}});
 }
 
