@@ -224,7 +224,7 @@ TEST(EndToEnd, WorldStreamsZonesAndSpells)
     ASSERT_NE(road.playFrame, 0u) << "the match never started to play";
     EXPECT_NE(seen.groupsDoneFrame, 0u) << "the tiles' objects never all came in";
     EXPECT_EQ(seen.groupRecords, kit::SeaTileObjectCount());
-    EXPECT_EQ(seen.models, 5) << "the rocks and kelp were not all made";
+    EXPECT_EQ(seen.models, 6) << "the rocks, the kelp and the sea bed were not all made";
     EXPECT_EQ(seen.houses, 1) << "the hut was not made (its interior or shapes are missing)";
 
     ASSERT_NE(seen.shallows.frame, 0u);

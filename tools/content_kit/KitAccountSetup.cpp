@@ -1,5 +1,7 @@
 #include "KitAccountSetup.h"
 
+#include "KitPortraits.h"
+
 #include "authoring/PngWriter.h"
 
 #include <cstdio>
@@ -112,9 +114,9 @@ void AddAccountSetupPictures(DataFiles& out)
 {
     for (int n = 1; n <= 11; ++n) {
         const uint32_t colour = 0x305070FFu + uint32_t(n) * 0x0B0A0000u;
-        out.push_back({"ui/icons/portrait/fish" + std::to_string(n) + ".png", authoring::PngSolid(64, 64, colour)});
+        out.push_back({"ui/icons/portrait/fish" + std::to_string(n) + ".png", FishPortrait(colour)});
     }
-    out.push_back({"ui/icons/portrait/defaulticon.png", authoring::PngSolid(64, 64, 0x808080FFu)});
+    out.push_back({"ui/icons/portrait/defaulticon.png", FishPortrait(0xF09040FFu)});
     // The logo of a guild that has none of its own.
     out.push_back({"ui/icons/portrait/guild.png", authoring::PngSolid(64, 64, 0x2E8B57FFu)});
 }

@@ -39,7 +39,10 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnintroduce", "Info"}, {"btnxiangxixinxi", "Info"}, {"btnrelease", "Release"},
         {"btnexecution", "Go"},   {"btnnextgame", "Next"},    {"btnshows", "Show"},
         {"btnfans", "Fans"},      {"btnfankui", "Feedback"},  {"btnjinhua", "Evolve"},
-        {"btnBreakfish", "Break"}, {"btnfelicitate", "Cheer"}, {"btnshouchong", "First top-up"},
+        {"btnBreakfish", "Break"}, {"btnfelicitate", "Cheer"}, {"btnshouchong", "1st top-up"},
+        {"btnrank01", "Rank"},    {"btnrank02", "Rank"},      {"btnrewardtime01", "Reward"},
+        {"btnrewardtime02", "Reward"}, {"animlvup", "Level up!"},
+        {"btntian", "<<"},
     };
     const auto it = captions.find(clipName);
     return it == captions.end() ? std::string() : it->second;

@@ -1,5 +1,7 @@
 #include "KitHomeScreen.h"
 
+#include "KitPortraits.h"
+
 #include "authoring/PngWriter.h"
 
 #include <string>
@@ -37,7 +39,9 @@ void AddHomeButtons(ScreenMovieSpec& lobby)
     AddHidden(lobby, kHome + ".bgfriendgroup", {300, 180, 660, 460});
     AddHidden(lobby, kHome + ".bgprogress", {200, 534, 760, 552});
     AddHidden(lobby, kHome + ".bgnotice", {560, 100, 740, 130});
+    // A decoration the screen shows with its other elements: drawn by the tank, nothing of its own.
     AddHidden(lobby, kHome + ".bgopen01", {380, 200, 580, 240});
+    lobby.clears.insert(kHome + ".bgopen01");
     AddHidden(lobby, kHome + ".bghallbar.btnrank", {470, 8, 512, 30});
     AddHidden(lobby, kHome + ".bghallbar.bglight", {0, 0, 520, 96});
     const char* const entries[] = {"bgcollect", "bg03",   "bgrank", "bguc",  "bgsuggest", "bgreefgem",
@@ -85,7 +89,7 @@ void AddHomeScreenClips(ScreenMovieSpec& lobby)
 void AddHomeScreenPictures(DataFiles& out)
 {
     // Only the English default: every other language falls back to it.
-    out.push_back({"ui/icons/UI/default_notice_en.png", authoring::PngSolid(128, 32, 0xC08030FFu)});
+    out.push_back({"ui/icons/UI/default_notice_en.png", NoticeBanner()});
     out.push_back({"ui/texture/chongzhilibao01.png", authoring::PngSolid(64, 64, 0xE0A040FFu)});
     out.push_back({"ui/texture/freereefgem01.png", authoring::PngSolid(64, 64, 0x40A0E0FFu)});
 }

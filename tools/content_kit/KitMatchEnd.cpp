@@ -136,8 +136,10 @@ void AddSettlement(ScreenMovieSpec& match)
     AddClip(match, bg + ".bghead", {710, 290, 820, 340});
     AddText(match, bg + ".txtnowlv", {720, 300, 810, 330});
     AddText(match, bg + ".txtinfo05", {150, 340, 500, 370});
+    // The level-up burst: nothing until the screen plays it.
     AddClip(match, bg + ".animlvup", {600, 230, 820, 290});
     match.timelines[bg + ".animlvup"] = kMarkFrames;
+    match.blankFirstFrames.insert(bg + ".animlvup");
     AddClip(match, bg + ".bgtime", {700, 420, 830, 460});
     AddText(match, bg + ".bgtime.txttime", {710, 425, 820, 455});
     AddSettlementRewards(match, bg);

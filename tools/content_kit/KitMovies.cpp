@@ -37,6 +37,7 @@
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
+#include "KitPortraits.h"
 #include "authoring/PngWriter.h"
 #include "authoring/TgaWriter.h"
 
@@ -108,7 +109,8 @@ const ScreenMovieSpec kLobbyMovie = {
      {"moduleaquarium", {0, 0, 960, 640}},
      {"moduleaquarium.bg_main", {0, 0, 960, 640}},
      {"moduleaquarium.bg_main.btnset", {16, 560, 96, 624}},
-     {"moduleaquarium.bg_main.btnset.bgsignal", {24, 568, 56, 592}},
+     // The signal mark in the button's corner, clear of its caption.
+     {"moduleaquarium.bg_main.btnset.bgsignal", {74, 563, 92, 577}},
      {"moduleaquarium.bg_main.bgMessage", {16, 400, 96, 480}},
      {"moduleaquarium.bg_main.bgMessage.btnzhu", {22, 420, 90, 474}},
      {"moduleaquarium.bg_main.bg_gonggao", {330, 110, 630, 170}},
@@ -125,7 +127,8 @@ const ScreenMovieSpec kLobbyMovie = {
      {"moduleaquarium.bgfunctiongroup.btnunder", {868, 524, 940, 546}},
      {"moduleaquarium.bgmenu", {180, 80, 780, 580}},
      {"moduleaquarium.bgmenu.btnscroll", {200, 150, 760, 560}},
-     {"moduleaquarium.bgmenu.txttitle", {200, 90, 640, 130}},
+     // Below the head bar, which covers the menu's top left corner.
+     {"moduleaquarium.bgmenu.txttitle", {200, 100, 640, 130}},
      {"moduleaquarium.bgmenu.btnWindowClose", {700, 90, 760, 140}},
      {"moduleaquarium.bgmenu.bgcollect", {210, 160, 380, 240}},
      {"moduleaquarium.bgmenu.bg03", {395, 160, 565, 240}},
@@ -153,8 +156,10 @@ const ScreenMovieSpec kLobbyMovie = {
     640,
     {},
     {},
-    // The home screen's frame and its column's mask let the tank show through.
-    {"moduleaquarium", "moduleaquarium.bg_main", "moduleaquarium.bgfunctiongroup.mask",
+    // The login screen's frame lets the scene show round its panel; the home screen's frame, its
+    // column, the column's list and its mask let the tank show through.
+    {"Dlglogin", "moduleaquarium", "moduleaquarium.bg_main", "moduleaquarium.bgfunctiongroup",
+     "moduleaquarium.bgfunctiongroup.bggroup01", "moduleaquarium.bgfunctiongroup.mask",
      "moduleaquarium.bgmenu.btnscroll"}};
 
 // The match side: the HUD, the match screens and the results.
@@ -381,7 +386,7 @@ void AddMovies(DataFiles& out)
     AddHomeScreenPictures(out);
     AddRankPictures(out);
     // The login screen's splash picture.
-    out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
+    out.push_back({kSplashPicture, SeaStrip(256, 64, 0x3C78E6FFu)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
     // screen shows a wrong source rectangle. Both pictures are near the screen's size, which
     // keeps the filtered edge within a pixel.

@@ -1,7 +1,7 @@
 // The sea map's scenery: rocks and kelp round the deep water's spot (they show the groups' models
 // in the deep water's frame), a hut whose interior has a closed and an open room, the two zones'
-// sky boxes and the deep water's hills, all built of plain coloured boxes, with the hut's
-// collision shapes.
+// sky boxes, the deep water's hills and the sea floor beyond the tiles, all built of plain
+// coloured boxes, with the hut's collision shapes.
 #include "KitFiles.h"
 
 #include "authoring/PhyFileWriter.h"
@@ -9,6 +9,7 @@
 #include "authoring/TerrainWorldWriter.h"
 #include "authoring/TileObjectWriter.h"
 
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 constexpr const char* kRock = "model/scene/reef/rock.bdae";
 constexpr const char* kKelp = "model/scene/reef/kelp.bdae";
 constexpr const char* kHutInside = "model/scene/reef/hut_inside.bdae";
+constexpr const char* kSeabed = "model/scene/reef/seabed.bdae";
 constexpr int kKindModel = 2;
 constexpr int kKindHouse = 15;
 // Record flag bit 0: the model stays unlit (the box models have no lit technique).
@@ -40,6 +42,8 @@ const SceneryPlace kScenery[] = {
     {kRock, kKindModel, 1, 0, 44, 30},       {kRock, kKindModel, 1, 0, 46, 52},
     {kRock, kKindModel, 1, 0, 36, 41},       {kKelp, kKindModel, 1, 0, 61, 27},
     {kKelp, kKindModel, 1, 0, 60, 54},       {kSeaHut, kKindHouse, 2, 1, kSeaHutX - 128, kSeaHutZ - 64},
+    // Under the middle of the map, reaching past the arena's walls on every side.
+    {kSeabed, kKindModel, 1, 1, 32, 32},
 };
 
 // A boulder about 4 units across, rounded from overlapping blocks, moss on its top and a pink
@@ -140,6 +144,23 @@ authoring::ShapeModelSpec HillSpec()
     return spec;
 }
 
+// The sea floor beyond the map's sand tiles (the arena reaches past them): a wide sand-coloured
+// bed a little below the tiles, mottled with patches and dunes, so that no view of a match ends in black.
+authoring::ShapeModelSpec SeabedSpec()
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {{"bed", {0, -0.45f, 0}, {0, 0, 0}, {1400, 0.2f, 1400}, 0xB49A6CFF}};
+    // Patches of lighter and darker sand and long dunes, scattered the same way on every machine.
+    static const uint32_t tones[] = {0xC4AA7AFF, 0xA88E62FF, 0xBCA272FF, 0x9C845AFF};
+    for (int i = 0; i < 160; ++i) {
+        const float x = float((i * 137) % 1100) - 550, z = float((i * 251 + i * i * 7) % 1100) - 550;
+        const float along = 18.0f + float((i * 53) % 60), across = i % 5 == 0 ? 6.0f : 10.0f + float((i * 29) % 30);
+        spec.boxes.push_back({"bed", {0, -0.45f, 0}, {x, 0.11f + float(i % 3) * 0.01f, z}, {along, 0.1f, across},
+                              tones[i % 4]});
+    }
+    return spec;
+}
+
 // The home tank's water behind it: a wall of deep blue that lightens towards the surface, wide and
 // high enough to fill the view behind the tank.
 authoring::ShapeModelSpec BackdropSpec()
@@ -192,6 +213,7 @@ void AddSeaSceneryModels(DataFiles& out)
     out.push_back({kKelp, authoring::ShapeModelBytes(KelpSpec())});
     out.push_back({kSeaHut, authoring::ShapeModelBytes(HutSpec())});
     out.push_back({kHutInside, authoring::ShapeModelBytes(HutInsideSpec())});
+    out.push_back({kSeabed, authoring::ShapeModelBytes(SeabedSpec())});
     out.push_back({kSeaSkyShallows, authoring::ShapeModelBytes(SkySpec(0x2A6E8CFF, 0x4A9EC0FF))});
     out.push_back({kSeaSkyDeep, authoring::ShapeModelBytes(SkySpec(0x0C2A3AFF, 0x143C50FF))});
     out.push_back({kSeaHills, authoring::ShapeModelBytes(HillSpec())});

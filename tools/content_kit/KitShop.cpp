@@ -80,7 +80,8 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     AddSpot(lobby, c + ".animebuy.displaycallback", {r.x0 + 14, r.y0 + 14, r.x0 + 134, r.y0 + 134});
     AddTimeline(lobby, c + ".bgbuy", {r.x1 - 90, r.y1 - 60, r.x1 - 8, r.y1 - 26}, 2);
     AddButton(lobby, c + ".btnshopbuy", {r.x1 - 112, r.y1 - 62, r.x1 - 8, r.y1 - 26});
-    for (const char* hidden : {".bgbuy", ".btnshopbuy"})
+    // The currency marks too: the shop shows them beside a price it writes, so an empty cell has none.
+    for (const char* hidden : {".bgbuy", ".btnshopbuy", ".bgmoney01", ".bgmoney02"})
         lobby.hiddenAtStart.insert(c + hidden);
     AddClip(lobby, c + ".btnshop", r);
     lobby.clears.insert(c + ".btnshop");

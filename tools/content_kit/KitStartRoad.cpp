@@ -93,6 +93,11 @@ void AddLoginDecorations(ScreenMovieSpec& spec)
         at = spec.screens.insert(at, path) + 1;
         spec.boxes[path] = box;
         spec.clears.insert(path);
+    }    // The splash pictures (one per language group) are drawn into a strip above the login panel.
+    for (const char* splash : {"Dlglogin.displaycallback_splash", "Dlglogin.displaycallback_splashen"}) {
+        spec.boxes[splash] = {0, 0, 480, 120};
+        spec.offsets[splash] = {240, 16};
+        spec.clears.insert(splash);
     }
 }
 

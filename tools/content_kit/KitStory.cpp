@@ -41,6 +41,11 @@ void AddStage(ScreenMovieSpec& lobby, const std::string& s)
     AddClip(lobby, s + ".bgboss", box);
     AddClip(lobby, s + ".bgboss.bglight", {box.x0 - 4, box.y1 - 6, box.x1 + 4, box.y1});
     lobby.hiddenAtStart.insert(s + ".bgboss");
+    // The stars' rows: clear holders under the stage, so that they move with it.
+    for (const char* row : {".bgstargroup", ".bgboss.bgstargroup"}) {
+        AddClip(lobby, s + row, {box.x0, box.y1 + 2, box.x0 + 46, box.y1 + 14});
+        lobby.clears.insert(s + row);
+    }
     for (const char* group : {".bgstargroup.bgstar", ".bgboss.bgstargroup.bgstar"})
         for (int star = 1; star <= 3; ++star) {
             const int x0 = box.x0 + (star - 1) * 16;

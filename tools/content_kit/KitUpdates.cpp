@@ -1,6 +1,7 @@
 // What the start-up reads before and during the update: the configuration pack, the update
 // screen's pictures, and the kit's next version that the local server offers for download.
 #include "KitFiles.h"
+#include "KitPortraits.h"
 
 #include "authoring/PackWriter.h"
 #include "authoring/PngWriter.h"
@@ -107,7 +108,8 @@ void AddStartPacks(DataFiles& out)
 
 std::string PatchedSplashPicture()
 {
-    return authoring::PngSolid(64, 32, 0x30A050FF);
+    // The update's splash tells itself apart by its fish's colour.
+    return SeaStrip(256, 64, 0x40C060FFu);
 }
 
 std::string UpdatePatchText()
