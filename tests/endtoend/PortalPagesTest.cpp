@@ -30,14 +30,14 @@ namespace {
 constexpr uint64_t kPortalSettleFrames = 12;
 constexpr uint64_t kPanelGoneFrames = 60;
 
-// Whether the frame shows the panel's old-user button (the kit's purple) where the login screen
-// has its olive board.
+// Whether the frame shows the panel's old-user button (the kit's purple: red above green, blue
+// above both) where the login screen shows its scene's water.
 bool OldUserButtonDrawn(const testkit::RgbaImage& frame)
 {
     if (frame.width <= 300 || frame.height <= 200)
         return false;
     const uint8_t* p = frame.at(300, 200);
-    return p[2] > p[0] + 20;
+    return p[2] > p[0] + 20 && p[0] > p[1];
 }
 
 bool PortalWaitShown()

@@ -9,7 +9,6 @@
 #include "authoring/TerrainWorldWriter.h"
 #include "authoring/TileObjectWriter.h"
 
-#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -145,19 +144,12 @@ authoring::ShapeModelSpec HillSpec()
 }
 
 // The sea floor beyond the map's sand tiles (the arena reaches past them): a wide sand-coloured
-// bed a little below the tiles, mottled with patches and dunes, so that no view of a match ends in black.
+// bed a little below the tiles, so that no view of a match ends in black. One even colour: what a
+// view shows of it does not depend on where the camera stands.
 authoring::ShapeModelSpec SeabedSpec()
 {
     authoring::ShapeModelSpec spec;
     spec.boxes = {{"bed", {0, -0.45f, 0}, {0, 0, 0}, {1400, 0.2f, 1400}, 0xB49A6CFF}};
-    // Patches of lighter and darker sand and long dunes, scattered the same way on every machine.
-    static const uint32_t tones[] = {0xC4AA7AFF, 0xA88E62FF, 0xBCA272FF, 0x9C845AFF};
-    for (int i = 0; i < 160; ++i) {
-        const float x = float((i * 137) % 1100) - 550, z = float((i * 251 + i * i * 7) % 1100) - 550;
-        const float along = 18.0f + float((i * 53) % 60), across = i % 5 == 0 ? 6.0f : 10.0f + float((i * 29) % 30);
-        spec.boxes.push_back({"bed", {0, -0.45f, 0}, {x, 0.11f + float(i % 3) * 0.01f, z}, {along, 0.1f, across},
-                              tones[i % 4]});
-    }
     return spec;
 }
 
