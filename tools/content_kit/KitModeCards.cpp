@@ -26,6 +26,8 @@ void AddModeCardClips(ScreenMovieSpec& overlay)
     overlay.clears.insert(c);
     AddClip(overlay, c + ".btn", {0, 0, 960, 640});
     overlay.clears.insert(c + ".btn");
+    // The dimming mask behind the card is drawn into this spot.
+    AddSpot(overlay, c + ".displaycallback_bg", {0, 0, 960, 640});
     AddClip(overlay, c + ".background", {180, 80, 780, 570});
     AddText(overlay, c + ".txttitile", {220, 95, 740, 140});
     AddText(overlay, c + ".txttip", {220, 465, 740, 500});
