@@ -7,7 +7,7 @@ namespace kit {
 namespace {
 
 // A design's group in the card's middle with its numbered texts, one line each.
-void AddCardGroup(ScreenMovieSpec& overlay, const std::string& group, int texts)
+void AddModeCardGroup(ScreenMovieSpec& overlay, const std::string& group, int texts)
 {
     AddClip(overlay, group, {200, 150, 760, 460});
     overlay.clears.insert(group);
@@ -35,15 +35,15 @@ void AddModeCardClips(ScreenMovieSpec& overlay)
     AddTimeline(overlay, c + ".btn01.anim", {400, 510, 560, 556}, 2);
     overlay.blankFirstFrames.insert(c + ".btn01.anim");
     AddText(overlay, c + ".btn01.txt", {410, 518, 550, 548});
-    AddCardGroup(overlay, c + ".modeghost", 4);
-    AddCardGroup(overlay, c + ".modeegg", 2);
+    AddModeCardGroup(overlay, c + ".modeghost", 4);
+    AddModeCardGroup(overlay, c + ".modeegg", 2);
     for (int i = 1; i <= 2; ++i)
         AddText(overlay, c + ".modeegg.txtscore0" + std::to_string(i), {620, 100 + 60 * i, 740, 150 + 60 * i});
-    AddCardGroup(overlay, c + ".modeeatfish", 4);
+    AddModeCardGroup(overlay, c + ".modeeatfish", 4);
     for (int i = 1; i <= 3; ++i)
         AddText(overlay, c + ".modeeatfish.txteat0" + std::to_string(i), {620, 100 + 60 * i, 740, 150 + 60 * i});
-    AddCardGroup(overlay, c + ".modeteamgold", 2);
-    AddCardGroup(overlay, c + ".modegold", 2);
+    AddModeCardGroup(overlay, c + ".modeteamgold", 2);
+    AddModeCardGroup(overlay, c + ".modegold", 2);
 }
 
 } // namespace kit

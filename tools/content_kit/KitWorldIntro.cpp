@@ -6,13 +6,13 @@ namespace kit {
 
 namespace {
 
-std::string Numbered(const char* prefix, int n)
+std::string IntroNumbered(const char* prefix, int n)
 {
     return prefix + std::string(n < 10 ? "0" : "") + std::to_string(n);
 }
 
 // A page: a picture panel, its lines of text, the strip along the bottom and its icon.
-void AddPage(ScreenMovieSpec& world, const std::string& page, int lines)
+void AddIntroPage(ScreenMovieSpec& world, const std::string& page, int lines)
 {
     AddClip(world, page, {60, 40, 900, 560});
     AddClip(world, page + ".zhedang", {0, 560, 960, 640});
@@ -20,7 +20,7 @@ void AddPage(ScreenMovieSpec& world, const std::string& page, int lines)
     AddClip(world, page + ".icon", {80, 470, 160, 550});
     for (int i = 1; i <= lines; ++i) {
         const int y = 70 + (i - 1) * 90;
-        AddText(world, page + (lines == 1 ? ".text" : Numbered(".text", i)), {180, y, 880, y + 80});
+        AddText(world, page + (lines == 1 ? ".text" : IntroNumbered(".text", i)), {180, y, 880, y + 80});
     }
 }
 
@@ -32,8 +32,8 @@ void AddWorldIntroClips(ScreenMovieSpec& world)
     world.boxes[v] = {0, 0, 960, 640};
     world.clears.insert(v);
     for (int page = 1; page <= 3; ++page) {
-        const std::string p = v + Numbered(".image", page);
-        AddPage(world, p, page < 3 ? 4 : 1);
+        const std::string p = v + IntroNumbered(".image", page);
+        AddIntroPage(world, p, page < 3 ? 4 : 1);
         world.hiddenAtStart.insert(p);
     }
     // The second page's picture of the player's language, a frame per language.
@@ -43,7 +43,7 @@ void AddWorldIntroClips(ScreenMovieSpec& world)
     AddClip(world, v + ".btnjump01", {780, 580, 940, 630});
     // The animation groups the introduction keeps out of sight: their buttons and animations.
     for (int g = 1; g <= 9; ++g) {
-        const std::string group = v + Numbered(".tution", g);
+        const std::string group = v + IntroNumbered(".tution", g);
         AddSpot(world, group, {0, 0, 1, 1});
         world.hiddenAtStart.insert(group);
         AddSpot(world, group + ".btn", {0, 0, 1, 1});
