@@ -9,7 +9,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"

@@ -3,7 +3,7 @@
 // layout, the back key and withdrawing an owner's messages.
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"

@@ -20,6 +20,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgModeInstruction.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgSearchRoom.h"
 #include "Game/menu/InterruptMgr.h"
@@ -939,7 +940,6 @@ TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
     ASSERT_NE(nullptr, card);
     ASSERT_NE(nullptr, waiting);
     SetModes({Mode(7, 8, 0), Mode(3, 8, 1)});
-    card->m_cardModes = {3};
     const TuitionEntry savedEntry = _tuition_Array[0];
     struct Row {
         const char* what;
@@ -974,8 +974,8 @@ TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
         if (r.running >= 0)
             testkit::StartTutorial(r.running);
         game->m_bTutorialLevel = r.tutorialMode && r.running < 0;
-        card->m_readModes = r.cardRead ? std::set<int>{3} : std::set<int>{};
-        card->m_shownModes.clear();
+        // Mode 3's card is the team eat-fish kind's, read per user.
+        LGM::SetLocalConfig("10001_team_eat_instruc", r.cardRead ? "1" : "0");
         card->ShowNotEffect(false);
         waiting->ShowNotEffect(false);
         screen->ShowThisPage(3);
@@ -987,7 +987,6 @@ TEST_F(DlgNewGameModeTest, AModesTutorialOrUnreadCardComesBeforeEnteringIt)
             EXPECT_EQ(r.running, tuition->GetCurTuitionType()) << r.what;
         }
         EXPECT_EQ(r.cardShown, card->IsShow()) << r.what;
-        EXPECT_EQ(r.cardShown ? std::vector<int>{3} : std::vector<int>{}, card->m_shownModes) << r.what;
         // Entering leaves the screen: to the team state, or (in a tutorial mode) a room search.
         const bool waits = r.started >= 0 || r.cardShown;
         EXPECT_EQ(waits, screen->IsShow()) << r.what;

@@ -3,7 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"

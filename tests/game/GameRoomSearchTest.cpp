@@ -6,7 +6,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/app/StartupIncludes.h"

@@ -16,7 +16,7 @@
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuStore.h"

@@ -3,7 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/ScrollBase.h"

@@ -3,7 +3,7 @@
 // glyph provider), the list is drawn and read back, and a tap on a player link opens the
 // player card at that link's rectangle on the screen.
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/TextParserImpl.h"

@@ -21,6 +21,8 @@
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgSearchRoom.h"
+#include "Game/menu/DlgWorldView.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/DlgServerSelect.h"
 #include "Game/menu/MenuLGM.h"
@@ -32,6 +34,7 @@
 #include "authoring/MenuMovie.h"
 #include "base/config/Config.h"
 #include "support/FirstStartKeys.h"
+#include "support/WorldIntroMovie.h"
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
@@ -102,7 +105,7 @@ protected:
     void SetUp() override
     {
         MenuPackFixture::SetUp();
-        Mount({{"ui/LGM.swf", LobbyMovie()}});
+        Mount({{"ui/LGM.swf", LobbyMovie()}, {"ui/WGM.swf", testkit::WorldIntroMovie()}});
         ResetLobbyFlags();
         game = new Game(nullptr, nullptr);
         testkit::SetFirstStartKeys();
@@ -446,12 +449,29 @@ TEST_F(LobbyMenuTest, WorldIntroductionComesBeforeTheServers)
     EXPECT_FALSE(lgm->Is3dRenderEnable());
     s_selected_lobby = "beta";
     lgm->Update(33);
-    // The world menu has no introduction screens yet: it is over as soon as it starts, and it
-    // ends as an ordinary start does, asking for the server choice of section "gold".
+    // The introduction shows its first page; a tap on each of its three pages ends it as an
+    // ordinary start does, asking for the server choice of section "gold".
+    WGM* wgm = WGM::s_instance.get();
+    ASSERT_NE(nullptr, wgm);
+    auto* view = dynamic_cast<DlgWorldView*>(wgm->GetDlg(0));
+    ASSERT_NE(nullptr, view);
+    EXPECT_TRUE(view->IsShow());
+    RoradeVO::Cursor centre{};
+    centre.x = 480;
+    centre.y = 320;
+    for (int page = 0; page < 3; ++page) {
+        lgm->Update(33);
+        EXPECT_TRUE(g_bShowWorldView) << page;
+        EXPECT_FALSE(g_bShowServerSelect) << page;
+        EXPECT_FALSE(lgm->Is3dRenderEnable()) << page;
+        wgm->Update(800);
+        view->onClicked(nullptr, wgm->GetMovie()->Find("WGM.modelteach.btn"), 0, centre);
+    }
     EXPECT_FALSE(g_bShowWorldView);
     EXPECT_TRUE(g_bShowServerSelect);
     EXPECT_TRUE(g_showLocalAquarium);
     EXPECT_STREQ("gold", s_selected_lobby.c_str());
+    lgm->Update(33);
     EXPECT_TRUE(lgm->Is3dRenderEnable());
     // The connecting panel hands over, and the world menu goes.
     lgm->Update(33);

@@ -10,6 +10,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
+#include "Game/menu/DlgWorldView.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/CCheatParser.h"
@@ -674,12 +675,15 @@ TEST_F(StartRoadTest, TheWorldIntroductionEndsByTheDeveloperSwitch)
                 cheat->OnClick(c);
         g_bShowConnectServerOnly = true;
         g_showLocalAquarium = false;
-        WGM intro;
-        intro.Init(0);
+        {
+            // The introduction's last page ends it; its screen takes the switch with it.
+            DlgWorldView intro(nullptr, "modelteach");
+            intro.Finish();
+        }
+        EXPECT_EQ(nullptr, CheatController::s_instance.get());
         EXPECT_TRUE(g_bShowServerSelect);
         EXPECT_EQ(!developer, g_bShowConnectServerOnly) << developer;
         EXPECT_EQ(!developer, g_showLocalAquarium) << developer;
-        WGM::s_instance = nullptr;
     }
     g_bShowConnectServerOnly = true;
     g_bShowServerSelect = g_showLocalAquarium = false;

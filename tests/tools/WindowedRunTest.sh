@@ -13,6 +13,9 @@ for tool in Xvfb xdotool xwd; do
 done
 rm -rf "$run"
 mkdir -p "$run"
+# A returning player: the kit's version's world introduction was seen (a fresh user waits on it).
+mkdir -p "$run/user/documents"
+printf '%s\n' '1.2.3_first_show_world_view 1' >"$run/user/documents/LocalConfig.cnfg"
 
 # The layout's quick-login button on a 960x640 window (the kit's login panel).
 quick_x=360 quick_y=375

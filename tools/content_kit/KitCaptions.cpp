@@ -10,7 +10,7 @@ std::string ScreenCaption(const std::string& clipName)
 {
     static const std::map<std::string, std::string> captions = {
         {"btnWindowClose", "X"},  {"btnback", "Back"},        {"btnCancel", "Cancel"},
-        {"btnok", "OK"},          {"btnSure", "OK"},          {"btnYes", "Yes"},
+        {"btnok", "OK"},          {"btnSure", "OK"},          {"btnjump01", "Tap to go on"},          {"btnYes", "Yes"},
         {"btnconfirm", "OK"},     {"btnclose", "X"},          {"btnexit", "Exit"},
         {"btngift", "Gift"},      {"btnchongzhi", "Top up"},  {"btnrecharge", "Top up"},
         {"btnvip", "VIP"},        {"btnset", "Settings"},     {"btnshezhi", "Settings"},

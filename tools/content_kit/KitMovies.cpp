@@ -1,6 +1,8 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
 #include "KitTutorials.h"
+#include "KitModeCards.h"
+#include "KitWorldIntro.h"
 #include "KitFiles.h"
 #include "KitAquariumOverlays.h"
 #include "KitMessageBoard.h"
@@ -304,6 +306,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
     AddTutorialClips(overlay);
+    AddModeCardClips(overlay);
     AddGuildClips(overlay);
 }
 
@@ -338,7 +341,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 
 const MovieFile kMovieFiles[] = {
     {"ui/LGM.swf", &kLobbyMovie, &AddLobbyClips}, {"ui/IGM.swf", &kMatchMovie, &AddMatchClips},
-    {"ui/CGM.swf", &kOverlayMovie, &AddOverlayClips},          {"ui/WGM.swf", &kWorldMovie, nullptr},
+    {"ui/CGM.swf", &kOverlayMovie, &AddOverlayClips},          {"ui/WGM.swf", &kWorldMovie, &AddWorldIntroClips},
     {"ui/loading.swf", &kLoadingMovie, &AddLoadingClips},
 };
 

@@ -888,6 +888,24 @@ const KitText kEnglishTexts[] = {
     {330, "Not possible during a match."}, {814, "Come to the reef"},
     {815, "Join me in the reef! My name is %s."}, {1911, "%s invites you to the reef."}, {325, "Playing"},
     {541, "Offline"}, {542, "Follows you"},
+    // The world introduction's pages.
+    {1960, "Welcome to the reef"}, {1959, "A sea full of fish, big and small."},
+    {1961, "Eat, grow and become the biggest fish of all."}, {1958, "Your journey starts here."},
+    {1963, "Play together"}, {1964, "Team up with friends in many modes."},
+    {1965, "Matches, contests and guilds wait for you."}, {1962, "Find a mode you like."},
+    {1966, "Tap to choose your server and dive in."},
+    // The mode cards: titles and tips by design, and the designs' lines.
+    {827, "Eat Fish"}, {832, "Eat smaller fish to grow; the biggest fish wins."},
+    {828, "Eat fish smaller than you."}, {829, "Keep away from bigger fish."}, {830, "Grow to win the round."},
+    {831, "+1"}, {849, "Team Eat Fish"}, {850, "Your team's catches add up: out-eat the other team."},
+    {833, "Steal Eggs"}, {836, "Bring the other side's eggs to your nest."},
+    {834, "Pick up an egg at the other nest."}, {835, "Carry it home to score."},
+    {837, "Catch the Ghost"}, {840, "Catch the ghost fish before time runs out."},
+    {838, "Chase the ghost fish."}, {839, "Each catch scores a point."},
+    {841, "Collect Gold"}, {844, "Collect more gold than anyone else."},
+    {842, "Swim through gold coins to collect them."}, {843, "Bigger fish carry more gold."},
+    {845, "Team Gold"}, {848, "Collect gold together with your team."},
+    {846, "Gold your team collects adds up."}, {847, "The richer team wins."},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings

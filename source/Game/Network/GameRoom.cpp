@@ -5,7 +5,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/app/StartupIncludes.h"

@@ -17,7 +17,7 @@
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/data/WorldRows.h"

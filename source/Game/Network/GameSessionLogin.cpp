@@ -11,7 +11,7 @@
 #include "Game/menu/DlgSearchRoom.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/ReefgemPlusWebService.h"

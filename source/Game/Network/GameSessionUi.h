@@ -2,7 +2,7 @@
 // The screens the session speaks to, each only while it exists.
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/UIWaitMgr.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuLGM.h"

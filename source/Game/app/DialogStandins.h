@@ -351,22 +351,6 @@ public:
     int m_channelRewardsClosed = 0;
 };
 REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
-// A mode's how-to-play card: the modes that have one and the modes whose card was read (none
-// until the card exists; tests give some), and the modes it was shown for.
-class DlgModeInstruction : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    bool NeedShowInstruc(int modeId) const { return m_cardModes.count(modeId) != 0; }
-    bool IsThisModeInstructionSaved(int modeId) const { return m_readModes.count(modeId) != 0; }
-    void ShowModeInstruction(int modeId)
-    {
-        m_shownModes.push_back(modeId);
-        Show(true);
-    }
-    std::set<int> m_cardModes;
-    std::set<int> m_readModes;
-    std::vector<int> m_shownModes;
-};
 // The flowers screen: whose flowers it shows.
 class DlgSendFlowers : public LobbyPlaceholderDlg {
 public:

@@ -1,7 +1,8 @@
 #pragma once
 // What the start-up code reaches of the game, the menus and the engine, in one place.
 #include "Game/game/Game.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/engine/3d/Display.h"
 #include "base/thread/Singleton.h"

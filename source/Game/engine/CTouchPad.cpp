@@ -2,7 +2,8 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/Application.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/ShellServices.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"

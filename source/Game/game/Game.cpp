@@ -31,7 +31,7 @@
 #include "Game/storekit/CStoreFacade.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/game/entities/EntityPool.h"
 #include "Game/app/ScreenMetrics.h"

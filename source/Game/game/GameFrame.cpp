@@ -18,7 +18,7 @@
 #include "Game/storekit/CStoreFacade.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/game/entities/EntitySkybox.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"

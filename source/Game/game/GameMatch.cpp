@@ -17,7 +17,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/3d/Model.h"

@@ -8,7 +8,7 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/menu/MenuLGM.h"

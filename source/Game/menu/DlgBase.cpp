@@ -1,7 +1,8 @@
 #include "Game/menu/DlgBase.h"
 
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/BookBase.h"

@@ -5,7 +5,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/ShellServices.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"

@@ -15,6 +15,7 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgModeInstruction.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"

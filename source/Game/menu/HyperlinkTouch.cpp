@@ -4,7 +4,7 @@
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/ClipMember.h"

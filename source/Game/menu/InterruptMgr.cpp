@@ -2,7 +2,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/app/ShellServices.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CallbackFunc.h"

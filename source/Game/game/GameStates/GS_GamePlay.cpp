@@ -16,7 +16,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuStandins.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"

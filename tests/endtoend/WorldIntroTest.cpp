@@ -1,0 +1,81 @@
+// A fresh user directory: the world introduction comes first, its first page fades in, and three
+// taps on its pages lead to the server selection.
+#include "EndToEndRun.h"
+
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgWorldView.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuWGM.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+using testkit::EndToEndRun;
+
+namespace {
+namespace worldintroe2e {
+
+constexpr uint64_t kLastFrame = 900;
+// A page is still for this many frames before the next tap (a fade takes at most 800 ms).
+constexpr uint64_t kStillFrames = 5;
+
+TEST(EndToEnd, AFreshUserDirectoryStartsWithTheWorldIntroduction)
+{
+    EndToEndRun run;
+    run.LeaveFirstStartKeysOut();
+    ASSERT_TRUE(run.StartInEnglish());
+    testkit::RgbaImage frame;
+    bool captured = false;
+    int taps = 0;
+    uint64_t stillSince = 0, tapUpAt = 0, serverSelectFrame = 0;
+    bool introShown = false;
+    run.PaceFrames(1, kLastFrame);
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (tapUpAt && now.number == tapUpAt) {
+            EndToEndRun::Touch(false, 240, 160);
+            tapUpAt = 0;
+            return;
+        }
+        WGM* wgm = WGM::s_instance.get();
+        auto* view = wgm ? dynamic_cast<DlgWorldView*>(wgm->GetDlg(0)) : nullptr;
+        if (view && view->IsShow()) {
+            introShown = true;
+            if (view->IsTransitionRunning() || tapUpAt) {
+                stillSince = 0;
+                return;
+            }
+            if (!stillSince)
+                stillSince = now.number;
+            if (now.number < stillSince + kStillFrames)
+                return;
+            if (!captured)
+                captured = now.read(frame);
+            EndToEndRun::Touch(true, 240, 160);
+            tapUpAt = now.number + 2;
+            stillSince = 0;
+            ++taps;
+            return;
+        }
+        LGM* lgm = LGM::s_instance.get();
+        DlgBase* select = lgm ? lgm->GetDlg(LGM::DLG_SERVER_SELECT) : nullptr;
+        if (introShown && !serverSelectFrame && !g_bShowWorldView &&
+            (g_bShowServerSelect || (select && select->IsShow())))
+            serverSelectFrame = now.number;
+    });
+    run.StopWhen([&] { return serverSelectFrame != 0; }, 3);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(introShown) << "the world introduction never showed";
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(3, taps) << "three pages, a tap each";
+    EXPECT_NE(0u, serverSelectFrame) << "the last tap did not lead to the server selection";
+    const std::string mismatch =
+        testkit::matchReference(frame, testkit::ReferencePath("world_intro_page1.png"), "world_intro_page1", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+} // namespace worldintroe2e
+} // namespace
