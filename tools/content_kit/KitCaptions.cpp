@@ -40,6 +40,7 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnexecution", "Go"},   {"btnnextgame", "Next"},    {"btnshows", "Show"},
         {"btnfans", "Fans"},      {"btnfankui", "Feedback"},  {"btnjinhua", "Evolve"},
         {"btnBreakfish", "Break"}, {"btnfelicitate", "Cheer"}, {"btnshouchong", "First top-up"},
+        {"btnpaihang", "Week board"},
     };
     const auto it = captions.find(clipName);
     return it == captions.end() ? std::string() : it->second;

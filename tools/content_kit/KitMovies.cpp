@@ -34,6 +34,7 @@
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitRanks.h"
+#include "KitContests.h"
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
@@ -307,6 +308,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
     AddRankClips(lobby);
+    AddContestClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
     AddStoryClips(lobby);

@@ -888,6 +888,15 @@ const KitText kEnglishTexts[] = {
     {330, "Not possible during a match."}, {814, "Come to the reef"},
     {815, "Join me in the reef! My name is %s."}, {1911, "%s invites you to the reef."}, {325, "Playing"},
     {541, "Offline"}, {542, "Follows you"},
+    // The contest page, the contest list and the enrolment confirmation.
+    {2148, "This week's contests"}, {2149, "Guild week board"}, {2150, "Player week board"},
+    {2151, "Weekly contest%s"}, {2152, "Win %s"}, {2153, "Lose %s"}, {2154, "Week rewards"},
+    {2155, "My rank: %d"}, {2156, "Starts in %s"}, {2166, "Enter"}, {2174, "Not ranked yet"},
+    {2197, "%s: none running"}, {2200, "Ends in %s"}, {1126, "Reach level %d first."},
+    {944, "This mode needs a pass (%s). Buy one?"}, {1146, "Contest"}, {1993, "Rewards"}, {1227, "Players"},
+    {1353, "Contests"}, {1382, "When"}, {1351, "Every day"}, {1383, "Until the week ends"},
+    {1590, "Once only"}, {1384, "Guild members together"}, {1387, "Every player for themselves"},
+    {1354, " per entry"}, {1386, "The fee is paid when the contest starts."}, {1352, "Enrol"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings
@@ -921,7 +930,7 @@ std::vector<std::pair<int, std::string>> TextNameKeys()
 // Packs per file and texts per pack: the first pack holds the menus' texts, which run past
 // index 2000.
 constexpr int kStringPacks = 4;
-constexpr int kTextsInPack[kStringPacks] = {2200, 512, 512, 512};
+constexpr int kTextsInPack[kStringPacks] = {2201, 512, 512, 512};
 
 const char* const kLanguageFiles[] = {"strings/EN.bar", "strings/FR.bar", "strings/DE.bar",  "strings/IT.bar",
                                       "strings/SP.bar", "strings/BR.bar", "strings/JP.bar",  "strings/KR.bar",
