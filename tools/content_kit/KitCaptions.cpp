@@ -9,6 +9,7 @@ namespace kit {
 std::string ScreenCaption(const std::string& clipName)
 {
     static const std::map<std::string, std::string> captions = {
+        {"btnpaihang", "Week board"},
         {"btnWindowClose", "X"},  {"btnback", "Back"},        {"btnCancel", "Cancel"},
         {"btnok", "OK"},          {"btnSure", "OK"},          {"btnYes", "Yes"},
         {"btnconfirm", "OK"},     {"btnclose", "X"},          {"btnexit", "Exit"},
@@ -40,7 +41,6 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnexecution", "Go"},   {"btnnextgame", "Next"},    {"btnshows", "Show"},
         {"btnfans", "Fans"},      {"btnfankui", "Feedback"},  {"btnjinhua", "Evolve"},
         {"btnBreakfish", "Break"}, {"btnfelicitate", "Cheer"}, {"btnshouchong", "First top-up"},
-        {"btnpaihang", "Week board"},
     };
     const auto it = captions.find(clipName);
     return it == captions.end() ? std::string() : it->second;
