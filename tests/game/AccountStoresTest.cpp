@@ -6,6 +6,7 @@
 #include "Game/app/MatchScreens.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgNewCompetition.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuLGM.h"
@@ -327,10 +328,15 @@ std::string ContestBody(int32_t first, int32_t slot, const std::string& a, const
 TEST_F(AccountStoresTest, TheContestListIsReplacedWithItsTimesFromNow)
 {
     auto* screen = Install<DlgNewCompetition>(78, "bisaicaidan");
+    screen->Init();
+    // The page lists a personal contest of an earlier list; the empty reply rebuilds it.
     g_vecGameMatch.resize(5);
+    g_vecGameMatch[0].time2 = int64_t(std::time(nullptr)) + 600;
+    screen->SetData();
+    ASSERT_EQ(1u, screen->GetPanel(DlgNewCompetition::PANEL_PERSONAL)->GetRunning().size());
     Receive(162, BodyWriter().i32(0).u32(1000).u32(1000).str());
     EXPECT_TRUE(g_vecGameMatch.empty());
-    EXPECT_EQ(1, screen->m_dataSets);
+    EXPECT_TRUE(screen->GetPanel(DlgNewCompetition::PANEL_PERSONAL)->GetRunning().empty());
 
     // Two contests and one list of offsets: time 1 of both, time 2 left at 0.
     const int64_t before = int64_t(std::time(nullptr));

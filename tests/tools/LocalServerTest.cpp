@@ -2182,6 +2182,42 @@ TEST(LocalServerTest, ContestsTakeTheirKindsInTheListsOrder)
     EXPECT_EQ(r.Remaining(), 2u * 3u * 4u) << "each contest's start and end offsets follow";
 }
 
+// A contest list of the scenario's own: each entry's id, mode, group and kind, then the start
+// offsets and the end offsets in the entries' order; an entry of another shape is left out.
+TEST(LocalServerTest, AScenariosContestListNamesItsTimes)
+{
+    Scenario s;
+    std::string error;
+    GameClient client;
+    ASSERT_TRUE(s.SetLine("account.contest_list = 11:1:3:1:0:7200,12:0:5:9:1800:5400,13:0", error)) << error;
+    const LobbyOutcome o = AnswerGame(s, client, 161, authoring::LobbyBody().I32(2).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{162}));
+    authoring::LobbyBodyReader r(o.replies[0].body);
+    int32_t count = 0;
+    ASSERT_TRUE(r.I32(count));
+    ASSERT_EQ(count, 2);
+    std::vector<std::vector<int32_t>> seen;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t values[6] = {}, round[29] = {}, kind = -1, slot = -1, extra = 0;
+        std::string name, description;
+        for (int32_t& v : values)
+            ASSERT_TRUE(r.I32(v)) << i;
+        for (int32_t& v : round)
+            ASSERT_TRUE(r.I32(v)) << i;
+        ASSERT_TRUE(r.I32(kind) && r.I32(slot) && r.Str(name) && r.Str(description) && r.I32(extra)) << i;
+        EXPECT_EQ(slot, 2);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(round[12], 30) << "the winner's medals";
+        seen.push_back({values[0], values[3], values[4], kind});
+    }
+    EXPECT_EQ(seen, (std::vector<std::vector<int32_t>>{{11, 3, 1, 1}, {12, 5, 9, 0}}));
+    uint32_t offsets[4] = {};
+    for (uint32_t& offset : offsets)
+        ASSERT_TRUE(r.U32(offset));
+    EXPECT_EQ(std::vector<uint32_t>(offsets, offsets + 4), (std::vector<uint32_t>{0, 1800, 7200, 5400}));
+    EXPECT_EQ(r.Remaining(), 0u);
+}
+
 // A game room of a contest names the contest (attribute 13) and its kind (attribute 12) beside its
 // kind and mode; the aquarium, and a game room outside contests, do not.
 TEST(LocalServerTest, AContestsGameRoomNamesItsContestAndKind)

@@ -9,6 +9,7 @@ namespace kit {
 std::string ScreenCaption(const std::string& clipName)
 {
     static const std::map<std::string, std::string> captions = {
+        {"btnpaihang", "Week board"},
         {"btnWindowClose", "X"},  {"btnback", "Back"},        {"btnCancel", "Cancel"},
         {"btnok", "OK"},          {"btnSure", "OK"},          {"btnjump01", "Tap to go on"},          {"btnYes", "Yes"},
         {"btnconfirm", "OK"},     {"btnclose", "X"},          {"btnexit", "Exit"},

@@ -36,6 +36,7 @@
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitRanks.h"
+#include "KitContests.h"
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
@@ -315,6 +316,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
 {
     AddStartRoadClips(lobby);
     AddRankClips(lobby);
+    AddContestClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
     AddStoryClips(lobby);

@@ -841,6 +841,15 @@ const KitText kEnglishTexts[] = {
     {2144, "Play"}, {2163, "Honour trophies"}, {2162, "Weekly trophies"}, {2168, "Guild trophies"},
     {1568, "Top %d"}, {2173, "Diamond"}, {2172, "Platinum"}, {2171, "Gold"}, {2170, "Silver"},
     {2169, "Copper"}, {2175, "Coral"},
+    // The contest page, the contest list and the enrolment confirmation.
+    {2148, "This week's contests"}, {2149, "Guild week board"}, {2150, "Player week board"},
+    {2151, "Weekly contest%s"}, {2152, "Win %s"}, {2153, "Lose %s"}, {2154, "Week rewards"},
+    {2155, "My rank: %d"}, {2156, "Starts in %s"}, {2166, "Enter"}, {2174, "Not ranked yet"},
+    {2197, "%s: none running"}, {2200, "Ends in %s"}, {1126, "Reach level %d first."},
+    {944, "This mode needs a pass (%s). Buy one?"}, {1146, "Contest"}, {1993, "Rewards"}, {1227, "Players"},
+    {1353, "Contests"}, {1382, "When"}, {1351, "Every day"}, {1383, "Until the week ends"},
+    {1590, "Once only"}, {1384, "Guild members together"}, {1387, "Every player for themselves"},
+    {1354, " per entry"}, {1386, "The fee is paid when the contest starts."}, {1352, "Enrol"},
     // The texts the screens ask for beyond their own sections: the camera and performance
     // settings, the room search, the mode choice's tabs, bombs and counts, the seats, the marks
     // of a match, the results, the board's tips and the about screen's lines.
@@ -939,7 +948,7 @@ std::vector<std::pair<int, std::string>> TextNameKeys()
 // Packs per file and texts per pack: the first pack holds the menus' texts, which run past
 // index 2000.
 constexpr int kStringPacks = 4;
-constexpr int kTextsInPack[kStringPacks] = {2200, 512, 512, 512};
+constexpr int kTextsInPack[kStringPacks] = {2201, 512, 512, 512};
 
 const char* const kLanguageFiles[] = {"strings/EN.bar", "strings/FR.bar", "strings/DE.bar",  "strings/IT.bar",
                                       "strings/SP.bar", "strings/BR.bar", "strings/JP.bar",  "strings/KR.bar",

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -341,12 +342,42 @@ bool SaveLoadSave(const Scenario&, GameClient& client, FieldLog& f, std::vector<
     return true;
 }
 
+// "id:kind:mode:group:start:end" entries, the times in seconds from now (a running contest starts
+// at 0); each contest pays 200 gold and 30 medals to the winner and 10 medals to the loser.
+bool ContestList(const Scenario& s, int32_t slot, std::vector<LobbyReply>& out)
+{
+    static const char* const kNames[] = {"Guild Derby", "Reef Sprint", "Night Hunt", "Trio Cup"};
+    std::vector<std::vector<int64_t>> contests;
+    for (const std::vector<int64_t>& e : ScenarioList(s, "account.contest_list", ':'))
+        if (e.size() == 6)
+            contests.push_back(e);
+    LobbyBody b;
+    b.I32(int32_t(contests.size()));
+    for (size_t i = 0; i < contests.size(); ++i) {
+        const std::vector<int64_t>& e = contests[i];
+        // Match id, a value, sort key, mode, group and tie key.
+        b.I32(int32_t(e[0])).I32(0).I32(int32_t(100 - i)).I32(int32_t(e[2])).I32(int32_t(e[3])).I32(int32_t(i));
+        for (int v = 0; v < 29; ++v)
+            b.I32(v == 9 ? 200 : v == 12 ? 30 : v == 22 ? 10 : 0);
+        const std::string name = kNames[std::min(i, std::size(kNames) - 1)];
+        b.I32(int32_t(e[1])).I32(slot).Str(name).Str(name + " series").I32(1);
+    }
+    for (const std::vector<int64_t>& e : contests)
+        b.U32(uint32_t(e[4]));
+    for (const std::vector<int64_t>& e : contests)
+        b.U32(uint32_t(e[5]));
+    out.push_back({162, b.bytes()});
+    return true;
+}
+
 bool GetMatchInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I32("language");
     if (!f.Ok())
         return false;
     const int32_t slot = int32_t(f.LastNumber());
+    if (!s.Text("account.contest_list").empty())
+        return ContestList(s, slot, out);
     const int32_t count = int32_t(s.Number("account.contests"));
     const std::vector<std::vector<int64_t>> kinds = ScenarioList(s, "account.contest_kind", ':');
     LobbyBody b;

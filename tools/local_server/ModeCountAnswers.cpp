@@ -34,6 +34,22 @@ void ModeDescription(LobbyBody& b, uint32_t ggi, int32_t mode, uint8_t layout, i
     record.End();
 }
 
+// A contest as the contest list describes it: mode, contest class, match and extra value, the
+// contest search condition, the match-kind byte; entry kind and tie key do not take part.
+void ContestDescription(LobbyBody& b, uint32_t ggi, const std::vector<int64_t>& e)
+{
+    RecordMark record(b);
+    b.U32(ggi).U32(4);
+    IntAttr(b, 2, int32_t(e[1]));
+    IntAttr(b, 12, int32_t(e[3]));
+    IntAttr(b, 13, int32_t(e[0]));
+    IntAttr(b, 14, int32_t(e[4]));
+    b.U32(1).U32(1).U8(1).U8(1).I32(4).Str("");
+    b.U8(uint8_t(e[2])).U8(0).U8(0).U8(0);
+    b.U32(0);
+    record.End();
+}
+
 } // namespace
 
 bool AnswerModeUserCounts(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
@@ -43,12 +59,24 @@ bool AnswerModeUserCounts(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& ou
         return false;
     // "mode:layout:players:count" entries.
     const auto counts = ScenarioList(c.scenario, "modes.user_counts", ':');
+    // "match:mode:match kind:contest class:extra:count" entries of contests.
+    const auto contests = ScenarioList(c.scenario, "modes.contest_counts", ':');
     LobbyBody b;
     b.I32(0);
     uint32_t n = 0;
     for (const auto& e : counts)
         n += e.size() == 4 ? 1 : 0;
+    for (const auto& e : contests)
+        n += e.size() == 6 ? 1 : 0;
     b.U32(n);
+    for (const auto& e : contests) {
+        if (e.size() != 6)
+            continue;
+        RecordMark record(b);
+        ContestDescription(b, c.caller.ggi, e);
+        b.I32(int32_t(e[5])).I32(int32_t(e[5]));
+        record.End();
+    }
     for (const auto& e : counts) {
         if (e.size() != 4)
             continue;

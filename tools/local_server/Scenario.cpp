@@ -143,6 +143,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Each contest's seventh value, its kind (0 a personal contest, 1 and 2 guild contests; 2 pays
     // honour), comma-separated in the contests' order; the last one serves the contests after it.
     {"account.contest_kind", "7"},
+    // A contest list of its own in place of the ones above: "id:kind:mode:group:start:end" entries,
+    // comma-separated, the times in seconds from the reply (a running contest starts at 0).
+    {"account.contest_list", ""},
     // The VIP state sent after the record when the account is a VIP: discount in tenths, days left
     // and the service's text.
     {"account.vip_discount", "85"},
@@ -454,6 +457,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"honour.groups", ""},
     // The lobby's user counts of modes ("mode:layout:players:count"), as the mode choice asks.
     {"modes.user_counts", ""},
+    // The players in contests ("match:mode:match kind:contest class:extra:count", comma-separated).
+    {"modes.contest_counts", ""},
     // Matching a team: the start's result (0: matched), the matching notice's value, the team met
     // ("id:name:rating", comma-separated; empty: none) and the rating the caller enters a mode with.
     {"matching.result", "0"},

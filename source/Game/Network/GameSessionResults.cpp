@@ -8,6 +8,8 @@
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/menu/DlgContestList.h"
+#include "Game/menu/DlgNewCompetition.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -106,7 +108,7 @@ void CGameSession::HandleAccountGetMatchInfo(INetPacket& p)
     }
     if (n > kMaxContests)
         LOG_W("CGameSession::HandleAccountGetMatchInfo: %u contests, the ones past %u are skipped", n, kMaxContests);
-    const int64_t now = int64_t(std::time(nullptr));
+    const int64_t now = int64_t(Game::SecondsNow());
     int64_t GameMatch::*const times[2] = {&GameMatch::time1, &GameMatch::time2};
     for (int64_t GameMatch::*time : times) {
         if (announced == 0 || p.Remaining() < 4)
@@ -123,6 +125,8 @@ void CGameSession::HandleAccountGetMatchInfo(INetPacket& p)
     }
     if (auto* screen = sessionui::LobbyDlg<DlgNewCompetition>(LGM::DLG_NEW_COMPETITION))
         screen->SetData();
+    if (auto* list = sessionui::LobbyDlg<DlgContestList>(LGM::DLG_CONTEST_LIST))
+        list->SetContests(DlgContestList::kTopLevel);
 }
 
 void CGameSession::SendAccountGetMatchInfo()

@@ -255,18 +255,8 @@ public:
 REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
 #include "Game/menu/DlgOtherAquarium.h"
-struct GameMatchRound;
-// The contest list; its price texts are real (the waiting room's contest panel shows them).
-class DlgContestList : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // Each appends to `text`: the entry fee; the winner's and the loser's rewards of a match of
-    // the given kind.
-    static void ShowCostPrice(const GameMatchRound& record, std::string& text);
-    static void ShowRewardPrice(const GameMatchRound& record, std::string& text, int kind);
-    static void ShowLoserRewardPrice(const GameMatchRound& record, std::string& text, int kind);
-};
-REEF_PLACEHOLDER_DLG(DlgContestEnroll)
+#include "Game/menu/DlgContestEnroll.h"
+#include "Game/menu/DlgContestList.h"
 REEF_PLACEHOLDER_DLG(DlgTrophyShow)
 REEF_PLACEHOLDER_DLG(DlgBreed)
 // The fish exchange screen: which of its views the resolve replies asked for.
@@ -294,13 +284,7 @@ public:
     int m_detailRefreshes = 0;
     int m_forcedUpdates = 0;
 };
-// The contest screen: it shows the contest list once it arrives.
-class DlgNewCompetition : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetData() { ++m_dataSets; }
-    int m_dataSets = 0;
-};
+#include "Game/menu/DlgNewCompetition.h"
 
 #include "Game/menu/DlgRecharge.h"
 

@@ -355,6 +355,8 @@ public:
     bool IsDuringMakingTeamOrMatching() const;
     // The seconds clock of the invitation limit; a test may put its own in place.
     static void SetSecondsClockForTesting(long (*clock)());
+    // Seconds since 1970 by that clock: the contest times and countdowns read it too.
+    static long SecondsNow();
 
     bool m_bGameInfoChanged = false;
     bool m_bVisitingOtherAquarium = false;

@@ -107,6 +107,11 @@ void Game::SetSecondsClockForTesting(long (*clock)())
     s_secondsClock = clock ? clock : &SystemSeconds;
 }
 
+long Game::SecondsNow()
+{
+    return s_secondsClock();
+}
+
 void Game::SearchOrCreateGameRoom(DlgBase* from, bool create, int modeId, int mapId, GameLevelRecord* level,
                                   uint32_t searchFlags)
 {

@@ -5,6 +5,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/DlgNewCompetition.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
@@ -242,6 +243,9 @@ void CRankMgr::SetData(const std::vector<LBReward>& rewards)
     m_bRewardsLoaded = true;
     InitPlayerReward();
     InitGuildReward();
+    LGM* lgm = LGM::s_instance.get();
+    if (auto* contests = lgm ? dynamic_cast<DlgNewCompetition*>(lgm->GetDlg(LGM::DLG_NEW_COMPETITION)) : nullptr)
+        contests->SetWeekData();
 }
 
 void CRankMgr::OnRewardsReply(bool ok, const std::vector<LBReward>& rewards)

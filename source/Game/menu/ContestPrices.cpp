@@ -1,5 +1,5 @@
 // The price texts of a contest: amounts with their currency pictures, goods and items by name.
-#include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgContestList.h"
 
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/GameMatch.h"
