@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/DlgRankHomepage.h"
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/DlgRankList.h"
 #include "Game/app/DialogStandins.h"
@@ -66,9 +67,11 @@ protected:
         testkit::DropSingleton<CGameSession>();
         delete game;
     }
-    static LEADERBOARD_VIEW View(int32_t key, uint32_t board)
+    // A view of the challenge class unless another is given.
+    static LEADERBOARD_VIEW View(int32_t key, uint32_t board, int32_t classId = 1)
     {
         LEADERBOARD_VIEW view;
+        view.number1 = classId;
         view.number3 = key;
         SUB_LEADERBOARD sub;
         sub.leaderboard_id = int32_t(board);
@@ -83,6 +86,8 @@ protected:
         entry.members.push_back({_UserId(user), UserInfoBasic()});
         return entry;
     }
+    // The user of a top row of the home page's first challenge card.
+    _UserId TopRowUser(int row) const { return rankHome->GetGroup(0).items[0].rows[row].user; }
     std::vector<int> Loaded(uint32_t board) const
     {
         std::vector<int> out;
@@ -108,14 +113,17 @@ protected:
 
 TEST_F(LeaderboardCallbacksTest, AListIsSortedByItsOrderKeyAndRefreshesTheShownScreens)
 {
-    session->OnLeaderboardListRet(0, "Boards", {}, {View(3, 30), View(1, 10), View(2, 20)});
+    session->OnLeaderboardListRet(0, "Boards", {}, {View(3, 30, 2), View(1, 10, 4), View(2, 20, 2)});
     std::vector<int32_t> keys;
     for (const LEADERBOARD_VIEW& view : game->m_vecLeaderboardViews)
         keys.push_back(view.number3);
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), keys);
     EXPECT_NE(nullptr, game->GetRankDetailInfo(20, 0));
-    EXPECT_EQ(1, rankHome->m_indexBuilds);
-    EXPECT_EQ(1, rankHome->m_bookBuilds);
+    // The ranking home page groups the sorted views by class and lists them.
+    EXPECT_EQ((std::vector<int32_t>{1, 2}), rankHome->GetGroup(1).views);
+    EXPECT_EQ((std::vector<int32_t>{0}), rankHome->GetGroup(3).views);
+    EXPECT_EQ(2, rankHome->GetBook(1).m_itemCount);
+    EXPECT_EQ(0, rankHome->GetBook(0).m_itemCount);
 
     session->OnLeaderboardListRet(5, "Other", {}, {View(9, 90)});
     EXPECT_EQ(3u, game->m_vecLeaderboardViews.size());
@@ -131,7 +139,7 @@ TEST_F(LeaderboardCallbacksTest, APageFillsItsBoardsRowsAndRefreshesTheShownList
     EXPECT_EQ((std::vector<int>{3, 4}), Loaded(4));
     EXPECT_EQ("b", std::string(record->details.at(4).info.members[0].first.c_str()));
     EXPECT_EQ(4, record->totalCount);
-    EXPECT_EQ(1, rankHome->m_detailRefreshes);
+    EXPECT_EQ("a", std::string(TopRowUser(2).c_str())) << "the home page's card shows rank 3";
 }
 
 // A failed page changes no row, and the rows it had marked as asked are asked again later.
@@ -147,19 +155,20 @@ TEST_F(LeaderboardCallbacksTest, AFailedPageLeavesTheBoardAndUnmarksItsRanks)
     EXPECT_EQ(999, record->totalCount);
     EXPECT_EQ((std::vector<int>{2, 9, 10, 11, 12, 13, 14, 15, 16}), Loaded(4));
     EXPECT_EQ("kept", std::string(record->details.at(2).info.members[0].first.c_str()));
-    EXPECT_EQ(0, rankHome->m_detailRefreshes);
+    EXPECT_EQ("", std::string(TopRowUser(1).c_str())) << "a failed page refreshes no card";
 }
 
 TEST_F(LeaderboardCallbacksTest, OwnScoresFeedTheTrophyAndFriendsRankings)
 {
     session->OnLeaderboardListRet(0, "Boards", {}, {View(1, 42)});
+    game->GetRankDetailInfo(42, 0)->details[1].info = Entry(1, "20001");
     session->OnUserLeaderboardScoreRet(0, 42, 0, {Entry(2, "20002"), Entry(7, "10001"), Entry(0, "30003")}, "", true);
     EXPECT_EQ(7, ranks->m_myTrophyRank);
     const std::vector<USER_RANK_SCORE_INFO>& friends = ranks->GetFriendRank()[42];
     ASSERT_EQ(2u, friends.size());
     EXPECT_EQ(2, friends[0].rank);
     EXPECT_EQ(7, friends[1].rank);
-    EXPECT_EQ(0, rankHome->m_detailRefreshes);
+    EXPECT_EQ("", std::string(TopRowUser(0).c_str())) << "own scores refresh no card";
 
     game->GetRankDetailInfo(42, 0)->rank = 12;
     session->OnUserLeaderboardScoreRet(3, 42, 0, {Entry(1, "10001")}, "", false);

@@ -264,6 +264,21 @@ TEST_F(RankScreensTest, ScrollingTheFirstPageAsksForTheNext)
     EXPECT_EQ(16, asked.back());
 }
 
+// The gold medal fills its clip; silver and bronze stand 15 % and 18 % inside it on every side;
+// other ranks draw no medal.
+TEST(RankMedalTest, LowerMedalsAreDrawnInsetInTheirClip)
+{
+    const struct {
+        int rank;
+        eng::core::rect<int> at;
+    } cases[] = {
+        {1, {100, 200, 150, 240}}, {2, {107, 206, 142, 234}}, {3, {109, 207, 141, 232}},
+        {0, {100, 200, 100, 200}}, {4, {100, 200, 100, 200}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.at, MedalRect(100, 200, 50, 40, c.rank)) << "rank " << c.rank;
+}
+
 // One member fills the single name, two fill both; the player's own row shows his own name
 // while the own entry has no members.
 TEST_F(RankScreensTest, RowsShowOneOrTwoMembersAndTheOwnRowThePlayer)

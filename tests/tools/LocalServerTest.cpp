@@ -493,12 +493,14 @@ TEST(LocalServerTest, AScoredLeaderboardAnswersEveryUserAskedForAndAnotherBoardN
 }
 
 // The leaderboard list as the client reads it: the scenario's boards as views in display order
-// (a malformed entry left out), each with its one board, then the ranking classes by name.
+// (a malformed entry left out), each with its one board, its card's class and icon when it has
+// one, then the ranking classes by name.
 TEST(LocalServerTest, TheLeaderboardListCarriesTheScenariosBoardsAndClasses)
 {
     Scenario s;
     std::string error;
     ASSERT_TRUE(s.SetLine("lobby.leaderboard_boards = 4:1,7,9:2", error)) << error;
+    ASSERT_TRUE(s.SetLine("lobby.leaderboard_cards = 9:4:ui/icons/rank/board4.png,4:1", error)) << error;
     const std::vector<uint8_t> ask = Bytes(authoring::LobbyBody().UserId("10001"));
     LobbyOutcome o = AnswerLobby(s, 0x1441, ask);
     EXPECT_EQ(o.name, "CT_GET_LEADERBOARD_LIST");
@@ -511,7 +513,8 @@ TEST(LocalServerTest, TheLeaderboardListCarriesTheScenariosBoardsAndClasses)
     ASSERT_TRUE(r.I32(result) && r.U32(views));
     EXPECT_EQ(result, 0);
     ASSERT_EQ(views, 2u);
-    for (const auto& [board, kind, order] : {std::tuple{4, 1, 0}, std::tuple{9, 2, 1}}) {
+    for (const auto& [board, kind, order, classId, icon] :
+         {std::tuple{4, 1, 0, 0, ""}, std::tuple{9, 2, 1, 4, "ui/icons/rank/board4.png"}}) {
         uint32_t end = 0, subEnd = 0, subs = 0;
         std::string text1, text2, subText1, subText2, subText3, text3, text4;
         int32_t n1 = -1, n2 = -1, n3 = -1, id = 0, scoreType = -1, n4 = -1, n5 = -1, n6 = -1, n7 = -1;
@@ -526,6 +529,8 @@ TEST(LocalServerTest, TheLeaderboardListCarriesTheScenariosBoardsAndClasses)
         EXPECT_EQ(scoreType, 0);
         EXPECT_EQ(n2, kind) << "the view's kind";
         EXPECT_EQ(n3, order) << "the display order";
+        EXPECT_EQ(n1, classId) << "the card's class";
+        EXPECT_EQ(text3, icon) << "the card's icon";
     }
     std::string title;
     uint32_t classes = 0;

@@ -35,6 +35,7 @@
 #include "KitChat.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
+#include "KitRankHome.h"
 #include "KitRanks.h"
 #include "KitContests.h"
 #include "KitHomeScreen.h"
@@ -317,6 +318,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddStartRoadClips(lobby);
     AddRankClips(lobby);
     AddContestClips(lobby);
+    AddRankHomeClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
     AddStoryClips(lobby);
@@ -390,6 +392,7 @@ void AddMovies(DataFiles& out)
     AddStoryPictures(out);
     AddHomeScreenPictures(out);
     AddRankPictures(out);
+    AddRankHomePictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, SeaStrip(256, 64, 0x3C78E6FFu)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace localserver {
@@ -155,14 +158,22 @@ bool AnswerLeaderboardList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& o
     for (const std::vector<int64_t>& e : ScenarioList(c.scenario, "lobby.leaderboard_boards", ':'))
         if (e.size() == 2 || e.size() == 3)
             boards.push_back(e);
+    // A board's ranking class and card icon ("board:class:icon").
+    std::map<int64_t, std::pair<int32_t, std::string>> cards;
+    for (const std::vector<std::string>& e : ScenarioTextList(c.scenario, "lobby.leaderboard_cards", ':'))
+        if (e.size() == 3)
+            cards[std::atoll(e[0].c_str())] = {int32_t(std::atoi(e[1].c_str())), e[2]};
     LobbyBody b;
     b.I32(0).U32(uint32_t(boards.size()));
     int32_t order = 0;
     for (const std::vector<int64_t>& board : boards) {
         const bool weekly = board.size() == 3;
         const std::string name = (weekly ? "Weekly board " : "Board ") + std::to_string(board[0]);
+        const auto card = cards.find(board[0]);
+        const int32_t classId = card == cards.end() ? 0 : card->second.first;
+        const std::string icon = card == cards.end() ? "" : card->second.second;
         RecordMark view(b);
-        b.Str(name).Str(weekly ? "The week's trophy ranking" : "").I32(0).I32(int32_t(board[1])).I32(order++);
+        b.Str(name).Str(weekly ? "The week's trophy ranking" : "").I32(classId).I32(int32_t(board[1])).I32(order++);
         if (board.size() == 3) {
             // A weekly board: this week's tab and last week's.
             const int64_t periods = std::max<int64_t>(1, std::min<int64_t>(board[2], 2));
@@ -179,7 +190,7 @@ bool AnswerLeaderboardList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& o
             b.Str(name).Str("").Str("").I32(int32_t(board[0])).I32(0);
             sub.End();
         }
-        b.Str("").Str("").I32(0).I32(0).I32(0).I32(0);
+        b.Str(icon).Str("").I32(0).I32(0).I32(0).I32(0);
         view.End();
     }
     const std::vector<std::vector<std::string>> classes =

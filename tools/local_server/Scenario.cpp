@@ -76,6 +76,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.leaderboard_entries", ""},
     // The friends' scores of a board ("board:user:score:rank", comma-separated).
     {"lobby.leaderboard_friends", ""},
+    // The ranking home page's cards: a board's ranking class (1 to 4) and icon
+    // ("board:class:icon", comma-separated); boards of no class show on no card.
+    {"lobby.leaderboard_cards", ""},
     {"lobby.leaderboard_classes", "Divers,Teams,Guilds,Honour"},
     // The games the lobby names ("id:name", comma-separated), as the friend lists show them.
     {"lobby.game_names", "1001:Reef"},

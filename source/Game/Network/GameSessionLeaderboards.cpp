@@ -4,6 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/DlgRankHomepage.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/DlgRankList.h"

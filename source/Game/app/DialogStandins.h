@@ -270,20 +270,6 @@ public:
     // The fish it was opened on (its whole object id).
     uint64_t m_targetFish = 0;
 };
-// The ranking home page: how often its indexes, book and detail list were rebuilt.
-class DlgRankHomepage : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void InitRankDataIdx() { ++m_indexBuilds; }
-    void initRankBook() { ++m_bookBuilds; }
-    void RefreshDetailBook() { ++m_detailRefreshes; }
-    // The rank screens closed: the cards ask their top rows again.
-    void ForceUpdateDetail() { ++m_forcedUpdates; }
-    int m_indexBuilds = 0;
-    int m_bookBuilds = 0;
-    int m_detailRefreshes = 0;
-    int m_forcedUpdates = 0;
-};
 #include "Game/menu/DlgNewCompetition.h"
 
 #include "Game/menu/DlgRecharge.h"

@@ -173,3 +173,7 @@ private:
     int32_t m_rewardEndTime = 0;
     int m_lastFirstItem = -2;
 };
+
+// Where a medal of rank 1 to 3 is drawn in its clip's rectangle (x, y, w, h): the lower the
+// medal, the smaller; an empty rectangle for other ranks.
+eng::core::rect<int> MedalRect(int x, int y, int w, int h, int rank);

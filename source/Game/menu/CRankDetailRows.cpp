@@ -326,6 +326,17 @@ void CRankDetail::DrawAvatar(int x, int y, int w, int h, int id)
     ShowUserTrophyIcon(_UserId(), x, y, w, h, mask, false);
 }
 
+eng::core::rect<int> MedalRect(int x, int y, int w, int h, int rank)
+{
+    if (rank < 1 || rank > 3)
+        return eng::core::rect<int>(x, y, x, y);
+    float inset = 0;
+    for (int k = 0; k < rank - 1; ++k)
+        inset += 0.15f * float(std::pow(0.2, k));
+    return eng::core::rect<int>(int(float(x) + float(w) * inset), int(float(y) + float(h) * inset),
+                                int(float(x + w) - float(w) * inset), int(float(y + h) - float(h) * inset));
+}
+
 void CRankDetail::DrawMedal(int x, int y, int w, int h, int id, eng::video::SColor* colour)
 {
     const st_detail_item* line = nullptr;
@@ -340,11 +351,7 @@ void CRankDetail::DrawMedal(int x, int y, int w, int h, int id, eng::video::SCol
     const int r = line->medalRank;
     if (r < 1 || r > 3)
         return;
-    float inset = 0;
-    for (int k = 0; k < r - 1; ++k)
-        inset += 0.15f * float(std::pow(0.2, k));
-    const eng::core::rect<int> dest(int(float(x) + float(w) * inset), int(float(y) + float(h) * inset),
-                                    int(float(x + w) - float(w) * inset), int(float(y + h) - float(h) * inset));
+    const eng::core::rect<int> dest = MedalRect(x, y, w, h, r);
     IconMgr* icons = IconMgr::s_instance.get();
     RenderIcon* icon = icons ? icons->AddIcon(Number("ui/icons/number/num%lld.png", r).c_str(), false) : nullptr;
     eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;

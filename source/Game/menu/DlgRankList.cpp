@@ -7,6 +7,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/DlgRankHomepage.h"
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"

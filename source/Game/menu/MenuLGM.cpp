@@ -21,6 +21,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/DlgRankHomepage.h"
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/DlgRankList.h"
 #include "Game/menu/DlgStoreCover.h"
