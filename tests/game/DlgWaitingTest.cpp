@@ -38,6 +38,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ClipTreeMovie.h"
+#include "support/DrawnIcons.h"
 #include "support/LobbyScreenFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/SessionPackets.h"
@@ -177,6 +178,7 @@ protected:
         session->m_gameRoom.m_self = me; // the game owns the current user
         session->m_gameRoom.Reset();
         testkit::DropSingleton<DataFromServer>();
+        testkit::DropSingleton<IconMgr>(); // its atlas belongs to this test's driver
         LobbyScreenFixture::TearDown();
     }
     // The room: the current user on its seat, then the others; the mode needs `min` users.
@@ -292,6 +294,7 @@ protected:
     DlgWaiting* waiting = nullptr;
     GameRoomUser* me = nullptr;
     bool savedObserver = false;
+    testkit::TempDir iconDir;
 };
 
 // Enough users and at least half of them (rounded up) ready; a game under way always counts.
@@ -690,35 +693,55 @@ TEST_F(DlgWaitingTest, ANewModeNameReachesTheTitleOnce)
 }
 
 // Every occupied seat draws its user's portrait on its head clip and each shown player of the
-// board draws its user's inside the board's window, each with the user's trophy over it; nobody
-// is drawn on a seat without a user or for a board player without one.
+// board draws its user's inside the board's window, each with the user's honour frame over it
+// (each user here has a frame of his own); nobody is drawn on a seat without a user or for a board
+// player without one.
 TEST_F(DlgWaitingTest, SeatsAndTheBoardDrawTheirUsersPortraits)
 {
+    std::vector<std::string> frames;
+    for (const char* frame : g_strUserHeadBorderAddr)
+        frames.push_back(frame);
+    ASSERT_TRUE(testkit::ServeIcons(*device, iconDir, frames));
     Room(0, false, {{4, true}}, 2); // 10001 on seat 1, 10002 on seat 5
     OpenRoomPage();
     Frames(1, 16);
     WaitingUsers(3);
     waiting->GetUsersBoard()->Show(true);
-    std::map<std::string, const fplayer::character*> drawn;
-    SetTrophyIconObserver([&](const _UserId& user, const char*, const eng::core::rect<int>& dest,
-                              const fplayer::character* clip) {
-        EXPECT_GT(dest.getWidth(), 0) << user.c_str();
-        EXPECT_GT(dest.getHeight(), 0) << user.c_str();
-        drawn[user.c_str()] = clip;
-    });
+    game->m_honour.groups = {0, 10, 20, 30, 40, 50};
+    const char* const users[] = {"10001", "10002", "20001", "20002", "20003"};
+    for (int i = 0; i < 5; ++i) {
+        vkrn::User* known = session->m_client.GetUser(_UserId(users[i]), false);
+        if (!known) {
+            UserInfo_V2 info;
+            info.m_userId = users[i];
+            session->m_client.GetUserCache().UpdateUser(info, vkrn::USER_MASK_ALL);
+            known = session->m_client.GetUser(_UserId(users[i]), false);
+        }
+        ASSERT_NE(nullptr, known) << users[i];
+        known->m_attrs[34] = ObjAttrValue::Make(ObjAttrValue::T_INT32, int32_t(10 * i + 5));
+    }
     const testkit::ScopedMetrics metrics(960, 640);
+    driver->Rects2D.clear();
     lgm->DoRender();
-    SetTrophyIconObserver(nullptr);
-    const fplayer::character* mask = Clip(kRoom + ".bgplayerinfo.mask");
-    ASSERT_NE(nullptr, mask);
-    const std::map<std::string, const fplayer::character*> expected = {
-        {"10001", Clip(Seat(1) + ".displaycallback_head")},
-        {"10002", Clip(Seat(5) + ".displaycallback_head")},
-        {"20001", mask},
-        {"20002", mask},
-        {"20003", mask},
+    const std::vector<std::string> drawn = testkit::DrawnIcons(*driver, frames);
+    std::map<std::string, eng::core::rect<int>> clips;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == "?")
+            continue;
+        const auto& r = driver->Rects2D[i];
+        EXPECT_GT(r.destination.getWidth(), 0) << drawn[i];
+        EXPECT_TRUE(r.clipped) << drawn[i];
+        clips[drawn[i]] = r.clip;
+    }
+    const eng::core::rect<int> mask = DlgBase::ClipScreenRect(Clip(kRoom + ".bgplayerinfo.mask"));
+    const std::map<std::string, eng::core::rect<int>> expected = {
+        {frames[0], DlgBase::ClipScreenRect(Clip(Seat(1) + ".displaycallback_head"))},
+        {frames[1], DlgBase::ClipScreenRect(Clip(Seat(5) + ".displaycallback_head"))},
+        {frames[2], mask},
+        {frames[3], mask},
+        {frames[4], mask},
     };
-    EXPECT_EQ(expected, drawn);
+    EXPECT_EQ(expected, clips);
 }
 
 // A contest may start while it runs and, for a guild contest, once half its minimum of the guild's

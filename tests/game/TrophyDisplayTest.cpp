@@ -10,10 +10,14 @@
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/menu/TrophyHelp.h"
 #include "Game/data/ShopRows.h"
+#include "Game/engine/2d/IconMgr.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
+#include "support/DrawnIcons.h"
 #include "support/DropSingleton.h"
+#include "support/GameDisplayFixture.h"
+#include "support/TempDir.h"
 #include "support/LobbyScreenFixture.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/GuildRecords.h"
@@ -64,7 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        SetTrophyIconObserver(nullptr);
         testkit::DropSingleton<CRankMgr>();
         testkit::DropSingleton<CGameSession>();
         delete game;
@@ -79,20 +82,6 @@ protected:
         guild.trophy_score_a = lastScore;
         return guild;
     }
-    // The pictures ShowUserTrophyIcon draws, in order.
-    std::vector<std::string> Drawn(const _UserId& user, bool star)
-    {
-        std::vector<std::string> files;
-        SetTrophyIconObserver([&](const _UserId&, const char* file, const eng::core::rect<int>& dest,
-                                  const fplayer::character*) {
-            EXPECT_EQ(eng::core::rect<int>(10, 20, 50, 60), dest);
-            files.push_back(file);
-        });
-        ShowUserTrophyIcon(user, 10, 20, 40, 40, nullptr, star);
-        SetTrophyIconObserver(nullptr);
-        return files;
-    }
-
     testkit::UiStrings strings{2200};
     Game* game = nullptr;
     CGameSession* session = nullptr;
@@ -162,9 +151,52 @@ TEST_F(TrophyDisplayTest, ARecordDeletesTheModelItHeldWhenRefilledOrCleared)
     EXPECT_EQ(0, CountedModel::s_live);
 }
 
+// The portraits' frames and stars on a recording display, their pictures served.
+class TrophyIconTest : public testkit::GameDisplayFixture {
+protected:
+    void SetUp() override
+    {
+        GameDisplayFixture::SetUp();
+        std::vector<std::string> names;
+        for (const char* frame : g_strUserHeadBorderAddr)
+            names.push_back(frame);
+        for (const char* star : g_userHeardTrophyAddr)
+            names.push_back(star);
+        icons = names;
+        ASSERT_TRUE(testkit::ServeIcons(*device, dir, icons));
+        game = new Game(nullptr, nullptr);
+        session = CGameSession::newInstance();
+        session->m_client.GetCurUser().m_userId = "10001";
+        ranks = CRankMgr::newInstance();
+    }
+    void TearDown() override
+    {
+        testkit::DropSingleton<CRankMgr>();
+        testkit::DropSingleton<CGameSession>();
+        delete game;
+        testkit::DropSingleton<IconMgr>();
+        GameDisplayFixture::TearDown();
+    }
+    // The pictures ShowUserTrophyIcon draws, in order, each over the whole portrait.
+    std::vector<std::string> Drawn(const _UserId& user, bool star)
+    {
+        driver->Rects2D.clear();
+        ShowUserTrophyIcon(user, 10, 20, 40, 40, nullptr, star);
+        for (const auto& r : driver->Rects2D)
+            EXPECT_EQ(eng::core::rect<int>(10, 20, 50, 60), r.destination);
+        return testkit::DrawnIcons(*driver, icons);
+    }
+
+    testkit::TempDir dir;
+    std::vector<std::string> icons;
+    Game* game = nullptr;
+    CGameSession* session = nullptr;
+    CRankMgr* ranks = nullptr;
+};
+
 // The frame of the user's honour group (group 0 without a record or level), and the star of the
 // week trophy for the first five rules only.
-TEST_F(TrophyDisplayTest, APortraitGetsItsHonourFrameAndAStarForTheFirstFiveRules)
+TEST_F(TrophyIconTest, APortraitGetsItsHonourFrameAndAStarForTheFirstFiveRules)
 {
     game->m_honour.groups = {0, 10, 20};
     UserInfo_V2 info;

@@ -45,12 +45,6 @@ constexpr int kPoseMsPerIndex = 34;
 constexpr int kGoldItem = 3;
 constexpr int kReefgemItem = 5;
 
-TrophyIconObserver& Observer()
-{
-    static TrophyIconObserver observer;
-    return observer;
-}
-
 // Draws an icon file into dest, clipped when a clip is given; false without the icon.
 bool DrawTrophyIcon(const char* name, const eng::core::rect<int>& dest, const eng::core::rect<int>* clip)
 {
@@ -61,14 +55,6 @@ bool DrawTrophyIcon(const char* name, const eng::core::rect<int>& dest, const en
     if (eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr)
         eng::video::C2DDriver::draw2DImage(driver, icon->texture, dest, icon->srcRect, clip, nullptr, true);
     return true;
-}
-
-void DrawUserPicture(const _UserId& user, const char* file, const eng::core::rect<int>& dest,
-                     const fplayer::character* clipClip, const eng::core::rect<int>* clip)
-{
-    if (Observer())
-        Observer()(user, file, dest, clipClip);
-    DrawTrophyIcon(file, dest, clip);
 }
 
 } // namespace
@@ -130,11 +116,6 @@ void RenderTrophyModel(_st_model_info& record, const eng::core::rect<int>& rect,
         DrawTrophyIcon(("ui/icons/item/" + record.iconName).c_str(), dest, clip);
 }
 
-void SetTrophyIconObserver(TrophyIconObserver observer)
-{
-    Observer() = std::move(observer);
-}
-
 void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer::character* clipTo, bool star)
 {
     eng::core::rect<int> clipRect;
@@ -151,13 +132,13 @@ void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer
             group = GetHonorGroup(SessionAttrInt(it->second));
     }
     if (group >= 0 && group <= 5)
-        DrawUserPicture(user, g_strUserHeadBorderAddr[group], dest, clipTo, clip);
+        DrawTrophyIcon(g_strUserHeadBorderAddr[group], dest, clip);
     if (!star)
         return;
     const CRankMgr* ranks = CRankMgr::s_instance.get();
     const int index = ranks ? ranks->GetWeekTrophyIdx(user, false) : -1;
     if (index >= 0 && index <= 4)
-        DrawUserPicture(user, g_userHeardTrophyAddr[index], dest, clipTo, clip);
+        DrawTrophyIcon(g_userHeardTrophyAddr[index], dest, clip);
 }
 
 void SetModelForRankReward(const Store* goods, int type, int quantity, ModelInfo& preview, kqv::string_t<512>& text)

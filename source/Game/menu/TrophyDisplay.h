@@ -7,7 +7,6 @@
 #include "eng/core/vector3d.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,10 +52,6 @@ void RenderTrophyModel(_st_model_info& record, const eng::core::rect<int>& rect,
                        eng::core::vector3d<float> camera, const eng::core::rect<int>* clip);
 // The user's honour frame over (x, y, w, h), and the week-trophy star when asked.
 void ShowUserTrophyIcon(const _UserId& user, int x, int y, int w, int h, fplayer::character* clipTo, bool star);
-// Sees every picture ShowUserTrophyIcon draws: user, file, rectangle and clip clip (tests).
-typedef std::function<void(const _UserId&, const char*, const eng::core::rect<int>&, const fplayer::character*)>
-    TrophyIconObserver;
-void SetTrophyIconObserver(TrophyIconObserver observer);
 // The honour icon file of a guild's week trophy (the cached guild's ranks) and its rule index;
 // "" and -1 without a rank manager.
 std::string GuildTrophyIconOf(uint32_t guildId, int& index);
