@@ -171,10 +171,10 @@ protected:
     }
     void TearDown() override
     {
+        testkit::DropSingleton<IconMgr>(); // its atlas belongs to this test's driver
         testkit::DropSingleton<CRankMgr>();
         testkit::DropSingleton<CGameSession>();
         delete game;
-        testkit::DropSingleton<IconMgr>();
         GameDisplayFixture::TearDown();
     }
     // The pictures ShowUserTrophyIcon draws, in order, each over the whole portrait.
