@@ -82,6 +82,14 @@ if [ "$headless" = 1 ]; then
     (umask 077; printf 'reef-keychain 1\nacct=%s\nicmt=%s\nv_Data=%s\n' \
       "$(hex 10001)" "$(hex diver)" "$(hex local-secret)" > "$item")
   fi
+  # Nor can anybody page through the world introduction a fresh user is shown first: the kit's
+  # version (1.2.3) is marked as one whose introduction was seen.
+  config="$run/user/documents/LocalConfig.cnfg"
+  mkdir -p "$run/user/documents"
+  if ! grep -qs '^1\.2\.3_first_show_world_view ' "$config"; then
+    [ -s "$config" ] && [ -n "$(tail -c 1 "$config")" ] && echo >> "$config"
+    echo '1.2.3_first_show_world_view 1' >> "$config"
+  fi
 fi
 
 status=0

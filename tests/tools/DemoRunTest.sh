@@ -5,9 +5,6 @@
 set -euo pipefail
 root=$1 build=$2 run=$3 frames=$4
 rm -rf "$run"
-# A returning player: the kit's version's world introduction was seen (a fresh user waits on it).
-mkdir -p "$run/user/documents"
-printf '%s\n' '1.2.3_first_show_world_view 1' >"$run/user/documents/LocalConfig.cnfg"
 status=0
 out=$(REEF_RUN_DIR="$run" bash "$root/scripts/demo-run.sh" "$build" --headless --frames "$frames" 2>&1) || status=$?
 fail() {
