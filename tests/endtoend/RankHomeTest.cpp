@@ -75,14 +75,12 @@ TEST(EndToEnd, TheRankingHomePageShowsTheTopThree)
     Seen seen;
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
-        LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!testkit::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN))
             return;
         quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-        auto* page = dynamic_cast<DlgRankHomepage*>(lgm->GetDlg(LGM::DLG_RANK_HOMEPAGE));
-        auto* honour = dynamic_cast<DlgRankHonor*>(lgm->GetDlg(LGM::DLG_RANK_HONOR));
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* page = testkit::LobbyDlg<DlgRankHomepage>(LGM::DLG_RANK_HOMEPAGE);
+        auto* honour = testkit::LobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR);
         if (!home || !page || !honour)
             return;
         if (!seen.homeFrame && home->IsShow())

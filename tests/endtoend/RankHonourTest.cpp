@@ -92,13 +92,11 @@ TEST(EndToEnd, TheHonourScreenFillsBoard42AsItScrolls)
     Seen seen;
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
-        LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!testkit::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN))
             return;
         quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-        auto* ranks = dynamic_cast<DlgRankList*>(lgm->GetDlg(LGM::DLG_RANK_LIST));
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* ranks = testkit::LobbyDlg<DlgRankList>(LGM::DLG_RANK_LIST);
         if (!home || !ranks)
             return;
         if (!seen.homeFrame && home->IsShow())
