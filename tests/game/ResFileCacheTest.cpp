@@ -66,7 +66,7 @@ struct Traits {
     static bool AutoUnload() { return FakeManager::autoUnload; }
 };
 
-using Cache = TResFileCache<Traits>;
+using TestResCache = TResFileCache<Traits>;
 
 class ResFileCache : public ::testing::Test {
 protected:
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(ResFileCache, LoadsOnceAndReturnsTheSameFile)
 {
-    Cache c;
+    TestResCache c;
     FakeFile* a = c.AddCacheFile("anim/a.bdae");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(c.AddCacheFile("anim/a.bdae"), a);
@@ -89,7 +89,7 @@ TEST_F(ResFileCache, LoadsOnceAndReturnsTheSameFile)
 
 TEST_F(ResFileCache, CleanDropsOnlyUnusedFiles)
 {
-    Cache c;
+    TestResCache c;
     FakeFile* used = c.AddCacheFile("used");
     c.AddCacheFile("idle");
     used->grab(); // a model holds it
@@ -114,7 +114,7 @@ TEST_F(ResFileCache, ThresholdGrowsWhenACleanFreesLittle)
     } cases[] = {{127, 160}, {126, 160}, {125, 128}};
     for (const Case& k : cases) {
         FakeManager::Reset();
-        Cache c;
+        TestResCache c;
         std::vector<FakeFile*> held;
         for (int i = 0; i < 127; ++i) {
             FakeFile* f = c.AddCacheFile(("f" + std::to_string(i)).c_str());
@@ -139,7 +139,7 @@ TEST_F(ResFileCache, CleanAllReleasesEverything)
 {
     FakeFile* kept = nullptr;
     {
-        Cache c;
+        TestResCache c;
         kept = c.AddCacheFile("kept");
         kept->grab();
         c.AddCacheFile("other");

@@ -44,6 +44,14 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnrank01", "Rank"},    {"btnrank02", "Rank"},      {"btnrewardtime01", "Reward"},
         {"btnrewardtime02", "Reward"}, {"animlvup", "Level up!"},
         {"btntian", "<<"},
+        // The controls teaching screen's arrows and its gesture pictures.
+        {"bgarrowleft", "<"}, {"bgarrowright", ">"},
+        {"bgteachanim01", "Pull from your fish"}, {"bgteachanim02", "Drag the pad"},
+        {"bgteachanim03", "Speed button: dash"}, {"bgteachanim04", "Bump to eat"},
+        {"bgteachanim05", "Swim"}, {"bgteachanim06", "Swim"}, {"bgteachanim07", "Swim"},
+        {"bgteachanim08", "Pad under your finger"}, {"bgteachanim09", "Tap to move"},
+        {"bgteachanim10", "Tap a fish to eat"}, {"bgteachanim11", "Tilt to steer"},
+        {"bgteachanim12", "Tap where to swim"},
     };
     const auto it = captions.find(clipName);
     return it == captions.end() ? std::string() : it->second;

@@ -2,6 +2,7 @@
 // them to its movie's table ("screen.child" nests).
 #include "KitTutorials.h"
 #include "KitModeCards.h"
+#include "KitTeach.h"
 #include "KitWorldIntro.h"
 #include "KitFiles.h"
 #include "KitAquariumOverlays.h"
@@ -309,6 +310,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddChatClips(overlay);
     AddTutorialClips(overlay);
     AddModeCardClips(overlay);
+    AddTeachClips(overlay);
     AddGuildClips(overlay);
 }
 

@@ -915,6 +915,16 @@ const KitText kEnglishTexts[] = {
     {842, "Swim through gold coins to collect them."}, {843, "Bigger fish carry more gold."},
     {845, "Team Gold"}, {848, "Collect gold together with your team."},
     {846, "Gold your team collects adds up."}, {847, "The richer team wins."},
+    // The controls teaching screen: a detail and a description per page.
+    {1592, "Tap where you want your fish to swim."}, {92, "Touch your fish and pull the way you want to swim."},
+    {774, "Drag the pad in the lower left corner to steer your fish."},
+    {90, "Touch the left side of the screen: the pad comes under your finger. Drag it to steer."},
+    {1596, "Tilt your device the way you want your fish to swim."},
+    {1593, "Tap the speed button to dash for a moment."}, {1207, "Tap the speed button to dash for a moment."},
+    {1208, "Pull further from your fish to swim faster."}, {1594, "Tap a smaller fish to chase and eat it."},
+    {103, "Bump into smaller fish to eat them and grow."}, {1598, "Tilt towards smaller fish to eat them and grow."},
+    {95, "Moving"}, {99, "Speeding up: a dash costs energy, which fills again over time."},
+    {104, "Eating"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings

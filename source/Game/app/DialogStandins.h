@@ -296,7 +296,6 @@ int GetUnreadMailCount();
 #include "Game/menu/DlgMyMsgBoard.h"
 
 // The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
-REEF_PLACEHOLDER_DLG(DlgTeach)
 // The pop-up of an unlocked achievement: what it was asked to show.
 class DlgUnlockAchievement : public LobbyPlaceholderDlg {
 public:

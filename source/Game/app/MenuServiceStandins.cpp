@@ -21,6 +21,12 @@ std::set<int>& CompletedNewComerTasks()
     return tasks;
 }
 
+int& NewComerStageChecks()
+{
+    static int checks = 0;
+    return checks;
+}
+
 void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge)
 {
     if (!badge)

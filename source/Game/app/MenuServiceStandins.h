@@ -40,12 +40,18 @@ std::set<int>& CompletedNewComerTasks();
 inline bool IsNewComerTaskCompleted(int task) { return CompletedNewComerTasks().count(task) != 0; }
 // Stands for the task book's level-task check: no task is a level task until the task book exists.
 inline bool IsLevelTask(int) { return false; }
+// Stands for the task book's check of the current newcomer stage: counts the checks.
+int& NewComerStageChecks();
+inline void CheckCurrentNewComerTaskCompelted() { ++NewComerStageChecks(); }
 
 // Stands for the solo-teaching lesson: the items thrown while it waits for throws.
 class TuitionSoloTeach : public Singleton<TuitionSoloTeach> {
 public:
     void addThrewItemCount() { ++m_threwItems; }
     int m_threwItems = 0;
+    // The controls page the lesson's current step teaches.
+    int GetTeachAnimShowId() const { return m_teachAnimShowId; }
+    int m_teachAnimShowId = 0;
 };
 
 // The online friends' count into a badge's "txtnews" (hidden at 0).

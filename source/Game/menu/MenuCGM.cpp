@@ -20,6 +20,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/menu/DlgModeInstruction.h"
+#include "Game/menu/DlgTeach.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
