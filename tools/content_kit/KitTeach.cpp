@@ -72,7 +72,7 @@ void AddTeachClips(ScreenMovieSpec& overlay)
     AddText(overlay, onOff + ".text", {396, 534, 480, 580});
     AddText(overlay, onOff + ".txtstopon", {486, 534, 526, 580});
     AddText(overlay, onOff + ".txtstopoff", {528, 534, 566, 580});
-    AddTeachLabelledButton(overlay, t + ".btnSure", {400, 520, 560, 580});
+    AddTeachLabelledButton(overlay, t + ".btnSure", {600, 480, 760, 526});
 }
 
 } // namespace kit
