@@ -1,7 +1,8 @@
 // The ranking home page in the real client. From the home screen the player taps the rank
 // button: the page shows one carousel per ranking class, each card with its board's top three
 // as the lobby answers them (a board of two entries shows two rows); a tap on the challenge card
-// opens board 42 in the honour screen.
+// opens board 42 in the honour screen. The account record with the player's level comes a while
+// after the home screen showed, as from a busy service: the rank button it unlocks shows then.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -28,6 +29,7 @@ namespace rankhome {
 
 constexpr const char* kScenario = "account.done_tutorials = 801,802,803,804,805,806,807\n"
                                   "game.character_level = 12\n"
+                                  "account.record_ms = 1500\n"
                                   "lobby.leaderboard_boards = 42:1:2,4:1,5:1,43:2\n"
                                   "lobby.leaderboard_cards = 42:1:ui/icons/rank/board1.png,"
                                   "4:2:ui/icons/rank/board2.png,5:3:ui/icons/rank/board3.png,"

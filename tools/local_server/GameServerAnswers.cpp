@@ -181,7 +181,14 @@ bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector
                   int32_t(s.Number(i % 2 ? "game.extra_fish_display" : "game.character_display")));
     b.I32(int32_t(s.Number("game.difficulty_grade")));
     out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
-    AccountAfterFishList(s, client.userId, out);
+    std::vector<LobbyReply> account;
+    AccountAfterFishList(s, client.userId, account);
+    const unsigned accountMs = unsigned(s.Number("account.record_ms"));
+    for (LobbyReply& reply : account)
+        if (accountMs)
+            client.later.push_back({accountMs, std::move(reply)});
+        else
+            out.push_back(std::move(reply));
     if (const auto maps = ScenarioList(s, "game.map_list", ':'); !maps.empty()) {
         LobbyBody list;
         list.U32(uint32_t(maps.size()));

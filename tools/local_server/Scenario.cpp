@@ -126,6 +126,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The account record after the fish list, as the game service sends it after every login
     // (0: none, an account whose record has not come), and the contest list.
     {"account.record", "1"},
+    // Ms the record comes after the fish list (a busy service's; 0: in the same answer).
+    {"account.record_ms", "0"},
     {"account.level", "12"},
     // The tutorials done on the account (its saved list 0, comma-separated): the feature tutorial of
     // level 1 by default, so that a run starts on the home screen without it.

@@ -375,6 +375,7 @@ void DlgAquarium::Update(int ms)
         m_pOnlineReward->UpdateRewardTime(ms);
     SetOnlineRewardInfo();
     UpdateTrophyTip(ms);
+    RefreshUnlockedButtons();
     if (!UpdateBeforeWaitGate(ms))
         return;
     UpdateBoardTips();
@@ -553,10 +554,8 @@ void DlgAquarium::ShowTipAndBtns(bool show)
 
 void DlgAquarium::SetButtonGroupVisible(bool visible)
 {
-    SetClipVisible(m_pGiftGroup, visible && IsFunctionTypeUnlocked(1));
-    SetClipVisible(Find("bgtopup"), visible && IsFunctionTypeUnlocked(2));
-    SetClipVisible(m_pTopUpBtn, visible && IsFunctionTypeUnlocked(3));
-    SetClipVisible(m_pNotice, visible && IsFunctionTypeUnlocked(0));
+    m_buttonGroupShown = visible;
+    ShowLevelLockedButtons();
     m_onlineRewardSuppressed = !visible;
     ShowRewardAndRankBtn(visible);
     for (const char* name : kAquaAlwaysHiddenGroups)

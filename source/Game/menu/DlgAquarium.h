@@ -133,6 +133,9 @@ public:
     void ShowMailGroupBadge();
     void UpdateNoticeAndOtherTips();
     void ShowRewardAndRankBtn(bool show);
+    // The gift, top-up and notice buttons the player's level unlocks, while the group shows.
+    void ShowLevelLockedButtons();
+    void RefreshUnlockedButtons();
     // The current reward button: its claim mark or the corner's countdown.
     void SetOnlineRewardInfo();
     // The trophy tip beside the tank's podium, while contests are listed: it turns every
@@ -314,6 +317,9 @@ private:
     bool m_hasMail = false;
     int m_guildNewsCount = 0;
     bool m_onlineRewardSuppressed = false;
+    // The last visibility asked of the button group and of the reward and rank buttons.
+    bool m_buttonGroupShown = false;
+    bool m_rewardRankShown = false;
 
     // The trophy tip ("dialogue").
     fplayer::character* m_pTrophyTip = nullptr;

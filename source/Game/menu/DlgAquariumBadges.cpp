@@ -9,6 +9,7 @@
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/UnlockFunctionMgr.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgTopTipMsg.h"
@@ -141,8 +142,29 @@ void DlgAquarium::ShowEmailCount()
     }
 }
 
+void DlgAquarium::ShowLevelLockedButtons()
+{
+    SetClipVisible(m_pGiftGroup, m_buttonGroupShown && IsFunctionTypeUnlocked(1));
+    SetClipVisible(Find("bgtopup"), m_buttonGroupShown && IsFunctionTypeUnlocked(2));
+    SetClipVisible(m_pTopUpBtn, m_buttonGroupShown && IsFunctionTypeUnlocked(3));
+    SetClipVisible(m_pNotice, m_buttonGroupShown && IsFunctionTypeUnlocked(0));
+}
+
+// The player's level may come after the screen showed (the account record follows the fish
+// list): the buttons it unlocks are shown again once the record flags the function display.
+void DlgAquarium::RefreshUnlockedButtons()
+{
+    UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get();
+    if (!unlocks || !unlocks->m_updateFunctionShow)
+        return;
+    unlocks->m_updateFunctionShow = false;
+    ShowLevelLockedButtons();
+    ShowRewardAndRankBtn(m_rewardRankShown);
+}
+
 void DlgAquarium::ShowRewardAndRankBtn(bool show)
 {
+    m_rewardRankShown = show;
     const bool reward = IsFunctionTypeUnlocked(kAquaOnlineRewardFunction);
     const bool rank = IsFunctionTypeUnlocked(kAquaRankFunction);
     fplayer::character* visibleReward = nullptr;
