@@ -194,9 +194,10 @@ const ScreenMovieSpec kMatchMovie = {
 // The overlay shared by both sides.
 const ScreenMovieSpec kOverlayMovie = {
     "CGM",
-    {"DlgChatIcon",   "DlgChatText",  "DlgChatControl", "DlgFriendList",  "DlgMsgBox",      "dlgvip",
-     "btncover",      "dlgPlayerLink", "DlgTeach",      "animachievement", "dlgtip",        "modellvup",
-     "moudelinvite",  "modeltuition", "modenewteach",   "modeGuild",      "bgGuildgroup",   "bgmyguildgroup",
+    // The guild screens lie under the message box and the player card they open.
+    {"DlgChatIcon",   "DlgChatText",  "DlgChatControl", "DlgFriendList",  "modeGuild",      "bgGuildgroup",
+     "bgmyguildgroup", "DlgMsgBox",   "dlgvip",         "btncover",       "dlgPlayerLink",  "DlgTeach",
+     "animachievement", "dlgtip",     "modellvup",      "moudelinvite",   "modeltuition",   "modenewteach",
      "modesendflower", "dlghorn",     "moduleconsume",  "bgshouchong",    "bgchongzhi",     "bggonggao",
      "bgbigreward",   "bggetitem",    "modelist",       "focuszu",        "bgvip",
      "focuszu.focus01", "focuszu.focus02", "focuszu.focus03", "focuszu.focus04",
@@ -380,6 +381,7 @@ void AddMovies(DataFiles& out)
     AddStoryPictures(out);
     AddHomeScreenPictures(out);
     AddRankPictures(out);
+    AddGuildPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
