@@ -1230,7 +1230,7 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     for (const char* line : {"modes.records = 4/3/2/2/8,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
                              "modes.power_current = 2", "story.chapters = 1/1/0/0,2/20/6/3,3/5",
                              "story.level_costs = 1:1:5,2:0:7,1:2:4,9:1:1", "gifts.intimacy_levels = 0,100",
-                             "gifts.send_levels = 1,2,0,3,9"})
+                             "gifts.send_levels = 1,2,0,3,9", "guild.skills = 0,5101,7"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     GameClient client;
     LobbyOutcome o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(1).bytes());
@@ -1261,7 +1261,9 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     expected.levelLimits[1].value2 = 6;
     expected.levelLimits[1].byte1 = 1;
     expected.levelLimits[1].power = {{0, {1, 7}}};
-    // The gift intimacy thresholds and the four send types' level numbers (a fifth is dropped).
+    // The guild's skills by place, the gift intimacy thresholds and the four send types' level
+    // numbers (a fifth is dropped).
+    expected.skills = {0, 5101, 7};
     expected.freeGifts = {0, 100};
     const int32_t sendLevels[4] = {1, 2, 0, 3};
     std::copy(std::begin(sendLevels), std::end(sendLevels), expected.freeGiftValues);

@@ -494,6 +494,8 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
                 limit.power.push_back({int32_t(cost[1]), {uint8_t(1), int32_t(cost[2])}});
         sync.levelLimits.push_back(limit);
     }
+    for (const auto& skill : ScenarioList(s, "guild.skills", ':'))
+        sync.skills.push_back(int32_t(skill[0]));
     for (const auto& level : ScenarioList(s, "gifts.intimacy_levels", ':'))
         sync.freeGifts.push_back(uint32_t(level[0]));
     const std::vector<std::vector<int64_t>> sendLevels = ScenarioList(s, "gifts.send_levels", ':');
