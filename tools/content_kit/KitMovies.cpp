@@ -371,6 +371,7 @@ void AddMovies(DataFiles& out)
         out.push_back({path, ScreenMovie(spec)});
     AddMenuBarPictures(out);
     AddEnhancementPictures(out);
+    AddGuildPictures(out);
     AddEnhancementEffects(out);
     AddSubmenuIcons(out);
     AddRechargePictures(out);
@@ -381,7 +382,6 @@ void AddMovies(DataFiles& out)
     AddStoryPictures(out);
     AddHomeScreenPictures(out);
     AddRankPictures(out);
-    AddGuildPictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, authoring::PngSolid(64, 32, 0x205080FF)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the
