@@ -43,7 +43,8 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish(
-        "friend_list", "social.friends = 20002:Coral:30,20003:Finn:0:offline,20004:Pearl:5:playing:oneway\n"));
+        "friend_list", "social.friends = 20002:Coral:30,20003:Finn:0:offline,20004:Pearl:5:playing:oneway\n"
+                       "gifts.intimacy_levels = 10,20,40,80,160,320\n"));
 
     constexpr uint64_t kLastFrame = 3000;
     constexpr uint64_t kSettleFrames = 30;
@@ -55,6 +56,7 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     int toggleTaps = 0, view = -1;
     bool listCaptured = false, cardCaptured = false, added = false, mailed = false;
     std::string cardUser, online;
+    int hearts[3] = {-1, -1, -1};
     testkit::RgbaImage listImage, cardImage;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -124,6 +126,10 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
         if (now.number < cardFrame + kSettleFrames)
             return;
         if (!cardCaptured) {
+            for (int k = 0; k < 3; ++k)
+                if (const fplayer::character* heart =
+                        testkit::OverlayClip(("CGM.dlgPlayerLink.allgroup.bgclose0" + std::to_string(k + 1)).c_str()))
+                    hearts[k] = heart->get_current_frame();
             cardCaptured = now.read(cardImage);
             return;
         }
@@ -173,6 +179,10 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     ASSERT_TRUE(listCaptured);
     ASSERT_NE(cardFrame, 0u) << "a tap on a friend opened no card";
     EXPECT_EQ("20002", cardUser) << "online friends come first";
+    // Intimacy 30 reaches the second of the server's thresholds: the first heart is full.
+    EXPECT_EQ(1, hearts[0]);
+    EXPECT_EQ(2, hearts[1]);
+    EXPECT_EQ(2, hearts[2]);
     ASSERT_TRUE(added) << "the recommended players never came; the server saw: "
                        << testkit::LineWith(run.ServerLines(), {"TC_GET_RECOMMENDED_FRIEND"});
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_ADD_FRIEND", "30001"}), "");

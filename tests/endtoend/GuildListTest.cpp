@@ -6,6 +6,7 @@
 // its apply button opens the application popup, whose OK sends the application with the default
 // message.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
@@ -41,18 +42,22 @@ constexpr int kGuildListSlot = 3;
 constexpr float kStageWidth = 960, kStageHeight = 640;
 const std::string kSearch = "CGM.bgGuildgroup.bgguildsearch.";
 const std::string kInfo = "CGM.bgmyguildgroup.bgmembersgroup.";
+const std::string kSkills = "CGM.bgmyguildgroup.bgskills.bgskillsgroup.";
+constexpr int kSkillsTab = 3;
 
 struct Seen {
     uint64_t homeFrame = 0, submenuFrame = 0, listFrame = 0, visitFrame = 0;
     int toggleTaps = 0;
     bool friendsTapped = false, entryTapped = false, entryOnStage = false, listCaptured = false, rowTapped = false;
-    bool visitCaptured = false, applyTapped = false, okTapped = false;
+    bool visitCaptured = false, applyTapped = false, okTapped = false, skillsTapped = false, skillsCaptured = false;
+    uint64_t skillsFrame = 0;
+    std::string skillName;
     bool storeKnownBeforeList = false;
     size_t rows = 0;
     uint32_t visited = 0;
     size_t members = 0;
     std::string firstName;
-    testkit::RgbaImage list, visit;
+    testkit::RgbaImage list, visit, skills;
 };
 
 fplayer::character* CgmClip(const std::string& path)
@@ -72,7 +77,7 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
 
     constexpr uint64_t kLastFrame = 3200;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, toggle, friends, entry, row, apply, ok;
+    testkit::ClipTap quick, toggle, friends, entry, row, apply, ok, skills;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -164,10 +169,31 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
             seen.applyTapped = apply.Step(now.number, CgmClip(kInfo + "btn03"));
             return;
         }
-        if (!seen.okTapped && page->GetInfo().apply.visible())
-            seen.okTapped = ok.Step(now.number, CgmClip(kInfo + "bginputgroup.btnok"));
+        if (!seen.okTapped) {
+            if (page->GetInfo().apply.visible())
+                seen.okTapped = ok.Step(now.number, CgmClip(kInfo + "bginputgroup.btnok"));
+            return;
+        }
+        // Then the guild's skills: the tab lists the spells the mode synchronisation named.
+        if (!seen.skillsTapped) {
+            if (!page->GetInfo().apply.visible() && !waiting)
+                seen.skillsTapped = skills.Step(now.number, page->GetTabArea(kSkillsTab));
+            return;
+        }
+        if (!seen.skillsCaptured) {
+            // After the application's top tip has gone, which would cover the picture for a while.
+            DlgBase* tip = cgm->GetDlg(CGM::DLG_TOP_TIP);
+            if (page->GetCurTab() != kSkillsTab || (tip && tip->IsShow()))
+                return;
+            if (!seen.skillsFrame)
+                seen.skillsFrame = now.number;
+            if (now.number < seen.skillsFrame + kSettleFrames)
+                return;
+            seen.skillName = testkit::OverlayFieldText((kSkills + "bgskills01.txtskillsname").c_str());
+            seen.skillsCaptured = now.read(seen.skills);
+        }
     });
-    run.StopWhen([&] { return seen.okTapped; }, 40);
+    run.StopWhen([&] { return seen.skillsCaptured; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> server = run.ServerLines();
@@ -195,6 +221,11 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
     const std::string listMismatch =
         testkit::matchReference(seen.list, testkit::ReferencePath("guild_list.png"), "guild_list", 8, 0.01);
     EXPECT_TRUE(listMismatch.empty()) << listMismatch;
+    ASSERT_TRUE(seen.skillsCaptured) << "the skills tab never showed";
+    EXPECT_EQ("Deep breath", seen.skillName);
+    const std::string skillsMismatch = testkit::matchReference(
+        seen.skills, testkit::ReferencePath("guild_skills_visit.png"), "guild_skills_visit", 8, 0.01);
+    EXPECT_TRUE(skillsMismatch.empty()) << skillsMismatch;
     const std::string visitMismatch = testkit::matchReference(seen.visit, testkit::ReferencePath("guild_home_visit.png"),
                                                               "guild_home_visit", 8, 0.01);
     EXPECT_TRUE(visitMismatch.empty()) << visitMismatch;

@@ -21,6 +21,7 @@
 #include "support/GuildMovie.h"
 #include "support/MenuPackFixture.h"
 #include "support/UiStringsFixture.h"
+#include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/GuildCache.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/User.h"
@@ -593,6 +594,26 @@ TEST_F(GuildScreensTest, AnEditedAnnouncementIsSentOnTheNextClick)
     JoinGuild(1, 0);
     home->ShowMyGuildHomepage();
     EXPECT_EQ(2, FrameOf(kInfo + ".btn03.anim")) << "dimmed without the right";
+}
+
+// The activity help names the sale channel's own way of earning activity on one channel.
+TEST_F(GuildScreensTest, TheActivityHelpFollowsTheSaleChannel)
+{
+    const std::string kept = _app_sale_channel;
+    const struct {
+        const char* channel;
+        const char* info;
+    } cases[] = {{"android_tencent", "ui1547"}, {"unknown", "ui1123"}, {"tw", "ui1123"}};
+    JoinGuild(1, 0);
+    home->ShowMyGuildHomepage();
+    for (const auto& c : cases) {
+        _app_sale_channel = c.channel;
+        ASSERT_TRUE(Click(home, kInfo + ".btnhelp02")) << c.channel;
+        EXPECT_TRUE(Shown(kInfo + ".bgtipgroup")) << c.channel;
+        EXPECT_EQ("ui1122", Text(kInfo + ".bgtipgroup.txttitle")) << c.channel;
+        EXPECT_EQ(c.info, Text(kInfo + ".bgtipgroup.txtinfo")) << c.channel;
+    }
+    _app_sale_channel = kept;
 }
 
 // ---- logos ----

@@ -304,14 +304,17 @@ TEST_F(MenuCGMTest, AWhisperClosesTheOthersAndOpensAPrivateInput)
     EXPECT_EQ(_UserId("42"), bar->GetTargetId());
 }
 
-TEST_F(MenuCGMTest, TheChatControlSwitchesTheSceneOffForTheFrame)
+TEST_F(MenuCGMTest, TheChatControlAndTheFriendScreenSwitchTheSceneOffForTheFrame)
 {
-    for (bool shown : {false, true}) {
-        cgm->GetDlg(CGM::DLG_CHAT_CONTROL)->ShowNotEffect(shown);
-        SceneMgr::s_renderEnable = true;
-        cgm->Update(16);
-        EXPECT_EQ(!shown, SceneMgr::s_renderEnable) << shown;
-        EXPECT_EQ(!shown, cgm->Is3dRenderEnable());
+    for (unsigned slot : {CGM::DLG_CHAT_CONTROL, CGM::DLG_FRIEND_LIST}) {
+        for (bool shown : {false, true}) {
+            cgm->GetDlg(slot)->ShowNotEffect(shown);
+            SceneMgr::s_renderEnable = true;
+            cgm->Update(16);
+            EXPECT_EQ(!shown, SceneMgr::s_renderEnable) << slot << " " << shown;
+            EXPECT_EQ(!shown, cgm->Is3dRenderEnable()) << slot;
+        }
+        cgm->GetDlg(slot)->ShowNotEffect(false);
     }
     // Switched off by someone else, the overlay leaves it off.
     cgm->GetDlg(CGM::DLG_CHAT_CONTROL)->ShowNotEffect(false);

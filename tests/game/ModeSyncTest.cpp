@@ -5,6 +5,7 @@
 #include "Game/menu/CRankMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/SocialValues.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
@@ -136,6 +137,12 @@ TEST_F(ModeSyncTest, AFullSynchronisationFillsTheModesAndTheirTables)
     ASSERT_EQ(2u, game->m_vecSkills.size());
     EXPECT_EQ(2, game->m_vecSkills[0].position);
     EXPECT_EQ(9, game->m_vecSkills[1].value);
+    // They are the guild's skills: the unlocking guild level and the spell, for the skills tab.
+    ASSERT_EQ(2u, game->m_guildSkills.size());
+    EXPECT_EQ(2, game->m_guildSkills[0].unlockLevel);
+    EXPECT_EQ(7, game->m_guildSkills[0].spellId);
+    EXPECT_EQ(4, game->m_guildSkills[1].unlockLevel);
+    EXPECT_EQ(9, game->m_guildSkills[1].spellId);
     EXPECT_EQ(std::string("reef_night"), _mapReplace[kqv::string_t<32>("reef")].c_str());
     EXPECT_EQ(std::string(""), _mapReplace[kqv::string_t<32>("cave")].c_str()) << "an odd count leaves the last key empty";
 
@@ -157,6 +164,20 @@ TEST_F(ModeSyncTest, AFullSynchronisationFillsTheModesAndTheirTables)
     EXPECT_TRUE(ranks->m_bShowWeekTrophy);
     EXPECT_EQ(105, g_medal_items_id[0]);
     EXPECT_EQ(101, g_medal_items_id[4]);
+}
+
+// The free-gift list is the friends' intimacy thresholds the player card counts hearts by: kept
+// ascending whatever order they came in, and emptied by a synchronisation without them.
+TEST_F(ModeSyncTest, TheIntimacyThresholdsComeAscendingForThePlayerCard)
+{
+    authoring::ModeSync sync = FullSync();
+    sync.freeGifts = {300, 100, 200};
+    Receive(authoring::WriteModeSync(sync));
+    EXPECT_EQ((std::vector<uint32_t>{300, 100, 200}), game->m_vecFreeGift);
+    EXPECT_EQ((std::vector<uint32_t>{100, 200, 300}), g_friendIntimacyThresholds);
+    sync.freeGifts.clear();
+    Receive(authoring::WriteModeSync(sync));
+    EXPECT_TRUE(g_friendIntimacyThresholds.empty());
 }
 
 TEST_F(ModeSyncTest, AShortSynchronisationChangesOnlyPowerAndStoreUsage)

@@ -224,6 +224,16 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
     EXPECT_EQ(200, picture.status);
     EXPECT_EQ("image/png", picture.contentType);
     EXPECT_EQ("\x89PNG picture", picture.body);
+    // The logo catalogue's pictures come from the folder by plain names only.
+    ASSERT_TRUE(authoring::WriteFileBytes(portalDir.file(std::string(kGuildLogoFolder) + "shark.png"), "\x89PNG shark"));
+    for (const auto& [name, status] : {std::pair{"shark", 200}, {"ray", 404}, {"..%2Fnotice%2Fbanner", 404},
+                                       {"../notice/banner", 404}, {"", 404}}) {
+        ask.path = std::string("/plus/") + kGuildLogoFolder + name;
+        const HttpAnswer logo = AnswerHttp(s, a, ask);
+        EXPECT_EQ(status, logo.status) << name;
+        if (status == 200)
+            EXPECT_EQ("\x89PNG shark", logo.body);
+    }
     a.portalDir.clear();
     // A message is posted: its action is in the body.
     ask.path = "/plus/api/visit.php";
@@ -930,6 +940,31 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     EXPECT_TRUE(AnswerGame(s, client, 0x1309, {}).malformed);
 }
 
+// A guild's founding on the game service answers the scenario's result; a record cut before the
+// name is not answered.
+TEST(LocalServerTest, AGuildsFoundingAnswersTheScenariosResult)
+{
+    const std::vector<uint8_t> record =
+        authoring::LobbyBody().U32(0).U32(0).U32(0).Str("Reef Lords").I64(0).I32(0).bytes();
+    for (const char* result : {"0", "526"}) {
+        Scenario s;
+        std::string error;
+        ASSERT_TRUE(s.SetLine(std::string("guild.create_result = ") + result, error)) << error;
+        GameClient client;
+        const LobbyOutcome o = AnswerGame(s, client, 0x130C, record);
+        EXPECT_EQ(o.name, "CG_CREATE_GUILD");
+        EXPECT_NE(o.fields.find("Reef Lords"), std::string::npos) << o.fields;
+        ASSERT_EQ(Codes(o), (std::vector<uint16_t>{0x310F}));
+        authoring::LobbyBodyReader r(o.replies[0].body);
+        int32_t code = -1;
+        ASSERT_TRUE(r.I32(code));
+        EXPECT_EQ(code, std::stoi(result));
+    }
+    Scenario s;
+    GameClient client;
+    EXPECT_TRUE(AnswerGame(s, client, 0x130C, authoring::LobbyBody().U32(0).U32(0).U32(101).bytes()).malformed);
+}
+
 // A room that counts down keeps the fish's login in the waiting room; a ready answers with the
 // members' ready states and the count-down, and puts the map off until the count-down has run.
 // Without the count-down a ready goes to the map at once; an unready answers nothing.
@@ -1200,7 +1235,7 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     for (const char* line : {"modes.records = 4/3/2/2/8,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
                              "modes.power_current = 2", "story.chapters = 1/1/0/0,2/20/6/3,3/5",
                              "story.level_costs = 1:1:5,2:0:7,1:2:4,9:1:1", "gifts.intimacy_levels = 0,100",
-                             "gifts.send_levels = 1,2,0,3,9"})
+                             "gifts.send_levels = 1,2,0,3,9", "guild.skills = 0,5101,7"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     GameClient client;
     LobbyOutcome o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(1).bytes());
@@ -1231,7 +1266,9 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     expected.levelLimits[1].value2 = 6;
     expected.levelLimits[1].byte1 = 1;
     expected.levelLimits[1].power = {{0, {1, 7}}};
-    // The gift intimacy thresholds and the four send types' level numbers (a fifth is dropped).
+    // The guild's skills by place, the gift intimacy thresholds and the four send types' level
+    // numbers (a fifth is dropped).
+    expected.skills = {0, 5101, 7};
     expected.freeGifts = {0, 100};
     const int32_t sendLevels[4] = {1, 2, 0, 3};
     std::copy(std::begin(sendLevels), std::end(sendLevels), expected.freeGiftValues);

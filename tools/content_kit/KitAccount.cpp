@@ -70,10 +70,11 @@ const std::vector<KitTable>& AccountTables()
           AchievementRow(501, 2, 1, 2, 10), AchievementRow(601, 0, 1, 0, 0), AchievementRow(701, 0, 1, 3, 40),
           AchievementRow(702, 0, 1, 3, 40), AchievementRow(801, 0, 1, 3, 25), AchievementRow(802, 0, 5, 3, 25)}},
         // The shop's goods: a fin, energy shells and a crate of fins; 1104 the medal a top-up tier
-        // gives.
+        // gives; 1123 the guild stone that founding a guild takes.
         {"store",
          kStoreFormat,
-         {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10), StoreRow(1104, 722, 1)}},
+         {StoreRow(1101, 316, 1), StoreRow(1102, 462, 3), StoreRow(1103, 316, 10), StoreRow(1104, 722, 1),
+          StoreRow(1123, 309, 1)}},
         // The shop's hot goods 1201-1210, and its fish, coupon and suit 1211-1213, are named by the
         // local server's shop scenarios.
         {"String_Store_en",
@@ -82,6 +83,7 @@ const std::vector<KitTable>& AccountTables()
           {"1102", "Energy shells"},
           {"1103", "Crate of fins"},
           {"1104", "Reef medal"},
+          {"1123", "Guild stone"},
           {"1201", "Coral crown"},
           {"1202", "Fin"},
           {"1203", "Shells"},
@@ -96,7 +98,7 @@ const std::vector<KitTable>& AccountTables()
           {"1212", "Crown coupon"},
           {"1213", "Coral suit"}}},
         // The goods' and the pearls' item names, and the one family of fish: the kit's race 1.
-        {"String_Item_en", "us", {{"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}, {"901", "Crown coupon"}, {"902", "Medal coupon"}}},
+        {"String_Item_en", "us", {{"309", "Guild stone"}, {"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}, {"901", "Crown coupon"}, {"902", "Medal coupon"}}},
         // The texts of mode 16's special achievements (its PvE targets).
         {"String_Achievement_en", "us", {{"801", "Eat two sharks"}, {"802", "Win five matches"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},

@@ -46,7 +46,19 @@ const std::vector<KitTable>& AuraTables()
     // Columns 32 to 37 of a spell name its effects; an effect's column 9 is its amount and
     // column 11 the attribute it changes.
     static const std::vector<KitTable> tables = {
-        {"spell_new", kSpellFormat, {KitSparseRow(kSpellFormat, {{0, std::to_string(kKitAuraSpell)}, {32, "7301"}, {33, "7302"}})}},
+        // 5101 and 5102 are the guild's skills: their icons (column 3), names (column 5) and
+        // descriptions (column 7).
+        {"spell_new",
+         kSpellFormat,
+         {KitSparseRow(kSpellFormat, {{0, std::to_string(kKitAuraSpell)}, {32, "7301"}, {33, "7302"}}),
+          KitSparseRow(kSpellFormat, {{0, "5101"}, {3, "guildskill01.png"}, {5, "5101"}, {7, "5102"}}),
+          KitSparseRow(kSpellFormat, {{0, "5102"}, {3, "guildskill02.png"}, {5, "5103"}, {7, "5104"}})}},
+        {"String_Spell_en",
+         "us",
+         {{"5101", "Deep breath"},
+          {"5102", "Members dive longer."},
+          {"5103", "Shoal bonus"},
+          {"5104", "Members earn more gold."}}},
         {"spell_effect",
          kSpellEffectFormat,
          {KitSparseRow(kSpellEffectFormat, {{0, "7301"}, {9, "1"}, {11, "26"}}),

@@ -1,8 +1,12 @@
 #include "KitGuilds.h"
 #include "KitMenuBar.h"
 
+#include "authoring/PngWriter.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace kit {
 
@@ -147,6 +151,7 @@ void AddGuildCreateClips(ScreenMovieSpec& spec)
     spec.boxes[kGuildCreate] = {20, 20, 940, 620};
     const std::string e = kGuildCreate + ".bgGuildEntrance";
     AddClip(spec, e, {120, 90, 840, 560});
+    AddGuildHolder(spec, e + ".btn", {120, 90, 840, 560});
     AddText(spec, e + ".txtguildintroduce", {140, 110, 820, 170});
     for (int side = 1; side <= 2; ++side) {
         const int x = side == 1 ? 160 : 500;
@@ -365,6 +370,17 @@ void AddGuildClips(ScreenMovieSpec& overlay)
     AddGuildListClips(overlay);
     AddGuildCreateClips(overlay);
     AddGuildHomeClips(overlay);
+}
+
+void AddGuildPictures(DataFiles& out)
+{
+    const std::pair<const char*, uint32_t> honours[] = {
+        {"Diamondfamily", 0xB0F0FFFF}, {"Platinumfamily", 0xE0E0F0FF}, {"Goldfamily", 0xF0C040FF},
+        {"Silverfamily", 0xC0C0C8FF},  {"Thecopperfamily", 0xC07840FF}, {"Coralfamily", 0xF07060FF}};
+    for (const auto& [name, colour] : honours)
+        out.push_back({std::string("ui/icons/guild/") + name + ".png", authoring::PngSolid(48, 48, colour)});
+    out.push_back({"ui/icons/item/guildskill01.png", authoring::PngSolid(48, 48, 0x40A0F0FF)});
+    out.push_back({"ui/icons/item/guildskill02.png", authoring::PngSolid(48, 48, 0xF0B030FF)});
 }
 
 } // namespace kit

@@ -204,9 +204,10 @@ const ScreenMovieSpec kMatchMovie = {
 // The overlay shared by both sides.
 const ScreenMovieSpec kOverlayMovie = {
     "CGM",
-    {"DlgChatIcon",   "DlgChatText",  "DlgChatControl", "DlgFriendList",  "DlgMsgBox",      "dlgvip",
-     "btncover",      "dlgPlayerLink", "DlgTeach",      "animachievement", "dlgtip",        "modellvup",
-     "moudelinvite",  "modeltuition", "modenewteach",   "modeGuild",      "bgGuildgroup",   "bgmyguildgroup",
+    // The guild screens lie under the message box and the player card they open.
+    {"DlgChatIcon",   "DlgChatText",  "DlgChatControl", "DlgFriendList",  "modeGuild",      "bgGuildgroup",
+     "bgmyguildgroup", "DlgMsgBox",   "dlgvip",         "btncover",       "dlgPlayerLink",  "DlgTeach",
+     "animachievement", "dlgtip",     "modellvup",      "moudelinvite",   "modeltuition",   "modenewteach",
      "modesendflower", "dlghorn",     "moduleconsume",  "bgshouchong",    "bgchongzhi",     "bggonggao",
      "bgbigreward",   "bggetitem",    "modelist",       "focuszu",        "bgvip",
      "focuszu.focus01", "focuszu.focus02", "focuszu.focus03", "focuszu.focus04",
@@ -384,6 +385,7 @@ void AddMovies(DataFiles& out)
         out.push_back({path, ScreenMovie(spec)});
     AddMenuBarPictures(out);
     AddEnhancementPictures(out);
+    AddGuildPictures(out);
     AddEnhancementEffects(out);
     AddSubmenuIcons(out);
     AddRechargePictures(out);

@@ -249,7 +249,9 @@ const KitText kEnglishTexts[] = {
     {969, "A player applied to join the guild."},
     {970, "The guild is full."},
     {971, "Your guild was founded."},
-    {972, "That guild name is taken."},
+    // The stone's offer (its name and price); the lobby's refusal for want of a stone shows it as
+    // it stands.
+    {972, "Founding a guild takes a %s for %s. Buy it?"},
     {975, "That guild name is not allowed."},
     {976, "You are already in a guild."},
     {977, "The guild could not be founded."},
@@ -764,7 +766,8 @@ const KitText kEnglishTexts[] = {
     // The message boards and their to-do tips.
     {246, "Delete"},
     {496, "Send"},
-    {941, "Messages"},
+    // The board's tab of visits and the player card's button to the player's board.
+    {941, "Visits"},
     {1038, "Write"},
     {1040, "Dropped by"},
     {1041, "Today"},

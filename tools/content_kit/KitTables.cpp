@@ -86,7 +86,8 @@ const std::vector<KitTable>& KitTablesList()
           KitLevelRow(201, 3, 2, 1, 1, 12, 1), KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
         {"String_GameLevel_en", "us", {{"1", "Shallows"}, {"2", "Kelp gate"}, {"3", "Deep trench"}, {"4", "Twin vents"}}},
         // Special items (class 0, subclass 9) a mode may allow: 316 heals (effect 56), 462 restores
-        // energy (effect 11). 633 is the pearls the top bar counts (named by its name text 633),
+        // energy (effect 11). 309 is the guild stone (named by its name text 309). 633 is the
+        // pearls the top bar counts (named by its name text 633),
         // 310 its double-gold bonus. 801 is a crown the shop sells (named by its name text 801), worn
         // on the head (type 1), adding 5 to speed (attribute 2). 901 is a coupon (class 3) that takes
         // the crown's goods 1201 to 85 %, 902 one that takes the medal's goods 1104 to 70 %.
@@ -94,7 +95,7 @@ const std::vector<KitTable>& KitTablesList()
          kItemFormat,
          {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
           KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}, {3, "633"}}),
-          KitSparseRow(kItemFormat, {{0, "310"}}), KitSparseRow(kItemFormat, {{0, "801"}, {3, "801"}, {11, "1"}, {27, "2"}, {28, "5"}}),
+          KitSparseRow(kItemFormat, {{0, "310"}}), KitSparseRow(kItemFormat, {{0, "309"}, {3, "309"}}), KitSparseRow(kItemFormat, {{0, "801"}, {3, "801"}, {11, "1"}, {27, "2"}, {28, "5"}}),
           KitSparseRow(kItemFormat, {{0, "901"}, {2, "3"}, {3, "901"}, {8, "85"}, {9, "1201"}}),
           KitSparseRow(kItemFormat, {{0, "902"}, {2, "3"}, {3, "902"}, {8, "70"}, {9, "1104"}})}},
         // The special items' display rows: the icon the picker shows for each.

@@ -168,6 +168,16 @@ bool GameAddGood(const Scenario&, GameClient& c, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
+// A guild's founding: the record's name is logged, and the scenario's result comes back.
+bool GameCreateGuild(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.U32("record").U32("brief").U32("guild").Str("name");
+    if (!f.Ok())
+        return false;
+    out.push_back({0x310F, LobbyBody().I32(int32_t(s.Number("guild.create_result"))).bytes()});
+    return true;
+}
+
 bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector<LobbyReply>& out)
 {
     LobbyBody b;
@@ -491,6 +501,8 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
                 limit.power.push_back({int32_t(cost[1]), {uint8_t(1), int32_t(cost[2])}});
         sync.levelLimits.push_back(limit);
     }
+    for (const auto& skill : ScenarioList(s, "guild.skills", ':'))
+        sync.skills.push_back(int32_t(skill[0]));
     for (const auto& level : ScenarioList(s, "gifts.intimacy_levels", ':'))
         sync.freeGifts.push_back(uint32_t(level[0]));
     const std::vector<std::vector<int64_t>> sendLevels = ScenarioList(s, "gifts.send_levels", ':');
@@ -559,6 +571,7 @@ const GameRequestRow kGameRequests[] = {
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},
     {0x1309, "CG_ADD_GOOD", &GameAddGood},
+    {0x130C, "CG_CREATE_GUILD", &GameCreateGuild},
     {0x3110, "CG_SYNC_TIME", &GameSyncTime},
 };
 

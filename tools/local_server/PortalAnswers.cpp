@@ -7,6 +7,8 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -313,12 +315,12 @@ Json::Value RechargeGuide(const Scenario&, const ServerAddress&, const HttpAsk&)
 Json::Value GuildLogos(const Scenario&, const ServerAddress& a, const HttpAsk&)
 {
     Json::Value data(Json::objectValue);
-    data["url_base"] = PortalBase(a) + "logo/";
+    data["url_base"] = PortalBase(a) + kGuildLogoFolder;
     data["currency_type"] = 1;
     data["price"] = 100;
     Json::Value shark(Json::objectValue);
     shark["name"] = "shark";
-    shark["url"] = PortalBase(a) + "logo/shark";
+    shark["url"] = PortalBase(a) + kGuildLogoFolder + "shark";
     Json::Value ray(Json::objectValue);
     ray["name"] = "ray";
     ray["url"] = "";
@@ -532,6 +534,18 @@ HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, 
             address.portalDir.empty() ? "" : authoring::ReadFileBytes(address.portalDir + "/" + kNoticePicture);
         if (picture.empty())
             return {404, "text/plain", "no notice picture: no portal folder with " + std::string(kNoticePicture) + "\n"};
+        return {200, "image/png", picture};
+    }
+    if (script.rfind(kGuildLogoFolder, 0) == 0) {
+        // The guild logos the catalogue names: a name of letters, digits and '_' from the folder.
+        const std::string name = script.substr(std::string(kGuildLogoFolder).size());
+        const bool plain = !name.empty() && name.size() <= 32 &&
+                           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+        const std::string picture = plain && !address.portalDir.empty()
+                                        ? authoring::ReadFileBytes(address.portalDir + "/" + kGuildLogoFolder + name + ".png")
+                                        : "";
+        if (picture.empty())
+            return {404, "text/plain", "no guild logo \"" + name + "\"\n"};
         return {200, "image/png", picture};
     }
     if (script == "api/get_config.php") {

@@ -19,6 +19,8 @@ constexpr const char* kPortalPath = "/plus/";
 // The notice banner's picture below the portal's base, read from the portal folder's file of the
 // same path (the content kit writes it).
 constexpr const char* kNoticePicture = "notice/banner.png";
+// The folder of the guild logos the logo catalogue offers (each "<name>.png" there).
+constexpr const char* kGuildLogoFolder = "logo/";
 // A notice picture the portal does not have: its address answers 404.
 constexpr const char* kMissingNoticePicture = "notice/missing.png";
 

@@ -59,6 +59,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The users in a guild ("user:guild id:guild name", comma-separated): their user records carry
     // the guild, and the guild's record is answered with its name.
     {"lobby.guilds", ""},
+    // The game server's answer to a guild's founding (0 founded; 513, 515, 525, 526 and 527 the
+    // refusals).
+    {"guild.create_result", "0"},
+    // The guild's skills the mode synchronisation lists: at place n (from 1) the spell that guild
+    // level n unlocks, 0 for none (comma-separated).
+    {"guild.skills", "0,5101,0,5102"},
     // The users' honour ("user:rank:honour level", comma-separated): their user records carry
     // the rank (attribute 33) and the level (34), and a listed user learns his own at login.
     {"lobby.honours", ""},

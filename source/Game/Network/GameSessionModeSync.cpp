@@ -12,6 +12,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/game/SocialValues.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/NewModeTips.h"
 #include "base/thread/Logger.h"
@@ -92,10 +93,14 @@ void ReadModeSyncSkillsAndTexts(INetPacket& p, Game& game)
 {
     game.m_skillCount = ModeSyncRead<int32_t>(p);
     game.m_vecSkills.clear();
+    // The list is the guild's skills: the place is the guild level that unlocks the spell given.
+    game.m_guildSkills.clear();
     if (ModeSyncCountFits(p, game.m_skillCount, 4, "skills"))
         for (int32_t i = 1; i <= game.m_skillCount; ++i)
-            if (const int32_t value = ModeSyncRead<int32_t>(p))
+            if (const int32_t value = ModeSyncRead<int32_t>(p)) {
                 game.m_vecSkills.push_back({i, value});
+                game.m_guildSkills.push_back({i, value});
+            }
     _mapReplace.clear();
     if (p.Remaining() > 4) {
         const int32_t texts = ModeSyncRead<int32_t>(p);
@@ -116,6 +121,10 @@ void ReadModeSyncSkillsAndTexts(INetPacket& p, Game& game)
         for (int32_t& v : game.m_freeGiftValues)
             p >> v;
     }
+    // The list is the friends' intimacy thresholds: the player card counts its hearts by them, in
+    // ascending order whatever order they came in.
+    g_friendIntimacyThresholds = game.m_vecFreeGift;
+    std::sort(g_friendIntimacyThresholds.begin(), g_friendIntimacyThresholds.end());
 }
 
 bool ReadModeSyncRecords(INetPacket& p, Game& game)

@@ -5,6 +5,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/game/Game.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
@@ -12,6 +14,9 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "Common/screen/ScreenMetrics.h"
+#include "eng/IDevice.h"
+#include "eng/core/rect.h"
+#include "eng/video/C2DDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/User.h"
 #include "vkrn_client/vkrn_client.h"
@@ -440,9 +445,13 @@ void DlgFriendList::displayCallback(int x, int y, int w, int h, int id, eng::vid
         vkrn::vkrn_client* client = GridClient();
         if (!entry.m_pUser || !entry.m_pUser->IsOnline() || !client)
             return;
-        const char* icon = client->GetGameIcon(entry.m_pUser->m_gameId);
-        if (icon && *icon)
-            DrawImage(icon, x, y, w, h, nullptr);
+        const char* name = client->GetGameIcon(entry.m_pUser->m_gameId);
+        IconMgr* icons = IconMgr::s_instance.get();
+        RenderIcon* icon = name && *name && icons ? icons->AddIcon(name, false) : nullptr;
+        eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+        if (icon && icon->texture && driver)
+            eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h),
+                                               icon->srcRect, nullptr, nullptr, true);
         return;
     }
     if (id < 0 || id >= 2 * int(m_friendRows.size()))

@@ -15,6 +15,7 @@
 #include "eng/os/Timer.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
+#include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <cmath>
@@ -473,7 +474,7 @@ void DlgGuildHomepage::_st_guild_info::onClicked(const fplayer::character* ch, c
         SetClipVisible(tip, true);
     } else if (ch == help2) {
         guildui::Put(menu, tipTitle, MenuText(1122));
-        guildui::Put(menu, tipInfo, MenuText(1123));
+        guildui::Put(menu, tipInfo, MenuText(_app_sale_channel == "android_tencent" ? 1547 : 1123));
         guildui::Put(menu, tipOkText, MenuText(105));
         SetClipVisible(tip, true);
     } else if (ch == tipOk) {

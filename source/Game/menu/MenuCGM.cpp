@@ -236,7 +236,8 @@ bool CGM::IsShow() const
 
 bool CGM::Is3dRenderEnable() const
 {
-    return !DlgShown(DLG_CHAT_CONTROL);
+    // Both cover the whole screen: the scene behind them need not be drawn.
+    return !DlgShown(DLG_CHAT_CONTROL) && !DlgShown(DLG_FRIEND_LIST);
 }
 
 template <class Keep>
