@@ -1,7 +1,9 @@
 #include "SocialTestKit.h"
 
 #include "base/network/NetPacket.h"
+#include "support/FakeGameServer.h"
 #include "vkrn_client/Friends.h"
+#include "vkrn_client/GameServerSession.h"
 
 using socialtest::Body;
 using socialtest::LobbyBodyReader;
@@ -287,10 +289,6 @@ TEST_F(FriendsTest, ReportHoldsTheMutualFriendsOfTheRoom)
     EXPECT_EQ(relation, 1);
     EXPECT_EQ(intimacy, 20u);
 }
-
-#include "support/FakeGameServer.h"
-#include "vkrn_client/GameServerSession.h"
-
 
 class FriendReportTest : public FriendsTest {
 protected:
