@@ -6,6 +6,10 @@ set_property(CACHE REEF_DEBUG_INFO PROPERTY STRINGS full lines)
 set(REEF_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (lld, mold, gold); empty: the compiler's own")
 option(REEF_UNITY "Unity builds: the sources of each area's library compiled in batches" OFF)
 option(REEF_PCH "Test executables parse GoogleTest and the standard headers once, precompiled" OFF)
+# Twice the files a batch saves a quarter of a batch's compile time (the headers they share are parsed
+# once), but an edit recompiles its whole batch: scripts/build.sh asks for 2, a hand-configured build
+# keeps 1.
+set(REEF_UNITY_SCALE 1 CACHE STRING "Unity batches hold this many times their usual number of files")
 
 if(REEF_DEBUG_INFO STREQUAL "lines")
   # Line tables are all a sanitizer trace or a debugger's backtrace needs.
@@ -66,6 +70,8 @@ function(reef_unity target)
   endif()
   if(target IN_LIST REEF_SMALL_BATCH_TARGETS)
     set(U_BATCH 8)
+  else()
+    math(EXPR U_BATCH "${U_BATCH} * ${REEF_UNITY_SCALE}")
   endif()
   if(REEF_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${U_BATCH})

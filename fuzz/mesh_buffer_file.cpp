@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char* block = new char[size ? size : 1];
         if (size)
             std::memcpy(block, data, size);
-        IReadFile* f = createMemoryReadFile(block, (long)size, "fuzz", true);
+        IReadFile* f = eng::io::createMemoryReadFile(block, (long)size, "fuzz", true);
         std::vector<std::unique_ptr<eng::u8[]>> owned;
         SRecordDataAllocator alloc = [&owned](eng::u32 n) {
             owned.emplace_back(new eng::u8[n ? n : 1]);

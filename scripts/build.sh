@@ -17,7 +17,9 @@ source scripts/phase.sh
 
 kind=${1:?usage: scripts/build.sh plain|sanitize|tsan [targets]}
 shift
-quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_UNITY=ON -DREEF_PCH=ON -DREEF_TESTS=ON)
+# Every build has the same doubled unity batches: the batches the gate's plain build compiles are then the
+# ones CI's sanitizer builds compile, and a clash of file-local names fails the gate, not CI.
+quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_UNITY=ON -DREEF_UNITY_SCALE=2 -DREEF_PCH=ON -DREEF_TESTS=ON)
 env_cc=()
 case $kind in
   plain)

@@ -77,12 +77,35 @@ command_of() {
   done
 }
 
+# checked_through_source HEADER: true when HEADER's own source (same directory and name) is among the
+# changed files, is built by a target, and includes HEADER before any other line of the preprocessor.
+# Compiling that source then parses the header first, alone, with the very command its own unit would
+# get: the same check, so the header needs no unit of its own.
+declare -A is_changed=()
+for f in "${changed[@]}"; do is_changed[$f]=1; done
+checked_through_source() {
+  local h=$1 src=${1%.h}.cpp first inc
+  [ -n "${is_changed[$src]:-}" ] && [ -f "$src" ] || return 1
+  awk -F'\t' -v f="$root/$src" '$1 == f { found = 1; exit } END { exit !found }' "$dir/commands.tsv" || return 1
+  first=$(grep -m 1 -E '^[[:space:]]*#' "$src" || true)
+  [[ $first =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || return 1
+  inc=${BASH_REMATCH[1]}
+  # A bare name is found beside the source; a path is found through the area's header tree, whose first
+  # component is the area's prefix.
+  [ "$inc" = "$(basename "$h")" ] || { [[ $inc == */* ]] && [[ $h == */"${inc#*/}" ]]; }
+}
+
 commands=$dir/syntax-commands.txt
 : >"$commands"
 skipped=0
+through_source=0
 for f in "${changed[@]}"; do
   [ -f "$f" ] || continue
   if [[ $f == *.h ]] && ! grep -q '^#pragma once' "$f"; then
+    continue
+  fi
+  if [[ $f == *.h ]] && checked_through_source "$f"; then
+    through_source=$((through_source + 1))
     continue
   fi
   c=$(command_of "$root/$f")
@@ -94,6 +117,7 @@ for f in "${changed[@]}"; do
 done
 count=$(wc -l <"$commands")
 [ "$skipped" -eq 0 ] || echo "include check: $skipped changed files are built by no target"
+[ "$through_source" -eq 0 ] || echo "include check: $through_source changed headers are checked as the first include of their own changed source"
 if [ "$count" -eq 0 ]; then
   echo "include check: no changed source or header to check"
   exit 0

@@ -12,8 +12,8 @@ namespace collada {
 namespace detail {
 
 namespace {
-const u32 kSkinAttributes = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
-const u16 kNone = 0xFFFF;
+const u32 kHardwareSkinAttributes = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
+const u16 kNoParameter = 0xFFFF;
 
 u32 materialKey(const video::CMaterial& material) { return material.getHashCode(material.getTechnique()); }
 
@@ -33,7 +33,7 @@ u32 nextPowerOfTwo(u32 n)
 
 bool CColladaHardwareSkinTechniqueBase::readsSkinStreams(const video::STechnique& technique)
 {
-    return (techniqueAttributes(technique) & kSkinAttributes) == kSkinAttributes;
+    return (techniqueAttributes(technique) & kHardwareSkinAttributes) == kHardwareSkinAttributes;
 }
 
 const video::IShader* CColladaHardwareSkinTechniqueBase::passZeroShader(const video::STechnique& technique)
@@ -55,7 +55,7 @@ void CColladaHardwareSkinTechniqueBase::useHardwareWeights() const
 
 void CColladaHardwareSkinTechniqueBase::setWeightMask(video::CMaterial& material, u16 id) const
 {
-    if (id == kNone)
+    if (id == kNoParameter)
         return;
     const u8 n = Skin->InfluenceCount;
     material.setParameter(id, 0, core::vector4d<f32>(n > 0 ? 1.f : 0.f, n > 1 ? 1.f : 0.f, n > 2 ? 1.f : 0.f,
@@ -84,7 +84,7 @@ bool CColladaHardwareMatrixSkinTechnique::checkAvailability(const video::STechni
 {
     const video::IShader* shader = passZeroShader(technique);
     if (!readsSkinStreams(technique) || !shader ||
-        shader->getParameterID(video::ESPT_BONE_MATRICES, video::ESS_VERTEX) == kNone)
+        shader->getParameterID(video::ESPT_BONE_MATRICES, video::ESS_VERTEX) == kNoParameter)
         return false;
     useHardwareWeights();
     return true;
@@ -115,10 +115,10 @@ bool CColladaHardwareQuatSkinTechnique::checkAvailability(const video::STechniqu
     if (!readsSkinStreams(technique) || !shader)
         return false;
     const u16 first = shader->getParameterID(video::ESPT_BONE_QUATERNIONS, video::ESS_VERTEX);
-    if (first == kNone)
+    if (first == kNoParameter)
         return false;
     const u16 second = shader->getParameterID(video::ESPT_BONE_QUATERNIONS, video::ESS_VERTEX, u16(first + 1));
-    if (second == kNone || shader->getParameterDef(first, video::ESS_VERTEX)->SubId ==
+    if (second == kNoParameter || shader->getParameterDef(first, video::ESS_VERTEX)->SubId ==
                                shader->getParameterDef(second, video::ESS_VERTEX)->SubId)
         return false;
     useHardwareWeights();
@@ -155,11 +155,11 @@ void CColladaHardwareQuatSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBu
     const u32 key = materialKey(*buffer.Material);
     auto found = Data.find(key);
     if (found == Data.end()) {
-        SHardwareData data{{kNone, kNone}, renderer->getParameterID(video::ESPT_WEIGHT_MASK)};
+        SHardwareData data{{kNoParameter, kNoParameter}, renderer->getParameterID(video::ESPT_WEIGHT_MASK)};
         const u16 first = renderer->getParameterID(video::ESPT_BONE_QUATERNIONS);
-        const u16 second = first == kNone ? kNone : renderer->getParameterID(video::ESPT_BONE_QUATERNIONS, first + 1);
+        const u16 second = first == kNoParameter ? kNoParameter : renderer->getParameterID(video::ESPT_BONE_QUATERNIONS, first + 1);
         for (u16 id : {first, second})
-            if (id != kNone && renderer->getParameterDefs()[id].SubId < 2)
+            if (id != kNoParameter && renderer->getParameterDefs()[id].SubId < 2)
                 data.Quaternions[renderer->getParameterDefs()[id].SubId] = id;
         found = Data.emplace(key, data).first;
     }
@@ -179,8 +179,8 @@ bool CColladaHardwareTextureSkinTechnique::checkAvailability(const video::STechn
 {
     const video::IShader* shader = passZeroShader(technique);
     if (!readsSkinStreams(technique) || !shader ||
-        (shader->getParameterID("bone_texture", video::ESS_VERTEX) == kNone &&
-         shader->getParameterID("bone_texture", video::ESS_FRAGMENT) == kNone))
+        (shader->getParameterID("bone_texture", video::ESS_VERTEX) == kNoParameter &&
+         shader->getParameterID("bone_texture", video::ESS_FRAGMENT) == kNoParameter))
         return false;
     useHardwareWeights();
     return true;
@@ -249,7 +249,7 @@ void CColladaHardwareTextureSkinTechnique::skin(SSkinBuffer& buffer, scene::CMes
     auto found = Data.find(key);
     if (found == Data.end()) {
         u16 texture = renderer->getParameterID(video::ESPT_BONE_TEXTURE);
-        if (texture == kNone)
+        if (texture == kNoParameter)
             texture = renderer->getParameterID("bone_texture");
         found = Data.emplace(key, SHardwareData{texture, renderer->getParameterID(video::ESPT_BONE_TEXTURE_PARAMS),
                                                 renderer->getParameterID(video::ESPT_WEIGHT_MASK)})

@@ -17,7 +17,7 @@ namespace detail {
 namespace {
 const u32 kPositionNormal = (1u << video::EVA_POSITION) | (1u << video::EVA_NORMAL);
 const u32 kPositionNormalColor = kPositionNormal | (1u << video::EVA_COLOR0);
-const u16 kNone = 0xFFFF;
+const u16 kNoLight = 0xFFFF;
 
 // The stream takes its values from the driver's process buffer.
 void fromProcessBuffer(video::SVertexStream* stream, u16 count)
@@ -209,7 +209,7 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
     scene::CMeshBuffer* p = buffer.OutputBuffer.get();
     if (!p || !source || !source->VertexStreams)
         return;
-    u16 lightId = kNone;
+    u16 lightId = kNoLight;
     if (ColorGenMode && buffer.Material) {
         auto found = ColorGen.find(buffer.Material->getHashCode(buffer.Material->getTechnique()));
         if (found != ColorGen.end())
@@ -238,7 +238,7 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
 
     const video::SVertexStream* color = findStream(to, video::EVA_COLOR0);
     boost::intrusive_ptr<video::CLight> light;
-    if (lightId != kNone && color && color->Buffer)
+    if (lightId != kNoLight && color && color->Buffer)
         light = lightOf(*buffer.Material, lightId);
     MappedStream colorOut(light ? color : nullptr, first, end, 16, true);
     core::vector3d<f32> lightSource;

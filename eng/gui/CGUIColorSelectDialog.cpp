@@ -20,8 +20,8 @@ namespace gui {
 
 namespace {
 
-const s32 DialogWidth = 350;
-const s32 DialogHeight = 300;
+const s32 ColorDialogWidth = 350;
+const s32 ColorDialogHeight = 300;
 
 struct SValueRow {
     const wchar_t* Caption;
@@ -56,7 +56,7 @@ const char* const CGUIColorSelectDialog::RingTextureName = "#colorring";
 
 CGUIColorSelectDialog::CGUIColorSelectDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent,
                                              s32 id)
-    : CGUIMovable(environment, parent, id, centredRect(parent, DialogWidth, DialogHeight)),
+    : CGUIMovable(environment, parent, id, centredRect(parent, ColorDialogWidth, ColorDialogHeight)),
       ColorRing(nullptr)
 {
     // A null title is an empty caption.

@@ -11,13 +11,13 @@ namespace eng {
 namespace gui {
 
 namespace {
-const s32 DialogWidth = 350;
-const s32 DialogHeight = 250;
+const s32 FileDialogWidth = 350;
+const s32 FileDialogHeight = 250;
 } // namespace
 
 CGUIFileOpenDialog::CGUIFileOpenDialog(const wchar_t* title, IGUIEnvironment* environment, IGUIElement* parent,
                                        s32 id)
-    : CGUIMovable(environment, parent, id, centredRect(parent, DialogWidth, DialogHeight)),
+    : CGUIMovable(environment, parent, id, centredRect(parent, FileDialogWidth, FileDialogHeight)),
       FileBox(nullptr), FileNameText(nullptr), FileList(nullptr)
 {
     setText(title ? title : L"");

@@ -32,7 +32,7 @@ const char* const MaterialTypeNames[] = {"Unlit Non Textured",
                                          "Force Commit Texture",
                                          nullptr};
 
-const u32 MaxNameLength = 1015;
+const u32 MaxRendererNameLength = 1015;
 const u32 MaxTechniques = 16;
 // No shader parameter is an array this long; larger sizes come from broken data.
 const u32 MaxArraySize = 65536;
@@ -231,13 +231,13 @@ bool CMaterialRendererManager::beginMaterialRenderer(const char* name, bool exac
             os::Printer::log("Material renderer name exists already", name, ELL_INFORMATION);
             return false;
         }
-        if (std::strlen(name) >= MaxNameLength) {
+        if (std::strlen(name) >= MaxRendererNameLength) {
             logError("Could not generate a unique material name");
             return false;
         }
         unique = name;
     } else {
-        unique = core::detail::createUniqueName(name ? name : "MaterialRenderer", MaxNameLength,
+        unique = core::detail::createUniqueName(name ? name : "MaterialRenderer", MaxRendererNameLength,
                                                 [this](const char* n) { return SHasMaterialRendererName(n); });
         if (unique.empty()) {
             logError("Could not generate a unique material name");
@@ -278,7 +278,7 @@ bool CMaterialRendererManager::beginTechnique(const char* name, bool exactName)
         }
         unique = name;
     } else {
-        unique = core::detail::createUniqueName(name ? name : "Technique", MaxNameLength, [this](const char* n) {
+        unique = core::detail::createUniqueName(name ? name : "Technique", MaxRendererNameLength, [this](const char* n) {
             return CreationState->SHasTechniqueName(n);
         });
         if (unique.empty()) {

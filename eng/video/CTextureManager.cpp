@@ -19,7 +19,7 @@ namespace video {
 
 namespace {
 
-const u32 MaxNameLength = 1015;
+const u32 MaxTextureNameLength = 1015;
 
 const char* const PlaceHolderBaseNames[EPH_COUNT] = {"eng::texture-not-found", "eng::texture-bind-failed"};
 // Texel bytes in memory order (red, green, blue, alpha).
@@ -402,7 +402,7 @@ boost::intrusive_ptr<ITexture> CTextureManager::checkName(const char* name, bool
         os::Printer::logf(ELL_INFORMATION, "adding texture %s: name exists already", name);
         return existing;
     }
-    if (!createUniqueName(name, MaxNameLength, uniqueName)) {
+    if (!createUniqueName(name, MaxTextureNameLength, uniqueName)) {
         os::Printer::logf(ELL_ERROR, "adding texture %s: Could not generate a unique name", name);
         failed = true;
         return existing;

@@ -23,7 +23,7 @@ int mipLog2(u32 v)
 }
 
 // Chains larger than this are refused: every size in the table is 32-bit.
-const u64 MaxFaceChainBytes = 0x40000000ull;
+const u64 MaxTextureChainBytes = 0x40000000ull;
 
 u32 roundUp128(u32 v) { return (v + 127u) & ~127u; }
 
@@ -63,7 +63,7 @@ ITexture::ITexture(const char* name, IVideoDriver* driver, const STextureDesc& d
     for (u8 i = 0; i < LevelCount; ++i) {
         LevelTable[i] = (u32)offset;
         offset += pixel_format::computeMipmapSizeInBytes(getPixelFormat(), Width, Height, Depth, i, uniform);
-        if (offset > MaxFaceChainBytes) {
+        if (offset > MaxTextureChainBytes) {
             os::Printer::logf(ELL_ERROR, "adding texture %s: size %ux%ux%u too large", Name.c_str(), Width, Height,
                               Depth);
             // An empty chain: map() then has nothing to hand out.

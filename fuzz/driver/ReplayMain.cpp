@@ -2,6 +2,8 @@
 // fuzz_replay <target> [--seeds] [--write-seeds DIR] <file or directory>... Every regular file below a
 // directory is one input, in name order; --seeds also feeds the target's own seeds, --write-seeds DIR
 // only writes them to DIR (the fuzzer's starting corpus).
+// fuzz_replay --write-all-seeds DIR writes every target's seeds to DIR/<target>: one start of this large
+// program instead of one per target.
 #include "driver/Targets.h"
 
 #include <algorithm>
@@ -33,19 +35,19 @@ void Collect(const std::filesystem::path& where, std::vector<std::filesystem::pa
     out.insert(out.end(), found.begin(), found.end());
 }
 
-std::vector<std::string> Seeds()
+std::vector<std::string> Seeds(const ReefFuzzTarget& target)
 {
     std::vector<std::string> seeds;
-    if (g_target->seeds)
-        g_target->seeds(seeds);
+    if (target.seeds)
+        target.seeds(seeds);
     return seeds;
 }
 
-int WriteSeeds(const std::filesystem::path& dir)
+int WriteSeeds(const ReefFuzzTarget& target, const std::filesystem::path& dir)
 {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const std::vector<std::string> seeds = Seeds();
+    const std::vector<std::string> seeds = Seeds(target);
     for (size_t i = 0; i < seeds.size(); ++i) {
         std::ofstream out(dir / ("seed-" + std::to_string(i)), std::ios::binary);
         out.write(seeds[i].data(), static_cast<std::streamsize>(seeds[i].size()));
@@ -55,6 +57,14 @@ int WriteSeeds(const std::filesystem::path& dir)
         }
     }
     std::fprintf(stderr, "replay: %zu seeds written to %s\n", seeds.size(), dir.c_str());
+    return 0;
+}
+
+int WriteAllSeeds(const std::filesystem::path& dir)
+{
+    for (const ReefFuzzTarget& target : ReefFuzzTargets())
+        if (WriteSeeds(target, dir / target.name) != 0)
+            return 1;
     return 0;
 }
 
@@ -69,10 +79,15 @@ void Feed(const std::string& bytes)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <target> [--seeds] [--write-seeds DIR] <file or directory>...\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <target> [--seeds] [--write-seeds DIR] <file or directory>...\n"
+                     "       %s --write-all-seeds DIR\n",
+                     argv[0], argv[0]);
         FindFuzzTarget("");
         return 2;
     }
+    if (std::string(argv[1]) == "--write-all-seeds")
+        return argc == 3 ? WriteAllSeeds(argv[2]) : 2;
     g_target = FindFuzzTarget(argv[1]);
     if (!g_target)
         return 2;
@@ -83,7 +98,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--write-seeds" && i + 1 < argc)
-            return WriteSeeds(argv[i + 1]);
+            return WriteSeeds(*g_target, argv[i + 1]);
         if (arg == "--seeds")
             seeds = true;
         else
@@ -91,7 +106,7 @@ int main(int argc, char** argv)
     }
     size_t fed = 0;
     if (seeds) {
-        for (const std::string& s : Seeds()) {
+        for (const std::string& s : Seeds(*g_target)) {
             Feed(s);
             ++fed;
         }

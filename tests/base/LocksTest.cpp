@@ -21,7 +21,7 @@ using testkit::ElapsedMS;
 
 // Waits (bounded) until pred holds.
 template <class P>
-bool WaitUntil(P pred, int ms = 5000)
+bool Eventually(P pred, int ms = 5000)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
@@ -114,7 +114,7 @@ TEST(MutexTest, RecursiveHolderNeedsAsManyUnlocks)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(acquired.load());
     mutex.Unlock();
-    EXPECT_TRUE(WaitUntil([&] { return acquired.load(); }));
+    EXPECT_TRUE(Eventually([&] { return acquired.load(); }));
     other.join();
 }
 

@@ -181,7 +181,7 @@ TEST(NetFramingTest, GoldenFrames)
     EXPECT_TRUE(c.Drain().empty());
 }
 
-Bytes PacketLike(std::mt19937& rng, size_t n) { return testkit::PacketLikeBytes(rng, n, 40, true); }
+Bytes FramingPacketLike(std::mt19937& rng, size_t n) { return testkit::PacketLikeBytes(rng, n, 40, true); }
 
 TEST(NetFramingTest, EveryCodingPairCarriesEdgeSizesByteByByte)
 {
@@ -189,7 +189,7 @@ TEST(NetFramingTest, EveryCodingPairCarriesEdgeSizesByteByByte)
     const size_t sizes[] = {0, 65531, 65532, 200000};
     std::vector<Bytes> bodies;
     for (size_t n : sizes)
-        bodies.push_back(PacketLike(rng, n));
+        bodies.push_back(FramingPacketLike(rng, n));
     for (int s = 0; s <= 2; ++s) {
         for (int r = 0; r <= 2; ++r) {
             SCOPED_TRACE(testing::Message() << "send " << s << " recv " << r);
@@ -343,7 +343,7 @@ TEST(NetFramingTest, ReadsOfAnySizeDeliverEveryPacketInOrder)
     Bytes stream;
     for (int i = 0; i < 400; ++i) {
         const size_t n = i % 60 == 5 ? 70000 + rng() % 70000 : i % 40 == 9 ? 65531 : rng() % 700;
-        bodies.push_back(PacketLike(rng, n));
+        bodies.push_back(FramingPacketLike(rng, n));
         Bytes f = testkit::wire::Frames(static_cast<uint16_t>(0x400 + i), bodies.back());
         stream.insert(stream.end(), f.begin(), f.end());
     }

@@ -176,8 +176,8 @@ struct Frame {
     uint16_t op;
     std::vector<uint8_t> body;
 };
-std::vector<uint8_t> U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-INetPacket* Block(const std::vector<Frame>& frames)
+std::vector<uint8_t> U32Bytes(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+INetPacket* FrameBlock(const std::vector<Frame>& frames)
 {
     INetPacket* b = NEW_NETPACKET(4096, 0);
     b->MarkFrameBlock();
@@ -198,13 +198,13 @@ TEST(SessionDispatchTest, FrameBlocksAreCutIntoPacketsInOrder)
         TestSession s;
         std::vector<Frame> first;
         for (uint32_t i = 0; i < 31; ++i)
-            first.push_back({1, U32(i)});
-        first.push_back({2, U32(77)}); // kept by its handler, the 32nd
+            first.push_back({1, U32Bytes(i)});
+        first.push_back({2, U32Bytes(77)}); // kept by its handler, the 32nd
         // A packet in continuation frames, joined across two blocks.
         first.push_back({0, {31}});
-        s.PushRecvPacket(Block(first));
+        s.PushRecvPacket(FrameBlock(first));
         s.Push(1, 1000); // a packet queued on its own between the blocks keeps its place
-        s.PushRecvPacket(Block({{0, {0}}, {1, {0, 0}}, {1, U32(33)}, {1, U32(34)}}));
+        s.PushRecvPacket(FrameBlock({{0, {0}}, {1, {0, 0}}, {1, U32Bytes(33)}, {1, U32Bytes(34)}}));
         EXPECT_EQ(s.Update(OS::GetTimeMS()), 32); // at most 32 a frame, blocks or not
         kept = s.last;
         ASSERT_EQ(s.seen.size(), 31u);
@@ -233,24 +233,24 @@ TEST(SessionDispatchTest, ABlockGoesOnAfterAnExceptionAndStopsAtAClear)
     const int before = INetPacket::s_total_cnt;
     {
         TestSession s;
-        s.PushRecvPacket(Block({{4, U32(0)}, {1, U32(5)}}));
+        s.PushRecvPacket(FrameBlock({{4, U32Bytes(0)}, {1, U32Bytes(5)}}));
         EXPECT_EQ(s.Update(OS::GetTimeMS()), -1);
         EXPECT_TRUE(s.seen.empty());
         EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
         EXPECT_EQ(s.seen, std::vector<uint32_t>{5});
 
         // A handler's clear drops the rest of its block and the blocks queued after it.
-        s.PushRecvPacket(Block({{6, U32(0)}, {1, U32(6)}}));
-        s.PushRecvPacket(Block({{1, U32(7)}}));
+        s.PushRecvPacket(FrameBlock({{6, U32Bytes(0)}, {1, U32Bytes(6)}}));
+        s.PushRecvPacket(FrameBlock({{1, U32Bytes(7)}}));
         EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
         EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
         EXPECT_EQ(s.seen, std::vector<uint32_t>{5});
 
         // A clear drops a half-joined packet: the next frame starts a packet of its own.
-        s.PushRecvPacket(Block({{0, {1, 2}}}));
+        s.PushRecvPacket(FrameBlock({{0, {1, 2}}}));
         EXPECT_EQ(s.Update(OS::GetTimeMS()), 0);
         s.ClearRecvPacket();
-        s.PushRecvPacket(Block({{1, U32(8)}}));
+        s.PushRecvPacket(FrameBlock({{1, U32Bytes(8)}}));
         EXPECT_EQ(s.Update(OS::GetTimeMS()), 1);
         EXPECT_EQ(s.seen, (std::vector<uint32_t>{5, 8}));
     }

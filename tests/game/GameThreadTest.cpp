@@ -77,23 +77,23 @@ TEST(FramePacerTest, ClockSetBackCapsTheSleepAndWrapIsSafe)
 
 // ---- The game thread with a fake game ----
 
-std::mutex g_logMutex;
-std::vector<std::string> g_log;
+std::mutex g_gameLogMutex;
+std::vector<std::string> g_gameLog;
 std::atomic<int> g_frames{0};
 std::atomic<bool> g_inFrame{false};
 std::atomic<bool> g_cleanRacedAFrame{false};
 std::atomic<bool> g_quitNow{false}; // the game asks to quit at its next frame
 
-void Record(const std::string& s)
+void RecordGameStep(const std::string& s)
 {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.push_back(s);
+    std::lock_guard<std::mutex> lock(g_gameLogMutex);
+    g_gameLog.push_back(s);
 }
 
-std::vector<std::string> Log()
+std::vector<std::string> GameLog()
 {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    return g_log;
+    std::lock_guard<std::mutex> lock(g_gameLogMutex);
+    return g_gameLog;
 }
 
 class NullDriver : public eng::video::IVideoDriver {
@@ -127,13 +127,13 @@ public:
     void DoRender() override {}
     void DoUpdateMusic() override {}
     void SetOrientation(bool) override {}
-    void OnHide() override { Record("OnHide"); }
-    void OnShow() override { Record("OnShow"); }
+    void OnHide() override { RecordGameStep("OnHide"); }
+    void OnShow() override { RecordGameStep("OnShow"); }
     void CleanCaches(bool all) override
     {
         if (g_inFrame.load())
             g_cleanRacedAFrame = true;
-        Record(all ? "clean all" : "clean");
+        RecordGameStep(all ? "clean all" : "clean");
     }
     void OnKeyPressed(int) override {}
     void OnKeyReleased(int) override {}
@@ -171,8 +171,8 @@ protected:
     void SetUp() override
     {
         {
-            std::lock_guard<std::mutex> lock(g_logMutex);
-            g_log.clear();
+            std::lock_guard<std::mutex> lock(g_gameLogMutex);
+            g_gameLog.clear();
         }
         g_frames = 0;
         g_cleanRacedAFrame = false;
@@ -266,7 +266,7 @@ TEST_F(GameThreadTest, NoFrameWhileInterruptedAndGameEndStillReturns)
     const int frames = g_frames.load();
     WaitFor([] { return false; }, 50);
     EXPECT_EQ(g_frames.load(), frames);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"OnHide"}));
+    EXPECT_EQ(GameLog(), (std::vector<std::string>{"OnHide"}));
 
     const auto start = std::chrono::steady_clock::now();
     GameEnd();
@@ -284,7 +284,7 @@ TEST_F(GameThreadTest, ResumeRunsFramesAgain)
     const int frames = g_frames.load();
     ApplicationDidBecomeActive();
     EXPECT_TRUE(WaitFor([&] { return g_frames.load() > frames; }));
-    EXPECT_EQ(Log(), (std::vector<std::string>{"OnHide", "OnShow"}));
+    EXPECT_EQ(GameLog(), (std::vector<std::string>{"OnHide", "OnShow"}));
 }
 
 TEST_F(GameThreadTest, PauseAndResumeAreNotRepeated)
@@ -296,7 +296,7 @@ TEST_F(GameThreadTest, PauseAndResumeAreNotRepeated)
     GamePause();
     GameResume();
     GameResume();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"OnHide", "OnShow"}));
+    EXPECT_EQ(GameLog(), (std::vector<std::string>{"OnHide", "OnShow"}));
     g_nAppExit = 1;
     GamePause();
     GameResume();
@@ -339,7 +339,7 @@ TEST_F(GameThreadTest, ModalRequestsOnePerIterationInPriorityOrder)
     EXPECT_FALSE(g_showReefGemPlus.load()) << "the web portal goes first";
     EXPECT_TRUE(g_bGoToEmail.load());
     EXPECT_FALSE(g_memoryWarning.load()) << "the warning is handled in the same iteration";
-    EXPECT_EQ(Log(), (std::vector<std::string>{"clean all"}));
+    EXPECT_EQ(GameLog(), (std::vector<std::string>{"clean all"}));
     EXPECT_EQ(GameFrameCount(), frames) << "an iteration with a modal request runs no frame";
 
     g_softInterrupt = true; // the mail request does not wait for the soft interrupt
@@ -356,7 +356,7 @@ TEST_F(GameThreadTest, BackgroundCleaningWaitsForTheGameThreadToPark)
     for (int i = 0; i < 20; ++i)
         ApplicationDidEnterBackground();
     EXPECT_FALSE(g_cleanRacedAFrame.load());
-    EXPECT_EQ(Log(), std::vector<std::string>(20, "clean"));
+    EXPECT_EQ(GameLog(), std::vector<std::string>(20, "clean"));
     const int frames = g_frames.load();
     EXPECT_TRUE(WaitFor([&] { return g_frames.load() > frames; })) << "the game thread runs on afterwards";
 }
@@ -366,8 +366,8 @@ TEST_F(GameThreadTest, MemoryWarningIsHandledOnTheGameThread)
     StartRunning();
     ApplicationDidReceiveMemoryWarning();
     EXPECT_TRUE(WaitFor([] { return !g_memoryWarning.load(); }));
-    EXPECT_TRUE(WaitFor([] { return Log().size() == 1; }));
-    EXPECT_EQ(Log(), (std::vector<std::string>{"clean all"}));
+    EXPECT_TRUE(WaitFor([] { return GameLog().size() == 1; }));
+    EXPECT_EQ(GameLog(), (std::vector<std::string>{"clean all"}));
 }
 
 TEST_F(GameThreadTest, GameQuitEndsTheThread)

@@ -78,12 +78,13 @@ protected:
     }
     void TearDown() override
     {
-        delete game;
-        // The lobby's frames start the world introduction, which lasts until the server choice.
+        // The lobby's frames start the world introduction, which lasts until the server choice. Its
+        // movie goes before the game, whose end frees the movie player's shared state.
         if (WGM* wgm = WGM::s_instance.get()) {
             WGM::s_instance = nullptr;
             delete wgm;
         }
+        delete game;
         delete DatabaseMgr::s_instance.exchange(nullptr);
         // The match's target markers outlive the game; later tests expect none.
         DestroySingletonOf<CHudTargetMgr>();

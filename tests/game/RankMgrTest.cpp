@@ -116,7 +116,10 @@ TEST_F(RankMgrTest, APageSetsTheBoardsTotalAndFillsTheRanksBeforeAnOwnRankPage)
         {0, 8, 0, 0, 0}, // never negative
     };
     for (const auto& c : cases) {
-        Board42() = rank_detail_info{42, 0};
+        // The board is found by its id: it keeps it while the rest starts afresh.
+        rank_detail_info& board = Board42();
+        board = rank_detail_info{};
+        board.boardId = 42;
         ranks->PushBackRankDetail(42, 0, unsigned(c.requested), unsigned(c.start), Page(c.start, c.received));
         EXPECT_EQ(c.total, Board42().totalCount) << c.start << "/" << c.requested;
         EXPECT_EQ(c.rows, Board42().details.size()) << c.start << "/" << c.requested;

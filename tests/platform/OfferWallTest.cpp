@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_offerWallCalls;
 
 class OfferWallTest : public ::testing::Test {
 protected:
@@ -29,9 +29,9 @@ protected:
             "dianru_app_id = D1\nyoumi_app_id = Y1\nyoumi_app_secret = Y2\nimmob_app_id = I1\n"
             "domob_app_id = DM1\n");
         platform::PeripheryHooks hooks;
-        hooks.resetTouchForInterrupt = [] { g_calls.push_back("touch reset"); };
-        hooks.stopAllSounds = [](int fade) { g_calls.push_back("stop sounds " + std::to_string(fade)); };
-        hooks.playTitleMusic = [] { g_calls.push_back("title music"); };
+        hooks.resetTouchForInterrupt = [] { g_offerWallCalls.push_back("touch reset"); };
+        hooks.stopAllSounds = [](int fade) { g_offerWallCalls.push_back("stop sounds " + std::to_string(fade)); };
+        hooks.playTitleMusic = [] { g_offerWallCalls.push_back("title music"); };
         hooks.playerIdentifier = [] { return std::string("db7-u42"); };
         platform::SetPeripheryHooks(hooks);
     }
@@ -51,7 +51,7 @@ protected:
         platform::SetRenderDisabledForPeriphery(false);
         g_bShowAdWall = false;
         g_softInterrupt = false;
-        g_calls.clear();
+        g_offerWallCalls.clear();
     }
 
     // What the game thread does when it finds the request raised.
@@ -97,7 +97,7 @@ TEST_F(OfferWallTest, EveryWallOpensPollsAndCloses)
          }},
     };
     for (const WallCase& c : cases) {
-        g_calls.clear();
+        g_offerWallCalls.clear();
         Request(c.index);
         ASSERT_NE(g_adPowerWall, nullptr) << c.network;
         EXPECT_EQ(g_adPowerWall->Component().network, c.network);
@@ -105,7 +105,7 @@ TEST_F(OfferWallTest, EveryWallOpensPollsAndCloses)
         EXPECT_TRUE(g_bInAdWall.load()) << c.network;
         EXPECT_TRUE(g_softInterrupt.load());
         EXPECT_TRUE(platform::PeripheryRenderDisabled());
-        EXPECT_EQ(g_calls, (std::vector<std::string>{"touch reset", "stop sounds 200"}));
+        EXPECT_EQ(g_offerWallCalls, (std::vector<std::string>{"touch reset", "stop sounds 200"}));
         EXPECT_EQ(platform::UiTimers::Instance().Pending(), 1u);
 
         // Still open: the poll comes back.
@@ -118,7 +118,7 @@ TEST_F(OfferWallTest, EveryWallOpensPollsAndCloses)
         EXPECT_EQ(g_adPowerWall, nullptr) << c.network;
         EXPECT_FALSE(g_softInterrupt.load());
         EXPECT_FALSE(platform::PeripheryRenderDisabled());
-        EXPECT_EQ(g_calls.back(), "title music");
+        EXPECT_EQ(g_offerWallCalls.back(), "title music");
         EXPECT_EQ(platform::UiTimers::Instance().Pending(), 0u);
     }
 }

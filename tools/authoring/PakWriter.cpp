@@ -5,7 +5,7 @@
 namespace authoring {
 
 namespace {
-void put32(std::string& b, uint32_t v)
+void pakPut32(std::string& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back((char)((v >> (8 * i)) & 0xFF));
@@ -21,13 +21,13 @@ std::string BuildPak(const std::vector<PakEntry>& entries)
         std::string name = e.name.substr(0, 56);
         name.resize(56, '\0');
         dir += name;
-        put32(dir, headerSize + (uint32_t)data.size());
-        put32(dir, (uint32_t)e.data.size());
+        pakPut32(dir, headerSize + (uint32_t)data.size());
+        pakPut32(dir, (uint32_t)e.data.size());
         data += e.data;
     }
     std::string out = "PACK";
-    put32(out, headerSize + (uint32_t)data.size());
-    put32(out, (uint32_t)dir.size());
+    pakPut32(out, headerSize + (uint32_t)data.size());
+    pakPut32(out, (uint32_t)dir.size());
     return out + data + dir;
 }
 

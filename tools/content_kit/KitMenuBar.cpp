@@ -12,7 +12,7 @@ namespace kit {
 
 namespace menu_bar_kit {
 
-const std::string kBar = "moduleaquarium.bghallbar";
+const std::string kHallBar = "moduleaquarium.bghallbar";
 
 } // namespace menu_bar_kit
 
@@ -20,28 +20,28 @@ void AddMenuBarClips(ScreenMovieSpec& lobby)
 {
     using namespace menu_bar_kit;
     // The home screen's layout: every figure sits in the head group.
-    AddClip(lobby, kBar, {0, 0, 520, 96});
-    AddClip(lobby, kBar + ".bghead", {0, 0, 520, 96});
+    AddClip(lobby, kHallBar, {0, 0, 520, 96});
+    AddClip(lobby, kHallBar + ".bghead", {0, 0, 520, 96});
     // The portrait is drawn into this clip; the button over it only takes touches.
-    AddClip(lobby, kBar + ".displaycallbackicon", {8, 8, 88, 88});
-    lobby.clears.insert(kBar + ".displaycallbackicon");
-    AddClip(lobby, kBar + ".bghead.btnplayer", {8, 8, 88, 88});
-    lobby.clears.insert(kBar + ".bghead.btnplayer");
-    AddClip(lobby, kBar + ".bghead.btnvip", {92, 8, 136, 40});
-    AddClip(lobby, kBar + ".bghead.btnvip.bgvip", {94, 10, 134, 38});
-    lobby.timelines[kBar + ".bghead.btnvip.bgvip"] = 2;
-    AddText(lobby, kBar + ".textlv", {92, 46, 136, 66});
-    AddText(lobby, kBar + ".txtplayername", {144, 8, 330, 30});
-    AddText(lobby, kBar + ".textkey", {144, 34, 200, 56});
-    AddText(lobby, kBar + ".bghead.textgold", {340, 8, 512, 30});
-    AddText(lobby, kBar + ".bghead.textreefgem", {340, 36, 512, 58});
-    AddText(lobby, kBar + ".bghead.textPear", {340, 64, 512, 86});
-    AddClip(lobby, kBar + ".bghead.bgnumber", {144, 62, 330, 90});
-    AddText(lobby, kBar + ".bghead.bgnumber.txtnumber", {150, 64, 324, 88});
+    AddClip(lobby, kHallBar + ".displaycallbackicon", {8, 8, 88, 88});
+    lobby.clears.insert(kHallBar + ".displaycallbackicon");
+    AddClip(lobby, kHallBar + ".bghead.btnplayer", {8, 8, 88, 88});
+    lobby.clears.insert(kHallBar + ".bghead.btnplayer");
+    AddClip(lobby, kHallBar + ".bghead.btnvip", {92, 8, 136, 40});
+    AddClip(lobby, kHallBar + ".bghead.btnvip.bgvip", {94, 10, 134, 38});
+    lobby.timelines[kHallBar + ".bghead.btnvip.bgvip"] = 2;
+    AddText(lobby, kHallBar + ".textlv", {92, 46, 136, 66});
+    AddText(lobby, kHallBar + ".txtplayername", {144, 8, 330, 30});
+    AddText(lobby, kHallBar + ".textkey", {144, 34, 200, 56});
+    AddText(lobby, kHallBar + ".bghead.textgold", {340, 8, 512, 30});
+    AddText(lobby, kHallBar + ".bghead.textreefgem", {340, 36, 512, 58});
+    AddText(lobby, kHallBar + ".bghead.textPear", {340, 64, 512, 86});
+    AddClip(lobby, kHallBar + ".bghead.bgnumber", {144, 62, 330, 90});
+    AddText(lobby, kHallBar + ".bghead.bgnumber.txtnumber", {150, 64, 324, 88});
     // The hall button takes touches over the pearl figure (above it, so the figure's text does not
     // take them); it draws nothing of its own.
-    AddClip(lobby, kBar + ".btnmmhall", {340, 62, 512, 90});
-    lobby.clears.insert(kBar + ".btnmmhall");
+    AddClip(lobby, kHallBar + ".btnmmhall", {340, 62, 512, 90});
+    lobby.clears.insert(kHallBar + ".btnmmhall");
 }
 
 void AddMyInformationClips(ScreenMovieSpec& lobby)

@@ -19,7 +19,7 @@ namespace video {
 namespace {
 // GL reports these; anything beyond is a broken driver, not a shader.
 constexpr GLint MaxInfoLog = 1 << 16;
-constexpr GLint MaxNameLength = 1 << 12;
+constexpr GLint MaxShaderNameLength = 1 << 12;
 constexpr GLint MaxActive = 4096;
 
 const char* stageName(const GLES2Functions& gl, GLuint shader)
@@ -239,7 +239,7 @@ bool CGLSLShader::linkProgram()
     if (uniforms > 0 && uniformLength == 0)
         return failLink("failed to find uniform information");
     if (attributes < 0 || uniforms < 0 || attributes > MaxActive || uniforms > MaxActive || attributeLength < 0 ||
-        uniformLength < 0 || attributeLength > MaxNameLength || uniformLength > MaxNameLength)
+        uniformLength < 0 || attributeLength > MaxShaderNameLength || uniformLength > MaxShaderNameLength)
         return failLink("implausible program information");
 
     if (attributes > 0) {

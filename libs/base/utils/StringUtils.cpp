@@ -29,7 +29,7 @@ int Span(const unsigned char* p, int announced)
 }
 
 // Byte at p[i] of a character whose real span is span; 0 when cut off.
-unsigned Byte(const unsigned char* p, int span, int i) { return i < span ? p[i] : 0u; }
+unsigned ByteAt(const unsigned char* p, int span, int i) { return i < span ? p[i] : 0u; }
 
 // Walks the text's characters, calling f(position, kind) for each; f returns
 // false to stop. Never reads past the terminating zero.
@@ -72,11 +72,11 @@ int utf82unicode(const char* utf8, wchar_t* out, int count)
             out[written++] = static_cast<wchar_t>(p[0]);
             break;
         case kTwo:
-            out[written++] = static_cast<wchar_t>(((p[0] & 0x1Fu) << 6) | (Byte(p, span, 1) & 0x3Fu));
+            out[written++] = static_cast<wchar_t>(((p[0] & 0x1Fu) << 6) | (ByteAt(p, span, 1) & 0x3Fu));
             break;
         case kThree:
-            out[written++] = static_cast<wchar_t>(((p[0] & 0x0Fu) << 12) | ((Byte(p, span, 1) & 0x3Fu) << 6) |
-                                                  (Byte(p, span, 2) & 0x3Fu));
+            out[written++] = static_cast<wchar_t>(((p[0] & 0x0Fu) << 12) | ((ByteAt(p, span, 1) & 0x3Fu) << 6) |
+                                                  (ByteAt(p, span, 2) & 0x3Fu));
             break;
         case kOther:
             break;

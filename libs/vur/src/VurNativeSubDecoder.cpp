@@ -17,7 +17,7 @@ constexpr int kDyingFade = 256;
 // Exit points 1 to 3 name no frame: they act as "now".
 int ExitPoint(const TransitionRule& r) { return (r.exitPoint >= 1 && r.exitPoint <= 3) ? 0 : r.exitPoint; }
 
-void CountDown(int32_t& count)
+void CountDownLoops(int32_t& count)
 {
     if (count > 0)
         --count;
@@ -432,7 +432,7 @@ bool VurNativeSubDecoder::EndOfBody(int index)
     const std::vector<int32_t>& cues = Cues(slot.segment);
     if (slot.loops > 1 && slot.loopsLeft == slot.loops)
         slot.loopStart = cues[1];
-    CountDown(slot.loopsLeft);
+    CountDownLoops(slot.loopsLeft);
     // A state change without a rule is taken at the end of the current pass.
     const bool changePending = index == NativeSubDecoderState::kCurrent && m_s.states[1] != m_s.states[2];
     if (slot.loopsLeft != 0 && !changePending) {

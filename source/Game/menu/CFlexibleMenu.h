@@ -109,7 +109,8 @@ private:
     fplayer::character* m_windowClip = nullptr;
     fplayer::character* m_btnToggle = nullptr;
     int32_t m_request = -1;
-    int32_t m_stageFrames[3] = {9, 18, 28};
+    // Kept as the record has them; the timeline reads its own stage table.
+    [[maybe_unused]] int32_t m_stageFrames[3] = {9, 18, 28};
     std::vector<st_popup_button> m_buttons;
     int32_t m_targetFrame = 0;
     float m_pressX = 0;

@@ -97,6 +97,7 @@ public:
     void SetLockEnabled(bool on) { m_bLockEnabled = on; }
     // Owned from here on.
     void SetStateCallback(CallbackFuncBase* callback);
+    using DlgBase::displayCallback;
     void displayCallback(int x, int y, int index);
 
     bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;

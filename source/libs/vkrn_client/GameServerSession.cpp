@@ -25,14 +25,14 @@ void Install(uint16_t op, int (GameServerSession::*handler)(const M&))
     NetPacketProcessor::RegisterHandler<GameServerSession, M>(op, handler);
 }
 
-struct HandlerEntry {
+struct ServerHandlerEntry {
     uint16_t opcode;
     const char* name;
     Installer install;
 };
 
 // The game server's replies and pushes, in installation order.
-const HandlerEntry kHandlerTable[] = {
+const ServerHandlerEntry kServerHandlerTable[] = {
     {OP_GC_LOGIN_RET, "GC_LOGIN_RET", [](uint16_t op) { Install(op, &GameServerSession::HandleLoginRet); }},
     {OP_GC_KEEPALIVE_RET, "GC_KEEPALIVE_RET", [](uint16_t op) { Install(op, &GameServerSession::HandleKeepAliveRet); }},
     {OP_GC_LOGOUT_RET, "GC_LOGOUT_RET", [](uint16_t op) { Install(op, &GameServerSession::HandleLogoutRet); }},
@@ -47,7 +47,7 @@ const HandlerEntry kHandlerTable[] = {
 const struct {
     uint16_t opcode;
     const char* name;
-} kRequestNames[] = {
+} kServerRequestNames[] = {
     {OP_CG_LOGIN, "CG_LOGIN"},
     {OP_CG_LOGOUT, "CG_LOGOUT"},
     {OP_CG_KEEPALIVE, "CG_KEEPALIVE"},
@@ -279,11 +279,11 @@ void GameServerSession::RegisterHandlers()
     if (!_handlers.empty())
         return;
     net::OpCode* names = Singleton<net::OpCode>::instance();
-    for (const HandlerEntry& e : kHandlerTable) {
+    for (const ServerHandlerEntry& e : kServerHandlerTable) {
         e.install(e.opcode);
         names->AddOpcode(e.opcode, e.name);
     }
-    for (const auto& r : kRequestNames)
+    for (const auto& r : kServerRequestNames)
         names->AddOpcode(r.opcode, r.name);
 }
 

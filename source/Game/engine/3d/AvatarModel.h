@@ -110,7 +110,8 @@ private:
                        const char* nodePrefix, int firstVariant);
     void PlaceModelItem(unsigned itemId, const ItemDisplayInfo& row, unsigned inventoryType);
 
-    _AvatarModelType m_modelType;
+    // Only stored: every avatar is built with kind 0.
+    [[maybe_unused]] _AvatarModelType m_modelType;
     std::string m_bodyLayer[BODY_LAYER_COUNT];
     Model* m_modelEx[MODEL_EX_COUNT] = {};
     uint32_t m_creatureModelId = 0;

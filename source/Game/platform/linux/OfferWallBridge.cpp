@@ -25,7 +25,7 @@ std::atomic<bool> s_hasShowAdBanner{false};
 namespace {
 constexpr uint32_t kOfferWallPollMS = 40;
 
-std::string Config(const char* name)
+std::string AdWallConfig(const char* name)
 {
     return platform::LocalPlatformConfig::Get("adwall", name);
 }
@@ -45,7 +45,7 @@ void ResetOfferWallTouch()
 std::unique_ptr<platform::LocalAdComponent> MakeDomobController(const char* what)
 {
     auto controller = std::make_unique<platform::LocalAdComponent>(what);
-    controller->Set("publisher id", Config("domob_app_id"));
+    controller->Set("publisher id", AdWallConfig("domob_app_id"));
     controller->Set("user id", PlayerIdentifier());
     controller->Call("create");
     return controller;
@@ -59,9 +59,9 @@ void ADCPowerWallDelegate::initAdWall() {}
 void ADCPowerWallDelegate::showAdWall()
 {
     g_bInAdWall = true;
-    m_component.Set("site id", Config("appdriver_site_id"));
-    m_component.Set("site key", Config("appdriver_site_key"));
-    m_component.Set("media id", Config("appdriver_media_id"));
+    m_component.Set("site id", AdWallConfig("appdriver_site_id"));
+    m_component.Set("site key", AdWallConfig("appdriver_site_key"));
+    m_component.Set("media id", AdWallConfig("appdriver_media_id"));
     m_component.Set("user id", PlayerIdentifier());
     m_component.Set("sandbox", "off");
     m_component.Call("open power wall over the root view");
@@ -104,7 +104,7 @@ std::string DianRuWallDelegate::dianruUserId()
 
 std::string DianRuWallDelegate::dianruApplicationKey()
 {
-    return Config("dianru_app_id");
+    return AdWallConfig("dianru_app_id");
 }
 
 void DianRuWallDelegate::dianruWallClosed()
@@ -124,8 +124,8 @@ void YouMiWallDelegate::initAdWall()
     m_component.Set("location", "off");
     m_component.Set("in-app store", "on");
     m_component.Set("user id", PlayerIdentifier());
-    m_component.Set("app id", Config("youmi_app_id"));
-    m_component.Set("app secret", Config("youmi_app_secret"));
+    m_component.Set("app id", AdWallConfig("youmi_app_id"));
+    m_component.Set("app secret", AdWallConfig("youmi_app_secret"));
     m_component.Set("full-screen window", "application window");
     m_component.Call("launch");
     m_component.Call("enable wall");
@@ -175,7 +175,7 @@ ImmobWallDelegate::~ImmobWallDelegate() = default;
 void ImmobWallDelegate::initAdWall()
 {
     adView_AdWall = std::make_unique<platform::LocalAdPage>("immob wall");
-    m_component.Set("app id", Config("immob_app_id"));
+    m_component.Set("app id", AdWallConfig("immob_app_id"));
     m_component.Call("create wall view");
 }
 
