@@ -52,6 +52,8 @@ awk '/^  "command": / { c = $0; sub(/^  "command": "/, "", c); sub(/",?$/, "", c
 command_of() {
   local f=$1 d c
   if [[ $f != *.h ]]; then
+    # A fuzz target is built through a wrapper that only renames its entry points and includes it.
+    [[ $f == "$root"/fuzz/*.cpp && $f != "$root"/fuzz/*/* ]] && f=$root/$dir/fuzz/targets/${f##*/}
     awk -F'\t' -v f="$f" '$1 == f { print $2; exit }' "$dir/commands.tsv"
     return
   fi
