@@ -45,44 +45,6 @@ public:
     using DlgBase::DlgBase;
 };
 
-// The in-match manager's screens.
-// Stands for the in-match chat bubbles: one bubble per unit GUID with its text and visibility.
-class ChatBubbleGroup : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    struct Bubble {
-        uint64_t guid = 0;
-        std::string text;
-        bool visible = false;
-    };
-    int GetChatBubble(uint64_t guid)
-    {
-        for (size_t i = 0; i < m_bubbles.size(); ++i)
-            if (m_bubbles[i].guid == guid)
-                return int(i);
-        m_bubbles.push_back({guid, {}, false});
-        return int(m_bubbles.size() - 1);
-    }
-    void SetBubbleText(int id, const char* text)
-    {
-        if (Bubble* b = At(id))
-            b->text = text ? text : "";
-    }
-    void SetBubbleVisible(int id, bool visible)
-    {
-        if (Bubble* b = At(id))
-            b->visible = visible;
-    }
-    void RemoveChatBubble(uint64_t guid)
-    {
-        for (Bubble& b : m_bubbles)
-            if (b.guid == guid)
-                b = Bubble{};
-    }
-    Bubble* At(int id) { return id >= 0 && size_t(id) < m_bubbles.size() ? &m_bubbles[size_t(id)] : nullptr; }
-    std::vector<Bubble> m_bubbles;
-};
-
 // The lobby manager's screens: each starts hidden until the lobby asks for it.
 class LobbyPlaceholderDlg : public PlaceholderDlg {
 public:
