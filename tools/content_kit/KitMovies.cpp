@@ -34,6 +34,7 @@
 #include "KitHall.h"
 #include "KitStory.h"
 #include "KitChat.h"
+#include "KitWorldHorn.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitRankHome.h"
@@ -310,6 +311,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddFriendListClips(overlay);
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
+    AddWorldHornClips(overlay);
     AddTutorialClips(overlay);
     AddModeCardClips(overlay);
     AddTeachClips(overlay);

@@ -462,14 +462,6 @@ public:
     std::vector<int> m_ringResults;
 };
 
-// The overlay's world horn line (slot 19): the lines it shows ("type text").
-class DlgWorldHorn : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetWorldHornMsg(const char* text, int type) { m_lines.push_back(std::to_string(type) + " " + (text ? text : "")); }
-    std::vector<std::string> m_lines;
-};
-
 // The overlay's obtained-goods pop-up (slot 25): the trophy changes it shows ("up value").
 class DlgObtainGoods : public LobbyPlaceholderDlg {
 public:
