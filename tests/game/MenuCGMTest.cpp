@@ -14,6 +14,7 @@
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgWorldHorn.h"
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuStore.h"

@@ -34,6 +34,7 @@
 #include "KitHall.h"
 #include "KitStory.h"
 #include "KitChat.h"
+#include "KitInvitations.h"
 #include "KitWorldHorn.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
@@ -312,6 +313,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
     AddWorldHornClips(overlay);
+    AddInvitationClips(overlay);
     AddTutorialClips(overlay);
     AddModeCardClips(overlay);
     AddTeachClips(overlay);

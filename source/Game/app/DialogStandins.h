@@ -65,25 +65,6 @@ public:
         using LobbyPlaceholderDlg::LobbyPlaceholderDlg;  \
     };
 
-// The overlay's invitation box: it holds the invitations received until it is reset.
-class DlgInviteMsg : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    struct Invitation {
-        int type = 0;
-        std::vector<std::string> lines;
-        bool flag = false;
-        RoomAttributes attrs;
-    };
-    void SetInviteMsg(int type, const std::vector<std::string>& lines, bool flag, const RoomAttributes& attrs)
-    {
-        m_invitations.push_back({type, lines, flag, attrs});
-    }
-    void Reset() { m_invitations.clear(); }
-    int GetInviteMsgNum() const { return int(m_invitations.size()); }
-    std::vector<Invitation> m_invitations;
-};
-
 class GameUnit;
 // The photo screen: what it was last opened on.
 class DlgHeadCapturer : public LobbyPlaceholderDlg {

@@ -26,6 +26,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/DlgWorldHorn.h"
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/DlgGamepadCursor.h"
 #include "base/proto/UserId.h"
