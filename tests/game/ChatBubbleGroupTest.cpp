@@ -85,6 +85,8 @@ TEST_F(ChatBubbleGroupTest, TheMiddleGrowsWithTheTextAndTheBottomPiecesFollowIt)
 {
     ASSERT_FLOAT_EQ(kTextHeight, ChatBubbleGroup::ChatBubble::m_textOriHeight);
     group->SetBubbleText(0, "hi");
+    const float oneLineText = Member(Bubble(1) + ".txtpopwaitchat", "textHeight");
+    ASSERT_LT(oneLineText, kTextHeight) << "one line is lower than the field";
     const float oneLine = kTextHeight * 1.35f;
     EXPECT_NEAR(oneLine, Member(Bubble(1) + ".chatpanel.chat_mid", "_height"), 0.1f);
     EXPECT_NEAR(oneLine + kTopHeight - 28, Member(Bubble(1) + ".chatpanel.chat_bot01", "_y"), 0.1f);
@@ -94,7 +96,7 @@ TEST_F(ChatBubbleGroupTest, TheMiddleGrowsWithTheTextAndTheBottomPiecesFollowIt)
         threeLines += "word ";
     group->SetBubbleText(0, threeLines.c_str());
     const float textHeight = Member(Bubble(1) + ".txtpopwaitchat", "textHeight");
-    ASSERT_GT(textHeight, kTextHeight * 2) << "three lines";
+    ASSERT_GT(textHeight, oneLineText * 2.5f) << "three lines";
     const float grown = textHeight * 1.35f;
     EXPECT_NEAR(grown, Member(Bubble(1) + ".chatpanel.chat_mid", "_height"), 0.1f);
     for (const char* bottom : {".chatpanel.chat_bot01", ".chatpanel.chat_bot02"})
