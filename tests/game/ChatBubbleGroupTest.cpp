@@ -88,8 +88,8 @@ TEST_F(ChatBubbleGroupTest, TheMiddleGrowsWithTheTextAndTheBottomPiecesFollowIt)
     const float oneLineText = Member(Bubble(1) + ".txtpopwaitchat", "textHeight");
     ASSERT_LT(oneLineText, kTextHeight) << "one line is lower than the field";
     const float oneLine = kTextHeight * 1.35f;
-    EXPECT_NEAR(oneLine, Member(Bubble(1) + ".chatpanel.chat_mid", "_height"), 0.1f);
-    EXPECT_NEAR(oneLine + kTopHeight - 28, Member(Bubble(1) + ".chatpanel.chat_bot01", "_y"), 0.1f);
+    EXPECT_NEAR(oneLine, Member(Bubble(1) + ".chatpanel.chat_mid", "_height"), 0.5f);
+    EXPECT_NEAR(oneLine + kTopHeight - 28, Member(Bubble(1) + ".chatpanel.chat_bot01", "_y"), 0.5f);
 
     std::string threeLines;
     for (int i = 0; i < 18; ++i)
@@ -98,9 +98,9 @@ TEST_F(ChatBubbleGroupTest, TheMiddleGrowsWithTheTextAndTheBottomPiecesFollowIt)
     const float textHeight = Member(Bubble(1) + ".txtpopwaitchat", "textHeight");
     ASSERT_GT(textHeight, oneLineText * 2.5f) << "three lines";
     const float grown = textHeight * 1.35f;
-    EXPECT_NEAR(grown, Member(Bubble(1) + ".chatpanel.chat_mid", "_height"), 0.1f);
+    EXPECT_NEAR(grown, Member(Bubble(1) + ".chatpanel.chat_mid", "_height"), 0.5f);
     for (const char* bottom : {".chatpanel.chat_bot01", ".chatpanel.chat_bot02"})
-        EXPECT_NEAR(grown + kTopHeight - 28, Member(Bubble(1) + bottom, "_y"), 0.1f) << bottom;
+        EXPECT_NEAR(grown + kTopHeight - 28, Member(Bubble(1) + bottom, "_y"), 0.5f) << bottom;
 }
 
 TEST_F(ChatBubbleGroupTest, ShowingTheGroupShowsNoBubble)

@@ -5,6 +5,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/MenuCGM.h"
+#include "eng/video/ITexture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/DropSingleton.h"
 
