@@ -16,11 +16,11 @@ void AddInvitationClips(ScreenMovieSpec& overlay)
     overlay.boxes[p] = {0, 0, 960, 640};
     overlay.clears.insert(p);
     const std::string tip = p + ".animinvitetip";
-    AddTimeline(overlay, tip, {860, 270, 956, 370}, kTipFrames);
-    AddSpot(overlay, tip + ".btntip", {860, 270, 956, 370});
-    AddSpot(overlay, tip + ".displaycallback", {872, 276, 932, 336});
-    AddText(overlay, tip + ".txtnumber", {932, 276, 956, 300});
-    AddText(overlay, tip + ".txtfriend", {862, 340, 954, 366});
+    AddTimeline(overlay, tip, {800, 270, 956, 370}, kTipFrames);
+    AddSpot(overlay, tip + ".btntip", {800, 270, 956, 370});
+    AddSpot(overlay, tip + ".displaycallback", {840, 276, 900, 336});
+    AddText(overlay, tip + ".txtnumber", {904, 276, 950, 300});
+    AddText(overlay, tip + ".txtfriend", {804, 340, 952, 366});
     const std::string list = p + ".bginvitemsg";
     AddClip(overlay, list, {200, 70, 760, 580});
     AddSpot(overlay, list + ".btn", {0, 0, 960, 640});
