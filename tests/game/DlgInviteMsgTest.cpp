@@ -180,6 +180,44 @@ TEST_F(DlgInviteMsgTest, AcceptingClosesTheListEvenWithMoreLeft)
     Tap(kBox + ".animinvitetip.btntip");
 }
 
+// A touch on the list's touch area is a tap on the row button under it, refuse before line;
+// a touch that moves away before it ends is a drag and does nothing.
+TEST_F(DlgInviteMsgTest, TheListsTouchAreaTapsTheRowUnderTheFingerAndADragTapsNothing)
+{
+    Room("1");
+    Room("2");
+    Room("3");
+    OpenList();
+    fplayer::character* touch = Clip(kBox + ".bginvitemsg.btnscroll");
+    const auto centre = [&](const std::string& path) {
+        RoradeVO::Cursor cursor;
+        cursor.x = DlgBase::GetChrCenterSwfX(Clip(path));
+        cursor.y = DlgBase::GetChrCenterSwfY(Clip(path));
+        return cursor;
+    };
+    const auto touchAt = [&](const RoradeVO::Cursor& down, const RoradeVO::Cursor& up) {
+        box->onPressed(nullptr, touch, 0, down);
+        box->onReleased(nullptr, touch, 0, up);
+        return box->onClicked(nullptr, touch, 0, up);
+    };
+
+    RoradeVO::Cursor from = centre(Row(2) + ".btnline"), to = from;
+    to.y += 60;
+    box->onPressed(nullptr, touch, 0, from);
+    EXPECT_EQ(1, Clip(Row(2) + ".btnline")->get_current_frame()) << "pressed under the finger";
+    box->onReleased(nullptr, touch, 0, to);
+    EXPECT_EQ(0, Clip(Row(2) + ".btnline")->get_current_frame());
+    EXPECT_FALSE(box->onClicked(nullptr, touch, 0, to)) << "a drag is not a tap";
+    EXPECT_EQ((std::vector<std::string>{"3", "2", "1"}), Inviters());
+
+    EXPECT_TRUE(touchAt(centre(Row(1) + ".btnrefuse"), centre(Row(1) + ".btnrefuse")));
+    EXPECT_EQ((std::vector<std::string>{"2", "1"}), Inviters()) << "the refuse button of the first row";
+    EXPECT_TRUE(box->m_pListPanel->m_visible);
+    EXPECT_TRUE(touchAt(centre(Row(2) + ".btnline"), centre(Row(2) + ".btnline")));
+    EXPECT_EQ(std::vector<std::string>{"2"}, Inviters()) << "the second row accepted";
+    EXPECT_FALSE(box->m_pListPanel->m_visible);
+}
+
 TEST_F(DlgInviteMsgTest, ResetEmptiesTheBoxAndHidesIt)
 {
     Room("1");

@@ -194,7 +194,9 @@ void AddChatPalette(ScreenMovieSpec& overlay)
     AddHolder(overlay, e + ".bgfacegroup", {5, 38, 555, 178});
     for (int c = 1; c <= 9; ++c) {
         const std::string column = ChatNumbered(e + ".bgfacegroup.bgface", c);
-        AddPlaced(overlay, column, {(c - 1) * 68, 0, (c - 1) * 68 + 64, 140}, true);
+        // Below the tabs, inside the group's mask.
+        const int x = 5 + (c - 1) * 68;
+        AddPlaced(overlay, column, {x, 38, x + 64, 178}, true);
         for (int k = 1; k <= 3; ++k) {
             const std::string cell = ChatNumbered(column + ".bgfaceitem", k);
             const int y = (k - 1) * 46;

@@ -388,6 +388,18 @@ bool DlgInviteMsg::onPressed(char* path, const fplayer::character* ch, int contr
                              const RoradeVO::Cursor& cursor)
 {
     DlgBase::onPressed(path, ch, controller, cursor);
+    if (ch && ch == m_pTouchArea) {
+        // The row's refuse button, else its line, shows pressed under the finger.
+        m_touchPressed = true;
+        m_touchStart = cursor;
+        ResetRowButtons();
+        for (auto button : {&_st_invite_res::refuseButton, &_st_invite_res::lineButton})
+            if (_st_invite_res* row = RowUnder(cursor, button)) {
+                StopClipOnFrame(row->*button, 1);
+                break;
+            }
+        return true;
+    }
     for (auto button : {&_st_invite_res::refuseButton, &_st_invite_res::lineButton})
         if (_st_invite_res* row = RowOf(ch, button))
             StopClipOnFrame(row->*button, 1);
@@ -398,16 +410,56 @@ bool DlgInviteMsg::onReleased(char* path, const fplayer::character* ch, int cont
                               const RoradeVO::Cursor& cursor)
 {
     DlgBase::onReleased(path, ch, controller, cursor);
+    if (ch && ch == m_pTouchArea) {
+        ResetRowButtons();
+        return true;
+    }
     for (auto button : {&_st_invite_res::refuseButton, &_st_invite_res::lineButton})
         if (_st_invite_res* row = RowOf(ch, button))
             StopClipOnFrame(row->*button, 0);
     return true;
 }
 
-bool DlgInviteMsg::onClicked(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
+void DlgInviteMsg::ResetRowButtons()
+{
+    for (_st_invite_res& row : m_rows) {
+        StopClipOnFrame(row.refuseButton, 0);
+        StopClipOnFrame(row.lineButton, 0);
+    }
+}
+
+_st_invite_res* DlgInviteMsg::RowUnder(const RoradeVO::Cursor& cursor, fplayer::character* _st_invite_res::*button)
+{
+    for (_st_invite_res& row : m_rows)
+        if (row.filled && row.data && row.*button && row.row && row.row->m_visible &&
+            IsCursorOnChr(row.*button, 0, cursor))
+            return &row;
+    return nullptr;
+}
+
+bool DlgInviteMsg::TouchAreaTapped(const RoradeVO::Cursor& cursor)
+{
+    if (!m_touchPressed)
+        return false;
+    m_touchPressed = false;
+    // A drag over the list scrolls it: only a touch let go where it began is a tap.
+    const float dx = cursor.x - m_touchStart.x, dy = cursor.y - m_touchStart.y;
+    return dx * dx + dy * dy <= kTapSlop * kTapSlop;
+}
+
+bool DlgInviteMsg::onClicked(char*, const fplayer::character* ch, int, const RoradeVO::Cursor& cursor)
 {
     if (!ch)
         return true;
+    if (ch == m_pTouchArea) {
+        if (!TouchAreaTapped(cursor))
+            return false;
+        // The first row whose refuse, icon or line button is under the finger decides.
+        for (auto button : {&_st_invite_res::refuseButton, &_st_invite_res::iconButton, &_st_invite_res::lineButton})
+            if (_st_invite_res* row = RowUnder(cursor, button))
+                return onClicked(nullptr, row->*button, 0, cursor);
+        return true;
+    }
     if (ch == m_pTipButton) {
         if (TipPlaying())
             return true;

@@ -125,4 +125,14 @@ private:
     bool TipPlaying() const;
     int TipFrames() const;
     _st_invite_res* RowOf(const fplayer::character* ch, fplayer::character* _st_invite_res::*button);
+    // The shown row with an invitation whose button is under the cursor.
+    _st_invite_res* RowUnder(const RoradeVO::Cursor& cursor, fplayer::character* _st_invite_res::*button);
+    void ResetRowButtons();
+    // Whether the touch on the list's touch area ends as a tap rather than a drag.
+    bool TouchAreaTapped(const RoradeVO::Cursor& cursor);
+
+    // How far (screen points) a touch on the list may move and still be a tap.
+    static constexpr float kTapSlop = 8.0f;
+    bool m_touchPressed = false;
+    RoradeVO::Cursor m_touchStart;
 };
