@@ -82,6 +82,9 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     game->SetLottoInfoNeedRefresh(false);
     popup->m_achieved.push_back(7);
     testkit::AddTutorialSteps({testkit::TutorialStep(1, 0, 0)});
+    // The table may hold other tests' steps too: all of them are listed again.
+    const size_t steps = tuitionParser->GetTuitionList()->size();
+    ASSERT_GE(steps, 1u);
     tuitionParser->GetTuitionList()->clear();
     tuition->Finish(true);
     home->GetLogos().push_back({"a.png", ""});
@@ -95,7 +98,7 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     EXPECT_EQ(_UserId("10001"), game->m_accountDataUserId);
     EXPECT_TRUE(game->m_bAccountReloaded);
     EXPECT_TRUE(g_needRefreshContacts);
-    EXPECT_EQ(1u, tuitionParser->GetTuitionList()->size()) << "the tutorial steps are listed again";
+    EXPECT_EQ(steps, tuitionParser->GetTuitionList()->size()) << "the tutorial steps are listed again";
     EXPECT_FALSE(tuition->m_bForceFinished) << "the tutorials start afresh";
     EXPECT_TRUE(home->GetLogos().empty());
     EXPECT_TRUE(popup->m_achieved.empty());

@@ -34,6 +34,12 @@ public:
     using DlgChatControl::DlgChatControl;
     bool IsShow() override { return m_shown; }
     bool m_shown = true;
+    // The effects it was asked to play ("file sound").
+    void ShowChatEffect(const char* file, int soundId) override
+    {
+        m_effects.push_back(std::string(file ? file : "") + " " + std::to_string(soundId));
+    }
+    std::vector<std::string> m_effects;
 };
 
 // The UI texts the lines use, with room for their values.
@@ -99,8 +105,8 @@ protected:
         ChatExpression row;
         row.id = id;
         row.c5 = effect;
-        row.c6_10[1] = kind;
-        row.c6_10[4] = textId;
+        row.c7 = kind;
+        row.c10 = textId;
         DatabaseMgr::GetTable<ChatExpression>(false)->AddEntry(&row);
     }
     // The lobby's answer that puts the user on the black list (its own notice dropped).

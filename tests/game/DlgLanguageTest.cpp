@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -89,6 +91,15 @@ RoradeVO::Cursor At(float x = 0)
     RoradeVO::Cursor c;
     c.x = x;
     return c;
+}
+
+// An emoticon no table holds.
+DlgChatControl::_st_expression_info StrayEmoticon()
+{
+    DlgChatControl::_st_expression_info info;
+    info.row = std::make_shared<ChatExpression>();
+    info.name = "[stray]";
+    return info;
 }
 
 class DlgLanguageTest : public testkit::LobbyScreenFixture {
@@ -199,7 +210,7 @@ TEST_F(DlgLanguageTest, AChangeReloadsTheTextTablesAndKeepsTheOthers)
         script.text = text;
         ChatExpression smile;
         smile.id = 1;
-        smile.c6_10[2] = price;
+        smile.price1 = price;
         ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/String_Script.csv"),
                                               authoring::WriteCsv(std::vector<String_Script>{script})));
         ASSERT_TRUE(authoring::WriteFileBytes(dir.file("tables/chat_expression.csv"),
@@ -207,7 +218,7 @@ TEST_F(DlgLanguageTest, AChangeReloadsTheTextTablesAndKeepsTheOthers)
     };
     auto price = [] {
         const ChatExpression* row = DatabaseMgr::GetTable<ChatExpression>(true, false, false)->GetEntry(1);
-        return row ? row->c6_10[2] : 0u;
+        return row ? row->price1 : 0u;
     };
     write("dawn", 5);
     StartLobby();
@@ -250,8 +261,8 @@ TEST_F(DlgLanguageTest, TheSameLanguageAgainNeitherRestartsNorReloadsTheEmoticon
     StartLobby();
     DlgChatControl* chat = ChatPanel();
     ASSERT_NE(nullptr, chat);
-    // The panel read its emoticons once when it was made.
-    const int parses = chat->m_expressionParses;
+    // An entry the panel's table does not hold stays until the emoticons are read again.
+    chat->m_expressionInfos.push_back(StrayEmoticon());
     DlgBase* settings = lgm->GetDlg(23);
     language->SetLastDlg(settings);
     language->Show(true);
@@ -260,7 +271,8 @@ TEST_F(DlgLanguageTest, TheSameLanguageAgainNeitherRestartsNorReloadsTheEmoticon
     EXPECT_FALSE(DlgLanguage::ChangeGameLanguage(language, 1));
     EXPECT_EQ(Setting("language"), "en") << "stored again";
     EXPECT_TRUE(language->IsShow());
-    EXPECT_EQ(chat->m_expressionParses, parses);
+    ASSERT_FALSE(chat->m_expressionInfos.empty());
+    EXPECT_EQ(chat->m_expressionInfos.back().name, StrayEmoticon().name) << "not read again";
 }
 
 TEST_F(DlgLanguageTest, AChangeReturnsToTheOpenerOrFromTheAquariumToTheStart)
@@ -276,10 +288,11 @@ TEST_F(DlgLanguageTest, AChangeReturnsToTheOpenerOrFromTheAquariumToTheStart)
         language->SetLastDlg(settings);
         settings->ShowNotEffect(false);
         language->Show(true);
-        const int parses = chat->m_expressionParses;
+        chat->m_expressionInfos.push_back(StrayEmoticon());
         EXPECT_TRUE(DlgLanguage::ChangeGameLanguage(language, 0));
         EXPECT_FALSE(language->IsShow());
-        EXPECT_EQ(chat->m_expressionParses, parses + 1);
+        for (const DlgChatControl::_st_expression_info& info : chat->m_expressionInfos)
+            EXPECT_NE(info.name, StrayEmoticon().name) << "read again";
         // From the aquarium the lobby starts again: every screen closes and the login is skipped.
         EXPECT_EQ(settings->IsShow(), !inAquarium);
         EXPECT_EQ(g_bShowLogin, !inAquarium);

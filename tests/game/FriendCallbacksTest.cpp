@@ -1,5 +1,6 @@
 // The platform's friend and invitation callbacks: chat lines, notices, tips, invitation entries and
 // the friend lists refreshed.
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgFriendList.h"
@@ -210,7 +211,10 @@ TEST_F(FriendCallbacksTest, AReceivedInvitationIsRoutedByItsType)
 
     session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7,2", INVITE_TYPE(1));
     ASSERT_EQ(1u, invites->m_invitations.size());
-    EXPECT_EQ((std::vector<std::string>{"20002", "Bob", "ui20", "3456", "ui1321"}), invites->m_invitations[0].lines);
+    const _st_invite_data& got0 = *invites->m_invitations[0];
+    EXPECT_EQ((std::vector<std::string>{"20002", "Bob", "ui20", "3456", "ui1321"}),
+              (std::vector<std::string>{got0.m_inviter.c_str(), got0.m_inviterName, got0.m_modeText, got0.m_gameText,
+                                        got0.m_extra}));
     ASSERT_EQ(1, tip->GetTopTipMsgNum());
     EXPECT_EQ("Bobplay ui20", tip->GetMsgs()[0].text);
 }
@@ -264,7 +268,7 @@ TEST_F(FriendCallbacksTest, AnAcceptedInvitationTakesThePlayerBackToTheStart)
     // matching state and the limit on inviting Bob all belong to what the user leaves.
     session->OnInviteReply(40, _UserId("10001"), "Me", _UserId("20002"), "Bob", 0, true);
     ASSERT_FALSE(BoxTexts().empty());
-    invites->SetInviteMsg(1, {"20002", "Bob", "mode", "7", "join"}, false, {});
+    invites->SetInviteMsg(1, {"20002", "Bob", "mode", "join"}, false, {});
     game->SetMatchState(true);
     game->m_mapInviteTime[_UserId("10001")] = 1;
     chatLines.Clear();

@@ -1,5 +1,6 @@
 // The game session: dispatch, the send path, kicks, rooms, the login and join road, characters
 // and map loading, and the callbacks of modes and users.
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgChestShop.h"
@@ -1329,11 +1330,12 @@ TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
         // The inviter's name loses the markup bytes it brought; a room without a mode has no mode name.
         session->OnTeamInvite(_UserId("77"), "A\x12nn\x13", info);
         ASSERT_EQ(1, box->GetInviteMsgNum());
-        const DlgInviteMsg::Invitation& got = box->m_invitations[0];
-        EXPECT_EQ(1, got.type);
-        EXPECT_EQ((std::vector<std::string>{"", "77", "Ann", "", row.description}), got.lines);
-        EXPECT_EQ(row.flag, got.flag);
-        EXPECT_TRUE(got.attrs == info.m_attrs);
+        const _st_invite_data& got = *box->GetInvitations()[0];
+        EXPECT_EQ(INVITATION_TEAM, got.Type());
+        EXPECT_EQ((std::vector<std::string>{"77", "Ann", "", row.description}),
+                  (std::vector<std::string>{got.m_inviter.c_str(), got.m_inviterName, got.m_modeText, got.m_gameText}));
+        EXPECT_EQ(row.flag, got.m_flag);
+        EXPECT_TRUE(got.m_attrs == info.m_attrs);
     }
     ASSERT_FALSE(tip->GetMsgs().empty());
     EXPECT_EQ("Annui513", tip->GetMsgs().back().text);

@@ -1,5 +1,5 @@
 // A unit's colour hints on its model, its invisibility as the focus hero sees it, the end of
-// its immortality, its chat bubble and the hero's energy.
+// its immortality and the hero's energy.
 #include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
@@ -184,31 +184,6 @@ TEST_F(GameUnitHintsTest, AnInvisibleUnitFadesWithTheFocusHerosDistance)
     m_unit.UpdateInvisibility();
     EXPECT_FLOAT_EQ(1.0f, model().m_alphaFactor);
     EXPECT_EQ(255u, FadeOf(model()).a);
-}
-
-TEST_F(GameUnitHintsTest, TheChatBubbleShowsForFiveSeconds)
-{
-    Game game(nullptr, nullptr);
-    IGM* igm = IGM::newInstance();
-    auto* bubbles = new ChatBubbleGroup(igm, "bubbles");
-    igm->SetDlg(IGM::DLG_CHAT_BUBBLE, bubbles);
-    m_unit.SetGUID(MakeGuid(KIND_PLAYER, 7));
-    m_unit.SetChatBubbleText("hello");
-    ASSERT_EQ(0, m_unit.m_bubbleId);
-    EXPECT_EQ("hello", bubbles->m_bubbles[0].text);
-    EXPECT_TRUE(bubbles->m_bubbles[0].visible);
-    m_unit.UpdateChatBubble(4999);
-    m_unit.UpdateChatBubble(1);
-    EXPECT_TRUE(bubbles->m_bubbles[0].visible) << "5000 ms still shows it";
-    m_unit.UpdateChatBubble(1);
-    EXPECT_FALSE(bubbles->m_bubbles[0].visible) << "5001 ms";
-
-    m_unit.m_inkOn = true;
-    m_unit.SetChatBubbleText("under ink");
-    EXPECT_FALSE(bubbles->m_bubbles[0].visible);
-    igm->Release();
-    delete igm;
-    IGM::s_instance = nullptr;
 }
 
 TEST_F(GameUnitHintsTest, TheHerosEnergyDrainsWhileSprintingAndRecoversToItsCap)

@@ -35,6 +35,17 @@ public:
     bool m_shown = true;
 };
 
+// The chat panel, seen from the session: the effects it was asked to play ("file sound").
+class EffectPanel : public Shown<DlgChatControl> {
+public:
+    using Shown<DlgChatControl>::Shown;
+    void ShowChatEffect(const char* file, int soundId) override
+    {
+        m_effects.push_back(std::string(file ? file : "") + " " + std::to_string(soundId));
+    }
+    std::vector<std::string> m_effects;
+};
+
 class LeaderboardCallbacksTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,7 +65,7 @@ protected:
         cgm = CGM::newInstance();
         chat = new DlgChatText(cgm, "chat");
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
-        panel = new Shown<DlgChatControl>(cgm, "panel");
+        panel = new EffectPanel(cgm, "panel");
         cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
         popup = new DlgUnlockAchievement(cgm, "popup");
         cgm->SetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT, popup);
@@ -107,7 +118,7 @@ protected:
     Shown<DlgRankHonor>* honours = nullptr;
     CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
-    Shown<DlgChatControl>* panel = nullptr;
+    EffectPanel* panel = nullptr;
     DlgUnlockAchievement* popup = nullptr;
 };
 

@@ -13,6 +13,8 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/DlgWorldHorn.h"
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuStore.h"
@@ -251,7 +253,8 @@ TEST_F(MenuCGMTest, ChatLinesAreRoutedByChannel)
     };
     for (const Row& r : rows) {
         lines.Clear();
-        horn->m_lines.clear();
+        horn->m_message = "(none)";
+        horn->m_type = -1;
         session->m_client.GetCurUser().m_state = r.observer ? UserInfo_V2::STATE_OBSERVER : 0;
         Chat(r.type, r.channel, r.sender, "hi");
         const std::vector<testkit::ChatLine> got = lines.Lines();
@@ -260,7 +263,7 @@ TEST_F(MenuCGMTest, ChatLinesAreRoutedByChannel)
             EXPECT_EQ(r.channel, got[0].channel);
             EXPECT_EQ("hi", got[0].text.substr(got[0].text.size() - 2));
         }
-        EXPECT_EQ(r.hornLine ? std::vector<std::string>{r.hornLine} : std::vector<std::string>{}, horn->m_lines)
+        EXPECT_EQ(r.hornLine ? r.hornLine : "-1 (none)", std::to_string(horn->m_type) + " " + horn->m_message)
             << r.channel << " " << r.sender;
     }
 }

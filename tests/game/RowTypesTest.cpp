@@ -155,9 +155,9 @@ TEST(RowTypesTest, ConstructedRowsCarryTheirDefaults)
 
     ChatExpression expression;
     EXPECT_EQ(expression.c4, 100u);
-    EXPECT_EQ(expression.c6_10[0], 100u);
-    EXPECT_EQ(expression.c6_10[1], 0u);
-    EXPECT_TRUE(expression.c3.empty());
+    EXPECT_EQ(expression.c6, 100u);
+    EXPECT_EQ(expression.c7, 0u);
+    EXPECT_TRUE(expression.icon.empty());
 
     Tuition step;
     for (int v : step.m_reserved3) EXPECT_EQ(v, -1);

@@ -321,7 +321,7 @@ protected:
         AddText<String_Creature>(10, "Crab");
         ChatExpression smile;
         smile.id = 3;
-        smile.c3 = "smile.png";
+        smile.icon = "smile.png";
         Table<ChatExpression>()->AddEntry(&smile);
         AddText<String_Mail>(12, RichText("You got ‹param=1› gems and ‹param=2› pearls"));
         AddText<String_Mail>(13, RichText("Mail two: ‹param=1›"));

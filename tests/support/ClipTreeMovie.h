@@ -23,6 +23,8 @@ struct ClipEntry {
     bool plays = false;
     // Where the clip is placed in its parent, in pixels (a list's rows are copies moved apart).
     int placeX = 0, placeY = 0;
+    // A measured field that breaks its lines (multiline, word wrap).
+    bool wrapped = false;
 };
 
 class ClipTreeMovie {
@@ -71,6 +73,14 @@ public:
     {
         Text(path, x, y);
         At(path).entry.measured = true;
+        return *this;
+    }
+
+    // A measured text field that breaks its text into lines.
+    ClipTreeMovie& WrappedText(const std::string& path, int x = 0, int y = 0)
+    {
+        MeasuredText(path, x, y);
+        At(path).entry.wrapped = true;
         return *this;
     }
 
@@ -143,6 +153,7 @@ private:
         t.fontId = font;
         t.readOnly = true;
         t.html = true;
+        t.multiline = t.wordWrap = e.wrapped;
         m.add(authoring::swffonts::defineEditText(t));
         return t.id;
     }

@@ -52,6 +52,7 @@ std::string ScreenCaption(const std::string& clipName)
         {"bgteachanim08", "Pad under your finger"}, {"bgteachanim09", "Tap to move"},
         {"bgteachanim10", "Tap a fish to eat"}, {"bgteachanim11", "Tilt to steer"},
         {"bgteachanim12", "Tap where to swim"},
+        {"btnrefuse", "Refuse"},  {"btndelete", "Del"},       {"btndone", "Done"},
     };
     const auto it = captions.find(clipName);
     return it == captions.end() ? std::string() : it->second;

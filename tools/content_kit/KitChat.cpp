@@ -1,5 +1,7 @@
 #include "KitChat.h"
 
+#include "authoring/PngWriter.h"
+
 #include <cstdio>
 #include <string>
 
@@ -172,7 +174,52 @@ void AddChatHornBanner(ScreenMovieSpec& overlay)
     AddPlaced(overlay, p + ".mask_horn", {150, 0, 556, 40}, true);
 }
 
+// The emoticon palette where the keyboard would be: two tabs, nine columns of three icons
+// with their prices, delete and done.
+void AddChatPalette(ScreenMovieSpec& overlay)
+{
+    const std::string e = kPanel + ".bg_expression";
+    AddPlaced(overlay, e, {0, 400, 560, 580}, false);
+    overlay.hiddenAtStart.insert(e);
+    for (int t = 1; t <= 2; ++t) {
+        const std::string tab = ChatNumbered(e + ".bgexpression", t);
+        const int x = 5 + (t - 1) * 110;
+        AddTimeline(overlay, tab, {x, 4, x + 105, 34}, 2);
+        AddSpot(overlay, tab + ".btn", {x, 4, x + 105, 34});
+        AddText(overlay, tab + ".text", {x + 5, 8, x + 100, 30});
+    }
+    AddButton(overlay, e + ".btndelete", {400, 4, 475, 34});
+    AddButton(overlay, e + ".btndone", {480, 4, 555, 34});
+    AddSpot(overlay, e + ".mask", {5, 38, 555, 178});
+    AddHolder(overlay, e + ".bgfacegroup", {5, 38, 555, 178});
+    for (int c = 1; c <= 9; ++c) {
+        const std::string column = ChatNumbered(e + ".bgfacegroup.bgface", c);
+        // Below the tabs, inside the group's mask.
+        const int x = 5 + (c - 1) * 68;
+        AddPlaced(overlay, column, {x, 38, x + 64, 178}, true);
+        for (int k = 1; k <= 3; ++k) {
+            const std::string cell = ChatNumbered(column + ".bgfaceitem", k);
+            const int y = (k - 1) * 46;
+            AddHolder(overlay, cell, {0, y, 64, y + 44});
+            AddSpot(overlay, cell + ".displaycallback", {12, y + 2, 52, y + 42});
+            AddSpot(overlay, cell + ".btn", {0, y, 64, y + 44});
+            AddText(overlay, cell + ".text", {0, y + 30, 64, y + 44});
+        }
+    }
+    AddSpot(overlay, e + ".btnscroll", {5, 38, 555, 178});
+    AddSpot(overlay, kPanel + ".displaycallback_flower", {0, 100, 560, 400});
+    AddSpot(overlay, kPanel + ".bginputlist.btnswitching.bgexpression", {0, 0, 4, 4});
+    AddSpot(overlay, kPanel + ".bginputlist.btnswitching.bgkeyboard", {0, 0, 4, 4});
+}
+
 } // namespace
+
+void AddChatPictures(DataFiles& out)
+{
+    out.push_back({"ui/icons/chat/smile.png", authoring::PngSolid(32, 32, 0xF0D040FFu)});
+    out.push_back({"ui/icons/chat/wave.png", authoring::PngSolid(32, 32, 0x40A0F0FFu)});
+    out.push_back({"ui/icons/chat/hug.png", authoring::PngSolid(32, 32, 0xF070A0FFu)});
+}
 
 void AddChatClips(ScreenMovieSpec& overlay)
 {
@@ -192,7 +239,7 @@ void AddChatClips(ScreenMovieSpec& overlay)
     AddChatPhrases(overlay);
     AddSpot(overlay, p + ".bgfriendol", {540, 580, 556, 590});
     AddText(overlay, p + ".bgfriendol.txtnews", {540, 580, 556, 590});
-    AddSpot(overlay, p + ".bg_expression", {0, 400, 4, 404});
+    AddChatPalette(overlay);
 }
 
 } // namespace kit

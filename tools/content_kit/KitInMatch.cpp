@@ -120,6 +120,34 @@ void AddHelpTips(ScreenMovieSpec& match)
     }
 }
 
+// The speech bubbles over the fish: eight bubbles the match moves about, each a top, a middle
+// that grows with the text, two bottom pieces with their tails and the text.
+void AddChatBubbles(ScreenMovieSpec& match)
+{
+    const std::string p = "modelchatbubble";
+    match.boxes[p] = {0, 0, 960, 640};
+    match.clears.insert(p);
+    auto placed = [&match](const std::string& path, const ScreenBox& box) {
+        AddClip(match, path, box);
+        match.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
+        match.offsets[path] = {box.x0, box.y0};
+    };
+    for (int i = 1; i <= 8; ++i) {
+        char slot[64];
+        std::snprintf(slot, sizeof slot, "%s.chatbubble%02d", p.c_str(), i);
+        const std::string s = slot;
+        placed(s, {0, 0, 180, 86});
+        match.clears.insert(s);
+        placed(s + ".chatpanel", {0, 0, 180, 86});
+        match.clears.insert(s + ".chatpanel");
+        placed(s + ".chatpanel.chat_top", {0, 0, 180, 30});
+        placed(s + ".chatpanel.chat_mid", {0, 30, 180, 57});
+        placed(s + ".chatpanel.chat_bot01", {0, 59, 180, 86});
+        placed(s + ".chatpanel.chat_bot02", {0, 59, 180, 86});
+        AddText(match, s + ".txtpopwaitchat", {8, 30, 172, 57});
+    }
+}
+
 // The story level's result: the won and lost panels with the score lines, the stars, the player's
 // fish, head, name, level and experience, the reward groups of one to four slots and the button
 // that leaves.
@@ -300,6 +328,7 @@ void AddInMatchClips(ScreenMovieSpec& match)
     in_match_kit::AddCountDown(match);
     in_match_kit::AddSlotChoice(match);
     in_match_kit::AddHelpTips(match);
+    in_match_kit::AddChatBubbles(match);
     in_match_kit::AddStoryResult(match);
     in_match_kit::AddBossResult(match);
     in_match_kit::AddGuildResult(match);

@@ -34,6 +34,8 @@
 #include "KitHall.h"
 #include "KitStory.h"
 #include "KitChat.h"
+#include "KitInvitations.h"
+#include "KitWorldHorn.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitRankHome.h"
@@ -195,8 +197,9 @@ const ScreenMovieSpec kMatchMovie = {
     {"HUD_PAIMING", "modulesettlement", "modulebosssettle", "dlgpodium", "modulesettlement01", "moudelobserveresult",
      "moduleFamilysettlement", "moduleSinglesettle",
      // So do the screens a match brings up on demand: the slot offer, the help tips, the rebirth
-     // count-down, the chat bubbles, the mode's targets, game over and the in-match menu.
-     "modechoose", "modelchatbubbleicegroup", "moduleCountdown", "modelchatbubble", "modetarget", "modulegameover",
+     // count-down, the mode's targets, game over and the in-match menu. (The chat bubbles' group
+     // stays shown: only its bubbles come and go.)
+     "modechoose", "modelchatbubbleicegroup", "moduleCountdown", "modetarget", "modulegameover",
      "moduleoption"},
     // The group of the watch and report screens holds them only: nothing of its own is drawn.
     {"group_performence"}};
@@ -309,6 +312,8 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddFriendListClips(overlay);
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
+    AddWorldHornClips(overlay);
+    AddInvitationClips(overlay);
     AddTutorialClips(overlay);
     AddModeCardClips(overlay);
     AddTeachClips(overlay);
@@ -392,6 +397,7 @@ void AddMovies(DataFiles& out)
     AddFlexibleMenuFiles(out);
     AddSocialEffectFiles(out);
     AddAccountSetupPictures(out);
+    AddChatPictures(out);
     AddHudPictures(out);
     AddStoryPictures(out);
     AddHomeScreenPictures(out);

@@ -20,7 +20,8 @@ struct KitSound {
 
 // UI sounds 8 (menu confirm), 64 (menu back) and 70 (the top tip's banner); the match HUD's 62
 // and 63 (the start count-down's seconds and its end), 66 (the in-match menu button), 69 (the
-// match's last seconds) and 79 (full energy); the end of a match's 71, 72, 74 to 77 and 83.
+// match's last seconds) and 79 (full energy); the end of a match's 71, 72, 74 to 77 and 83;
+// the chat effects' default.
 const KitSound kUiSounds[] = {
     {"1008", "sound/sfxmenuconfirm.wav", 660},
     {"1064", "sound/sfxmenuback.wav", 440},
@@ -39,6 +40,8 @@ const KitSound kUiSounds[] = {
     {"1176", "sound/sfxgametext2.wav", 740},
     {"1177", "sound/sfxgametext3.wav", 820},
     {"1183", "sound/sfxgamescoreover.wav", 360},
+    // The chat panel's celebration effects (flowers, a wedding) without a sound of their own.
+    {"1190", "sound/Sfxmenuloginreward.wav", 1320},
 };
 
 constexpr const char* kUiBank = "1";

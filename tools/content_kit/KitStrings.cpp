@@ -877,6 +877,9 @@ const KitText kEnglishTexts[] = {
     {506, "World"}, {508, "System"}, {511, "Wedding"}, {512, "%s"}, {514, "Accept"}, {516, "From"},
     {524, "Horn"}, {525, "To"}, {528, "You have no horn. Buy some?"}, {697, "Phrases"}, {698, "Chat"},
     {700, "The %s channel is off."}, {818, "Watch"}, {1178, "Faces"}, {1179, "More faces"},
+    {1180, "Pay %s for %s to %s?"},
+    // The invitations box and its locked mode.
+    {758, "Invitations"}, {2051, "That mode is still locked."},
     // The shop's tabs, reached by their keys.
     {kShopTabTexts + 0, "All"}, {kShopTabTexts + 1, "Hot"}, {kShopTabTexts + 2, "Items"}, {kShopTabTexts + 3, "Fish"},
     {kShopTabTexts + 4, "Heads"}, {kShopTabTexts + 5, "Bodies"}, {kShopTabTexts + 6, "Tails"},

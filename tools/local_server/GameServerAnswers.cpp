@@ -151,6 +151,49 @@ bool GameKeepAlive(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
+// The name the scenario gives a user id: its own player's, else a scripted user's, else none.
+std::string ScenarioUserName(const Scenario& s, const std::string& userId)
+{
+    if (userId == s.Text("lobby.user_id"))
+        return s.Text("lobby.nickname");
+    std::stringstream list(s.Text("lobby.users"));
+    for (std::string entry; std::getline(list, entry, ',');) {
+        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (b != std::string::npos && entry.compare(a + 1, b - a - 1, userId) == 0)
+            return entry.substr(b + 1);
+    }
+    return "";
+}
+
+// A chat line in the room: the game service relays it back to its sender as it does to the
+// room's players, from the logged-in user.
+bool GameChat(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("type");
+    const int32_t type = int32_t(f.LastNumber());
+    f.UserId("receiver");
+    const std::string receiver = f.LastText();
+    f.I32("channel");
+    const uint32_t channel = uint32_t(f.LastNumber());
+    f.Str("text");
+    const std::string text = f.LastText();
+    if (!f.Ok())
+        return false;
+    if (!c.loggedIn)
+        return true;
+    out.push_back({0x310E, LobbyBody()
+                               .I32(0)
+                               .I32(type)
+                               .U32(channel)
+                               .UserId(c.userId)
+                               .Str(ScenarioUserName(s, c.userId))
+                               .UserId(receiver)
+                               .Str(ScenarioUserName(s, receiver))
+                               .Str(text)
+                               .bytes()});
+    return true;
+}
+
 // The client's report of its clock after a keep-alive's reply: nothing is answered.
 bool GameSyncTime(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
 {
@@ -571,6 +614,7 @@ const GameRequestRow kGameRequests[] = {
     {0x1304, "CG_LOGOUT", &GameLogout},
     {0x1305, "CG_KEEPALIVE", &GameKeepAlive},
     {0x1309, "CG_ADD_GOOD", &GameAddGood},
+    {0x130B, "CG_CHAT", &GameChat},
     {0x130C, "CG_CREATE_GUILD", &GameCreateGuild},
     {0x3110, "CG_SYNC_TIME", &GameSyncTime},
 };

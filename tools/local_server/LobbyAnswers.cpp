@@ -6,6 +6,7 @@
 #include "MatchingAnswers.h"
 #include "RequestFields.h"
 #include "RoomAnswers.h"
+#include "ScenarioInvitations.h"
 #include "SocialAnswers.h"
 #include "ModeCountAnswers.h"
 #include "GuildAnswers.h"
@@ -96,7 +97,8 @@ bool Login1(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     uint32_t rank = 0, level = 0;
     if (FindUserHonour(s, user.userId, rank, level))
         out.push_back(UserHonourPush(s, c.caller));
-    AppendChatAfterLogin(s, out);
+    AppendChatAfterLogin(s, c.caller, out);
+    AppendInvitationsAfterLogin(s, c.caller, out);
     return true;
 }
 
@@ -225,6 +227,7 @@ const LobbyRequest kLobbyRequests[] = {
     {0x1252, "CL_GET_GAME_NAME", &GameNames},
     {0x1232, "CL_JOIN_ROOM", &AnswerJoinRoom}, {0x1234, "CL_LEAVE_ROOM", &AnswerLeaveRoom},
     {0x1235, "CL_SEARCH_ROOM", &AnswerSearchRoom}, {0x1236, "CL_SEARCH_ROOM_BY_FRIEND", &AnswerSearchRoomByFriend},
+    {0x1237, "CL_SEARCH_ROOM_BY_FRIEND_NAME", &AnswerSearchRoomByName},
     {0x1261, "CL_GET_USER_LB_SCORE", &AnswerUserLeaderboardScores},
     {0x1281, "CL_GET_USER_INFO", &GetUserInfo}, {0x1282, "CL_GET_GUILD_INFO", &AnswerGetGuildInfo},
     {0x1441, "CT_GET_LEADERBOARD_LIST", &AnswerLeaderboardList},

@@ -1,6 +1,7 @@
 #include "RoomAnswers.h"
 
 #include "RequestFields.h"
+#include "ScenarioInvitations.h"
 #include "UserAnswers.h"
 
 #include <algorithm>
@@ -23,8 +24,9 @@ constexpr uint32_t kMaxSearchConditions = 32;
 constexpr uint32_t kHallSearchTag = 100;
 // The join result for a room that is not there.
 constexpr int32_t kRoomNotThere = 10;
-// Friends of one location search at most.
+// Friends of one location search at most, and names of one search by name.
 constexpr uint32_t kMaxLocatedFriends = 200;
+constexpr uint32_t kMaxSearchedNames = 200;
 constexpr uint16_t kFriendRoomsRet = 0x2136;
 
 // One of the hall's listed rooms, as the scenario gives it.
@@ -287,16 +289,68 @@ bool AnswerInvite(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     if (!f.Ok())
         return false;
     const LobbyUser* invitee = c.directory ? c.directory(inviteeId) : nullptr;
-    LobbyBody b;
-    b.I32(invitee ? 0 : int32_t(c.scenario.Number("rooms.invite_absent_result")));
-    b.U32(c.caller.ggi).U32(0).UserId(inviteeId).Str(invitee ? invitee->name : "");
-    b.UserId(c.caller.userId).Str(c.caller.name).Str(message).U8(kRoomInvitation);
-    b.U32(uint32_t(c.scenario.Number("rooms.invite_join_key")));
-    WriteRoomRecord(b, c.scenario, roomId);
+    RoomInvitationParts parts;
+    parts.result = invitee ? 0 : int32_t(c.scenario.Number("rooms.invite_absent_result"));
+    parts.ggi = c.caller.ggi;
+    parts.inviteeId = inviteeId;
+    parts.inviteeName = invitee ? invitee->name : "";
+    parts.inviterId = c.caller.userId;
+    parts.inviterName = c.caller.name;
+    parts.message = message;
+    parts.roomId = roomId;
+    const std::vector<uint8_t> body = RoomInvitationBody(c.scenario, parts);
     // The inviter hears how it went; the invitee, when there, gets the invitation itself.
-    out.push_back({0x2122, b.bytes()});
+    out.push_back({0x2122, body});
     if (invitee)
-        c.relays.push_back({inviteeId, {0x2122, b.bytes()}});
+        c.relays.push_back({inviteeId, {0x2122, body}});
+    return true;
+}
+
+std::vector<uint8_t> RoomInvitationBody(const Scenario& s, const RoomInvitationParts& parts)
+{
+    LobbyBody b;
+    b.I32(parts.result).U32(parts.ggi).U32(0).UserId(parts.inviteeId).Str(parts.inviteeName);
+    b.UserId(parts.inviterId).Str(parts.inviterName).Str(parts.message).U8(kRoomInvitation);
+    b.U32(uint32_t(s.Number("rooms.invite_join_key")));
+    WriteRoomRecord(b, s, parts.roomId);
+    return b.bytes();
+}
+
+bool AnswerSearchRoomByName(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    const Scenario& s = c.scenario;
+    f.U32("names");
+    if (!f.Ok() || f.LastNumber() > kMaxSearchedNames)
+        return false;
+    const int64_t count = f.LastNumber();
+    std::vector<std::string> asked;
+    for (int64_t i = 0; i < count && f.Ok(); ++i) {
+        f.Str("name");
+        asked.push_back(f.LastText());
+    }
+    f.U32("tag");
+    const uint32_t tag = uint32_t(f.LastNumber());
+    f.U8("one");
+    if (!f.Ok())
+        return false;
+    std::vector<FriendRoom> placed = ScenarioFriendRooms(s);
+    if (ScenarioInvitation invitation; ScenarioRoomInvitation(s, invitation))
+        placed.insert(placed.begin(), {invitation.userId, invitation.name, invitation.room});
+    std::vector<FriendRoom> located;
+    for (const std::string& name : asked) {
+        auto it = std::find_if(placed.begin(), placed.end(), [&](const FriendRoom& fr) { return fr.name == name; });
+        if (it != placed.end() && ScenarioRoomKind(s, it->roomId) != 0)
+            located.push_back(*it);
+    }
+    LobbyBody b;
+    b.I32(0).U32(uint32_t(located.size()));
+    for (const FriendRoom& fr : located) {
+        b.UserId(fr.userId).Str(fr.name);
+        WriteRoomRecord(b, s, fr.roomId);
+        b.I32(0);
+    }
+    b.U32(tag);
+    out.push_back({kFriendRoomsRet, b.bytes()});
     return true;
 }
 
@@ -309,9 +363,12 @@ bool AnswerInviteReply(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     if (!f.Ok())
         return false;
     const LobbyUser* inviter = c.directory ? c.directory(inviterId) : nullptr;
+    // The scenario's own inviters are always there to hear the answer.
+    ScenarioInvitation scripted;
+    const bool scriptedInviter = ScenarioRoomInvitation(c.scenario, scripted) && scripted.userId == inviterId;
     LobbyBody b;
-    b.I32(inviter ? 0 : int32_t(c.scenario.Number("rooms.invite_absent_result")));
-    b.U32(c.caller.ggi).UserId(inviterId).Str(inviter ? inviter->name : "");
+    b.I32(inviter || scriptedInviter ? 0 : int32_t(c.scenario.Number("rooms.invite_absent_result")));
+    b.U32(c.caller.ggi).UserId(inviterId).Str(inviter ? inviter->name : scriptedInviter ? scripted.name : "");
     b.UserId(c.caller.userId).Str(c.caller.name).U8(accept);
     out.push_back({0x2123, b.bytes()});
     if (inviter)

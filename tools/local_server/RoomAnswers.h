@@ -30,7 +30,20 @@ bool AnswerSearchRoomByFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>
 bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerLeaveRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerInvite(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// The rooms of the users named (by their names), as the room invitation's sender and
+// "rooms.friends" place them; a name the scenario does not place is not located.
+bool AnswerSearchRoomByName(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool AnswerInviteReply(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+
+// A room invitation's body as the lobby passes it on: result, game, invitee, inviter, message,
+// the invitation type and join key, then the room's record.
+struct RoomInvitationParts {
+    int32_t result = 0;
+    uint32_t ggi = 0;
+    std::string inviteeId, inviteeName, inviterId, inviterName, message;
+    uint32_t roomId = 0;
+};
+std::vector<uint8_t> RoomInvitationBody(const Scenario& s, const RoomInvitationParts& parts);
 
 // A room's record (`RoomProperty`) as the lobby describes the scenario's room of that id.
 void WriteRoomRecord(authoring::LobbyBody& b, const Scenario& s, uint32_t roomId);

@@ -222,6 +222,15 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Chat after a login: a world line and a horn line from another player (none when empty).
     {"chat.world_line", ""},
     {"chat.horn_line", ""},
+    // Then a world horn of the kind shown outside matches (type 208 on channel 13) and the world
+    // sender's flowers for the player (how many, with their effect; 0: none).
+    {"chat.world_horn", ""},
+    {"chat.flowers", "0"},
+    // Invitations to the player after its login from other players, who are there to hear the
+    // answer: into a room ("id:name:room:mode,players", the message the client reads) and into a
+    // match team ("id:name:mode:players"); empty: none.
+    {"invite.room", ""},
+    {"invite.team", ""},
     {"chat.world_sender", "Coral"},
     {"chat.world_sender_id", "10002"},
     // The player's friends at login ("id:name:intimacy[:state[:oneway]]": state "online" (the

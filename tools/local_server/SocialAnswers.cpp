@@ -98,6 +98,9 @@ std::vector<SocialListedFriend> SocialFriends(const Scenario& s)
 }
 
 constexpr int32_t kSocialHornChannel = 7;
+// The world horn's channel, and the type of a horn shown only outside matches.
+constexpr uint32_t kSocialWorldHornChannel = 13;
+constexpr int32_t kSocialWorldHornType = 208;
 
 } // namespace
 
@@ -116,13 +119,28 @@ bool AnswerChat(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     return true;
 }
 
-void AppendChatAfterLogin(const Scenario& s, std::vector<LobbyReply>& out)
+void AppendChatAfterLogin(const Scenario& s, const LobbyUser& caller, std::vector<LobbyReply>& out)
 {
+    const std::string& senderId = s.Text("chat.world_sender_id");
+    const std::string& sender = s.Text("chat.world_sender");
     if (const std::string& line = s.Text("chat.world_line"); !line.empty())
-        out.push_back(SocialChatLine(0, 3, s.Text("chat.world_sender_id"), s.Text("chat.world_sender"), "", "", line));
+        out.push_back(SocialChatLine(0, 3, senderId, sender, "", "", line));
     if (const std::string& horn = s.Text("chat.horn_line"); !horn.empty())
-        out.push_back(SocialChatLine(0, kSocialHornChannel, s.Text("chat.world_sender_id"), s.Text("chat.world_sender"),
-                                     "", "", horn));
+        out.push_back(SocialChatLine(0, kSocialHornChannel, senderId, sender, "", "", horn));
+    if (const std::string& horn = s.Text("chat.world_horn"); !horn.empty())
+        out.push_back(SocialChatLine(kSocialWorldHornType, kSocialWorldHornChannel, senderId, sender, "", "", horn));
+    // The world sender's flowers for the caller, with their effect.
+    if (const int64_t flowers = s.Number("chat.flowers"); flowers > 0)
+        out.push_back({kSocialFlowers, LobbyBody()
+                                           .UserId(senderId)
+                                           .UserId(caller.userId)
+                                           .U32(uint32_t(flowers))
+                                           .U32(1)
+                                           .Str(sender)
+                                           .Str(caller.name)
+                                           .U32(uint32_t(flowers))
+                                           .Str("")
+                                           .bytes()});
 }
 
 bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)

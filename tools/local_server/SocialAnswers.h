@@ -16,9 +16,9 @@ bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
 bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // CL_CHAT: type, receiver, channel and text; the line comes back on its channel.
 bool AnswerChat(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
-// After a login, the scenario's world line from another player and its horn line ("chat.*" keys;
-// none by default).
-void AppendChatAfterLogin(const Scenario& s, std::vector<LobbyReply>& out);
+// After a login, the scenario's world line from another player, its horn line, its world horn
+// (type 208 on channel 13) and flowers sent to the caller ("chat.*" keys; none by default).
+void AppendChatAfterLogin(const Scenario& s, const LobbyUser& caller, std::vector<LobbyReply>& out);
 // CL_ADD_FRIEND_BY_NAME: the name and the black-list flag; answered as an add of
 // "social.named_friend_id" under that name.
 bool AnswerAddFriendByName(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);

@@ -1,6 +1,7 @@
 #include "TeamAnswers.h"
 
 #include "RequestFields.h"
+#include "ScenarioInvitations.h"
 
 namespace localserver {
 
@@ -44,7 +45,9 @@ bool AnswerTeamInviteReply(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& o
     if (!f.Ok())
         return false;
     const LobbyUser* inviter = Connected(c, inviterId);
-    out.push_back({0x2192, LobbyBody().I32(OutcomeFor(c, inviter)).UserId(inviterId).U8(accept).bytes()});
+    // The scenario's own inviter is always there to hear the answer.
+    const int32_t outcome = IsScenarioInviter(c.scenario, inviterId) ? 0 : OutcomeFor(c, inviter);
+    out.push_back({0x2192, LobbyBody().I32(outcome).UserId(inviterId).U8(accept).bytes()});
     if (inviter)
         c.relays.push_back({inviterId, {0x1432, f.Body()}});
     return true;

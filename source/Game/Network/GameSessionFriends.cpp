@@ -1,5 +1,6 @@
 // Friends and invitations from the platform: friend changes and online notices, invitations to
 // play and their answers, likes given in a match and new followers.
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/FriendLists.h"
 #include "Game/Network/GameSessionUi.h"

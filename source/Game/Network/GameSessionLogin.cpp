@@ -1,4 +1,5 @@
 // The lobby login, the room searches and joins, and the waiting-room packets.
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DataFromServer.h"

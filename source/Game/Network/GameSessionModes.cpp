@@ -1,5 +1,6 @@
 // Game modes, teams and matching: what the platform client reports, forwarded to the lobby's
 // data holder and shown as notices and chat lines.
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgNewGameMode.h"
 
@@ -291,7 +292,7 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
     if (!box)
         return;
     const int kind = RoomIntAttr(info.m_attrs, 10);
-    box->SetInviteMsg(1, {"", inviter.c_str(), name, mode, TeamInviteDescription(info.m_attrs)}, kind >= 4 && kind <= 6,
+    box->SetInviteMsg(1, {inviter.c_str(), name, mode, TeamInviteDescription(info.m_attrs)}, kind >= 4 && kind <= 6,
                       info.m_attrs);
 }
 

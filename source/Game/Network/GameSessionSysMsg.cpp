@@ -152,8 +152,8 @@ void CGameSession::SysMsgChatExpression(const SysFields& fields)
     if (!row)
         return;
     if (!row->c5.empty() && SysChatPanelShown())
-        SysChatPanel()->ShowChatEffect(row->c5.c_str(), int(row->c6_10[1]));
-    const uint32_t textId = row->c6_10[4];
+        SysChatPanel()->ShowChatEffect(row->c5.c_str(), int(row->c7));
+    const uint32_t textId = row->c10;
     std::string text;
     if (textId == 0 ||
         !CDbStringMgr<String_ChatExpression>::GetUtf8String(int(textId), text, DatabaseMgr::m_curLang.load(), false))

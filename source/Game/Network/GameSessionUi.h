@@ -10,6 +10,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/DlgInviteMsg.h"
 
 #include <string>
 #include "Game/menu/ChatTypes.h"

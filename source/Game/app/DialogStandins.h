@@ -45,44 +45,6 @@ public:
     using DlgBase::DlgBase;
 };
 
-// The in-match manager's screens.
-// Stands for the in-match chat bubbles: one bubble per unit GUID with its text and visibility.
-class ChatBubbleGroup : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    struct Bubble {
-        uint64_t guid = 0;
-        std::string text;
-        bool visible = false;
-    };
-    int GetChatBubble(uint64_t guid)
-    {
-        for (size_t i = 0; i < m_bubbles.size(); ++i)
-            if (m_bubbles[i].guid == guid)
-                return int(i);
-        m_bubbles.push_back({guid, {}, false});
-        return int(m_bubbles.size() - 1);
-    }
-    void SetBubbleText(int id, const char* text)
-    {
-        if (Bubble* b = At(id))
-            b->text = text ? text : "";
-    }
-    void SetBubbleVisible(int id, bool visible)
-    {
-        if (Bubble* b = At(id))
-            b->visible = visible;
-    }
-    void RemoveChatBubble(uint64_t guid)
-    {
-        for (Bubble& b : m_bubbles)
-            if (b.guid == guid)
-                b = Bubble{};
-    }
-    Bubble* At(int id) { return id >= 0 && size_t(id) < m_bubbles.size() ? &m_bubbles[size_t(id)] : nullptr; }
-    std::vector<Bubble> m_bubbles;
-};
-
 // The lobby manager's screens: each starts hidden until the lobby asks for it.
 class LobbyPlaceholderDlg : public PlaceholderDlg {
 public:
@@ -102,25 +64,6 @@ public:
     public:                                              \
         using LobbyPlaceholderDlg::LobbyPlaceholderDlg;  \
     };
-
-// The overlay's invitation box: it holds the invitations received until it is reset.
-class DlgInviteMsg : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    struct Invitation {
-        int type = 0;
-        std::vector<std::string> lines;
-        bool flag = false;
-        RoomAttributes attrs;
-    };
-    void SetInviteMsg(int type, const std::vector<std::string>& lines, bool flag, const RoomAttributes& attrs)
-    {
-        m_invitations.push_back({type, lines, flag, attrs});
-    }
-    void Reset() { m_invitations.clear(); }
-    int GetInviteMsgNum() const { return int(m_invitations.size()); }
-    std::vector<Invitation> m_invitations;
-};
 
 class GameUnit;
 // The photo screen: what it was last opened on.
@@ -498,14 +441,6 @@ public:
     bool m_ringShopShown = false;
     std::string m_ringShopTarget;
     std::vector<int> m_ringResults;
-};
-
-// The overlay's world horn line (slot 19): the lines it shows ("type text").
-class DlgWorldHorn : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetWorldHornMsg(const char* text, int type) { m_lines.push_back(std::to_string(type) + " " + (text ? text : "")); }
-    std::vector<std::string> m_lines;
 };
 
 // The overlay's obtained-goods pop-up (slot 25): the trophy changes it shows ("up value").

@@ -1,6 +1,7 @@
 #pragma once
 // What the in-match manager and the hero reach of a match's screens, in one place.
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/ChatBubbleGroup.h"
 #include "Game/menu/CHudTargetMgr.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/DlgHUD.h"

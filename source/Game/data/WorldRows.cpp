@@ -31,11 +31,16 @@ const ftable::RowSchema<ChatExpression>& ChatExpression::Schema()
 {
     static const ftable::RowSchema<ChatExpression> s_schema("chat_expression", false, {
         FT_COL(ChatExpression, id, 'u'),
-        FT_COL(ChatExpression, c1_2, 'u'),
-        FT_COL(ChatExpression, c3, 's'),
+        FT_COL(ChatExpression, nameId, 'u'),
+        FT_COL(ChatExpression, flags, 'u'),
+        FT_COL(ChatExpression, icon, 's'),
         FT_COL(ChatExpression, c4, 'u'),
         FT_COL(ChatExpression, c5, 's'),
-        FT_COL(ChatExpression, c6_10, 'u')});
+        FT_COL(ChatExpression, c6, 'u'),
+        FT_COL(ChatExpression, c7, 'u'),
+        FT_COL(ChatExpression, price1, 'u'),
+        FT_COL(ChatExpression, price2, 'u'),
+        FT_COL(ChatExpression, c10, 'u')});
     return s_schema;
 }
 

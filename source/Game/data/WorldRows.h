@@ -38,11 +38,17 @@ struct CharacterRace {
 // Table "chat_expression".
 struct ChatExpression {
     uint32_t id{};  // column 0
-    uint32_t c1_2[2]{};  // columns 1-2
-    std::string c3{};  // column 3
+    uint32_t nameId{};  // column 1: the name in "String_ChatExpression"
+    // column 2: 0x80 free; 0x20 an effect for a whisper, 0x40 for a public channel; 0 never listed
+    uint32_t flags{};
+    std::string icon{};  // column 3
     uint32_t c4{100};  // column 4: 100 in a fresh row
-    std::string c5{};  // column 5
-    uint32_t c6_10[5]{100};  // columns 6-10: column 6 is 100 in a fresh row
+    std::string c5{};  // column 5: the announced effect's file
+    uint32_t c6{100};  // column 6: 100 in a fresh row
+    uint32_t c7{};  // column 7: the announced effect's sound
+    uint32_t price1{};  // column 8: price in the first currency (money type 3)
+    uint32_t price2{};  // column 9: price in the second currency (money type 2), when column 8 is 0
+    uint32_t c10{};  // column 10: the announcement's text
 
     static const ftable::RowSchema<ChatExpression>& Schema();
 };

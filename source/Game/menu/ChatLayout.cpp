@@ -9,6 +9,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgWorldHorn.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/HyperlinkImpl.h"
@@ -61,8 +62,8 @@ float ChatClipHeight(fplayer::character* clip)
 bool ChatWorldHornShown()
 {
     CGM* cgm = CGM::s_instance.get();
-    DlgBase* horn = cgm ? cgm->GetDlg(CGM::DLG_WORLD_HORN) : nullptr;
-    return horn && horn->GetDlgCharacter() && horn->GetDlgCharacter()->m_visible;
+    auto* horn = cgm ? dynamic_cast<DlgWorldHorn*>(cgm->GetDlg(CGM::DLG_WORLD_HORN)) : nullptr;
+    return horn && horn->IsShowWorldHorn();
 }
 
 DlgChatText* LayoutChatBar()

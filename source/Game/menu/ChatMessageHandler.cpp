@@ -425,6 +425,10 @@ void DlgChatControl::OnMessageHandler(MsgInfo& info)
         if (m_hornText.empty())
             return;
     }
+    for (HyperlinkImpl::tag_LinkItem& link : item.links)
+        link.handler = [](HyperlinkImpl::tag_LinkItem& touched, HyperlinkImpl* list) {
+            DlgChatControl::HyperlinkCallback(&touched, list);
+        };
     m_pHyperlink->AddItem(item);
     m_pHyperlink->UpdateUI(false);
     RefreshNewestLine();

@@ -163,6 +163,7 @@ bool DlgChatControl::Init()
     m_pToolBar->AdjustMoveDist();
     SetClipVisible(m_pPanelExp, false);
     SetClipVisible(m_pEmoticonPanel, false);
+    BindExpressionPanel();
     m_pHyperlink->Init(root, m_pMenu);
     m_pHyperlink->SetStaticRegionTouched(
         new CallbackFuncGlobal(&DlgChatControl::HyperlinkCallbackStaticRegionTouch));
@@ -318,11 +319,28 @@ void DlgChatControl::Update(int ms)
 void DlgChatControl::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     DlgBase::RegisterDisplayCallback(callback);
+    AddDisplayCallback(callback, m_pFlowerCallback, kDisplayEffects);
+    int id = kDisplayFirstCell;
+    for (const _st_res_expressionItem& column : m_expressionColumns)
+        for (const _st_res_expression& cell : column.cells)
+            AddDisplayCallback(callback, cell.display, id++);
 }
 
 void DlgChatControl::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
 {
-    m_pHyperlink->displayCallback(x, y, w, h, id, colour);
+    if (id == kDisplayEffects) {
+        RenderSendFlowersEff();
+        return;
+    }
+    if (id < kDisplayFirstCell) {
+        m_pHyperlink->displayCallback(x, y, w, h, id, colour);
+        return;
+    }
+    const int index = id - kDisplayFirstCell + m_expressionBook.m_firstItemIdx * kExpressionCells;
+    if (index < 0 || index >= int(m_channelExpressions.size()))
+        return;
+    const std::string icon = "ui/icons/chat/" + m_channelExpressions[size_t(index)].row->icon;
+    ShowIcon(icon.c_str(), false, "", x, y, w, h, FindChildCharacter("bg_expression.mask"), false, nullptr);
 }
 
 void DlgChatControl::PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor)
@@ -449,6 +467,8 @@ bool DlgChatControl::onClicked(char* path, const fplayer::character* ch, int con
         return true;
     if (!ch)
         return false;
+    if (OnClickExpressionPanel(ch, cursor))
+        return true;
     if (ch == m_pBtnClose) {
         BackToLastDlg();
         Show(false);

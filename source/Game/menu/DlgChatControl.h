@@ -6,6 +6,8 @@
 // touches (DlgChatControl.cpp), channels and filters (ChatChannelFilter.cpp), the channel list
 // and quick phrases (ChatChannelCtrl.cpp), the composition of a line (ChatMessageHandler.cpp)
 // and the layout (ChatLayout.cpp). Game thread only.
+#include "Game/data/WorldRows.h"
+#include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/ChatTypes.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/LockerToolBar.h"
@@ -27,6 +29,8 @@ extern const char* const g_channelIcon[CHAT_CHANNEL_COUNT];
 extern const int g_channel_type_id[CHAT_CHANNEL_COUNT];
 // The shop article of horns.
 extern int g_speaker_store_id;
+// The most celebration effects the panel plays at once.
+extern const int max_chat_eff_num;
 
 class LanguageFilterListener {
 public:
@@ -68,7 +72,42 @@ public:
         std::string phrase;
     };
 
+    // One emoticon of the table: its row, its place in the table, "[name]" and its code.
+    struct _st_expression_info {
+        std::shared_ptr<const ChatExpression> row;
+        int index = 0;
+        std::string name;
+        std::string code;
+        static bool indexSmaller2(const _st_expression_info& a, const _st_expression_info& b)
+        {
+            return a.index < b.index;
+        }
+    };
+    // One cell of the palette and one column of three cells.
+    struct _st_res_expression {
+        fplayer::character* cell = nullptr;
+        fplayer::character* display = nullptr;
+        fplayer::character* button = nullptr;
+        fplayer::character* text = nullptr;
+    };
+    struct _st_res_expressionItem {
+        std::vector<_st_res_expression> cells;
+        fplayer::character* column = nullptr;
+        void init(fplayer::character* columnClip);
+    };
+    struct _st_emoticon_tab {
+        fplayer::character* tab = nullptr;
+        fplayer::character* button = nullptr;
+        fplayer::character* text = nullptr;
+    };
+
     static constexpr int kChannelRows = 6;
+    static constexpr int kExpressionColumns = 9;
+    static constexpr int kExpressionCells = 3;
+    // Display-callback ids: the history, the effects, then the palette's cells.
+    static constexpr int kDisplayHistory = 1;
+    static constexpr int kDisplayEffects = 10;
+    static constexpr int kDisplayFirstCell = 11;
     static constexpr int kQuickMsgSlots = 8;
     static constexpr int kMaxParsePasses = 8;
 
@@ -142,17 +181,34 @@ public:
     void RedrawHornBanner(const eng::video::SColor& colour);
     void _UpdateAD(int ms);
 
-    // The emoticon palette stays hidden; effects and the emoticon table are recorded.
-    void ShowChatEffect(const char* file, int kind)
-    {
-        m_effects.push_back(std::string(file ? file : "") + " " + std::to_string(kind));
-    }
-    void ParseExpressionInfo() { ++m_expressionParses; }
-    void ClearExpressionInfo() {}
-    void SetExpressionIconVisible(bool, bool) {}
-    // Emoticon names and codes are the same text while the palette is hidden.
-    static std::string ReplaceExpressionToCode(const std::string& text) { return text; }
-    static std::string ReplaceExpressionToName(const std::string& text) { return text; }
+    // Links of the history: what a touch on a link of each kind does (link: a
+    // HyperlinkImpl::tag_LinkItem, list: its HyperlinkImpl).
+    static void HyperlinkCallback(void* link, void* list);
+
+    // Celebration effects over the panel (flowers, announced celebrations). Virtual so the
+    // session's tests can see what was asked.
+    virtual void ShowChatEffect(const char* file, int soundId);
+    void RenderSendFlowersEff();
+
+    // The emoticon table and the palette's lists.
+    void ParseExpressionInfo();
+    void ClearExpressionInfo();
+    void GetChannelExpression(int channel);
+    void InitExpressionList();
+    int SetExpressionItem(int slot, int item, int n);
+    void ClearExpressionList() {}
+    // Typed names to codes before sending, codes back to names when a line returns to the input.
+    void ReplaceExpressionToCode(std::string& text) const;
+    void ReplaceExpressionToName(std::string& text) const;
+    // Deletes text[start, start + n) widened to whole emoticon names; true when it widened.
+    bool DeleteStringRangeExpression(std::string& text, int start, int n) const;
+
+    // The palette in place of the keyboard.
+    void SetExpressionIconVisible(bool emoticonIcon, bool showPanel);
+    void ShowExpression(bool show);
+    void SendExpression();
+    void CallbackUseChargeExp(void* result);
+    const std::vector<_st_expression_info>& GetChannelExpressions() const { return m_channelExpressions; }
     // The hall keeps its own list.
     void SyncChatHistoryToHall() {}
 
@@ -226,8 +282,19 @@ public:
     float m_channelRowHeight = 0;
     int m_channelRowCount = 0;
     int m_quickMsgMode = -1;
-    std::vector<std::string> m_effects;
-    int m_expressionParses = 0;
+    // The palette: every listed emoticon, those of the channel and tab shown, its columns.
+    std::vector<_st_expression_info> m_expressionInfos;
+    std::vector<_st_expression_info> m_channelExpressions;
+    Book<DlgChatControl> m_expressionBook;
+    std::vector<_st_res_expressionItem> m_expressionColumns;
+    _st_emoticon_tab m_emoticonTabs[2];
+    fplayer::character* m_pSwitchEmoticonIcon = nullptr;
+    fplayer::character* m_pSwitchKeyboardIcon = nullptr;
+    fplayer::character* m_pBtnEmoticonScroll = nullptr;
+    fplayer::character* m_pBtnDelete = nullptr;
+    fplayer::character* m_pBtnDone = nullptr;
+    int m_expressionTab = 0;
+    int m_selectedExpression = -1;
 
 private:
     void BindClips();
@@ -243,6 +310,11 @@ private:
     void OnClickHornBanner();
     void OnClickFast();
     bool OnClickFilter(const fplayer::character* ch);
+    void BindExpressionPanel();
+    bool OnClickExpressionPanel(const fplayer::character* ch, const RoradeVO::Cursor& cursor);
+    int TouchedExpression(const RoradeVO::Cursor& cursor);
+    void UseExpression(int index);
+    void RefreshExpressionTabs();
     void HidePlayerCard();
     void UpdateHornCount();
     void UpdateFriendsOnline();

@@ -348,7 +348,8 @@ void DlgChatText::SendChatMsg(bool fromNativeField)
         m_inputText = m_pEditBox->GetValue();
         m_pEditBox->SetValue("");
     }
-    m_inputText = DlgChatControl::ReplaceExpressionToCode(m_inputText);
+    if (DlgChatControl* panel = BarChatPanel())
+        panel->ReplaceExpressionToCode(m_inputText);
     SendChatMsgToServer(m_inputText.c_str());
     m_inputText.clear();
     if (DlgChatControl* panel = BarChatPanel())
@@ -434,8 +435,11 @@ void DlgChatText::SetLastMsg(const char* text, bool set)
         m_lastMsg.clear();
         return;
     }
-    if (text)
-        m_lastMsg = DlgChatControl::ReplaceExpressionToName(text);
+    if (text) {
+        m_lastMsg = text;
+        if (DlgChatControl* panel = BarChatPanel())
+            panel->ReplaceExpressionToName(m_lastMsg);
+    }
     if (!m_pEditBox || m_lastMsg.empty())
         return;
     if (m_pEditBox->IsActive()) {

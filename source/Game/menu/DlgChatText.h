@@ -65,6 +65,7 @@ public:
     void SetInputText(const std::string& text) { m_inputText = text; }
     int GetChannel() const { return m_channel; }
     const _UserId& GetTargetId() const { return m_targetId; }
+    const std::string& GetTargetName() const { return m_targetName; }
     const std::string& GetLastMsg() const { return m_lastMsg; }
     const std::string& GetHornText() const { return m_hornText; }
     int GetHornX() const { return m_hornX; }

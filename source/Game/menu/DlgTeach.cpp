@@ -34,7 +34,7 @@
 namespace {
 
 // Tab index to control type.
-constexpr int s_ctrlTypeMap[DlgTeach::kCtrlTypes] = {0, 1, 2, 3, 4, 5};
+constexpr int s_teachCtrlTypeMap[DlgTeach::kCtrlTypes] = {0, 1, 2, 3, 4, 5};
 constexpr int g_teachDetail[11] = {774, 90, 92, 1207, 1208, 103, 1592, 1593, 1594, 1596, 1598};
 constexpr int g_teachDes[11] = {95, 95, 95, 99, 99, 104, 95, 99, 104, 95, 104};
 const char* const g_anim[DlgTeach::kAnims] = {"anim01", "anim02", "anim03", "anim04", "anim05", "anim06",
@@ -132,7 +132,7 @@ bool DlgTeach::Init()
         SetText(FindUnder("txtstopon", m_pAutoMove), MenuText(86));
         SetText(FindUnder("txtstopoff", m_pAutoMove), MenuText(87));
     }
-    m_ctrlType = s_ctrlTypeMap[0];
+    m_ctrlType = s_teachCtrlTypeMap[0];
     SetTabTexts();
     if (m_pAnims[2])
         SetClipVisible(FindUnder("hand03", m_pAnims[2]), false);
@@ -223,7 +223,7 @@ void DlgTeach::DisplaySetting()
     int type = 0;
     if (settings::ReadSetting(settings::CtrlTypeKey().c_str(), type) || settings::ReadSetting("move_ctrl_type", type)) {
         for (int tab = 0; tab < kCtrlTypes; ++tab) {
-            if (s_ctrlTypeMap[tab] != type)
+            if (s_teachCtrlTypeMap[tab] != type)
                 continue;
             m_ctrlType = type;
             m_selectedTab = tab;
@@ -267,7 +267,7 @@ void DlgTeach::SelectTab(int tab)
     for (int i = 0; i < kCtrlTypes; ++i)
         SetClipFrame(m_pTabs[i], i == tab ? 1 : 0);
     SetTabTexts();
-    m_ctrlType = s_ctrlTypeMap[tab];
+    m_ctrlType = s_teachCtrlTypeMap[tab];
     m_page = 0;
     _SetText(0);
 }

@@ -59,8 +59,8 @@ public:
         int rect[4] = {};
         float localRect[4] = {};
 
-        // Types 9, 10, 16, 17, 18 work once per message.
-        bool IsOneShot() const { return type == 9 || type == 10 || (type >= 16 && type <= 18); }
+        // Answers (types 9, 10, 12, 13, 16, 17) and the watch link (18) work once per message.
+        bool IsOneShot() const { return (type >= 9 && type <= 13 && type != 11) || (type >= 16 && type <= 18); }
     };
 
     struct tag_TextItem {

@@ -25,6 +25,8 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/DlgWorldHorn.h"
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/DlgGamepadCursor.h"
 #include "base/proto/UserId.h"

@@ -106,7 +106,7 @@ void TextParserImpl::HandlerTag_expression(bool isEnd)
     if (isEnd || !value)
         return;
     if (const ChatExpression* row = GetRow<ChatExpression>(ReadInt(value->c_str())))
-        AppendTextSegment(("\x12img src='chat/" + row->c3 + "'/\x13").c_str());
+        AppendTextSegment(("\x12img src='chat/" + row->icon + "'/\x13").c_str());
 }
 
 void TextParserImpl::HandlerTag_creatureShoutContent(bool isEnd)

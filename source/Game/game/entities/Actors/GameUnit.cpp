@@ -2,6 +2,7 @@
 
 #include "Game/game/Game.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/ChatBubbleGroup.h"
 #include "Game/menu/IGM.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/engine/3d/Model.h"

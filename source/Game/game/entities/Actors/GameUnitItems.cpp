@@ -7,6 +7,7 @@
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/ChatBubbleGroup.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgHudTarget.h"
