@@ -29,7 +29,6 @@ using testkit::EndToEndRun;
 namespace friendlist {
 
 constexpr int kFriendButton = 6;
-constexpr int kMaxToggleTaps = 3;
 const char* const kList = "CGM.DlgFriendList";
 
 std::string Path(const std::string& below)
@@ -49,11 +48,12 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     constexpr uint64_t kLastFrame = 3000;
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, toggle, friendButton, entry, friendTap, close, addEntry, add, invitations, mail;
+    testkit::FeatureMenuTap features;
+    testkit::ClipTap quick, entry, friendTap, close, addEntry, add, invitations, mail;
     uint64_t homeFrame = 0, listFrame = 0, cardFrame = 0, recommendFrame = 0;
     // The server's log lines when the add-player view was asked for and when its players came.
     size_t addAsked = 0, addShown = 0;
-    int toggleTaps = 0, view = -1;
+    int view = -1;
     bool listCaptured = false, cardCaptured = false, added = false, mailed = false;
     std::string cardUser, online;
     int hearts[3] = {-1, -1, -1};
@@ -83,22 +83,7 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
                     entry.Step(now.number, submenu->GetSlot(0).btn);
                 return;
             }
-            if (toggle.pressed && !toggle.released) {
-                toggle.Step(now.number, menu->GetToggle());
-                return;
-            }
-            fplayer::character* window = menu->GetWindow();
-            if (menu->IsWindowAnimPlaying() || !window)
-                return;
-            if (window->get_current_frame() != 18) {
-                if (toggleTaps < friendlist::kMaxToggleTaps) {
-                    toggle = testkit::ClipTap();
-                    toggle.Step(now.number, menu->GetToggle());
-                    ++toggleTaps;
-                }
-                return;
-            }
-            friendButton.Step(now.number, menu->GetButtons()[friendlist::kFriendButton].btn);
+            features.Step(now.number, *menu, friendlist::kFriendButton);
             return;
         }
         if (!listFrame) {
@@ -173,7 +158,7 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
-    ASSERT_NE(listFrame, 0u) << "the friend screen never opened (" << toggleTaps << " toggle taps)";
+    ASSERT_NE(listFrame, 0u) << "the friend screen never opened (" << features.toggleTaps << " toggle taps)";
     EXPECT_EQ(DlgFriendList::VIEW_FRIENDS, view) << "three friends open the friends view";
     EXPECT_EQ("2/3", online) << "a friend who plays is online too";
     ASSERT_TRUE(listCaptured);

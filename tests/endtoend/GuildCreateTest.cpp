@@ -33,7 +33,6 @@ namespace guildcreate {
 
 constexpr uint64_t kSettleFrames = 30;
 constexpr int kFriendButton = 6;
-constexpr int kMaxToggleTaps = 3;
 // The friends' submenu's founding entry: the first of its second column.
 constexpr int kFoundSlot = 2;
 const std::string kCreate = "CGM.modeGuild.";
@@ -41,7 +40,6 @@ const char* const kName = "Reef Lords";
 
 struct Seen {
     uint64_t homeFrame = 0, submenuFrame = 0, entranceFrame = 0, typedFrame = 0, offerFrame = 0, noticeFrame = 0;
-    int toggleTaps = 0;
     bool friendsTapped = false, entryTapped = false, foundTapped = false, fieldTapped = false, typed = false;
     bool formCaptured = false, establishTapped = false, offerConfirmed = false, noticeCaptured = false;
     bool entranceFirst = false, waitedForStone = false;
@@ -74,7 +72,8 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
 
     constexpr uint64_t kLastFrame = 3600;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, toggle, friends, entry, found, field, establish, confirm;
+    testkit::FeatureMenuTap features;
+    testkit::ClipTap quick, entry, found, field, establish, confirm;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -104,22 +103,7 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
                     seen.entryTapped = entry.Step(now.number, submenu->GetSlot(kFoundSlot).btn);
                 return;
             }
-            if (toggle.pressed && !toggle.released) {
-                toggle.Step(now.number, menu->GetToggle());
-                return;
-            }
-            fplayer::character* window = menu->GetWindow();
-            if (menu->IsWindowAnimPlaying() || !window)
-                return;
-            if (window->get_current_frame() != 18) {
-                if (seen.toggleTaps < kMaxToggleTaps) {
-                    toggle = testkit::ClipTap();
-                    toggle.Step(now.number, menu->GetToggle());
-                    ++seen.toggleTaps;
-                }
-                return;
-            }
-            seen.friendsTapped = friends.Step(now.number, menu->GetButtons()[kFriendButton].btn);
+            seen.friendsTapped = features.Step(now.number, *menu, kFriendButton);
             return;
         }
         if (!seen.foundTapped) {
@@ -190,7 +174,7 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
     for (const std::string& line : server)
         log += line + "\n";
     ASSERT_NE(seen.homeFrame, 0u) << "the home screen never showed";
-    ASSERT_TRUE(seen.friendsTapped) << "the feature menu never rested open after " << seen.toggleTaps << " taps";
+    ASSERT_TRUE(seen.friendsTapped) << "the feature menu never rested open after " << features.toggleTaps << " taps";
     ASSERT_TRUE(seen.entryTapped) << "the friends' submenu never opened";
     ASSERT_TRUE(seen.foundTapped) << "the guild entrance never opened; the server's log:\n" << log;
     EXPECT_TRUE(seen.entranceFirst) << "the submenu opens the entrance, not the form";

@@ -36,7 +36,6 @@ namespace guildlist {
 
 constexpr uint64_t kSettleFrames = 30;
 constexpr int kFriendButton = 6;
-constexpr int kMaxToggleTaps = 3;
 // The friends' submenu's guild-list entry: the second of its second column.
 constexpr int kGuildListSlot = 3;
 constexpr float kStageWidth = 960, kStageHeight = 640;
@@ -47,7 +46,6 @@ constexpr int kSkillsTab = 3;
 
 struct Seen {
     uint64_t homeFrame = 0, submenuFrame = 0, listFrame = 0, visitFrame = 0;
-    int toggleTaps = 0;
     bool friendsTapped = false, entryTapped = false, entryOnStage = false, listCaptured = false, rowTapped = false;
     bool visitCaptured = false, applyTapped = false, okTapped = false, skillsTapped = false, skillsCaptured = false;
     uint64_t skillsFrame = 0;
@@ -77,7 +75,8 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
 
     constexpr uint64_t kLastFrame = 3200;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, toggle, friends, entry, row, apply, ok, skills;
+    testkit::FeatureMenuTap features;
+    testkit::ClipTap quick, entry, row, apply, ok, skills;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -115,22 +114,7 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
                 seen.entryTapped = entry.Step(now.number, button);
                 return;
             }
-            if (toggle.pressed && !toggle.released) {
-                toggle.Step(now.number, menu->GetToggle());
-                return;
-            }
-            fplayer::character* window = menu->GetWindow();
-            if (menu->IsWindowAnimPlaying() || !window)
-                return;
-            if (window->get_current_frame() != 18) {
-                if (seen.toggleTaps < kMaxToggleTaps) {
-                    toggle = testkit::ClipTap();
-                    toggle.Step(now.number, menu->GetToggle());
-                    ++seen.toggleTaps;
-                }
-                return;
-            }
-            seen.friendsTapped = friends.Step(now.number, menu->GetButtons()[kFriendButton].btn);
+            seen.friendsTapped = features.Step(now.number, *menu, kFriendButton);
             return;
         }
         if (!seen.listCaptured) {
@@ -201,7 +185,7 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
     for (const std::string& line : server)
         log += line + "\n";
     ASSERT_NE(seen.homeFrame, 0u) << "the home screen never showed";
-    ASSERT_TRUE(seen.friendsTapped) << "the feature menu never rested open after " << seen.toggleTaps << " taps";
+    ASSERT_TRUE(seen.friendsTapped) << "the feature menu never rested open after " << features.toggleTaps << " taps";
     ASSERT_TRUE(seen.entryTapped) << "the friends' submenu never opened";
     EXPECT_TRUE(seen.entryOnStage) << "the submenu's guild-list entry lies off the stage";
     ASSERT_TRUE(seen.listCaptured) << "the guild list never filled; the server's log:\n" << log;

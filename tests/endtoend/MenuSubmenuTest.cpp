@@ -30,7 +30,6 @@ using testkit::EndToEndRun;
 namespace techsubmenu {
 
 constexpr int kTechButton = 8;
-constexpr int kMaxToggleTaps = 3;
 
 } // namespace techsubmenu
 
@@ -42,9 +41,10 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     constexpr uint64_t kLastFrame = 2400;
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, toggle, tech, entry;
+    testkit::FeatureMenuTap features;
+    testkit::ClipTap quick, entry;
     uint64_t homeFrame = 0, shownFrame = 0;
-    int toggleTaps = 0, entries = 0, menuType = -1;
+    int entries = 0, menuType = -1;
     bool techTapped = false, captured = false, opened = false, submenuHidden = false, overSubmenu = false;
     int lockedFrame = -1, openFrame = -1;
     testkit::RgbaImage frame;
@@ -66,23 +66,7 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
         if (!submenu || !screen)
             return;
         if (!techTapped) {
-            // A toggle tap in progress ends first; the window then rests fully open on frame 18.
-            if (toggle.pressed && !toggle.released) {
-                toggle.Step(now.number, menu->GetToggle());
-                return;
-            }
-            fplayer::character* window = menu->GetWindow();
-            if (menu->IsWindowAnimPlaying() || !window)
-                return;
-            if (window->get_current_frame() != 18) {
-                if (toggleTaps < techsubmenu::kMaxToggleTaps) {
-                    toggle = testkit::ClipTap();
-                    toggle.Step(now.number, menu->GetToggle());
-                    ++toggleTaps;
-                }
-                return;
-            }
-            techTapped = tech.Step(now.number, menu->GetButtons()[techsubmenu::kTechButton].btn);
+            techTapped = features.Step(now.number, *menu, techsubmenu::kTechButton);
             return;
         }
         UIWaitMgr* waits = UIWaitMgr::s_instance.get();
@@ -113,7 +97,7 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
-    ASSERT_TRUE(techTapped) << "the feature menu never rested open after " << toggleTaps << " taps";
+    ASSERT_TRUE(techTapped) << "the feature menu never rested open after " << features.toggleTaps << " taps";
     ASSERT_TRUE(captured) << "the tech submenu never showed";
     EXPECT_EQ(DlgSubmenu::kTechType, menuType);
     EXPECT_EQ(6, entries);

@@ -9,6 +9,7 @@
 #include "Game/platform/linux/NotificationBridge.h"
 #include "Game/platform/linux/TextInput.h"
 #include "Common/web/WebView.h"
+#include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -36,6 +37,29 @@ bool ClipTap::Step(uint64_t frame, fplayer::character* clip)
         released = true;
     }
     return released;
+}
+
+bool FeatureMenuTap::Step(uint64_t frame, CFlexibleMenu& menu, int index)
+{
+    constexpr int kOpenFrame = 18, kMaxToggleTaps = 3;
+    if (button.pressed)
+        return button.Step(frame, nullptr);
+    if (toggle.pressed && !toggle.released) {
+        toggle.Step(frame, menu.GetToggle());
+        return false;
+    }
+    fplayer::character* window = menu.GetWindow();
+    if (menu.IsWindowAnimPlaying() || !window)
+        return false;
+    if (window->get_current_frame() != kOpenFrame) {
+        if (toggleTaps < kMaxToggleTaps) {
+            toggle = ClipTap();
+            toggle.Step(frame, menu.GetToggle());
+            ++toggleTaps;
+        }
+        return false;
+    }
+    return button.Step(frame, menu.GetButtons()[size_t(index)].btn);
 }
 
 fplayer::character* OfferedEnglishButton()

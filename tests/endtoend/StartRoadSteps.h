@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+class CFlexibleMenu;
 class LocalWebView;
 
 namespace fplayer {
@@ -21,6 +22,17 @@ struct ClipTap {
 
     // `clip` null: not there yet. True once the tap is done.
     bool Step(uint64_t frame, fplayer::character* clip);
+};
+
+// A tap on the home screen's feature-menu button `index` once the menu's window rests fully open;
+// while it does not, its toggle is tapped (up to three times: a tap the opening took is tried
+// again, as a person taps again).
+struct FeatureMenuTap {
+    ClipTap toggle, button;
+    int toggleTaps = 0;
+
+    // True once the button's tap is done.
+    bool Step(uint64_t frame, CFlexibleMenu& menu, int index);
 };
 
 // The language screen's button of the English language while a first start waits on the
