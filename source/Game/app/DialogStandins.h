@@ -167,26 +167,6 @@ public:
     int m_fills = 0;
     int m_timeUpdates = 0;
 };
-// The task screen: how many newcomer tasks there are and how many are done.
-class DlgTask : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // Its close button leads back to the screen that opened it.
-    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override
-    {
-        if (ch && ch->get_name() == "btnWindowClose" && IsChildOf(ch))
-            return BackToLastDlg();
-        return LobbyPlaceholderDlg::onClicked(path, ch, controller, cursor);
-    }
-    int GetNewComerTaskNum() const { return m_newcomerTasks; }
-    int GetNewComerCompletedNum() const { return m_newcomerCompleted; }
-    int m_newcomerTasks = 0;
-    int m_newcomerCompleted = 0;
-    // The tab shown (1: the normal tasks), and the redraws of its list.
-    int m_shownTab = 1;
-    void RefreshCurTaskShow() { ++m_curTaskRefreshes; }
-    int m_curTaskRefreshes = 0;
-};
 // The lottery screen: a prize pick-up it waits for can be called off; it shows how many of its
 // substitute item the player owns.
 class DlgLottery : public LobbyPlaceholderDlg {
