@@ -3,6 +3,7 @@
 // and the lists a tab reads.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
+#include "Game/app/GameThread.h"
 #include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/NewbieTasks.h"
