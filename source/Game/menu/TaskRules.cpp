@@ -21,6 +21,7 @@
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgTask.h"
+#include "Game/menu/DlgTeach.h"
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
