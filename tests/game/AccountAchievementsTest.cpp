@@ -8,6 +8,7 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -143,23 +144,29 @@ TEST_F(AccountAchievementsTest, AnUnlockMarksTheTaskAndShowsThePopUpOnlyToTheAch
                       .u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).str());
     EXPECT_FALSE(IsAchieveLocked(4));
     EXPECT_FALSE(IsAchieveLocked(9));
-    ASSERT_EQ(std::vector<unsigned>{7}, popup->m_achieved);
-    ASSERT_EQ(1u, popup->m_lastRewards.size());
-    EXPECT_EQ(7u, popup->m_lastRewards[0].id);
+    const auto queued = [popup] {
+        std::vector<unsigned> ids;
+        for (const DlgUnlockAchievement::_AchievementItem& entry : popup->GetQueue())
+            ids.push_back(entry.id);
+        return ids;
+    };
+    ASSERT_EQ(std::vector<unsigned>{7}, queued());
+    ASSERT_EQ(1u, popup->GetQueue()[0].rewards.size());
+    EXPECT_EQ(7u, popup->GetQueue()[0].rewards[0].id);
     EXPECT_EQ("00 00 ", States(3));
 
     // Task 5 (kind 3) completes in group 3 and the home screen's task follows.
     Receive(2372, BodyWriter().userId("10001").guid(1).u32(5).raw(NoRewards()).str());
     EXPECT_EQ("10 00 ", States(3));
     EXPECT_EQ(1, game->m_taskShowRefreshes);
-    EXPECT_EQ((std::vector<unsigned>{7, 5}), popup->m_achieved);
+    EXPECT_EQ((std::vector<unsigned>{7, 5}), queued());
 
     // Another member's unlock marks the task but shows no pop-up; an avatar task shows none either.
     Receive(2372, BodyWriter().userId("20002").guid(1).u32(11).raw(NoRewards()).str());
     EXPECT_EQ("10 10 ", States(3));
     const std::string goodsReward = BodyWriter().u32(0).u32(1).u32(7).u32(1).str() + NoRewards().substr(16);
     Receive(2372, BodyWriter().userId("10001").guid(1).u32(11).raw(goodsReward).str());
-    EXPECT_EQ(2u, popup->m_achieved.size());
+    EXPECT_EQ(2u, queued().size());
     EXPECT_EQ(4, levelChecks());
 
     // A user in neither room: the game's checks run, nothing is shown or marked.
@@ -169,7 +176,7 @@ TEST_F(AccountAchievementsTest, AnUnlockMarksTheTaskAndShowsThePopUpOnlyToTheAch
     Receive(2372, BodyWriter().userId("30003").guid(1).u32(6).raw(NoRewards()).str());
     EXPECT_FALSE(IsAchieveLocked(2));
     EXPECT_EQ("00 ", States(4));
-    EXPECT_EQ(2u, popup->m_achieved.size());
+    EXPECT_EQ(2u, queued().size());
     EXPECT_EQ(4, levelChecks());
 
     // The list form is read past whatever its count.

@@ -12,6 +12,7 @@
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/strings/StringManager.h"
 
 #include "Game/Network/CGameSession.h"
@@ -629,11 +630,17 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     game->m_bTakeRewardSummerEditionSent = true;
     game->m_bPendingAchievement = true;
     game->m_pendingAchievement.id = 77;
+    const auto queued = [popup] {
+        std::vector<unsigned> ids;
+        for (const DlgUnlockAchievement::_AchievementItem& entry : popup->GetQueue())
+            ids.push_back(entry.id);
+        return ids;
+    };
     home->Update(33);
-    EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
+    EXPECT_EQ(std::vector<unsigned>{77}, queued());
     EXPECT_EQ(-1, tuition->GetCurTuitionType()) << "the announcement has the frame to itself";
     home->Update(33);
-    EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
+    EXPECT_EQ(std::vector<unsigned>{77}, queued());
     EXPECT_EQ(801, tuition->GetCurTuitionType()) << "the tutorial of the level starts";
     // The VIP tutorial's waiting step moves on; another step stays.
     for (const auto& [step, next] : {std::pair{13, 14}, std::pair{12, 12}}) {

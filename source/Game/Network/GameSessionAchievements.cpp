@@ -10,6 +10,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/TaskRules.h"
 #include "base/thread/Logger.h"

@@ -276,30 +276,6 @@ int GetUnreadMailCount();
 #include "Game/menu/DlgMyMsgBoard.h"
 
 // The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
-// The pop-up of an unlocked achievement: what it was asked to show.
-class DlgUnlockAchievement : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void AchieveAchievement(unsigned id, Achievement*, std::vector<Store>& rewards, bool, bool)
-    {
-        m_achieved.push_back(id);
-        m_lastRewards = rewards;
-    }
-    // The modes a level rise unlocked, queued for their pop-ups.
-    void PushUnlockMode(int mode) { m_unlockedModes.push_back(mode); }
-    std::vector<unsigned> m_achieved;
-    std::vector<Store> m_lastRewards;
-    std::vector<int> m_unlockedModes;
-    // Forgets the achievements waiting to be announced.
-    void ClearAchieve() { m_achieved.clear(); }
-    // A plain message in the pop-up (a rank change).
-    void AchieveMsgAchievement(const char* text) { m_messages.push_back(text ? text : ""); }
-    std::vector<std::string> m_messages;
-    // Closes the shown channel reward (its next queued item would follow).
-    void CallbackCloseChannelReward() { ++m_channelRewardsClosed; }
-    int m_channelRewardsClosed = 0;
-};
-REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
 // The flowers screen: whose flowers it shows.
 class DlgSendFlowers : public LobbyPlaceholderDlg {
 public:

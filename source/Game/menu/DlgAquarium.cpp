@@ -14,6 +14,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/data/GameMatch.h"
