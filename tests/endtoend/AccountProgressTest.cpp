@@ -20,11 +20,15 @@
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/platform/linux/LocalNotifications.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RoradeVO.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <string>
@@ -67,6 +71,8 @@ struct ProgressSeen {
     std::map<int, int> guildActivity;
     std::string tip, boxText;
     std::vector<unsigned> unlocked;
+    // Each banner the overlay played, as "heading: name".
+    std::vector<std::string> banners;
     std::vector<std::vector<uint32_t>> lotteryPrizes;
     std::map<int, std::string> freeDraws; // "used:free now" by type
     std::vector<std::string> reminders;
@@ -115,10 +121,26 @@ void ReadProgress(Game& game, CGameSession& session, ProgressSeen& seen)
     if (auto* tip = testkit::OverlayDlg<DlgTopTipMsg>(CGM::DLG_TOP_TIP); tip && !tip->GetMsgs().empty())
         seen.tip = tip->GetMsgs().front().text;
     if (auto* popup = testkit::OverlayDlg<DlgUnlockAchievement>(CGM::DLG_UNLOCK_ACHIEVEMENT)) {
-        seen.unlocked = popup->m_achieved;
-        seen.rewards.clear();
-        for (const Store& s : popup->m_lastRewards)
-            seen.rewards.push_back(std::to_string(s.id) + ":" + std::to_string(s.goodsId[0]));
+        // The queue drains as the banners play: what it held is gathered frame by frame.
+        for (const DlgUnlockAchievement::_AchievementItem& entry : popup->GetQueue()) {
+            if (std::find(seen.unlocked.begin(), seen.unlocked.end(), entry.id) == seen.unlocked.end())
+                seen.unlocked.push_back(entry.id);
+            for (const Store& s : entry.rewards) {
+                const std::string reward = std::to_string(s.id) + ":" + std::to_string(s.goodsId[0]);
+                if (std::find(seen.rewards.begin(), seen.rewards.end(), reward) == seen.rewards.end())
+                    seen.rewards.push_back(reward);
+            }
+        }
+        fplayer::character* banner = RoradeVO::Find("animachievement.animachievement", popup->GetDlgCharacter());
+        const auto text = [banner](const char* name) {
+            const char* t = banner ? RoradeVO::GetText(RoradeVO::Find(name, banner)) : nullptr;
+            return std::string(t ? t : "");
+        };
+        if (popup->IsShowingEntry() && banner && banner->m_visible) {
+            const std::string shown = text("txtgameachunlock") + ": " + text("txtgameachname");
+            if (std::find(seen.banners.begin(), seen.banners.end(), shown) == seen.banners.end())
+                seen.banners.push_back(shown);
+        }
     }
     if (Hero* hero = session.GetHero())
         seen.heroAchievements = States(hero->m_achievements);
@@ -202,7 +224,10 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
         }
         bossResults = game.m_vecBossResult;
     });
-    run.StopWhen([&] { return selectFrame && progress.selected == 462 && !progress.heroAchievements.empty(); });
+    run.StopWhen([&] {
+        return selectFrame && progress.selected == 462 && !progress.heroAchievements.empty() &&
+               !progress.banners.empty();
+    });
     const int exitCode = run.RunClient(kLastFrame);
     SetReminderClockForTesting(nullptr);
     ASSERT_EQ(exitCode, 0);
@@ -240,10 +265,13 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
     EXPECT_EQ(beforeMap.pick[0], 1101u);
     EXPECT_EQ(beforeMap.pick[1], 316u);
 
-    // In the match: the unlocked normal task is done, both unlocks are shown, the achievement's
+    // In the match: the unlocked normal task is done, both unlocks are announced, the achievement's
     // with its goods, and the fish holds its list.
     EXPECT_EQ(progress.normalTasks, "301:1:1,302:1:0");
     EXPECT_EQ(progress.unlocked, (std::vector<unsigned>{302, 191}));
+    // The task's banner plays; the achievement with goods waits for the pop-up of its goods,
+    // which comes after the match.
+    EXPECT_EQ(progress.banners, (std::vector<std::string>{"Task completed: Eat three fish"}));
     EXPECT_EQ(progress.rewards, (std::vector<std::string>{"1102:462"}));
     EXPECT_EQ(progress.heroAchievements, "302:1:0,191:1:0");
     EXPECT_EQ(progress.selected, 462);

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -129,7 +131,13 @@ TEST(EndToEnd, TheControlsTeachingScreenPagesFromTheSettingsHelpBackToTheSetting
     run.StopWhen([&road] { return road.Done(); }, 3);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens;
-    EXPECT_TRUE(taskMarked) << "the last page marks the newcomer task";
+    // The last page latches the newcomer task and the task rules spend the latch at once: the
+    // task is not the account's current newcomer task, so no completion goes out for it.
+    EXPECT_FALSE(taskMarked) << "a latch left standing";
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("COMPLETE_NEWBIE_QUEST") != std::string::npos;
+    }));
     // Below the title: the home's rising reward text is drawn over every menu, when its timing
     // brings it.
     const testkit::RgbaImage& page1 = road.Frames()[kFirstPageStop];

@@ -7,12 +7,13 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
-#include "Game/game/TaskChecks.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
+#include "support/NewcomerTasks.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 #include "support/SessionPackets.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,6 +71,7 @@ protected:
         testkit::DropSingleton<CGameSession>();
         testkit::DropSingleton<CGM>();
         game->m_pGameLevelMgr = nullptr;
+        newcomer.Clear(game);
         delete game;
         DatabaseMgr::GetTable<Achievement>(false, true);
         DatabaseMgr::GetTable<GameLevel>(false, true);
@@ -105,6 +108,7 @@ protected:
     Game* game = nullptr;
     CGameSession* session = nullptr;
     std::vector<testkit::SentPacket> sent;
+    testkit::NewcomerTasks newcomer;
 };
 
 // The unlock pop-up of the achiever, the task it completes and what a stranger's unlock does.
@@ -122,7 +126,14 @@ TEST_F(AccountAchievementsTest, AnUnlockMarksTheTaskAndShowsThePopUpOnlyToTheAch
     session->m_gameRoom.AddUser(User("20002"));
     game->m_mapModeAchievement[4].id = 7;
     game->m_mapModeAchievement[9].id = 7;
-    const int checks = CheckedLevelTaskRounds();
+    // A level-5 user whose current newcomer task is the level-5 one: each level check sends it.
+    self->m_level = 5;
+    newcomer.Add(*game, 954, false);
+    const auto levelChecks = [this] {
+        return std::count_if(sent.begin(), sent.end(), [](const testkit::SentPacket& p) {
+            return p.code == 103 && p.body == BodyWriter().u32(954).str();
+        });
+    };
     Store goods;
     goods.id = 7;
     goods.priceCount = 0;
@@ -133,33 +144,40 @@ TEST_F(AccountAchievementsTest, AnUnlockMarksTheTaskAndShowsThePopUpOnlyToTheAch
                       .u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).str());
     EXPECT_FALSE(IsAchieveLocked(4));
     EXPECT_FALSE(IsAchieveLocked(9));
-    ASSERT_EQ(std::vector<unsigned>{7}, popup->m_achieved);
-    ASSERT_EQ(1u, popup->m_lastRewards.size());
-    EXPECT_EQ(7u, popup->m_lastRewards[0].id);
+    const auto queued = [popup] {
+        std::vector<unsigned> ids;
+        for (const DlgUnlockAchievement::_AchievementItem& entry : popup->GetQueue())
+            ids.push_back(entry.id);
+        return ids;
+    };
+    ASSERT_EQ(std::vector<unsigned>{7}, queued());
+    ASSERT_EQ(1u, popup->GetQueue()[0].rewards.size());
+    EXPECT_EQ(7u, popup->GetQueue()[0].rewards[0].id);
     EXPECT_EQ("00 00 ", States(3));
 
     // Task 5 (kind 3) completes in group 3 and the home screen's task follows.
     Receive(2372, BodyWriter().userId("10001").guid(1).u32(5).raw(NoRewards()).str());
     EXPECT_EQ("10 00 ", States(3));
     EXPECT_EQ(1, game->m_taskShowRefreshes);
-    EXPECT_EQ((std::vector<unsigned>{7, 5}), popup->m_achieved);
+    EXPECT_EQ((std::vector<unsigned>{7, 5}), queued());
 
     // Another member's unlock marks the task but shows no pop-up; an avatar task shows none either.
     Receive(2372, BodyWriter().userId("20002").guid(1).u32(11).raw(NoRewards()).str());
     EXPECT_EQ("10 10 ", States(3));
     const std::string goodsReward = BodyWriter().u32(0).u32(1).u32(7).u32(1).str() + NoRewards().substr(16);
     Receive(2372, BodyWriter().userId("10001").guid(1).u32(11).raw(goodsReward).str());
-    EXPECT_EQ(2u, popup->m_achieved.size());
-    EXPECT_EQ(CheckedLevelTaskRounds(), checks + 4);
+    EXPECT_EQ(2u, queued().size());
+    EXPECT_EQ(4, levelChecks());
 
     // A user in neither room: the game's checks run, nothing is shown or marked.
     game->InitTaskInfo();
+    newcomer.Add(*game, 954, false);
     game->m_mapModeAchievement[2].id = 6;
     Receive(2372, BodyWriter().userId("30003").guid(1).u32(6).raw(NoRewards()).str());
     EXPECT_FALSE(IsAchieveLocked(2));
     EXPECT_EQ("00 ", States(4));
-    EXPECT_EQ(2u, popup->m_achieved.size());
-    EXPECT_EQ(CheckedLevelTaskRounds(), checks + 4);
+    EXPECT_EQ(2u, queued().size());
+    EXPECT_EQ(4, levelChecks());
 
     // The list form is read past whatever its count.
     Receive(2371, BodyWriter().u32(1).u32(100000).u32(5).str());

@@ -10,6 +10,7 @@
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -73,6 +74,7 @@ protected:
 
 TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
 {
+    popup->PushUnlockMode(5);
     game->m_vecStrengthenInfo.resize(2);
     game->m_mapFreeLotto[3] = {};
     game->m_vecNewbieReward.resize(1);
@@ -80,7 +82,6 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     game->m_leaderboardTitle = "old";
     game->m_bTakeRewardSummerEditionSent = true;
     game->SetLottoInfoNeedRefresh(false);
-    popup->m_achieved.push_back(7);
     testkit::AddTutorialSteps({testkit::TutorialStep(1, 0, 0)});
     // The table may hold other tests' steps too: all of them are listed again.
     const size_t steps = tuitionParser->GetTuitionList()->size();
@@ -101,7 +102,8 @@ TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
     EXPECT_EQ(steps, tuitionParser->GetTuitionList()->size()) << "the tutorial steps are listed again";
     EXPECT_FALSE(tuition->m_bForceFinished) << "the tutorials start afresh";
     EXPECT_TRUE(home->GetLogos().empty());
-    EXPECT_TRUE(popup->m_achieved.empty());
+    EXPECT_TRUE(popup->GetQueue().empty());
+    EXPECT_TRUE(popup->GetModeQueue().empty());
     EXPECT_TRUE(game->IsLottoInfoNeedRefresh());
     EXPECT_TRUE(game->m_vecStrengthenInfo.empty());
     EXPECT_TRUE(game->m_mapFreeLotto.empty());

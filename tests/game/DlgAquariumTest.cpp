@@ -7,10 +7,12 @@
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgMessageBoard.h"
+#include "Game/menu/DlgTask.h"
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/strings/StringManager.h"
 
 #include "Game/Network/CGameSession.h"
@@ -43,6 +45,7 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
+#include "support/NewcomerTasks.h"
 #include "support/ActorPackets.h"
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
@@ -294,6 +297,7 @@ protected:
         DropHome<UnlockFunctionMgr>();
         DropHome<TuitionMgr>();
         DropHome<CGameSession>();
+        newcomer.Clear(game);
         delete game;
         g_bChooseAquarium = false;
         g_pCallbackBaseDlg = nullptr;
@@ -336,6 +340,7 @@ protected:
     testkit::UiStrings strings{2200, {{650, "none"}, {1779, "out"}, {2183, "N %s"}, {2184, "S %s"}, {2185, "N on"},
                                       {2186, "S on"}, {2187, "R %s"}, {2188, "G %s"}}};
     Game* game = nullptr;
+    testkit::NewcomerTasks newcomer;
     CGameSession* session = nullptr;
     LGM* lgm = nullptr;
     DlgAquarium* home = nullptr;
@@ -625,11 +630,17 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     game->m_bTakeRewardSummerEditionSent = true;
     game->m_bPendingAchievement = true;
     game->m_pendingAchievement.id = 77;
+    const auto queued = [popup] {
+        std::vector<unsigned> ids;
+        for (const DlgUnlockAchievement::_AchievementItem& entry : popup->GetQueue())
+            ids.push_back(entry.id);
+        return ids;
+    };
     home->Update(33);
-    EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
+    EXPECT_EQ(std::vector<unsigned>{77}, queued());
     EXPECT_EQ(-1, tuition->GetCurTuitionType()) << "the announcement has the frame to itself";
     home->Update(33);
-    EXPECT_EQ(std::vector<unsigned>{77}, popup->m_achieved);
+    EXPECT_EQ(std::vector<unsigned>{77}, queued());
     EXPECT_EQ(801, tuition->GetCurTuitionType()) << "the tutorial of the level starts";
     // The VIP tutorial's waiting step moves on; another step stays.
     for (const auto& [step, next] : {std::pair{13, 14}, std::pair{12, 12}}) {
@@ -727,8 +738,6 @@ TEST_F(DlgAquariumTest, TheGuildEntryWaitsForTheStoneStoreBeforeTheGuildList)
 
 TEST_F(DlgAquariumTest, ANewbieQuestFlagSendsItsQuestOnceWhileTheUserHasNewcomerTasks)
 {
-    auto* tasks = dynamic_cast<DlgTask*>(lgm->GetDlg(DlgAquarium::kTaskSlot));
-    ASSERT_NE(nullptr, tasks);
     game->m_bTakeRewardSummerEditionSent = true;
     game->SetCurUser(new GameRoomUser());
     const auto quests = [this] {
@@ -741,17 +750,23 @@ TEST_F(DlgAquariumTest, ANewbieQuestFlagSendsItsQuestOnceWhileTheUserHasNewcomer
             }
         return ids;
     };
-    tasks->m_newcomerTasks = 0;
     _need_commit_change_name_quest = true;
     home->Update(33);
     EXPECT_TRUE(quests().empty()) << "no newcomer tasks";
-    EXPECT_FALSE(_need_commit_change_name_quest) << "the flag is spent anyway";
-    tasks->m_newcomerTasks = 3;
-    _need_commit_change_name_quest = true;
+    EXPECT_TRUE(_need_commit_change_name_quest) << "the quest waits for the newcomer tasks";
+    newcomer.Add(*game, 301, false);
     _need_commit_bindSns = true;
     home->Update(33);
     home->Update(33);
     EXPECT_EQ((std::vector<uint32_t>{185, 191}), quests());
+    EXPECT_FALSE(_need_commit_change_name_quest);
+    EXPECT_FALSE(_need_commit_bindSns);
+    // A quest already completed is not sent again; its flag goes.
+    newcomer.Complete(*game, 185);
+    _need_commit_change_name_quest = true;
+    home->Update(33);
+    EXPECT_EQ(2u, quests().size());
+    EXPECT_FALSE(_need_commit_change_name_quest);
 }
 
 TEST_F(DlgAquariumTest, TheTrophyTipTurnsThroughTheContestsAndRanksThePlayerHas)
@@ -983,8 +998,12 @@ TEST_F(DlgAquariumTest, TheNewcomerBarCountsTheTasksLeftUntilAllAreDone)
     fplayer::character* bar = Clip("moduleaquarium.bgprogress.bgprogress");
     ASSERT_NE(nullptr, bar);
     for (const auto& r : rows) {
-        tasks->m_newcomerTasks = r.total;
-        tasks->m_newcomerCompleted = r.done;
+        newcomer.Clear(game);
+        for (int i = 0; i < r.total; ++i)
+            newcomer.Add(*game, uint32_t(301 + i), i < r.done).RewardTakenWord() = i < r.done ? 1 : 0;
+        game->m_newbieTaskGroup[0].CheckTaskCondition();
+        ASSERT_EQ(r.total, tasks->GetNewComerTaskNum());
+        ASSERT_EQ(r.done, tasks->GetNewComerCompletedNum());
         home->ShowNewComerTaskProgress(r.show);
         EXPECT_EQ(r.visible, Visible("moduleaquarium.bgprogress")) << r.done << " " << r.show;
         // Three frames: done * 3 / total.

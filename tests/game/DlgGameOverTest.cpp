@@ -16,6 +16,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgGameResult.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/SoundUIDefine.h"
@@ -310,11 +311,11 @@ TEST_F(DlgGameOverTest, ALevelRiseQueuesTheModesItUnlocked)
         game->m_vecGameModes.push_back(record);
     }
     over->CheckUnlockNewMode();
-    EXPECT_EQ((std::vector<int>{12, 13}), unlock->m_unlockedModes);
-    unlock->m_unlockedModes.clear();
+    EXPECT_EQ((std::vector<int>{12, 13}), unlock->GetModeQueue());
+    unlock->ClearAchieve();
     Observe();
     over->CheckUnlockNewMode();
-    EXPECT_TRUE(unlock->m_unlockedModes.empty()) << "an observer unlocks nothing";
+    EXPECT_TRUE(unlock->GetModeQueue().empty()) << "an observer unlocks nothing";
 }
 
 } // namespace dlg_game_over_test

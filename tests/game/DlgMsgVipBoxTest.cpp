@@ -5,6 +5,7 @@
 
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
@@ -101,10 +102,14 @@ protected:
         EXPECT_EQ(Text("bgtopupgroup.txttopup02"), "Reward");
 
         std::string l1 = "first", l2 = "second", l3 = "third";
+        popup->ClearAchieve();
+        popup->AchieveMsgAchievement("next");
         box->ShowAchievement(l1, l2, l3, popup);
         EXPECT_TRUE(box->m_armed);
         EXPECT_TRUE(game->m_bRewardNews) << "the gift button's news";
-        EXPECT_EQ(popup->m_channelRewardsClosed, 1) << "the pop-up goes on with its next item";
+        ASSERT_EQ(popup->GetQueue().size(), 1u) << "an entry the pop-up did not start stays queued";
+        EXPECT_EQ(popup->GetQueue().front().message, "next");
+        EXPECT_FALSE(popup->IsShowingEntry());
         EXPECT_EQ(Text("bgtopupgroup.txttopupinfo01"), "first");
         EXPECT_EQ(Text("bgtopupgroup.txttopupinfo02"), withSecondLine ? "second" : "");
         EXPECT_EQ(Text("bgtopupgroup.txttopupinfo03"), "third");

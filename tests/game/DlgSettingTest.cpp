@@ -27,6 +27,7 @@
 #include "support/DropSingleton.h"
 #include "support/ClipTreeMovie.h"
 #include "support/LobbyScreenFixture.h"
+#include "support/NewcomerTasks.h"
 #include "support/OverlayMovie.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -139,7 +140,6 @@ protected:
         lgm->Init(0);
         settings = dynamic_cast<DlgSetting*>(lgm->GetDlg(23));
         ASSERT_NE(nullptr, settings);
-        CompletedNewComerTasks().clear();
         savedChannel = _app_sale_channel;
         _g_auto_move = true;
         s_bEnableAutoSpeed = true;
@@ -149,8 +149,8 @@ protected:
     void TearDown() override
     {
         _app_sale_channel = savedChannel;
+        newcomer.Clear(game);
         CloseLobby();
-        CompletedNewComerTasks().clear();
         g_isMotionUpdateEnabled = false;
         LobbyScreenFixture::TearDown();
     }
@@ -166,6 +166,7 @@ protected:
     testkit::UiStrings strings{2100};
     DlgSetting* settings = nullptr;
     std::string savedChannel;
+    testkit::NewcomerTasks newcomer;
 };
 
 const std::string kOpt = "moduleoption.";
@@ -279,7 +280,7 @@ TEST_F(DlgSettingTest, ControlTypesStoreTheirEntryAndTypeThreeCompletesItsTaskOn
     ASSERT_EQ(Bodies(103).size(), 1u);
     EXPECT_EQ(Int32(Bodies(103)[0]), 868);
 
-    CompletedNewComerTasks().insert(868);
+    newcomer.Complete(*game, 868);
     Click(settings, kOpt + "bgctrl01.btnoperation04");
     EXPECT_EQ(Bodies(103).size(), 1u);
 

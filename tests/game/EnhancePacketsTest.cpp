@@ -13,6 +13,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "support/DropSingleton.h"
 #include "support/EnhanceBodies.h"
+#include "support/NewcomerTasks.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
@@ -79,7 +80,6 @@ protected:
         lgm->SetDlg(67, exchange);
         shop = new Shown<DlgChestShop>(lgm, "moduleshop");
         lgm->SetDlg(LGM::DLG_SHOP, shop);
-        CompletedNewComerTasks().clear();
     }
     void TearDown() override
     {
@@ -87,8 +87,8 @@ protected:
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<UIWaitMgr>();
         testkit::DropSingleton<CGameSession>();
+        newcomer.Clear(game);
         delete game;
-        CompletedNewComerTasks().clear();
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     void Wait(int key) { waits->StartWait(key, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
@@ -114,6 +114,7 @@ protected:
 
     testkit::UiStrings strings{1000, {{995, "failed"}}};
     Game* game = nullptr;
+    testkit::NewcomerTasks newcomer;
     GameRoomUser* self = nullptr;
     CGameSession* session = nullptr;
     UIWaitMgr* waits = nullptr;

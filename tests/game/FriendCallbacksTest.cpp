@@ -14,6 +14,7 @@
 #include "Game/strings/StringManager.h"
 #include "base/network/NetPacket.h"
 #include "base/proto/UserRecords.h"
+#include "support/NewcomerTasks.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 #include "Game/menu/DlgChatControl.h"
@@ -60,7 +61,6 @@ protected:
         cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
         invites = new DlgInviteMsg(cgm, "invite");
         cgm->SetDlg(CGM::DLG_INVITE_MSG, invites);
-        CompletedNewComerTasks().clear();
         sent.clear();
         friends->FriendBook().m_itemCount = -1;
     }
@@ -76,9 +76,9 @@ protected:
         LGM::ReleaseLocalConfig();
         delete CStringManager::m_stringId;
         CStringManager::m_stringId = nullptr;
-        CompletedNewComerTasks().clear();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<CGameSession>();
+        newcomer.Clear(game);
         delete game;
         g_bAcceptInvite = false;
     }
@@ -116,6 +116,7 @@ protected:
     testkit::UiStrings strings{1600, {{521, "%s added"}, {523, "%s follows"}, {513, "play %s"}, {535, "you %s"},
                                         {536, "%s on"}, {537, "%s off"}, {518, "invited %s"}, {821, "%s follows you"}}};
     Game* game = nullptr;
+    testkit::NewcomerTasks newcomer;
     GameRoomUser* self = nullptr;
     CGameSession* session = nullptr;
     CGM* cgm = nullptr;
@@ -137,9 +138,9 @@ TEST_F(FriendCallbacksTest, AnAddedFriendIsToldAndTheNewcomerTaskCompletedOnce)
     EXPECT_TRUE(Refreshed());
     EXPECT_EQ(std::vector<uint16_t>{103}, sent);
 
-    CompletedNewComerTasks().insert(619);
+    newcomer.Complete(*game, 619);
     session->OnAddFriendRet(0, Other("20002", "Bob"), false);
-    CompletedNewComerTasks().clear();
+    newcomer.Clear(game);
     session->OnAddFriendRet(0, Other("20003", "Cy"), true);
     EXPECT_EQ(std::vector<uint16_t>{103}, sent);
     EXPECT_EQ("Cy follows/1", BoxTexts().back());

@@ -8,6 +8,7 @@
 #include "Game/menu/DlgRankList.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
@@ -201,15 +202,17 @@ TEST_F(LeaderboardCallbacksTest, RankChangesAreToldAndKept)
         {4, 0, 0, ""},
     };
     for (const Case& c : cases) {
-        popup->m_messages.clear();
+        popup->ClearAchieve();
         CStringManager::m_nLanguage = c.language;
         session->OnUserLeaderboardScoreRankChanged(4, c.a, c.b, "F\x12in");
         CStringManager::m_nLanguage = 0;
-        EXPECT_EQ(c.popup, popup->m_messages.empty() ? "" : popup->m_messages.front()) << c.a << " " << c.b;
+        EXPECT_EQ(c.popup, popup->GetQueue().empty() ? "" : popup->GetQueue().front().message) << c.a << " " << c.b;
         EXPECT_EQ(c.b, game->GetRankDetailInfo(4, 0)->rank) << c.a << " " << c.b;
     }
     session->OnTeamLeaderboardScoreRankChanged(4, 1, 2, "Team");
-    EXPECT_EQ("up 1 to 2: Team", popup->m_messages.back());
+    ASSERT_FALSE(popup->GetQueue().empty());
+    EXPECT_EQ("up 1 to 2: Team", popup->GetQueue().back().message);
+    EXPECT_EQ(0u, popup->GetQueue().back().id);
 }
 
 TEST_F(LeaderboardCallbacksTest, ReceivedFlowersReachTheChatWithBothPlayersLinked)

@@ -10,6 +10,7 @@
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
 #include "base/proto/UserRecords.h"
+#include "support/NewcomerTasks.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
@@ -40,14 +41,13 @@ protected:
         cgm->SetDlg(CGM::DLG_MSGBOX, box);
         tip = new DlgTopTipMsg(cgm, "dlgtip");
         cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
-        CompletedNewComerTasks().clear();
     }
     void TearDown() override
     {
-        CompletedNewComerTasks().clear();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<CMarriageMgr>();
         testkit::DropSingleton<CGameSession>();
+        newcomer.Clear(game);
         delete game;
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
@@ -103,6 +103,7 @@ protected:
 
     testkit::UiStrings strings{1700, {{1675, "you proposed to %s"}, {1679, "you asked %s for a divorce"}}};
     Game* game = nullptr;
+    testkit::NewcomerTasks newcomer;
     CGameSession* session = nullptr;
     CMarriageMgr* marriage = nullptr;
     CGM* cgm = nullptr;
@@ -206,7 +207,7 @@ TEST_F(MarriagePacketsTest, ACutMarriageRecordIsDropped)
 TEST_F(MarriagePacketsTest, AWeddingMarriesAndCompletesTheOpenNewcomerTasks)
 {
     marriage->m_requests.push_back(Request(1, "10001", "20002", 0));
-    CompletedNewComerTasks().insert(877);
+    newcomer.Complete(*game, 877);
     Receive(204, Info(55));
     EXPECT_EQ(CMarriageMgr::kMarried | CMarriageMgr::kDataChanged, marriage->m_state);
     EXPECT_TRUE(HeldIds().empty());

@@ -6,6 +6,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
+#include "support/NewcomerTasks.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 #include "support/SessionPackets.h"
@@ -37,12 +38,13 @@ protected:
     {
         testkit::DropSingleton<CGameSession>();
         testkit::DropSingleton<UIWaitMgr>();
+        newcomer.Clear(game);
         delete game;
-        CompletedNewComerTasks().clear();
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
 
     Game* game = nullptr;
+    testkit::NewcomerTasks newcomer;
     CGameSession* session = nullptr;
     std::vector<testkit::SentPacket> sent;
 };
@@ -58,7 +60,7 @@ TEST_F(ModePurchasesTest, APassportCompletesTheNewcomerTaskOfItsModeOnce)
     // Mode 9 waits on no task; a task already done is not completed again.
     sent.clear();
     Receive(140, BodyWriter().i32(9).u8(1).str());
-    CompletedNewComerTasks().insert(715);
+    newcomer.Complete(*game, 715);
     Receive(140, BodyWriter().i32(33).u8(1).str());
     EXPECT_TRUE(sent.empty());
 }

@@ -99,8 +99,15 @@ const std::vector<KitTable>& AccountTables()
           {"1213", "Coral suit"}}},
         // The goods' and the pearls' item names, and the one family of fish: the kit's race 1.
         {"String_Item_en", "us", {{"309", "Guild stone"}, {"316", "Coral fin"}, {"462", "Energy shell"}, {"633", "Pearls"}, {"801", "Coral crown"}, {"901", "Crown coupon"}, {"902", "Medal coupon"}}},
-        // The texts of mode 16's special achievements (its PvE targets).
-        {"String_Achievement_en", "us", {{"801", "Eat two sharks"}, {"802", "Win five matches"}}},
+        // The texts of the achievements and tasks, and of mode 16's special achievements (its PvE
+        // targets).
+        {"String_Achievement_en",
+         "us",
+         {{"191", "Reef explorer"},
+          {"301", "First dive"},
+          {"302", "Eat three fish"},
+          {"801", "Eat two sharks"},
+          {"802", "Win five matches"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},
         // The gallery's exchange recipes the local server lists: three fins and 200 gold for a
         // fish of race 1, five energy shells and 20 reefgems for the crate of fins.

@@ -1,5 +1,6 @@
 // The five menu movies: one table of clips per movie. A screen that binds more clips adds
 // them to its movie's table ("screen.child" nests).
+#include "KitAchievementPopUps.h"
 #include "KitTutorials.h"
 #include "KitModeCards.h"
 #include "KitTeach.h"
@@ -318,6 +319,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddModeCardClips(overlay);
     AddTeachClips(overlay);
     AddGuildClips(overlay);
+    AddAchievementPopUpClips(overlay);
 }
 
 // The lobby screens' clips beyond their panels.

@@ -6,12 +6,13 @@
 #include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
-#include "Game/game/TaskChecks.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/TaskRules.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>

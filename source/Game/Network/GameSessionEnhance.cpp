@@ -11,6 +11,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/TaskRules.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>

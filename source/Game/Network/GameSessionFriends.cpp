@@ -13,6 +13,7 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/User.h"

@@ -11,6 +11,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/PlayerText.h"

@@ -10,6 +10,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/MarriageConfig.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
 #include "Common/screen/ScreenMetrics.h"

@@ -5,22 +5,9 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/TaskRules.h"
 
 #include <algorithm>
-
-namespace {
-
-// Buying a mode's passport completes the newcomer task that waits on the mode.
-struct ModeUnlockTask {
-    int mode;
-    unsigned task;
-};
-constexpr ModeUnlockTask g_unlockModeTask[] = {
-    {33, 715}, {31, 739}, {16, 757}, {29, 835}, {5, 837},  {34, 838}, {32, 840}, {11, 841}, {35, 842}, {26, 844}, {7, 846},
-    {15, 847}, {13, 848}, {27, 849}, {28, 851}, {23, 853}, {19, 854}, {25, 856}, {20, 857}, {21, 859}, {22, 860},
-};
-
-} // namespace
 
 void CGameSession::HandleBuyGameModePassport(INetPacket& p)
 {
@@ -32,9 +19,10 @@ void CGameSession::HandleBuyGameModePassport(INetPacket& p)
         modes->RefreshGameMode();
     Game* game = Game::getInstance();
     const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
-    for (const ModeUnlockTask& row : g_unlockModeTask)
-        if (row.mode == mode && self && !IsNewComerTaskCompleted(int(row.task)))
-            SendCompleteNewbieQuest(self->m_userId, row.task);
+    // Buying a mode's passport completes the newcomer task that waits on the mode.
+    for (int i = 0; i < kUnlockModeTaskCount; ++i)
+        if (g_unlockMode[i] == mode && self && !IsNewComerTaskCompleted(g_unlockModeTask[i]))
+            SendCompleteNewbieQuest(self->m_userId, unsigned(g_unlockModeTask[i]));
     auto* hall = sessionui::LobbyDlg<DlgHall>(LGM::DLG_HALL);
     if (hall && hall->IsShow())
         hall->RefreshModeLock();

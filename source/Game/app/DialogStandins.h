@@ -110,26 +110,6 @@ public:
     int m_fills = 0;
     int m_timeUpdates = 0;
 };
-// The task screen: how many newcomer tasks there are and how many are done.
-class DlgTask : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // Its close button leads back to the screen that opened it.
-    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override
-    {
-        if (ch && ch->get_name() == "btnWindowClose" && IsChildOf(ch))
-            return BackToLastDlg();
-        return LobbyPlaceholderDlg::onClicked(path, ch, controller, cursor);
-    }
-    int GetNewComerTaskNum() const { return m_newcomerTasks; }
-    int GetNewComerCompletedNum() const { return m_newcomerCompleted; }
-    int m_newcomerTasks = 0;
-    int m_newcomerCompleted = 0;
-    // The tab shown (1: the normal tasks), and the redraws of its list.
-    int m_shownTab = 1;
-    void RefreshCurTaskShow() { ++m_curTaskRefreshes; }
-    int m_curTaskRefreshes = 0;
-};
 // The lottery screen: a prize pick-up it waits for can be called off; it shows how many of its
 // substitute item the player owns.
 class DlgLottery : public LobbyPlaceholderDlg {
@@ -239,30 +219,6 @@ int GetUnreadMailCount();
 #include "Game/menu/DlgMyMsgBoard.h"
 
 // The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
-// The pop-up of an unlocked achievement: what it was asked to show.
-class DlgUnlockAchievement : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void AchieveAchievement(unsigned id, Achievement*, std::vector<Store>& rewards, bool, bool)
-    {
-        m_achieved.push_back(id);
-        m_lastRewards = rewards;
-    }
-    // The modes a level rise unlocked, queued for their pop-ups.
-    void PushUnlockMode(int mode) { m_unlockedModes.push_back(mode); }
-    std::vector<unsigned> m_achieved;
-    std::vector<Store> m_lastRewards;
-    std::vector<int> m_unlockedModes;
-    // Forgets the achievements waiting to be announced.
-    void ClearAchieve() { m_achieved.clear(); }
-    // A plain message in the pop-up (a rank change).
-    void AchieveMsgAchievement(const char* text) { m_messages.push_back(text ? text : ""); }
-    std::vector<std::string> m_messages;
-    // Closes the shown channel reward (its next queued item would follow).
-    void CallbackCloseChannelReward() { ++m_channelRewardsClosed; }
-    int m_channelRewardsClosed = 0;
-};
-REEF_PLACEHOLDER_DLG(DlgObtainAvatar)
 // The flowers screen: whose flowers it shows.
 class DlgSendFlowers : public LobbyPlaceholderDlg {
 public:

@@ -34,16 +34,6 @@ namespace vkrn {
 class vkrn_client;
 }
 
-// Stands for the task book's newcomer check: the tasks marked done (none until the task book
-// exists; tests mark them).
-std::set<int>& CompletedNewComerTasks();
-inline bool IsNewComerTaskCompleted(int task) { return CompletedNewComerTasks().count(task) != 0; }
-// Stands for the task book's level-task check: no task is a level task until the task book exists.
-inline bool IsLevelTask(int) { return false; }
-// Stands for the task book's check of the current newcomer stage: counts the checks.
-int& NewComerStageChecks();
-inline void CheckCurrentNewComerTaskCompelted() { ++NewComerStageChecks(); }
-
 // Stands for the solo-teaching lesson: the items thrown while it waits for throws.
 class TuitionSoloTeach : public Singleton<TuitionSoloTeach> {
 public:
@@ -53,7 +43,4 @@ public:
     int GetTeachAnimShowId() const { return m_teachAnimShowId; }
     int m_teachAnimShowId = 0;
 };
-
-// The online friends' count into a badge's "txtnews" (hidden at 0).
-void ShowOnlineFriendsNum(BaseMenu* menu, fplayer::character* badge);
 

@@ -6,8 +6,3 @@ void TryToLogoutAllSns()
 {
     LOG_N("social networks: no login to end");
 }
-
-void FinishPortalShareTask()
-{
-    LOG_N("share task: not kept yet");
-}

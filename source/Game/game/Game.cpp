@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 

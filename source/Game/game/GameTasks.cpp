@@ -5,11 +5,10 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/PacketRecordUtil.h"
 #include "Game/game/NewbieTasks.h"
-#include "Game/game/TaskChecks.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgTask.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -21,8 +20,6 @@ namespace {
 constexpr int kTaskGroups[] = {2, 3, 4, 101};
 // The online-time tasks: normal tasks outside the newcomer chain with this first condition.
 constexpr int kOnlineTimeCondition = 35;
-// The task screen's tab of the normal tasks.
-constexpr int kNormalTaskTab = 1;
 
 AchievementRecord* FindTask(Game& game, int group, unsigned id)
 {
@@ -148,7 +145,7 @@ void Game::RefreshCurTaskShow()
     ++m_taskShowRefreshes;
     LGM* lgm = LGM::s_instance.get();
     auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(LGM::DLG_TASK)) : nullptr;
-    if (tasks && tasks->IsShow() && tasks->m_shownTab == kNormalTaskTab)
+    if (tasks && tasks->IsShow() && tasks->m_curTaskType == MY_TASK_NEWCOMER)
         tasks->RefreshCurTaskShow();
 }
 
@@ -221,45 +218,3 @@ void Game::RefreshRandomTaskStatus(int doneCount, bool currentDone)
         }
     }
 }
-
-namespace {
-int s_levelTaskChecks = 0;
-
-// The quest of a raised flag goes out once, and only while the user has newcomer tasks.
-void CompleteFlaggedNewbieQuest(bool& flag, int quest)
-{
-    if (!flag)
-        return;
-    flag = false;
-    Game* game = Game::getInstance();
-    CGameSession* session = CGameSession::s_instance.get();
-    LGM* lgm = LGM::s_instance.get();
-    auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(LGM::DLG_TASK)) : nullptr;
-    if (IsNewComerTaskCompleted(quest) || !game || !game->GetCurUser() || !session || !tasks ||
-        tasks->GetNewComerTaskNum() < 1)
-        return;
-    session->SendCompleteNewbieQuest(game->GetCurUser()->m_userId, unsigned(quest));
-}
-} // namespace
-
-void RefreshCompleteNewbieQuest()
-{
-    CompleteFlaggedNewbieQuest(_need_commit_change_name_quest, 185);
-    CompleteFlaggedNewbieQuest(_need_commit_bindSns, 191);
-}
-
-bool IsGetAvatarTask(const Achievement* row)
-{
-    if (!row)
-        return false;
-    const int kind = packrec::IntColumn(*row, AchievementRecord::COL_KIND);
-    if (kind < 2 || kind > 4)
-        return false;
-    for (int slot = 0; slot < AchievementRecord::kRewardSlots; ++slot)
-        if (packrec::IntColumn(*row, 50 + slot) == 1)
-            return true;
-    return false;
-}
-
-void CheckCurUserLevelTask() { ++s_levelTaskChecks; }
-int CheckedLevelTaskRounds() { return s_levelTaskChecks; }

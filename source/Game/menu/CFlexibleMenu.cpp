@@ -12,6 +12,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgTask.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"

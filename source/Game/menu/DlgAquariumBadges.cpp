@@ -7,6 +7,7 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/NoticePictureName.h"
 #include "Game/menu/DlgNoticeBoard.h"
+#include "Game/menu/DlgTask.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/UnlockFunctionMgr.h"

@@ -19,6 +19,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/strings/StringManager.h"
 #include "base/utils/Fatal.h"
 #include "fplayer/src/fplayer/character.h"

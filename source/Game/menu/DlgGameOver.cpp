@@ -17,6 +17,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgGameResult.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuCGM.h"

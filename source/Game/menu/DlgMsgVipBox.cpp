@@ -4,6 +4,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 

@@ -20,6 +20,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SettingControls.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/menu/TouchStick.h"
 #include "Game/menu/TuitionMgr.h"
 #include "eng/IDevice.h"

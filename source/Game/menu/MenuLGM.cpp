@@ -6,6 +6,7 @@
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgMyMsgBoard.h"
+#include "Game/menu/DlgTask.h"
 #include "Game/menu/MenuLGM.h"
 
 #include "Game/menu/DlgAbout.h"

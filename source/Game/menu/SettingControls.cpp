@@ -12,6 +12,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/rezove/RoradeVO.h"

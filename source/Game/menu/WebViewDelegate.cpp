@@ -12,6 +12,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/MultiLang.h"

@@ -1,8 +1,10 @@
 #include "Game/platform/linux/PeripheryStartup.h"
 
 #include "Game/app/AppBridges.h"
+#include "Game/app/Application.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
@@ -12,6 +14,7 @@
 #include "Game/platform/linux/OfferWallBridge.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "Game/storekit/UserDefaults.h"
+#include "base/thread/TaskQueue.h"
 
 #include <ctime>
 
@@ -25,6 +28,13 @@ std::string WithSlash(const std::string& dir)
         return dir;
     return dir + "/";
 }
+
+// A share reported on another thread reaches the task rules on the game thread.
+class ShareTaskDone : public Task {
+public:
+    void Run() override { FinishPortalShareTask(); }
+    void Destroy() override { delete this; }
+};
 } // namespace
 
 void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
@@ -67,6 +77,8 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
         hooks.portalShowWaitingUI = [](IWebView* view) { g_webViewDelegate.ShowWaitingUI(view); };
         hooks.portalErrorHtml = &WebViewDelegate::GetErrorHtml;
     }
+    if (!hooks.finishShareTask)
+        hooks.finishShareTask = [] { Application::PostToMainThread(new ShareTaskDone()); };
     SetPeripheryHooks(hooks);
     g_pWebView = &g_webView;
     // The portal's service is there before the first lobby login, which asks it for the initial data.

@@ -31,6 +31,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/TaskRules.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
@@ -593,7 +594,16 @@ bool PlayGround::BreakRecord()
 void PlayGround::CheckTask()
 {
     g_bTuitionBeginGame = false;
-    if (!Game::IsHaveInstance() || IsTaskDone(971))
+    if (!Game::IsHaveInstance())
+        return;
+    CheckStoryLevelTask();
+    CheckModeTask();
+    CheckCurUserLevelTask();
+}
+
+void PlayGround::CheckStoryLevelTask()
+{
+    if (IsTaskDone(971))
         return;
     GameLevelMgr* levels = Game::getInstance()->GetGameLevelMgr();
     GameLevelRecord* level = levels ? levels->GetCurGameLevel() : nullptr;

@@ -144,6 +144,8 @@ public:
     bool IsHaveSameRank() const;
     bool BreakRecord();
     void CheckTask();
+    // The story level whose completion is newcomer task 971.
+    void CheckStoryLevelTask();
     void DrawTargetTip();
     // Screen position of the last enemy mark off screen (players, computer creatures with a
     // level); false when there is none.
