@@ -180,11 +180,9 @@ TEST(EndToEnd, TheLoadingScreenShowsBothSidesOfTheRoom)
 TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
 {
     EndToEndRun run;
-    // The fish wear a display without a model: a tank places its fish at random, so bodies would
-    // make the frame differ from run to run.
-    ASSERT_TRUE(run.StartInEnglish("home",
-                                   "game.extra_fish = 2\ngame.character_display = 99\n"
-                                   "game.character_body = 99\ngame.extra_fish_display = 99\n"));
+    // The fish swim with their bodies: the tank draws its places from a generator of its own, so
+    // the frame is the same from run to run.
+    ASSERT_TRUE(run.StartInEnglish("home", "game.extra_fish = 2\n"));
 
     constexpr uint64_t kLastFrame = 900;
     run.PaceFrames(1, kLastFrame);

@@ -11,6 +11,7 @@
 
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameModeRules.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -361,6 +362,45 @@ TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)
     EXPECT_FALSE(roomAfterMatch) << "the team room showed after the sign-out: " << roomScreens << AllLines(run.ServerLines());
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
+}
+
+// A story level left without a touch or a key: the sign-out leads home and the level is no longer
+// the one played, so a later match takes no story goal or rule from it.
+TEST(EndToEnd, AnIdleSignOutFromAStoryLevelForgetsTheLevel)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("idle_story", "match.time_limit_ms = 60000\nmatch.countdown_ms = 1000\n"));
+    const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
+    bool storyInMatch = false;
+    testkit::TapRoad road({
+        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        {"home", &AtHome, &PlayButton, ""},
+        {"story tab", [&] { return ModesShown() && NoServerWait() && ShownLobbyClip(stage); },
+         [&] { return ShownLobbyClip(stage); }, ""},
+        {"level card",
+         [] {
+             auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
+             return card && card->IsShow() && NoServerWait();
+         },
+         [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, ""},
+        // The player's minute without input, shortened: the count-down is the state a minute leaves.
+        {"match", &Playing, nullptr, "",
+         [&](uint64_t) {
+             storyInMatch = IsStoryMode();
+             Game::getInstance()->m_touchIdleCountDown = 200;
+             return true;
+         }},
+        {"signed out", [] { return testkit::ShownMessageButton() != nullptr && AtHome(); }, &testkit::ShownMessageButton,
+         ""},
+        {"home", [] { return AtHome() && testkit::ShownMessageButton() == nullptr; }, nullptr, ""},
+    });
+    std::string screens;
+    WalkRoadEachFrame(run, road, 3000, screens, 900);
+    ASSERT_EQ(run.RunClient(3000), 0);
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
+    EXPECT_TRUE(storyInMatch) << "the level was not the one played";
+    EXPECT_FALSE(IsStoryMode()) << "the signed-out level is still the one played";
 }
 
 namespace playroad_e2e {

@@ -113,6 +113,7 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     UnlockFunctionMgr* unlocks = UnlockFunctionMgr::newInstance();
     game->m_accountDataUserId = "10001";
     self->m_keys = 50;
+    self->m_hasAccountRecord = true;
     Record r;
     BodyWriter local;
     local.i32(8).i32(9).i32(10).i32(11);                                      // capacity rules
@@ -186,6 +187,26 @@ TEST_F(AccountRecordTest, AnotherMembersRecordLeavesTheLocalDataAlone)
     EXPECT_EQ(1, MatchInfoRequests());
 }
 
+// The first record after a login tells what the player holds; only later ones are changes.
+TEST_F(AccountRecordTest, KeysFloatAsAChangeFromTheSecondRecordOn)
+{
+    game->m_accountDataUserId = "10001";
+    Record r;
+    r.tail = Optionals(30, -1);
+    Receive(102, r.Body());
+    EXPECT_EQ(30, self->m_keys);
+    EXPECT_TRUE(moneyChanges.Take().empty());
+
+    r.tail = Optionals(34, -1);
+    Receive(102, r.Body());
+    EXPECT_EQ(std::vector<std::string>{"+4 keys 10"}, moneyChanges.Take());
+
+    self->ResetGameRoomUser();
+    self->m_userId = "10001";
+    Receive(102, r.Body());
+    EXPECT_TRUE(moneyChanges.Take().empty()) << "a member made anew starts from its first record again";
+}
+
 TEST_F(AccountRecordTest, ARecordOfSomeoneInNoRoomChangesOnlyTheCapacityMaximum)
 {
     Record r;
@@ -206,6 +227,7 @@ TEST_F(AccountRecordTest, MissingOptionalsTakeTheirDefaults)
 {
     game->m_accountDataUserId = "10001";
     self->m_keys = 8;
+    self->m_hasAccountRecord = true;
     self->m_vipLevel = 3;
     game->m_bagCapacity = 7;
     Record r;

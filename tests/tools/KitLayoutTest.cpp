@@ -180,7 +180,7 @@ TEST(KitLayoutTest, TappedClipsOfEveryScreenLieApartOnTheLayout)
 
 // The screens a person meets on the way from login to a match and back, under the floating panels.
 const std::set<std::string> kRoadScreens = {"Dlglogin",   "moduleaquarium", "modelchoosemode01", "bghallgroup",
-                                            "waitgame",   "moduleshop",     "dlgHud"};
+                                            "waitgame",   "moduleshop",     "dlgHud",            "moduleoption"};
 
 // A floating panel hides nothing that a screen of the road below it shows or takes taps on.
 std::vector<std::string> Hidden(const ScreenBox& panel, const ScreenMovieSpec& below)

@@ -15,7 +15,7 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnconfirm", "OK"},     {"btnclose", "X"},          {"btnexit", "Exit"},
         {"btngift", "Gift"},      {"btnchongzhi", "Top up"},  {"btnrecharge", "Top up"},
         {"btnvip", "VIP"},        {"btnset", "Settings"},     {"btnshezhi", "Settings"},
-        {"btngameset", "Settings"}, {"btnzhu", "Chat"},       {"btnChat", "Chat"},
+        {"btnzhu", "Chat"},       {"btnChat", "Chat"},
         {"btnshop", "Shop"},      {"btnshopchest", "Shop"},   {"btnpage01", "<"},
         {"btnpage02", ">"},       {"btnleft", "<"},           {"btnright", ">"},
         {"btnpull", "More"},      {"btnon", "^"},             {"btnunder", "v"},

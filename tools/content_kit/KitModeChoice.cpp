@@ -141,6 +141,9 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
         if (i <= 2) {
             std::snprintf(tab, sizeof tab, "%s.bgchoosemode02.bgmodechoosegroup_%02d", s.c_str(), i);
             AddModeTab(lobby, tab, {300 + (i - 1) * 180, 20, 470 + (i - 1) * 180, 80});
+            // Only the solo tab writes this bar's labels; the other tabs show the art's own.
+            const std::string t = tab;
+            lobby.initialTexts[t + ".text"] = lobby.initialTexts[t + ".text02"] = i == 1 ? "Play" : "Modes";
         }
     }
     lobby.hiddenAtStart.insert(s + ".bgchoosemode01");

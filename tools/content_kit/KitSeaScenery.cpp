@@ -9,6 +9,7 @@
 #include "authoring/TerrainWorldWriter.h"
 #include "authoring/TileObjectWriter.h"
 
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -153,17 +154,57 @@ authoring::ShapeModelSpec SeabedSpec()
     return spec;
 }
 
-// The home tank's water behind it: a wall of deep blue that lightens towards the surface, wide and
-// high enough to fill the view behind the tank.
+// A colour between two (0xRRGGBBAA), `t` of the way from `from` to `to`.
+uint32_t WaterBlend(uint32_t from, uint32_t to, float t)
+{
+    uint32_t out = 0xFF;
+    for (int shift = 8; shift <= 24; shift += 8) {
+        const float a = float((from >> shift) & 0xFF), b = float((to >> shift) & 0xFF);
+        out |= uint32_t(a + (b - a) * t + 0.5f) << shift;
+    }
+    return out;
+}
+
+// The home tank's water behind it, as seen from inside the sea: haze that lightens towards the
+// surface in thin bands, shafts of light slanting down from it, and the dark shapes of a distant
+// reef and of kelp standing in front. Wide and high enough to fill the view behind the tank; the
+// view sees about 60 units of its height and 120 of its width round its middle.
 authoring::ShapeModelSpec BackdropSpec()
 {
+    constexpr int kBands = 16;
+    constexpr float kBand = 5;
+    constexpr uint32_t kHaze = 0x1A607EFF, kSurface = 0x5AB4D8FF;
     authoring::ShapeModelSpec spec;
-    spec.boxes = {
-        {"deep", {0, 20, 0}, {0, 0, 0}, {480, 40, 1}, 0x0E3550FF},
-        {"middle", {0, 55, 0}, {0, 0, 0}, {480, 30, 1}, 0x1A5878FF},
-        {"shallow", {0, 90, 0}, {0, 0, 0}, {480, 40, 1}, 0x2C7CA0FF},
-        {"surface", {0, 130, 0}, {0, 0, 0}, {480, 40, 1}, 0x4A9EC0FF},
-    };
+    for (int i = 0; i < kBands; ++i) {
+        const float y = (float(i) + 0.5f) * kBand;
+        spec.boxes.push_back({"water", {0, 0, 0}, {0, y, 0}, {480, kBand, 1}, WaterBlend(kHaze, kSurface, float(i) / (kBands - 1))});
+    }
+    spec.boxes.push_back({"water", {0, 0, 0}, {0, kBands * kBand + 30, 0}, {480, 60, 1}, kSurface});
+    // Each shaft narrows and leans as it goes down, a step per band, a little lighter than the water.
+    const struct {
+        float x, width, lean;
+        int bands;
+    } shafts[] = {{-48, 7, 1.6f, 9}, {-20, 4, 1.2f, 6}, {14, 9, 1.8f, 11}, {44, 5, 1.4f, 7}, {78, 6, 1.6f, 8}};
+    for (const auto& shaft : shafts)
+        for (int k = 0; k < shaft.bands; ++k) {
+            const int band = kBands - 1 - k;
+            const float width = shaft.width * (1 - 0.6f * float(k) / float(shaft.bands));
+            const uint32_t water = WaterBlend(kHaze, kSurface, float(band) / (kBands - 1));
+            spec.boxes.push_back({"rays", {0, 0, 0.6f}, {shaft.x - shaft.lean * float(k), (float(band) + 0.5f) * kBand, 0},
+                                  {width, kBand, 0.2f}, WaterBlend(water, 0xFFFFFFFF, 0.16f - 0.012f * float(k))});
+        }
+    // The far reef: a ridge of mounds along the sea floor.
+    const float ridge[][2] = {{-110, 6}, {-92, 10}, {-76, 4}, {-60, 8}, {-40, 12}, {-22, 5}, {-6, 7}, {10, 3},
+                              {26, 9},   {44, 14},  {60, 6},  {76, 10}, {94, 4},   {110, 8}};
+    for (const auto& mound : ridge)
+        spec.boxes.push_back({"reef", {0, 0, 1.2f}, {mound[0], mound[1] / 2, 0}, {20, mound[1], 0.4f}, 0x114058FF});
+    // Kelp: thin stalks of segments that sway a little from side to side.
+    const float kelp[][2] = {{-70, 30}, {-64, 22}, {-30, 26}, {36, 34}, {41, 24}, {88, 28}};
+    for (const auto& stalk : kelp)
+        for (int k = 0; k * 4 < int(stalk[1]); ++k) {
+            const float sway = (k % 4 == 1) ? 0.8f : (k % 4 == 3 ? -0.8f : 0);
+            spec.boxes.push_back({"kelp", {0, 0, 2}, {stalk[0] + sway, float(k) * 4 + 2, 0}, {1.2f, 4, 0.4f}, 0x1C5446FF});
+        }
     return spec;
 }
 

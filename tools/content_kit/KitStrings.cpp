@@ -761,7 +761,8 @@ const KitText kEnglishTexts[] = {
     {kHallTabTexts + 1, "Friends"},
     {kHallTabTexts + 2, "Contests"},
     {626, "Hall"},
-    {57, "Quick play"},
+    // The hall's play panel and a mode card's OK button, which enters the mode.
+    {57, "Play"},
     {1328, "Contests"},
     {318, "New room"},
     {880, "Refresh"},
@@ -822,6 +823,7 @@ const KitText kEnglishTexts[] = {
     {661, "Lottery"},
     {1186, "Shop"},
     {1016, "Mail"},
+    {346, "Story"},
     {347, "Solo"},
     {349, "Team"},
     {352, "Battle"},

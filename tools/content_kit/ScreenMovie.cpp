@@ -115,6 +115,8 @@ private:
         field.colour = std::vector<uint8_t>{255, 255, 255, uint8_t(m_spec.clearTexts.count(path) ? 0 : 255)};
         field.readOnly = true;
         field.noSelect = true;
+        if (const auto initial = m_spec.initialTexts.find(path); initial != m_spec.initialTexts.end())
+            field.text = initial->second;
         if (m_spec.multilineTexts.count(path))
             field.multiline = field.wordWrap = field.html = true;
         if (m_spec.centredTexts.count(path)) {

@@ -55,6 +55,9 @@ struct ScreenMovieSpec {
     // Text fields sized for the longest text their screen writes (by path): their font is small
     // enough for it to fit one line, so that it never breaks inside a word.
     std::map<std::string, std::string> longestTexts = {};
+    // Text fields that show a text of the movie's own until their screen writes them (by path), as
+    // a tab's label drawn in the art does.
+    std::map<std::string, std::string> initialTexts = {};
     // Text fields whose lines are centred (by path).
     std::set<std::string> centredTexts = {};
     // Panels of a colour of their own (by path, 0xRRGGBBAA), as a star is gold; the others take a
@@ -71,7 +74,7 @@ ScreenMovieSpec PatchedLobbySpec();
 // The panel only the patched lobby movie has, floating over every lobby screen, and its box: a
 // strip at the top right, clear of the screens' names, buttons and ways back.
 constexpr const char* kPatchedPanel = "kitpatched";
-constexpr ScreenBox kPatchedPanelBox = {780, 60, 940, 80};
+constexpr ScreenBox kPatchedPanelBox = {800, 60, 940, 80};
 // The overlay movie's chat icon, floating over every screen of both sides.
 constexpr const char* kChatIcon = "DlgChatIcon";
 

@@ -124,6 +124,7 @@ void GameRoomUser::ResetGameRoomUser()
     m_accountValue3 = 0;
     m_accountValue4 = -1;
     m_keys = m_accountValue9 = m_accountValue12 = m_selectedValue = 0;
+    m_hasAccountRecord = false;
     ReleaseItems();
     ReleasePortrait();
     m_ready = m_moneyByte = 0;

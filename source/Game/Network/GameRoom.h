@@ -58,6 +58,8 @@ public:
     uint8_t m_accountValue3 = 0;
     int32_t m_accountValue4 = -1;
     int32_t m_keys = 0;
+    // Whether an account record has reached this member: the first one is no change of keys.
+    bool m_hasAccountRecord = false;
     int32_t m_accountValue9 = 0;
     int32_t m_accountValue12 = 0;
     // The hero's update values 70, 72, 3 (its level) and 71 at the last game over.

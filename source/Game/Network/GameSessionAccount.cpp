@@ -186,8 +186,11 @@ void CGameSession::HandleAccountInfo(INetPacket& p)
         HandOverTutorialSteps(*game, f.id);
     if (isCurUser && member != self)
         member->m_selectedSpecialItemCount = self->m_selectedSpecialItemCount;
-    if (game && !game->m_accountDataUserId.empty() && game->m_accountDataUserId == f.id)
+    // A member's first record is what it holds, not a gain: floating "+n keys" over the screen at
+    // every login (or room join) would tell the player of keys never won.
+    if (game && !game->m_accountDataUserId.empty() && game->m_accountDataUserId == f.id && member->m_hasAccountRecord)
         MenuBar::ShowMoneyChange(2, f.keys - member->m_keys, 10);
+    member->m_hasAccountRecord = true;
 
     member->m_level = f.level;
     member->m_accountValue2 = f.value2;

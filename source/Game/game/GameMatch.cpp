@@ -496,5 +496,7 @@ void Game::CheckIdleLogout()
     g_bTimeOutLogOut = true;
     BackToGameStart(false);
     LeaveTeam();
+    // Play left the level: kept, it would set the next match's goals and rules as a story level's.
+    ResetGameLevelData();
     m_bIdleLoggedOut = true;
 }
