@@ -233,8 +233,9 @@ TEST_F(ChatPanelTest, TheDefaultChannelFollowsTheMatchTheRoomAndValidity)
         panel->m_chosenChannel = 0;
         DlgChatControl::HyperlinkCallbackStaticRegionTouch(panel);
         EXPECT_EQ(c.channel, panel->m_defaultChannel) << c.mode << " " << c.inMatch;
-        if (c.channel != 5 || panel->m_bTeamMode)
+        if (c.channel != 5 || panel->m_bTeamMode) {
             EXPECT_EQ(c.channel, bar->GetChannel()) << c.mode << " " << c.inMatch;
+        }
     }
 }
 

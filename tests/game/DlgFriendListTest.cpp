@@ -406,8 +406,9 @@ TEST_F(DlgFriendListTest, TheProposalBadgeCountsTheLowBits)
         marriage->m_state = r.state;
         list->UpdateBeProposedNumber();
         EXPECT_EQ(r.shown, Clip(kList + ".bgheart")->m_visible) << r.state;
-        if (r.text)
+        if (r.text) {
             EXPECT_EQ(r.text, Text(kList + ".bgheart.text")) << r.state;
+        }
     }
     marriage->m_state = 2 | CMarriageMgr::kDataChanged;
     list->Update(16);

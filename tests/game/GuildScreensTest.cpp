@@ -313,8 +313,9 @@ TEST_F(GuildScreensTest, GuildNamesAreTrimmedAndMeasured)
     for (const auto& c : cases) {
         std::string name = c.typed;
         EXPECT_EQ(c.width, DlgGuildCreat::TrimGuildName(name)) << c.typed;
-        if (!c.kept.empty())
+        if (!c.kept.empty()) {
             EXPECT_EQ(c.kept, name);
+        }
     }
 }
 

@@ -65,8 +65,9 @@ TEST_F(HeroTouchEffectTest, ADashReleaseShowsTheTouchOnlyWhereTheSceneIs)
         hero.UpdateMove_To_Target_Dir_Solution(50);
         pad.Idle();
         EXPECT_EQ(r.shown, effects->IsAlive(hero.m_touchEffect));
-        if (r.shown)
+        if (r.shown) {
             EXPECT_EQ(TV(60, 0, 100), effects->GetAbsolutePosition(hero.m_touchEffect));
+        }
     }
 }
 

@@ -256,8 +256,9 @@ TEST_F(TrophyDisplayTest, ARewardShowsItsCurrencyOrTheGoodsCurrencyItem)
         preview.m_picture = "old";
         kqv::string_t<512> text("kept");
         SetModelForRankReward(c.goods, c.type, c.quantity, preview, text);
-        if (c.type != 3)
+        if (c.type != 3) {
             EXPECT_EQ(c.picture, preview.m_picture) << c.what;
+        }
         EXPECT_EQ(c.text, text.c_str()) << c.what;
     }
 }

@@ -160,7 +160,8 @@ TEST(ClientOptionsTest, RunLogLevel)
         ASSERT_EQ(Parse(c.args, o, error), ParseOutcome::Run) << error;
         EXPECT_EQ(platform::RunLogLevel(o, c.env, warning), c.level) << (c.env ? c.env : "(no env)");
         EXPECT_EQ(!warning.empty(), c.warns) << warning;
-        if (c.warns)
+        if (c.warns) {
             EXPECT_NE(warning.find("REEF_LOG_LEVEL"), std::string::npos) << warning;
+        }
     }
 }
