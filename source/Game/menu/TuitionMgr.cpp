@@ -22,6 +22,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TaskRules.h"
+#include "Game/menu/TuitionSoloTeach.h"
 #include "Game/menu/Tuitions.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
@@ -95,7 +96,7 @@ void TuitionMgr::Init()
         Register<TuitionManualStart>(id, Formatted("_tuition_stay_alive_level%d", id - 29).c_str());
     Register<TuitionDress>(1, "_tuition_dress");
     Register<PlainTuition<15>>(9, "_tuition_pve");
-    Register<PlainTuition<50>>(5, "_tuition_soloteach");
+    Register<TuitionSoloTeach>(5, "_tuition_soloteach");
     Register<PlainTuition<19>>(4, "_tuition_newpve");
     Register<PlainTuition<19>>(6, "_tuition_ffa");
     Register<PlainTuition<19>>(7, "_tuition_stealeggs");
