@@ -57,76 +57,76 @@ constexpr int kEndMs = 3000;
 
 using Point = eng::core::vector2d<float>;
 
-DlgTuition* Overlay()
+DlgTuition* SoloOverlay()
 {
     CGM* cgm = CGM::s_instance.get();
     return cgm ? dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION)) : nullptr;
 }
 
-CGameSession* Session() { return CGameSession::s_instance.get(); }
+CGameSession* SoloSession() { return CGameSession::s_instance.get(); }
 
-void Pause(int pause)
+void SoloPause(int pause)
 {
-    if (CGameSession* session = Session())
+    if (CGameSession* session = SoloSession())
         session->SendPauseGame(pause);
 }
 
-void DungeonScript(int script)
+void SoloDungeonScript(int script)
 {
-    if (CGameSession* session = Session())
+    if (CGameSession* session = SoloSession())
         session->SendChangeDungeonScript(script);
 }
 
-std::string Text(int id)
+std::string SoloText(int id)
 {
     const char* text = CStringManager::GetString(id);
     return text ? text : "";
 }
 
-PlayGround* Ground()
+PlayGround* SoloGround()
 {
     ObjectServer* server = ObjectServer::s_instance.get();
     return server ? server->GetPlayGround() : nullptr;
 }
 
-bool GameOver()
+bool SoloGameOver()
 {
-    PlayGround* ground = Ground();
+    PlayGround* ground = SoloGround();
     return ground && ground->m_gameOver;
 }
 
-DlgHUD* Hud()
+DlgHUD* SoloHud()
 {
     IGM* igm = IGM::s_instance.get();
     return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
-TouchStick* Stick()
+TouchStick* SoloStick()
 {
     IGM* igm = IGM::s_instance.get();
     return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)) : nullptr;
 }
 
-int GameMode() { return Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0; }
+int SoloGameMode() { return Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0; }
 
-bool InTeachingMatch() { return IGM::s_instance && GameMode() == 9; }
+bool SoloInTeachingMatch() { return IGM::s_instance && SoloGameMode() == 9; }
 
-Point CentreOf(fplayer::character* clip) { return {DlgBase::GetChrCenterSwfX(clip), DlgBase::GetChrCenterSwfY(clip)}; }
+Point SoloCentreOf(fplayer::character* clip) { return {DlgBase::GetChrCenterSwfX(clip), DlgBase::GetChrCenterSwfY(clip)}; }
 
-void ShowFish(DlgTuition& overlay, int text) { overlay.ShowFishBubble(true, Text(text), false, nullptr, 0, 0, 0); }
+void SoloShowFish(DlgTuition& overlay, int text) { overlay.ShowFishBubble(true, SoloText(text), false, nullptr, 0, 0, 0); }
 
-void ShowGroup(DlgTuition& overlay, int pos) { overlay.ShowButtonGroup(pos, Text(823), Text(187)); }
+void SoloShowGroup(DlgTuition& overlay, int pos) { overlay.ShowButtonGroup(pos, SoloText(823), SoloText(187)); }
 
-void ShowBar(DlgTuition& overlay)
+void SoloShowBar(DlgTuition& overlay)
 {
-    ShowGroup(overlay, 0);
+    SoloShowGroup(overlay, 0);
     overlay.ShowBgMask(true);
     overlay.ShowEmptyBtn(true);
 }
 
-void ShowMermaid(DlgTuition& overlay, int text) { overlay.ShowMermaidTip(true, true, Text(text)); }
+void SoloShowMermaid(DlgTuition& overlay, int text) { overlay.ShowMermaidTip(true, true, SoloText(text)); }
 
-void ShowTeach()
+void SoloShowTeach()
 {
     CGM* cgm = CGM::s_instance.get();
     auto* teach = cgm ? dynamic_cast<DlgTeach*>(cgm->GetDlg(CGM::DLG_TEACH)) : nullptr;
@@ -137,9 +137,9 @@ void ShowTeach()
 }
 
 // The hero's line of the score board.
-bool HeroScore(const Hero& hero, int& score)
+bool SoloHeroScore(const Hero& hero, int& score)
 {
-    PlayGround* ground = Ground();
+    PlayGround* ground = SoloGround();
     if (!ground)
         return false;
     for (const ScoreBoardMember& member : ground->m_scoreBoard)
@@ -150,9 +150,9 @@ bool HeroScore(const Hero& hero, int& score)
     return false;
 }
 
-std::string LogKey()
+std::string SoloLogKey()
 {
-    CGameSession* session = Session();
+    CGameSession* session = SoloSession();
     const std::string user = session ? session->m_client.GetCurUser().m_userId.c_str() : "";
     return user + "_solo_teach_log";
 }
@@ -179,39 +179,39 @@ void TuitionSoloTeach::SelfAdvance(int n)
 
 void TuitionSoloTeach::update(int ms)
 {
-    DlgTuition* overlay = Overlay();
+    DlgTuition* overlay = SoloOverlay();
     if (!overlay)
         return;
     TuitionMgr* manager = TuitionMgr::s_instance.get();
-    PlayGround* ground = Ground();
+    PlayGround* ground = SoloGround();
     if (ground && ground->m_gameOver && !isFinish() && manager)
         manager->Finish(true);
     if (isFinish()) {
         if (overlay->IsShow())
             overlay->Show(false);
         if (ground && ground->m_pauseWithSafeRing && !ground->m_gameOver) {
-            if (DlgHUD* hud = Hud()) {
+            if (DlgHUD* hud = SoloHud()) {
                 hud->m_tutorialTip = true;
                 hud->ShowTarget();
             }
-            Pause(0);
+            SoloPause(0);
         }
         return;
     }
     updateStep(ms);
     updateStepCondition(ms);
     updateDrawArrow();
-    if (manager && InTeachingMatch() && m_step >= 11 && m_step <= 42)
+    if (manager && SoloInTeachingMatch() && m_step >= 11 && m_step <= 42)
         manager->DrawTipOnFishHead();
 }
 
 void TuitionSoloTeach::SendServerLog(int step)
 {
-    const std::string key = LogKey();
+    const std::string key = SoloLogKey();
     char value[16] = "";
     if (LGM::GetLocalConfig(key.c_str(), value))
         return;
-    if (CGameSession* session = Session())
+    if (CGameSession* session = SoloSession())
         session->SendActionLog(uint32_t(5100 + step));
     if (step == kSteps - 1) {
         LGM::SetLocalConfig(key.c_str(), "1");
@@ -235,13 +235,13 @@ void TuitionSoloTeach::updateStep(int)
 
 void TuitionSoloTeach::EnterStep()
 {
-    DlgTuition* overlay = Overlay();
+    DlgTuition* overlay = SoloOverlay();
     if (!overlay)
         return;
     Hero* hero = ObjectMgr::FindHero();
     // A pointer, or the overlay itself once the match is over.
     auto point = [overlay](auto pointer) {
-        if (GameOver())
+        if (SoloGameOver())
             overlay->Show(true);
         else
             pointer();
@@ -255,7 +255,7 @@ void TuitionSoloTeach::EnterStep()
                 return;
             }
     };
-    auto head = [this](int text) { setDrawTipData(m_step, true, Text(text)); };
+    auto head = [this](int text) { setDrawTipData(m_step, true, SoloText(text)); };
     switch (m_step) {
     case 0:
         if (LGM* lgm = LGM::s_instance.get()) {
@@ -266,11 +266,11 @@ void TuitionSoloTeach::EnterStep()
         }
         [[fallthrough]];
     case 1:
-        ShowGroup(*overlay, -1);
+        SoloShowGroup(*overlay, -1);
         arrow(-30);
         break;
     case 2:
-        ShowGroup(*overlay, -1);
+        SoloShowGroup(*overlay, -1);
         arrow(-50);
         break;
     case 3:
@@ -288,28 +288,28 @@ void TuitionSoloTeach::EnterStep()
         EnterOperationAnimStep();
         break;
     case 7:
-        Pause(0);
+        SoloPause(0);
         break;
     case 8:
-        Pause(1);
+        SoloPause(1);
         SelfAdvance(10);
         break;
     case 9:
     case 16:
     case 29:
-        ShowTeach();
+        SoloShowTeach();
         break;
     case 10:
-        DungeonScript(23);
+        SoloDungeonScript(23);
         SelfAdvance(11);
         break;
     case 11:
-        Pause(0);
+        SoloPause(0);
         m_stepTimer = 0;
         EnterJoystickStep();
         break;
     case 13:
-        ShowFish(*overlay, 782);
+        SoloShowFish(*overlay, 782);
         m_stepTimer = 0;
         break;
     case 14:
@@ -328,34 +328,34 @@ void TuitionSoloTeach::EnterStep()
         SelfAdvance(22);
         break;
     case 22:
-        ShowFish(*overlay, 1378);
-        DungeonScript(25);
+        SoloShowFish(*overlay, 1378);
+        SoloDungeonScript(25);
         SelfAdvance(23);
         break;
     case 23:
-        ShowFish(*overlay, 1378);
+        SoloShowFish(*overlay, 1378);
         break;
     case 24:
         next();
-        DungeonScript(24);
+        SoloDungeonScript(24);
         break;
     case 25:
         next();
         break;
     case 26:
         if (const tuition_data* record = FindRecord(17); record && record->focus.focusCh)
-            overlay->ShowTipBubbleBasedOnButton(true, Text(1379), record->focus.focusCh, {0.8f, 0.2f});
+            overlay->ShowTipBubbleBasedOnButton(true, SoloText(1379), record->focus.focusCh, {0.8f, 0.2f});
         break;
     case 28:
         SelfAdvance(30);
-        DungeonScript(26);
+        SoloDungeonScript(26);
         break;
     case 30:
     case 31:
         head(788);
-        Pause(0);
+        SoloPause(0);
         if (m_step == 30)
-            ShowFish(*overlay, 786);
+            SoloShowFish(*overlay, 786);
         if (hero)
             point([hero] { hero->DrawArrowOnNearestManualNPC(); });
         if (m_step == 30)
@@ -372,28 +372,28 @@ void TuitionSoloTeach::EnterStep()
         break;
     case 35:
     case 36:
-        ShowMermaid(*overlay, m_step == 35 ? 807 : 795);
+        SoloShowMermaid(*overlay, m_step == 35 ? 807 : 795);
         overlay->ShowOtherRes(m_step == 36, m_step == 35, false);
-        ShowGroup(*overlay, 0);
+        SoloShowGroup(*overlay, 0);
         overlay->ShowBgMask(false);
         overlay->ShowEmptyBtn(true);
         break;
     case 37:
     case 38:
-        Pause(0);
+        SoloPause(0);
         head(806);
         if (hero)
             point([hero] { hero->DrawArrowOnNPC(0, {0, 0}); });
         break;
     case 39:
     case 42:
-        Pause(1);
-        ShowMermaid(*overlay, m_step == 39 ? 797 : 798);
-        ShowBar(*overlay);
+        SoloPause(1);
+        SoloShowMermaid(*overlay, m_step == 39 ? 797 : 798);
+        SoloShowBar(*overlay);
         break;
     case 40:
         m_stepTimer = 0;
-        Pause(0);
+        SoloPause(0);
         head(805);
         if (hero)
             point([hero] { hero->DrawArrowOrHandOnAI(0, true, 0); });
@@ -402,24 +402,24 @@ void TuitionSoloTeach::EnterStep()
         SelfAdvance(42);
         break;
     case 43:
-        Pause(1);
+        SoloPause(1);
         break;
     case 44:
     case 45:
-        ShowGroup(*overlay, 0);
+        SoloShowGroup(*overlay, 0);
         break;
     case 46:
-        ShowGroup(*overlay, -1);
+        SoloShowGroup(*overlay, -1);
         break;
     case 47:
-        ShowMermaid(*overlay, 792);
-        overlay->ShowButtonGroup(0, Text(863), Text(187));
+        SoloShowMermaid(*overlay, 792);
+        overlay->ShowButtonGroup(0, SoloText(863), SoloText(187));
         overlay->ShowBgMask(true);
         overlay->ShowEmptyBtn(true);
         break;
     case 48:
         m_stepTimer = 0;
-        ShowFish(*overlay, 1393);
+        SoloShowFish(*overlay, 1393);
         break;
     case 49:
         EndTutorial();
@@ -431,11 +431,11 @@ void TuitionSoloTeach::EnterStep()
 
 void TuitionSoloTeach::EnterOperationAnimStep()
 {
-    DlgTuition* overlay = Overlay();
-    Pause(1);
+    DlgTuition* overlay = SoloOverlay();
+    SoloPause(1);
     overlay->ShowBgMask(false);
     overlay->ShowEmptyBtn(true);
-    const int anim = Stick() && TouchStick::GetCtrlType() != 1 ? 6 : 7;
+    const int anim = SoloStick() && TouchStick::GetCtrlType() != 1 ? 6 : 7;
     fplayer::character* clip = overlay->GetTuitionAnimCh(anim);
     if (!clip) {
         next();
@@ -448,21 +448,21 @@ void TuitionSoloTeach::EnterOperationAnimStep()
 
 void TuitionSoloTeach::EnterJoystickStep()
 {
-    DlgTuition* overlay = Overlay();
+    DlgTuition* overlay = SoloOverlay();
     TuitionMgr* manager = TuitionMgr::s_instance.get();
     if (!IGM::s_instance || !manager)
         return;
-    TouchStick* stick = Stick();
+    TouchStick* stick = SoloStick();
     if (TouchStick::GetCtrlType() != 1) {
         fplayer::character* pad = stick ? stick->FindChildCharacter("directpad") : nullptr;
-        if (DlgHUD* hud = Hud())
+        if (DlgHUD* hud = SoloHud())
             hud->ShowOrigTouchPad();
         if (pad) {
-            const Point centre = CentreOf(pad);
+            const Point centre = SoloCentreOf(pad);
             std::vector<fplayer::character*> responding{pad};
             manager->InitResponseCh(kId, 11, stick, pad, &responding, {4, 4}, true, true, false, {0, 0}, true, true,
                                     centre);
-            overlay->ShowTipBubbleBasedOnButton(true, Text(783), pad, {1.0f, 0.2f});
+            overlay->ShowTipBubbleBasedOnButton(true, SoloText(783), pad, {1.0f, 0.2f});
             overlay->ShowTuitionAnim(true, 0, centre);
         }
     } else {
@@ -476,7 +476,7 @@ void TuitionSoloTeach::EnterJoystickStep()
             offset = {w * 0.7f, h * 0.5f};
         }
         overlay->ShowTuitionAnim(true, 1, pos);
-        overlay->ShowTipBubbleBasedOnPos(true, Text(1388), at, offset, true);
+        overlay->ShowTipBubbleBasedOnPos(true, SoloText(1388), at, offset, true);
     }
     if (Hero* hero = ObjectMgr::FindHero(); hero && hero->IsMoving())
         SelfAdvance(12);
@@ -484,34 +484,34 @@ void TuitionSoloTeach::EnterJoystickStep()
 
 void TuitionSoloTeach::EnterSpeedUpStep()
 {
-    DlgTuition* overlay = Overlay();
+    DlgTuition* overlay = SoloOverlay();
     TuitionMgr* manager = TuitionMgr::s_instance.get();
     for (const tuition_data& record : m_tuitionData) {
         fplayer::character* button = record.focus.focusCh;
         if (record.step != 17 || !button)
             continue;
-        Pause(0);
+        SoloPause(0);
         DlgBase* dlg = record.focus.dlg;
         std::vector<fplayer::character*> responding{button};
         if (manager)
             manager->InitResponseCh(kId, 17, dlg, button, &responding, {3.5f, 3.5f}, true, true, false, {0, 0}, true,
                                     false, {0, 0});
-        overlay->ShowTuitionAnim(true, 3, CentreOf(button));
-        overlay->ShowTipBubbleBasedOnButton(true, Text(1208), button, {1.5f, 1.5f});
+        overlay->ShowTuitionAnim(true, 3, SoloCentreOf(button));
+        overlay->ShowTipBubbleBasedOnButton(true, SoloText(1208), button, {1.5f, 1.5f});
         return;
     }
 }
 
 void TuitionSoloTeach::EndTutorial()
 {
-    if (DlgHUD* hud = Hud()) {
+    if (DlgHUD* hud = SoloHud()) {
         hud->m_tutorialTip = true;
         hud->ShowTarget();
     }
-    Pause(0);
+    SoloPause(0);
     finish();
     g_mapTaskFinish[kNewcomerQuest] = true;
-    CGameSession* session = Session();
+    CGameSession* session = SoloSession();
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     if (!session)
@@ -528,7 +528,7 @@ void TuitionSoloTeach::updateStepCondition(int ms)
     if (m_bSelfAdvanced)
         return;
     updateTeachTargetAnim(ms);
-    if (m_step == 11 && Stick() && TouchStick::GetCtrlType() == 1)
+    if (m_step == 11 && SoloStick() && TouchStick::GetCtrlType() == 1)
         if (Hero* hero = ObjectMgr::FindHero(); hero && hero->IsMoving())
             SelfAdvance(12);
     updateSpeedingCondition(ms);
@@ -542,7 +542,7 @@ void TuitionSoloTeach::updateTeachTargetAnim(int ms)
 {
     if (m_step != 14 && m_step != 20 && m_step != 27 && m_step != 33)
         return;
-    DlgHUD* hud = Hud();
+    DlgHUD* hud = SoloHud();
     IGM* igm = IGM::s_instance.get();
     if (DlgBase* options = igm ? igm->GetDlg(IGM::DLG_IN_GAME_MENU) : nullptr; options && options->IsShow()) {
         options->ShowNotEffect(false);
@@ -590,8 +590,8 @@ void TuitionSoloTeach::updateSpeedingCondition(int ms)
     } else if (m_step == 18 && hero) {
         SelfAdvance(19);
         const tuition_data* record = FindRecord(17);
-        if (DlgTuition* overlay = Overlay(); overlay && record && record->focus.focusCh)
-            ShowFish(*overlay, 785);
+        if (DlgTuition* overlay = SoloOverlay(); overlay && record && record->focus.focusCh)
+            SoloShowFish(*overlay, 785);
     }
 }
 
@@ -630,7 +630,7 @@ void TuitionSoloTeach::updateEatCoinCondition(int)
         return;
     Hero* hero = ObjectMgr::FindHero();
     int score = 0;
-    if (!hero || !HeroScore(*hero, score))
+    if (!hero || !SoloHeroScore(*hero, score))
         return;
     TuitionMgr* manager = TuitionMgr::s_instance.get();
     if (m_step == 12 && score >= move_tip_tar_score)
@@ -647,8 +647,8 @@ void TuitionSoloTeach::updateTimers(int ms)
         m_stepTimer += ms;
         if (m_stepTimer > kBubbleMs) {
             m_stepTimer = 0;
-            if (DlgTuition* overlay = Overlay())
-                overlay->ShowFishBubble(false, Text(1380), false, nullptr, 0, 0, 0);
+            if (DlgTuition* overlay = SoloOverlay())
+                overlay->ShowFishBubble(false, SoloText(1380), false, nullptr, 0, 0, 0);
         }
     } else if (m_step == 48) {
         m_stepTimer += ms;
@@ -661,10 +661,10 @@ void TuitionSoloTeach::updateTimers(int ms)
 
 void TuitionSoloTeach::updateDrawArrow()
 {
-    if (!InTeachingMatch())
+    if (!SoloInTeachingMatch())
         return;
-    DlgTuition* overlay = Overlay();
-    if (GameOver()) {
+    DlgTuition* overlay = SoloOverlay();
+    if (SoloGameOver()) {
         if (overlay)
             overlay->Show(true);
         return;
@@ -686,7 +686,7 @@ void TuitionSoloTeach::updateDrawArrow()
 
 void TuitionSoloTeach::eatFishSuccess(GameUnit* unit)
 {
-    if (!unit || !InTeachingMatch())
+    if (!unit || !SoloInTeachingMatch())
         return;
     if (m_step == 37 && unit->GetItemType() == 0) {
         SelfAdvance(39);
@@ -701,7 +701,7 @@ void TuitionSoloTeach::eatFishSuccess(GameUnit* unit)
 void TuitionSoloTeach::addThrewItemCount()
 {
     ++m_throwCount;
-    DlgHUD* hud = Hud();
+    DlgHUD* hud = SoloHud();
     if (hud)
         hud->ShowSoloTeachThrewItemInfo(true, kThrowsToDo, m_throwCount);
     TuitionMgr* manager = TuitionMgr::s_instance.get();
@@ -709,8 +709,8 @@ void TuitionSoloTeach::addThrewItemCount()
         if (manager)
             manager->SetStep(31);
         if (m_throwCount == 1) {
-            if (DlgTuition* overlay = Overlay())
-                ShowFish(*overlay, 1380);
+            if (DlgTuition* overlay = SoloOverlay())
+                SoloShowFish(*overlay, 1380);
             m_stepTimer = 1;
         }
     } else if (m_throwCount == kThrowsToDo) {
