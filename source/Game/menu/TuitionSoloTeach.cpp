@@ -42,18 +42,18 @@ int big_coin_tar_score = 140;
 
 namespace {
 
-constexpr float kResWidth = 960.0f;
-constexpr float kResHeight = 640.0f;
-constexpr int kArrowDown = 3;
-constexpr int kNewcomerQuest = 609;
-constexpr int kGuideTutorial = 15;
-constexpr int kWellDoneClampMs = 300;
-constexpr int kWellDoneMarkMs = 200;
-constexpr int kWellDoneMoveMs = 3000;
-constexpr int kSpeedingMs = 4000;
-constexpr int kNoItemMs = 2000;
-constexpr int kBubbleMs = 5000;
-constexpr int kEndMs = 3000;
+constexpr float kSoloResWidth = 960.0f;
+constexpr float kSoloResHeight = 640.0f;
+constexpr int kSoloArrowDown = 3;
+constexpr int kSoloNewcomerQuest = 609;
+constexpr int kSoloGuideTutorial = 15;
+constexpr int kSoloWellDoneClampMs = 300;
+constexpr int kSoloWellDoneMarkMs = 200;
+constexpr int kSoloWellDoneMoveMs = 3000;
+constexpr int kSoloSpeedingMs = 4000;
+constexpr int kSoloNoItemMs = 2000;
+constexpr int kSoloBubbleMs = 5000;
+constexpr int kSoloEndMs = 3000;
 
 using Point = eng::core::vector2d<float>;
 
@@ -250,8 +250,8 @@ void TuitionSoloTeach::EnterStep()
         for (const tuition_data& record : m_tuitionData)
             if (record.step == m_step && record.focus.focusCh) {
                 Point pos;
-                overlay->GetArrowPos(record.focus.focusCh, kArrowDown, pos);
-                overlay->ShowArrow(kArrowDown, pos, {0, dy});
+                overlay->GetArrowPos(record.focus.focusCh, kSoloArrowDown, pos);
+                overlay->ShowArrow(kSoloArrowDown, pos, {0, dy});
                 return;
             }
     };
@@ -442,7 +442,7 @@ void TuitionSoloTeach::EnterOperationAnimStep()
         return;
     }
     const float w = GetClipMember(clip, "_width"), h = GetClipMember(clip, "_height");
-    overlay->ShowTuitionAnim(true, anim, {kResWidth * 0.5f - w * 0.5f, kResHeight * 0.5f - h * 0.5f});
+    overlay->ShowTuitionAnim(true, anim, {kSoloResWidth * 0.5f - w * 0.5f, kSoloResHeight * 0.5f - h * 0.5f});
     overlay->InitBtnTotalToNext();
 }
 
@@ -466,7 +466,7 @@ void TuitionSoloTeach::EnterJoystickStep()
             overlay->ShowTuitionAnim(true, 0, centre);
         }
     } else {
-        const Point at{kResWidth * 0.7f, kResHeight * 0.35f};
+        const Point at{kSoloResWidth * 0.7f, kSoloResHeight * 0.35f};
         manager->InitResponseCh(kId, 11, stick, nullptr, nullptr, {3.2f, 3.2f}, true, true, false, {0, 0}, false, true,
                                 at);
         Point pos = at, offset{0, 0};
@@ -510,16 +510,16 @@ void TuitionSoloTeach::EndTutorial()
     }
     SoloPause(0);
     finish();
-    g_mapTaskFinish[kNewcomerQuest] = true;
+    g_mapTaskFinish[kSoloNewcomerQuest] = true;
     CGameSession* session = SoloSession();
     Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
     GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     if (!session)
         return;
-    if (user && !IsTaskDone(kNewcomerQuest))
-        session->SendCompleteNewbieQuest(user->m_userId, kNewcomerQuest);
+    if (user && !IsTaskDone(kSoloNewcomerQuest))
+        session->SendCompleteNewbieQuest(user->m_userId, kSoloNewcomerQuest);
     session->SendFinishGame(1);
-    if (user && user->m_level < 3 && TuitionParser::HasTuitionLoad(kGuideTutorial) && !TuitionParser::HasTuitionLoad(kId))
+    if (user && user->m_level < 3 && TuitionParser::HasTuitionLoad(kSoloGuideTutorial) && !TuitionParser::HasTuitionLoad(kId))
         session->SendAccountSaveLoadSave(0, kId);
 }
 
@@ -549,7 +549,7 @@ void TuitionSoloTeach::updateTeachTargetAnim(int ms)
         if (hud)
             hud->Show(true);
     }
-    const int frame = std::min(ms, kWellDoneClampMs);
+    const int frame = std::min(ms, kSoloWellDoneClampMs);
     if (m_stepTimer == 0) {
         m_stepTimer = frame;
         return;
@@ -558,12 +558,12 @@ void TuitionSoloTeach::updateTeachTargetAnim(int ms)
         return;
     const int before = m_stepTimer;
     m_stepTimer += frame;
-    if (m_stepTimer < kWellDoneMarkMs)
+    if (m_stepTimer < kSoloWellDoneMarkMs)
         return;
-    if (before < kWellDoneMarkMs) {
+    if (before < kSoloWellDoneMarkMs) {
         if (hud)
             hud->SetWellDoneVisible(true);
-    } else if (m_stepTimer >= kWellDoneMoveMs) {
+    } else if (m_stepTimer >= kSoloWellDoneMoveMs) {
         if (TuitionMgr* manager = TuitionMgr::s_instance.get()) {
             if (m_step == 27)
                 manager->SetStep(48);
@@ -580,7 +580,7 @@ void TuitionSoloTeach::updateSpeedingCondition(int ms)
     Hero* hero = ObjectMgr::FindHero();
     if (m_step == 19) {
         m_stepTimer += ms;
-        if (m_stepTimer > kSpeedingMs) {
+        if (m_stepTimer > kSoloSpeedingMs) {
             m_stepTimer = 0;
             SelfAdvance(20);
         }
@@ -606,7 +606,7 @@ void TuitionSoloTeach::updateThrowItemCondition(int ms)
         m_throwTimer = 0;
     } else if (m_step == 32 && !holdsThrowable) {
         m_throwTimer += ms;
-        if (m_throwTimer > kNoItemMs) {
+        if (m_throwTimer > kSoloNoItemMs) {
             SelfAdvance(31);
             m_throwTimer = 0;
         }
@@ -645,14 +645,14 @@ void TuitionSoloTeach::updateTimers(int ms)
 {
     if ((m_step == 31 || m_step == 32) && m_stepTimer >= 1) {
         m_stepTimer += ms;
-        if (m_stepTimer > kBubbleMs) {
+        if (m_stepTimer > kSoloBubbleMs) {
             m_stepTimer = 0;
             if (DlgTuition* overlay = SoloOverlay())
                 overlay->ShowFishBubble(false, SoloText(1380), false, nullptr, 0, 0, 0);
         }
     } else if (m_step == 48) {
         m_stepTimer += ms;
-        if (m_stepTimer > kEndMs) {
+        if (m_stepTimer > kSoloEndMs) {
             m_stepTimer = 0;
             SelfAdvance(49);
         }

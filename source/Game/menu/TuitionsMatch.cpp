@@ -28,8 +28,8 @@ namespace {
 
 using Point = eng::core::vector2d<float>;
 
-constexpr float kResWidth = 960.0f;
-constexpr float kResHeight = 640.0f;
+constexpr float kMtResWidth = 960.0f;
+constexpr float kMtResHeight = 640.0f;
 constexpr int kNewPveEndMs = 3000;
 
 DlgTuition* MtOverlay()
@@ -235,7 +235,7 @@ void TuitionPVE::update(int)
     case 12:
         MtGroup(*overlay, -1);
         arrow(3, {0, -100});
-        overlay->ShowDesTxt(MtText(861), kResWidth * 0.5f, kResHeight * 0.3f, 2);
+        overlay->ShowDesTxt(MtText(861), kMtResWidth * 0.5f, kMtResHeight * 0.3f, 2);
         break;
     case 14:
         MtMermaid(*overlay, MtText(862));
