@@ -17,6 +17,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/TuitionSoloTeach.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "support/TutorialScript.h"
@@ -223,7 +224,8 @@ public:
     bool IsShow() override { return true; }
 };
 
-// The lessons hear of thrown items: the solo lesson counts throws at its step, the teaching
+// The lessons hear of thrown items: the solo lesson counts throws at its step (the first of
+// five goes back to waiting for the next item), the teaching
 // dialog of mode 16 saves a landed throw, and the first pick-ups move the pick-up lesson on.
 TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
 {
@@ -232,7 +234,7 @@ TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
         bool menus, lessonShown;
         int counted, saved, stepAfter;
     } cases[] = {
-        {9, 5, 32, 3, true, false, 1, 0, 32},   {9, 5, 31, 3, true, false, 0, 0, 31},
+        {9, 5, 32, 3, true, false, 1, 0, 31},   {9, 5, 31, 3, true, false, 0, 0, 31},
         {9, 5, 32, 11, true, false, 0, 0, 32},  {9, 5, 32, 3, false, false, 0, 0, 32},
         {16, -1, 0, 5, true, true, 0, 1, -1},   {16, -1, 0, 5, true, false, 0, 0, -1},
         {16, -1, 0, 12, true, true, 0, 0, -1},  {2, 5, 23, 62, false, false, 0, 0, 24},
@@ -244,7 +246,6 @@ TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
     for (const auto& c : cases) {
         LGM::ReleaseLocalConfig();
         TuitionMgr* tutorial = TuitionMgr::newInstance();
-        TuitionSoloTeach* solo = TuitionSoloTeach::newInstance();
         CGM* overlay = CGM::newInstance();
         DlgTuition* lesson = c.lessonShown ? new ItemsShownLesson(overlay, "modeltuition")
                                            : new DlgTuition(overlay, "modeltuition");
@@ -255,7 +256,8 @@ TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
             testkit::StartTutorial(c.type, c.step);
         game->SetGameModeID(c.mode);
         unit->HandleTriggerGameItemEffect(c.item, true);
-        EXPECT_EQ(c.counted, solo->m_threwItems) << "mode " << c.mode << " item " << c.item;
+        const TuitionSoloTeach* solo = TuitionSoloTeach::Current();
+        EXPECT_EQ(c.counted, solo ? solo->m_throwCount : 0) << "mode " << c.mode << " item " << c.item;
         char saved[8] = {};
         const std::string key = std::string(game->GetCurUser() ? game->GetCurUser()->m_userId.c_str() : "") +
                                 "_throw_up_anim_tip";
@@ -266,7 +268,6 @@ TEST_F(GameUnitItemsTest, TheLessonsHearOfThrownAndPickedItems)
             igm->Release();
         testkit::DropSingleton<IGM>();
         testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<TuitionSoloTeach>();
         testkit::DropSingleton<TuitionMgr>();
     }
     LGM::ReleaseLocalConfig();

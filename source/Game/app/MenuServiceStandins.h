@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for what the menu base uses of services not built yet: the menu framework's special indicator and the
-// solo-teaching lesson.
+// Stand-ins for what the menu base uses of services not built yet: the menu framework's special indicator.
 // Each keeps its callers' contract with the least behaviour; their own code replaces them.
 #include "Game/menu/ToolFunction.h"
 #include "Game/menu/NeighborOfCtl.h"
@@ -34,13 +33,4 @@ namespace vkrn {
 class vkrn_client;
 }
 
-// Stands for the solo-teaching lesson: the items thrown while it waits for throws.
-class TuitionSoloTeach : public Singleton<TuitionSoloTeach> {
-public:
-    void addThrewItemCount() { ++m_threwItems; }
-    int m_threwItems = 0;
-    // The controls page the lesson's current step teaches.
-    int GetTeachAnimShowId() const { return m_teachAnimShowId; }
-    int m_teachAnimShowId = 0;
-};
 

@@ -23,6 +23,7 @@
 #include "Game/menu/TaskRules.h"
 #include "Game/menu/TouchStick.h"
 #include "Game/menu/TuitionMgr.h"
+#include "Game/menu/TuitionSoloTeach.h"
 #include "eng/IDevice.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
@@ -77,7 +78,8 @@ int GameMode()
 // The animation page the solo teaching tutorial asks for.
 int SoloTeachAnimIndex()
 {
-    TuitionSoloTeach* solo = TuitionSoloTeach::s_instance.get();
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    auto* solo = tuition ? dynamic_cast<TuitionSoloTeach*>(tuition->GetTuition(TuitionSoloTeach::kId)) : nullptr;
     return solo ? solo->GetTeachAnimShowId() : 0;
 }
 

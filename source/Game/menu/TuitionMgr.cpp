@@ -22,7 +22,9 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TaskRules.h"
+#include "Game/menu/TuitionSoloTeach.h"
 #include "Game/menu/Tuitions.h"
+#include "Game/menu/TuitionsMatch.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
 #include "base/thread/Logger.h"
@@ -94,11 +96,11 @@ void TuitionMgr::Init()
     for (int id = 30; id <= 39; ++id)
         Register<TuitionManualStart>(id, Formatted("_tuition_stay_alive_level%d", id - 29).c_str());
     Register<TuitionDress>(1, "_tuition_dress");
-    Register<PlainTuition<15>>(9, "_tuition_pve");
-    Register<PlainTuition<50>>(5, "_tuition_soloteach");
-    Register<PlainTuition<19>>(4, "_tuition_newpve");
-    Register<PlainTuition<19>>(6, "_tuition_ffa");
-    Register<PlainTuition<19>>(7, "_tuition_stealeggs");
+    Register<TuitionPVE>(9, "_tuition_pve");
+    Register<TuitionSoloTeach>(5, "_tuition_soloteach");
+    Register<TuitionNewPVE>(4, "_tuition_newpve");
+    Register<TuitionFFA>(6, "_tuition_ffa");
+    Register<TuitionStealEggs>(7, "_tuition_stealeggs");
     Register<TuitionGuide>(15, "_tuition_guide");
     for (int id = 128; id <= 202; ++id)
         Register<TuitionTask>(id, Formatted("_tuition_task_%d", id).c_str());

@@ -1,6 +1,5 @@
 #pragma once
-// The script-run tutorials, the feature teachings, the home-screen guide, and the match
-// tutorials that are registered by name and step count only.
+// The script-run tutorials, the feature teachings and the home-screen guide.
 #include "Game/menu/BaseTuition.h"
 
 // Steps come from the tutorial script; starts only on request.
@@ -48,11 +47,3 @@ public:
     int isCanTrigger() override { return 0; }
 };
 
-// A match tutorial registered with its name and step count; its steps are run by its own screens.
-template <int Steps>
-class PlainTuition : public BaseTuition {
-public:
-    PlainTuition(int type, const char* name) : BaseTuition(type, name, true) {}
-    void init() override { m_stepCount = Steps; }
-    int isCanTrigger() override { return 0; }
-};

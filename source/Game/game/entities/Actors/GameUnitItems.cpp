@@ -9,6 +9,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/ChatBubbleGroup.h"
 #include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/TuitionSoloTeach.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/data/CreatureRows.h"
@@ -264,7 +265,7 @@ void ItemsTutorialHooks(int item)
     const int mode = ItemsGameMode();
     if (IsManualHitItem(item) && IGM::s_instance) {
         if (mode == 9 && tutorial->IsCurTuitionType(5) && tutorial->GetCurTuitionStep() == 32) {
-            if (TuitionSoloTeach* solo = TuitionSoloTeach::s_instance.get())
+            if (TuitionSoloTeach* solo = TuitionSoloTeach::Current())
                 solo->addThrewItemCount();
         } else if (mode == 16) {
             GameLevelMgr* levels = Game::IsHaveInstance() ? Game::getInstance()->GetGameLevelMgr() : nullptr;

@@ -9,6 +9,9 @@
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/menu/TuitionMgr.h"
+#include "Game/menu/TuitionSoloTeach.h"
+#include "Game/menu/TuitionsMatch.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -179,6 +182,11 @@ void Hero::HitWithFish(GameUnit* other)
             }
             if (session)
                 session->SendClientHit(GetGUID(), other->GetGUID());
+            if (TuitionSoloTeach* solo = TuitionSoloTeach::Current())
+                solo->eatFishSuccess(other);
+            if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && tuition->IsCurTuitionType(6))
+                if (auto* ffa = dynamic_cast<TuitionFFA*>(tuition->GetCurTuition()))
+                    ffa->eatFishSuccess(other);
         }
     } else if (GetLevel() < other->GetLevel() && m_newLevel < other->GetLevel() && !IsProtected() &&
                !m_inFakeTeleport && !IsInFakeDeath() && other->CanEat() && _beHitProtectTime < 1) {
