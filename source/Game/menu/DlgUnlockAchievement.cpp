@@ -14,6 +14,7 @@
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/DlgMsgVipBox.h"
 #include "Game/menu/DlgObtainAvatar.h"
+#include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
