@@ -199,22 +199,44 @@ bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
     return true;
 }
 
+namespace {
+
+// What a room search asks by: its count (at most `most`), its keys (user ids or names), a tag
+// the answer echoes and a closing byte.
+struct RoomSearchFields {
+    const char* count;
+    const char* key;
+    int64_t most;
+    bool userIds;
+};
+
+bool ReadRoomSearch(FieldLog& f, const RoomSearchFields& fields, std::vector<std::string>& keys, uint32_t& tag)
+{
+    f.U32(fields.count);
+    if (!f.Ok() || f.LastNumber() > fields.most)
+        return false;
+    const int64_t count = f.LastNumber();
+    for (int64_t i = 0; i < count && f.Ok(); ++i) {
+        if (fields.userIds)
+            f.UserId(fields.key);
+        else
+            f.Str(fields.key);
+        keys.push_back(f.LastText());
+    }
+    f.U32("tag");
+    tag = uint32_t(f.LastNumber());
+    f.U8("one");
+    return f.Ok();
+}
+
+} // namespace
+
 bool AnswerSearchRoomByFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     const Scenario& s = c.scenario;
-    f.U32("friends");
-    if (!f.Ok() || f.LastNumber() > kMaxLocatedFriends)
-        return false;
-    const int64_t count = f.LastNumber();
     std::vector<std::string> asked;
-    for (int64_t i = 0; i < count && f.Ok(); ++i) {
-        f.UserId("friend");
-        asked.push_back(f.LastText());
-    }
-    f.U32("tag");
-    const uint32_t tag = uint32_t(f.LastNumber());
-    f.U8("one");
-    if (!f.Ok())
+    uint32_t tag = 0;
+    if (!ReadRoomSearch(f, {"friends", "friend", kMaxLocatedFriends, true}, asked, tag))
         return false;
     std::vector<FriendRoom> located;
     for (const FriendRoom& fr : ScenarioFriendRooms(s))
@@ -319,19 +341,9 @@ std::vector<uint8_t> RoomInvitationBody(const Scenario& s, const RoomInvitationP
 bool AnswerSearchRoomByName(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     const Scenario& s = c.scenario;
-    f.U32("names");
-    if (!f.Ok() || f.LastNumber() > kMaxSearchedNames)
-        return false;
-    const int64_t count = f.LastNumber();
     std::vector<std::string> asked;
-    for (int64_t i = 0; i < count && f.Ok(); ++i) {
-        f.Str("name");
-        asked.push_back(f.LastText());
-    }
-    f.U32("tag");
-    const uint32_t tag = uint32_t(f.LastNumber());
-    f.U8("one");
-    if (!f.Ok())
+    uint32_t tag = 0;
+    if (!ReadRoomSearch(f, {"names", "name", kMaxSearchedNames, false}, asked, tag))
         return false;
     std::vector<FriendRoom> placed = ScenarioFriendRooms(s);
     if (ScenarioInvitation invitation; ScenarioRoomInvitation(s, invitation))
