@@ -191,7 +191,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n" + kCoinScenario));
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
     testkit::TapRoad road({
-        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        testkit::QuickLoginStop(),
         {"home", &AtHome, &PlayButton, ""},
         {"story tab",
          [&] {
@@ -279,7 +279,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
                                                 "game.character_level = 12\n" + kCoinScenario));
     testkit::TapRoad road({
-        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        testkit::QuickLoginStop(),
         {"home", &AtHome, &GamesButton, ""},
         {"games", [] { return NoServerWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); },
          "road_games"},
@@ -331,7 +331,7 @@ TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)
     ASSERT_TRUE(run.StartInEnglish("idle_road", "match.time_limit_ms = 4000\nmatch.countdown_ms = 1000\n"
                                                 "game.character_level = 12\n"));
     testkit::TapRoad road({
-        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        testkit::QuickLoginStop(),
         {"home", &AtHome, &GamesButton, ""},
         {"games", [] { return NoServerWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); }, ""},
         {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
@@ -374,7 +374,7 @@ TEST(EndToEnd, AnIdleSignOutFromAStoryLevelForgetsTheLevel)
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
     bool storyInMatch = false;
     testkit::TapRoad road({
-        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        testkit::QuickLoginStop(),
         {"home", &AtHome, &PlayButton, ""},
         {"story tab", [&] { return ModesShown() && NoServerWait() && ShownLobbyClip(stage); },
          [&] { return ShownLobbyClip(stage); }, ""},
@@ -445,8 +445,7 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
     using namespace playroad_e2e;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("ways_back", "game.character_level = 12\n"));
-    std::vector<RoadStop> stops = {
-        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""}};
+    std::vector<RoadStop> stops = {testkit::QuickLoginStop()};
     for (const WayBack& w : kWaysBack) {
         const auto homeAgain = [] {
             for (const WayBack& other : kWaysBack)
@@ -500,7 +499,7 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
     bool stopped = false, restarted = false, loginWhileDown = false;
     std::string restartError;
     testkit::TapRoad road({
-        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        testkit::QuickLoginStop(),
         {"home", &AtHome, &PlayButton, ""},
         {"story tab", [&] { return ModesShown() && ShownLobbyClip(stage); }, [&] { return ShownLobbyClip(stage); }, ""},
         {"level card",
@@ -650,7 +649,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     // The shop's first tab sells a crown for 40 gold.
     ASSERT_TRUE(run.StartInEnglish("errand_road", "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"));
     testkit::TapRoad road({
-        {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
+        testkit::QuickLoginStop(),
         {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
         {"shop", &ShopFaceReady, [] { return ShownLobbyClip(testkit::ShopCell(0)); }, "road_shop"},
         {"goods", [] { return Shop() && NoServerWait() && ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); },

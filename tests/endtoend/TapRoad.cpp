@@ -125,6 +125,11 @@ void AddShown(std::string& out, const char* menuName, BaseMenu* menu, int count)
 
 } // namespace
 
+RoadStop QuickLoginStop()
+{
+    return {"login", [] { return OfferedQuickLogin() != nullptr; }, &OfferedQuickLogin, ""};
+}
+
 std::string ShownScreens()
 {
     std::string out;

@@ -69,6 +69,9 @@ private:
     std::vector<RgbaImage> m_frames;
 };
 
+// The road's first stop: quick login, tapped once the login screen offers it.
+RoadStop QuickLoginStop();
+
 // The names of the shown screens of the lobby, match and overlay menus (for failure messages).
 std::string ShownScreens();
 
