@@ -10,7 +10,6 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgFriendList.h"
-#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuCGM.h"
@@ -49,8 +48,9 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
     testkit::FeatureMenuTap features;
-    testkit::ClipTap quick, entry, friendTap, close, addEntry, add, invitations, mail;
-    uint64_t homeFrame = 0, listFrame = 0, cardFrame = 0, recommendFrame = 0;
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap entry, friendTap, close, addEntry, add, invitations, mail;
+    uint64_t listFrame = 0, cardFrame = 0, recommendFrame = 0;
     // The server's log lines when the add-player view was asked for and when its players came.
     size_t addAsked = 0, addShown = 0;
     int view = -1;
@@ -60,20 +60,14 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     testkit::RgbaImage listImage, cardImage;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login || mailed)
+        if (mailed || !toHome.Login(now.number))
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
         auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
         CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
         auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(DlgAquarium::kSubmenuSlot));
         auto* list = testkit::OverlayDlg<DlgFriendList>(CGM::DLG_FRIEND_LIST);
         auto* card = testkit::OverlayDlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
-        if (!menu || !submenu || !list || !card)
-            return;
-        if (!homeFrame && home->IsShow())
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+        if (!menu || !submenu || !list || !card || !toHome.AtHome(now.number, kSettleFrames))
             return;
         UIWaitMgr* waits = UIWaitMgr::s_instance.get();
         // The feature menu, its friends' button, the submenu's first entry.
@@ -157,7 +151,7 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     run.StopWhen([&] { return mailed; }, 30);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed";
     ASSERT_NE(listFrame, 0u) << "the friend screen never opened (" << features.toggleTaps << " toggle taps)";
     EXPECT_EQ(DlgFriendList::VIEW_FRIENDS, view) << "three friends open the friends view";
     EXPECT_EQ("2/3", online) << "a friend who plays is online too";

@@ -11,7 +11,6 @@
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGuildCreat.h"
-#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuCGM.h"
@@ -39,7 +38,7 @@ const std::string kCreate = "CGM.modeGuild.";
 const char* const kName = "Reef Lords";
 
 struct Seen {
-    uint64_t homeFrame = 0, submenuFrame = 0, entranceFrame = 0, typedFrame = 0, offerFrame = 0, noticeFrame = 0;
+    uint64_t submenuFrame = 0, entranceFrame = 0, typedFrame = 0, offerFrame = 0, noticeFrame = 0;
     bool friendsTapped = false, entryTapped = false, foundTapped = false, fieldTapped = false, typed = false;
     bool formCaptured = false, establishTapped = false, offerConfirmed = false, noticeCaptured = false;
     bool entranceFirst = false, waitedForStone = false;
@@ -73,24 +72,19 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
     constexpr uint64_t kLastFrame = 3600;
     run.PaceFrames(1, kLastFrame);
     testkit::FeatureMenuTap features;
-    testkit::ClipTap quick, entry, found, field, establish, confirm;
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap entry, found, field, establish, confirm;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
         CGM* cgm = CGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login || !cgm || seen.noticeCaptured)
+        if (!cgm || seen.noticeCaptured || !toHome.Login(now.number))
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
         auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
         auto* create = dynamic_cast<DlgGuildCreat*>(cgm->GetDlg(CGM::DLG_GUILD_CREAT));
         CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
         auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(DlgAquarium::kSubmenuSlot));
-        if (!home || !create || !menu || !submenu)
-            return;
-        if (!seen.homeFrame && home->IsShow())
-            seen.homeFrame = now.number;
-        if (!seen.homeFrame || now.number < seen.homeFrame + kSettleFrames)
+        if (!home || !create || !menu || !submenu || !toHome.AtHome(now.number, kSettleFrames))
             return;
         UIWaitMgr* waits = UIWaitMgr::s_instance.get();
         const bool waiting = waits && waits->IsWaiting();
@@ -173,7 +167,7 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
     std::string log;
     for (const std::string& line : server)
         log += line + "\n";
-    ASSERT_NE(seen.homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed";
     ASSERT_TRUE(seen.friendsTapped) << "the feature menu never rested open after " << features.toggleTaps << " taps";
     ASSERT_TRUE(seen.entryTapped) << "the friends' submenu never opened";
     ASSERT_TRUE(seen.foundTapped) << "the guild entrance never opened; the server's log:\n" << log;

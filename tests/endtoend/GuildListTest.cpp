@@ -10,13 +10,11 @@
 #include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildList.h"
-#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -45,7 +43,7 @@ const std::string kSkills = "CGM.bgmyguildgroup.bgskills.bgskillsgroup.";
 constexpr int kSkillsTab = 3;
 
 struct Seen {
-    uint64_t homeFrame = 0, submenuFrame = 0, listFrame = 0, visitFrame = 0;
+    uint64_t submenuFrame = 0, listFrame = 0, visitFrame = 0;
     bool friendsTapped = false, entryTapped = false, entryOnStage = false, listCaptured = false, rowTapped = false;
     bool visitCaptured = false, applyTapped = false, okTapped = false, skillsTapped = false, skillsCaptured = false;
     uint64_t skillsFrame = 0;
@@ -76,20 +74,13 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
     constexpr uint64_t kLastFrame = 3200;
     run.PaceFrames(1, kLastFrame);
     testkit::FeatureMenuTap features;
-    testkit::ClipTap quick, entry, row, apply, ok, skills;
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap entry, row, apply, ok, skills;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
         CGM* cgm = CGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login || !cgm)
-            return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-        Aquarium* tank = Aquarium::s_instance.get();
-        if (!seen.homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-            seen.homeFrame = now.number;
-        if (!seen.homeFrame || now.number < seen.homeFrame + kSettleFrames)
+        if (!cgm || !toHome.Login(now.number) || !toHome.AtHome(now.number, kSettleFrames, 3))
             return;
         auto* list = dynamic_cast<DlgGuildList*>(cgm->GetDlg(CGM::DLG_GUILD_LIST));
         auto* page = dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE));
@@ -98,7 +89,7 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
         if (!list || !page)
             return;
         if (!seen.entryTapped) {
-            auto* feature = dynamic_cast<DlgAquarium*>(home);
+            auto* feature = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
             CFlexibleMenu* menu = feature ? feature->GetFlexibleMenu() : nullptr;
             auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(DlgAquarium::kSubmenuSlot));
             if (!menu || !submenu)
@@ -184,7 +175,7 @@ TEST(EndToEnd, TheGuildListOpensAGuildHomePageAndApplies)
     std::string log;
     for (const std::string& line : server)
         log += line + "\n";
-    ASSERT_NE(seen.homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed";
     ASSERT_TRUE(seen.friendsTapped) << "the feature menu never rested open after " << features.toggleTaps << " taps";
     ASSERT_TRUE(seen.entryTapped) << "the friends' submenu never opened";
     EXPECT_TRUE(seen.entryOnStage) << "the submenu's guild-list entry lies off the stage";

@@ -23,7 +23,6 @@
 #include "Game/menu/DlgLoading.h"
 #include "Game/menu/MenuStore.h"
 #include "fplayer/src/rezove/RoradeVO.h"
-#include "Game/menu/DlgLoginNew.h"
 
 #include <gtest/gtest.h>
 
@@ -188,8 +187,7 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     run.PaceFrames(1, kLastFrame);
     // The fish settle into free swim for a while before the frame is taken.
     constexpr uint64_t kFramesAfterHome = 30;
-    testkit::ClipTap quick;
-    uint64_t homeFrame = 0;
+    testkit::QuickLoginHome toHome;
     int fishCount = 0;
     bool homeShown = false, captured = false, packsHidden = false;
     fplayer::character* packs = nullptr;
@@ -199,19 +197,15 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!toHome.Login(now.number))
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
         DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
         Aquarium* tank = Aquarium::s_instance.get();
         // The account record may come after the screen: the menu's locks follow the level it brings.
         Game* game = Game::s_instance.get();
         const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
-        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3 && self &&
-            self->m_level > 0 && testkit::HomeTopUpOfferShown())
-            homeFrame = now.number;
-        if (homeFrame && !captured && now.number == homeFrame + kFramesAfterHome) {
+        toHome.AtHome(now.number, kFramesAfterHome, 3, self && self->m_level > 0 && testkit::HomeTopUpOfferShown());
+        if (toHome.homeFrame && !captured && now.number == toHome.homeFrame + kFramesAfterHome) {
             homeShown = home->IsShow();
             packs = lgm->GetMovie()->Find("LGM.moduleaquarium.bgPacks");
             packsHidden = packs && !packs->m_visible;
@@ -226,8 +220,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(quick.pressed, 0u) << "the login-mode choice never came up";
-    ASSERT_NE(homeFrame, 0u) << "the home screen never showed over a tank of three fish; the server's log:\n"
+    ASSERT_NE(toHome.quick.pressed, 0u) << "the login-mode choice never came up";
+    ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed over a tank of three fish; the server's log:\n"
                              << testing::PrintToString(run.ServerLines());
     ASSERT_TRUE(captured);
     EXPECT_TRUE(homeShown);
@@ -393,8 +387,8 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     // stops as soon as the fish are lined up again, so a long window costs nothing.
     constexpr uint64_t kLastFrame = 4000;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick;
-    uint64_t homeFrame = 0, tapFrame = 0, arrivedFrame = 0, tapped = 0;
+    testkit::QuickLoginHome toHome;
+    uint64_t tapFrame = 0, arrivedFrame = 0, tapped = 0;
     float tapX = 0, tapY = 0;
     bool captured = false, homeHidden = false, panelShown = false, dimmed = false;
     std::string raceName, hpText;
@@ -407,16 +401,13 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     testkit::RgbaImage frame, lineFrame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!toHome.Login(now.number))
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
         DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
         Aquarium* tank = Aquarium::s_instance.get();
-        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-            homeFrame = now.number;
+        toHome.AtHome(now.number, 0, 3);
         // Once the home screen has settled, the first fish that swims through the middle is tapped.
-        if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
+        if (toHome.homeFrame && !tapFrame && now.number > toHome.homeFrame + 30) {
             tapped = homeloading::FishInTheMiddle(tapX, tapY);
             if (tapped) {
                 tapFrame = now.number;
@@ -459,7 +450,7 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
     run.StopWhen([&] { return lineCaptured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(homeFrame, 0u) << "the home screen never showed over a tank of three fish";
+    ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed over a tank of three fish";
     ASSERT_NE(tapFrame, 0u) << "no fish swam through the middle of the screen";
     ASSERT_NE(arrivedFrame, 0u) << "the tapped fish never came forward";
     ASSERT_TRUE(captured);
@@ -522,8 +513,9 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
 
     constexpr uint64_t kLastFrame = 5000;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, enhance, slotTap, roll, keep, close, stone, confirm;
-    uint64_t homeFrame = 0, tapFrame = 0, revealedFrame = 0, dragFrame = 0, movedFrame = 0;
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap enhance, slotTap, roll, keep, close, stone, confirm;
+    uint64_t tapFrame = 0, revealedFrame = 0, dragFrame = 0, movedFrame = 0;
     float tapX = 0, tapY = 0, dragX = 0, dragY = 0;
     bool panelShown = false, enhanced = false, windowOpen = false, rolled = false, revealing = false;
     bool captured = false, kept = false, keptTapped = false, background = false, closed = false, glowing = false;
@@ -534,15 +526,10 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!toHome.Login(now.number))
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-        Aquarium* tank = Aquarium::s_instance.get();
-        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-            homeFrame = now.number;
-        if (homeFrame && !tapFrame && now.number > homeFrame + 30) {
+        toHome.AtHome(now.number, 0, 3);
+        if (toHome.homeFrame && !tapFrame && now.number > toHome.homeFrame + 30) {
             if (homeloading::FishInTheMiddle(tapX, tapY)) {
                 tapFrame = now.number;
                 EndToEndRun::Touch(true, tapX, tapY);

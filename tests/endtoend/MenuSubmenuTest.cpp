@@ -6,12 +6,10 @@
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
-#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/DlgFirstConsume.h"
-#include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -42,24 +40,20 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
     testkit::FeatureMenuTap features;
-    testkit::ClipTap quick, entry;
-    uint64_t homeFrame = 0, shownFrame = 0;
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap entry;
+    uint64_t shownFrame = 0;
     int entries = 0, menuType = -1;
     bool techTapped = false, captured = false, opened = false, submenuHidden = false, overSubmenu = false;
     int lockedFrame = -1, openFrame = -1;
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!toHome.Login(now.number))
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
         auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
         CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-        Aquarium* tank = Aquarium::s_instance.get();
-        if (!homeFrame && menu && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+        if (!toHome.AtHome(now.number, kSettleFrames, 3, menu != nullptr))
             return;
         auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
         auto* screen = dynamic_cast<DlgCharacterStrengthen*>(lgm->GetDlg(LGM::DLG_CHARACTER_STRENGTHEN));
@@ -96,7 +90,7 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     run.StopWhen([&] { return opened; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed";
     ASSERT_TRUE(techTapped) << "the feature menu never rested open after " << features.toggleTaps << " taps";
     ASSERT_TRUE(captured) << "the tech submenu never showed";
     EXPECT_EQ(DlgSubmenu::kTechType, menuType);
@@ -121,22 +115,15 @@ TEST(EndToEnd, TheGiftSubmenuOpensTheTopUpLadder)
     constexpr uint64_t kLastFrame = 2000;
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, gift, entry;
-    uint64_t homeFrame = 0, shownFrame = 0;
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap gift, entry;
+    uint64_t shownFrame = 0;
     int menuType = -1, entries = 0;
     bool giftTapped = false, ladderOpen = false, submenuStays = false, overSubmenu = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
         CGM* cgm = CGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login || !cgm)
-            return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-        Aquarium* tank = Aquarium::s_instance.get();
-        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames)
+        if (!cgm || !toHome.Login(now.number) || !toHome.AtHome(now.number, kSettleFrames, 3))
             return;
         auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
         auto* ladder = dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME));
@@ -163,7 +150,7 @@ TEST(EndToEnd, TheGiftSubmenuOpensTheTopUpLadder)
     run.StopWhen([&] { return ladderOpen; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(homeFrame, 0u) << "the home screen never showed";
+    ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed";
     ASSERT_TRUE(giftTapped) << "the home screen's gift button was not there";
     ASSERT_NE(shownFrame, 0u) << "the gift submenu never showed";
     EXPECT_EQ(8, menuType);
@@ -183,21 +170,16 @@ TEST(EndToEnd, TheSubmenusBackButtonReturnsToTheHomeScreen)
     constexpr uint64_t kLastFrame = 2000;
     constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, gift, back;
-    uint64_t homeFrame = 0, shownFrame = 0;
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap gift, back;
+    uint64_t shownFrame = 0;
     bool giftTapped = false, closed = false, homeBack = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!toHome.Login(now.number))
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
-        Aquarium* tank = Aquarium::s_instance.get();
-        if (!homeFrame && home && home->IsShow() && tank && tank->GetFishNum(false) == 3)
-            homeFrame = now.number;
         auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
-        if (!homeFrame || now.number < homeFrame + kSettleFrames || !submenu)
+        if (!toHome.AtHome(now.number, kSettleFrames, 3) || !submenu)
             return;
         if (!giftTapped) {
             giftTapped = gift.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.btngift"));
@@ -212,7 +194,7 @@ TEST(EndToEnd, TheSubmenusBackButtonReturnsToTheHomeScreen)
             return;
         back.Step(now.number, lgm->GetMovie()->Find("LGM.modulemore.btnback"));
         closed = back.released && !submenu->IsShow();
-        homeBack = home->IsShow();
+        homeBack = lgm->GetDlg(LGM::DLG_AQUARIUM)->IsShow();
     });
     run.StopWhen([&] { return closed; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);

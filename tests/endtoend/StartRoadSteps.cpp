@@ -3,6 +3,7 @@
 #include "EndToEndRun.h"
 
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/app/TextViewHost.h"
@@ -60,6 +61,27 @@ bool FeatureMenuTap::Step(uint64_t frame, CFlexibleMenu& menu, int index)
         return false;
     }
     return button.Step(frame, menu.GetButtons()[size_t(index)].btn);
+}
+
+bool QuickLoginHome::Login(uint64_t frame)
+{
+    LGM* lgm = LGM::s_instance.get();
+    if (!lgm || !dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)))
+        return false;
+    quick.Step(frame, OfferedQuickLogin());
+    return true;
+}
+
+bool QuickLoginHome::AtHome(uint64_t frame, uint64_t settleFrames, int fish, bool ready)
+{
+    if (!homeFrame && ready) {
+        LGM* lgm = LGM::s_instance.get();
+        DlgBase* home = lgm ? lgm->GetDlg(LGM::DLG_AQUARIUM) : nullptr;
+        Aquarium* tank = Aquarium::s_instance.get();
+        if (home && home->IsShow() && (!fish || (tank && tank->GetFishNum(false) == fish)))
+            homeFrame = frame;
+    }
+    return homeFrame && frame >= homeFrame + settleFrames;
 }
 
 fplayer::character* OfferedEnglishButton()

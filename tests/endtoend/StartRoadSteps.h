@@ -35,6 +35,19 @@ struct FeatureMenuTap {
     bool Step(uint64_t frame, CFlexibleMenu& menu, int index);
 };
 
+// The runs' way from the login screen to the home screen: quick login, tapped once the login
+// screen offers it, then the first frame the home screen shows.
+struct QuickLoginHome {
+    ClipTap quick;
+    uint64_t homeFrame = 0;
+
+    // Taps quick login once it is offered; false while the lobby's login screen is not built.
+    bool Login(uint64_t frame);
+    // Notes the first frame the home screen shows while `ready` (and its tank holds `fish` fish,
+    // when given); true once `settleFrames` frames have passed since.
+    bool AtHome(uint64_t frame, uint64_t settleFrames, int fish = 0, bool ready = true);
+};
+
 // The language screen's button of the English language while a first start waits on the
 // choice, else null.
 fplayer::character* OfferedEnglishButton();
