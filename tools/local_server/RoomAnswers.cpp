@@ -229,6 +229,21 @@ bool ReadRoomSearch(FieldLog& f, const RoomSearchFields& fields, std::vector<std
     return f.Ok();
 }
 
+// Both searches' answer: the rooms found, each with its player, and the search's tag.
+void PushLocatedRooms(const Scenario& s, const std::vector<FriendRoom>& located, uint32_t tag,
+                      std::vector<LobbyReply>& out)
+{
+    LobbyBody b;
+    b.I32(0).U32(uint32_t(located.size()));
+    for (const FriendRoom& fr : located) {
+        b.UserId(fr.userId).Str(fr.name);
+        WriteRoomRecord(b, s, fr.roomId);
+        b.I32(0);
+    }
+    b.U32(tag);
+    out.push_back({kFriendRoomsRet, b.bytes()});
+}
+
 } // namespace
 
 bool AnswerSearchRoomByFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
@@ -242,15 +257,7 @@ bool AnswerSearchRoomByFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>
     for (const FriendRoom& fr : ScenarioFriendRooms(s))
         if (std::find(asked.begin(), asked.end(), fr.userId) != asked.end() && ScenarioRoomKind(s, fr.roomId) != 0)
             located.push_back(fr);
-    LobbyBody b;
-    b.I32(0).U32(uint32_t(located.size()));
-    for (const FriendRoom& fr : located) {
-        b.UserId(fr.userId).Str(fr.name);
-        WriteRoomRecord(b, s, fr.roomId);
-        b.I32(0);
-    }
-    b.U32(tag);
-    out.push_back({kFriendRoomsRet, b.bytes()});
+    PushLocatedRooms(s, located, tag, out);
     return true;
 }
 
@@ -354,15 +361,7 @@ bool AnswerSearchRoomByName(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& 
         if (it != placed.end() && ScenarioRoomKind(s, it->roomId) != 0)
             located.push_back(*it);
     }
-    LobbyBody b;
-    b.I32(0).U32(uint32_t(located.size()));
-    for (const FriendRoom& fr : located) {
-        b.UserId(fr.userId).Str(fr.name);
-        WriteRoomRecord(b, s, fr.roomId);
-        b.I32(0);
-    }
-    b.U32(tag);
-    out.push_back({kFriendRoomsRet, b.bytes()});
+    PushLocatedRooms(s, located, tag, out);
     return true;
 }
 
