@@ -17,10 +17,10 @@
 #include "RequestFields.h"
 #include "authoring/MatchConfigWriter.h"
 #include "authoring/ModeSyncWriter.h"
+#include "LobbyAnswers.h"
 #include "RoomAnswers.h"
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,13 +156,8 @@ std::string ScenarioUserName(const Scenario& s, const std::string& userId)
 {
     if (userId == s.Text("lobby.user_id"))
         return s.Text("lobby.nickname");
-    std::stringstream list(s.Text("lobby.users"));
-    for (std::string entry; std::getline(list, entry, ',');) {
-        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
-        if (b != std::string::npos && entry.compare(a + 1, b - a - 1, userId) == 0)
-            return entry.substr(b + 1);
-    }
-    return "";
+    ScenarioUser user;
+    return FindScenarioUserById(s, userId, user) ? user.name : "";
 }
 
 // A chat line in the room: the game service relays it back to its sender as it does to the

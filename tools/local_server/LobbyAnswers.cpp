@@ -22,6 +22,24 @@ namespace localserver {
 
 namespace {
 
+// The scripted users in the list's order; an entry without an id and a name is passed over.
+std::vector<ScenarioUser> ScenarioUsers(const Scenario& scenario)
+{
+    std::vector<ScenarioUser> users;
+    const std::string& list = scenario.Text("lobby.users");
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
+        if (b != std::string::npos)
+            users.push_back({entry.substr(0, a), entry.substr(a + 1, b - a - 1), entry.substr(b + 1)});
+        start = end + 1;
+    }
+    return users;
+}
+
 using authoring::LobbyBody;
 using authoring::LobbyBodyReader;
 
@@ -140,19 +158,9 @@ bool FindUserName(const LobbyCall& c, const std::string& userId, std::string& na
         name = c.scenario.Text("lobby.nickname");
         return true;
     }
-    // Scripted users are "account:id:name" entries.
-    const std::string& list = c.scenario.Text("lobby.users");
-    for (size_t start = 0; start < list.size();) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string entry = list.substr(start, end - start);
-        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
-        if (b != std::string::npos && entry.compare(a + 1, b - a - 1, userId) == 0 && b - a - 1 == userId.size()) {
-            name = entry.substr(b + 1);
-            return true;
-        }
-        start = end + 1;
+    if (ScenarioUser user; FindScenarioUserById(c.scenario, userId, user)) {
+        name = user.name;
+        return true;
     }
     return FindMatchingOpponent(c.scenario, userId, name);
 }
@@ -268,20 +276,21 @@ LobbyOutcome AnswerLobby(const Scenario& scenario, uint16_t opcode, const std::v
 
 bool FindScenarioUser(const Scenario& scenario, const std::string& account, ScenarioUser& user)
 {
-    const std::string& list = scenario.Text("lobby.users");
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string entry = list.substr(start, end - start);
-        const size_t a = entry.find(':'), b = a == std::string::npos ? a : entry.find(':', a + 1);
-        if (b != std::string::npos && entry.compare(0, a, account) == 0 && a == account.size()) {
-            user = {account, entry.substr(a + 1, b - a - 1), entry.substr(b + 1)};
+    for (ScenarioUser& listed : ScenarioUsers(scenario))
+        if (listed.account == account) {
+            user = std::move(listed);
             return true;
         }
-        start = end + 1;
-    }
+    return false;
+}
+
+bool FindScenarioUserById(const Scenario& scenario, const std::string& userId, ScenarioUser& user)
+{
+    for (ScenarioUser& listed : ScenarioUsers(scenario))
+        if (listed.userId == userId) {
+            user = std::move(listed);
+            return true;
+        }
     return false;
 }
 

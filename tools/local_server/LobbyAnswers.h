@@ -81,5 +81,7 @@ struct ScenarioUser {
 };
 // The scripted user of that account; false when the list has none.
 bool FindScenarioUser(const Scenario& scenario, const std::string& account, ScenarioUser& user);
+// The scripted user of that user id; false when the list has none.
+bool FindScenarioUserById(const Scenario& scenario, const std::string& userId, ScenarioUser& user);
 
 } // namespace localserver
