@@ -6,6 +6,7 @@
 #include "base/thread/TaskQueue.h"
 
 #include <mutex>
+#include <utility>
 
 std::atomic<bool> g_recoverFromInterrupt{false};
 
@@ -19,6 +20,16 @@ std::mutex& TaskQueueLock()
     static std::mutex m;
     return m;
 }
+
+class MainThreadCall : public Task {
+public:
+    explicit MainThreadCall(std::function<void()> call) : m_call(std::move(call)) {}
+    void Run() override { m_call(); }
+    void Destroy() override { delete this; }
+
+private:
+    std::function<void()> m_call;
+};
 } // namespace
 
 Application::Application(ApplicationImplBase* owner, Display*)
@@ -107,6 +118,11 @@ void Application::PostToMainThread(Task* task)
         }
     }
     TaskQueue::FreeTask(task);
+}
+
+void Application::PostCallToMainThread(std::function<void()> call)
+{
+    PostToMainThread(new MainThreadCall(std::move(call)));
 }
 
 ApplicationImplBase::ApplicationImplBase() : m_app(nullptr), m_display(nullptr), m_quit(false), m_suspended(false) {}

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 
 class ApplicationImplBase;
 class CKeyPadProvider;
@@ -57,6 +58,8 @@ public:
     // Any thread: the task runs on the game thread at the next Update. With no
     // queue the task is destroyed unrun rather than leaked.
     static void PostToMainThread(Task* task);
+    // The same for a call that needs no task of its own.
+    static void PostCallToMainThread(std::function<void()> call);
     // Puts another queue in place under the posting lock (a test's game thread); returns the old.
     static TaskQueue* ExchangeTaskQueue(TaskQueue* queue);
 

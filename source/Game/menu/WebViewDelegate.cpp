@@ -18,14 +18,12 @@
 #include "base/data/MultiLang.h"
 #include "base/http/HttpUtils.h"
 #include "base/thread/Logger.h"
-#include "base/thread/TaskQueue.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/DeviceIdentity.h"
 #include "vkrn_client/LobbySession.h"
 
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 
 WebViewDelegate g_webViewDelegate;
 std::atomic<IWebView*> g_pWebView{nullptr};
@@ -37,22 +35,6 @@ constexpr const char* kWebHost = "webhost:";
 constexpr const char* kErrorPageAddress = "about:blank";
 // The microblog's authorisation page that reports a refused login.
 constexpr const char* kMicroblogAuthorize = "open.t.qq.com/cgi-bin/authorize";
-
-// A piece of work the UI thread hands to the game thread.
-class GameThreadCall : public Task {
-public:
-    explicit GameThreadCall(std::function<void()> fn) : m_fn(std::move(fn)) {}
-    void Run() override { m_fn(); }
-    void Destroy() override { delete this; }
-
-private:
-    std::function<void()> m_fn;
-};
-
-void OnGameThread(std::function<void()> fn)
-{
-    Application::PostToMainThread(new GameThreadCall(std::move(fn)));
-}
 
 std::string Encoded(const std::string& value)
 {
@@ -211,7 +193,7 @@ void WebViewDelegate::OnBeforeLoad(IWebView* view, const std::string& url, bool&
         handled = true;
         if (view)
             view->GoBack();
-        OnGameThread([this, view] {
+        Application::PostCallToMainThread([this, view] {
             if (ShownLoginDialog())
                 LeavePortal(view, true);
         });
@@ -219,7 +201,7 @@ void WebViewDelegate::OnBeforeLoad(IWebView* view, const std::string& url, bool&
     }
     if (_app_release_region == "tw" && (url == "unity:close" || url == "unity:transferred")) {
         handled = true;
-        OnGameThread([this, view] { OnWebCall(view, "exit", {}); });
+        Application::PostCallToMainThread([this, view] { OnWebCall(view, "exit", {}); });
         return;
     }
     if (url.find("_reefgem_external=true") != std::string::npos) {
@@ -236,7 +218,7 @@ void WebViewDelegate::OnBeforeLoad(IWebView* view, const std::string& url, bool&
         }
         std::string command;
         std::vector<std::string> args = SplitCommand(url.substr(std::string(kWebHost).size()), command);
-        OnGameThread([this, view, command, args] { OnWebCall(view, command, args); });
+        Application::PostCallToMainThread([this, view, command, args] { OnWebCall(view, command, args); });
         return;
     }
     std::lock_guard<std::mutex> hold(m_shownLock);
@@ -248,7 +230,7 @@ void WebViewDelegate::OnLoadEnd(IWebView* view)
     if (!view || view->IsVisible())
         return;
     // Only the portal's own wait ends here; a login wait under the page keeps running.
-    OnGameThread([] {
+    Application::PostCallToMainThread([] {
         if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
             waits->CancelWait(PORTAL_WAIT_ID);
     });
@@ -264,7 +246,7 @@ void WebViewDelegate::OnLoadError(IWebView* view)
 
 void WebViewDelegate::ShowWaitingUI(IWebView* view)
 {
-    OnGameThread([this] {
+    Application::PostCallToMainThread([this] {
         if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
             waits->StartWait(PORTAL_WAIT_ID, kLoadTimeoutMS, "", nullptr, nullptr,
                              new CallbackFuncMember<WebViewDelegate>(&WebViewDelegate::LoadOverTime, this), nullptr,

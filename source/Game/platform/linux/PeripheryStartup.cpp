@@ -14,7 +14,6 @@
 #include "Game/platform/linux/OfferWallBridge.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "Game/storekit/UserDefaults.h"
-#include "base/thread/TaskQueue.h"
 
 #include <ctime>
 
@@ -28,13 +27,6 @@ std::string WithSlash(const std::string& dir)
         return dir;
     return dir + "/";
 }
-
-// A share reported on another thread reaches the task rules on the game thread.
-class ShareTaskDone : public Task {
-public:
-    void Run() override { FinishPortalShareTask(); }
-    void Destroy() override { delete this; }
-};
 } // namespace
 
 void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
@@ -78,7 +70,8 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
         hooks.portalErrorHtml = &WebViewDelegate::GetErrorHtml;
     }
     if (!hooks.finishShareTask)
-        hooks.finishShareTask = [] { Application::PostToMainThread(new ShareTaskDone()); };
+        // A share reported on another thread reaches the task rules on the game thread.
+        hooks.finishShareTask = [] { Application::PostCallToMainThread(&FinishPortalShareTask); };
     SetPeripheryHooks(hooks);
     g_pWebView = &g_webView;
     // The portal's service is there before the first lobby login, which asks it for the initial data.
