@@ -12,7 +12,6 @@ namespace collada {
 namespace detail {
 
 namespace {
-const u32 kHardwareSkinAttributes = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
 const u16 kNoParameter = 0xFFFF;
 
 u32 materialKey(const video::CMaterial& material) { return material.getHashCode(material.getTechnique()); }
@@ -33,7 +32,7 @@ u32 nextPowerOfTwo(u32 n)
 
 bool CColladaHardwareSkinTechniqueBase::readsSkinStreams(const video::STechnique& technique)
 {
-    return (techniqueAttributes(technique) & kHardwareSkinAttributes) == kHardwareSkinAttributes;
+    return (techniqueAttributes(technique) & kSkinAttributes) == kSkinAttributes;
 }
 
 const video::IShader* CColladaHardwareSkinTechniqueBase::passZeroShader(const video::STechnique& technique)

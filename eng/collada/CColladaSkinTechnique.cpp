@@ -34,7 +34,6 @@ namespace collada {
 namespace detail {
 
 namespace {
-const u32 kSkinAttributes = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
 const u32 kProxyExtra = kSkinAttributes | (1u << video::EVA_COLOR0);
 const u32 kFromSource = ~kSkinAttributes;
 } // namespace

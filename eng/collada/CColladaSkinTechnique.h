@@ -6,6 +6,7 @@
 #include "eng/collada/SSkinBuffer.h"
 #include "eng/core/aabbox3d.h"
 #include "eng/video/CMaterialRenderer.h"
+#include "eng/video/EVertexAttributes.h"
 
 namespace eng {
 namespace scene {
@@ -47,6 +48,9 @@ protected:
     SSkinCache* Cache;
     scene::ISceneNode* Node = nullptr;
 };
+
+// The skin streams' bits in a vertex-attribute mask.
+const u32 kSkinAttributes = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
 
 // The vertex-attribute masks of all passes of a render technique together.
 u32 techniqueAttributes(const video::STechnique& technique);

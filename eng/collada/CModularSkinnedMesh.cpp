@@ -1,6 +1,7 @@
 #include "eng/collada/CModularSkinnedMesh.h"
 
 #include "eng/IDevice.h"
+#include "eng/collada/CColladaSkinTechnique.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/MappedStream.h"
 #include "eng/os/Printer.h"
@@ -13,7 +14,6 @@ namespace collada {
 
 namespace {
 const u32 kPositionNormal = (1u << video::EVA_POSITION) | (1u << video::EVA_NORMAL);
-const u32 kModularSkinAttributes = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
 const u32 kMaxMergedVertices = 65536;
 
 bool sameMaterial(const video::CMaterial* a, const video::CMaterial* b)
@@ -169,7 +169,7 @@ bool CModularSkinnedMesh::buildMerged(SModularBuffer& b, bool processBuffers)
         return false;
     u32 mask = passZeroAttributes(b.Material.get());
     if (!mask)
-        mask = firstBuffer->VertexStreams->getAttributeMask() & ~kModularSkinAttributes;
+        mask = firstBuffer->VertexStreams->getAttributeMask() & ~detail::kSkinAttributes;
     const video::CMaterialRenderer* renderer = b.Material ? b.Material->getMaterialRenderer().get() : nullptr;
     video::IVideoDriver* driver = renderer && renderer->getDriver() ? renderer->getDriver() : Driver;
     if (!driver)
