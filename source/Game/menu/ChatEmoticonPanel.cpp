@@ -29,11 +29,6 @@ const char* const kEmoticonIconDir = "ui/icons/chat/";
 // UI texts: the tabs, the price question and "everyone".
 constexpr int kTextTabPlain = 1178, kTextTabEffects = 1179, kTextPriceQuestion = 1180, kTextEveryone = 1191;
 
-fplayer::character* PaletteChild(fplayer::character* parent, const char* path)
-{
-    return parent ? RoradeVO::Find(path, parent) : nullptr;
-}
-
 DlgChatText* PaletteChatBar()
 {
     CGM* cgm = CGM::s_instance.get();
@@ -50,24 +45,24 @@ bool IconCached(const ChatExpression& row)
 void DlgChatControl::BindExpressionPanel()
 {
     fplayer::character* panel = m_pEmoticonPanel;
-    m_pSwitchEmoticonIcon = PaletteChild(m_pInputList, "btnswitching.bgexpression");
-    m_pSwitchKeyboardIcon = PaletteChild(m_pInputList, "btnswitching.bgkeyboard");
+    m_pSwitchEmoticonIcon = RoradeVO::Find("btnswitching.bgexpression", m_pInputList);
+    m_pSwitchKeyboardIcon = RoradeVO::Find("btnswitching.bgkeyboard", m_pInputList);
     for (int t = 0; t < 2; ++t) {
         char name[32];
         std::snprintf(name, sizeof name, "bgexpression%02d", t + 1);
-        m_emoticonTabs[t].tab = PaletteChild(panel, name);
-        m_emoticonTabs[t].button = PaletteChild(m_emoticonTabs[t].tab, "btn");
-        m_emoticonTabs[t].text = PaletteChild(m_emoticonTabs[t].tab, "text");
+        m_emoticonTabs[t].tab = RoradeVO::Find(name, panel);
+        m_emoticonTabs[t].button = RoradeVO::Find("btn", m_emoticonTabs[t].tab);
+        m_emoticonTabs[t].text = RoradeVO::Find("text", m_emoticonTabs[t].tab);
     }
-    m_pBtnEmoticonScroll = PaletteChild(panel, "btnscroll");
-    m_pBtnDelete = PaletteChild(panel, "btndelete");
-    m_pBtnDone = PaletteChild(panel, "btndone");
+    m_pBtnEmoticonScroll = RoradeVO::Find("btnscroll", panel);
+    m_pBtnDelete = RoradeVO::Find("btndelete", panel);
+    m_pBtnDone = RoradeVO::Find("btndone", panel);
     m_expressionBook.m_pTouchArea = m_pBtnEmoticonScroll;
     m_expressionColumns.assign(kExpressionColumns, {});
     for (int i = 0; i < kExpressionColumns; ++i) {
         char name[48];
         std::snprintf(name, sizeof name, "bgfacegroup.bgface%02d", i + 1);
-        m_expressionColumns[size_t(i)].init(PaletteChild(panel, name));
+        m_expressionColumns[size_t(i)].init(RoradeVO::Find(name, panel));
     }
     if (m_pMenu) {
         m_pMenu->SetSWFText(m_emoticonTabs[0].text, CStringManager::GetString(kTextTabPlain), eng::video::SColor(0));

@@ -35,11 +35,6 @@ enum ChatLinkKind {
 // The attribute a team answer carries: the player's character.
 constexpr unsigned kTeamAnswerCharacterKey = 64;
 
-CGM* LinkOverlay()
-{
-    return CGM::s_instance.get();
-}
-
 vkrn::vkrn_client* LinkClient()
 {
     CGameSession* session = CGameSession::s_instance.get();
@@ -69,7 +64,7 @@ const HyperlinkImpl::tag_TextItem* ItemOfLink(HyperlinkImpl& list, const Hyperli
 
 void OpenPlayerCard(HyperlinkImpl::tag_LinkItem& link, HyperlinkImpl& list)
 {
-    CGM* cgm = LinkOverlay();
+    CGM* cgm = CGM::s_instance.get();
     if (!cgm || link.userId.empty() || IsCurrentUser(link.userId))
         return;
     eng::core::rect<int> rect;
@@ -90,7 +85,7 @@ void ShowLeaderboard(HyperlinkImpl::tag_LinkItem& link)
     auto* honour = dynamic_cast<DlgRankHonor*>(lgm->GetDlg(LGM::DLG_RANK_HONOR));
     if (!waiting || waiting->IsShow() || !honour)
         return;
-    CGM* cgm = LinkOverlay();
+    CGM* cgm = CGM::s_instance.get();
     lgm->CloseAllDlg(nullptr);
     if (cgm)
         cgm->CloseAllDlg(nullptr);
@@ -102,7 +97,7 @@ void ShowLeaderboard(HyperlinkImpl::tag_LinkItem& link)
 
 void SendFlowersTo(HyperlinkImpl::tag_LinkItem& link)
 {
-    CGM* cgm = LinkOverlay();
+    CGM* cgm = CGM::s_instance.get();
     auto* flowers = cgm ? dynamic_cast<DlgSendFlowers*>(cgm->GetDlg(CGM::DLG_SEND_FLOWERS)) : nullptr;
     if (link.userId.empty() || !flowers)
         return;

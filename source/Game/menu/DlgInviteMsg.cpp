@@ -32,11 +32,6 @@ constexpr int kTextInvitations = 758;
 constexpr unsigned kModeAttr = 2;
 constexpr unsigned kCharacterKey = 64;
 
-fplayer::character* InviteChild(fplayer::character* parent, const char* path)
-{
-    return parent ? RoradeVO::Find(path, parent) : nullptr;
-}
-
 Game* InviteGame()
 {
     return Game::IsHaveInstance() ? Game::getInstance() : nullptr;
@@ -149,16 +144,16 @@ void _st_invite_res::Init(BaseMenu* owner, const char* name, fplayer::character*
 {
     *this = _st_invite_res();
     menu = owner;
-    row = InviteChild(panel, name);
-    iconButton = InviteChild(row, "btnicon");
-    refuseButton = InviteChild(row, "btnrefuse");
+    row = RoradeVO::Find(name, panel);
+    iconButton = RoradeVO::Find("btnicon", row);
+    refuseButton = RoradeVO::Find("btnrefuse", row);
     StopClipOnFrame(refuseButton, 0);
-    lineButton = InviteChild(row, "btnline");
+    lineButton = RoradeVO::Find("btnline", row);
     StopClipOnFrame(lineButton, 0);
-    icon = InviteChild(row, "displaycallback");
-    nameText = InviteChild(row, "txtfriendname");
-    modeText = InviteChild(row, "txtmode");
-    gameText = InviteChild(row, "txtgame");
+    icon = RoradeVO::Find("displaycallback", row);
+    nameText = RoradeVO::Find("txtfriendname", row);
+    modeText = RoradeVO::Find("txtmode", row);
+    gameText = RoradeVO::Find("txtgame", row);
 }
 
 void _st_invite_res::SetText(fplayer::character* text, const std::string& value)
@@ -188,13 +183,13 @@ bool DlgInviteMsg::Init()
     DlgBase::Init();
     m_pTip = FindUnder("animinvitetip");
     StopClipOnFrame(m_pTip, 0);
-    m_pTipButton = InviteChild(m_pTip, "btntip");
-    m_pTipIcon = InviteChild(m_pTip, "displaycallback");
-    m_pTipCount = InviteChild(m_pTip, "txtnumber");
+    m_pTipButton = RoradeVO::Find("btntip", m_pTip);
+    m_pTipIcon = RoradeVO::Find("displaycallback", m_pTip);
+    m_pTipCount = RoradeVO::Find("txtnumber", m_pTip);
     m_pListPanel = FindUnder("bginvitemsg");
-    m_pOutsideButton = InviteChild(m_pListPanel, "btn");
-    m_pListGroup = InviteChild(m_pListPanel, "bginvitegroup");
-    m_pTouchArea = InviteChild(m_pListPanel, "btnscroll");
+    m_pOutsideButton = RoradeVO::Find("btn", m_pListPanel);
+    m_pListGroup = RoradeVO::Find("bginvitegroup", m_pListPanel);
+    m_pTouchArea = RoradeVO::Find("btnscroll", m_pListPanel);
     m_pCloseButton = FindUnder("btnWindowClose");
     if (m_pOutsideButton)
         ScaleSwfAndSetPos(m_pOutsideButton, true, true);
@@ -218,7 +213,7 @@ void DlgInviteMsg::_InitText()
         row.Clear();
     if (m_pMenu) {
         const char* caption = CStringManager::GetString(kTextInvitations);
-        for (fplayer::character* text : {FindUnder("txtfriend"), InviteChild(m_pTip, "txtfriend")})
+        for (fplayer::character* text : {FindUnder("txtfriend"), RoradeVO::Find("txtfriend", m_pTip)})
             if (text)
                 m_pMenu->SetSWFText(text, caption, eng::video::SColor(0));
         if (m_pTipCount)
@@ -558,7 +553,7 @@ void DlgInviteMsg::displayCallback(int x, int y, int w, int h, int id, eng::vide
         return;
     _st_invite_res& row = m_rows[size_t(id - 1)];
     const _UserId user = row.data ? row.data->m_inviter : _UserId();
-    ShowUserIcon(user, x, y, w, h, InviteChild(m_pListPanel, "mask"), false, nullptr);
+    ShowUserIcon(user, x, y, w, h, RoradeVO::Find("mask", m_pListPanel), false, nullptr);
     const int left = int(ScnXToSwfX(float(x)));
     const int top = int(ScnYToSwfY(float(y)));
     const float sx = scaling_X_swf > 0 ? scaling_X_swf : 1.0f, sy = scaling_Y_swf > 0 ? scaling_Y_swf : 1.0f;
