@@ -14,7 +14,6 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "base/proto/ObjAttr.h"
 
 #include <cstdlib>
 
@@ -32,8 +31,6 @@ enum ChatLinkKind {
     kLinkTeamRefuse = 17,
     kLinkWatch = 18,
 };
-// The attribute a team answer carries: the player's character.
-constexpr unsigned kTeamAnswerCharacterKey = 64;
 
 vkrn::vkrn_client* LinkClient()
 {
@@ -111,13 +108,8 @@ void AnswerTeam(HyperlinkImpl::tag_LinkItem& link, bool accept)
     Game* game = LinkGame();
     if (accept && game)
         game->BackToGameStart(false);
-    CGameSession* session = CGameSession::s_instance.get();
-    if (!session)
-        return;
-    ObjAttrs attrs;
-    attrs[kTeamAnswerCharacterKey] =
-        ObjAttrValue::Make(ObjAttrValue::T_UINT64, static_cast<uint64_t>(session->m_characterGuid));
-    session->m_client.SendTeamInviteReply(link.userId, accept, TEAM_INVITE_REPLY_REASON(0), attrs);
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendTeamInviteAnswer(link.userId, accept);
 }
 
 void Watch(HyperlinkImpl::tag_LinkItem& link)

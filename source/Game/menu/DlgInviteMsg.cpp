@@ -17,7 +17,6 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/strings/StringManager.h"
-#include "base/proto/ObjAttr.h"
 #include "base/thread/Logger.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -28,22 +27,12 @@
 namespace {
 // The invitations caption.
 constexpr int kTextInvitations = 758;
-// Room attribute of the invited mode; the team answer's character key.
+// Room attribute of the invited mode.
 constexpr unsigned kModeAttr = 2;
-constexpr unsigned kCharacterKey = 64;
 
 Game* InviteGame()
 {
     return Game::IsHaveInstance() ? Game::getInstance() : nullptr;
-}
-
-ObjAttrs TeamAnswerAttrs()
-{
-    ObjAttrs attrs;
-    CGameSession* session = CGameSession::s_instance.get();
-    attrs[kCharacterKey] = ObjAttrValue::Make(ObjAttrValue::T_UINT64,
-                                              static_cast<uint64_t>(session ? session->m_characterGuid : 0));
-    return attrs;
 }
 
 void SelectFish()
@@ -126,7 +115,7 @@ void _st_invite_data_jioning_team::Accept()
     CGameSession* session = CGameSession::s_instance.get();
     if (!session)
         return;
-    session->m_client.SendTeamInviteReply(m_inviter, true, TEAM_INVITE_REPLY_REASON(0), TeamAnswerAttrs());
+    session->SendTeamInviteAnswer(m_inviter, true);
     if (m_flag)
         session->SendAccountGetMatchInfo();
 }
@@ -135,7 +124,7 @@ void _st_invite_data_jioning_team::Refuse()
 {
     SelectFish();
     if (CGameSession* session = CGameSession::s_instance.get())
-        session->m_client.SendTeamInviteReply(m_inviter, false, TEAM_INVITE_REPLY_REASON(0), TeamAnswerAttrs());
+        session->SendTeamInviteAnswer(m_inviter, false);
 }
 
 // ---- rows ----
