@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
@@ -89,10 +90,8 @@ void _st_invite_data_playing_game::Accept()
     Game* game = InviteGame();
     if (!game)
         return;
-    // The invited mode comes from the room itself (attribute 2), not from a caption.
-    auto mode = m_attrs.find(kModeAttr);
-    const uint32_t modeId = mode != m_attrs.end() && mode->second.m_type == 1 ? uint32_t(mode->second.m_int) : 0;
-    game->AcceptUserInvite(m_inviter, m_inviterName.c_str(), modeId, 0);
+    // The invited mode comes from the room itself, not from a caption.
+    game->AcceptUserInvite(m_inviter, m_inviterName.c_str(), uint32_t(RoomIntAttr(m_attrs, kModeAttr)), 0);
 }
 
 void _st_invite_data_playing_game::Refuse()
@@ -332,8 +331,7 @@ bool DlgInviteMsg::AcceptChecksPass(_st_invite_data& data)
     if (LGM* lgm = LGM::s_instance.get())
         if (auto* shop = dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP)); shop && shop->IsShow())
             shop->ResetAvatar();
-    auto modeAttr = data.m_attrs.find(kModeAttr);
-    const int mode = modeAttr != data.m_attrs.end() && modeAttr->second.m_type == 1 ? modeAttr->second.m_int : 0;
+    const int mode = RoomIntAttr(data.m_attrs, kModeAttr);
     Game* game = InviteGame();
     GameLevelRecord* level = game ? game->GetGameLevelByAttr(data.m_attrs) : nullptr;
     if (game && !game->CheckHasEnoughPower(mode, false, level)) {
@@ -451,10 +449,7 @@ bool DlgInviteMsg::onClicked(char*, const fplayer::character* ch, int, const Ror
             m_bTipActive = m_bTipOpening = true;
             return true;
         }
-        for (_st_invite_res& row : m_rows) {
-            StopClipOnFrame(row.refuseButton, 0);
-            StopClipOnFrame(row.lineButton, 0);
-        }
+        ResetRowButtons();
         SetClipVisible(m_pListPanel, true);
         CGM* cgm = CGM::s_instance.get();
         auto* panel = cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
