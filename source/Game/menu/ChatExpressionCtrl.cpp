@@ -15,26 +15,12 @@
 #include <cstdio>
 
 namespace {
-constexpr uint32_t kExpressionFree = 0x80;
-constexpr uint32_t kExpressionEffects = 0x60;
-constexpr uint32_t kExpressionWhisperEffect = 0x20;
-constexpr uint32_t kExpressionPublicEffect = 0x40;
 // The longest name ("[...]") and code a conversion looks at.
 constexpr size_t kExpressionNameRun = 32;
 constexpr size_t kExpressionCodeRun = 64;
 constexpr size_t kExpressionNameMax = 31;
 // The palette shows eight columns a page.
 constexpr int kExpressionColumnsPerPage = 8;
-
-uint32_t ExpressionPrice(const ChatExpression& row)
-{
-    return row.price1 ? row.price1 : row.price2;
-}
-
-int ExpressionMoneyType(const ChatExpression& row)
-{
-    return row.price1 ? 3 : 2;
-}
 
 // Replaces each run from the last `open` before a `close` up to that close when it matches a
 // `from` of the table, by its `to`.
