@@ -13,6 +13,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "base/proto/UserRecords.h"
 #include "eng/video/ITexture.h"
+#include "support/ChatSelfFixture.h"
 #include "support/DropSingleton.h"
 #include "support/UiStringsFixture.h"
 
@@ -24,18 +25,11 @@
 namespace {
 namespace test_ChatLinkActions {
 
-class ChatLinkActionsTest : public ::testing::Test {
+class ChatLinkActionsTest : public testkit::ChatSelfFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        auto* self = new GameRoomUser();
-        self->m_userId = "10001";
-        game->SetCurUser(self);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_client.GetCurUser().m_name = "Me";
-        cgm = CGM::newInstance();
+        MakeSelf();
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, new DlgChatText(cgm, "bar"));
         panel = new DlgChatControl(cgm, "panel");
         cgm->SetDlg(CGM::DLG_CHAT_CONTROL, panel);
@@ -48,9 +42,7 @@ protected:
     void TearDown() override
     {
         g_bObserverMode = false;
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        DropSelf();
     }
     // Composes a line and finds its link of that kind.
     HyperlinkImpl::tag_LinkItem* Compose(const MsgInfo& m, int kind)
@@ -88,9 +80,6 @@ protected:
     }
 
     testkit::UiStrings strings{1200, {{512, "%s"}, {516, "from"}, {525, "to"}}};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
     DlgChatControl* panel = nullptr;
     DlgPlayerLink* card = nullptr;
     DlgSendFlowers* flowers = nullptr;

@@ -17,6 +17,7 @@
 #include "support/UiStringsFixture.h"
 #include "Game/menu/DlgChatText.h"
 #include "support/ChatPanelLines.h"
+#include "support/ChatSelfFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,19 +51,12 @@ std::map<int, std::string> ChatUiTexts()
             {1675, "lost %s"},    {1792, "%s lv%d %s %s"}, {1952, "speed"}};
 }
 
-class ChatMessagesTest : public ::testing::Test {
+class ChatMessagesTest : public testkit::ChatSelfFixture {
 protected:
     void SetUp() override
     {
         ResetTables();
-        game = new Game(nullptr, nullptr);
-        self = new GameRoomUser();
-        self->m_userId = "10001";
-        game->SetCurUser(self);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_client.GetCurUser().m_name = "Me";
-        cgm = CGM::newInstance();
+        MakeSelf();
         chat = new DlgChatText(cgm, "chat");
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
         panel = new ShownPanel(cgm, "panel");
@@ -78,9 +72,7 @@ protected:
         s_cur_chatChannelConfig = savedMask;
         s_chatChannelDefaultOpenConfig = savedDefault;
         testkit::DropSingleton<CMarriageMgr>();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        DropSelf();
         ResetTables();
     }
     static void ResetTables()
@@ -133,10 +125,6 @@ protected:
     }
 
     testkit::UiStrings strings{2000, ChatUiTexts()};
-    Game* game = nullptr;
-    GameRoomUser* self = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
     ShownPanel* panel = nullptr;
     testkit::ChatLines lines;

@@ -11,6 +11,7 @@
 #include "Game/strings/StringManager.h"
 #include "base/proto/UserRecords.h"
 #include "support/ChatPanelLines.h"
+#include "support/ChatSelfFixture.h"
 #include "support/DropSingleton.h"
 #include "support/UiStringsFixture.h"
 
@@ -21,18 +22,11 @@
 
 namespace chat_panel_test {
 
-class ChatPanelTest : public ::testing::Test {
+class ChatPanelTest : public testkit::ChatSelfFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        auto* self = new GameRoomUser();
-        self->m_userId = "10001";
-        game->SetCurUser(self);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_client.GetCurUser().m_name = "Me";
-        cgm = CGM::newInstance();
+        MakeSelf();
         bar = new DlgChatText(cgm, "bar");
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, bar);
         panel = new DlgChatControl(cgm, "panel");
@@ -45,9 +39,7 @@ protected:
     {
         s_chatChannelDefaultOpenConfig = savedDefault;
         LGM::ReleaseLocalConfig();
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        DropSelf();
     }
     static MsgInfo Line(int type, int channel, const char* sender, const char* senderName, const char* receiver,
                         const char* receiverName, const char* text)
@@ -71,9 +63,6 @@ protected:
     }
 
     testkit::UiStrings strings{1200, {{512, "%s"}, {516, "from"}, {525, "to"}, {700, "%s muted"}}};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
     DlgChatText* bar = nullptr;
     DlgChatControl* panel = nullptr;
     testkit::ChatLines lines;

@@ -123,6 +123,8 @@ public:
     void OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM_INVITE_REPLY_REASON) override;
     void OnTeamInvite(const _UserId& inviter, const char* inviterName, const GameInfo& info) override;
     void OnTeamInviteReplyRet(int result, const vkrn::User& inviter, bool accepted, const GameInfo& info) override;
+    // Answers a team invitation; the answer carries this player's character.
+    void SendTeamInviteAnswer(const _UserId& inviter, bool accept);
     void OnLeaveTeamRet(int) override;
     void OnTeamUpdate(const TeamInfo& team) override;
     void OnUserJoinTeam(const TeamMemberInfo& member) override;

@@ -296,6 +296,13 @@ void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName,
                       info.m_attrs);
 }
 
+void CGameSession::SendTeamInviteAnswer(const _UserId& inviter, bool accept)
+{
+    ObjAttrs attrs;
+    attrs[64] = ObjAttrValue::Make(ObjAttrValue::T_UINT64, static_cast<uint64_t>(m_characterGuid));
+    m_client.SendTeamInviteReply(inviter, accept, TEAM_INVITE_REPLY_REASON(0), attrs);
+}
+
 void CGameSession::OnChangeGameModeRet(int result)
 {
     Game* game = Game::getInstance();

@@ -20,22 +20,17 @@ constexpr float kTextHeightScale = 1.35f;
 constexpr float kBottomOverlap = 28.0f;
 // Extra room between a bubble and its unit, in movie units before scaling.
 constexpr float kBubbleGap = 15.0f;
-
-fplayer::character* Piece(fplayer::character* root, const char* path)
-{
-    return root ? RoradeVO::Find(path, root) : nullptr;
-}
 } // namespace
 
 void ChatBubbleGroup::ChatBubble::Init(BaseMenu* menu, fplayer::character* clip)
 {
     m_pMenu = menu;
     m_pRootClip = clip;
-    m_pTop = Piece(clip, "chatpanel.chat_top");
-    m_pMid = Piece(clip, "chatpanel.chat_mid");
-    m_pTail1 = Piece(clip, "chatpanel.chat_bot01");
-    m_pTail2 = Piece(clip, "chatpanel.chat_bot02");
-    m_pText = Piece(clip, "txtpopwaitchat");
+    m_pTop = RoradeVO::Find("chatpanel.chat_top", clip);
+    m_pMid = RoradeVO::Find("chatpanel.chat_mid", clip);
+    m_pTail1 = RoradeVO::Find("chatpanel.chat_bot01", clip);
+    m_pTail2 = RoradeVO::Find("chatpanel.chat_bot02", clip);
+    m_pText = RoradeVO::Find("txtpopwaitchat", clip);
     SetClipVisible(clip, false);
     if (m_textOriHeight < 0.01f && m_pText)
         m_textOriHeight = m_pText->get_height() / 20.0f;

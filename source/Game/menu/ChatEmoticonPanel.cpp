@@ -21,18 +21,9 @@
 #include <string>
 
 namespace {
-constexpr uint32_t kEmoticonFree = 0x80;
-constexpr uint32_t kEmoticonEffects = 0x60;
-constexpr uint32_t kEmoticonUntargeted = 0x40;
 constexpr float kLayoutHeight = 640.0f;
-const char* const kEmoticonIconDir = "ui/icons/chat/";
 // UI texts: the tabs, the price question and "everyone".
 constexpr int kTextTabPlain = 1178, kTextTabEffects = 1179, kTextPriceQuestion = 1180, kTextEveryone = 1191;
-
-fplayer::character* PaletteChild(fplayer::character* parent, const char* path)
-{
-    return parent ? RoradeVO::Find(path, parent) : nullptr;
-}
 
 DlgChatText* PaletteChatBar()
 {
@@ -43,31 +34,31 @@ DlgChatText* PaletteChatBar()
 bool IconCached(const ChatExpression& row)
 {
     IconMgr* icons = IconMgr::s_instance.get();
-    return icons && icons->GetRenderIcon((kEmoticonIconDir + row.icon).c_str()) != nullptr;
+    return icons && icons->GetRenderIcon(DlgChatControl::ExpressionIcon(row).c_str()) != nullptr;
 }
 } // namespace
 
 void DlgChatControl::BindExpressionPanel()
 {
     fplayer::character* panel = m_pEmoticonPanel;
-    m_pSwitchEmoticonIcon = PaletteChild(m_pInputList, "btnswitching.bgexpression");
-    m_pSwitchKeyboardIcon = PaletteChild(m_pInputList, "btnswitching.bgkeyboard");
+    m_pSwitchEmoticonIcon = RoradeVO::Find("btnswitching.bgexpression", m_pInputList);
+    m_pSwitchKeyboardIcon = RoradeVO::Find("btnswitching.bgkeyboard", m_pInputList);
     for (int t = 0; t < 2; ++t) {
         char name[32];
         std::snprintf(name, sizeof name, "bgexpression%02d", t + 1);
-        m_emoticonTabs[t].tab = PaletteChild(panel, name);
-        m_emoticonTabs[t].button = PaletteChild(m_emoticonTabs[t].tab, "btn");
-        m_emoticonTabs[t].text = PaletteChild(m_emoticonTabs[t].tab, "text");
+        m_emoticonTabs[t].tab = RoradeVO::Find(name, panel);
+        m_emoticonTabs[t].button = RoradeVO::Find("btn", m_emoticonTabs[t].tab);
+        m_emoticonTabs[t].text = RoradeVO::Find("text", m_emoticonTabs[t].tab);
     }
-    m_pBtnEmoticonScroll = PaletteChild(panel, "btnscroll");
-    m_pBtnDelete = PaletteChild(panel, "btndelete");
-    m_pBtnDone = PaletteChild(panel, "btndone");
+    m_pBtnEmoticonScroll = RoradeVO::Find("btnscroll", panel);
+    m_pBtnDelete = RoradeVO::Find("btndelete", panel);
+    m_pBtnDone = RoradeVO::Find("btndone", panel);
     m_expressionBook.m_pTouchArea = m_pBtnEmoticonScroll;
     m_expressionColumns.assign(kExpressionColumns, {});
     for (int i = 0; i < kExpressionColumns; ++i) {
         char name[48];
         std::snprintf(name, sizeof name, "bgfacegroup.bgface%02d", i + 1);
-        m_expressionColumns[size_t(i)].init(PaletteChild(panel, name));
+        m_expressionColumns[size_t(i)].init(RoradeVO::Find(name, panel));
     }
     if (m_pMenu) {
         m_pMenu->SetSWFText(m_emoticonTabs[0].text, CStringManager::GetString(kTextTabPlain), eng::video::SColor(0));
@@ -138,18 +129,18 @@ void DlgChatControl::UseExpression(int index)
     m_selectedExpression = index;
     const _st_expression_info& info = m_channelExpressions[size_t(index)];
     const ChatExpression& row = *info.row;
-    if (row.flags & kEmoticonFree) {
+    if (row.flags & kExpressionFree) {
         SendExpression();
         return;
     }
-    const uint32_t price = row.price1 ? row.price1 : row.price2;
+    const uint32_t price = ExpressionPrice(row);
     if (price < 1)
         return;
     CGM* cgm = CGM::s_instance.get();
     auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
     if (!box)
         return;
-    const std::string priceText = GetMoneyTextOrAvatarName(row.price1 ? 3 : 2, int(price)).c_str();
+    const std::string priceText = GetMoneyTextOrAvatarName(ExpressionMoneyType(row), int(price)).c_str();
     const std::string target = m_curChannel == CHAT_CHANNEL_WHISPER && !bar->GetTargetName().empty()
                                    ? bar->GetTargetName()
                                    : std::string(CStringManager::GetString(kTextEveryone));
@@ -166,8 +157,7 @@ void DlgChatControl::CallbackUseChargeExp(void* result)
     if (m_selectedExpression < 0 || m_selectedExpression >= int(m_channelExpressions.size()))
         return;
     const ChatExpression& row = *m_channelExpressions[size_t(m_selectedExpression)].row;
-    const bool first = row.price1 != 0;
-    if (IsMoneyEnough(first ? 1 : 0, int(first ? row.price1 : row.price2), true, this, nullptr))
+    if (IsMoneyEnough(row.price1 ? 1 : 0, int(ExpressionPrice(row)), true, this, nullptr))
         SendExpression();
 }
 
@@ -178,7 +168,7 @@ void DlgChatControl::SendExpression()
         return;
     const _st_expression_info& info = m_channelExpressions[size_t(m_selectedExpression)];
     const ChatExpression& row = *info.row;
-    if (!(row.flags & kEmoticonEffects)) {
+    if (!(row.flags & kExpressionEffects)) {
         std::string text = bar->GetInputText() + info.name;
         bar->SetInputText(text);
         SetSwfInputText(text.c_str());
@@ -186,7 +176,7 @@ void DlgChatControl::SendExpression()
     }
     _UserId targetId;
     std::string targetName;
-    if (!(row.flags & kEmoticonUntargeted)) {
+    if (!(row.flags & kExpressionPublicEffect)) {
         if (m_curChannel != CHAT_CHANNEL_WHISPER || bar->GetTargetId().empty())
             return;
         targetId = bar->GetTargetId();

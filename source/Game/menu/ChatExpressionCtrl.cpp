@@ -15,31 +15,12 @@
 #include <cstdio>
 
 namespace {
-constexpr uint32_t kExpressionFree = 0x80;
-constexpr uint32_t kExpressionEffects = 0x60;
-constexpr uint32_t kExpressionWhisperEffect = 0x20;
-constexpr uint32_t kExpressionPublicEffect = 0x40;
 // The longest name ("[...]") and code a conversion looks at.
 constexpr size_t kExpressionNameRun = 32;
 constexpr size_t kExpressionCodeRun = 64;
 constexpr size_t kExpressionNameMax = 31;
 // The palette shows eight columns a page.
 constexpr int kExpressionColumnsPerPage = 8;
-
-uint32_t ExpressionPrice(const ChatExpression& row)
-{
-    return row.price1 ? row.price1 : row.price2;
-}
-
-int ExpressionMoneyType(const ChatExpression& row)
-{
-    return row.price1 ? 3 : 2;
-}
-
-fplayer::character* ExpressionChild(fplayer::character* parent, const char* path)
-{
-    return parent ? RoradeVO::Find(path, parent) : nullptr;
-}
 
 // Replaces each run from the last `open` before a `close` up to that close when it matches a
 // `from` of the table, by its `to`.
@@ -77,10 +58,10 @@ void DlgChatControl::_st_res_expressionItem::init(fplayer::character* columnClip
         char name[32];
         std::snprintf(name, sizeof name, "bgfaceitem%02d", k);
         _st_res_expression cell;
-        cell.cell = ExpressionChild(columnClip, name);
-        cell.display = ExpressionChild(cell.cell, "displaycallback");
-        cell.button = ExpressionChild(cell.cell, "btn");
-        cell.text = ExpressionChild(cell.cell, "text");
+        cell.cell = RoradeVO::Find(name, columnClip);
+        cell.display = RoradeVO::Find("displaycallback", cell.cell);
+        cell.button = RoradeVO::Find("btn", cell.cell);
+        cell.text = RoradeVO::Find("text", cell.cell);
         cells.push_back(cell);
     }
 }
@@ -145,7 +126,7 @@ void DlgChatControl::InitExpressionList()
     book.m_pTouchArea = touch;
     book.SetCommonInfo(m_pMenu, this, &DlgChatControl::SetExpressionItem, &DlgChatControl::ClearExpressionList, false);
     AddBook(&book);
-    fplayer::character* group = ExpressionChild(m_pEmoticonPanel, "bgfacegroup");
+    fplayer::character* group = RoradeVO::Find("bgfacegroup", m_pEmoticonPanel);
     const int shown = int(m_channelExpressions.size());
     book.m_pListClip = group;
     book.m_pSlotClip0 = shown >= 1 && !m_expressionColumns.empty() ? m_expressionColumns[0].column : nullptr;

@@ -14,7 +14,6 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "base/proto/ObjAttr.h"
 
 #include <cstdlib>
 
@@ -32,13 +31,6 @@ enum ChatLinkKind {
     kLinkTeamRefuse = 17,
     kLinkWatch = 18,
 };
-// The attribute a team answer carries: the player's character.
-constexpr unsigned kTeamAnswerCharacterKey = 64;
-
-CGM* LinkOverlay()
-{
-    return CGM::s_instance.get();
-}
 
 vkrn::vkrn_client* LinkClient()
 {
@@ -69,7 +61,7 @@ const HyperlinkImpl::tag_TextItem* ItemOfLink(HyperlinkImpl& list, const Hyperli
 
 void OpenPlayerCard(HyperlinkImpl::tag_LinkItem& link, HyperlinkImpl& list)
 {
-    CGM* cgm = LinkOverlay();
+    CGM* cgm = CGM::s_instance.get();
     if (!cgm || link.userId.empty() || IsCurrentUser(link.userId))
         return;
     eng::core::rect<int> rect;
@@ -90,7 +82,7 @@ void ShowLeaderboard(HyperlinkImpl::tag_LinkItem& link)
     auto* honour = dynamic_cast<DlgRankHonor*>(lgm->GetDlg(LGM::DLG_RANK_HONOR));
     if (!waiting || waiting->IsShow() || !honour)
         return;
-    CGM* cgm = LinkOverlay();
+    CGM* cgm = CGM::s_instance.get();
     lgm->CloseAllDlg(nullptr);
     if (cgm)
         cgm->CloseAllDlg(nullptr);
@@ -102,7 +94,7 @@ void ShowLeaderboard(HyperlinkImpl::tag_LinkItem& link)
 
 void SendFlowersTo(HyperlinkImpl::tag_LinkItem& link)
 {
-    CGM* cgm = LinkOverlay();
+    CGM* cgm = CGM::s_instance.get();
     auto* flowers = cgm ? dynamic_cast<DlgSendFlowers*>(cgm->GetDlg(CGM::DLG_SEND_FLOWERS)) : nullptr;
     if (link.userId.empty() || !flowers)
         return;
@@ -116,13 +108,8 @@ void AnswerTeam(HyperlinkImpl::tag_LinkItem& link, bool accept)
     Game* game = LinkGame();
     if (accept && game)
         game->BackToGameStart(false);
-    CGameSession* session = CGameSession::s_instance.get();
-    if (!session)
-        return;
-    ObjAttrs attrs;
-    attrs[kTeamAnswerCharacterKey] =
-        ObjAttrValue::Make(ObjAttrValue::T_UINT64, static_cast<uint64_t>(session->m_characterGuid));
-    session->m_client.SendTeamInviteReply(link.userId, accept, TEAM_INVITE_REPLY_REASON(0), attrs);
+    if (CGameSession* session = CGameSession::s_instance.get())
+        session->SendTeamInviteAnswer(link.userId, accept);
 }
 
 void Watch(HyperlinkImpl::tag_LinkItem& link)

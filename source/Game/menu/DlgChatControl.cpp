@@ -340,7 +340,7 @@ void DlgChatControl::displayCallback(int x, int y, int w, int h, int id, eng::vi
     const int index = id - kDisplayFirstCell + m_expressionBook.m_firstItemIdx * kExpressionCells;
     if (index < 0 || index >= int(m_channelExpressions.size()))
         return;
-    const std::string icon = "ui/icons/chat/" + m_channelExpressions[size_t(index)].row->icon;
+    const std::string icon = ExpressionIcon(*m_channelExpressions[size_t(index)].row);
     ShowIcon(icon.c_str(), false, "", x, y, w, h, FindChildCharacter("bg_expression.mask"), false, nullptr);
 }
 

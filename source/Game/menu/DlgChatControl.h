@@ -104,6 +104,15 @@ public:
     static constexpr int kChannelRows = 6;
     static constexpr int kExpressionColumns = 9;
     static constexpr int kExpressionCells = 3;
+    // Emoticon flags: free, and an effect for a whisper or for the channel (which has no target).
+    static constexpr uint32_t kExpressionFree = 0x80;
+    static constexpr uint32_t kExpressionEffects = 0x60;
+    static constexpr uint32_t kExpressionWhisperEffect = 0x20;
+    static constexpr uint32_t kExpressionPublicEffect = 0x40;
+    // A priced emoticon costs its first price, else its second (money types 3 and 2).
+    static uint32_t ExpressionPrice(const ChatExpression& row) { return row.price1 ? row.price1 : row.price2; }
+    static int ExpressionMoneyType(const ChatExpression& row) { return row.price1 ? 3 : 2; }
+    static std::string ExpressionIcon(const ChatExpression& row) { return "ui/icons/chat/" + row.icon; }
     // Display-callback ids: the history, the effects, then the palette's cells.
     static constexpr int kDisplayHistory = 1;
     static constexpr int kDisplayEffects = 10;

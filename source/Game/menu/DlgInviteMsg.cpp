@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
@@ -17,7 +18,6 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/strings/StringManager.h"
-#include "base/proto/ObjAttr.h"
 #include "base/thread/Logger.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -28,27 +28,12 @@
 namespace {
 // The invitations caption.
 constexpr int kTextInvitations = 758;
-// Room attribute of the invited mode; the team answer's character key.
+// Room attribute of the invited mode.
 constexpr unsigned kModeAttr = 2;
-constexpr unsigned kCharacterKey = 64;
-
-fplayer::character* InviteChild(fplayer::character* parent, const char* path)
-{
-    return parent ? RoradeVO::Find(path, parent) : nullptr;
-}
 
 Game* InviteGame()
 {
     return Game::IsHaveInstance() ? Game::getInstance() : nullptr;
-}
-
-ObjAttrs TeamAnswerAttrs()
-{
-    ObjAttrs attrs;
-    CGameSession* session = CGameSession::s_instance.get();
-    attrs[kCharacterKey] = ObjAttrValue::Make(ObjAttrValue::T_UINT64,
-                                              static_cast<uint64_t>(session ? session->m_characterGuid : 0));
-    return attrs;
 }
 
 void SelectFish()
@@ -105,10 +90,8 @@ void _st_invite_data_playing_game::Accept()
     Game* game = InviteGame();
     if (!game)
         return;
-    // The invited mode comes from the room itself (attribute 2), not from a caption.
-    auto mode = m_attrs.find(kModeAttr);
-    const uint32_t modeId = mode != m_attrs.end() && mode->second.m_type == 1 ? uint32_t(mode->second.m_int) : 0;
-    game->AcceptUserInvite(m_inviter, m_inviterName.c_str(), modeId, 0);
+    // The invited mode comes from the room itself, not from a caption.
+    game->AcceptUserInvite(m_inviter, m_inviterName.c_str(), uint32_t(RoomIntAttr(m_attrs, kModeAttr)), 0);
 }
 
 void _st_invite_data_playing_game::Refuse()
@@ -131,7 +114,7 @@ void _st_invite_data_jioning_team::Accept()
     CGameSession* session = CGameSession::s_instance.get();
     if (!session)
         return;
-    session->m_client.SendTeamInviteReply(m_inviter, true, TEAM_INVITE_REPLY_REASON(0), TeamAnswerAttrs());
+    session->SendTeamInviteAnswer(m_inviter, true);
     if (m_flag)
         session->SendAccountGetMatchInfo();
 }
@@ -140,7 +123,7 @@ void _st_invite_data_jioning_team::Refuse()
 {
     SelectFish();
     if (CGameSession* session = CGameSession::s_instance.get())
-        session->m_client.SendTeamInviteReply(m_inviter, false, TEAM_INVITE_REPLY_REASON(0), TeamAnswerAttrs());
+        session->SendTeamInviteAnswer(m_inviter, false);
 }
 
 // ---- rows ----
@@ -149,16 +132,16 @@ void _st_invite_res::Init(BaseMenu* owner, const char* name, fplayer::character*
 {
     *this = _st_invite_res();
     menu = owner;
-    row = InviteChild(panel, name);
-    iconButton = InviteChild(row, "btnicon");
-    refuseButton = InviteChild(row, "btnrefuse");
+    row = RoradeVO::Find(name, panel);
+    iconButton = RoradeVO::Find("btnicon", row);
+    refuseButton = RoradeVO::Find("btnrefuse", row);
     StopClipOnFrame(refuseButton, 0);
-    lineButton = InviteChild(row, "btnline");
+    lineButton = RoradeVO::Find("btnline", row);
     StopClipOnFrame(lineButton, 0);
-    icon = InviteChild(row, "displaycallback");
-    nameText = InviteChild(row, "txtfriendname");
-    modeText = InviteChild(row, "txtmode");
-    gameText = InviteChild(row, "txtgame");
+    icon = RoradeVO::Find("displaycallback", row);
+    nameText = RoradeVO::Find("txtfriendname", row);
+    modeText = RoradeVO::Find("txtmode", row);
+    gameText = RoradeVO::Find("txtgame", row);
 }
 
 void _st_invite_res::SetText(fplayer::character* text, const std::string& value)
@@ -188,13 +171,13 @@ bool DlgInviteMsg::Init()
     DlgBase::Init();
     m_pTip = FindUnder("animinvitetip");
     StopClipOnFrame(m_pTip, 0);
-    m_pTipButton = InviteChild(m_pTip, "btntip");
-    m_pTipIcon = InviteChild(m_pTip, "displaycallback");
-    m_pTipCount = InviteChild(m_pTip, "txtnumber");
+    m_pTipButton = RoradeVO::Find("btntip", m_pTip);
+    m_pTipIcon = RoradeVO::Find("displaycallback", m_pTip);
+    m_pTipCount = RoradeVO::Find("txtnumber", m_pTip);
     m_pListPanel = FindUnder("bginvitemsg");
-    m_pOutsideButton = InviteChild(m_pListPanel, "btn");
-    m_pListGroup = InviteChild(m_pListPanel, "bginvitegroup");
-    m_pTouchArea = InviteChild(m_pListPanel, "btnscroll");
+    m_pOutsideButton = RoradeVO::Find("btn", m_pListPanel);
+    m_pListGroup = RoradeVO::Find("bginvitegroup", m_pListPanel);
+    m_pTouchArea = RoradeVO::Find("btnscroll", m_pListPanel);
     m_pCloseButton = FindUnder("btnWindowClose");
     if (m_pOutsideButton)
         ScaleSwfAndSetPos(m_pOutsideButton, true, true);
@@ -218,7 +201,7 @@ void DlgInviteMsg::_InitText()
         row.Clear();
     if (m_pMenu) {
         const char* caption = CStringManager::GetString(kTextInvitations);
-        for (fplayer::character* text : {FindUnder("txtfriend"), InviteChild(m_pTip, "txtfriend")})
+        for (fplayer::character* text : {FindUnder("txtfriend"), RoradeVO::Find("txtfriend", m_pTip)})
             if (text)
                 m_pMenu->SetSWFText(text, caption, eng::video::SColor(0));
         if (m_pTipCount)
@@ -348,8 +331,7 @@ bool DlgInviteMsg::AcceptChecksPass(_st_invite_data& data)
     if (LGM* lgm = LGM::s_instance.get())
         if (auto* shop = dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP)); shop && shop->IsShow())
             shop->ResetAvatar();
-    auto modeAttr = data.m_attrs.find(kModeAttr);
-    const int mode = modeAttr != data.m_attrs.end() && modeAttr->second.m_type == 1 ? modeAttr->second.m_int : 0;
+    const int mode = RoomIntAttr(data.m_attrs, kModeAttr);
     Game* game = InviteGame();
     GameLevelRecord* level = game ? game->GetGameLevelByAttr(data.m_attrs) : nullptr;
     if (game && !game->CheckHasEnoughPower(mode, false, level)) {
@@ -467,10 +449,7 @@ bool DlgInviteMsg::onClicked(char*, const fplayer::character* ch, int, const Ror
             m_bTipActive = m_bTipOpening = true;
             return true;
         }
-        for (_st_invite_res& row : m_rows) {
-            StopClipOnFrame(row.refuseButton, 0);
-            StopClipOnFrame(row.lineButton, 0);
-        }
+        ResetRowButtons();
         SetClipVisible(m_pListPanel, true);
         CGM* cgm = CGM::s_instance.get();
         auto* panel = cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
@@ -558,7 +537,7 @@ void DlgInviteMsg::displayCallback(int x, int y, int w, int h, int id, eng::vide
         return;
     _st_invite_res& row = m_rows[size_t(id - 1)];
     const _UserId user = row.data ? row.data->m_inviter : _UserId();
-    ShowUserIcon(user, x, y, w, h, InviteChild(m_pListPanel, "mask"), false, nullptr);
+    ShowUserIcon(user, x, y, w, h, RoradeVO::Find("mask", m_pListPanel), false, nullptr);
     const int left = int(ScnXToSwfX(float(x)));
     const int top = int(ScnYToSwfY(float(y)));
     const float sx = scaling_X_swf > 0 ? scaling_X_swf : 1.0f, sy = scaling_Y_swf > 0 ? scaling_Y_swf : 1.0f;

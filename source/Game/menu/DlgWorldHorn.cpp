@@ -16,11 +16,6 @@ bool InMatch()
     CGameSession* session = CGameSession::s_instance.get();
     return session && session->IsCurUserInGame();
 }
-
-fplayer::character* HornChild(fplayer::character* parent, const char* name)
-{
-    return parent ? RoradeVO::Find(name, parent) : nullptr;
-}
 } // namespace
 
 DlgWorldHorn::DlgWorldHorn(BaseMenu* menu, const char* clip, DlgBase* parent) : DlgBase(menu, clip, parent) {}
@@ -28,10 +23,10 @@ DlgWorldHorn::DlgWorldHorn(BaseMenu* menu, const char* clip, DlgBase* parent) : 
 bool DlgWorldHorn::Init()
 {
     DlgBase::Init();
-    m_pBanner = HornChild(m_pDlgChr, "bghorn");
-    m_pBackground = HornChild(m_pBanner, "bg");
-    m_pText = HornChild(m_pBanner, "textAD");
-    m_pMask = HornChild(m_pBanner, "mask_horn");
+    m_pBanner = RoradeVO::Find("bghorn", m_pDlgChr);
+    m_pBackground = RoradeVO::Find("bg", m_pBanner);
+    m_pText = RoradeVO::Find("textAD", m_pBanner);
+    m_pMask = RoradeVO::Find("mask_horn", m_pBanner);
     _InitText();
     if (m_pBanner)
         RegisterChNewPos(m_pBanner, ADJUST_TOP_LEFT);
