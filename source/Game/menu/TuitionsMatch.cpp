@@ -249,6 +249,24 @@ bool TuitionModeStart::EnterModeStartStep()
     return true;
 }
 
+DlgTuition* TuitionModeStart::EnterChangedStep()
+{
+    if (isFinish()) {
+        tuition::HideOverlay();
+        if (tuition::Paused() && !tuition::GameOver())
+            tuition::SendPause(0);
+        return nullptr;
+    }
+    if (!m_bStepChanged)
+        return nullptr;
+    m_bStepChanged = false;
+    if (TuitionMgr* manager = MtManager())
+        manager->EndDrawTipOnFishHead();
+    if (EnterModeStartStep())
+        return nullptr;
+    return tuition::Overlay();
+}
+
 // ---- the newer player-versus-creature tutorial (4) ----
 
 void TuitionNewPVE::update(int ms)
@@ -403,20 +421,7 @@ void TuitionFFA::updateStep()
     TuitionMgr* manager = MtManager();
     if (tuition::GameOver() && !isFinish() && manager)
         manager->Finish(true);
-    if (isFinish()) {
-        tuition::HideOverlay();
-        if (tuition::Paused() && !tuition::GameOver())
-            tuition::SendPause(0);
-        return;
-    }
-    if (!m_bStepChanged)
-        return;
-    m_bStepChanged = false;
-    if (manager)
-        manager->EndDrawTipOnFishHead();
-    if (EnterModeStartStep())
-        return;
-    DlgTuition* overlay = tuition::Overlay();
+    DlgTuition* overlay = EnterChangedStep();
     if (!overlay)
         return;
     Hero* hero = ObjectMgr::FindHero();
@@ -516,20 +521,7 @@ void TuitionStealEggs::updateStep()
     TuitionMgr* manager = MtManager();
     if (tuition::GameOver() && !isFinish())
         finish();
-    if (isFinish()) {
-        tuition::HideOverlay();
-        if (tuition::Paused() && !tuition::GameOver())
-            tuition::SendPause(0);
-        return;
-    }
-    if (!m_bStepChanged)
-        return;
-    m_bStepChanged = false;
-    if (manager)
-        manager->EndDrawTipOnFishHead();
-    if (EnterModeStartStep())
-        return;
-    DlgTuition* overlay = tuition::Overlay();
+    DlgTuition* overlay = EnterChangedStep();
     if (!overlay)
         return;
     switch (m_step) {
