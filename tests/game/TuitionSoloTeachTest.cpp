@@ -7,8 +7,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
 #include "support/ClipTreeMovie.h"
-#include "support/InMatchDialogFixture.h"
-#include "support/TempDir.h"
+#include "support/MatchTutorialFixture.h"
 #include "support/TutorialScript.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +28,12 @@ std::string TeachingHudMovie()
     return m.Bytes();
 }
 
-class TuitionSoloTeachTest : public testkit::InMatchDialogFixture {
+class TuitionSoloTeachTest : public testkit::MatchTutorialFixture {
 protected:
     void SetUp() override
     {
-        MenuPackFixture::SetUp();
-        Game::SetDocumentDirectory(documents.path() + "/");
-        LGM::ReleaseLocalConfig();
-        StartMatch(TeachingHudMovie());
+        StartTutorialMatch(TeachingHudMovie());
         game->SetGameModeID(9);
-        session->m_client.GetCurUser().m_userId = 22u;
         hero->m_userId = 22u;
         hud = MatchDlg<DlgHUD>(IGM::DLG_HUD);
         ASSERT_NE(nullptr, hud);
@@ -46,9 +41,7 @@ protected:
     void TearDown() override
     {
         g_mapTaskFinish.clear();
-        InMatchDialogFixture::TearDown();
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
+        MatchTutorialFixture::TearDown();
     }
     TuitionSoloTeach* Start(int step)
     {
@@ -56,8 +49,6 @@ protected:
         EXPECT_NE(nullptr, solo);
         return solo;
     }
-    void Frame(int ms = 16) { TuitionMgr::s_instance->Update(ms); }
-    int Step() const { return TuitionMgr::s_instance->GetCurTuitionStep(); }
     void Score(int score)
     {
         Ground().m_scoreBoard.clear();
@@ -77,13 +68,6 @@ protected:
         }
         return codes;
     }
-    std::string Setting(const char* key)
-    {
-        char value[16];
-        return LGM::GetLocalConfig(key, value) ? value : "<missing>";
-    }
-
-    testkit::TempDir documents;
     DlgHUD* hud = nullptr;
 };
 

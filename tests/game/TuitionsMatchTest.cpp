@@ -2,11 +2,9 @@
 // of tutorial 6 from the mode page, tutorial 7 without an enemy egg, and tutorial 4's end.
 #include "Game/menu/TuitionsMatch.h"
 
-#include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
 #include "support/ClipTreeMovie.h"
-#include "support/InMatchDialogFixture.h"
-#include "support/TempDir.h"
+#include "support/MatchTutorialFixture.h"
 #include "support/TutorialScript.h"
 
 #include <gtest/gtest.h>
@@ -22,32 +20,10 @@ std::string HudMovie()
     return m.Bytes();
 }
 
-class TuitionsMatchTest : public testkit::InMatchDialogFixture {
+class TuitionsMatchTest : public testkit::MatchTutorialFixture {
 protected:
-    void SetUp() override
-    {
-        MenuPackFixture::SetUp();
-        Game::SetDocumentDirectory(documents.path() + "/");
-        LGM::ReleaseLocalConfig();
-        StartMatch(HudMovie());
-        session->m_client.GetCurUser().m_userId = 22u;
-    }
-    void TearDown() override
-    {
-        InMatchDialogFixture::TearDown();
-        LGM::ReleaseLocalConfig();
-        Game::SetDocumentDirectory("");
-    }
-    void Frame(int ms = 16) { TuitionMgr::s_instance->Update(ms); }
-    int Step() const { return TuitionMgr::s_instance->GetCurTuitionStep(); }
+    void SetUp() override { StartTutorialMatch(HudMovie()); }
     int Type() const { return TuitionMgr::s_instance->GetCurTuitionType(); }
-    std::string Setting(const char* key)
-    {
-        char value[16];
-        return LGM::GetLocalConfig(key, value) ? value : "<missing>";
-    }
-
-    testkit::TempDir documents;
 };
 
 // Step 5 asks the server for a pause once, however many frames the answer takes; once the server

@@ -11,9 +11,9 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgTuition.h"
-#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
+#include "Game/menu/TuitionOverlay.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
@@ -70,14 +70,10 @@ BaseTuition::BaseTuition(int type, const char* name, bool saveFlag)
 
 void BaseTuition::ShowOverlay(bool show)
 {
-    CGM* cgm = CGM::s_instance.get();
-    DlgTuition* overlay = cgm ? dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION)) : nullptr;
-    if (!overlay)
-        return;
-    if (show)
+    if (!show)
+        tuition::HideOverlay();
+    else if (DlgTuition* overlay = tuition::Overlay())
         overlay->Show(true);
-    else if (overlay->IsShow())
-        overlay->Show(false);
 }
 
 void BaseTuition::reset()

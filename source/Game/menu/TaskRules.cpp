@@ -104,15 +104,9 @@ bool AnyGroupReportsDone(unsigned id)
     return std::any_of(groups, groups + kStages, [id](const GameTask& g) { return g.TaskDone(id); });
 }
 
-// The first active task of the first group that has one.
-unsigned FirstActiveNewcomerId()
-{
-    return GetFirstUnCompletedNewComerTaskId();
-}
-
 void CheckTutorialModeTask(Game& game)
 {
-    const int first = int(FirstActiveNewcomerId());
+    const int first = int(GetFirstUnCompletedNewComerTaskId());
     if (first == 878 || first == 756) {
         g_mapTaskFinish[first] = true;
         return;
@@ -550,12 +544,15 @@ void HideHome()
         home->Show(false);
 }
 
-void OpenFrom(DlgBase* dlg, DlgBase* from)
+// The task screen gives way to the dialog, which goes back to it, and the home screen hides.
+void OpenInstead(DlgTask& tasks, DlgBase* dlg)
 {
-    if (!dlg)
-        return;
-    dlg->SetLastDlg(from);
-    dlg->Show(true);
+    tasks.Show(false);
+    if (dlg) {
+        dlg->SetLastDlg(&tasks);
+        dlg->Show(true);
+    }
+    HideHome();
 }
 
 void OpenShop(DlgTask& tasks, int taskId)
@@ -610,9 +607,7 @@ void RunJump(DlgTask& tasks, Jump jump, int taskId)
 {
     switch (jump) {
     case Jump::TEACH:
-        tasks.Show(false);
-        OpenFrom(OverlayDlgAt<DlgTeach>(CGM::DLG_TEACH), &tasks);
-        HideHome();
+        OpenInstead(tasks, OverlayDlgAt<DlgTeach>(CGM::DLG_TEACH));
         break;
     case Jump::PORTAL_SETTINGS:
         if (IsCanAccessReefgem())
@@ -631,9 +626,7 @@ void RunJump(DlgTask& tasks, Jump jump, int taskId)
         tasks.ShowTuition(0);
         break;
     case Jump::LOTTERY:
-        tasks.Show(false);
-        OpenFrom(LobbyDlgAt<DlgLottery>(LGM::DLG_LOTTERY), &tasks);
-        HideHome();
+        OpenInstead(tasks, LobbyDlgAt<DlgLottery>(LGM::DLG_LOTTERY));
         break;
     case Jump::FRIENDS:
     case Jump::MARRIAGE:
@@ -649,14 +642,10 @@ void RunJump(DlgTask& tasks, Jump jump, int taskId)
         HideHome();
         break;
     case Jump::REWARDS:
-        tasks.Show(false);
-        OpenFrom(OverlayDlgAt<DlgReward>(CGM::DLG_REWARD), &tasks);
-        HideHome();
+        OpenInstead(tasks, OverlayDlgAt<DlgReward>(CGM::DLG_REWARD));
         break;
     case Jump::STRENGTHEN:
-        tasks.Show(false);
-        OpenFrom(LobbyDlgAt<DlgCharacterStrengthen>(LGM::DLG_CHARACTER_STRENGTHEN), &tasks);
-        HideHome();
+        OpenInstead(tasks, LobbyDlgAt<DlgCharacterStrengthen>(LGM::DLG_CHARACTER_STRENGTHEN));
         break;
     case Jump::SHARE:
         if (Game* game = TheGame())

@@ -12,7 +12,6 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
@@ -27,7 +26,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TouchStick.h"
 #include "Game/menu/TuitionMgr.h"
-#include "Game/strings/StringManager.h"
+#include "Game/menu/TuitionOverlay.h"
 #include "base/proto/UserId.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -57,48 +56,12 @@ constexpr int kSoloEndMs = 3000;
 
 using Point = eng::core::vector2d<float>;
 
-DlgTuition* SoloOverlay()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION)) : nullptr;
-}
-
 CGameSession* SoloSession() { return CGameSession::s_instance.get(); }
-
-void SoloPause(int pause)
-{
-    if (CGameSession* session = SoloSession())
-        session->SendPauseGame(pause);
-}
 
 void SoloDungeonScript(int script)
 {
     if (CGameSession* session = SoloSession())
         session->SendChangeDungeonScript(script);
-}
-
-std::string SoloText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
-PlayGround* SoloGround()
-{
-    ObjectServer* server = ObjectServer::s_instance.get();
-    return server ? server->GetPlayGround() : nullptr;
-}
-
-bool SoloGameOver()
-{
-    PlayGround* ground = SoloGround();
-    return ground && ground->m_gameOver;
-}
-
-DlgHUD* SoloHud()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
 TouchStick* SoloStick()
@@ -113,18 +76,7 @@ bool SoloInTeachingMatch() { return IGM::s_instance && SoloGameMode() == 9; }
 
 Point SoloCentreOf(fplayer::character* clip) { return {DlgBase::GetChrCenterSwfX(clip), DlgBase::GetChrCenterSwfY(clip)}; }
 
-void SoloShowFish(DlgTuition& overlay, int text) { overlay.ShowFishBubble(true, SoloText(text), false, nullptr, 0, 0, 0); }
-
-void SoloShowGroup(DlgTuition& overlay, int pos) { overlay.ShowButtonGroup(pos, SoloText(823), SoloText(187)); }
-
-void SoloShowBar(DlgTuition& overlay)
-{
-    SoloShowGroup(overlay, 0);
-    overlay.ShowBgMask(true);
-    overlay.ShowEmptyBtn(true);
-}
-
-void SoloShowMermaid(DlgTuition& overlay, int text) { overlay.ShowMermaidTip(true, true, SoloText(text)); }
+void SoloShowFish(DlgTuition& overlay, int text) { overlay.ShowFishBubble(true, tuition::Text(text), false, nullptr, 0, 0, 0); }
 
 void SoloShowTeach()
 {
@@ -139,7 +91,7 @@ void SoloShowTeach()
 // The hero's line of the score board.
 bool SoloHeroScore(const Hero& hero, int& score)
 {
-    PlayGround* ground = SoloGround();
+    PlayGround* ground = tuition::Ground();
     if (!ground)
         return false;
     for (const ScoreBoardMember& member : ground->m_scoreBoard)
@@ -179,22 +131,18 @@ void TuitionSoloTeach::SelfAdvance(int n)
 
 void TuitionSoloTeach::update(int ms)
 {
-    DlgTuition* overlay = SoloOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     if (!overlay)
         return;
     TuitionMgr* manager = TuitionMgr::s_instance.get();
-    PlayGround* ground = SoloGround();
+    PlayGround* ground = tuition::Ground();
     if (ground && ground->m_gameOver && !isFinish() && manager)
         manager->Finish(true);
     if (isFinish()) {
-        if (overlay->IsShow())
-            overlay->Show(false);
+        tuition::HideOverlay();
         if (ground && ground->m_pauseWithSafeRing && !ground->m_gameOver) {
-            if (DlgHUD* hud = SoloHud()) {
-                hud->m_tutorialTip = true;
-                hud->ShowTarget();
-            }
-            SoloPause(0);
+            tuition::ShowHudTarget();
+            tuition::SendPause(0);
         }
         return;
     }
@@ -235,13 +183,13 @@ void TuitionSoloTeach::updateStep(int)
 
 void TuitionSoloTeach::EnterStep()
 {
-    DlgTuition* overlay = SoloOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     if (!overlay)
         return;
     Hero* hero = ObjectMgr::FindHero();
     // A pointer, or the overlay itself once the match is over.
     auto point = [overlay](auto pointer) {
-        if (SoloGameOver())
+        if (tuition::GameOver())
             overlay->Show(true);
         else
             pointer();
@@ -255,7 +203,7 @@ void TuitionSoloTeach::EnterStep()
                 return;
             }
     };
-    auto head = [this](int text) { setDrawTipData(m_step, true, SoloText(text)); };
+    auto head = [this](int text) { setDrawTipData(m_step, true, tuition::Text(text)); };
     switch (m_step) {
     case 0:
         if (LGM* lgm = LGM::s_instance.get()) {
@@ -266,11 +214,11 @@ void TuitionSoloTeach::EnterStep()
         }
         [[fallthrough]];
     case 1:
-        SoloShowGroup(*overlay, -1);
+        tuition::ShowGroup(*overlay, -1);
         arrow(-30);
         break;
     case 2:
-        SoloShowGroup(*overlay, -1);
+        tuition::ShowGroup(*overlay, -1);
         arrow(-50);
         break;
     case 3:
@@ -288,10 +236,10 @@ void TuitionSoloTeach::EnterStep()
         EnterOperationAnimStep();
         break;
     case 7:
-        SoloPause(0);
+        tuition::SendPause(0);
         break;
     case 8:
-        SoloPause(1);
+        tuition::SendPause(1);
         SelfAdvance(10);
         break;
     case 9:
@@ -304,7 +252,7 @@ void TuitionSoloTeach::EnterStep()
         SelfAdvance(11);
         break;
     case 11:
-        SoloPause(0);
+        tuition::SendPause(0);
         m_stepTimer = 0;
         EnterJoystickStep();
         break;
@@ -344,7 +292,7 @@ void TuitionSoloTeach::EnterStep()
         break;
     case 26:
         if (const tuition_data* record = FindRecord(17); record && record->focus.focusCh)
-            overlay->ShowTipBubbleBasedOnButton(true, SoloText(1379), record->focus.focusCh, {0.8f, 0.2f});
+            overlay->ShowTipBubbleBasedOnButton(true, tuition::Text(1379), record->focus.focusCh, {0.8f, 0.2f});
         break;
     case 28:
         SelfAdvance(30);
@@ -353,7 +301,7 @@ void TuitionSoloTeach::EnterStep()
     case 30:
     case 31:
         head(788);
-        SoloPause(0);
+        tuition::SendPause(0);
         if (m_step == 30)
             SoloShowFish(*overlay, 786);
         if (hero)
@@ -372,28 +320,28 @@ void TuitionSoloTeach::EnterStep()
         break;
     case 35:
     case 36:
-        SoloShowMermaid(*overlay, m_step == 35 ? 807 : 795);
+        tuition::ShowMermaid(*overlay, m_step == 35 ? 807 : 795);
         overlay->ShowOtherRes(m_step == 36, m_step == 35, false);
-        SoloShowGroup(*overlay, 0);
+        tuition::ShowGroup(*overlay, 0);
         overlay->ShowBgMask(false);
         overlay->ShowEmptyBtn(true);
         break;
     case 37:
     case 38:
-        SoloPause(0);
+        tuition::SendPause(0);
         head(806);
         if (hero)
             point([hero] { hero->DrawArrowOnNPC(0, {0, 0}); });
         break;
     case 39:
     case 42:
-        SoloPause(1);
-        SoloShowMermaid(*overlay, m_step == 39 ? 797 : 798);
-        SoloShowBar(*overlay);
+        tuition::SendPause(1);
+        tuition::ShowMermaid(*overlay, m_step == 39 ? 797 : 798);
+        tuition::ShowBar(*overlay);
         break;
     case 40:
         m_stepTimer = 0;
-        SoloPause(0);
+        tuition::SendPause(0);
         head(805);
         if (hero)
             point([hero] { hero->DrawArrowOrHandOnAI(0, true, 0); });
@@ -402,18 +350,18 @@ void TuitionSoloTeach::EnterStep()
         SelfAdvance(42);
         break;
     case 43:
-        SoloPause(1);
+        tuition::SendPause(1);
         break;
     case 44:
     case 45:
-        SoloShowGroup(*overlay, 0);
+        tuition::ShowGroup(*overlay, 0);
         break;
     case 46:
-        SoloShowGroup(*overlay, -1);
+        tuition::ShowGroup(*overlay, -1);
         break;
     case 47:
-        SoloShowMermaid(*overlay, 792);
-        overlay->ShowButtonGroup(0, SoloText(863), SoloText(187));
+        tuition::ShowMermaid(*overlay, 792);
+        overlay->ShowButtonGroup(0, tuition::Text(863), tuition::Text(187));
         overlay->ShowBgMask(true);
         overlay->ShowEmptyBtn(true);
         break;
@@ -431,8 +379,8 @@ void TuitionSoloTeach::EnterStep()
 
 void TuitionSoloTeach::EnterOperationAnimStep()
 {
-    DlgTuition* overlay = SoloOverlay();
-    SoloPause(1);
+    DlgTuition* overlay = tuition::Overlay();
+    tuition::SendPause(1);
     overlay->ShowBgMask(false);
     overlay->ShowEmptyBtn(true);
     const int anim = SoloStick() && TouchStick::GetCtrlType() != 1 ? 6 : 7;
@@ -448,21 +396,21 @@ void TuitionSoloTeach::EnterOperationAnimStep()
 
 void TuitionSoloTeach::EnterJoystickStep()
 {
-    DlgTuition* overlay = SoloOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     TuitionMgr* manager = TuitionMgr::s_instance.get();
     if (!IGM::s_instance || !manager)
         return;
     TouchStick* stick = SoloStick();
     if (TouchStick::GetCtrlType() != 1) {
         fplayer::character* pad = stick ? stick->FindChildCharacter("directpad") : nullptr;
-        if (DlgHUD* hud = SoloHud())
+        if (DlgHUD* hud = tuition::Hud())
             hud->ShowOrigTouchPad();
         if (pad) {
             const Point centre = SoloCentreOf(pad);
             std::vector<fplayer::character*> responding{pad};
             manager->InitResponseCh(kId, 11, stick, pad, &responding, {4, 4}, true, true, false, {0, 0}, true, true,
                                     centre);
-            overlay->ShowTipBubbleBasedOnButton(true, SoloText(783), pad, {1.0f, 0.2f});
+            overlay->ShowTipBubbleBasedOnButton(true, tuition::Text(783), pad, {1.0f, 0.2f});
             overlay->ShowTuitionAnim(true, 0, centre);
         }
     } else {
@@ -476,7 +424,7 @@ void TuitionSoloTeach::EnterJoystickStep()
             offset = {w * 0.7f, h * 0.5f};
         }
         overlay->ShowTuitionAnim(true, 1, pos);
-        overlay->ShowTipBubbleBasedOnPos(true, SoloText(1388), at, offset, true);
+        overlay->ShowTipBubbleBasedOnPos(true, tuition::Text(1388), at, offset, true);
     }
     if (Hero* hero = ObjectMgr::FindHero(); hero && hero->IsMoving())
         SelfAdvance(12);
@@ -484,31 +432,28 @@ void TuitionSoloTeach::EnterJoystickStep()
 
 void TuitionSoloTeach::EnterSpeedUpStep()
 {
-    DlgTuition* overlay = SoloOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     TuitionMgr* manager = TuitionMgr::s_instance.get();
     for (const tuition_data& record : m_tuitionData) {
         fplayer::character* button = record.focus.focusCh;
         if (record.step != 17 || !button)
             continue;
-        SoloPause(0);
+        tuition::SendPause(0);
         DlgBase* dlg = record.focus.dlg;
         std::vector<fplayer::character*> responding{button};
         if (manager)
             manager->InitResponseCh(kId, 17, dlg, button, &responding, {3.5f, 3.5f}, true, true, false, {0, 0}, true,
                                     false, {0, 0});
         overlay->ShowTuitionAnim(true, 3, SoloCentreOf(button));
-        overlay->ShowTipBubbleBasedOnButton(true, SoloText(1208), button, {1.5f, 1.5f});
+        overlay->ShowTipBubbleBasedOnButton(true, tuition::Text(1208), button, {1.5f, 1.5f});
         return;
     }
 }
 
 void TuitionSoloTeach::EndTutorial()
 {
-    if (DlgHUD* hud = SoloHud()) {
-        hud->m_tutorialTip = true;
-        hud->ShowTarget();
-    }
-    SoloPause(0);
+    tuition::ShowHudTarget();
+    tuition::SendPause(0);
     finish();
     g_mapTaskFinish[kSoloNewcomerQuest] = true;
     CGameSession* session = SoloSession();
@@ -542,7 +487,7 @@ void TuitionSoloTeach::updateTeachTargetAnim(int ms)
 {
     if (m_step != 14 && m_step != 20 && m_step != 27 && m_step != 33)
         return;
-    DlgHUD* hud = SoloHud();
+    DlgHUD* hud = tuition::Hud();
     IGM* igm = IGM::s_instance.get();
     if (DlgBase* options = igm ? igm->GetDlg(IGM::DLG_IN_GAME_MENU) : nullptr; options && options->IsShow()) {
         options->ShowNotEffect(false);
@@ -590,7 +535,7 @@ void TuitionSoloTeach::updateSpeedingCondition(int ms)
     } else if (m_step == 18 && hero) {
         SelfAdvance(19);
         const tuition_data* record = FindRecord(17);
-        if (DlgTuition* overlay = SoloOverlay(); overlay && record && record->focus.focusCh)
+        if (DlgTuition* overlay = tuition::Overlay(); overlay && record && record->focus.focusCh)
             SoloShowFish(*overlay, 785);
     }
 }
@@ -647,8 +592,8 @@ void TuitionSoloTeach::updateTimers(int ms)
         m_stepTimer += ms;
         if (m_stepTimer > kSoloBubbleMs) {
             m_stepTimer = 0;
-            if (DlgTuition* overlay = SoloOverlay())
-                overlay->ShowFishBubble(false, SoloText(1380), false, nullptr, 0, 0, 0);
+            if (DlgTuition* overlay = tuition::Overlay())
+                overlay->ShowFishBubble(false, tuition::Text(1380), false, nullptr, 0, 0, 0);
         }
     } else if (m_step == 48) {
         m_stepTimer += ms;
@@ -663,8 +608,8 @@ void TuitionSoloTeach::updateDrawArrow()
 {
     if (!SoloInTeachingMatch())
         return;
-    DlgTuition* overlay = SoloOverlay();
-    if (SoloGameOver()) {
+    DlgTuition* overlay = tuition::Overlay();
+    if (tuition::GameOver()) {
         if (overlay)
             overlay->Show(true);
         return;
@@ -701,7 +646,7 @@ void TuitionSoloTeach::eatFishSuccess(GameUnit* unit)
 void TuitionSoloTeach::addThrewItemCount()
 {
     ++m_throwCount;
-    DlgHUD* hud = SoloHud();
+    DlgHUD* hud = tuition::Hud();
     if (hud)
         hud->ShowSoloTeachThrewItemInfo(true, kThrowsToDo, m_throwCount);
     TuitionMgr* manager = TuitionMgr::s_instance.get();
@@ -709,7 +654,7 @@ void TuitionSoloTeach::addThrewItemCount()
         if (manager)
             manager->SetStep(31);
         if (m_throwCount == 1) {
-            if (DlgTuition* overlay = SoloOverlay())
+            if (DlgTuition* overlay = tuition::Overlay())
                 SoloShowFish(*overlay, 1380);
             m_stepTimer = 1;
         }

@@ -15,23 +15,11 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/TuitionMgr.h"
+#include "Game/menu/TuitionOverlay.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 
 namespace {
-
-DlgTuition* Overlay()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION)) : nullptr;
-}
-
-void HideOverlay()
-{
-    if (DlgTuition* overlay = Overlay())
-        if (overlay->IsShow())
-            overlay->Show(false);
-}
 
 bool LobbyDialogShown(unsigned slot)
 {
@@ -66,7 +54,7 @@ void TuitionManualStart::reset()
 void TuitionManualStart::update(int ms)
 {
     if (isFinish()) {
-        HideOverlay();
+        tuition::HideOverlay();
         return;
     }
     TuitionParser::instance()->Update(ms);
@@ -167,7 +155,7 @@ void TuitionGuide::finish()
 void TuitionGuide::update(int)
 {
     if (isFinish()) {
-        HideOverlay();
+        tuition::HideOverlay();
         return;
     }
     if (!m_bStepChanged)
@@ -182,7 +170,7 @@ void TuitionGuide::update(int)
         g_start_tuition_as_newcomer = true;
     const tuition_data* record = FindRecord(m_step);
     fplayer::character* ch = record ? record->focus.focusCh : nullptr;
-    DlgTuition* overlay = Overlay();
+    DlgTuition* overlay = tuition::Overlay();
     if (!ch || !overlay)
         return;
     const float x = DlgBase::GetChrCenterSwfX(ch), y = DlgBase::GetChrCenterSwfY(ch);

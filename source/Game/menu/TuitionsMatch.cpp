@@ -7,18 +7,16 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgTuition.h"
-#include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
-#include "Game/strings/StringManager.h"
+#include "Game/menu/TuitionOverlay.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -32,61 +30,10 @@ constexpr float kMtResWidth = 960.0f;
 constexpr float kMtResHeight = 640.0f;
 constexpr int kNewPveEndMs = 3000;
 
-DlgTuition* MtOverlay()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION)) : nullptr;
-}
-
-void MtHideOverlay()
-{
-    if (DlgTuition* overlay = MtOverlay(); overlay && overlay->IsShow())
-        overlay->Show(false);
-}
-
-CGameSession* MtSession() { return CGameSession::s_instance.get(); }
-
-void MtPause(int pause)
-{
-    if (CGameSession* session = MtSession())
-        session->SendPauseGame(pause);
-}
-
 void MtFinishGame()
 {
-    if (CGameSession* session = MtSession())
+    if (CGameSession* session = CGameSession::s_instance.get())
         session->SendFinishGame(1);
-}
-
-std::string MtText(int id)
-{
-    const char* text = CStringManager::GetString(id);
-    return text ? text : "";
-}
-
-PlayGround* MtGround()
-{
-    ObjectServer* server = ObjectServer::s_instance.get();
-    return server ? server->GetPlayGround() : nullptr;
-}
-
-bool MtGameOver()
-{
-    PlayGround* ground = MtGround();
-    return ground && ground->m_gameOver;
-}
-
-// The server's pause, as its game-pause message last set it.
-bool MtPaused()
-{
-    PlayGround* ground = MtGround();
-    return ground && ground->m_pauseWithSafeRing;
-}
-
-DlgHUD* MtHud()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
 TuitionMgr* MtManager() { return TuitionMgr::s_instance.get(); }
@@ -97,36 +44,16 @@ void MtStopHero()
         hero->StopMove();
 }
 
-void MtGroup(DlgTuition& overlay, int pos) { overlay.ShowButtonGroup(pos, MtText(823), MtText(187)); }
-
-void MtBar(DlgTuition& overlay)
-{
-    MtGroup(overlay, 0);
-    overlay.ShowBgMask(true);
-    overlay.ShowEmptyBtn(true);
-}
-
-void MtMermaid(DlgTuition& overlay, const std::string& text) { overlay.ShowMermaidTip(true, true, text); }
-
 // A stop of a match tutorial: pause and hold the hero, then the mermaid's line and the bar.
 void MtPausedMermaid(DlgTuition& overlay, int text)
 {
-    MtPause(1);
+    tuition::SendPause(1);
     MtStopHero();
-    MtMermaid(overlay, MtText(text));
-    MtBar(overlay);
+    tuition::ShowMermaid(overlay, text);
+    tuition::ShowBar(overlay);
 }
 
 Point MtScreenToMenu(const Point& screen) { return {ScnXToSwfX(screen.X), ScnYToSwfY(screen.Y)}; }
-
-// After the match: the HUD may show the mode's target again.
-void MtShowHudTarget()
-{
-    if (DlgHUD* hud = MtHud()) {
-        hud->m_tutorialTip = true;
-        hud->ShowTarget();
-    }
-}
 
 } // namespace
 
@@ -134,22 +61,22 @@ void MtShowHudTarget()
 
 void TuitionPVE::update(int)
 {
-    DlgTuition* overlay = MtOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     if (!overlay)
         return;
     if (isFinish()) {
-        MtHideOverlay();
+        tuition::HideOverlay();
         return;
     }
-    PlayGround* ground = MtGround();
-    const bool paused = MtPaused();
+    PlayGround* ground = tuition::Ground();
+    const bool paused = tuition::Paused();
     // One request per pause state: an unanswered request is not sent again until the flag changes.
     if (m_step != m_askedStep || paused != m_askedWhilePaused)
         m_asked = false;
     auto ask = [&](int pause) {
         if (m_asked)
             return;
-        MtPause(pause);
+        tuition::SendPause(pause);
         m_asked = true;
         m_askedStep = m_step;
         m_askedWhilePaused = paused;
@@ -164,26 +91,26 @@ void TuitionPVE::update(int)
     };
     switch (m_step) {
     case 0:
-        MtMermaid(*overlay, MtText(851));
-        overlay->ShowButtonGroup(2, MtText(135), MtText(136));
+        tuition::ShowMermaid(*overlay, 851);
+        overlay->ShowButtonGroup(2, tuition::Text(135), tuition::Text(136));
         overlay->ShowBgMask(true);
         overlay->ShowEmptyBtn(true);
         break;
     case 1:
         overlay->AdjustSkipBtnPosX();
-        MtGroup(*overlay, -1);
+        tuition::ShowGroup(*overlay, -1);
         arrow(3, {0, -30});
-        MtMermaid(*overlay, MtText(852));
+        tuition::ShowMermaid(*overlay, 852);
         break;
     case 2:
-        MtGroup(*overlay, -1);
+        tuition::ShowGroup(*overlay, -1);
         arrow(0, {0, 0});
-        MtMermaid(*overlay, MtText(853));
+        tuition::ShowMermaid(*overlay, 853);
         break;
     case 3:
-        MtGroup(*overlay, -1);
+        tuition::ShowGroup(*overlay, -1);
         arrow(3, {0, -50});
-        overlay->ShowMermaidTip(false, false, MtText(854));
+        overlay->ShowMermaidTip(false, false, tuition::Text(854));
         break;
     case 4:
     case 10:
@@ -196,8 +123,8 @@ void TuitionPVE::update(int)
             break;
         if (!paused)
             ask(1);
-        MtMermaid(*overlay, MtText(857));
-        MtGroup(*overlay, 0);
+        tuition::ShowMermaid(*overlay, 857);
+        tuition::ShowGroup(*overlay, 0);
         overlay->ShowBgMask(false);
         overlay->ShowEmptyBtn(true);
         overlay->ShowOtherRes(true, false, false);
@@ -208,7 +135,7 @@ void TuitionPVE::update(int)
             ask(0);
         if (!ground)
             break;
-        if (MtGameOver())
+        if (tuition::GameOver())
             overlay->Show(true);
         else if (Hero* hero = ObjectMgr::FindHero())
             hero->DrawArrowOrHandOnAI(0, true, 0);
@@ -219,27 +146,27 @@ void TuitionPVE::update(int)
             break;
         if (!paused)
             ask(1);
-        MtMermaid(*overlay, MtText(m_step == 7 ? 858 : 859));
+        tuition::ShowMermaid(*overlay, m_step == 7 ? 858 : 859);
         if (m_step == 7)
-            MtBar(*overlay);
+            tuition::ShowBar(*overlay);
         else
-            MtGroup(*overlay, 0);
+            tuition::ShowGroup(*overlay, 0);
         break;
     case 11: {
-        MtGroup(*overlay, 0);
+        tuition::ShowGroup(*overlay, 0);
         const int score = ground && !ground->m_scoreBoard.empty() ? ground->m_scoreBoard.front().score : 0;
         // The language pack's text is filled, never used as a format.
-        MtMermaid(*overlay, FillText(MtText(860).c_str(), {score}, 256));
+        overlay->ShowMermaidTip(true, true, FillText(tuition::Text(860).c_str(), {score}, 256));
         break;
     }
     case 12:
-        MtGroup(*overlay, -1);
+        tuition::ShowGroup(*overlay, -1);
         arrow(3, {0, -100});
-        overlay->ShowDesTxt(MtText(861), kMtResWidth * 0.5f, kMtResHeight * 0.3f, 2);
+        overlay->ShowDesTxt(tuition::Text(861), kMtResWidth * 0.5f, kMtResHeight * 0.3f, 2);
         break;
     case 14:
-        MtMermaid(*overlay, MtText(862));
-        overlay->ShowButtonGroup(0, MtText(863), MtText(187));
+        tuition::ShowMermaid(*overlay, 862);
+        overlay->ShowButtonGroup(0, tuition::Text(863), tuition::Text(187));
         overlay->ShowBgMask(true);
         overlay->ShowEmptyBtn(true);
         break;
@@ -263,7 +190,7 @@ bool TuitionModeStart::EnterModeStartStep()
 {
     if (m_step < 0 || m_step > 6)
         return false;
-    DlgTuition* overlay = MtOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     LGM* lgm = LGM::s_instance.get();
     auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
     auto* modes = lgm ? dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE)) : nullptr;
@@ -286,8 +213,8 @@ bool TuitionModeStart::EnterModeStartStep()
             SelfAdvance(1);
         } else if (overlay) {
             // The language pack's text is filled, never used as a format.
-            const std::string question = FillText(MtText(1242).c_str(), {MtText(ModeNameText())}, 512);
-            overlay->ShowTeachBeginSure(true, MtText(864).c_str(), question.c_str());
+            const std::string question = FillText(tuition::Text(1242).c_str(), {tuition::Text(ModeNameText())}, 512);
+            overlay->ShowTeachBeginSure(true, tuition::Text(864).c_str(), question.c_str());
         }
         break;
     case 1:
@@ -322,21 +249,39 @@ bool TuitionModeStart::EnterModeStartStep()
     return true;
 }
 
+DlgTuition* TuitionModeStart::EnterChangedStep()
+{
+    if (isFinish()) {
+        tuition::HideOverlay();
+        if (tuition::Paused() && !tuition::GameOver())
+            tuition::SendPause(0);
+        return nullptr;
+    }
+    if (!m_bStepChanged)
+        return nullptr;
+    m_bStepChanged = false;
+    if (TuitionMgr* manager = MtManager())
+        manager->EndDrawTipOnFishHead();
+    if (EnterModeStartStep())
+        return nullptr;
+    return tuition::Overlay();
+}
+
 // ---- the newer player-versus-creature tutorial (4) ----
 
 void TuitionNewPVE::update(int ms)
 {
-    DlgTuition* overlay = MtOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     if (!CGM::s_instance || !overlay)
         return;
-    if (MtGameOver() && !isFinish())
+    if (tuition::GameOver() && !isFinish())
         if (TuitionMgr* manager = MtManager())
             manager->Finish(true);
     if (isFinish()) {
-        MtHideOverlay();
-        if (MtPaused() && !MtGameOver() && MtHud()) {
-            MtShowHudTarget();
-            MtPause(0);
+        tuition::HideOverlay();
+        if (tuition::Paused() && !tuition::GameOver() && tuition::Hud()) {
+            tuition::ShowHudTarget();
+            tuition::SendPause(0);
         }
         return;
     }
@@ -344,7 +289,7 @@ void TuitionNewPVE::update(int ms)
     updateStepCondition(ms);
     if (m_step < 8)
         return;
-    if (MtGameOver())
+    if (tuition::GameOver())
         overlay->Show(true);
     else if (m_step == 11 || m_step == 13)
         if (Hero* hero = ObjectMgr::FindHero())
@@ -359,45 +304,45 @@ void TuitionNewPVE::updateStep(int)
     InitIngameTuitionShow();
     if (EnterModeStartStep())
         return;
-    DlgTuition* overlay = MtOverlay();
+    DlgTuition* overlay = tuition::Overlay();
     switch (m_step) {
     case 8:
         SelfAdvance(9);
         break;
     case 9:
     case 10:
-        MtMermaid(*overlay, MtText(m_step == 9 ? 807 : 796));
+        tuition::ShowMermaid(*overlay, m_step == 9 ? 807 : 796);
         overlay->ShowOtherRes(m_step == 10, m_step == 9, false);
-        MtGroup(*overlay, 0);
+        tuition::ShowGroup(*overlay, 0);
         overlay->ShowBgMask(false);
         overlay->ShowEmptyBtn(true);
         break;
     case 12:
-        MtPause(1);
-        MtMermaid(*overlay, MtText(797));
-        MtBar(*overlay);
+        tuition::SendPause(1);
+        tuition::ShowMermaid(*overlay, 797);
+        tuition::ShowBar(*overlay);
         break;
     case 13:
     case 16:
-        MtPause(0);
+        tuition::SendPause(0);
         break;
     case 14:
         SelfAdvance(15);
         break;
     case 15:
-        MtPause(1);
-        MtGroup(*overlay, 0);
-        MtMermaid(*overlay, MtText(859));
+        tuition::SendPause(1);
+        tuition::ShowGroup(*overlay, 0);
+        tuition::ShowMermaid(*overlay, 859);
         overlay->ShowBgMask(true);
         overlay->ShowEmptyBtn(true);
         break;
     case 17:
-        overlay->ShowFishBubble(true, MtText(1346), false, nullptr, 0, 0, 0);
+        overlay->ShowFishBubble(true, tuition::Text(1346), false, nullptr, 0, 0, 0);
         m_stepTimer = 0;
         break;
     case 18:
-        MtShowHudTarget();
-        MtPause(0);
+        tuition::ShowHudTarget();
+        tuition::SendPause(0);
         finish();
         MtFinishGame();
         break;
@@ -410,10 +355,10 @@ void TuitionNewPVE::updateStepCondition(int ms)
 {
     if (m_step == 11) {
         Hero* hero = ObjectMgr::FindHero();
-        if (!MtGameOver() && hero && hero->GetLevel() > 1)
+        if (!tuition::GameOver() && hero && hero->GetLevel() > 1)
             SelfAdvance(12);
     } else if (m_step == 16) {
-        DlgHUD* hud = MtHud();
+        DlgHUD* hud = tuition::Hud();
         if (hud && hud->GetLevel5TimeLeft() <= 0)
             if (TuitionMgr* manager = MtManager())
                 manager->SetStep(17);
@@ -435,8 +380,8 @@ void TuitionFFA::update(int)
         return;
     if (m_step >= 7) {
         Hero* hero = ObjectMgr::FindHero();
-        if (MtGameOver()) {
-            if (DlgTuition* overlay = MtOverlay())
+        if (tuition::GameOver()) {
+            if (DlgTuition* overlay = tuition::Overlay())
                 overlay->Show(true);
         } else if (hero && m_step == 11) {
             hero->DrawArrowOnNPC(0, {0, 0});
@@ -445,7 +390,7 @@ void TuitionFFA::update(int)
         }
     }
     if (m_step == 16)
-        if (DlgHUD* hud = MtHud(); hud && hud->GetLevel5TimeLeft() < 1)
+        if (DlgHUD* hud = tuition::Hud(); hud && hud->GetLevel5TimeLeft() < 1)
             if (TuitionMgr* manager = MtManager())
                 manager->Next();
     if (m_step == 9)
@@ -454,18 +399,18 @@ void TuitionFFA::update(int)
 
 bool TuitionFFA::updateEnemyMark(bool entry)
 {
-    PlayGround* ground = MtGround();
-    DlgHUD* hud = MtHud();
-    DlgTuition* overlay = MtOverlay();
+    PlayGround* ground = tuition::Ground();
+    DlgHUD* hud = tuition::Hud();
+    DlgTuition* overlay = tuition::Overlay();
     Point screen;
     if (!ground || !hud || !overlay || !ground->GetFirstEnemyMark(screen))
         return false;
     const Point at = MtScreenToMenu(screen);
     if (TuitionMgr* manager = MtManager())
         manager->InitResponseCh(6, 9, hud, nullptr, nullptr, {15, 15}, true, false, false, {0, 0}, false, true, at);
-    overlay->ShowTipBubbleBasedOnPos(true, MtText(1248), at, {20, 20}, entry);
+    overlay->ShowTipBubbleBasedOnPos(true, tuition::Text(1248), at, {20, 20}, entry);
     if (entry) {
-        MtGroup(*overlay, 0);
+        tuition::ShowGroup(*overlay, 0);
         overlay->ShowEmptyBtn(true);
     }
     return true;
@@ -474,22 +419,9 @@ bool TuitionFFA::updateEnemyMark(bool entry)
 void TuitionFFA::updateStep()
 {
     TuitionMgr* manager = MtManager();
-    if (MtGameOver() && !isFinish() && manager)
+    if (tuition::GameOver() && !isFinish() && manager)
         manager->Finish(true);
-    if (isFinish()) {
-        MtHideOverlay();
-        if (MtPaused() && !MtGameOver())
-            MtPause(0);
-        return;
-    }
-    if (!m_bStepChanged)
-        return;
-    m_bStepChanged = false;
-    if (manager)
-        manager->EndDrawTipOnFishHead();
-    if (EnterModeStartStep())
-        return;
-    DlgTuition* overlay = MtOverlay();
+    DlgTuition* overlay = EnterChangedStep();
     if (!overlay)
         return;
     Hero* hero = ObjectMgr::FindHero();
@@ -504,30 +436,30 @@ void TuitionFFA::updateStep()
         break;
     }
     case 8:
-        MtPause(1);
+        tuition::SendPause(1);
         MtStopHero();
-        MtGroup(*overlay, 0);
+        tuition::ShowGroup(*overlay, 0);
         overlay->ShowEmptyBtn(true);
         if (const tuition_data* record = FindRecord(8); record && record->focus.focusCh)
-            overlay->ShowTipBubbleBasedOnButton(true, MtText(1246), record->focus.focusCh, {1, 1});
+            overlay->ShowTipBubbleBasedOnButton(true, tuition::Text(1246), record->focus.focusCh, {1, 1});
         break;
     case 9:
-        MtPause(1);
+        tuition::SendPause(1);
         MtStopHero();
         if (!updateEnemyMark(true) && manager)
             manager->Next();
         break;
     case 10:
-        MtPause(1);
+        tuition::SendPause(1);
         MtStopHero();
-        MtMermaid(*overlay, MtText(795));
+        tuition::ShowMermaid(*overlay, 795);
         overlay->ShowOtherRes(false, false, true);
-        MtBar(*overlay);
+        tuition::ShowBar(*overlay);
         break;
     case 11:
     case 14:
-        MtPause(0);
-        if (MtGameOver())
+        tuition::SendPause(0);
+        if (tuition::GameOver())
             overlay->Show(true);
         else if (hero && m_step == 11)
             hero->DrawArrowOnNPC(0, {0, 0});
@@ -535,10 +467,10 @@ void TuitionFFA::updateStep()
             hero->DrawArrowOrHandOnAI(0, true, 0);
         break;
     case 16:
-        MtPause(0);
+        tuition::SendPause(0);
         break;
     case 18:
-        MtPause(0);
+        tuition::SendPause(0);
         finish();
         MtFinishGame();
         break;
@@ -565,9 +497,9 @@ void TuitionStealEggs::update(int)
 
 bool TuitionStealEggs::TeachEgg(bool own)
 {
-    PlayGround* ground = MtGround();
-    DlgHUD* hud = MtHud();
-    DlgTuition* overlay = MtOverlay();
+    PlayGround* ground = tuition::Ground();
+    DlgHUD* hud = tuition::Hud();
+    DlgTuition* overlay = tuition::Overlay();
     Point screen;
     if (!ground || !hud || !overlay || !ground->GetEggScreenPos(screen, own))
         return false;
@@ -577,9 +509,9 @@ bool TuitionStealEggs::TeachEgg(bool own)
         manager->InitResponseCh(7, m_step, hud, nullptr, nullptr, {scale, scale}, true, true, true,
                                 own ? Point{0, -10} : Point{0, 0}, false, true, at);
     if (own)
-        MtMermaid(*overlay, MtText(1257));
-    overlay->ShowTipBubbleBasedOnPos(true, MtText(own ? 1258 : 1259), at, own ? Point{40, 40} : Point{20, 20}, true);
-    MtGroup(*overlay, 0);
+        tuition::ShowMermaid(*overlay, 1257);
+    overlay->ShowTipBubbleBasedOnPos(true, tuition::Text(own ? 1258 : 1259), at, own ? Point{40, 40} : Point{20, 20}, true);
+    tuition::ShowGroup(*overlay, 0);
     overlay->ShowEmptyBtn(true);
     return true;
 }
@@ -587,22 +519,9 @@ bool TuitionStealEggs::TeachEgg(bool own)
 void TuitionStealEggs::updateStep()
 {
     TuitionMgr* manager = MtManager();
-    if (MtGameOver() && !isFinish())
+    if (tuition::GameOver() && !isFinish())
         finish();
-    if (isFinish()) {
-        MtHideOverlay();
-        if (MtPaused() && !MtGameOver())
-            MtPause(0);
-        return;
-    }
-    if (!m_bStepChanged)
-        return;
-    m_bStepChanged = false;
-    if (manager)
-        manager->EndDrawTipOnFishHead();
-    if (EnterModeStartStep())
-        return;
-    DlgTuition* overlay = MtOverlay();
+    DlgTuition* overlay = EnterChangedStep();
     if (!overlay)
         return;
     switch (m_step) {
@@ -617,35 +536,35 @@ void TuitionStealEggs::updateStep()
     }
     case 8:
     case 9:
-        MtPause(1);
+        tuition::SendPause(1);
         MtStopHero();
         if (!TeachEgg(m_step == 8) && manager)
             manager->Next();
         break;
     case 10:
     case 11:
-        MtPause(0);
-        if (MtGameOver()) {
+        tuition::SendPause(0);
+        if (tuition::GameOver()) {
             overlay->Show(true);
         } else {
             if (Hero* hero = ObjectMgr::FindHero())
                 hero->DrawArrowOnNPC(15, {0, -50});
-            overlay->ShowFishBubble(true, MtText(1261), false, nullptr, 0, 0, 0);
+            overlay->ShowFishBubble(true, tuition::Text(1261), false, nullptr, 0, 0, 0);
         }
         break;
     case 13: {
-        MtPause(1);
+        tuition::SendPause(1);
         MtStopHero();
-        PlayGround* ground = MtGround();
-        DlgHUD* hud = MtHud();
+        PlayGround* ground = tuition::Ground();
+        DlgHUD* hud = tuition::Hud();
         Point screen;
         if (ground && hud && ground->GetEggScreenPos(screen, true)) {
             const Point at = MtScreenToMenu(screen);
             if (manager)
                 manager->InitResponseCh(7, 13, hud, nullptr, nullptr, {15, 15}, true, true, false, {0, 0}, false, true,
                                         at);
-            overlay->ShowTipBubbleBasedOnPos(true, MtText(1264), at, {20, 20}, true);
-            MtGroup(*overlay, 0);
+            overlay->ShowTipBubbleBasedOnPos(true, tuition::Text(1264), at, {20, 20}, true);
+            tuition::ShowGroup(*overlay, 0);
             overlay->ShowEmptyBtn(true);
         } else if (manager) {
             manager->Next();
@@ -653,10 +572,10 @@ void TuitionStealEggs::updateStep()
         break;
     }
     case 14:
-        MtPause(0);
+        tuition::SendPause(0);
         break;
     case 18:
-        MtPause(0);
+        tuition::SendPause(0);
         finish();
         MtFinishGame();
         break;
@@ -667,15 +586,15 @@ void TuitionStealEggs::updateStep()
 
 void TuitionStealEggs::updateDrawArrow()
 {
-    DlgTuition* overlay = MtOverlay();
-    if (MtGameOver()) {
+    DlgTuition* overlay = tuition::Overlay();
+    if (tuition::GameOver()) {
         if (overlay)
             overlay->Show(true);
         return;
     }
     if (m_step != 10 && m_step != 11 && m_step != 14)
         return;
-    PlayGround* ground = MtGround();
+    PlayGround* ground = tuition::Ground();
     Point screen;
     if (!overlay || !ObjectMgr::FindHero() || !ground || !ground->GetEggScreenPos(screen, m_step == 14))
         return;

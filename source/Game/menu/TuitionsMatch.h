@@ -5,6 +5,7 @@
 // mode.
 #include "Game/menu/BaseTuition.h"
 
+class DlgTuition;
 class GameUnit;
 
 class TuitionPVE : public BaseTuition {
@@ -31,6 +32,9 @@ public:
 protected:
     // Runs the entry of a step 0 to 6; false for the later steps.
     bool EnterModeStartStep();
+    // A frame of 6 and 7 after their end check: the overlay when a changed step past the start
+    // steps wants its entry, else null (once finished, the overlay hides and a pause is lifted).
+    DlgTuition* EnterChangedStep();
     // The name text of the taught mode.
     int ModeNameText() const;
     // Moves itself to step n while showing a step.
