@@ -413,6 +413,12 @@ void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBo
     spec.clearTexts.insert(path);
 }
 
+void AddClearClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.clears.insert(path);
+}
+
 void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest)
 {
     AddText(spec, path, box);
