@@ -2,7 +2,6 @@
 
 #include "authoring/PngWriter.h"
 
-#include <cstdio>
 #include <string>
 
 namespace kit {
@@ -17,13 +16,6 @@ constexpr int kRowPitch = 82;
 constexpr int kRowHeight = 76;
 constexpr int kRewardSlots = 5;
 constexpr int kRewardPitch = 44;
-
-std::string RankNumbered(const std::string& parent, const char* stem, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d", stem, n);
-    return parent + "." + name;
-}
 
 // A clipping rectangle: its box begins at its origin and the clip stands where the box is.
 void AddRankMask(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
@@ -71,7 +63,7 @@ void AddRankLayout(ScreenMovieSpec& spec, const std::string& layout, int x0, int
     AddClearClip(spec, group, {x0, y0, x1, y1});
     const ScreenBox r = {x0, y0, x1, y0 + kRowHeight};
     for (int n = 1; n <= kRows; ++n) {
-        const std::string row = RankNumbered(group, "bgline", n);
+        const std::string row = NumberedChild(group, "bgline", n);
         AddRankRow(spec, row, r);
         spec.offsets[row] = {0, (n - 1) * kRowPitch};
     }
@@ -88,7 +80,7 @@ void AddRankRewardPanel(ScreenMovieSpec& spec, const std::string& panel)
     // The countdown follows the clock: it never shows in a picture.
     AddClearText(spec, panel + ".txt02", {650, 234, 890, 258});
     for (int k = 1; k <= kRewardSlots; ++k) {
-        const std::string icon = RankNumbered(panel, "icon", k);
+        const std::string icon = NumberedChild(panel, "icon", k);
         const int y = 262 + (k - 1) * kRewardPitch;
         AddClearClip(spec, icon, {650, y, 890, y + kRewardPitch - 4});
         AddSpot(spec, icon + ".callback", {652, y + 2, 688, y + 38});
