@@ -60,15 +60,13 @@ TEST(EndToEnd, TheContestPageEntersARunningContest)
     testkit::ClipTap quick, hallButton, contests, enter;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
-        LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
+        if (!testkit::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN))
             return;
         quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-        auto* hall = dynamic_cast<DlgHall*>(lgm->GetDlg(LGM::DLG_HALL));
-        auto* page = dynamic_cast<DlgNewCompetition*>(lgm->GetDlg(LGM::DLG_NEW_COMPETITION));
-        auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(LGM::DLG_WAITING));
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* hall = testkit::LobbyDlg<DlgHall>(LGM::DLG_HALL);
+        auto* page = testkit::LobbyDlg<DlgNewCompetition>(LGM::DLG_NEW_COMPETITION);
+        auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
         if (!home || !hall || !page || !waiting)
             return;
         if (!seen.homeFrame && home->IsShow() && g_bInAquariumRoom)

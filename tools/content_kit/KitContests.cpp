@@ -1,6 +1,5 @@
 #include "KitContests.h"
 
-#include <cstdio>
 #include <string>
 
 namespace kit {
@@ -13,19 +12,6 @@ const std::string kContestEnrol = "modematch";
 constexpr int kContestCardWidth = 136;
 constexpr int kContestCardGap = 8;
 constexpr int kContestRowPitch = 70;
-
-std::string ContestNumbered(const std::string& parent, const char* stem, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d", stem, n);
-    return parent + "." + name;
-}
-
-void AddContestHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
-}
 
 // One contest card of a panel's carousel: the mode icon, the contest's line, its mode and medals.
 void AddContestCard(ScreenMovieSpec& spec, const std::string& card, const ScreenBox& b)
@@ -47,18 +33,18 @@ void AddContestPanel(ScreenMovieSpec& spec, const std::string& panel, int x0)
     // The countdown follows the clock: it never shows in a picture.
     AddClearText(spec, panel + ".txt02", {x0 + 12, 154, x1 - 12, 176});
     const std::string area = panel + ".huadongquyu";
-    AddContestHolder(spec, area, {x0 + 8, 180, x1 - 8, 330});
-    AddContestHolder(spec, area + ".donghuazhuti", {x0 + 8, 180, x1 - 8, 330});
+    AddClearClip(spec, area, {x0 + 8, 180, x1 - 8, 330});
+    AddClearClip(spec, area + ".donghuazhuti", {x0 + 8, 180, x1 - 8, 330});
     // Copies of one card moved apart, as the list's slots are.
     for (int n = 1; n <= 3; ++n) {
-        const std::string card = ContestNumbered(area + ".donghuazhuti", "Project", n);
+        const std::string card = NumberedChild(area + ".donghuazhuti", "Project", n);
         AddContestCard(spec, card, {x0 + 10, 184, x0 + 10 + kContestCardWidth, 326});
         spec.offsets[card] = {(n - 1) * (kContestCardWidth + kContestCardGap), 0};
     }
-    AddContestHolder(spec, area + ".btnscroll", {x0 + 10, 184, x0 + 10 + kContestCardWidth, 326});
+    AddClearClip(spec, area + ".btnscroll", {x0 + 10, 184, x0 + 10 + kContestCardWidth, 326});
     for (int n = 1; n <= 4; ++n) {
         const int d0 = x0 + 190 + (n - 1) * 18;
-        AddTimeline(spec, ContestNumbered(panel, "hechengdian", n), {d0, 334, d0 + 12, 346}, 2);
+        AddTimeline(spec, NumberedChild(panel, "hechengdian", n), {d0, 334, d0 + 12, 346}, 2);
     }
     AddButton(spec, panel + ".btn01", {x0 + 12, 332, x0 + 52, 350});
     AddButton(spec, panel + ".btn02", {x1 - 52, 332, x1 - 12, 350});
@@ -67,9 +53,9 @@ void AddContestPanel(ScreenMovieSpec& spec, const std::string& panel, int x0)
     AddText(spec, reward + ".txt01", {x0 + 16, 360, x0 + 220, 384});
     AddText(spec, reward + ".txt02", {x0 + 224, 360, x1 - 16, 384});
     for (int n = 1; n <= 5; ++n) {
-        const std::string row = ContestNumbered(reward, "Rewardnei", n);
+        const std::string row = NumberedChild(reward, "Rewardnei", n);
         const int y = 388 + (n - 1) * 32;
-        AddContestHolder(spec, row, {x0 + 16, y, x1 - 16, y + 30});
+        AddClearClip(spec, row, {x0 + 16, y, x1 - 16, y + 30});
         AddSpot(spec, row + ".callback", {x0 + 18, y + 2, x0 + 44, y + 28});
         AddText(spec, row + ".txt01", {x0 + 50, y + 4, x1 - 110, y + 26});
         AddText(spec, row + ".txt02", {x1 - 104, y + 4, x1 - 20, y + 26});
@@ -101,7 +87,7 @@ void AddContestPageClips(ScreenMovieSpec& spec)
 // One row of the contest list: name, fee, rewards, players, the mode icon and Join.
 void AddContestListRow(ScreenMovieSpec& spec, const std::string& row, const ScreenBox& r)
 {
-    AddContestHolder(spec, row, r);
+    AddClearClip(spec, row, r);
     AddClip(spec, row + ".bgroundgroup", r);
     AddSpot(spec, row + ".displaycallback", {r.x0 + 6, r.y0 + 6, r.x0 + 58, r.y0 + 58});
     AddText(spec, row + ".bgroom", {r.x0 + 64, r.y0 + 18, r.x0 + 260, r.y0 + 46});
@@ -129,19 +115,19 @@ void AddContestListClips(ScreenMovieSpec& spec)
     } headings[] = {{"txtroomID", 104, 300}, {"txtmoney", 306, 470}, {"txtreward", 476, 680}, {"txtnumber", 686, 760}};
     for (const auto& h : headings)
         AddText(spec, kContestList + "." + h.name, {h.x0, 80, h.x1, 104});
-    AddContestHolder(spec, kContestList + ".mask", {40, 110, 900, 110 + 3 * kContestRowPitch});
-    AddContestHolder(spec, kContestList + ".animteam", {40, 110, 900, 110 + 3 * kContestRowPitch});
+    AddClearClip(spec, kContestList + ".mask", {40, 110, 900, 110 + 3 * kContestRowPitch});
+    AddClearClip(spec, kContestList + ".animteam", {40, 110, 900, 110 + 3 * kContestRowPitch});
     const std::string team = kContestList + ".animteam.bgteam";
-    AddContestHolder(spec, team, {40, 110, 900, 110 + 3 * kContestRowPitch});
+    AddClearClip(spec, team, {40, 110, 900, 110 + 3 * kContestRowPitch});
     for (int n = 1; n <= 6; ++n) {
-        const std::string row = ContestNumbered(team, "bgline", n);
+        const std::string row = NumberedChild(team, "bgline", n);
         AddContestListRow(spec, row, {40, 110, 900, 110 + kContestRowPitch - 6});
         spec.offsets[row] = {0, (n - 1) * kContestRowPitch};
     }
-    AddContestHolder(spec, kContestList + ".btnscroll", {40, 110, 900, 110 + 3 * kContestRowPitch});
+    AddClearClip(spec, kContestList + ".btnscroll", {40, 110, 900, 110 + 3 * kContestRowPitch});
     AddClip(spec, kContestList + ".bgScrollbargroup", {906, 110, 926, 110 + 3 * kContestRowPitch});
     const std::string bar = kContestList + ".bgScrollbargroup.bgScrollbar";
-    AddContestHolder(spec, bar, {906, 110, 926, 160});
+    AddClearClip(spec, bar, {906, 110, 926, 160});
     AddClip(spec, bar + ".bg02", {906, 110, 926, 116});
     AddClip(spec, bar + ".bg01", {906, 116, 926, 154});
     AddClip(spec, bar + ".bg03", {906, 154, 926, 160});
@@ -159,19 +145,17 @@ void AddContestEnrolClips(ScreenMovieSpec& spec)
     for (int n = 1; n <= 4; ++n) {
         const int y = 208 + ((n - 1) / 2) * 28;
         const int x0 = (n % 2) ? 230 : 400;
-        AddText(spec, ContestNumbered(kContestEnrol, "txtrewardinfo", n), {x0, y, (n % 2) ? 396 : 740, y + 24});
+        AddText(spec, NumberedChild(kContestEnrol, "txtrewardinfo", n), {x0, y, (n % 2) ? 396 : 740, y + 24});
     }
     AddText(spec, kContestEnrol + ".txttime", {220, 268, 740, 292});
     for (int n = 1; n <= 3; ++n)
-        AddText(spec, ContestNumbered(kContestEnrol, "txttimenow", n), {230, 296 + (n - 1) * 26, 740, 318 + (n - 1) * 26});
+        AddText(spec, NumberedChild(kContestEnrol, "txttimenow", n), {230, 296 + (n - 1) * 26, 740, 318 + (n - 1) * 26});
     AddText(spec, kContestEnrol + ".txtjoinmoney", {220, 380, 740, 404});
     AddText(spec, kContestEnrol + ".txtjoinmoney01", {220, 408, 740, 432});
-    AddClip(spec, kContestEnrol + ".btnCancel", {300, 470, 460, 520});
-    spec.clears.insert(kContestEnrol + ".btnCancel");
+    AddClearClip(spec, kContestEnrol + ".btnCancel", {300, 470, 460, 520});
     AddButton(spec, kContestEnrol + ".btnCancel.animSure", {300, 470, 460, 520});
     AddText(spec, kContestEnrol + ".btnCancel.animSure.txtSure", {310, 482, 450, 508});
-    AddClip(spec, kContestEnrol + ".btnCancel02", {500, 470, 660, 520});
-    spec.clears.insert(kContestEnrol + ".btnCancel02");
+    AddClearClip(spec, kContestEnrol + ".btnCancel02", {500, 470, 660, 520});
     AddButton(spec, kContestEnrol + ".btnCancel02.animSure", {500, 470, 660, 520});
 }
 

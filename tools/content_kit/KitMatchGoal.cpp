@@ -119,13 +119,6 @@ void AddScoreTable(ScreenMovieSpec& match)
     }
 }
 
-// A clip that only holds others: nothing of its own is drawn.
-void AddHolder(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box)
-{
-    AddClip(match, path, box);
-    match.clears.insert(path);
-}
-
 // A timeline that only holds others: its frames run, nothing of its own is drawn.
 void AddClearTimeline(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box, int frames)
 {
@@ -140,7 +133,7 @@ void AddExpBar(ScreenMovieSpec& match, const std::string& root, const ScreenBox&
     AddTimeline(match, root + ".animlv.bglight", {box.x0, box.y0, box.x1, box.y0 + 4}, kFlashFrames);
     AddTimeline(match, root + ".bghp", {box.x0, box.y0 + 5, box.x1, box.y1}, kBarFrames);
     // Where the flying experience effects go.
-    AddHolder(match, root + ".bgexpbar", {box.x0, box.y0, box.x1, box.y0 + 4});
+    AddClearClip(match, root + ".bgexpbar", {box.x0, box.y0, box.x1, box.y0 + 4});
 }
 
 // The story level's target: the wanted creature or icon with its count, the round, the coins, the
@@ -148,7 +141,7 @@ void AddExpBar(ScreenMovieSpec& match, const std::string& root, const ScreenBox&
 void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
 {
     const std::string l = p + ".bgguanka";
-    AddHolder(match, l, {20, 100, 300, 260});
+    AddClearClip(match, l, {20, 100, 300, 260});
     AddClip(match, l + ".bgjindan", {20, 100, 300, 140});
     AddSpot(match, l + ".bgjindan.displayCallback", {24, 102, 60, 138});
     for (int i = 1; i <= 9; ++i)
@@ -171,7 +164,7 @@ void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
         AddClip(match, l + combo, {210, 212, 300, 236});
         AddText(match, l + combo + ".text_score", {214, 212, 296, 236});
     }
-    AddHolder(match, l + ".bglv", {20, 240, 300, 256});
+    AddClearClip(match, l + ".bglv", {20, 240, 300, 256});
     AddExpBar(match, l + ".bglv", {20, 240, 300, 256});
     AddClip(match, l + ".bgtutiontarget", {20, 212, 200, 236});
     AddText(match, l + ".bgtutiontarget.text", {24, 212, 196, 236});
@@ -181,7 +174,7 @@ void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
 void AddBossBar(ScreenMovieSpec& match, const std::string& bar, const ScreenBox& box)
 {
     AddTimeline(match, bar, box, kBossBarFrames);
-    AddHolder(match, bar + ".bgtiao", box);
+    AddClearClip(match, bar + ".bgtiao", box);
     const char* bands[] = {".bgtiao.bgbosslan", ".bgtiao.bgbosshuang", ".bgtiao.bgbossred"};
     for (const char* band : bands)
         AddClip(match, bar + band, {box.x0, box.y0, box.x0 + 12, box.y1});
@@ -199,8 +192,8 @@ void AddTargetPanel(ScreenMovieSpec& match)
     AddSpot(match, p + ".displaycallback", {0, 0, 960, 640});
     const std::string tower = p + ".bgTowerScore";
     AddClip(match, tower, {20, 100, 240, 180});
-    AddHolder(match, tower + ".bgscoregroup", {30, 104, 230, 154});
-    AddHolder(match, tower + ".bgscoregroup.bgTower", {30, 104, 230, 128});
+    AddClearClip(match, tower + ".bgscoregroup", {30, 104, 230, 154});
+    AddClearClip(match, tower + ".bgscoregroup.bgTower", {30, 104, 230, 128});
     AddText(match, tower + ".bgscoregroup.bgTower.txtnumber", {30, 104, 230, 128});
     AddText(match, tower + ".bgscoregroup.txtScore", {30, 130, 230, 154});
     AddClip(match, tower + ".bombrank", {30, 156, 230, 176});
@@ -211,11 +204,11 @@ void AddTargetPanel(ScreenMovieSpec& match)
     AddTimeline(match, pve + ".bgblue", {30, 104, 230, 114}, kBarFrames);
     AddClip(match, pve + ".bgscore", {30, 118, 230, 156});
     for (const char* holder : {".bgscoregroup", ".bgscoregroup.bgscore", ".bgscoregroup.bgscore.anim"})
-        AddHolder(match, pve + holder, {34, 122, 226, 150});
+        AddClearClip(match, pve + holder, {34, 122, 226, 150});
     AddText(match, pve + ".bgscoregroup.bgscore.anim.txtscore", {34, 122, 226, 150});
     // The score number's shake: it moves only the number, so it draws nothing of its own.
     AddClearTimeline(match, pve + ".bgscore.bgscoreNum", {200, 118, 230, 156}, kScoreShakeFrames);
-    AddHolder(match, pve + ".bglv", {30, 160, 230, 176});
+    AddClearClip(match, pve + ".bglv", {30, 160, 230, 176});
     AddExpBar(match, pve + ".bglv", {30, 160, 230, 176});
     AddClip(match, pve + ".bgtutiontarget", {20, 180, 240, 204});
     AddText(match, pve + ".bgtutiontarget.text", {24, 180, 236, 204});
@@ -224,9 +217,9 @@ void AddTargetPanel(ScreenMovieSpec& match)
     match.clears.insert(rank);
     AddClip(match, rank + ".playerrank", {20, 100, 240, 160});
     // Its background, below the button: the rank tutorial's response area.
-    AddHolder(match, rank + ".playerrank.bg", {20, 100, 240, 160});
+    AddClearClip(match, rank + ".playerrank.bg", {20, 100, 240, 160});
     AddButtonClip(match, rank + ".playerrank.btnplayerrank", {24, 104, 84, 156});
-    AddHolder(match, rank + ".playerrank.animetrankme", {90, 104, 140, 128});
+    AddClearClip(match, rank + ".playerrank.animetrankme", {90, 104, 140, 128});
     AddText(match, rank + ".playerrank.animetrankme.txtPlayerRankme01", {90, 104, 140, 128});
     AddText(match, rank + ".playerrank.txtPlayerRanknumber", {140, 104, 236, 128});
     AddText(match, rank + ".playerrank.txtScore01", {90, 130, 160, 154});
@@ -234,13 +227,13 @@ void AddTargetPanel(ScreenMovieSpec& match)
     // The slide tab and its companion that shows while the HUD's menu bar is closed: clear, so
     // that the ranking looks the same whichever way the bar stands.
     AddClearTimeline(match, rank + ".playerrank.rank_hide", {240, 100, 252, 160}, kSlideFrames);
-    AddHolder(match, rank + ".playerrank.bgblue", {240, 100, 252, 160});
+    AddClearClip(match, rank + ".playerrank.bgblue", {240, 100, 252, 160});
     AddClip(match, rank + ".teamrank", {20, 100, 240, 160});
     AddButtonClip(match, rank + ".teamrank.btnteamrank", {24, 104, 84, 156});
     AddText(match, rank + ".teamrank.txtteamblue", {90, 104, 236, 128});
     AddText(match, rank + ".teamrank.txtteamred", {90, 130, 236, 154});
     AddClearTimeline(match, rank + ".teamrank.teamrank_hide", {240, 100, 252, 160}, kSlideFrames);
-    AddHolder(match, rank + ".teamrank.bgblue", {240, 100, 252, 160});
+    AddClearClip(match, rank + ".teamrank.bgblue", {240, 100, 252, 160});
     const std::string live = p + ".bgSurvival";
     AddClip(match, live, {20, 100, 240, 160});
     AddText(match, live + ".text", {24, 104, 236, 126});

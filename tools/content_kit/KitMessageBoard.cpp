@@ -13,17 +13,11 @@ const std::string kVisitOverlay = "bgvisit";
 constexpr int kMsgBoardRows = 8;
 constexpr int kMsgBoardRowPitch = 124;
 
-void AddMsgBoardHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
-}
-
 // A clipping rectangle: the board clips to the clip's place and size, so its box begins at its
 // origin and the clip stands where the box is.
 void AddMask(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
 {
-    AddMsgBoardHolder(spec, path, {0, 0, box.x1 - box.x0, box.y1 - box.y0});
+    AddClearClip(spec, path, {0, 0, box.x1 - box.x0, box.y1 - box.y0});
     spec.offsets[path] = {box.x0, box.y0};
 }
 
@@ -39,7 +33,7 @@ std::string Numbered(const std::string& parent, const char* stem, int n)
 void AddMessageRows(ScreenMovieSpec& spec, const std::string& root, const ScreenBox& area)
 {
     const std::string group = root + ".bgplayergroup";
-    AddMsgBoardHolder(spec, group, area);
+    AddClearClip(spec, group, area);
     const ScreenBox r = {area.x0, area.y0, area.x1, area.y0 + kMsgBoardRowPitch - 8};
     for (int n = 1; n <= kMsgBoardRows; ++n) {
         const std::string row = Numbered(group, "bgplayer", n);
@@ -48,7 +42,7 @@ void AddMessageRows(ScreenMovieSpec& spec, const std::string& root, const Screen
         // Below the row's own label: the selection mark, the portrait and the three texts.
         AddClip(spec, row + ".bgblack", {r.x0 + 4, r.y0 + 36, r.x1 - 4, r.y1 - 4});
         AddSpot(spec, row + ".displaycallback", {r.x0 + 10, r.y0 + 40, r.x0 + 76, r.y0 + 106});
-        AddMsgBoardHolder(spec, row + ".pseudobtn_head", {r.x0 + 10, r.y0 + 40, r.x0 + 76, r.y0 + 106});
+        AddClearClip(spec, row + ".pseudobtn_head", {r.x0 + 10, r.y0 + 40, r.x0 + 76, r.y0 + 106});
         AddText(spec, row + ".txtname", {r.x0 + 90, r.y0 + 40, r.x0 + 240, r.y0 + 70});
         AddText(spec, row + ".txttime", {r.x0 + 250, r.y0 + 40, r.x1 - 10, r.y0 + 70});
         AddText(spec, row + ".txtinfo", {r.x0 + 90, r.y0 + 76, r.x1 - 10, r.y1 - 6});
@@ -66,7 +60,7 @@ void AddStateButton(ScreenMovieSpec& spec, const std::string& path, const Screen
 void AddTipLines(ScreenMovieSpec& spec)
 {
     const ScreenBox area = {40, 170, 440, 540};
-    AddMsgBoardHolder(spec, kMsgBoard + ".bgassistant", area);
+    AddClearClip(spec, kMsgBoard + ".bgassistant", area);
     // The tips' tab: out of sight under the messages' tab until chosen.
     spec.hiddenAtStart.insert(kMsgBoard + ".bgassistant");
     const ScreenBox r = {area.x0, area.y0, area.x1, area.y0 + kMsgBoardRowPitch - 8};
@@ -75,7 +69,7 @@ void AddTipLines(ScreenMovieSpec& spec)
         // Frame 0 open, 1 pressed, 2 done.
         AddButton(spec, line, r);
         spec.offsets[line] = {0, (n - 1) * kMsgBoardRowPitch};
-        AddMsgBoardHolder(spec, line + ".btn", r);
+        AddClearClip(spec, line + ".btn", r);
         AddSpot(spec, line + ".displaycallback", {r.x0 + 10, r.y0 + 40, r.x0 + 76, r.y0 + 106});
         AddText(spec, line + ".text01", {r.x0 + 90, r.y0 + 40, r.x1 - 10, r.y0 + 70});
         AddText(spec, line + ".text02", {r.x0 + 90, r.y0 + 76, r.x1 - 10, r.y1 - 6});
@@ -85,10 +79,10 @@ void AddTipLines(ScreenMovieSpec& spec)
 void AddTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box)
 {
     // The tab's look is its state clip; the label and the count stand right of that clip's name.
-    AddMsgBoardHolder(spec, tab, box);
+    AddClearClip(spec, tab, box);
     AddButton(spec, tab + ".bgtab", box);
     AddText(spec, tab + ".text", {box.x0 + 64, box.y0 + 12, box.x1 - 36, box.y1 - 8});
-    AddMsgBoardHolder(spec, tab + ".bgnewmsgbox", {box.x1 - 34, box.y0 + 12, box.x1 - 4, box.y1 - 8});
+    AddClearClip(spec, tab + ".bgnewmsgbox", {box.x1 - 34, box.y0 + 12, box.x1 - 4, box.y1 - 8});
     AddText(spec, tab + ".bgnewmsgbox.txtnews", {box.x1 - 32, box.y0 + 12, box.x1 - 4, box.y1 - 8});
 }
 
@@ -108,14 +102,14 @@ void AddBoardClips(ScreenMovieSpec& spec)
     AddTimeline(spec, panel, {20, 544, 480, 600}, 10);
     AddText(spec, panel + ".text", {40, 112, 460, 160});
     AddButton(spec, panel + ".btn", {480, 280, 520, 360});
-    AddMsgBoardHolder(spec, panel + ".bgnewmsgbox", {484, 240, 516, 272});
+    AddClearClip(spec, panel + ".bgnewmsgbox", {484, 240, 516, 272});
     AddText(spec, panel + ".bgnewmsgbox.txtnews", {486, 242, 514, 270});
     AddStateButton(spec, panel + ".btnedit", {320, 548, 460, 592});
     AddStateButton(spec, panel + ".btnfelicitate", {170, 548, 310, 592});
     AddMask(spec, panel + ".msk", {40, 170, 440, 540});
-    AddMsgBoardHolder(spec, panel + ".btnscroll", {40, 170, 440, 540});
+    AddClearClip(spec, panel + ".btnscroll", {40, 170, 440, 540});
     // The input bar of a visited board, with its cover while the edit box is up.
-    AddMsgBoardHolder(spec, kMsgBoard + ".btnover", {0, 0, 960, 640});
+    AddClearClip(spec, kMsgBoard + ".btnover", {0, 0, 960, 640});
     AddClip(spec, kMsgBoard + ".bgEditbox", {20, 556, 940, 632});
     spec.hiddenAtStart.insert(kMsgBoard + ".btnover");
     spec.hiddenAtStart.insert(kMsgBoard + ".bgEditbox");
@@ -141,10 +135,10 @@ void AddMyBoardClips(ScreenMovieSpec& spec)
     AddClip(spec, kMyMsgBoard + ".bgtop", {120, 40, 840, 100});
     AddText(spec, kMyMsgBoard + ".bgtop.text", {300, 52, 660, 90});
     AddText(spec, kMyMsgBoard + ".bgtop.text01", {680, 52, 760, 90});
-    AddMsgBoardHolder(spec, kMyMsgBoard + ".btn", {120, 40, 840, 620});
+    AddClearClip(spec, kMyMsgBoard + ".btn", {120, 40, 840, 620});
     AddMask(spec, kMyMsgBoard + ".mask", {160, 120, 760, 530});
     AddMessageRows(spec, kMyMsgBoard, {160, 120, 760, 530});
-    AddMsgBoardHolder(spec, kMyMsgBoard + ".btnscroll", {160, 120, 760, 530});
+    AddClearClip(spec, kMyMsgBoard + ".btnscroll", {160, 120, 760, 530});
     AddClip(spec, kMyMsgBoard + ".bgScrollbargroup", {770, 120, 790, 530});
     AddButton(spec, kMyMsgBoard + ".bgScrollbargroup.btnBar", {770, 120, 790, 180});
     AddStateButton(spec, kMyMsgBoard + ".btnfelicitate", {620, 548, 780, 604});
@@ -164,7 +158,7 @@ void AddVisitClips(ScreenMovieSpec& spec)
     const std::string card = kVisitOverlay + ".bgfriendgroup";
     AddClip(spec, card, {380, 16, 640, 96});
     AddSpot(spec, card + ".displaycallbackicon", {388, 22, 452, 86});
-    AddMsgBoardHolder(spec, card + ".btn", {380, 16, 460, 96});
+    AddClearClip(spec, card + ".btn", {380, 16, 460, 96});
     AddText(spec, card + ".txtplayername", {466, 36, 636, 76});
     AddClip(spec, kVisitOverlay + ".bgMessage", {16, 400, 96, 480});
     AddButton(spec, kVisitOverlay + ".bgMessage.btnzhu", {22, 420, 90, 474});

@@ -13,18 +13,11 @@ constexpr int kNoticeRows = 9;
 constexpr ScreenBox kNoticeRow = {130, 150, 400, 196};
 constexpr int kNoticeRowPitch = 52;
 
-// Holders drawn as nothing: only their children show.
-void AddBoardHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
-}
-
 void AddTitleRows(ScreenMovieSpec& spec)
 {
-    AddBoardHolder(spec, kBoard + ".bgchoose", {120, 140, 410, 560});
-    AddBoardHolder(spec, kBoard + ".bgchoose.bglinegroup", {120, 140, 410, 560});
-    AddBoardHolder(spec, kBoard + ".bgchoose.bglinegroup.anim", {120, 140, 410, 560});
+    AddClearClip(spec, kBoard + ".bgchoose", {120, 140, 410, 560});
+    AddClearClip(spec, kBoard + ".bgchoose.bglinegroup", {120, 140, 410, 560});
+    AddClearClip(spec, kBoard + ".bgchoose.bglinegroup.anim", {120, 140, 410, 560});
     const ScreenBox& r = kNoticeRow;
     for (int n = 1; n <= kNoticeRows; ++n) {
         char name[80];
@@ -33,13 +26,13 @@ void AddTitleRows(ScreenMovieSpec& spec)
         // Frame 0 the plain row, frame 1 the chosen one.
         AddButton(spec, row, r);
         spec.offsets[row] = {0, (n - 1) * kNoticeRowPitch};
-        AddBoardHolder(spec, row + ".bgannouncement", r);
-        AddBoardHolder(spec, row + ".bgannouncement.btn", r);
+        AddClearClip(spec, row + ".bgannouncement", r);
+        AddClearClip(spec, row + ".bgannouncement.btn", r);
         AddText(spec, row + ".bgannouncement.text", {r.x0 + 10, r.y0 + 12, r.x1 - 60, r.y1 - 10});
-        AddBoardHolder(spec, row + ".mask", {r.x0 + 10, r.y0, r.x1 - 60, r.y1});
+        AddClearClip(spec, row + ".mask", {r.x0 + 10, r.y0, r.x1 - 60, r.y1});
         AddSpot(spec, row + ".displayCallback", {r.x1 - 50, r.y0 + 4, r.x1 - 10, r.y1 - 4});
     }
-    AddBoardHolder(spec, kBoard + ".bgchoose.btnscroll", {r.x0, r.y0, r.x1, r.y1 + 4 * kNoticeRowPitch});
+    AddClearClip(spec, kBoard + ".bgchoose.btnscroll", {r.x0, r.y0, r.x1, r.y1 + 4 * kNoticeRowPitch});
 }
 
 } // namespace
@@ -54,8 +47,8 @@ void AddNoticeBoardClips(ScreenMovieSpec& spec)
     AddText(spec, kBoard + ".bgxinxi.text", {440, 150, 830, 280});
     AddSpot(spec, kBoard + ".displaycallbackimage", {470, 290, 800, 480});
     // The content's drag area lies over the text and the picture; its inner clip names the list's area.
-    AddBoardHolder(spec, kBoard + ".btnscroll", {430, 140, 840, 500});
-    AddBoardHolder(spec, kBoard + ".btnscroll.btnscroll", {430, 140, 840, 500});
+    AddClearClip(spec, kBoard + ".btnscroll", {430, 140, 840, 500});
+    AddClearClip(spec, kBoard + ".btnscroll.btnscroll", {430, 140, 840, 500});
     AddButton(spec, kBoard + ".btnxiangxixinxi", {660, 510, 840, 560});
     AddText(spec, kBoard + ".btnxiangxixinxi.text", {670, 522, 830, 550});
 }

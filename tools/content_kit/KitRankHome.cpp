@@ -2,7 +2,6 @@
 
 #include "authoring/PngWriter.h"
 
-#include <cstdio>
 #include <string>
 
 namespace kit {
@@ -16,19 +15,6 @@ constexpr int kCardPitch = 1000;
 constexpr int kCards = 3;
 constexpr int kDots = 10;
 
-std::string HomeNumbered(const std::string& parent, const char* stem, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d", stem, n);
-    return parent + "." + name;
-}
-
-void AddHomeHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
-}
-
 // One card in the group's box g: title and name on top, the icon at the left, the three rows.
 void AddCard(ScreenMovieSpec& spec, const std::string& card, const ScreenBox& g)
 {
@@ -36,12 +22,12 @@ void AddCard(ScreenMovieSpec& spec, const std::string& card, const ScreenBox& g)
     AddClip(spec, card, c);
     AddText(spec, card + ".txttitle", {c.x0 + 10, c.y0 + 6, c.x0 + 200, c.y0 + 30});
     AddText(spec, card + ".txt", {c.x0 + 10, c.y0 + 34, c.x1 - 10, c.y0 + 58});
-    AddHomeHolder(spec, card + ".rongyutubiao", {c.x0 + 10, c.y0 + 70, c.x0 + 110, c.y0 + 170});
+    AddClearClip(spec, card + ".rongyutubiao", {c.x0 + 10, c.y0 + 70, c.x0 + 110, c.y0 + 170});
     AddSpot(spec, card + ".rongyutubiao.callback", {c.x0 + 10, c.y0 + 70, c.x0 + 110, c.y0 + 170});
     for (int r = 1; r <= 3; ++r) {
-        const std::string row = HomeNumbered(card, "paihangrwt", r);
+        const std::string row = NumberedChild(card, "paihangrwt", r);
         const int y = c.y0 + 64 + (r - 1) * 50;
-        AddHomeHolder(spec, row, {c.x0 + 124, y, c.x1 - 10, y + 46});
+        AddClearClip(spec, row, {c.x0 + 124, y, c.x1 - 10, y + 46});
         AddTimeline(spec, row + ".paibingsz", {c.x0 + 126, y + 10, c.x0 + 150, y + 34}, 3);
         AddSpot(spec, row + ".callback", {c.x0 + 156, y + 2, c.x0 + 198, y + 44});
         AddText(spec, row + ".txt", {c.x0 + 206, y + 10, c.x1 - 14, y + 36});
@@ -53,16 +39,16 @@ void AddGroup(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& 
     AddClip(spec, group, g);
     AddSpot(spec, group + ".anim", {g.x0, g.y0, g.x0 + 4, g.y0 + 4});
     const std::string list = group + ".animgroup";
-    AddHomeHolder(spec, list, g);
+    AddClearClip(spec, list, g);
     for (int s = 1; s <= kCards; ++s) {
-        const std::string card = HomeNumbered(list, "item", s);
+        const std::string card = NumberedChild(list, "item", s);
         AddCard(spec, card, g);
         spec.offsets[card] = {(s - 1) * kCardPitch, 0};
     }
-    AddHomeHolder(spec, group + ".btn", {g.x0 + 10, g.y0 + 10, g.x1 - 10, g.y1 - 40});
+    AddClearClip(spec, group + ".btn", {g.x0 + 10, g.y0 + 10, g.x1 - 10, g.y1 - 40});
     // A dot's first frame is the lit one: its light slides off the stage on the second.
     for (int j = 1; j <= kDots; ++j) {
-        const std::string dot = HomeNumbered(group, "hechengdian", j);
+        const std::string dot = NumberedChild(group, "hechengdian", j);
         const int x = g.x0 + (g.x1 - g.x0) / 2 - kDots * 11 + (j - 1) * 22;
         AddTimeline(spec, dot, {x, g.y1 - 30, x + 16, g.y1 - 14}, 2);
         AddClip(spec, dot + ".lit", {x + 3, g.y1 - 27, x + 13, g.y1 - 17});

@@ -2,7 +2,6 @@
 
 #include "authoring/PngWriter.h"
 
-#include <cstdio>
 #include <string>
 
 namespace kit {
@@ -18,23 +17,10 @@ constexpr int kRowHeight = 76;
 constexpr int kRewardSlots = 5;
 constexpr int kRewardPitch = 44;
 
-std::string RankNumbered(const std::string& parent, const char* stem, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d", stem, n);
-    return parent + "." + name;
-}
-
-void AddRankHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
-}
-
 // A clipping rectangle: its box begins at its origin and the clip stands where the box is.
 void AddRankMask(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
 {
-    AddRankHolder(spec, path, {0, 0, box.x1 - box.x0, box.y1 - box.y0});
+    AddClearClip(spec, path, {0, 0, box.x1 - box.x0, box.y1 - box.y0});
     spec.offsets[path] = {box.x0, box.y0};
 }
 
@@ -48,7 +34,7 @@ void AddRankStepButton(ScreenMovieSpec& spec, const std::string& path, const Scr
 // a name each or one name across both) in a row box r.
 void AddRankRow(ScreenMovieSpec& spec, const std::string& row, const ScreenBox& r)
 {
-    AddRankHolder(spec, row, r);
+    AddClearClip(spec, row, r);
     AddClip(spec, row + ".bgdi", r);
     AddSpot(spec, row + ".bgline", {r.x0, r.y1 - 2, r.x1, r.y1});
     AddText(spec, row + ".txtrank", {r.x0 + 10, r.y0 + 24, r.x0 + 80, r.y0 + 52});
@@ -71,17 +57,17 @@ void AddRankLayout(ScreenMovieSpec& spec, const std::string& layout, int x0, int
 {
     const int y0 = 206;
     const int y1 = y0 + visible * kRowPitch;
-    AddRankHolder(spec, layout, {x0, y0, x1 + 30, y1});
+    AddClearClip(spec, layout, {x0, y0, x1 + 30, y1});
     AddRankMask(spec, layout + ".mask", {x0, y0, x1, y1});
     const std::string group = layout + ".bggroup";
-    AddRankHolder(spec, group, {x0, y0, x1, y1});
+    AddClearClip(spec, group, {x0, y0, x1, y1});
     const ScreenBox r = {x0, y0, x1, y0 + kRowHeight};
     for (int n = 1; n <= kRows; ++n) {
-        const std::string row = RankNumbered(group, "bgline", n);
+        const std::string row = NumberedChild(group, "bgline", n);
         AddRankRow(spec, row, r);
         spec.offsets[row] = {0, (n - 1) * kRowPitch};
     }
-    AddRankHolder(spec, layout + ".btnscroll", {x0, y0, x1, y1});
+    AddClearClip(spec, layout + ".btnscroll", {x0, y0, x1, y1});
     AddClip(spec, layout + ".bgScrollbargroup", {x1 + 6, y0, x1 + 26, y1});
     AddClip(spec, layout + ".bgScrollbargroup.bgScrollbar", {x1 + 8, y0 + 2, x1 + 24, y1 - 2});
     AddButton(spec, layout + ".bgScrollbargroup.btnBar", {x1 + 6, y0, x1 + 26, y0 + 60});
@@ -94,9 +80,9 @@ void AddRankRewardPanel(ScreenMovieSpec& spec, const std::string& panel)
     // The countdown follows the clock: it never shows in a picture.
     AddClearText(spec, panel + ".txt02", {650, 234, 890, 258});
     for (int k = 1; k <= kRewardSlots; ++k) {
-        const std::string icon = RankNumbered(panel, "icon", k);
+        const std::string icon = NumberedChild(panel, "icon", k);
         const int y = 262 + (k - 1) * kRewardPitch;
-        AddRankHolder(spec, icon, {650, y, 890, y + kRewardPitch - 4});
+        AddClearClip(spec, icon, {650, y, 890, y + kRewardPitch - 4});
         AddSpot(spec, icon + ".callback", {652, y + 2, 688, y + 38});
         AddText(spec, icon + ".txt01", {694, y + 8, 790, y + 34});
         AddText(spec, icon + ".txt02", {796, y + 8, 888, y + 34});
@@ -107,7 +93,7 @@ void AddRankRewardPanel(ScreenMovieSpec& spec, const std::string& panel)
 // The rank detail page under its screen.
 void AddRankDetailPage(ScreenMovieSpec& spec, const std::string& page)
 {
-    AddRankHolder(spec, page, {60, 136, 900, 610});
+    AddClearClip(spec, page, {60, 136, 900, 610});
     AddText(spec, page + ".text", {70, 140, 600, 170});
     AddText(spec, page + ".txtrank", {80, 176, 170, 200});
     AddText(spec, page + ".txtplayer", {250, 176, 460, 200});

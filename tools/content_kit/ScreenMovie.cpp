@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -413,6 +414,12 @@ void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBo
     spec.clearTexts.insert(path);
 }
 
+void AddClearClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
+{
+    AddClip(spec, path, box);
+    spec.clears.insert(path);
+}
+
 void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest)
 {
     AddText(spec, path, box);
@@ -437,6 +444,13 @@ void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.boxes[path] = {0, 0, box.x1 - box.x0, box.y1 - box.y0};
     spec.offsets[path] = {box.x0, box.y0};
     spec.clears.insert(path);
+}
+
+std::string NumberedChild(const std::string& parent, const char* stem, int n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d", stem, n);
+    return parent + "." + name;
 }
 
 namespace {

@@ -93,6 +93,8 @@ int FittingTextSize(const std::string& text, int fieldWidth, int largest);
 void AddClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 void AddClearText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+// A clip that only holds others: nothing of its own is drawn.
+void AddClearClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
 // A text field whose longest text is `longest` (see ScreenMovieSpec::longestTexts).
 void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest);
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
@@ -100,5 +102,7 @@ void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox
 // A clip the screen draws into (a display callback) or only shows and hides: no panel of its
 // own. It is placed at its box's corner, where the drawing into it starts.
 void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+// The path of a numbered child clip: "parent.stem01".
+std::string NumberedChild(const std::string& parent, const char* stem, int n);
 
 } // namespace kit

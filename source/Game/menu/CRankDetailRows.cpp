@@ -5,7 +5,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/UIColors.h"
 #include "Game/data/ShopRows.h"
-#include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
@@ -22,9 +21,6 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "eng/IDevice.h"
-#include "eng/video/C2DDriver.h"
-#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/User.h"
 #include "vkrn_client/vkrn_client.h"
@@ -312,14 +308,7 @@ void CRankDetail::DrawAvatar(int x, int y, int w, int h, int id)
     fplayer::character* mask = listRow ? m_mask : nullptr;
     if (m_bGuildBoard) {
         const char* path = slot->portrait.empty() && listRow ? g_strGuildIconAddr : slot->portrait.c_str();
-        IconMgr* icons = IconMgr::s_instance.get();
-        RenderIcon* icon = icons && *path ? icons->AddIcon(path, false) : nullptr;
-        eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-        if (icon && icon->texture && driver) {
-            const eng::core::rect<int> clip = ClipScreenRect(mask);
-            eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h),
-                                               icon->srcRect, mask ? &clip : nullptr, nullptr, true);
-        }
+        DrawImage(path, x, y, w, h, nullptr, mask);
         return;
     }
     ShowIcon(slot->portrait.c_str(), true, g_strUserIconAddr, x, y, w, h, mask, false, nullptr);
@@ -352,17 +341,9 @@ void CRankDetail::DrawMedal(int x, int y, int w, int h, int id, eng::video::SCol
     if (r < 1 || r > 3)
         return;
     const eng::core::rect<int> dest = MedalRect(x, y, w, h, r);
-    IconMgr* icons = IconMgr::s_instance.get();
-    RenderIcon* icon = icons ? icons->AddIcon(Number("ui/icons/number/num%lld.png", r).c_str(), false) : nullptr;
-    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-    if (!icon || !icon->texture || !driver)
-        return;
-    fplayer::character* mask = id == kOwnMedalId ? nullptr : m_mask;
-    const eng::core::rect<int> clip = ClipScreenRect(mask);
-    const eng::video::SColor c = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
-    const eng::video::SColor colours[4] = {c, c, c, c};
-    eng::video::C2DDriver::draw2DImage(driver, icon->texture, dest, icon->srcRect, mask ? &clip : nullptr, colours,
-                                       true);
+    const eng::core::position2d<int>& at = dest.UpperLeftCorner;
+    DrawImage(Number("ui/icons/number/num%lld.png", r).c_str(), at.X, at.Y, dest.LowerRightCorner.X - at.X,
+              dest.LowerRightCorner.Y - at.Y, colour, id == kOwnMedalId ? nullptr : m_mask);
 }
 
 void CRankDetail::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
@@ -379,12 +360,7 @@ void CRankDetail::displayCallback(int x, int y, int w, int h, int id, eng::video
         const std::string& picture = slot.model.m_picture;
         if (picture.rfind("ui/icons/", 0) == 0) {
             // A currency's picture names its own file, not one of the items' pictures.
-            IconMgr* icons = IconMgr::s_instance.get();
-            RenderIcon* icon = icons ? icons->AddIcon(picture.c_str(), false) : nullptr;
-            eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-            if (icon && icon->texture && driver)
-                eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h),
-                                                   icon->srcRect, nullptr, nullptr, true);
+            DrawImage(picture.c_str(), x, y, w, h, nullptr);
         } else if (pool && pool->GetModel(slot.model.m_render.m_key)) {
             slot.model.m_render.m_rotation = eng::core::vector3d<float>(0, 0, 0);
             eng::core::rect<int> rect(x, y, x + w, y + h);

@@ -271,8 +271,10 @@ protected:
     // Finds name under parent (the dialog's clip when null).
     fplayer::character* FindUnder(const char* name, fplayer::character* parent = nullptr);
     void SetText(fplayer::character* ch, const char* text);
-    // An image file drawn whole into the rectangle (x, y, w, h), tinted by colour when given.
-    void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour);
+    // An image file drawn whole into the rectangle (x, y, w, h), tinted by colour and clipped to
+    // clipTo's screen rectangle when given.
+    void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour,
+                   fplayer::character* clipTo = nullptr);
     void BindClip(fplayer::character* clip);
     // Draws clip through callback under id; the dialog owns the parameters. Nothing without both.
     void AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id);

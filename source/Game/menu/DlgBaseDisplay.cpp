@@ -175,15 +175,17 @@ void DlgBase::ShowIcon(const char* icon, bool, const char* fallback, int x, int 
                                        colour ? colours : nullptr, false);
 }
 
-void DlgBase::DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour)
+void DlgBase::DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour,
+                        fplayer::character* clipTo)
 {
     IconMgr* icons = IconMgr::s_instance.get();
     RenderIcon* icon = icons ? icons->AddIcon(image, false) : nullptr;
     eng::video::IVideoDriver* driver = Driver();
     if (!icon || !icon->texture || !driver)
         return;
+    const eng::core::rect<int> clipRect = clipTo ? ClipScreenRect(clipTo) : eng::core::rect<int>();
     const eng::video::SColor c = colour ? *colour : eng::video::SColor(255, 255, 255, 255);
     const eng::video::SColor colours[4] = {c, c, c, c};
     eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h), icon->srcRect,
-                                       nullptr, colours, true);
+                                       clipTo ? &clipRect : nullptr, colours, true);
 }

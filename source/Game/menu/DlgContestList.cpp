@@ -5,8 +5,6 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/data/GameMatch.h"
-#include "Game/engine/2d/IconMgr.h"
-#include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
 #include "Game/menu/ClipMember.h"
@@ -20,9 +18,6 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/TextFiller.h"
-#include "eng/IDevice.h"
-#include "eng/video/C2DDriver.h"
-#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/vkrn_client.h"
@@ -393,13 +388,5 @@ void DlgContestList::displayCallback(int x, int y, int w, int h, int id, eng::vi
 {
     if (id < 0 || id >= int(m_slots.size()))
         return;
-    fplayer::character* mask = FindUnder("mask");
-    const eng::core::rect<int> clip = mask ? ClipScreenRect(mask) : eng::core::rect<int>();
-    const std::string& icon = m_slots[size_t(id)].GetIcon();
-    IconMgr* icons = IconMgr::s_instance.get();
-    RenderIcon* record = icons && !icon.empty() ? icons->AddIcon(icon.c_str(), false) : nullptr;
-    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-    if (record && record->texture && driver)
-        eng::video::C2DDriver::draw2DImage(driver, record->texture, eng::core::rect<int>(x, y, x + w, y + h),
-                                           record->srcRect, mask ? &clip : nullptr, nullptr, true);
+    DrawImage(m_slots[size_t(id)].GetIcon().c_str(), x, y, w, h, nullptr, FindUnder("mask"));
 }

@@ -42,12 +42,6 @@ fplayer::character* Under(const char* name, fplayer::character* parent)
     return parent ? RoradeVO::Find(name, parent) : nullptr;
 }
 
-void ShowFrameOf(fplayer::character* clip, int frame)
-{
-    if (clip)
-        SetClipFrame(clip, frame);
-}
-
 const LEADERBOARD_VIEW* ViewAt(int index)
 {
     const Game* game = Game::getInstance();
@@ -72,7 +66,7 @@ void DlgRankHomepage::_st_rank_item::init(DlgRankHomepage&, fplayer::character* 
         row.rank = Under("paibingsz", row.clip);
         row.portrait = Under("callback", row.clip);
         row.name = Under("txt", row.clip);
-        ShowFrameOf(row.rank, 0);
+        SetClipFrame(row.rank, 0);
     }
 }
 
@@ -80,14 +74,14 @@ void DlgRankHomepage::_st_rank_group::init(DlgRankHomepage& page)
 {
     if (!clip)
         return;
-    ShowFrameOf(Under("anim", clip), 0);
+    SetClipFrame(Under("anim", clip), 0);
     for (int s = 0; s < kCards; ++s)
         items[s].init(page, Under(NumberedName("animgroup.item%02d", s + 1).c_str(), clip));
     list = Under("animgroup", clip);
     touch = Under("btn", clip);
     for (int j = 0; j < kShownDots; ++j) {
         dots[j] = Under(NumberedName("hechengdian%02d", j + 1).c_str(), clip);
-        ShowFrameOf(dots[j], 1);
+        SetClipFrame(dots[j], 1);
         SetClipVisible(dots[j], false);
     }
 }

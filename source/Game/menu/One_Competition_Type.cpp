@@ -8,8 +8,6 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/data/GameMatch.h"
-#include "Game/engine/2d/IconMgr.h"
-#include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/GameModes.h"
@@ -24,9 +22,6 @@
 #include "Game/menu/ShopPrices.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
-#include "eng/IDevice.h"
-#include "eng/video/C2DDriver.h"
-#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/User.h"
@@ -497,11 +492,5 @@ void One_Competition_Type::displayCallback(int x, int y, int w, int h, int id, e
     }
     if (id < kSlotAreaIds || id >= kSlotAreaIds + kSlots)
         return;
-    const std::string& icon = m_slots[id - kSlotAreaIds].icon;
-    IconMgr* icons = IconMgr::s_instance.get();
-    RenderIcon* record = icons && !icon.empty() ? icons->AddIcon(icon.c_str(), false) : nullptr;
-    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-    if (record && record->texture && driver)
-        eng::video::C2DDriver::draw2DImage(driver, record->texture, eng::core::rect<int>(x, y, x + w, y + h),
-                                           record->srcRect, nullptr, nullptr, true);
+    DrawImage(m_slots[id - kSlotAreaIds].icon.c_str(), x, y, w, h, nullptr);
 }

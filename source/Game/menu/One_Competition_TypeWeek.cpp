@@ -2,8 +2,6 @@
 // band with its rewards' picture and names.
 #include "Game/menu/DlgNewCompetition.h"
 
-#include "Game/engine/2d/IconMgr.h"
-#include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/ClipMember.h"
@@ -12,9 +10,6 @@
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/TextFiller.h"
-#include "eng/IDevice.h"
-#include "eng/video/C2DDriver.h"
-#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <string>
@@ -99,11 +94,5 @@ void One_Competition_Type::DrawReward(int x, int y, int w, int h, int row, eng::
         return;
     }
     // Currencies carry their own picture file.
-    const std::string& picture = entry.model.m_picture;
-    IconMgr* icons = IconMgr::s_instance.get();
-    RenderIcon* icon = icons && !picture.empty() ? icons->AddIcon(picture.c_str(), false) : nullptr;
-    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-    if (icon && icon->texture && driver)
-        eng::video::C2DDriver::draw2DImage(driver, icon->texture, eng::core::rect<int>(x, y, x + w, y + h),
-                                           icon->srcRect, nullptr, nullptr, true);
+    DrawImage(entry.model.m_picture.c_str(), x, y, w, h, nullptr);
 }
