@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -199,6 +203,43 @@ TEST(HashTest, CrowdedChainsSurviveRandomAddAndErase)
             }
         }
     }
+}
+
+namespace {
+// How many distinct home slots `count` keys first + i * stride take in a table that holds them all,
+// against what a random spread gives (slots * (1 - e^(-keys/slots))).
+template <class K>
+void ExpectKeysSpreadOverHomeSlots(K first, K stride, int count)
+{
+    hash<K, int> h;
+    std::set<int> homes;
+    for (int i = 0; i < count; ++i)
+        h.add(K(first + K(i) * stride), i);
+    const int mask = h.slot_count() - 1;
+    for (int i = 0; i < count; ++i)
+        homes.insert(fixed_size_hash<K>()(K(first + K(i) * stride)) & mask);
+    const double slots = mask + 1;
+    const double random = slots * (1.0 - std::exp(-count / slots));
+    EXPECT_GE((double)homes.size(), 0.9 * random)
+        << "first " << (uint64_t)first << " stride " << (uint64_t)stride << " over " << slots << " slots";
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(h[K(first + K(i) * stride)], i);
+}
+} // namespace
+
+// Character ids come in runs; object addresses are aligned.
+TEST(HashTest, SequentialAndAlignedKeysSpreadOverTheTable)
+{
+    struct Case {
+        int64_t first, stride;
+        int count;
+    };
+    for (const Case& c : {Case{1, 1, 2000}, Case{0, 1, 40}, Case{100000, 1, 2000}, Case{0, 256, 2000}, Case{0, 4096, 500}}) {
+        ExpectKeysSpreadOverHomeSlots<int>((int)c.first, (int)c.stride, c.count);
+        ExpectKeysSpreadOverHomeSlots<uint16_t>((uint16_t)c.first, (uint16_t)c.stride, std::min(c.count, 60000 / (int)c.stride));
+    }
+    for (uint64_t stride : {16u, 64u, 4096u})
+        ExpectKeysSpreadOverHomeSlots<uint64_t>(0x7f0012345000ull, stride, 2000);
 }
 
 TEST(HashTest, CopyOfASmallMemberTableHasEightSlots)

@@ -3,6 +3,7 @@
 #include "fplayer/src/base/utility.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -147,16 +148,27 @@ private:
 };
 
 // Hash functors: return the table hash of a key (never -1).
+// The table takes a hash's low bits as the home slot, so every input bit must reach them: sequential
+// character ids and aligned pointers otherwise crowd into a few slots and chains grow long.
 struct fixed_size_hash_base {
-    static int hash_bytes(const unsigned char* p, int n)
+    static int mix(uint64_t v)
     {
-        uint32_t h = 5381;
-        for (int i = n - 1; i >= 0; --i)
-            h = h * 65599 + p[i];
-        int r = (int)h;
+        v ^= v >> 30;
+        v *= 0xbf58476d1ce4e5b9ull;
+        v ^= v >> 27;
+        v *= 0x94d049bb133111ebull;
+        v ^= v >> 31;
+        int r = (int)(uint32_t)v;
         if (r == -1)
             r ^= 0x8000;
         return r;
+    }
+    static int hash_bytes(const unsigned char* p, int n)
+    {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 0x100000001b3ull;
+        return mix(h);
     }
 };
 
@@ -165,7 +177,13 @@ struct fixed_size_hash : fixed_size_hash_base {
     int operator()(const K& key) const
     {
         static_assert(std::is_trivially_copyable<K>::value, "fixed-size keys only");
-        return hash_bytes(reinterpret_cast<const unsigned char*>(&key), (int)sizeof(K));
+        if constexpr (sizeof(K) <= sizeof(uint64_t)) {
+            uint64_t v = 0;
+            std::memcpy(&v, &key, sizeof(K));
+            return mix(v);
+        } else {
+            return hash_bytes(reinterpret_cast<const unsigned char*>(&key), (int)sizeof(K));
+        }
     }
 };
 
