@@ -12,7 +12,9 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -624,6 +626,21 @@ std::function<bool(uint64_t)> DragTheMusicUp()
     };
 }
 
+// The tank's fish whose bodies are hidden or out of the scene, by id; empty when every fish shows.
+std::string TankFishNotDrawn()
+{
+    Aquarium* tank = Aquarium::s_instance.get();
+    std::string missing;
+    for (int i = 0; tank && i < tank->GetFishNum(false); ++i) {
+        const uint64_t id = tank->GetFishByIndex(i, false);
+        const Unit* fish = ObjectMgr::FindUnit(id);
+        const Model* body = fish ? fish->GetModel() : nullptr;
+        if (!body || !body->GetParentNode() || !body->IsVisible())
+            missing += std::to_string(id) + " ";
+    }
+    return missing;
+}
+
 // The saved client settings hold the music at its full volume.
 bool MusicSavedFull(const std::string& userDir)
 {
@@ -648,6 +665,8 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     EndToEndRun run;
     // The shop's first tab sells a crown for 40 gold.
     ASSERT_TRUE(run.StartInEnglish("errand_road", "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"));
+    // Which fish the tank no longer drew once home after the purchase.
+    std::string notDrawn = "(home not reached)";
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
@@ -665,7 +684,13 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
          },
          [] { return ShownLobbyClip("LGM.moduleshop.btnshopchest"); }, ""},
         {"bag", &BagListed, [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
-        {"home for the settings", [] { return !Shop() && AtHome(); },
+        {"home for the settings",
+         [&notDrawn] {
+             if (Shop() || !AtHome())
+                 return false;
+             notDrawn = TankFishNotDrawn();
+             return true;
+         },
          [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
         {"settings menu", [] { return NoServerWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
         {"settings", [] { return Settings() && ShownLobbyClip(kMusicKnob); }, nullptr, "", DragTheMusicUp()},
@@ -683,6 +708,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     const std::vector<std::string> server = run.ServerLines();
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
+    EXPECT_EQ(notDrawn, "") << "the tank's fish no longer drawn after the purchase";
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
     EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";
     EXPECT_NE(testkit::LineWith(server, {"CL_LOGOUT"}), "") << "quitting did not log out";
