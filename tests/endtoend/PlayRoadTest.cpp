@@ -31,6 +31,8 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/PlayerSeat.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
@@ -264,6 +266,22 @@ fplayer::character* ModeBall(int slot)
     return ClipShown(ball) ? ball : nullptr;
 }
 
+// Whether the room's seat of the player shows a fish: the seat is taken and the room holds a body
+// for the fish it names.
+bool OwnSeatShowsAFish()
+{
+    auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
+    Game* game = Game::getInstance();
+    const GameRoomUser* me = game ? game->GetCurUser() : nullptr;
+    WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
+    for (int i = 0; waiting && me && view && waiting->GetSeat(i); ++i) {
+        const PlayerSeat* seat = waiting->GetSeat(i);
+        if (seat->m_seatState == PlayerSeat::SEAT_OCCUPIED && seat->m_userId == me->m_userId)
+            return seat->m_fishGuid != 0 && view->GetViewModel(seat->m_fishGuid) != nullptr;
+    }
+    return false;
+}
+
 // The settlement once it has counted the match's earnings up and shows its buttons.
 bool SettlementCounted()
 {
@@ -280,6 +298,8 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
                                                 "game.character_level = 12\n" + kCoinScenario));
+    // Whether the player's seat showed a fish in the room, before the match and after it.
+    bool fishBefore = false, fishAfter = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, &GamesButton, ""},
@@ -287,9 +307,12 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          "road_games"},
         {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
         {"room",
-         [] {
+         [&fishBefore] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
-             return waiting && waiting->IsShow() && NoServerWait() && ShownLobbyClip("LGM.waitgame.btnready01");
+             if (!waiting || !waiting->IsShow() || !NoServerWait() || !ShownLobbyClip("LGM.waitgame.btnready01"))
+                 return false;
+             fishBefore = OwnSeatShowsAFish();
+             return true;
          },
          [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, "road_team_room"},
         // No frame here: the team match's opening banner stays up for a time on the clock, so how many
@@ -304,8 +327,14 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
         // The settlement with what the server says the match earned; its count-down leads to the
         // room, whose back leads home.
         {"settlement", &SettlementCounted, nullptr, "road_team_settlement"},
-        {"room again", [] { return RoomShown() && ShownLobbyClip(kRoomBack); },
-         [] { return ShownLobbyClip(kRoomBack); }, ""},
+        {"room again",
+         [&] {
+             if (!RoomShown() || !ShownLobbyClip(kRoomBack))
+                 return false;
+             fishAfter = OwnSeatShowsAFish();
+             return true;
+         },
+         [] { return ShownLobbyClip(kRoomBack); }, "road_team_room_again"},
         {"home again", &AtHome, nullptr, ""},
     });
     // The server's time limit and the results' wait run on the clock, not on frames: quick frames
@@ -320,6 +349,8 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
+    EXPECT_TRUE(fishBefore) << "the player's seat showed no fish before the match";
+    EXPECT_TRUE(fishAfter) << "the player's seat showed no fish back from the match";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
