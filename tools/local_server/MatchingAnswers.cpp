@@ -143,6 +143,8 @@ bool AnswerEnterGameMode(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
     RatingAttrs(b, int32_t(c.scenario.Number("matching.rating")));
     out.push_back({kEnterModeReply, b.bytes()});
     PushMemberFish(c, MemberFish(member), out);
+    // A matched mode is no story level.
+    c.caller.storyChapter = c.caller.storyPlace = 0;
     return true;
 }
 
@@ -161,6 +163,7 @@ bool AnswerStartMatching(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
     if (!f.Ok())
         return false;
     const Scenario& s = c.scenario;
+    c.caller.storyChapter = c.caller.storyPlace = 0;
     const int32_t result = int32_t(s.Number("matching.result"));
     out.push_back({kStartMatchingReply, LobbyBody().I32(result).bytes()});
     if (result != 0)
