@@ -334,16 +334,16 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
              fishAfter = OwnSeatShowsAFish();
              return true;
          },
-         [] { return ShownLobbyClip(kRoomBack); }, "road_team_room_again"},
+         [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
     // The server's time limit and the results' wait run on the clock, not on frames: quick frames
     // need many of them.
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
-    // The results stay up 20 s instead of 30: the road is the same, only shorter.
+    // The results stay up 12 s instead of 30: the road is the same, only shorter.
     const int resultWait = _default_result_wait_time;
-    _default_result_wait_time = 20000;
+    _default_result_wait_time = 12000;
     const int status = run.RunClient(9000);
     _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
