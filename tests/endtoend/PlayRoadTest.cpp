@@ -12,7 +12,9 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -29,6 +31,8 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/PlayerSeat.h"
+#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
@@ -262,6 +266,22 @@ fplayer::character* ModeBall(int slot)
     return ClipShown(ball) ? ball : nullptr;
 }
 
+// Whether the room's seat of the player shows a fish: the seat is taken and the room holds a body
+// for the fish it names.
+bool OwnSeatShowsAFish()
+{
+    auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
+    Game* game = Game::getInstance();
+    const GameRoomUser* me = game ? game->GetCurUser() : nullptr;
+    WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
+    for (int i = 0; waiting && me && view && waiting->GetSeat(i); ++i) {
+        const PlayerSeat* seat = waiting->GetSeat(i);
+        if (seat->m_seatState == PlayerSeat::SEAT_OCCUPIED && seat->m_userId == me->m_userId)
+            return seat->m_fishGuid != 0 && view->GetViewModel(seat->m_fishGuid) != nullptr;
+    }
+    return false;
+}
+
 // The settlement once it has counted the match's earnings up and shows its buttons.
 bool SettlementCounted()
 {
@@ -278,6 +298,8 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
                                                 "game.character_level = 12\n" + kCoinScenario));
+    // Whether the player's seat showed a fish in the room, before the match and after it.
+    bool fishBefore = false, fishAfter = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, &GamesButton, ""},
@@ -285,9 +307,12 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          "road_games"},
         {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
         {"room",
-         [] {
+         [&fishBefore] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
-             return waiting && waiting->IsShow() && NoServerWait() && ShownLobbyClip("LGM.waitgame.btnready01");
+             if (!waiting || !waiting->IsShow() || !NoServerWait() || !ShownLobbyClip("LGM.waitgame.btnready01"))
+                 return false;
+             fishBefore = OwnSeatShowsAFish();
+             return true;
          },
          [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, "road_team_room"},
         // No frame here: the team match's opening banner stays up for a time on the clock, so how many
@@ -302,7 +327,13 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
         // The settlement with what the server says the match earned; its count-down leads to the
         // room, whose back leads home.
         {"settlement", &SettlementCounted, nullptr, "road_team_settlement"},
-        {"room again", [] { return RoomShown() && ShownLobbyClip(kRoomBack); },
+        {"room again",
+         [&] {
+             if (!RoomShown() || !ShownLobbyClip(kRoomBack))
+                 return false;
+             fishAfter = OwnSeatShowsAFish();
+             return true;
+         },
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &AtHome, nullptr, ""},
     });
@@ -310,14 +341,16 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     // need many of them.
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
-    // The results stay up 20 s instead of 30: the road is the same, only shorter.
+    // The results stay up 12 s instead of 30: the road is the same, only shorter.
     const int resultWait = _default_result_wait_time;
-    _default_result_wait_time = 20000;
+    _default_result_wait_time = 12000;
     const int status = run.RunClient(9000);
     _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
+    EXPECT_TRUE(fishBefore) << "the player's seat showed no fish before the match";
+    EXPECT_TRUE(fishAfter) << "the player's seat showed no fish back from the match";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
@@ -624,6 +657,21 @@ std::function<bool(uint64_t)> DragTheMusicUp()
     };
 }
 
+// The tank's fish whose bodies are hidden or out of the scene, by id; empty when every fish shows.
+std::string TankFishNotDrawn()
+{
+    Aquarium* tank = Aquarium::s_instance.get();
+    std::string missing;
+    for (int i = 0; tank && i < tank->GetFishNum(false); ++i) {
+        const uint64_t id = tank->GetFishByIndex(i, false);
+        const Unit* fish = ObjectMgr::FindUnit(id);
+        const Model* body = fish ? fish->GetModel() : nullptr;
+        if (!body || !body->GetParentNode() || !body->IsVisible())
+            missing += std::to_string(id) + " ";
+    }
+    return missing;
+}
+
 // The saved client settings hold the music at its full volume.
 bool MusicSavedFull(const std::string& userDir)
 {
@@ -648,6 +696,8 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     EndToEndRun run;
     // The shop's first tab sells a crown for 40 gold.
     ASSERT_TRUE(run.StartInEnglish("errand_road", "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"));
+    // Which fish the tank no longer drew once home after the purchase.
+    std::string notDrawn = "(home not reached)";
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
@@ -665,7 +715,13 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
          },
          [] { return ShownLobbyClip("LGM.moduleshop.btnshopchest"); }, ""},
         {"bag", &BagListed, [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
-        {"home for the settings", [] { return !Shop() && AtHome(); },
+        {"home for the settings",
+         [&notDrawn] {
+             if (Shop() || !AtHome())
+                 return false;
+             notDrawn = TankFishNotDrawn();
+             return true;
+         },
          [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
         {"settings menu", [] { return NoServerWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
         {"settings", [] { return Settings() && ShownLobbyClip(kMusicKnob); }, nullptr, "", DragTheMusicUp()},
@@ -683,6 +739,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     const std::vector<std::string> server = run.ServerLines();
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
+    EXPECT_EQ(notDrawn, "") << "the tank's fish no longer drawn after the purchase";
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
     EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";
     EXPECT_NE(testkit::LineWith(server, {"CL_LOGOUT"}), "") << "quitting did not log out";

@@ -542,6 +542,50 @@ TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
     }
 }
 
+// A story level with a survive goal ends at the goal's time, as the kit's level table gives it
+// (the first level: survive 90 s), and the match state tells the client that limit; a level
+// without that goal, a match of no level, or a scenario that sets the limit itself keep the
+// scenario's limit.
+TEST_F(MatchScriptTest, AStoryLevelEndsAtItsOwnSurviveTime)
+{
+    const struct {
+        int32_t chapter, place;
+        const char* line; // a scenario line ("" none)
+        int64_t limit;    // the limit the match keeps
+    } cases[] = {
+        {1, 1, "", 90000},
+        {1, 2, "", 180000},
+        {0, 0, "", 180000},
+        {9, 9, "", 180000},
+        {1, 1, "match.time_limit_ms = 8000", 8000},
+    };
+    for (const auto& c : cases) {
+        const std::string trace = std::to_string(c.chapter) + ":" + std::to_string(c.place) + " " + c.line;
+        scenario = {};
+        client = {};
+        SetUp();
+        Set("match.countdown_ms = 1000");
+        if (*c.line)
+            Set(c.line);
+        Answer(0x1303, LobbyBody().UserId("10001").Str("local-room-key").I32(80).Str("1.2.3").Str("EN").bytes());
+        client.storyChapter = c.chapter;
+        client.storyPlace = c.place;
+        const localserver::LobbyOutcome o = Answer(2413, {});
+        ASSERT_EQ(ScriptCodes(o), (std::vector<uint16_t>{2412, 2380})) << trace;
+        // The state: loading, value, over, count-down running, count-down, elapsed, limit.
+        LobbyBodyReader state(o.replies[0].body);
+        uint8_t loading = 0, over = 0, running = 0;
+        int32_t value = 0, countDown = 0, elapsed = 0, limit = 0;
+        ASSERT_TRUE(state.U8(loading) && state.I32(value) && state.U8(over) && state.U8(running) &&
+                    state.I32(countDown) && state.I32(elapsed) && state.I32(limit))
+            << trace;
+        EXPECT_EQ(limit, c.limit) << trace;
+        ASSERT_FALSE(client.later.empty()) << trace;
+        for (const localserver::LaterReply& r : client.later)
+            EXPECT_EQ(r.ms, unsigned(1000 + c.limit)) << trace;
+    }
+}
+
 // The end put off to the time limit is not sent once the match is over otherwise: the goal ended
 // it, the hero left it, or he came to another match (a match he left signed out idle or lost sends
 // no logout); the next match's ready puts a new one off.

@@ -9,6 +9,8 @@
 #include "authoring/TableWriter.h"
 #include "base/thread/Logger.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -175,6 +177,28 @@ void AddTables(DataFiles& out)
         }
         out.push_back({std::string("tables/") + table.name + ".tbl", w.Build()});
     }
+}
+
+int64_t KitLevelSurviveMs(int chapter, int place)
+{
+    // The level table's chapter, place, goal count, goal kinds and goal values.
+    constexpr size_t kChapter = 2, kPlace = 8, kGoalCount = 41, kGoalKind = 42, kGoalValue = 45, kGoals = 3;
+    constexpr long kSurvive = 1;
+    for (const KitTable& table : KitTablesList()) {
+        if (std::string(table.name) != "gamelevel")
+            continue;
+        for (const std::vector<std::string>& row : table.rows) {
+            if (row.size() < kGoalValue + kGoals || std::strtol(row[kChapter].c_str(), nullptr, 10) != chapter ||
+                std::strtol(row[kPlace].c_str(), nullptr, 10) != place)
+                continue;
+            const long goals = std::strtol(row[kGoalCount].c_str(), nullptr, 10);
+            for (size_t g = 0; g < kGoals && long(g) < goals; ++g)
+                if (std::strtol(row[kGoalKind + g].c_str(), nullptr, 10) == kSurvive)
+                    return std::max(0L, std::strtol(row[kGoalValue + g].c_str(), nullptr, 10)) * int64_t(1000);
+            return 0;
+        }
+    }
+    return 0;
 }
 
 } // namespace kit

@@ -2,6 +2,7 @@
 // The kit's data tables as text: each table its column letters and rows. KitTables.cpp writes
 // them all; a feature with tables of its own keeps them in a file of its own.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,5 +32,9 @@ const std::vector<KitTable>& AuraTables();
 const std::vector<KitTable>& AccountTables();
 // The rich-text markup's and the chat's tables, text tables in both languages (KitRichText.cpp).
 const std::vector<KitTable>& RichTextTables();
+
+// How long the story level at `place` of `chapter` is survived to win it (its survive goal), in
+// milliseconds; 0 for a level without that goal or no such level.
+int64_t KitLevelSurviveMs(int chapter, int place);
 
 } // namespace kit

@@ -43,6 +43,9 @@ struct GameClient {
     int towerResumes = 0;
     // The fish this connection locked against breaking, by id.
     std::set<uint32_t> lockedFish;
+    // The story level the user plays (its lobby's last room search); 0: none.
+    int32_t storyChapter = 0;
+    int32_t storyPlace = 0;
 };
 
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,

@@ -42,6 +42,9 @@ struct LobbyUser {
     std::string name;
     // The user joined the game room to watch it (the lobby told it so in its state flags).
     bool watching = false;
+    // The story level (chapter and place) its last room search was for; 0: none.
+    int32_t storyChapter = 0;
+    int32_t storyPlace = 0;
 };
 
 // The logged-in user of that id on another connection; null when nobody is.

@@ -352,6 +352,12 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
     };
     wire::Packet packet;
     while (!c.closed && c.decoder.Next(packet)) {
+        // The match plays the story level the user's lobby last searched a room for.
+        if (c.service == Service::Game)
+            if (const Connection* lobby = LobbyConnectionOf(c.game.userId, &c)) {
+                c.game.storyChapter = lobby->user.storyChapter;
+                c.game.storyPlace = lobby->user.storyPlace;
+            }
         const LobbyOutcome outcome =
             c.service == Service::Game ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
                                        : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address,

@@ -7,6 +7,7 @@
 #include "MatchRobots.h"
 #include "MatchSpells.h"
 #include "RequestFields.h"
+#include "content_kit/KitTables.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,9 +26,19 @@ LobbyBody& MatchF32(LobbyBody& b, float v)
     return b.Raw(&v, sizeof v);
 }
 
+// The match's time limit: a story level with a survive goal lasts the goal's time (as the kit's
+// level table gives it), unless the scenario sets the limit itself; else the scenario's.
+int64_t MatchTimeLimit(const Scenario& s, const GameClient& c)
+{
+    if (c.storyChapter > 0 && !s.IsSet("match.time_limit_ms"))
+        if (const int64_t survive = kit::KitLevelSurviveMs(c.storyChapter, c.storyPlace); survive > 0)
+            return survive;
+    return s.Number("match.time_limit_ms");
+}
+
 // The match state: loading, state value, game over, count-down running, count-down, elapsed, time
 // limit, return at once; then no overtime, the result flag and code.
-std::vector<uint8_t> MatchState(const Scenario& s, bool countDown, bool over)
+std::vector<uint8_t> MatchState(const Scenario& s, const GameClient& c, bool countDown, bool over)
 {
     return LobbyBody()
         .U8(0)
@@ -36,7 +47,7 @@ std::vector<uint8_t> MatchState(const Scenario& s, bool countDown, bool over)
         .U8(countDown ? 1 : 0)
         .I32(countDown ? int32_t(s.Number("match.countdown_ms")) : 0)
         .I32(0)
-        .I32(int32_t(s.Number("match.time_limit_ms")))
+        .I32(int32_t(MatchTimeLimit(s, c)))
         .U8(0)
         .U8(0)
         .I32(0)
@@ -222,16 +233,16 @@ static void MatchEarnings(const Scenario& s, const GameClient& c, std::vector<Lo
 // what the match earned.
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
-    out.push_back({MATCH_STATE, MatchState(s, true, false)});
+    out.push_back({MATCH_STATE, MatchState(s, c, true, false)});
     out.push_back({MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)});
     c.matchEnded = false;
     int64_t ends = s.Number("match.ends_after_ms");
-    if (const int64_t limit = s.Number("match.time_limit_ms"); ends <= 0 && limit > 0)
+    if (const int64_t limit = MatchTimeLimit(s, c); ends <= 0 && limit > 0)
         ends = std::max<int64_t>(s.Number("match.countdown_ms"), 0) + limit;
     if (ends <= 0 || ends > INT32_MAX)
         return true;
     std::vector<LobbyReply> end = {{MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)},
-                                   {MATCH_STATE, MatchState(s, false, true)}};
+                                   {MATCH_STATE, MatchState(s, c, false, true)}};
     if (!c.watching)
         MatchEarnings(s, c, end);
     for (LobbyReply& reply : end)
@@ -329,7 +340,7 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     if (levelUp)
         out.push_back(MatchLevelUpdate(eater, level, uint32_t(s.Number("match.exp_before")),
                                        uint32_t(s.Number("match.exp_next"))));
-    out.push_back({MATCH_STATE, MatchState(s, false, true)});
+    out.push_back({MATCH_STATE, MatchState(s, c, false, true)});
     // The goal ended the match: its end at the time limit is not sent.
     c.matchEnded = true;
     // Then the earnings, the item the match gave and the level it raised.

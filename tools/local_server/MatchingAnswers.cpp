@@ -1,11 +1,13 @@
 #include "MatchingAnswers.h"
 
+#include "GameServerAnswers.h"
 #include "LobbyRecord.h"
 #include "RequestFields.h"
 #include "RoomAnswers.h"
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace localserver {
 
@@ -24,6 +26,11 @@ constexpr uint32_t kRatingAttr = 1000;
 constexpr uint8_t kInt32Tag = 2;
 constexpr uint32_t kCallersTeam = 1;
 constexpr uint32_t kOpposingTeam = 2;
+constexpr uint16_t kCharacterData = 0x21A0;
+// The member attribute that names the fish the member plays with, and its value's type.
+constexpr uint32_t kFishAttr = 64;
+constexpr uint8_t kUInt64Tag = 7;
+constexpr uint8_t kTextTag = 12;
 
 struct Opponent {
     std::string id;
@@ -71,12 +78,63 @@ void WriteMember(LobbyBody& b, const std::string& id, const std::string& name, i
     member.End();
 }
 
+// An attribute value's bytes by its type tag (text aside).
+size_t AttrValueSize(uint8_t tag)
+{
+    static constexpr uint8_t kSizes[] = {1, 2, 4, 8, 1, 2, 4, 8, 1, 1, 4, 8};
+    return tag < sizeof kSizes ? kSizes[tag] : 0;
+}
+
+// The fish a member record names (its attribute 64); 0 when it names none or does not read.
+uint64_t MemberFish(const std::vector<uint8_t>& member)
+{
+    authoring::LobbyBodyReader r(member);
+    std::string id, name;
+    uint32_t count = 0;
+    if (!r.UserId(id) || !r.Str(name) || !r.U32(count))
+        return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t key = 0;
+        uint8_t tag = 0;
+        if (!r.U32(key) || !r.U8(tag))
+            return 0;
+        if (tag == kTextTag) {
+            std::string text;
+            if (!r.Str(text))
+                return 0;
+            continue;
+        }
+        uint8_t value[8] = {};
+        if (!r.Raw(value, AttrValueSize(tag)))
+            return 0;
+        if (key == kFishAttr && tag == kUInt64Tag) {
+            uint64_t fish = 0;
+            std::memcpy(&fish, value, sizeof fish);
+            return fish;
+        }
+    }
+    return 0;
+}
+
+// The character data of the member's fish, which the team's seat shows; nothing when the fish is
+// none the server serves.
+void PushMemberFish(const LobbyCall& c, uint64_t fish, std::vector<LobbyReply>& out)
+{
+    LobbyBody data;
+    if (!fish || !WriteServedFishLook(c.scenario, uint32_t(fish), data))
+        return;
+    LobbyBody b;
+    b.UserId(c.caller.userId).U32(1).U32(kFishAttr).U8(kUInt64Tag).I64(int64_t(fish));
+    b.U32(uint32_t(data.bytes().size())).Raw(data.bytes().data(), data.bytes().size());
+    out.push_back({kCharacterData, b.bytes()});
+}
+
 } // namespace
 
 bool AnswerEnterGameMode(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    std::vector<uint8_t> game;
-    f.SkipRecord("member").KeepRecord("game", game);
+    std::vector<uint8_t> member, game;
+    f.KeepRecord("member", member).KeepRecord("game", game);
     if (!f.Ok())
         return false;
     LobbyBody b;
@@ -84,6 +142,9 @@ bool AnswerEnterGameMode(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
     WriteRecord(b, game);
     RatingAttrs(b, int32_t(c.scenario.Number("matching.rating")));
     out.push_back({kEnterModeReply, b.bytes()});
+    PushMemberFish(c, MemberFish(member), out);
+    // A matched mode is no story level.
+    c.caller.storyChapter = c.caller.storyPlace = 0;
     return true;
 }
 
@@ -102,6 +163,7 @@ bool AnswerStartMatching(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
     if (!f.Ok())
         return false;
     const Scenario& s = c.scenario;
+    c.caller.storyChapter = c.caller.storyPlace = 0;
     const int32_t result = int32_t(s.Number("matching.result"));
     out.push_back({kStartMatchingReply, LobbyBody().I32(result).bytes()});
     if (result != 0)

@@ -102,14 +102,21 @@ std::vector<FriendRoom> ScenarioFriendRooms(const Scenario& s)
     return friends;
 }
 
-// Reads the search's conditions; the kind asked for (attribute 1), 0 when none asks.
-bool ReadSearchConditions(FieldLog& f, int32_t& kind)
+// What a room search asks for: the kind (attribute 1) and a story level's chapter and place
+// (attributes 15 and 16), each 0 when not asked.
+struct SearchConditions {
+    int32_t kind = 0;
+    int32_t chapter = 0;
+    int32_t place = 0;
+};
+
+bool ReadSearchConditions(FieldLog& f, SearchConditions& asked)
 {
     f.U32("conditions");
     if (!f.Ok() || f.LastNumber() > kMaxSearchConditions)
         return false;
     const int64_t count = f.LastNumber();
-    kind = 0;
+    asked = {};
     for (int64_t i = 0; i < count && f.Ok(); ++i) {
         f.U32("key");
         const int64_t key = f.LastNumber();
@@ -118,11 +125,16 @@ bool ReadSearchConditions(FieldLog& f, int32_t& kind)
             return false;
         if (f.LastNumber() == 0) {
             f.Str("text");
-        } else {
-            f.I32("value");
-            if (key == 1)
-                kind = int32_t(f.LastNumber());
+            continue;
         }
+        f.I32("value");
+        const auto value = int32_t(f.LastNumber());
+        if (key == 1)
+            asked.kind = value;
+        else if (key == 15)
+            asked.chapter = value;
+        else if (key == 16)
+            asked.place = value;
     }
     return f.Ok();
 }
@@ -170,10 +182,16 @@ int32_t ScenarioRoomKind(const Scenario& s, uint32_t roomId)
 bool AnswerSearchRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     const Scenario& s = c.scenario;
-    int32_t kind = 0;
+    SearchConditions asked;
     f.U32("start");
-    if (!f.Ok() || !ReadSearchConditions(f, kind))
+    if (!f.Ok() || !ReadSearchConditions(f, asked))
         return false;
+    const int32_t kind = asked.kind;
+    // A game room searched for is the match the user plays next: a story level's, or none.
+    if (kind == ROOM_KIND_GAME) {
+        c.caller.storyChapter = asked.chapter;
+        c.caller.storyPlace = asked.place;
+    }
     f.Str("search").U32("count").U32("tag");
     if (!f.Ok())
         return false;

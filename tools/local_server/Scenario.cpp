@@ -352,6 +352,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // the client is ready in the arena; 0: only the hero's catch ends it.
     {"match.ends_after_ms", "0"},
     {"match.countdown_ms", "3000"},
+    // A match's time limit; a story level with a survive goal ends at the goal's time instead,
+    // unless the scenario sets this key itself.
     {"match.time_limit_ms", "180000"},
     {"match.hit_damage", "40"},
     {"match.kill_score", "10"},
@@ -532,6 +534,7 @@ bool Scenario::SetLine(const std::string& raw, std::string& error)
         return false;
     }
     it->second = Trim(line.substr(eq + 1));
+    m_set.insert(key);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // file ("key = value" lines, "#" comments) overrides some of them.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,12 @@ public:
 
     // Every key and its value, in key order.
     const std::map<std::string, std::string>& Values() const { return m_values; }
+    // The key was given a value by a line, not only its default.
+    bool IsSet(const std::string& key) const { return m_set.count(key) != 0; }
 
 private:
     std::map<std::string, std::string> m_values;
+    std::set<std::string> m_set;
 };
 
 // The comma-separated fields of a scenario list, each split at `separator`.

@@ -54,6 +54,38 @@ int32_t* FeatureWords(AvatarPlayerFeature& feature)
     return reinterpret_cast<int32_t*>(&feature);
 }
 
+// Where a body stands in the scene. A body loaded again from its file gets a new root node: it
+// takes the old one's place, or a fish in the tank vanishes when its appearance is reloaded.
+struct BodyPlace {
+    explicit BodyPlace(const Model& model)
+        : placed(model.GetRootNode() && !model.IsPlaceholder()), parent(model.GetParentNode()), position(model.GetPosition()), rotation(model.GetRotation()),
+          scale(model.GetScale()), visible(model.IsVisible())
+    {
+    }
+
+    void PutBack(Model& model) const
+    {
+        eng::scene::ISceneNode* root = model.GetRootNode();
+        if (!placed || !root)
+            return;
+        if (parent)
+            model.AddToParentNode(parent);
+        model.SetPosition(position);
+        model.SetRotation(rotation);
+        model.SetScale(scale);
+        if (!visible)
+            root->setVisible(false);
+    }
+
+    // A body never loaded (or a stand-in) has no place yet.
+    bool placed;
+    eng::scene::ISceneNode* parent;
+    eng::core::vector3d<float> position;
+    eng::core::quaternion rotation;
+    eng::core::vector3d<float> scale;
+    bool visible;
+};
+
 } // namespace
 
 int Player::GetU32SlotByEquipSlot(int slot)
@@ -126,6 +158,7 @@ void Player::ReloadPlayerModel(Model* model, int parts, bool flag)
             ApplyTeamFlagTexture(*avatar);
         } else if (modelRow->flags() & 1) {
             m_bModelFlag = false;
+            const BodyPlace place(*model);
             model->DropTextures();
             if (avatar)
                 avatar->DestroyExModels();
@@ -136,6 +169,7 @@ void Player::ReloadPlayerModel(Model* model, int parts, bool flag)
                 model->LoadModelAnimator("idle", true, ANIM_BLEND_FLAG(1));
                 if (eng::scene::ISceneNode* root = model->GetRootNode())
                     root->setFlag(0x200, true);
+                place.PutBack(*model);
             }
         }
     }
