@@ -231,8 +231,9 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
         ask.path = std::string("/plus/") + kGuildLogoFolder + name;
         const HttpAnswer logo = AnswerHttp(s, a, ask);
         EXPECT_EQ(status, logo.status) << name;
-        if (status == 200)
+        if (status == 200) {
             EXPECT_EQ("\x89PNG shark", logo.body);
+        }
     }
     a.portalDir.clear();
     // A message is posted: its action is in the body.
