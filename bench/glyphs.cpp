@@ -57,7 +57,9 @@ double cache_glyphs_per_second(int rounds)
     return (double)n / seconds_since(t0);
 }
 
-double freetype_glyphs_per_second(int rounds)
+// sizeEachGlyph: the pixel size set before every glyph, as the cache did before it set it once per
+// run of one size.
+double freetype_glyphs_per_second(int rounds, bool sizeEachGlyph)
 {
     FT_Library lib;
     FT_Init_FreeType(&lib);
@@ -69,9 +71,12 @@ double freetype_glyphs_per_second(int rounds)
     long n = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; r++)
-        for (int size : SIZES)
+        for (int size : SIZES) {
+            FT_Set_Pixel_Sizes(face, 0, (FT_UInt)size);
             for (unsigned c = 33; c < 127; c++)
-                n += FT_Set_Pixel_Sizes(face, 0, (FT_UInt)size) == 0 && FT_Load_Char(face, c, FT_LOAD_RENDER) == 0;
+                n += (!sizeEachGlyph || FT_Set_Pixel_Sizes(face, 0, (FT_UInt)size) == 0) &&
+                     FT_Load_Char(face, c, FT_LOAD_RENDER) == 0;
+        }
     const double rate = (double)n / seconds_since(t0);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
@@ -107,8 +112,13 @@ int main()
     register_log_callback(quiet);
     testkit::MemoryRenderHandler handler;
     register_fontfile_callback(dejavu);
-    std::printf("glyphs into the cache:      %10.0f glyphs/s\n", cache_glyphs_per_second(20));
-    std::printf("FreeType rendering alone:   %10.0f glyphs/s\n", freetype_glyphs_per_second(20));
+    const double cache = cache_glyphs_per_second(20), alone = freetype_glyphs_per_second(20, false);
+    const double sizing = freetype_glyphs_per_second(20, true);
+    std::printf("glyphs into the cache:      %10.0f glyphs/s\n", cache);
+    std::printf("FreeType rendering alone:   %10.0f glyphs/s   cache takes %.2fx its time (goal <= 2)\n", alone,
+                alone / cache);
+    std::printf("  sizing every glyph:       %10.0f glyphs/s   %.2fx the time of sizing once per size\n", sizing,
+                alone / sizing);
     std::printf("blur (both directions), 256 x 256:\n");
     for (int radius : {1, 2, 4, 8, 16, 32, 64, 127})
         std::printf("  radius %3d: %8.2f Mpixel/s (1 byte)  %8.2f Mpixel/s (4 bytes)\n", radius,

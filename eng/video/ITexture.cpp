@@ -151,6 +151,8 @@ void ITexture::setLevelDirty(u32 face, u8 level, bool dirty)
     if (face >= getFaceCount() || level >= LevelCount)
         return;
     const u32 bit = dirtyBitIndex(face, level);
+    if (face == 0 && level == 0)
+        PendingRectSet = false; // dirty: the whole level, clean: nothing
     if (dirty)
         dirtyWords()[bit >> 5] |= 1u << (bit & 31);
     else
@@ -238,6 +240,40 @@ void* ITexture::map(E_BUFFER_MAP_ACCESS access, E_TEXTURE_CUBE_MAP_FACE face, u8
     DirtyFlags |= EDF_DATA;
     setLevelDirty(face, level, true);
     return getClientLevelData(face, level);
+}
+
+void* ITexture::lockRect(u32 x, u32 y, u32 width, u32 height)
+{
+    // Only a level the driver holds up to date can take a part: otherwise the whole level goes.
+    const bool clean = (StateFlags & ESF_HAS_DRIVER_OBJECT) && getType() == ETT_2D && !isLevelDirty(0, 0);
+    const bool partial = PendingRectSet;
+    const u32 before[4] = {PendingRect[0], PendingRect[1], PendingRect[2], PendingRect[3]};
+    void* texels = map(EBMA_LOCAL_READ_WRITE, ETCMF_POSITIVE_X, 0);
+    if (!texels || (StateFlags & ESF_MAPPED_IN_DRIVER) || getMapNestingCount() != 1 || !(clean || partial))
+        return texels;
+    const u32 x1 = std::min(Width, x + std::min(width, Width)), y1 = std::min(Height, y + std::min(height, Height));
+    u32 rect[4] = {std::min(x, x1), std::min(y, y1), x1, y1};
+    if (partial) {
+        rect[0] = std::min(rect[0], before[0]);
+        rect[1] = std::min(rect[1], before[1]);
+        rect[2] = std::max(rect[2], before[2]);
+        rect[3] = std::max(rect[3], before[3]);
+    }
+    for (int i = 0; i < 4; ++i)
+        PendingRect[i] = rect[i];
+    PendingRectSet = true;
+    return texels;
+}
+
+bool ITexture::getPendingRect(u32& x, u32& y, u32& width, u32& height) const
+{
+    if (!PendingRectSet || !isLevelDirty(0, 0))
+        return false;
+    x = PendingRect[0];
+    y = PendingRect[1];
+    width = PendingRect[2] - PendingRect[0];
+    height = PendingRect[3] - PendingRect[1];
+    return true;
 }
 
 void ITexture::unmap() const

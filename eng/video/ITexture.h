@@ -98,6 +98,12 @@ public:
     void unmap() const;
     void* lock(bool = false) { return map(EBMA_LOCAL_READ_WRITE, ETCMF_POSITIVE_X, 0); }
     void unlock() { unmap(); }
+    // Level 0 of a 2D texture for a write inside the rectangle only: when the driver's copy is
+    // otherwise up to date, the next upload sends just the rectangles so written (their bounding box)
+    // instead of the whole level. The pointer is level 0's start, as lock() gives it.
+    void* lockRect(u32 x, u32 y, u32 width, u32 height);
+    // The part of level 0 that is all an upload needs to send; false when the whole level must go.
+    bool getPendingRect(u32& x, u32& y, u32& width, u32& height) const;
 
     // Uploads what is pending.
     void bind(bool releaseClientCopy);
@@ -226,6 +232,9 @@ private:
     u16 DirtyFlags;
     mutable u8 MapState;
     mutable u8 MappedFaceLevel;
+    // Level 0's changed part since the last upload (x0, y0, x1, y1), when PendingRectSet.
+    u32 PendingRect[4] = {0, 0, 0, 0};
+    bool PendingRectSet = false;
     float MaxAnisotropy;
     float LODBias;
     float ScaleHint;

@@ -242,6 +242,31 @@ TEST_F(ExternalFileTest, CorruptIndexIsRefusedAndTheArchiveStartsAfresh)
     EXPECT_EQ(data, "data");
 }
 
+// Lookups run every frame: an archive with no index file is looked for once, and a first write
+// after that still lands in it.
+TEST_F(ExternalFileTest, AbsentIndexIsLookedForOnce)
+{
+    FileItemMap index;
+    std::string data;
+    EXPECT_FALSE(IsExFileExist("abc", EX_FILE_CACHES, "http", &index));
+    EXPECT_TRUE(index.m_probed);
+    ASSERT_TRUE(authoring::WriteFileBytes(caches("http.pck"), std::string(8, 'x')));
+    ASSERT_TRUE(authoring::WriteFileBytes(caches("http.idx"), U32(0) + U32(8) + U32(4) + std::string("abc\0", 4)));
+    EXPECT_FALSE(IsExFileExist("abc", EX_FILE_CACHES, "http", &index));
+    EXPECT_FALSE(LoadExFile("abc", data, EX_FILE_CACHES, "http", &index));
+    index.Clear(); // forgets the look, so the file appears
+    EXPECT_TRUE(IsExFileExist("abc", EX_FILE_CACHES, "http", &index));
+
+    FileItemMap fresh;
+    EXPECT_FALSE(IsExFileExist("pic", EX_FILE_CACHES, "other", &fresh));
+    ASSERT_TRUE(WriteExFile("pic", "bytes", EX_FILE_CACHES, "other", &fresh));
+    ASSERT_TRUE(LoadExFile("pic", data, EX_FILE_CACHES, "other", &fresh));
+    EXPECT_EQ(data, "bytes");
+    FileItemMap reread;
+    ASSERT_TRUE(LoadExFile("pic", data, EX_FILE_CACHES, "other", &reread));
+    EXPECT_EQ(data, "bytes");
+}
+
 TEST_F(ExternalFileTest, OverlongNamesAreRefused)
 {
     std::string name(600, 'n');

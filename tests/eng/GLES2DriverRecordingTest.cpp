@@ -253,6 +253,70 @@ TEST_F(GLES2FakeTest, RenderTargetOverARefusedTextureIsNotMade)
 
 namespace {
 
+// An atlas that changes one cell sends that cell, not its whole level; writes between two uploads
+// send their bounding box, and a plain lock the whole level again.
+TEST_F(GLES2FakeTest, AtlasUploadsOnlyTheRectangleItChanged)
+{
+    ASSERT_TRUE(start());
+    struct Rect {
+        u32 x, y, w, h;
+    };
+    struct Case {
+        const char* what;
+        E_PIXEL_FORMAT format;
+        std::vector<Rect> writes; // none: a plain lock
+        Rect sent;
+        int alignment; // the unpack alignment set for it, 0 for none
+    };
+    const Case cases[] = {
+        {"one cell", EPF_R8G8B8A8, {{8, 16, 4, 2}}, {8, 16, 4, 2}, 0},
+        {"two cells: their bounding box", EPF_R8G8B8A8, {{8, 16, 4, 2}, {20, 4, 4, 4}}, {8, 4, 16, 14}, 0},
+        {"whole rows go without packing", EPF_R8G8B8A8, {{0, 10, 64, 3}}, {0, 10, 64, 3}, 0},
+        {"a rectangle past the edge is cut", EPF_R8G8B8A8, {{60, 62, 16, 16}}, {60, 62, 4, 2}, 0},
+        {"a plain lock", EPF_R8G8B8A8, {}, {0, 0, 64, 64}, 0},
+        {"odd rows of one byte", EPF_A8, {{3, 5, 3, 2}}, {3, 5, 3, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boost::intrusive_ptr<ITexture> atlas =
+            Driver->createTexture("atlas", STextureDesc(ETT_2D, c.format, ETL_LINEAR, 0, 64, 64, 1, false, false));
+        ASSERT_TRUE(atlas);
+        ASSERT_TRUE(atlas->lock());
+        atlas->unlock();
+        atlas->bind(false); // the first upload makes the whole level
+        ASSERT_TRUE(atlas->hasStateFlag(ITexture::ESF_HAS_DRIVER_OBJECT));
+        const auto calls = callsOf([&] {
+            if (c.writes.empty()) {
+                ASSERT_TRUE(atlas->lock());
+                atlas->unlock();
+            }
+            for (const Rect& r : c.writes) {
+                ASSERT_TRUE(atlas->lockRect(r.x, r.y, r.w, r.h));
+                atlas->unlock();
+            }
+            atlas->bind(false);
+        });
+        std::vector<testkit::GLCall> sent, alignments;
+        for (const testkit::GLCall& call : calls) {
+            if (call.Name == "glTexSubImage2D")
+                sent.push_back(call);
+            if (call.Name == "glTexImage2D")
+                ADD_FAILURE() << "the level was made again";
+            if (call.Name == "glPixelStorei")
+                alignments.push_back(call);
+        }
+        ASSERT_EQ(sent.size(), 1u) << Fake.dump();
+        const std::vector<double> want = {0, double(c.sent.x), double(c.sent.y), double(c.sent.w), double(c.sent.h)};
+        EXPECT_EQ(std::vector<double>(sent[0].Args.begin() + 1, sent[0].Args.begin() + 6), want);
+        if (c.alignment) {
+            ASSERT_EQ(alignments.size(), 1u);
+            EXPECT_EQ(alignments[0].Args, (std::vector<double>{GL_UNPACK_ALIGNMENT, double(c.alignment)}));
+        }
+        // Nothing changed since: nothing is sent.
+        EXPECT_TRUE(callsOf([&] { atlas->bind(false); }).empty());
+    }
+}
+
 TEST_F(GLES2FakeTest, RemoveUnusedDropsTexturesNothingElseHolds)
 {
     ASSERT_TRUE(start());

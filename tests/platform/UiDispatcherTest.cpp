@@ -86,4 +86,19 @@ TEST(UiDispatcherTest, WaitersAreServedWhileTheUiThreadWaitsForThem)
     EXPECT_EQ(calls.load(), 2);
 }
 
+// The UI loop reads the wake count, looks at the game thread, then sleeps: a wake in between
+// must end that sleep, or the loop would sleep its whole bound after the game thread ended.
+TEST(UiDispatcherTest, AWakeAfterTheCountWasReadEndsTheNextWait)
+{
+    UiDispatcher d;
+    d.BindToCurrentThread();
+    const uint64_t seen = d.WakeCount();
+    std::thread waker([&] { d.Wake(); });
+    waker.join();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(d.ServeFor(60000, seen), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the wake was lost";
+    EXPECT_NE(d.WakeCount(), seen);
+}
+
 } // namespace

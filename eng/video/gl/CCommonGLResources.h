@@ -4,6 +4,8 @@
 // a device failure falls back to something usable instead of failing the caller.
 #include "eng/video/gl/CCommonGLDriver.h"
 
+#include <vector>
+
 namespace eng {
 namespace video {
 
@@ -32,6 +34,8 @@ private:
     // Binds the GL name on the last unit unless it is bound for its type on the active unit.
     void bindOnLastUnit(bool newName);
     u8* levelAddress(u32 face, u8 level) const;
+    // Sends one rectangle of level 0 (held at `level`, rows of the full width) to the bound texture.
+    void uploadRect(const u8* level, u32 x, u32 y, u32 width, u32 height);
 };
 
 template <class D, class F>

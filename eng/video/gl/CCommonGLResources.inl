@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace eng {
 namespace video {
@@ -198,7 +199,11 @@ bool CCommonGLDriver<D, F>::CTexture::updateData(bool fullUpload)
                 const GLsizei w = (GLsizei)std::max(1u, getWidth() >> l);
                 const GLsizei h = (GLsizei)std::max(1u, getHeight() >> l);
                 const u32 t = getType() == ETT_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : target();
-                if (!compressed) {
+                u32 rx = 0, ry = 0, rw = 0, rh = 0;
+                if (!compressed && !fullUpload && f == 0 && l == 0 && data && getType() == ETT_2D &&
+                    getPendingRect(rx, ry, rw, rh)) {
+                    uploadRect(data, rx, ry, rw, rh);
+                } else if (!compressed) {
                     if (fullUpload)
                         gl.TexImage2D(t, l, (GLint)row.InternalFormat, w, h, 0, row.Format, row.Type, data);
                     else
@@ -231,6 +236,36 @@ bool CCommonGLDriver<D, F>::CTexture::updateData(bool fullUpload)
                               getName());
     }
     return true;
+}
+
+template <class D, class F>
+void CCommonGLDriver<D, F>::CTexture::uploadRect(const u8* level, u32 x, u32 y, u32 width, u32 height)
+{
+    if (width == 0 || height == 0)
+        return;
+    CCommonGLDriver* d = drv();
+    const auto& gl = d->glt();
+    const E_PIXEL_FORMAT format = getPixelFormat();
+    const SPixelFormatRow& row = d->formatRow(format);
+    const u32 pitch = pixel_format::computePitch(format, getWidth());
+    if (width == getWidth()) {
+        gl.TexSubImage2D(target(), 0, 0, (GLint)y, (GLsizei)width, (GLsizei)height, row.Format, row.Type,
+                         level + size_t(y) * pitch);
+        return;
+    }
+    // ES 2.0 has no unpack row length: the rectangle's rows are packed first.
+    const u32 rowBytes = pixel_format::computePitch(format, width);
+    const u32 skip = pixel_format::computePitch(format, x);
+    std::vector<u8> packed(size_t(rowBytes) * height);
+    for (u32 r = 0; r < height; ++r)
+        std::memcpy(packed.data() + size_t(r) * rowBytes, level + size_t(y + r) * pitch + skip, rowBytes);
+    const u32 align = rowBytes % 4 == 0 ? 4 : rowBytes % 2 == 0 ? 2 : 1;
+    if (align != d->UnpackAlignment) {
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)align);
+        d->UnpackAlignment = align;
+    }
+    gl.TexSubImage2D(target(), 0, (GLint)x, (GLint)y, (GLsizei)width, (GLsizei)height, row.Format, row.Type,
+                     packed.data());
 }
 
 template <class D, class F>

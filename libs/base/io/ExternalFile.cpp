@@ -108,6 +108,7 @@ void FileItemMap::Clear()
 {
     m_items.clear();
     m_namesUsed = 0;
+    m_probed = false;
 }
 
 void FileItemMap::AddFileItem(_FileItem item, const char* name)
@@ -204,7 +205,7 @@ bool MyCreateDirectory(const char* path, int first)
 
 bool readPackFileIndexMap(EX_FILE_TYPE type, const char* archive, FileItemMap* index)
 {
-    if (!index || !archive || !index->Empty() || index->m_refused)
+    if (!index || !archive || !index->Empty() || index->m_refused || index->m_probed)
         return false;
     std::string idxPath, pckPath;
     if (!BuildPath(type, archive, ".idx", idxPath) || !BuildPath(type, archive, ".pck", pckPath))
@@ -214,6 +215,8 @@ bool readPackFileIndexMap(EX_FILE_TYPE type, const char* archive, FileItemMap* i
         if (access(idxPath.c_str(), F_OK) == 0) {
             LOG_E("external archive index %s cannot be read", idxPath.c_str());
             index->m_refused = true;
+        } else {
+            index->m_probed = true;
         }
         return false;
     }
@@ -247,6 +250,7 @@ bool readPackFileIndexMap(EX_FILE_TYPE type, const char* archive, FileItemMap* i
         index->AddFileItem(item, reinterpret_cast<const char*>(p + at + 12));
         at += 12 + size_t(field);
     }
+    index->m_probed = true;
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     // Set when the index file on disk was refused as corrupt: it is not read again, and the next
     // write starts the archive afresh.
     bool m_refused = false;
+    // Set once the index file was looked for and read, or found absent: an empty archive is not
+    // looked for again on every lookup. Clear() forgets it.
+    bool m_probed = false;
 
 private:
     std::vector<_FileItem> m_items;

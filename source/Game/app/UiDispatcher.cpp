@@ -112,13 +112,23 @@ size_t UiDispatcher::Serve()
 
 size_t UiDispatcher::ServeFor(uint32_t timeoutMS)
 {
+    return ServeFor(timeoutMS, WakeCount());
+}
+
+size_t UiDispatcher::ServeFor(uint32_t timeoutMS, uint64_t wakesSeen)
+{
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const uint64_t wakes = m_wakes;
         m_queueCv.wait_for(lock, std::chrono::milliseconds(timeoutMS),
-                           [&] { return !m_queue.empty() || m_wakes != wakes; });
+                           [&] { return !m_queue.empty() || m_wakes != wakesSeen; });
     }
     return Serve();
+}
+
+uint64_t UiDispatcher::WakeCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_wakes;
 }
 
 bool UiDispatcher::ServeUntil(const std::function<bool()>& done, uint32_t timeoutMS)

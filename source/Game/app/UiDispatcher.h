@@ -39,6 +39,10 @@ public:
     size_t Serve();
     // UI thread: waits up to timeoutMS for a call, then serves the queue.
     size_t ServeFor(uint32_t timeoutMS);
+    // The same, also ended at once by a Wake() made since WakeCount() gave wakesSeen: a loop that
+    // reads the count before looking at what it waits for misses no wake that comes in between.
+    size_t ServeFor(uint32_t timeoutMS, uint64_t wakesSeen);
+    uint64_t WakeCount() const;
     // UI thread: serves calls until done() is true or the time-out passes; true when done.
     bool ServeUntil(const std::function<bool()>& done, uint32_t timeoutMS);
     // Wakes a UI thread sleeping in ServeFor or ServeUntil (call after changing what done reads).

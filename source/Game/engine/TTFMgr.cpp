@@ -15,6 +15,7 @@
 #include "eng/video/IBuffer.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
+#include "fplayer/src/fplayer/face_size.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -201,7 +202,7 @@ bool TTFMgr::Revive(TTFCharValue& entry, uint32_t key)
 
 bool TTFMgr::FaceGlyph(FT_FaceRec_* face, wchar_t code, int pixelSize)
 {
-    return face && FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) == 0 &&
+    return face && fplayer::set_face_pixel_size(face, pixelSize) &&
            FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER) == 0;
 }
 
@@ -268,12 +269,13 @@ void TTFMgr::WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int 
 {
     if (!glyphTexture)
         return;
-    auto* texels = static_cast<uint8_t*>(glyphTexture->lock());
-    if (!texels)
-        return;
     const int S = TTF_TEX_SCALE;
     const int side = BitmapExtent(entry.width, entry.height) <= 16 * S ? 16 * S : 32 * S;
     const int x0 = entry.x * S, y0 = entry.y * S;
+    // Only the glyph's block changes: the upload sends it alone.
+    auto* texels = static_cast<uint8_t*>(glyphTexture->lockRect(eng::u32(x0), eng::u32(y0), eng::u32(side), eng::u32(side)));
+    if (!texels)
+        return;
     for (int r = 0; r < side && y0 + r < TTF_TEX_SIZE; ++r) {
         uint8_t* row = texels + (size_t(y0 + r) * size_t(TTF_TEX_SIZE) + size_t(x0)) * 4;
         for (int c = 0; c < side && x0 + c < TTF_TEX_SIZE; ++c) {

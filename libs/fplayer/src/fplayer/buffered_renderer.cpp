@@ -262,10 +262,17 @@ void BufferedRenderer::setOnDriver(MaterialData& m, ITexture* texture)
     m_driver->setColorMask(m.m_colour_mask[0], m.m_colour_mask[1], m.m_colour_mask[2], m.m_colour_mask[3]);
 }
 
+namespace {
+uint64_t s_flushCount = 0;
+} // namespace
+
+uint64_t BufferedRenderer::flushCount() { return s_flushCount; }
+
 void BufferedRenderer::flush()
 {
     if (m_end - m_base == 0 || !m_context)
         return;
+    ++s_flushCount;
     m_context->unlock_glyph_caches();
     m_streams->addOffset(m_base * (int)sizeof(Vertex));
     m_streams->setVertexCount((u32)(m_end - m_base));

@@ -65,6 +65,8 @@ public:
     void queueBuffer(const Vertex* src, int n, eng::video::E_PRIMITIVE_TYPE type);
     void queueIndexedTriangles(const Vertex* src, int count, const uint16_t* indices, int n);
     void flush();
+    // Batches drawn by every renderer of the process so far (the frame benchmark reads it).
+    static uint64_t flushCount();
     void ensureBufferCapacity(int n);
     void reset();
     MaterialData& getWireMaterial();

@@ -2,6 +2,7 @@
 
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/base/ut_misc.h"
+#include "fplayer/src/fplayer/face_size.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 
@@ -29,7 +30,7 @@ int next_power_of_two(int n, int minimum)
 
 bool load_char(FT_Face face, unsigned code, int pixels, FT_Int32 flags)
 {
-    return face && FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels) == 0 && FT_Load_Char(face, code, flags) == 0;
+    return face && set_face_pixel_size(face, pixels) && FT_Load_Char(face, code, flags) == 0;
 }
 
 // The glyph's own alpha image, for a provider without a cache.

@@ -1,5 +1,6 @@
 #include "fplayer/src/fplayer/glyph_provider.h"
 
+#include "fplayer/src/fplayer/face_size.h"
 #include "fplayer/src/fplayer/filter_engine.h"
 #include "fplayer/src/fplayer/render_handler.h"
 
@@ -65,7 +66,7 @@ private:
 
 bool render_char(FT_Face face, unsigned code, int pixels)
 {
-    return face && FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels) == 0 && FT_Load_Char(face, code, FT_LOAD_RENDER) == 0;
+    return face && set_face_pixel_size(face, pixels) && FT_Load_Char(face, code, FT_LOAD_RENDER) == 0;
 }
 
 // The rendered coverage of one glyph, from whichever source had it.

@@ -127,15 +127,18 @@ void IconMgr::WritePixels(int texture, int x0, int y0, const boost::intrusive_pt
                           bool grey)
 {
     const boost::intrusive_ptr<eng::video::ITexture>& atlas = textures[size_t(texture)];
-    auto* texels = atlas ? static_cast<uint8_t*>(atlas->lock()) : nullptr;
-    if (!texels)
-        return;
     const int w = image->getDimension().Width, h = image->getDimension().Height;
     const int wRest = w % kCellSize, hRest = h % kCellSize;
     const int px = x0 + (wRest ? 1 : 0), py = y0 + (hRest ? 1 : 0);
     // The cleared border keeps neighbours out of the filtered edge.
     const int left = wRest ? px - 1 : px, right = wRest && wRest != 63 ? px + w + 1 : px + w;
     const int top = hRest ? py - 1 : py, bottom = hRest && hRest != 63 ? py + h + 1 : py + h;
+    // Only this block changes: the upload sends it alone.
+    auto* texels = atlas ? static_cast<uint8_t*>(atlas->lockRect(eng::u32(left), eng::u32(top), eng::u32(right - left),
+                                                                 eng::u32(bottom - top)))
+                         : nullptr;
+    if (!texels)
+        return;
     const size_t rowBytes = size_t(kAtlasSize) * 4;
     for (int y = top; y < bottom; ++y)
         std::memset(texels + size_t(y) * rowBytes + size_t(left) * 4, 0, size_t(right - left) * 4);

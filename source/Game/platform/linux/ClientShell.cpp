@@ -9,6 +9,7 @@
 #include "Game/app/UiDispatcher.h"
 #include "Game/menu/NativeTextView.h"
 #include "Game/platform/linux/NotificationBridge.h"
+#include "Game/platform/linux/PeripheryHooks.h"
 #include "Game/platform/linux/PeripheryStartup.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
@@ -28,8 +29,11 @@ namespace platform {
 namespace {
 // The GL view starts the game thread this long after the application is made.
 const uint32_t kGameThreadDelayMS = 100;
-// Slice of the UI loop between event polls.
+// Slice of the UI loop between polls of the window's events.
 const uint32_t kUiSliceMS = 4;
+// Without a window the UI thread sleeps until a call, a wake or a timer comes; local notifications,
+// due by the second, are looked at this often.
+const uint32_t kIdleWaitMS = 250;
 
 std::string AbsoluteDir(const std::string& dir)
 {
@@ -296,9 +300,14 @@ int ClientShell::Run(const ShellConfig& config)
             status = 1;
     }
     if (status == 0) {
-        while (!m_quit && IsGameThreadRunning()) {
+        const bool headless = m_view.getLayer().headless;
+        for (;;) {
+            // The count is read first: the game thread's end wakes the wait below, never before it.
+            const uint64_t wakes = ui.WakeCount();
+            if (m_quit || !IsGameThreadRunning())
+                break;
             PumpEvents();
-            ui.ServeFor(kUiSliceMS);
+            ui.ServeFor(headless ? UiTimers::Instance().WaitMS(kIdleWaitMS) : kUiSliceMS, wakes);
             ServePeriphery();
         }
         LOG_C("%llu frames", (unsigned long long)GameFrameCount());

@@ -1,6 +1,7 @@
 #include "Game/platform/linux/PeripheryHooks.h"
 
 #include "Common/web/LocalView.h"
+#include "Game/app/UiDispatcher.h"
 #include "base/thread/OS.h"
 
 #include <algorithm>
@@ -60,10 +61,26 @@ UiTimers& UiTimers::Instance()
 
 void UiTimers::Schedule(uint32_t delayMS, std::function<void()> fn)
 {
+    {
+        std::lock_guard<std::mutex> lock(s_timerMutex);
+        if (s_timers.size() >= kMaxTimers)
+            return;
+        s_timers.push_back(Timer{OS::GetTimeMS() + delayMS, s_timerOrder++, std::move(fn)});
+    }
+    // The UI thread may be waiting past the new timer's time.
+    UiDispatcher::Instance().Wake();
+}
+
+uint32_t UiTimers::WaitMS(uint32_t cap) const
+{
     std::lock_guard<std::mutex> lock(s_timerMutex);
-    if (s_timers.size() >= kMaxTimers)
-        return;
-    s_timers.push_back(Timer{OS::GetTimeMS() + delayMS, s_timerOrder++, std::move(fn)});
+    const uint32_t now = OS::GetTimeMS();
+    uint32_t wait = cap;
+    for (const Timer& t : s_timers) {
+        const int32_t left = static_cast<int32_t>(t.due - now);
+        wait = std::min(wait, left <= 0 ? 0u : static_cast<uint32_t>(left));
+    }
+    return wait;
 }
 
 size_t UiTimers::RunDue()

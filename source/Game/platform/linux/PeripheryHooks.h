@@ -63,6 +63,8 @@ public:
     void Schedule(uint32_t delayMS, std::function<void()> fn);
     // Runs the timers whose time has come (monotonic clock); returns how many ran.
     size_t RunDue();
+    // Milliseconds until the earliest timer is due (0 when one is), at most `cap`.
+    uint32_t WaitMS(uint32_t cap) const;
     // Runs the earliest timer whatever its time (tests); false when none is pending.
     bool RunNext();
     size_t Pending() const;

@@ -1,5 +1,6 @@
 #include "Game/platform/linux/ClientApp.h"
 #include "Game/platform/linux/ClientOptions.h"
+#include "Game/platform/linux/HeapSettings.h"
 
 #include <cstdio>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     case platform::ParseOutcome::Run:
         break;
     }
+    platform::KeepHeapResident();
     platform::ClientApp app(options);
     return app.Run();
 }

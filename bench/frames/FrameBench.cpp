@@ -1,0 +1,266 @@
+// The whole client's frames: the real client in this process (headless, 960 x 640, uncapped on the
+// simulated frame clock) on the content kit's data and the local server, from the start to the home
+// aquarium, a while at home, then into a match with creatures, a robot and pickups. Prints the start-up
+// phases to the first fish, then per frame at home and in the match: process and game-thread CPU,
+// draw calls, texture bindings, the Flash renderer's batches, page faults and system time, the game
+// thread's 50th/99th percentile, and the resident memory.
+// Without arguments it runs itself twice, side by side: with glibc's default heap thresholds and with
+// the client's own (platform::KeepHeapResident, as reef sets them), and prints the ratio.
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON -DREEF_TESTS=ON
+//   ninja -C build/bench bench_frames && build/bench/bench/bench_frames [home-frames [match-frames]]
+#include "endtoend/EndToEndRun.h"
+#include "endtoend/RoadToMap.h"
+
+#include "Game/app/ApplicationImpl.h"
+#include "Game/engine/3d/ModelSupport.h"
+#include "Game/game/Game.h"
+#include "Game/platform/linux/HeapSettings.h"
+#include "content_kit/KitFiles.h"
+#include "eng/video/IVideoDriver.h"
+#include "fplayer/src/fplayer/buffered_renderer.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+double Clock(clockid_t id)
+{
+    timespec t{};
+    clock_gettime(id, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double Wall() { return Clock(CLOCK_MONOTONIC); }
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+double ResidentMiB()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// One frame's costs, taken on the game thread after the frame was drawn.
+struct Sample {
+    double process = 0, game = 0, system = 0;
+    double draws = 0, bindings = 0, flushes = 0, faults = 0;
+};
+
+class Recorder {
+public:
+    Sample Take()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        const double process = Clock(CLOCK_PROCESS_CPUTIME_ID), game = Clock(CLOCK_THREAD_CPUTIME_ID);
+        const double system = Seconds(u.ru_stime), faults = double(u.ru_minflt + u.ru_majflt);
+        const double flushes = double(fplayer::BufferedRenderer::flushCount());
+        Sample s;
+        s.process = process - m_process;
+        s.game = game - m_game;
+        s.system = system - m_system;
+        s.faults = faults - m_faults;
+        s.flushes = flushes - m_flushes;
+        if (eng::video::IVideoDriver* driver = modelsupport::Driver()) {
+            s.draws = driver->getDrawCallCount() + driver->getDrawCall2DCount();
+            s.bindings = driver->getTextureBindingCount();
+        }
+        m_process = process;
+        m_game = game;
+        m_system = system;
+        m_faults = faults;
+        m_flushes = flushes;
+        return s;
+    }
+
+private:
+    double m_process = 0, m_game = 0, m_system = 0, m_faults = 0, m_flushes = 0;
+};
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// Figures go to stdout as "@@ name value" lines, which the parent collects between the client's log.
+void Put(const std::string& name, double value) { std::printf("@@ %s %.4f\n", name.c_str(), value); }
+
+void PutFrames(const std::string& where, const std::vector<Sample>& frames)
+{
+    Put(where + ".frames", double(frames.size()));
+    if (frames.empty())
+        return;
+    Sample sum;
+    std::vector<double> game;
+    for (const Sample& s : frames) {
+        sum.process += s.process;
+        sum.game += s.game;
+        sum.system += s.system;
+        sum.draws += s.draws;
+        sum.bindings += s.bindings;
+        sum.flushes += s.flushes;
+        sum.faults += s.faults;
+        game.push_back(s.game * 1e3);
+    }
+    const double n = double(frames.size());
+    Put(where + ".process_ms", sum.process * 1e3 / n);
+    Put(where + ".game_ms", sum.game * 1e3 / n);
+    Put(where + ".game_p50_ms", Percentile(game, 0.50));
+    Put(where + ".game_p99_ms", Percentile(game, 0.99));
+    Put(where + ".game_max_ms", Percentile(game, 1.0));
+    Put(where + ".system_ms", sum.system * 1e3 / n);
+    Put(where + ".draw_calls", sum.draws / n);
+    Put(where + ".texture_bindings", sum.bindings / n);
+    Put(where + ".flash_flushes", sum.flushes / n);
+    Put(where + ".page_faults", sum.faults / n);
+}
+
+const char* const kPhases[] = {"init", "idle", "update_resources", "open_packs_old", "open_packs",
+                               "packs_open", "create_game", "running"};
+
+int Child(uint64_t homeFrames, uint64_t matchFrames)
+{
+    testkit::EndToEndRun run;
+    if (!run.Ok()) {
+        std::fprintf(stderr, "the content kit could not write its data directory\n");
+        return 1;
+    }
+    const std::string scenario = run.DataDir() + "/../bench.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
+            << "match.robot_after = 154\nmatch.robot_speed = 1\n"
+            << "match.pickups = " << kit::kKitCoinEntry << ":10:8:-6," << kit::kKitCoinEntry << ":10:-8:-6,"
+            << kit::kKitBeanEntry << ":18:4:-10," << kit::kKitBeanEntry << ":18:-4:-10\n";
+    }
+    std::string error;
+    if (!run.StartServer(error, {"--scenario", scenario})) {
+        std::fprintf(stderr, "the local server did not start: %s\n", error.c_str());
+        return 1;
+    }
+    run.SetDeviceLanguage("en");
+    // Errors the client logs are the end-to-end runs' business; here they would only end the figures.
+    run.AllowError("");
+
+    const uint64_t lastFrame = 1500 + homeFrames + matchFrames;
+    // The home screen settles a little after the fish came before its frames count.
+    constexpr uint64_t kSettle = 30;
+    Recorder recorder;
+    std::vector<Sample> home, match;
+    int state = -1;
+    double t0 = 0, cpu0 = 0, peakMatchMiB = 0, homeMiB = 0;
+    testkit::RoadSeen seen;
+    seen.searched = true; // held back until the home frames are counted
+    bool fishPut = false;
+    run.EachFrame(1, lastFrame, [&](testkit::EndToEndRun::Frame& frame) {
+        if (frame.number == 1) {
+            Put("startup.first_frame_s", Wall() - t0);
+            Put("startup.first_frame_cpu_s", Clock(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+        }
+        if (ApplicationImpl* app = ApplicationImpl::Instance(); app && app->GetState() != state) {
+            state = app->GetState();
+            if (state >= 0 && state < 8)
+                Put(std::string("startup.") + kPhases[state] + "_s", Wall() - t0);
+        }
+        const Sample s = recorder.Take();
+        if (seen.fishFrame && !fishPut) {
+            fishPut = true;
+            Put("startup.first_fish_s", Wall() - t0);
+            Put("startup.first_fish_cpu_s", Clock(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+            Put("startup.first_fish_frame", double(frame.number));
+        }
+        if (seen.fishFrame && frame.number > seen.fishFrame + kSettle && home.size() < homeFrames) {
+            home.push_back(s);
+            if (home.size() == homeFrames) {
+                homeMiB = ResidentMiB();
+                seen.searched = false; // on to the match
+            }
+        }
+        if (seen.playFrame && testkit::MatchState(Game::getInstance()) && match.size() < matchFrames) {
+            match.push_back(s);
+            if (match.size() % 30 == 0)
+                peakMatchMiB = std::max(peakMatchMiB, ResidentMiB());
+        }
+    });
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), lastFrame, &seen);
+    run.StopWhen([&] { return match.size() >= matchFrames; });
+    t0 = Wall();
+    cpu0 = Clock(CLOCK_PROCESS_CPUTIME_ID);
+    const int status = run.RunClient(lastFrame, 960, 640);
+    PutFrames("home", home);
+    PutFrames("match", match);
+    Put("home.rss_mib", homeMiB);
+    Put("match.rss_peak_mib", peakMatchMiB);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    Put("process.max_rss_mib", double(u.ru_maxrss) / 1024.0);
+    Put("client.status", status);
+    return 0;
+}
+
+std::map<std::string, double> RunChild(const char* self, const char* heap, const std::string& args)
+{
+    std::map<std::string, double> figures;
+    const std::string cmd = std::string(self) + " --child " + heap + " " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return figures;
+    char line[4096];
+    while (std::fgets(line, sizeof line, p)) {
+        char name[256];
+        double value = 0;
+        if (std::sscanf(line, "@@ %255s %lf", name, &value) == 2)
+            figures[name] = value;
+    }
+    pclose(p);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--child") {
+        if (args[1] == "resident")
+            platform::KeepHeapResident();
+        const uint64_t homeFrames = args.size() > 2 ? std::strtoull(args[2].c_str(), nullptr, 10) : 300;
+        const uint64_t matchFrames = args.size() > 3 ? std::strtoull(args[3].c_str(), nullptr, 10) : 3000;
+        return Child(std::max<uint64_t>(homeFrames, 1), std::max<uint64_t>(matchFrames, 1));
+    }
+    std::string counts;
+    for (const std::string& a : args)
+        counts += a + " ";
+    const auto before = RunChild(argv[0], "default", counts);
+    const auto after = RunChild(argv[0], "resident", counts);
+    std::printf("%-32s %14s %14s %8s\n", "figure", "glibc default", "kept resident", "ratio");
+    for (const auto& [name, value] : after) {
+        const auto it = before.find(name);
+        const double was = it == before.end() ? 0 : it->second;
+        std::printf("%-32s %14.3f %14.3f", name.c_str(), was, value);
+        if (was > 0)
+            std::printf(" %8.2f", value / was);
+        std::printf("\n");
+    }
+    return before.empty() || after.empty() ? 1 : 0;
+}
