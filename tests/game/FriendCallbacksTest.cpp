@@ -20,6 +20,7 @@
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "support/ChatPanelLines.h"
+#include "support/ChatSelfFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,12 @@ public:
     bool IsShow() override { return true; }
 };
 
-class FriendCallbacksTest : public ::testing::Test {
+class FriendCallbacksTest : public testkit::ChatSelfFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        self = new GameRoomUser();
-        self->m_userId = "10001";
-        game->SetCurUser(self);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_client.GetCurUser().m_name = "Me";
+        MakeSelf();
         session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
-        cgm = CGM::newInstance();
         chat = new DlgChatText(cgm, "chat");
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
         chatPanel = new DlgChatControl(cgm, "panel");
@@ -76,10 +70,8 @@ protected:
         LGM::ReleaseLocalConfig();
         delete CStringManager::m_stringId;
         CStringManager::m_stringId = nullptr;
-        testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<CGameSession>();
         newcomer.Clear(game);
-        delete game;
+        DropSelf();
         g_bAcceptInvite = false;
     }
     // The lobby's answer that puts the user on the black list (its own notice dropped).
@@ -115,11 +107,7 @@ protected:
 
     testkit::UiStrings strings{1600, {{521, "%s added"}, {523, "%s follows"}, {513, "play %s"}, {535, "you %s"},
                                         {536, "%s on"}, {537, "%s off"}, {518, "invited %s"}, {821, "%s follows you"}}};
-    Game* game = nullptr;
     testkit::NewcomerTasks newcomer;
-    GameRoomUser* self = nullptr;
-    CGameSession* session = nullptr;
-    CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
     DlgChatControl* chatPanel = nullptr;
     testkit::ChatLines chatLines;
