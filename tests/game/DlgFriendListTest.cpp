@@ -10,6 +10,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/game/CMarriageMgr.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -17,14 +18,23 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
+#include "support/DrawnIcons.h"
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
+#include "support/TempDir.h"
+#include "support/FakeLobby.h"
 #include "support/UiStringsFixture.h"
+#include "support/VkrnClientEnv.h"
 #include "vkrn_client/ClientSettings.h"
+#include "vkrn_client/LobbySession.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace friend_list_test {
@@ -125,6 +135,7 @@ protected:
         g_bGoToEmail = false;
         cgm->Release();
         testkit::DropSingleton<CGM>();
+        testkit::DropSingleton<IconMgr>(); // its atlas belongs to this test's driver
         testkit::DropSingleton<UIWaitMgr>();
         testkit::DropSingleton<CMarriageMgr>();
         testkit::DropSingleton<CGameSession>();
@@ -393,6 +404,144 @@ TEST_F(DlgFriendListTest, BackFromTheAddPlayerViewLandsOnTheFriends)
     EXPECT_FALSE(Clip(kAdd)->m_visible);
     EXPECT_TRUE(list->BackToLastDlg());
     EXPECT_FALSE(list->IsShow()) << "back from the friends closes the screen";
+}
+
+// A friend's portrait is drawn grey only while he is offline; a recommended player's never is.
+TEST_F(DlgFriendListTest, OnlyAnOfflineFriendsPortraitIsGrey)
+{
+    const std::string plain = "ui/icons/portrait/fish1.png", grey = "ui/icons/portrait/fish1-gray.png";
+    testkit::TempDir iconDir;
+    ASSERT_TRUE(testkit::ServeIcons(*device, iconDir, {plain}));
+    const struct {
+        const char* id;
+        uint8_t state;
+    } friends[] = {{"20002", UserInfo_V2::STATE_ONLINE},
+                   {"20003", 0},
+                   {"20004", UserInfo_V2::STATE_ONLINE | UserInfo_V2::STATE_PLAYING}};
+    for (const auto& f : friends) {
+        FriendInfo_V3 entry = Friend(f.id, f.id, f.state);
+        entry.m_user.m_portrait = plain.c_str();
+        session->m_client.OnLobbyAddFriendRet(0, entry, false);
+    }
+    list->SetTargetTabType(DlgFriendList::VIEW_FRIENDS);
+    list->Show(true);
+    // The pictures the friend's slot draws.
+    auto drawnFor = [&](const char* id) {
+        const auto& rows = list->GetFriendRows();
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int e = 0; e < 2; ++e) {
+                const _st_Item& entry = e ? rows[r].m_itemB : rows[r].m_itemA;
+                if (!entry.m_pUser || entry.m_pUser->m_userId != _UserId(id))
+                    continue;
+                driver->Rects2D.clear();
+                list->displayCallback(10, 10, 40, 40, int(2 * r) + e, nullptr);
+                return testkit::DrawnIcons(*driver, {plain, grey});
+            }
+        return std::vector<std::string>{"no slot"};
+    };
+    EXPECT_EQ(std::vector<std::string>{plain}, drawnFor("20002")) << "online";
+    EXPECT_EQ(std::vector<std::string>{plain}, drawnFor("20004")) << "online and playing";
+    EXPECT_EQ(std::vector<std::string>{grey}, drawnFor("20003")) << "offline";
+
+    UserInfo_V2 stranger;
+    stranger.m_userId = _UserId("30001");
+    stranger.m_name = "Stranger";
+    stranger.m_portrait = plain.c_str();
+    session->m_client.OnLobbyGetUserInfoRet(stranger);
+    list->SetTargetTabType(DlgFriendList::VIEW_ADD_PLAYER);
+    list->Show(false);
+    list->Show(true);
+    list->ReceiveRecommendFriends({stranger});
+    driver->Rects2D.clear();
+    list->displayCallback(10, 10, 40, 40, DlgFriendList::kRecommendIds, nullptr);
+    EXPECT_EQ(std::vector<std::string>{plain}, testkit::DrawnIcons(*driver, {plain, grey})) << "offline, recommended";
+}
+
+// A tap on a recommended player's add button in the scrolled grid asks the lobby to befriend the
+// player that slot shows, not the one the grid showed there before it scrolled.
+TEST_F(DlgFriendListTest, AddInTheScrolledRecommendedGridBefriendsThePlayerUnderTheFinger)
+{
+    testkit::FakeLobby lobby;
+    testkit::ClientEnv env{lobby.Port()};
+    std::mutex lock;
+    std::vector<std::string> added;
+    std::atomic<bool> loggedIn{false}, done{false};
+    std::thread server([&] {
+        testkit::LoginScript login;
+        if (!lobby.Accept() || !lobby.ServeLogin(login))
+            return;
+        loggedIn = true;
+        testkit::wire::Packet p;
+        while (!done && lobby.Next(p, 3000)) {
+            testkit::LobbyBodyReader rd(p.body);
+            std::string id;
+            if (p.opcode != 0x1241 || !rd.UserId(id))
+                continue;
+            std::lock_guard<std::mutex> guard(lock);
+            added.push_back(id);
+        }
+    });
+    session->StartSession("player", _UserId(), "pw", false);
+    auto pump = [&](const std::function<bool()>& until) {
+        return testkit::PumpUntil([&] { game->FrameUpdate(16); }, until, 6000);
+    };
+    const bool in = pump([&] {
+        const vkrn::LobbySession* lobbySession = session->m_client.GetLobbySession();
+        return loggedIn.load() && lobbySession && lobbySession->GetLobbyState() >= vkrn::LobbySession::LS_LOGGED_IN;
+    });
+
+    std::vector<UserInfo_V2> records(30);
+    for (int i = 0; i < 30; ++i) {
+        records[size_t(i)].m_userId = _UserId(std::to_string(30001 + i).c_str());
+        records[size_t(i)].m_name = ("P" + std::to_string(i)).c_str();
+    }
+    list->SetTargetTabType(DlgFriendList::VIEW_ADD_PLAYER);
+    list->Show(true);
+    list->ReceiveRecommendFriends(records);
+    list->RecommendBook().SetFirstItemIdx(4, false);
+    list->RecommendBook().ShowResItem();
+    // A point where this add button is the first of the grid's add buttons, row by row, that
+    // covers it (the test movie's buttons overlap).
+    auto pointOn = [&](const fplayer::character* button, RoradeVO::Cursor& at) {
+        for (float y = 0; y < 640; y += 4)
+            for (float x = 0; x < 960; x += 4) {
+                at.x = x;
+                at.y = y;
+                const fplayer::character* first = nullptr;
+                for (const _st_Item_List& row : list->GetRecommendRows())
+                    for (const _st_Item* entry : {&row.m_itemA, &row.m_itemB})
+                        if (!first && entry->m_pBtnInvite && DlgBase::IsCursorOnChr(entry->m_pBtnInvite, 0, at))
+                            first = entry->m_pBtnInvite;
+                if (first && first == button)
+                    return true;
+            }
+        return false;
+    };
+    std::vector<std::string> expected;
+    for (const char* slot : {"bgItemgroup01.Item01", "bgItemgroup03.Item01", "bgItemgroup05.Item02"}) {
+        if (!in)
+            break;
+        const std::string path = kAdd + ".bginvitation." + slot;
+        const std::string shown = Text(path + ".txtname");
+        RoradeVO::Cursor at;
+        if (!pointOn(Clip(path + ".btninvite"), at)) {
+            ADD_FAILURE() << "no point only " << slot << "'s add button covers";
+            break;
+        }
+        list->onClicked(nullptr, Clip(kAdd + ".btnScroll"), 0, at);
+        const size_t index = size_t(std::stoi(shown.substr(1)));
+        expected.push_back(records[index].m_userId.c_str());
+    }
+    EXPECT_EQ("P4", Text(kAdd + ".bginvitation.bgItemgroup01.Item01.txtname")) << "the grid was scrolled";
+    const bool all = pump([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return added.size() >= expected.size();
+    });
+    done = true;
+    server.join();
+    ASSERT_TRUE(in) << "the fake lobby never let the player in";
+    ASSERT_TRUE(all);
+    EXPECT_EQ(expected, added);
 }
 
 TEST_F(DlgFriendListTest, TheProposalBadgeCountsTheLowBits)

@@ -11,24 +11,33 @@
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/proto/UserRecords.h"
 #include "vkrn_client/GuildCache.h"
+#include "vkrn_client/GuildOperations.h"
 #include "vkrn_client/User.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
+#include "support/FakeLobby.h"
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
+#include "support/VkrnClientEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <ctime>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace player_link_test {
@@ -94,10 +103,12 @@ protected:
         ASSERT_NE(nullptr, card);
         ASSERT_NE(nullptr, box);
         g_friendIntimacyThresholds = {10, 20, 30, 40, 50, 60};
+        vkrn::GuildCacheManager::newInstance();
     }
     void TearDown() override
     {
         g_friendIntimacyThresholds.clear();
+        testkit::DropSingleton<vkrn::GuildCacheManager>();
         cgm->Release();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<UIWaitMgr>();
@@ -140,8 +151,35 @@ protected:
             texts.push_back(entry.text);
         return texts;
     }
+    // The player in guild 55 as its master, with every right.
+    void JoinGuildAsMaster()
+    {
+        GUILD guild;
+        guild.id = 55;
+        guild.name = "Reef";
+        guild.titles[0].rights = 0x7FF;
+        vkrn::GuildCacheManager::instance()->UpdateGuild(guild);
+        session->m_client.GetCurUser().SetGuildId(55);
+        Member("10001", 0, std::time(nullptr));
+    }
+    // A member of the player's guild, online, with that title, who joined at `joined`.
+    void Member(const char* id, uint32_t title, std::time_t joined)
+    {
+        vkrn::User* user = &session->m_client.GetCurUser();
+        if (_UserId(id) != user->m_userId) {
+            Known(Record(id, id, 1, true));
+            user = session->m_client.GetUser(_UserId(id), true);
+        }
+        GUILD_MEMBER member;
+        member.id = id;
+        member.title = title;
+        member.join_time = int32_t(joined);
+        user->UpdateMemberInfo(member);
+        user->m_state = vkrn::User::STATE_ONLINE;
+        session->m_client.GuildMembers().insert(_UserId(id));
+    }
 
-    testkit::UiStrings strings{2200, {{1118, "expel %s?"}, {1789, "level %d"}, {1790, "their level %d"}}};
+    testkit::UiStrings strings{2200, {{1118, "expel %s?"}, {1480, "members of %d days"}, {1789, "level %d"}, {1790, "their level %d"}}};
     Game* game = nullptr;
     CGameSession* session = nullptr;
     CMarriageMgr* marriage = nullptr;
@@ -386,7 +424,111 @@ TEST_F(DlgPlayerLinkTest, TheGuildLineShowsLogoAndName)
     EXPECT_TRUE(Clip(kGroup + ".bgguildInfo")->m_visible);
     EXPECT_EQ("\x12img src='logo.png'/\x13Reefers", Text(kGroup + ".bgguildInfo.txtfamily"));
     EXPECT_EQ("", Text(kGroup + ".bgguildInfo.txtfamily01"));
-    testkit::DropSingleton<vkrn::GuildCacheManager>();
+}
+
+// The guild set's raise (button 3) asks the lobby for the title two above the member's, title 1
+// at most; the card closes.
+TEST_F(DlgPlayerLinkTest, RaisingAMemberAsksForTheTitleTwoAbove)
+{
+    testkit::FakeLobby lobby;
+    testkit::ClientEnv env{lobby.Port()};
+    std::mutex lock;
+    std::vector<std::string> raises;
+    std::atomic<bool> loggedIn{false}, done{false};
+    std::thread server([&] {
+        testkit::LoginScript login;
+        if (!lobby.Accept() || !lobby.ServeLogin(login))
+            return;
+        loggedIn = true;
+        testkit::wire::Packet p;
+        while (!done && lobby.Next(p, 3000)) {
+            testkit::LobbyBodyReader rd(p.body);
+            uint32_t kind = 0, title = 0, unused = 0;
+            std::string target;
+            if (p.opcode != 0x1271 || !(rd.U32(kind) && rd.UserId(target) && rd.U32(title) && rd.U32(unused)) ||
+                kind != GUILD_OP_UPGRADE_TITLE)
+                continue;
+            std::lock_guard<std::mutex> guard(lock);
+            raises.push_back(target + " to " + std::to_string(title));
+        }
+    });
+    session->StartSession("player", _UserId(), "pw", false);
+    auto pump = [&](const std::function<bool()>& until) {
+        return testkit::PumpUntil([&] { game->FrameUpdate(16); }, until, 6000);
+    };
+    const bool in = pump([&] { return loggedIn.load(); });
+    session->m_client.GetCurUser().m_userId = "10001";
+    JoinGuildAsMaster();
+    const struct {
+        const char* id;
+        uint32_t title;
+        const char* asked;
+    } rows[] = {{"30002", 2, "30002 to 1"}, {"30003", 3, "30003 to 1"}, {"30004", 4, "30004 to 2"},
+                {"30005", 5, "30005 to 3"}};
+    std::vector<std::string> expected;
+    for (const auto& r : rows) {
+        if (!in)
+            break;
+        Member(r.id, r.title, std::time(nullptr));
+        Open(r.id, r.id, true);
+        EXPECT_EQ(0, Button(3)->get_current_frame()) << "raise is offered on title " << r.title;
+        EXPECT_EQ("ui985", Label(3));
+        Click(Button(3));
+        EXPECT_FALSE(card->IsShow()) << r.title;
+        expected.push_back(r.asked);
+    }
+    const bool all = pump([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return raises.size() >= expected.size();
+    });
+    done = true;
+    server.join();
+    ASSERT_TRUE(in) << "the fake lobby never let the player in";
+    ASSERT_TRUE(all);
+    EXPECT_EQ(expected, raises);
+}
+
+// From the guild home page a member who joined fewer than 7 days ago cannot be invited into the
+// room: the invite shows the notice and closes the card; past a week it goes without one.
+TEST_F(DlgPlayerLinkTest, InvitingANewGuildMemberFromTheGuildPageShowsTheSevenDayNotice)
+{
+    auto* home = dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE));
+    ASSERT_NE(nullptr, home);
+    JoinGuildAsMaster();
+    RoomProperty room;
+    room.m_num1 = 4;
+    room.m_num2 = 1;
+    session->m_client.SetCurRoomForTesting(room);
+    session->m_gameRoom.m_roomId = 5;
+    const std::time_t day = 24 * 60 * 60;
+    const struct {
+        std::time_t joinedAgo;
+        bool notice;
+    } rows[] = {{0, true}, {5 * day, true}, {8 * day, false}, {30 * day, false}};
+    for (const auto& r : rows) {
+        box->Clear();
+        Befriend(Record("20002", "Coral", 2, true), true);
+        Member("20002", 4, std::time(nullptr) - r.joinedAgo);
+        eng::core::rect<int> at(1, 2, 3, 4);
+        cgm->AddFriend(at, _UserId("20002"), "Coral", home, false, false);
+        ASSERT_TRUE(card->IsShow());
+        ASSERT_EQ("ui529", Label(2)) << "in a match join becomes invite";
+        ASSERT_EQ(0, Button(2)->get_current_frame());
+        Click(Button(2));
+        EXPECT_FALSE(card->IsShow()) << r.joinedAgo;
+        if (r.notice)
+            EXPECT_EQ(std::vector<std::string>{"members of 7 days"}, Notices()) << r.joinedAgo;
+        else
+            EXPECT_TRUE(Notices().empty()) << r.joinedAgo;
+    }
+    // Opened from anywhere else the age in the guild does not matter.
+    box->Clear();
+    Member("20002", 4, std::time(nullptr));
+    Open("20002", "Coral");
+    Click(Button(2));
+    EXPECT_FALSE(card->IsShow());
+    EXPECT_TRUE(Notices().empty());
+    session->m_gameRoom.m_roomId = 0;
 }
 
 TEST_F(DlgPlayerLinkTest, TheMiddleOfTheStageIsAPoint)

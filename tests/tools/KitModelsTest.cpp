@@ -78,6 +78,10 @@ TEST(KitModelsTest, EveryDisplayLeadsToAModelFileThatLoadsWithTheAnimationsItsBo
         {kit::kKitTrophies[0].kind, {"idle"}},
         {kit::kKitTrophies[1].kind, {"idle"}},
         {kit::kKitTrophies[2].kind, {"idle"}},
+        // The week boards' trophies stand still in the rank screens.
+        {kit::kKitDefaultWeekTrophy.kind, {}},
+        {kit::kKitWeekTrophies[0].kind, {}},
+        {kit::kKitWeekTrophies[4].kind, {}},
     };
     const auto displays = KitRows("creaturedisplayinfo");
     for (const auto& c : cases) {
@@ -110,6 +114,32 @@ TEST(KitModelsTest, EveryDisplayLeadsToAModelFileThatLoadsWithTheAnimationsItsBo
             }
             eng::collada::CResFileManager::Inst->unload(anim.c_str(), true);
         }
+    }
+}
+
+// The trophy screens build a trophy from its creature row: its name text and, through its
+// appearance, the display the model comes from.
+TEST(KitModelsTest, EveryTrophyHasANameAndLeadsFromItsCreatureRowToADisplay)
+{
+    const auto protos = KitRows("creature_proto");
+    const auto names = KitRows("String_Creature_en");
+    const auto appearances = KitRows("creature_appearance");
+    const auto displays = KitRows("creaturedisplayinfo");
+    std::vector<int> trophies = {kit::kKitDefaultWeekTrophy.kind};
+    for (const kit::KitTrophy& t : kit::kKitTrophies)
+        trophies.push_back(t.kind);
+    for (const kit::KitTrophy& t : kit::kKitWeekTrophies)
+        trophies.push_back(t.kind);
+    for (int id : trophies) {
+        SCOPED_TRACE("trophy " + std::to_string(id));
+        ASSERT_EQ(protos.count(id), 1u);
+        const std::vector<std::string>& proto = protos.at(id);
+        const int nameId = std::atoi(proto[64].c_str());
+        ASSERT_EQ(names.count(nameId), 1u) << "name text " << nameId;
+        EXPECT_FALSE(names.at(nameId)[1].empty());
+        const int appearance = std::atoi(proto[67].c_str());
+        ASSERT_EQ(appearances.count(appearance), 1u) << "appearance " << appearance;
+        EXPECT_EQ(displays.count(std::atoi(appearances.at(appearance)[3].c_str())), 1u);
     }
 }
 

@@ -941,8 +941,9 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     EXPECT_TRUE(AnswerGame(s, client, 0x1309, {}).malformed);
 }
 
-// A guild's founding on the game service answers the scenario's result; a record cut before the
-// name is not answered.
+// A guild's founding on the game service answers the scenario's result; a founded guild reaches
+// the founder's lobby connection with the founder as its one member, its master. A record cut
+// before the name is not answered.
 TEST(LocalServerTest, AGuildsFoundingAnswersTheScenariosResult)
 {
     const std::vector<uint8_t> record =
@@ -952,6 +953,7 @@ TEST(LocalServerTest, AGuildsFoundingAnswersTheScenariosResult)
         std::string error;
         ASSERT_TRUE(s.SetLine(std::string("guild.create_result = ") + result, error)) << error;
         GameClient client;
+        client.userId = "10002";
         const LobbyOutcome o = AnswerGame(s, client, 0x130C, record);
         EXPECT_EQ(o.name, "CG_CREATE_GUILD");
         EXPECT_NE(o.fields.find("Reef Lords"), std::string::npos) << o.fields;
@@ -960,6 +962,32 @@ TEST(LocalServerTest, AGuildsFoundingAnswersTheScenariosResult)
         int32_t code = -1;
         ASSERT_TRUE(r.I32(code));
         EXPECT_EQ(code, std::stoi(result));
+        if (code != 0) {
+            EXPECT_TRUE(o.relays.empty()) << "a refused founding makes no guild";
+            continue;
+        }
+        ASSERT_EQ(o.relays.size(), 1u);
+        EXPECT_EQ(o.relays[0].userId, "10002");
+        ASSERT_EQ(o.relays[0].reply.opcode, 0x4101);
+        const std::vector<uint8_t>& push = o.relays[0].reply.body;
+        authoring::LobbyBodyReader g(push);
+        uint32_t wholeEnd = 0, briefEnd = 0, id = 0, count = 0, title = 9;
+        std::string name, member, memberName;
+        ASSERT_TRUE(g.U32(wholeEnd) && g.U32(briefEnd) && g.U32(id) && g.Str(name));
+        EXPECT_EQ(id, 201u);
+        EXPECT_EQ(name, "Reef Lords");
+        // The rest of the guild record, then its members: the founder (the scenario's user of
+        // that id, "Coral") as master (title 0).
+        std::vector<uint8_t> rest(wholeEnd - (push.size() - g.Remaining()));
+        ASSERT_TRUE(g.Raw(rest.data(), rest.size()) && g.U32(count));
+        ASSERT_EQ(count, 1u);
+        uint32_t infoEnd = 0;
+        ASSERT_TRUE(g.U32(infoEnd) && g.U32(briefEnd) && g.UserId(member) && g.U32(title));
+        EXPECT_EQ(member, "10002");
+        EXPECT_EQ(title, 0u);
+        std::vector<uint8_t> memberRest(briefEnd - (push.size() - g.Remaining()));
+        ASSERT_TRUE(g.Raw(memberRest.data(), memberRest.size()) && g.Str(memberName));
+        EXPECT_EQ(memberName, "Coral");
     }
     Scenario s;
     GameClient client;
@@ -1236,7 +1264,8 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     for (const char* line : {"modes.records = 4/3/2/2/8,9", "modes.power_costs = 4:6,70:1", "modes.special_items = 4:316",
                              "modes.power_current = 2", "story.chapters = 1/1/0/0,2/20/6/3,3/5",
                              "story.level_costs = 1:1:5,2:0:7,1:2:4,9:1:1", "gifts.intimacy_levels = 0,100",
-                             "gifts.send_levels = 1,2,0,3,9", "guild.skills = 0,5101,7"})
+                             "gifts.send_levels = 1,2,0,3,9", "guild.skills = 0,5101,7",
+                             "honour.week_trophies = 5111,5113", "honour.week_trophy_shown = 1"})
         ASSERT_TRUE(s.SetLine(line, error)) << error;
     GameClient client;
     LobbyOutcome o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(1).bytes());
@@ -1273,6 +1302,9 @@ TEST(LocalServerTest, TheModeSynchronisationCarriesTheScenariosModes)
     expected.freeGifts = {0, 100};
     const int32_t sendLevels[4] = {1, 2, 0, 3};
     std::copy(std::begin(sendLevels), std::end(sendLevels), expected.freeGiftValues);
+    // The week trophies, best first, and the tank showing its owner's week trophy.
+    expected.rankIds = {5111, 5113};
+    expected.rankValue = 1;
     EXPECT_EQ(o.replies[0].body, authoring::WriteModeSync(expected));
     // The short form carries the power alone.
     o = AnswerGame(s, client, 136, authoring::LobbyBody().U8(0).bytes());

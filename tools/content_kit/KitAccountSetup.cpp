@@ -5,6 +5,7 @@
 #include "authoring/PngWriter.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace kit {
@@ -117,6 +118,13 @@ void AddAccountSetupPictures(DataFiles& out)
         out.push_back({"ui/icons/portrait/fish" + std::to_string(n) + ".png", FishPortrait(colour)});
     }
     out.push_back({"ui/icons/portrait/defaulticon.png", FishPortrait(0xF09040FFu)});
+    // The honour groups' frames over a portrait, lowest first, and the week tiers' stars, best first.
+    const uint32_t frames[] = {0xA0A8B0FFu, 0xB07040FFu, 0xC8C8D0FFu, 0xF0C030FFu, 0x90E0F0FFu, 0xE070F0FFu};
+    for (size_t i = 0; i < std::size(frames); ++i)
+        out.push_back({"ui/icons/portrait/head0" + std::to_string(i + 1) + ".png", HonourFrame(frames[i])});
+    const uint32_t stars[] = {0xF8D030FFu, 0xD8D8E0FFu, 0xD08850FFu, 0x90C0E0FFu, 0xA0E0A0FFu};
+    for (size_t i = 0; i < std::size(stars); ++i)
+        out.push_back({"ui/icons/portrait/star0" + std::to_string(i + 1) + ".png", WeekStar(stars[i])});
     // The logo of a guild that has none of its own.
     out.push_back({"ui/icons/portrait/guild.png", authoring::PngSolid(64, 64, 0x2E8B57FFu)});
 }

@@ -10,6 +10,7 @@
 #include "authoring/PngWriter.h"
 #include "authoring/WavWriter.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,23 +96,50 @@ std::vector<std::string> PickupRow(int entry)
     return KitSparseRow(kProtoFormat, {{0, std::to_string(entry)}, {67, std::to_string(entry)}});
 }
 
+// A trophy's creature row: its looks are the appearance of its own id (KitModels.cpp), its name
+// the "String_Creature" row of its own id.
+std::vector<std::string> TrophyRow(int entry)
+{
+    const std::string id = std::to_string(entry);
+    return KitSparseRow(kProtoFormat, {{0, id}, {64, id}, {67, id}});
+}
+
+std::vector<std::vector<std::string>> CreatureNames()
+{
+    std::vector<std::vector<std::string>> rows = {
+        {kCreature, "Lobster"}, {kRobot, "Robot"}, {kKitHomeFishName, "Clownfish"}};
+    const char* const honour[] = {"Bronze Cup", "Silver Cup", "Gold Cup"};
+    for (size_t i = 0; i < std::size(kKitTrophies); ++i)
+        rows.push_back({std::to_string(kKitTrophies[i].kind), honour[i]});
+    rows.push_back({std::to_string(kKitDefaultWeekTrophy.kind), "Coral Branch"});
+    const char* const week[] = {"Ruby Crown Cup", "Sapphire Cup", "Emerald Cup", "Pearl Cup", "Shell Cup"};
+    for (size_t i = 0; i < std::size(kKitWeekTrophies); ++i)
+        rows.push_back({std::to_string(kKitWeekTrophies[i].kind), week[i]});
+    return rows;
+}
+
+std::vector<std::vector<std::string>> CreatureRows()
+{
+    std::vector<std::vector<std::string>> rows = {
+        KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
+        PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry), PickupRow(kKitFlagEntries[0]), PickupRow(kKitFlagEntries[1]),
+        KitSparseRow(kProtoFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}}), PickupRow(kKitPodiumKind),
+        PickupRow(kKitRingBottleKind), TrophyRow(kKitDefaultWeekTrophy.kind)};
+    for (const KitTrophy& trophy : kKitTrophies)
+        rows.push_back(TrophyRow(trophy.kind));
+    for (const KitTrophy& trophy : kKitWeekTrophies)
+        rows.push_back(TrophyRow(trophy.kind));
+    return rows;
+}
+
 } // namespace
 
 const std::vector<KitTable>& CreatureTables()
 {
     static const std::vector<KitTable> tables = {
         // The creature's name is string 7001 of "String_Creature".
-        {"creature_proto",
-         kProtoFormat,
-         {KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
-          PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry), PickupRow(kKitFlagEntries[0]),
-          PickupRow(kKitFlagEntries[1]),
-          KitSparseRow(kProtoFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}}), PickupRow(kKitPodiumKind),
-          PickupRow(kKitRingBottleKind), PickupRow(kKitTrophies[0].kind), PickupRow(kKitTrophies[1].kind),
-          PickupRow(kKitTrophies[2].kind)}},
-        {"String_Creature_en",
-         kNamedFileFormat,
-         {{kCreature, "Lobster"}, {kRobot, "Robot"}, {kKitHomeFishName, "Clownfish"}}},
+        {"creature_proto", kProtoFormat, CreatureRows()},
+        {"String_Creature_en", kNamedFileFormat, CreatureNames()},
         {"c_animationdata", kAnimationFormat, AnimationRows()},
         {"c_effectdata", kNamedFileFormat, {{"1", "effect/world/bubbles.beff"}}},
         {"c_dummydata", kNamedFileFormat, {{"1", "Dummy_icon"}}},

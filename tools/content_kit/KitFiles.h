@@ -166,6 +166,15 @@ struct KitTrophy {
 constexpr KitTrophy kKitTrophies[] = {{5101, "model/npc/aquarium/trophy_bronze/trophy_bronze.bdae"},
                                       {5102, "model/npc/aquarium/trophy_silver/trophy_silver.bdae"},
                                       {5103, "model/npc/aquarium/trophy_gold/trophy_gold.bdae"}};
+// The trophies of the week boards: the one shown while a player or guild has won none (creature
+// 1735), then the week trophies of the reward tiers, best first, as the mode synchronisation
+// lists them. Each creature row's name is a "String_Creature" row of its own id.
+constexpr KitTrophy kKitDefaultWeekTrophy = {1735, "model/npc/aquarium/trophy_coral/trophy_coral.bdae"};
+constexpr KitTrophy kKitWeekTrophies[] = {{5111, "model/npc/aquarium/trophy_week1/trophy_week1.bdae"},
+                                          {5112, "model/npc/aquarium/trophy_week2/trophy_week2.bdae"},
+                                          {5113, "model/npc/aquarium/trophy_week3/trophy_week3.bdae"},
+                                          {5114, "model/npc/aquarium/trophy_week4/trophy_week4.bdae"},
+                                          {5115, "model/npc/aquarium/trophy_week5/trophy_week5.bdae"}};
 // The match's pickups: a coin and a bean, each a creature row (of that id) whose appearance,
 // display and model rows share its id.
 constexpr const char* kKitCoin = "model/item/kit_coin/kit_coin.bdae";

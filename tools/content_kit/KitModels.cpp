@@ -288,6 +288,44 @@ authoring::ShapeModelSpec TrophySpec(uint32_t metal)
     return spec;
 }
 
+// The week trophies stand alone in a portrait-sized slot: they are built larger than the honour
+// cups that stand on the podium.
+constexpr float kWeekTrophySize = 2.0f;
+
+authoring::ShapeBox WeekTrophyBox(const char* node, float atY, float ox, float oy, float sx, float sy, float sz,
+                                  uint32_t rgba)
+{
+    const float k = kWeekTrophySize;
+    return {node, {0, atY * k, 0}, {ox * k, oy * k, 0}, {sx * k, sy * k, sz * k}, rgba};
+}
+
+// A week trophy: a cup with two handles on a stem and a gem on top, of the tier's metal and gem.
+authoring::ShapeModelSpec WeekTrophySpec(uint32_t metal, uint32_t gem)
+{
+    authoring::ShapeModelSpec spec;
+    spec.boxes = {WeekTrophyBox("foot", 0.15f, 0, 0, 1.1f, 0.3f, 1.1f, 0x202838FF),
+                  WeekTrophyBox("stem", 0.5f, 0, 0, 0.3f, 0.5f, 0.3f, metal),
+                  WeekTrophyBox("cup", 1.2f, 0, 0, 1.2f, 0.9f, 1.2f, metal),
+                  WeekTrophyBox("cup", 1.2f, -0.8f, 0.1f, 0.3f, 0.6f, 0.3f, metal),
+                  WeekTrophyBox("cup", 1.2f, 0.8f, 0.1f, 0.3f, 0.6f, 0.3f, metal),
+                  WeekTrophyBox("gem", 1.9f, 0, 0, 0.45f, 0.45f, 0.45f, gem)};
+    return spec;
+}
+
+// The trophy of whoever has won no week tier yet: a branch of coral on a stone.
+authoring::ShapeModelSpec CoralTrophySpec()
+{
+    authoring::ShapeModelSpec spec;
+    // A trunk with a branch to each side, each bending upwards.
+    spec.boxes = {WeekTrophyBox("stone", 0.15f, 0, 0, 1.2f, 0.3f, 1.0f, 0x707068FF),
+                  WeekTrophyBox("coral", 0.3f, 0, 0.6f, 0.32f, 1.2f, 0.32f, 0xF07060FF),
+                  WeekTrophyBox("coral", 0.3f, -0.28f, 0.35f, 0.4f, 0.22f, 0.22f, 0xF07060FF),
+                  WeekTrophyBox("coral", 0.3f, -0.45f, 0.65f, 0.24f, 0.7f, 0.24f, 0xF08070FF),
+                  WeekTrophyBox("coral", 0.3f, 0.28f, 0.6f, 0.4f, 0.22f, 0.22f, 0xF07060FF),
+                  WeekTrophyBox("coral", 0.3f, 0.45f, 0.9f, 0.24f, 0.7f, 0.24f, 0xE86050FF)};
+    return spec;
+}
+
 // The sparkle over the podium when a trophy first stands on it: a short burst that ends by itself.
 std::string TrophyEffectBytes()
 {
@@ -352,6 +390,12 @@ std::vector<KitModel> KitModelList()
         {kKitTrophies[0].file, TrophySpec(0xB07040FF), "cup", trophy},
         {kKitTrophies[1].file, TrophySpec(0xC8C8D0FF), "cup", trophy},
         {kKitTrophies[2].file, TrophySpec(0xF0C030FF), "cup", trophy},
+        {kKitDefaultWeekTrophy.file, CoralTrophySpec(), nullptr, {}},
+        {kKitWeekTrophies[0].file, WeekTrophySpec(0xF0C030FF, 0xE03040FF), nullptr, {}},
+        {kKitWeekTrophies[1].file, WeekTrophySpec(0xC8C8D0FF, 0x3060E0FF), nullptr, {}},
+        {kKitWeekTrophies[2].file, WeekTrophySpec(0xB07040FF, 0x30C060FF), nullptr, {}},
+        {kKitWeekTrophies[3].file, WeekTrophySpec(0x8890A0FF, 0xE0E0F0FF), nullptr, {}},
+        {kKitWeekTrophies[4].file, WeekTrophySpec(0x607080FF, 0x80C0E0FF), nullptr, {}},
     };
 }
 
@@ -369,6 +413,13 @@ std::vector<std::string> DisplayRow(int id, int model)
 std::vector<std::string> ModelRow(int id, const char* file)
 {
     return KitSparseRow(kModelDataFormat, {{0, std::to_string(id)}, {1, "1"}, {2, file}});
+}
+
+// A trophy's appearance has its creature row's id and leads to the display of that id.
+std::vector<std::string> TrophyAppearanceRow(const KitTrophy& trophy)
+{
+    const std::string id = std::to_string(trophy.kind);
+    return KitSparseRow(kModelAppearanceFormat, {{0, id}, {3, id}});
 }
 
 std::vector<std::string> ItemDisplayRow(int item, int modelRow)
@@ -408,7 +459,10 @@ const std::vector<KitTable>& ModelTables()
           DisplayRow(kKitBeanEntry, kKitBeanEntry), DisplayRow(kKitFlagEntries[0], kKitFlagEntries[0]),
           DisplayRow(kKitFlagEntries[1], kKitFlagEntries[0]), DisplayRow(kKitPodiumKind, kKitPodiumKind),
           DisplayRow(kKitRingBottleKind, kKitRingBottleKind), DisplayRow(kKitTrophies[0].kind, kKitTrophies[0].kind),
-          DisplayRow(kKitTrophies[1].kind, kKitTrophies[1].kind), DisplayRow(kKitTrophies[2].kind, kKitTrophies[2].kind)}},
+          DisplayRow(kKitTrophies[1].kind, kKitTrophies[1].kind), DisplayRow(kKitTrophies[2].kind, kKitTrophies[2].kind),
+          DisplayRow(kKitDefaultWeekTrophy.kind, kKitDefaultWeekTrophy.kind), DisplayRow(kKitWeekTrophies[0].kind, kKitWeekTrophies[0].kind),
+          DisplayRow(kKitWeekTrophies[1].kind, kKitWeekTrophies[1].kind), DisplayRow(kKitWeekTrophies[2].kind, kKitWeekTrophies[2].kind),
+          DisplayRow(kKitWeekTrophies[3].kind, kKitWeekTrophies[3].kind), DisplayRow(kKitWeekTrophies[4].kind, kKitWeekTrophies[4].kind)}},
         // A pickup's appearance has its creature row's id, and leads to its display.
         {"creature_appearance",
          kModelAppearanceFormat,
@@ -421,14 +475,21 @@ const std::vector<KitTable>& ModelTables()
           KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitRingBottleKind)}, {3, std::to_string(kKitRingBottleKind)}}),
           KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitTrophies[0].kind)}, {3, std::to_string(kKitTrophies[0].kind)}}),
           KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitTrophies[1].kind)}, {3, std::to_string(kKitTrophies[1].kind)}}),
-          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitTrophies[2].kind)}, {3, std::to_string(kKitTrophies[2].kind)}})}},
+          KitSparseRow(kModelAppearanceFormat, {{0, std::to_string(kKitTrophies[2].kind)}, {3, std::to_string(kKitTrophies[2].kind)}}),
+          TrophyAppearanceRow(kKitDefaultWeekTrophy), TrophyAppearanceRow(kKitWeekTrophies[0]),
+          TrophyAppearanceRow(kKitWeekTrophies[1]), TrophyAppearanceRow(kKitWeekTrophies[2]),
+          TrophyAppearanceRow(kKitWeekTrophies[3]), TrophyAppearanceRow(kKitWeekTrophies[4])}},
         {"creaturemodeldata",
          kModelDataFormat,
          {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl),
           ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean), ModelRow(kKitFlagEntries[0], kKitFlag),
           ModelRow(kKitPodiumKind, kKitPodium), ModelRow(kKitRingBottleKind, kKitRingBottle),
           ModelRow(kKitTrophies[0].kind, kKitTrophies[0].file), ModelRow(kKitTrophies[1].kind, kKitTrophies[1].file),
-          ModelRow(kKitTrophies[2].kind, kKitTrophies[2].file)}},
+          ModelRow(kKitTrophies[2].kind, kKitTrophies[2].file),
+          ModelRow(kKitDefaultWeekTrophy.kind, kKitDefaultWeekTrophy.file),
+          ModelRow(kKitWeekTrophies[0].kind, kKitWeekTrophies[0].file), ModelRow(kKitWeekTrophies[1].kind, kKitWeekTrophies[1].file),
+          ModelRow(kKitWeekTrophies[2].kind, kKitWeekTrophies[2].file), ModelRow(kKitWeekTrophies[3].kind, kKitWeekTrophies[3].file),
+          ModelRow(kKitWeekTrophies[4].kind, kKitWeekTrophies[4].file)}},
         // The medal items 711 to 715, the setup's goods 721 (a pearl) and 722 (a medal), and the
         // wedding ring 731 a visited tank's bottle carries (the pearl's body).
         {"itemdisplayinfo",

@@ -71,6 +71,46 @@ std::string FishPortrait(uint32_t rgba)
     return authoring::PngRgba(kSide, kSide, pixels);
 }
 
+std::string HonourFrame(uint32_t rgba)
+{
+    constexpr int kSide = 64;
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0);
+    for (int py = 0; py < kSide; ++py)
+        for (int px = 0; px < kSide; ++px) {
+            const float x = (float(px) + 0.5f) / kSide * 2 - 1, y = (float(py) + 0.5f) / kSide * 2 - 1;
+            const float r = std::hypot(x, y);
+            if (r < 0.86f || r > 1.0f)
+                continue;
+            // Lit from the top left, with a bright line along the middle of the ring.
+            const float light = 1.0f - 0.25f * (x + y) / std::max(r, 0.01f) * 0.5f + (std::fabs(r - 0.93f) < 0.02f ? 0.2f : 0);
+            pixels[size_t(py) * kSide + size_t(px)] = Shade(rgba, light);
+        }
+    return authoring::PngRgba(kSide, kSide, pixels);
+}
+
+std::string WeekStar(uint32_t rgba)
+{
+    constexpr int kSide = 64;
+    constexpr float kPi = 3.14159265f;
+    // The star's centre and outer radius, in the picture's top right corner.
+    constexpr float kCx = 0.62f, kCy = -0.62f, kOuter = 0.36f, kInner = 0.15f;
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0);
+    for (int py = 0; py < kSide; ++py)
+        for (int px = 0; px < kSide; ++px) {
+            const float x = (float(px) + 0.5f) / kSide * 2 - 1 - kCx, y = (float(py) + 0.5f) / kSide * 2 - 1 - kCy;
+            const float r = std::hypot(x, y);
+            // The edge's radius at this angle: from a point (angle 0 pointing up) to the notch
+            // between two points, straight in between.
+            const float a = std::fmod(std::atan2(x, -y) + 2 * kPi, 2 * kPi / 5) / (2 * kPi / 5);
+            const float edge = kInner + (kOuter - kInner) * std::fabs(1 - 2 * a);
+            if (r <= edge)
+                pixels[size_t(py) * kSide + size_t(px)] = Shade(rgba, 1.1f - 0.5f * (y + kOuter));
+            else if (r <= edge + 0.05f)
+                pixels[size_t(py) * kSide + size_t(px)] = Rgba(60, 40, 10);
+        }
+    return authoring::PngRgba(kSide, kSide, pixels);
+}
+
 std::string SeaStrip(int width, int height, uint32_t fish)
 {
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));

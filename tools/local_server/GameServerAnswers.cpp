@@ -4,6 +4,7 @@
 #include "AccountItemAnswers.h"
 #include "AchievementAnswers.h"
 #include "GameRequestTable.h"
+#include "GuildAnswers.h"
 #include "IapAnswers.h"
 #include "EnhanceAnswers.h"
 #include "LotteryAnswers.h"
@@ -206,13 +207,23 @@ bool GameAddGood(const Scenario&, GameClient& c, FieldLog& f, std::vector<LobbyR
     return true;
 }
 
-// A guild's founding: the record's name is logged, and the scenario's result comes back.
-bool GameCreateGuild(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// A guild's founding: the record's name is logged, and the scenario's result comes back. A
+// founded guild reaches its founder's lobby connection with the founder as its one member.
+bool GameCreateGuild(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("record").U32("brief").U32("guild").Str("name");
+    const std::string name = f.LastText();
     if (!f.Ok())
         return false;
-    out.push_back({0x310F, LobbyBody().I32(int32_t(s.Number("guild.create_result"))).bytes()});
+    const auto result = int32_t(s.Number("guild.create_result"));
+    out.push_back({0x310F, LobbyBody().I32(result).bytes()});
+    if (result != 0 || client.userId.empty())
+        return true;
+    ScenarioUser founder;
+    if (!FindScenarioUserById(s, client.userId, founder))
+        founder.name = s.Text("lobby.nickname");
+    client.relays.push_back(
+        {client.userId, FoundedGuildPush(uint32_t(s.Number("guild.founded_id")), name, client.userId, founder.name)});
     return true;
 }
 
@@ -554,6 +565,9 @@ authoring::ModeSync ScenarioModeSync(const Scenario& s, bool full)
             sync.honourLevels.push_back({int32_t(level[0]), int32_t(level[1])});
     for (const auto& group : ScenarioList(s, "honour.groups", ':'))
         sync.honourGroups.push_back(int32_t(group[0]));
+    for (const auto& trophy : ScenarioList(s, "honour.week_trophies", ':'))
+        sync.rankIds.push_back(uint32_t(trophy[0]));
+    sync.rankValue = uint8_t(s.Number("honour.week_trophy_shown") != 0);
     return sync;
 }
 
@@ -649,6 +663,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         outcome = AnswerMarriage(scenario, client, opcode, body);
     if (outcome.name == "unknown")
         outcome = AnswerHeroReport(opcode, body);
+    outcome.relays.insert(outcome.relays.end(), client.relays.begin(), client.relays.end());
+    client.relays.clear();
     // The scripted kick, notice, unlocked achievement and level end follow the request they name.
     if (!outcome.malformed && opcode != 0) {
         if (opcode == scenario.Number("game.notice_after"))

@@ -34,6 +34,8 @@ struct GameClient {
     int64_t reefgemsSpent = 0;
     // Replies an answer put off; the server takes them over and sends them when they are due.
     std::vector<LaterReply> later;
+    // Pushes for lobby connections (the user's own among them) an answer caused.
+    std::vector<LobbyRelay> relays;
     // The map was sent and its load is not finished yet: a ready meanwhile brings no second map.
     bool mapLoading = false;
     // The match ended by its goal, or the hero left it or came to another: the end put off to its

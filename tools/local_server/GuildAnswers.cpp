@@ -16,6 +16,7 @@ namespace {
 
 using authoring::LobbyBody;
 
+constexpr uint16_t kGuildAnswerUserGuildInfo = 0x4101;
 constexpr uint16_t kGuildAnswerNotify = 0x4102;
 constexpr uint16_t kGuildAnswerListRet = 0x4105;
 constexpr uint16_t kGuildAnswerApplicationsRet = 0x4106;
@@ -56,48 +57,82 @@ std::vector<uint32_t> GuildAnswerRows(const std::string& filter)
     return rows;
 }
 
-// A guild's summary: the list ranks them by their place, the level falls and the activity too.
-void WriteGuildAnswerBrief(LobbyBody& b, uint32_t row)
+// What a guild record carries besides its fixed fields.
+struct GuildAnswerFields {
+    uint32_t id = 0;
+    std::string name;
+    int32_t level = 1;
+    int32_t activity = 0;
+    int32_t members = 1;
+    int32_t previousRank = 0;
+    int32_t rank = 0;
+    std::string founder;
+    std::string announcement;
+};
+
+// A guild's summary: id, name, the stamp, eight values (level and activity first), member limit
+// and count, logo, founder, rank fields, label, trophy fields.
+void WriteGuildAnswerBrief(LobbyBody& b, const GuildAnswerFields& g)
 {
     RecordMark brief(b);
-    const int32_t rank = int32_t(row + 1);
-    b.U32(kGuildAnswerFirstId + row).Str(kGuildAnswerNames[row]).I64(0);
-    b.I32(int32_t(10 - row / 4)).I32(int32_t(5000 - row * 120));
+    b.U32(g.id).Str(g.name).I64(0);
+    b.I32(g.level).I32(g.activity);
     for (int v = 2; v < 8; ++v)
         b.I32(0);
-    b.I32(50).I32(int32_t(row == 0 ? kGuildAnswerMemberCount : 40 - row)).Str("").UserId("");
-    // The previous rank: one guild rose, one fell, the others held their place.
-    const int32_t previous = row == 1 ? 5 : row == 4 ? 3 : rank;
-    b.I64(0).I32(previous).I32(rank).I32(int32_t(5000 - row * 120));
+    b.I32(50).I32(g.members).Str("").UserId(g.founder);
+    b.I64(0).I32(g.previousRank).I32(g.rank).I32(g.activity);
     b.Str("").I64(0);
     b.I32(0).I32(0).I32(0).I32(0);
     brief.End();
 }
 
-void WriteGuildAnswer(LobbyBody& b, uint32_t row)
+// The list's guilds rank by their place, the level falls and the activity too.
+GuildAnswerFields GuildAnswerRow(uint32_t row)
+{
+    GuildAnswerFields g;
+    g.id = kGuildAnswerFirstId + row;
+    g.name = kGuildAnswerNames[row];
+    g.level = int32_t(10 - row / 4);
+    g.activity = int32_t(5000 - row * 120);
+    g.members = int32_t(row == 0 ? kGuildAnswerMemberCount : 40 - row);
+    g.rank = int32_t(row + 1);
+    // The previous rank: one guild rose, one fell, the others held their place.
+    g.previousRank = row == 1 ? 5 : row == 4 ? 3 : g.rank;
+    g.announcement = std::string("Welcome to ") + kGuildAnswerNames[row] + ". We dive every evening.";
+    return g;
+}
+
+void WriteGuildAnswer(LobbyBody& b, const GuildAnswerFields& g)
 {
     RecordMark whole(b);
-    WriteGuildAnswerBrief(b, row);
+    WriteGuildAnswerBrief(b, g);
     b.U32(0).UserId("");
     for (int t = 0; t < kGuildAnswerTitles; ++t)
         b.Str("").I32(kGuildAnswerTitleRights[t]).I32(0);
-    b.Str(std::string("Welcome to ") + kGuildAnswerNames[row] + ". We dive every evening.").Str("");
+    b.Str(g.announcement).Str("");
     whole.End();
 }
 
-void WriteGuildAnswerMember(LobbyBody& b, int n)
+void WriteGuildAnswerMember(LobbyBody& b, const std::string& id, int32_t title, int32_t activity,
+                            const std::string& name, uint8_t gender, bool online)
 {
     RecordMark info(b);
     RecordMark member(b);
-    const std::string id = std::to_string(30001 + n);
-    const int32_t title = n == 0 ? 0 : n == 1 ? 1 : n < 4 ? 2 : 4;
     b.UserId(id).U32(uint32_t(title)).I64(0);
-    b.I32(int32_t(40 - n * 4)).I32(0).I32(0).I32(0);
+    b.I32(activity).I32(0).I32(0).I32(0);
     b.Str("").Str("").I64(0);
     member.End();
-    b.Str(kGuildAnswerMemberNames[n]).Str("").U8(uint8_t(n % 2 == 0 ? 1 : 2));
-    b.U8(n < 6 ? 1 : 0);
+    b.Str(name).Str("").U8(gender);
+    b.U8(online ? 1 : 0);
     info.End();
+}
+
+// The n-th of a listed guild's members: the master, an officer, two elders and new members.
+void WriteGuildAnswerMember(LobbyBody& b, int n)
+{
+    const int32_t title = n == 0 ? 0 : n == 1 ? 1 : n < 4 ? 2 : 4;
+    WriteGuildAnswerMember(b, std::to_string(30001 + n), title, int32_t(40 - n * 4), kGuildAnswerMemberNames[n],
+                           uint8_t(n % 2 == 0 ? 1 : 2), n < 6);
 }
 
 int64_t GuildAnswerRowOf(uint32_t guildId)
@@ -123,7 +158,7 @@ bool AnswerGuildList(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
     LobbyBody b;
     b.U32(first).U32(total).U32(end - std::min(first, end));
     for (uint32_t i = first; i < end; ++i)
-        WriteGuildAnswerBrief(b, rows[i]);
+        WriteGuildAnswerBrief(b, GuildAnswerRow(rows[i]));
     b.Str(filter);
     out.push_back({kGuildAnswerListRet, b.bytes()});
     return true;
@@ -138,7 +173,7 @@ bool AnswerGuildDetail(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
     LobbyBody b;
     b.I32(row < 0 ? 1 : 0);
     if (row >= 0) {
-        WriteGuildAnswer(b, uint32_t(row));
+        WriteGuildAnswer(b, GuildAnswerRow(uint32_t(row)));
         b.U32(kGuildAnswerMemberCount);
         for (int n = 0; n < kGuildAnswerMemberCount; ++n)
             WriteGuildAnswerMember(b, n);
@@ -192,6 +227,20 @@ bool AnswerGuildOperate(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
                                      .Str(text)
                                      .bytes()});
     return true;
+}
+
+LobbyReply FoundedGuildPush(uint32_t guildId, const std::string& name, const std::string& founderId,
+                            const std::string& founderName)
+{
+    GuildAnswerFields g;
+    g.id = guildId;
+    g.name = name;
+    g.founder = founderId;
+    LobbyBody b;
+    WriteGuildAnswer(b, g);
+    b.U32(1);
+    WriteGuildAnswerMember(b, founderId, 0, 0, founderName, 1, true);
+    return {kGuildAnswerUserGuildInfo, b.bytes()};
 }
 
 } // namespace localserver

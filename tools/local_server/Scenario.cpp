@@ -62,6 +62,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The game server's answer to a guild's founding (0 founded; 513, 515, 525, 526 and 527 the
     // refusals).
     {"guild.create_result", "0"},
+    // The id a founded guild gets.
+    {"guild.founded_id", "201"},
     // The guild's skills the mode synchronisation lists: at place n (from 1) the spell that guild
     // level n unlocks, 0 for none (comma-separated).
     {"guild.skills", "0,5101,0,5102"},
@@ -477,6 +479,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // level of each honour group ("level", comma-separated).
     {"honour.levels", ""},
     {"honour.groups", ""},
+    // The week trophies of the week boards' reward tiers, best first (the kit's creatures), and
+    // whether a tank shows its owner's week trophy in place of the honour trophy (0 or 1).
+    {"honour.week_trophies", "5111,5112,5113,5114,5115"},
+    {"honour.week_trophy_shown", "0"},
     // The lobby's user counts of modes ("mode:layout:players:count"), as the mode choice asks.
     {"modes.user_counts", ""},
     // The players in contests ("match:mode:match kind:contest class:extra:count", comma-separated).

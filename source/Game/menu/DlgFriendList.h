@@ -90,6 +90,7 @@ public:
     const Book<DlgFriendList>& GetFriendBook() const { return m_friendBook; }
     const Book<DlgFriendList>& GetRecommendBook() const { return m_recommendBook; }
     Book<DlgFriendList>& FriendBook() { return m_friendBook; }
+    Book<DlgFriendList>& RecommendBook() { return m_recommendBook; }
     const std::vector<_st_Item_List>& GetFriendRows() const { return m_friendRows; }
     const std::vector<_st_Item_List>& GetRecommendRows() const { return m_recommendRows; }
     DlgMarry* GetMarry() const { return m_pMarry; }
