@@ -5,6 +5,7 @@
 #include "local_server/MatchCreatures.h"
 #include "local_server/MatchScript.h"
 #include "local_server/MatchTeach.h"
+#include "local_server/MatchTowerRounds.h"
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
@@ -163,6 +164,16 @@ TEST_F(MatchTeachTest, CatchesRaiseTheScoreOrHandOverTheirItems)
     // A fish eaten counts; a GUID of no lesson is the ordinary match's catch.
     EXPECT_GT(BoardScore(Catch(kTeachFood).replies.back()), scores.back());
     EXPECT_NE(Codes(Catch(0x180A00000999ULL)).front(), MATCH_KILL);
+}
+
+TEST_F(MatchTeachTest, PausesHoldTheMatchAndResumesLetItPlay)
+{
+    using namespace localserver;
+    for (const uint8_t pause : {1, 0}) {
+        const LobbyOutcome o = Answer(MATCH_PAUSE_GAME, LobbyBody().I32(pause).bytes());
+        ASSERT_EQ(Codes(o), (std::vector<uint16_t>{MATCH_GAME_PAUSE_STATE}));
+        EXPECT_EQ(o.replies[0].body, (std::vector<uint8_t>{pause, pause}));
+    }
 }
 
 TEST_F(MatchTeachTest, TheFinishEndsTheMatchOnce)
