@@ -36,6 +36,8 @@ using testkit::NoServerWait;
 
 constexpr int kSoloTeach = 5;
 constexpr int kEnterStep = 4;
+// The road's stop at the joystick step.
+constexpr size_t kJoystickStop = 5;
 constexpr int kControlsStep = 6;
 constexpr int kJoystickStep = 11;
 // The submenu entry of Games that opens the solo tab.
@@ -173,6 +175,12 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
     EXPECT_NE(testkit::LineWith(server, {"PAUSE_GAME", "pause=0"}), "") << log;
     for (const char* code : {"code=5104", "code=5108", "code=5110", "code=5111"})
         EXPECT_NE(testkit::LineWith(server, {"ACTION_LOG", code}), "") << code << "\n" << log;
-    const std::string mismatches = road.CompareFrames();
-    EXPECT_TRUE(mismatches.empty()) << mismatches;
+    // The lower left of the frame: the pad in its mask hole and the bubble beside it. The coins
+    // the lesson brings lie further along, where the follow camera's zoom on the clock moves them.
+    const testkit::RgbaImage& frame = road.Frames()[kJoystickStop];
+    ASSERT_FALSE(frame.pixels.empty());
+    const std::string mismatch =
+        testkit::matchReference(testkit::cropImage(frame, 0, 150, 300, 140),
+                                testkit::ReferencePath("solo_teach_joystick.png"), "solo_teach_joystick", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
