@@ -425,6 +425,24 @@ TEST_F(DlgNewGameModeTest, ATeamModeGoesToTheTeamStateAndARoomModeSearches)
     EXPECT_FALSE(screen->IsShow());
 }
 
+// A tutorial that enters a mode for the player takes the ball its own page holds for it; on a
+// page opened before it began, the first ball, where before nothing was entered and the tutorial
+// waited for a match that never came.
+TEST_F(DlgNewGameModeTest, ATutorialEntersTheBallItsPageHoldsElseTheFirst)
+{
+    SetModes({Mode(10, 1, 0), Mode(9, 1, 1)});
+    screen->ShowThisPage(1);
+    screen->EnterTutorialBall(0);
+    EXPECT_EQ(10, game->GetGameModeID());
+    EXPECT_FALSE(screen->IsShow());
+
+    // The teaching tutorial's page holds the teaching mode's ball, the second here.
+    screen->ShowThisPage(1);
+    screen->ShowTuitionMode(5);
+    screen->EnterTutorialBall(0);
+    EXPECT_EQ(9, game->GetGameModeID());
+}
+
 // The solo-mode tip: "no" plays nothing, "yes" searches a room of the solo mode; either answer
 // is kept and hides the tip.
 TEST_F(DlgNewGameModeTest, TheSoloModeTipsAnswerIsKeptAndYesSearchesTheSoloMode)

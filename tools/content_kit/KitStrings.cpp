@@ -934,6 +934,15 @@ const KitText kEnglishTexts[] = {
     {842, "Swim through gold coins to collect them."}, {843, "Bigger fish carry more gold."},
     {845, "Team Gold"}, {848, "Collect gold together with your team."},
     {846, "Gold your team collects adds up."}, {847, "The richer team wins."},
+    // The solo teaching match: the overlay's buttons, the lessons' bubbles and the tips over the fish.
+    {823, "Next"}, {187, "Skip"}, {783, "Press the pad and drag it to swim."}, {1388, "Tap where you want to swim."},
+    {782, "Swim over the coins to collect them."}, {785, "A dash costs energy; it fills again over time."},
+    {1378, "Eat the bubble to see what an item does."}, {1379, "Collect the big coins."},
+    {786, "Pick up an item to throw."}, {788, "Pick up an item"}, {804, "Throw it at the fish"},
+    {1380, "Tap the item button to throw it."}, {807, "These are your items and your energy."},
+    {795, "This is your level: eat to grow."}, {806, "Eat the small fish"}, {797, "Well done! Now eat three fish."},
+    {805, "Eat three fish"}, {798, "Great! One more thing: the menu."}, {792, "That is all you need. Have fun!"},
+    {863, "Finish"}, {1393, "Well done! Your training is over."},
     // The controls teaching screen: a detail and a description per page.
     {1592, "Tap where you want your fish to swim."}, {92, "Touch your fish and pull the way you want to swim."},
     {774, "Drag the pad in the lower left corner to steer your fish."},

@@ -70,7 +70,7 @@ std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
 const std::vector<KitTable>& KitTablesList()
 {
     static const std::vector<KitTable> tables = {
-        // Maps: 1 the sea map of a match, 3 the home aquarium. Column 10 names the world file;
+        // Maps: 1 the sea map of a match, 3 the home aquarium, 9 the solo teaching match's sea. Column 10 names the world file;
         // column 9, which the client does not read, holds another name so that a reader of the
         // wrong column finds no world.
         {"map_info",
@@ -79,6 +79,8 @@ const std::vector<KitTable>& KitTablesList()
              {"1", "0", "0", "0", "0", "0", "0", "0", "0", "zone_reef", "reef", "0", "0", "0", "0", "0", "0", "0", "Reef", ""},
              {"3", "0", "0", "0", "0", "0", "0", "0", "0", "zone_aquarium", "aquarium", "0", "0", "0", "0", "0", "0", "0",
               "Aquarium", ""},
+             {"9", "0", "0", "0", "0", "0", "0", "0", "0", "zone_teach", "teach", "0", "0", "0", "0", "0", "0", "0",
+              "Teaching reef", ""},
          }},
         // Levels of two chapters on the sea map: chapter 1 of two one-player levels, chapter 2 of a
         // one-player and a two-player level.

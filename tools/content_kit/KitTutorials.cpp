@@ -49,12 +49,14 @@ std::vector<std::string> Step(const std::map<size_t, std::string>& cells)
 }
 
 // A tip bubble: a background for each side it can point to, each of three pieces the bubble
-// stretches, and its text.
-void AddTipBubble(ScreenMovieSpec& spec, const std::string& root, const ScreenBox& box)
+// stretches, and its text. A bubble its screen plays from the first frame when it shows it must
+// not hide itself on that frame: its screen hides it.
+void AddTipBubble(ScreenMovieSpec& spec, const std::string& root, const ScreenBox& box, bool hiddenAtStart = true)
 {
     AddClip(spec, root, box);
     spec.clears.insert(root);
-    spec.hiddenAtStart.insert(root);
+    if (hiddenAtStart)
+        spec.hiddenAtStart.insert(root);
     AddClip(spec, root + ".bggroup", box);
     spec.clears.insert(root + ".bggroup");
     const int third = (box.y1 - box.y0) / 3;
@@ -97,7 +99,9 @@ void AddTutorialPanels(ScreenMovieSpec& overlay, const std::string& t)
     overlay.hiddenAtStart.insert(t + ".text");
     AddHiddenPanel(overlay, t + ".bgteachgroup", {0, 0, 960, 640});
     overlay.clears.insert(t + ".bgteachgroup");
-    AddTipBubble(overlay, t + ".bgtipgroup", {300, 200, 660, 300});
+    // The tip bubble is placed by its top left corner beside what it points at: drawn from its
+    // own origin.
+    AddTipBubble(overlay, t + ".bgtipgroup", {0, 0, 360, 100}, false);
     AddHiddenPanel(overlay, t + ".bgprocess", {240, 160, 720, 480});
     AddClip(overlay, t + ".bgprocess.bgteachgroup", {0, 0, 960, 640});
     overlay.clears.insert(t + ".bgprocess.bgteachgroup");

@@ -1,5 +1,5 @@
-// The worlds in "map.bin": the home aquarium the menu state shows (3 x 3 flat tiles) and the sea
-// map of a match (3 x 3 flat tiles with their tile objects), each a ".wld" file whose tiles' ground is
+// The worlds in "map.bin": the home aquarium the menu state shows (3 x 3 flat tiles), the sea
+// map of a match (3 x 3 flat tiles with their tile objects) and the teaching match's bare sea, each a ".wld" file whose tiles' ground is
 // the kit's sand texture (in "tex.bin").
 #include "KitFiles.h"
 
@@ -27,6 +27,8 @@ struct KitWorld {
 const KitWorld kKitWorlds[] = {
     {"aquarium", -12.0f, 3},
     {"reef", -2.0f, kSeaTiles},
+    // The solo teaching match's open sand: nothing on it but what its lessons bring.
+    {"teach", -2.0f, kSeaTiles},
 };
 
 constexpr const char* kSandTexture = "texture/tiles/sand.png";

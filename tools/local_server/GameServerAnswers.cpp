@@ -14,6 +14,7 @@
 #include "MatchCreatures.h"
 #include "MatchRescue.h"
 #include "MatchScript.h"
+#include "MatchTeach.h"
 #include "MatchTowerRounds.h"
 #include "RequestFields.h"
 #include "authoring/MatchConfigWriter.h"
@@ -452,9 +453,12 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     HeroItemSlots(s, out);
-    out.push_back(MatchOtherCreate(s));
-    out.push_back(MatchPickupCreate(s));
-    out.push_back(MatchEtherealCreate(s));
+    // The teaching match is the player's alone: its objects come with its lessons.
+    if (!MatchTeaching(s)) {
+        out.push_back(MatchOtherCreate(s));
+        out.push_back(MatchPickupCreate(s));
+        out.push_back(MatchEtherealCreate(s));
+    }
     MatchPickupsCreate(s, out);
     MatchQuestGivers(s, out);
     RoomMemberRecords(s, c, out);
@@ -616,6 +620,8 @@ const GameRequestRow kGameRequests[] = {
     {MATCH_HIT_BULLET, "HIT_BULLET", &MatchHitBullet},
     {MATCH_TRIGGER_ITEM_EFFECT, "TRIGGER_ITEM_EFFECT", &MatchTriggerItemEffect},
     {MATCH_PAUSE_GAME, "PAUSE_GAME", &MatchPauseGame},
+    {MATCH_CHANGE_DUNGEON_SCRIPT, "CHANGE_DUNGEON_SCRIPT", &MatchChangeDungeonScript},
+    {MATCH_FINISH_GAME, "FINISH_GAME", &MatchFinishGame},
     {MATCH_TAKE_REBORN_MONEY, "TAKE_REBORN_MONEY", &MatchTakeRebornMoney},
     {MATCH_ADD_GAME_ITEM_SLOT, "ADD_GAME_ITEM_SLOT", &MatchAddGameItemSlot},
     {MATCH_CALL_GAME_MODE_FUNCTION, "CALL_GAME_MODE_FUNCTION", &MatchCallGameModeFunction},

@@ -43,6 +43,8 @@ struct GameClient {
     bool matchEnded = false;
     // The resumes the scripted tower-defence match has had (its rounds go by them).
     int towerResumes = 0;
+    // The player's score in the scripted teaching match.
+    int32_t teachScore = 0;
     // The fish this connection locked against breaking, by id.
     std::set<uint32_t> lockedFish;
     // The story level the user plays (its lobby's last room search); 0: none.

@@ -6,6 +6,7 @@
 #include "MatchRelays.h"
 #include "MatchRobots.h"
 #include "MatchSpells.h"
+#include "MatchTeach.h"
 #include "RequestFields.h"
 #include "content_kit/KitTables.h"
 
@@ -124,13 +125,11 @@ LobbyReply MatchOtherCreate(const Scenario& s)
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 
-// A pickup at the start moved by `offset`, of creature row `entry` (0: none, so it has no body),
-// carrying `item`, on side `team` (-1: none).
-LobbyReply PickupCreate(const Scenario& s, uint64_t guid, const float (&offset)[3], uint32_t entry, int32_t item,
-                        int32_t team = -1)
+LobbyReply MatchPickup(const Scenario& s, uint64_t guid, const std::array<float, 3>& offset, uint32_t entry,
+                       int32_t item, int32_t team)
 {
     LobbyBody b;
-    MatchBodyLayer(b, guid, s, offset);
+    MatchBodyLayer(b, guid, s, {offset[0], offset[1], offset[2]});
     // Values 5 and 6, facing, speed, team, level, energy, team again, values 7 and 8, alive,
     // values 31 to 33 and no pending items.
     b.U32(0).U32(0);
@@ -143,7 +142,7 @@ LobbyReply PickupCreate(const Scenario& s, uint64_t guid, const float (&offset)[
 
 LobbyReply MatchPickupCreate(const Scenario& s)
 {
-    return PickupCreate(s, uint64_t(s.Number("match.pickup_guid")), {0, 0, float(s.Number("match.other_offset"))},
+    return MatchPickup(s, uint64_t(s.Number("match.pickup_guid")), {0, 0, float(s.Number("match.other_offset"))},
                         uint32_t(s.Number("match.pickup_entry")), int32_t(s.Number("match.pickup_item")));
 }
 
@@ -154,7 +153,7 @@ void MatchPickupsCreate(const Scenario& s, std::vector<LobbyReply>& out)
         if (p.size() != 4 && p.size() != 5)
             continue;
         const int32_t team = p.size() == 5 ? int32_t(p[4]) : -1;
-        out.push_back(PickupCreate(s, guid++, {float(p[2]), 0, float(p[3])}, uint32_t(p[0]), int32_t(p[1]), team));
+        out.push_back(MatchPickup(s, guid++, {float(p[2]), 0, float(p[3])}, uint32_t(p[0]), int32_t(p[1]), team));
     }
 }
 
@@ -220,11 +219,16 @@ static std::vector<uint8_t> MatchScoreBoard(const Scenario& s, const GameClient&
 
 // What the match earned the client, after its game over: the experience, then the gold (its kind,
 // its amount), which the settlement waits for.
-static void MatchEarnings(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
+void MatchEarnings(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_EXP_GAIN, LobbyBody().U32(uint32_t(s.Number("match.exp_gain"))).U8(0).bytes()});
     out.push_back({MATCH_MONEY_GAIN,
                    LobbyBody().UserId(c.userId).U32(0).U32(uint32_t(s.Number("match.gold_gain"))).bytes()});
+}
+
+LobbyReply MatchOverState(const Scenario& s, const GameClient& c)
+{
+    return {MATCH_STATE, MatchState(s, c, false, true)};
 }
 
 // The count-down starts with both players on the board. The match ends by itself at its time limit
@@ -234,8 +238,14 @@ static void MatchEarnings(const Scenario& s, const GameClient& c, std::vector<Lo
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_STATE, MatchState(s, c, true, false)});
-    out.push_back({MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)});
     c.matchEnded = false;
+    if (MatchTeaching(s)) {
+        // The teaching match is the player's alone and ends when the player's lessons do.
+        c.teachScore = 0;
+        out.push_back(MatchTeachBoard(c));
+        return true;
+    }
+    out.push_back({MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)});
     int64_t ends = s.Number("match.ends_after_ms");
     if (const int64_t limit = MatchTimeLimit(s, c); ends <= 0 && limit > 0)
         ends = std::max<int64_t>(s.Number("match.countdown_ms"), 0) + limit;
@@ -255,6 +265,8 @@ bool MatchHeroMove(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
 {
     if (!ReadMove(f))
         return false;
+    if (MatchTeaching(s))
+        return true;
     const std::array<float, 3> at = MatchHeroStart(s, 2 * s.Number("match.other_offset"));
     const float dir[3] = {1, 0, 0};
     const float speed = float(s.Number("match.other_speed"));
@@ -306,6 +318,8 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     f.U32("time");
     if (!f.Ok())
         return false;
+    if (MatchTeachCatch(s, c, eater, eaten, out))
+        return true;
     if (const int64_t item = PickupItem(s, eaten); item != -2) {
         MatchPickupTaken(s, eater, eaten, item, out);
         return true;

@@ -51,6 +51,10 @@ LobbyReply MatchOtherCreate(const Scenario& s);
 // The pickup as the map load sends it: the body layer, the game-unit layer (level 0, no team)
 // and the creature layer with its item.
 LobbyReply MatchPickupCreate(const Scenario& s);
+// A pickup at the start moved by `offset`, of creature row `entry` (0: none, so it has no body),
+// carrying `item` (-1: none), on side `team` (-1: none).
+LobbyReply MatchPickup(const Scenario& s, uint64_t guid, const std::array<float, 3>& offset, uint32_t entry,
+                       int32_t item, int32_t team = -1);
 // The scenario's further pickups ("match.pickups": entry:item:dx:dz[:team], comma-separated, placed
 // that far from the start, on that side or none), made the same way with GUIDs from
 // kMatchPickupsGuid upwards.
@@ -63,6 +67,11 @@ void MatchQuestGivers(const Scenario& s, std::vector<LobbyReply>& out);
 LobbyReply MatchEtherealCreate(const Scenario& s);
 // Reads a movement record (the moving part only when its flag is 1) into the log.
 bool ReadMove(FieldLog& f);
+
+// The match state at game over.
+LobbyReply MatchOverState(const Scenario& s, const GameClient& c);
+// What the match earned the client, after its game over: the experience, then the gold.
+void MatchEarnings(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out);
 
 // The answers of the script's requests (rows of the game service's table).
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);

@@ -2,6 +2,7 @@
 
 #include "MatchObjects.h"
 #include "MatchScript.h"
+#include "MatchTeach.h"
 #include "authoring/LobbyBody.h"
 #include "authoring/MatchConfigWriter.h"
 
@@ -63,6 +64,11 @@ bool MatchPauseGame(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     f.I32("pause");
     if (!f.Ok())
         return false;
+    // The teaching match holds still while a lesson is explained and plays on when asked.
+    if (MatchTeaching(s)) {
+        out.push_back(PauseState(f.LastNumber() != 0));
+        return true;
+    }
     if (s.Number("match.tower") == 0)
         return true;
     // The client's own pause (the match's start) is held.

@@ -353,6 +353,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // A match the server ends by itself (its last board and the game over) that long (ms) after
     // the client is ready in the arena; 0: only the hero's catch ends it.
     {"match.ends_after_ms", "0"},
+    // 1: the match is the solo teaching match: no second player or pickups at the map load; the
+    // client's dungeon-script switches bring in its lessons' objects, and its finish ends it. A
+    // small coin there is worth this much score (a big one ten times, a fish eaten twice).
+    {"match.teach", "0"},
+    {"match.teach_coin_score", "4"},
     {"match.countdown_ms", "3000"},
     // A match's time limit; a story level with a survive goal ends at the goal's time instead,
     // unless the scenario sets this key itself.

@@ -219,6 +219,8 @@ public:
 
     // ---- entering a mode ----
     void EnterModeFromClickingModeBall(int cursorIndex, const RoradeVO::Cursor& cursor);
+    // A tutorial enters a mode for the player: the ball the page holds for it, else `ball`.
+    void EnterTutorialBall(int ball);
     void StartEnterMode();
     void EnterMatchInterface(int ignored, DlgBase* back);
     void ChangeGameMode(const GameInfo& info);

@@ -136,6 +136,14 @@ void DlgNewGameMode::EnterModeFromClickingModeBall(int cursorIndex, const Rorade
         StartEnterMode();
 }
 
+void DlgNewGameMode::EnterTutorialBall(int ball)
+{
+    // A page opened before the tutorial began holds no ball for it: nothing would be entered.
+    if (m_pressedBall < 0 && ball >= 0 && ball < kBalls)
+        m_pressedBall = ball;
+    EnterModeFromClickingModeBall(0, RoradeVO::Cursor{});
+}
+
 void DlgNewGameMode::ShowLockMessage(const _st_game_mode_data& record, int index)
 {
     const int modeId = int(record.modeId);

@@ -88,6 +88,13 @@ void SoloShowTeach()
     teach->SetSoloModeTeachBtnVisible();
 }
 
+// Showing the overlay hides all its parts: a step shows it before placing any of them.
+void SoloOverlayUp(DlgTuition& overlay)
+{
+    if (!overlay.IsShow())
+        overlay.Show(true);
+}
+
 // The hero's line of the score board.
 bool SoloHeroScore(const Hero& hero, int& score)
 {
@@ -228,7 +235,7 @@ void TuitionSoloTeach::EnterStep()
         LGM* lgm = LGM::s_instance.get();
         auto* modes = lgm ? dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE)) : nullptr;
         if (modes && modes->IsShow())
-            modes->EnterModeFromClickingModeBall(0, RoradeVO::Cursor{});
+            modes->EnterTutorialBall(0);
         SelfAdvance(5);
         break;
     }
@@ -381,14 +388,16 @@ void TuitionSoloTeach::EnterOperationAnimStep()
 {
     DlgTuition* overlay = tuition::Overlay();
     tuition::SendPause(1);
-    overlay->ShowBgMask(false);
-    overlay->ShowEmptyBtn(true);
     const int anim = SoloStick() && TouchStick::GetCtrlType() != 1 ? 6 : 7;
     fplayer::character* clip = overlay->GetTuitionAnimCh(anim);
     if (!clip) {
         next();
         return;
     }
+    // Shown later, it would hide the one button that leads on, and the match would stay paused.
+    SoloOverlayUp(*overlay);
+    overlay->ShowBgMask(false);
+    overlay->ShowEmptyBtn(true);
     const float w = GetClipMember(clip, "_width"), h = GetClipMember(clip, "_height");
     overlay->ShowTuitionAnim(true, anim, {kSoloResWidth * 0.5f - w * 0.5f, kSoloResHeight * 0.5f - h * 0.5f});
     overlay->InitBtnTotalToNext();
@@ -406,6 +415,8 @@ void TuitionSoloTeach::EnterJoystickStep()
         if (DlgHUD* hud = tuition::Hud())
             hud->ShowOrigTouchPad();
         if (pad) {
+            // Shown by the animation after it, the overlay would hide the bubble.
+            SoloOverlayUp(*overlay);
             const Point centre = SoloCentreOf(pad);
             std::vector<fplayer::character*> responding{pad};
             manager->InitResponseCh(kId, 11, stick, pad, &responding, {4, 4}, true, true, false, {0, 0}, true, true,
