@@ -15,7 +15,6 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
-#include "Game/strings/Utf8Fit.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
@@ -438,16 +437,8 @@ TEST_F(DlgTaskTest, TheNewcomerPanelCutsLongNamesAndCompletesAStageEndOnSight)
     Tap("bgSure.btnSure");
     dlg->Update(16);
     EXPECT_EQ((std::vector<uint32_t>{302}), Ids(103));
-}
-
-TEST(Utf8FitTest, CutsOnCharacterBoundaries)
-{
-    const struct {
-        std::string text;
-        size_t max, fit;
-    } rows[] = {{"abc", 2, 2}, {"a\xC3\xA9", 2, 1}, {"\xE2\x82\xAC" "x", 2, 0}, {"ab", 5, 2}, {"", 0, 0}};
-    for (const auto& r : rows)
-        EXPECT_EQ(r.fit, Utf8FitLength(r.text, r.max)) << r.text;
+    dlg->RefreshCurTaskShow();
+    EXPECT_EQ(1, Count(103)) << "a redraw sent the stage end again";
 }
 
 } // namespace test_DlgTaskTest

@@ -179,4 +179,6 @@ private:
     bool m_bStagePreviewDismissed = false;
     bool m_bNewcomerRefresh = false;
     bool m_bAvatarRewardShown = false;
+    // The stage end whose completion went out: redrawing the panel does not send it again.
+    unsigned m_stageEndSent = 0;
 };
