@@ -41,6 +41,9 @@ using testkit::ScriptRoadToMap;
 
 namespace progresse2e {
 
+// The kit's newcomer chain, done and claimed in the default scenario.
+const std::string kClaimedChain = "954:1:1,3001:1:1,3002:1:1,3003:1:1,3004:1:1,3005:1:1,3006:1:1,3007:1:1,3008:1:1";
+
 // "id:completed:taken" of each record.
 std::string States(const std::vector<AchievementRecord>& records)
 {
@@ -253,7 +256,8 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
     EXPECT_NE(LineWith(lines, {"USE_PRODUCT_SKILL", "skill=3"}), "") << log;
     EXPECT_EQ(beforeMap.guildActivity, (std::map<int, int>{{1, 40}, {2, 75}}));
     EXPECT_EQ(beforeMap.tip, "Your gift is on its way.");
-    EXPECT_EQ(beforeMap.normalTasks, "301:1:1,302:0:0");
+    // The newcomer chain after them: done and claimed.
+    EXPECT_EQ(beforeMap.normalTasks, "301:1:1,302:0:0," + progresse2e::kClaimedChain);
     EXPECT_EQ(beforeMap.capacity, 11);
     EXPECT_EQ(beforeMap.boxText, "Your aquarium has grown.");
     // The lottery: six types, two without a prize; both free draws due by 20:00 are reminded of
@@ -267,7 +271,7 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
 
     // In the match: the unlocked normal task is done, both unlocks are announced, the achievement's
     // with its goods, and the fish holds its list.
-    EXPECT_EQ(progress.normalTasks, "301:1:1,302:1:0");
+    EXPECT_EQ(progress.normalTasks, "301:1:1,302:1:0," + progresse2e::kClaimedChain);
     EXPECT_EQ(progress.unlocked, (std::vector<unsigned>{302, 191}));
     // The task's banner plays; the achievement with goods waits for the pop-up of its goods,
     // which comes after the match.

@@ -37,7 +37,12 @@ void AddHomeButtons(ScreenMovieSpec& lobby)
         AddButton(lobby, kHome + "." + rank, {620, 12, 690, 82});
     AddHidden(lobby, kHome + ".bgrewardgroup", {300, 180, 660, 460});
     AddHidden(lobby, kHome + ".bgfriendgroup", {300, 180, 660, 460});
+    // The newcomer chain's progress: the stage's name, the tasks left and the bar.
     AddHidden(lobby, kHome + ".bgprogress", {200, 534, 760, 552});
+    AddText(lobby, kHome + ".bgprogress.txttotal01", {206, 536, 330, 550});
+    AddText(lobby, kHome + ".bgprogress.txttotal", {560, 536, 754, 550});
+    AddSpot(lobby, kHome + ".bgprogress.bgprogress", {340, 538, 550, 548});
+    AddSpot(lobby, kHome + ".bgprogress.bgprogress.bgprogress", {340, 538, 550, 548});
     AddHidden(lobby, kHome + ".bgnotice", {560, 100, 740, 130});
     // A decoration the screen shows with its other elements: drawn by the tank, nothing of its own.
     AddHidden(lobby, kHome + ".bgopen01", {380, 200, 580, 240});

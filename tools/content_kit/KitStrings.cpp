@@ -843,7 +843,7 @@ const KitText kEnglishTexts[] = {
     {761, "Suggestions"},
     {625, "Reefgem Plus"},
     {951, "Guild"},
-    {613, "Total"},
+    {613, "Beginner"},
     {1399, "Change name"},
     {1270, "New task"},
     {1865, "Reward"},
@@ -953,6 +953,13 @@ const KitText kEnglishTexts[] = {
     {103, "Bump into smaller fish to eat them and grow."}, {1598, "Tilt towards smaller fish to eat them and grow."},
     {95, "Moving"}, {99, "Speeding up: a dash costs energy, which fills again over time."},
     {104, "Eating"},
+    // The task screen: its tabs, the newcomer stages, the rows' buttons and the reward panel.
+    {864, "Tutorial"}, {587, "Daily tasks"}, {609, "Challenges"}, {586, "Newbie"}, {1055, "Advanced"},
+    {1056, "Expert"}, {342, "Mode tutorial"}, {1364, "Learn a mode step by step."}, {770, "Go"},
+    {591, "Claim"}, {593, "Claimed"}, {596, "Finish the task before to see this one."}, {600, "Reward: %s"},
+    {608, "You got %s"}, {1057, "%s stage done! Now: %s"}, {1058, "Every stage done!"}, {1063, "Got it"},
+    {1064, "You finished the %s, %s, %s and %s stages."}, {1127, "Reward claimed"},
+    {865, "%d tasks to go"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings

@@ -124,7 +124,7 @@ const std::vector<KitTable>& KitTablesList()
                 }
             joined.push_back(t);
         };
-        for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), RichTextTables(),
+        for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), TaskTables(), RichTextTables(),
                                  AuraTables(), StoryTables(), TutorialTables()})
             for (const KitTable& t : more)
                 add(t);

@@ -30,6 +30,8 @@ std::vector<KitTable> SoundTables();
 const std::vector<KitTable>& AuraTables();
 // The account's achievements and tasks, and the shop's stores with their names (KitAccount.cpp).
 const std::vector<KitTable>& AccountTables();
+// The newcomer task chain and its texts (KitTasks.cpp).
+const std::vector<KitTable>& TaskTables();
 // The rich-text markup's and the chat's tables, text tables in both languages (KitRichText.cpp).
 const std::vector<KitTable>& RichTextTables();
 

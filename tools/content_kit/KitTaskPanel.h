@@ -1,5 +1,6 @@
 #pragma once
-// The task panel's clips in the lobby movie: its window and the close button that leads back.
+// The task screen's clips in the lobby movie: its tabs, the list of task rows, the newcomer
+// panel, the stage preview, the reward panel, the camera and the close button that leads back.
 #include "ScreenMovie.h"
 
 namespace kit {

@@ -36,8 +36,14 @@ std::string GameConf(const std::string& downloadBase)
            "randomRangeMax = 30\n"
            "maxThrowItemDist = 20\n"
            "\n[NewbieTask]\n"
-           "Newbie_task_1_stage_start = 1\n"
-           "Newbie_task_1_stage_end = 3\n";
+           "Newbie_task_1_stage_start = 3001\n"
+           "Newbie_task_1_stage_end = 3003\n"
+           "Newbie_task_2_stage_start = 3004\n"
+           "Newbie_task_2_stage_end = 3005\n"
+           "Newbie_task_3_stage_start = 3006\n"
+           "Newbie_task_3_stage_end = 3007\n"
+           "Newbie_task_4_stage_start = 954\n"
+           "Newbie_task_4_stage_end = 3008\n";
 }
 
 std::string VersionConf()

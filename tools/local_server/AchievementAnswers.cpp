@@ -87,10 +87,24 @@ bool BuyGameModeChallengeTimes(const Scenario& s, GameClient&, FieldLog& f, std:
     return true;
 }
 
-bool CompleteNewbieQuest(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>&)
+// A newcomer quest the client saw fulfilled: a task of "account.tasks" not yet done is granted
+// (2372: the achiever, his fish, the task and an empty reward block); others get no answer.
+bool CompleteNewbieQuest(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("quest");
-    return f.Ok();
+    if (!f.Ok())
+        return false;
+    const int64_t quest = f.LastNumber();
+    for (const std::vector<int64_t>& t : ScenarioList(s, "account.tasks", '/')) {
+        if (t.size() != 4 || t[1] != quest || t[2] != 0)
+            continue;
+        LobbyBody b;
+        b.UserId(client.userId).I64(s.Number("game.character_guid")).U32(uint32_t(quest));
+        WriteRewardBlock(s, 0, b);
+        out.push_back({2372, b.bytes()});
+        break;
+    }
+    return true;
 }
 
 // A task's reward (a normal task or a daily challenge): the reward taken.

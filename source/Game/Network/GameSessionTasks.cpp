@@ -3,6 +3,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgTask.h"
+#include "Game/menu/MenuLGM.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -16,6 +18,15 @@ AchievementRecord* TaskOfGroup(Game* game, int group, uint32_t id)
         return nullptr;
     const auto it = std::find_if(tasks->begin(), tasks->end(), [id](const AchievementRecord& t) { return t.id == id; });
     return it == tasks->end() ? nullptr : &*it;
+}
+
+// The task screen rebuilds from the new lists when it is shown.
+void DisplayShownTaskScreen()
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(LGM::DLG_TASK)) : nullptr;
+    if (tasks && tasks->IsShow())
+        tasks->DisplayDlgTask();
 }
 
 // A count held to the entries of at least `minBytes` the bytes left can hold.
@@ -129,6 +140,7 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
         ReadProgressList(p, game, 101);
         if (game)
             game->RemoveFinishedNormalTask();
+        DisplayShownTaskScreen();
         return;
     }
     if (game)
@@ -148,6 +160,7 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
         game->AdjustNormalTaskSequence();
         game->RemoveFinishedNormalTask();
     }
+    DisplayShownTaskScreen();
 }
 
 void CGameSession::SendCompleteDailyQuest()

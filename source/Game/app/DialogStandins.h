@@ -38,6 +38,7 @@ class MenuBar;
 
 class Item;
 class ModelInfo;
+struct _st_model_info;
 class Player;
 
 class PlaceholderDlg : public DlgBase {
@@ -115,6 +116,8 @@ public:
 class DlgLottery : public LobbyPlaceholderDlg {
 public:
     using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
+    // A reward's row model: left empty until the lottery's previews exist, so none is drawn.
+    static void SetModelInfo(_st_model_info&, const Store*) {}
     // The currency the lottery's keys are bought with.
     int GetKeyCurrency() const { return m_keyCurrency; }
     int m_keyCurrency = 0;
