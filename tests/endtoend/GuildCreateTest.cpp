@@ -3,13 +3,16 @@
 // a guild: the guild stone's store row is asked for first and the guild entrance opens once it
 // arrived. The player picks founding, types the guild's name and founds it; without a stone the
 // stone is offered, and confirming buys it. Once the bought stone is in the bag the founding is
-// sent to the game server, whose answer shows the founding's notice.
+// sent to the game server, whose answer shows the founding's notice. The player confirms it, goes
+// back to the submenu and opens his guild from the same entry: its members are the founder alone,
+// its master.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildCreat.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgSubmenu.h"
@@ -19,11 +22,13 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/ImageCompare.h"
+#include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testkit::EndToEndRun;
@@ -42,9 +47,15 @@ struct Seen {
     bool friendsTapped = false, entryTapped = false, foundTapped = false, fieldTapped = false, typed = false;
     bool formCaptured = false, establishTapped = false, offerConfirmed = false, noticeCaptured = false;
     bool entranceFirst = false, waitedForStone = false;
+    bool noticeConfirmed = false, backTapped = false, ownTapped = false, membersTapped = false, membersSeen = false;
+    uint64_t backFrame = 0, ownFrame = 0;
+    std::vector<std::pair<std::string, uint32_t>> members;
     std::string offer, notice;
     testkit::RgbaImage form, created;
 };
+
+// The guild home page's members tab.
+constexpr int kMembersTab = 2;
 
 fplayer::character* CgmClip(const std::string& path)
 {
@@ -73,12 +84,12 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
     run.PaceFrames(1, kLastFrame);
     testkit::FeatureMenuTap features;
     testkit::QuickLoginHome toHome;
-    testkit::ClipTap entry, found, field, establish, confirm;
+    testkit::ClipTap entry, found, field, establish, confirm, ok, back, own, membersTab;
     Seen seen;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
         CGM* cgm = CGM::s_instance.get();
-        if (!cgm || seen.noticeCaptured || !toHome.Login(now.number))
+        if (!cgm || seen.membersSeen || !toHome.Login(now.number))
             return;
         auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
         auto* create = dynamic_cast<DlgGuildCreat*>(cgm->GetDlg(CGM::DLG_GUILD_CREAT));
@@ -149,18 +160,55 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
                 seen.offerConfirmed = confirm.Step(now.number, testkit::ShownYesButton());
             return;
         }
-        seen.waitedForStone = seen.waitedForStone || create->IsWaitingForStone();
-        const std::string shown = ShownMessage();
-        if (shown.empty() || shown == seen.offer)
+        if (!seen.noticeCaptured) {
+            seen.waitedForStone = seen.waitedForStone || create->IsWaitingForStone();
+            const std::string shown = ShownMessage();
+            if (shown.empty() || shown == seen.offer)
+                return;
+            if (!seen.noticeFrame) {
+                seen.noticeFrame = now.number;
+                seen.notice = shown;
+            }
+            if (now.number >= seen.noticeFrame + kSettleFrames)
+                seen.noticeCaptured = now.read(seen.created);
             return;
-        if (!seen.noticeFrame) {
-            seen.noticeFrame = now.number;
-            seen.notice = shown;
         }
-        if (now.number >= seen.noticeFrame + kSettleFrames)
-            seen.noticeCaptured = now.read(seen.created);
+        // The founded guild: the notice confirmed, back to the submenu, its guild entry again.
+        if (!seen.noticeConfirmed) {
+            seen.noticeConfirmed = ok.Step(now.number, testkit::ShownMessageButton());
+            return;
+        }
+        if (!seen.backTapped) {
+            if (!ShownMessage().empty() || waiting)
+                return;
+            seen.backTapped = back.Step(now.number, CgmClip(kCreate + "btnback"));
+            seen.backFrame = now.number;
+            return;
+        }
+        auto* page = dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE));
+        if (!seen.ownTapped) {
+            if (create->IsShow() || !submenu->IsShow() || waiting || now.number < seen.backFrame + kSettleFrames)
+                return;
+            seen.ownTapped = own.Step(now.number, submenu->GetSlot(kFoundSlot).btn);
+            return;
+        }
+        if (!page || !page->IsShow() || !page->m_bState || waiting)
+            return;
+        if (!seen.ownFrame)
+            seen.ownFrame = now.number;
+        if (now.number < seen.ownFrame + kSettleFrames)
+            return;
+        if (!seen.membersTapped) {
+            seen.membersTapped = membersTab.Step(now.number, page->GetTabArea(kMembersTab));
+            return;
+        }
+        if (page->GetCurTab() != kMembersTab)
+            return;
+        for (const vkrn::User& member : page->GetMembers())
+            seen.members.push_back({member.m_userId.c_str(), member.GetTitle()});
+        seen.membersSeen = true;
     });
-    run.StopWhen([&] { return seen.noticeCaptured; }, 5);
+    run.StopWhen([&] { return seen.membersSeen; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> server = run.ServerLines();
@@ -181,6 +229,11 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
     EXPECT_NE(testkit::LineWith(server, {"GET_SPECIFIC_STORE", "1123"}), "") << log;
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1123"}), "") << log;
     EXPECT_NE(testkit::LineWith(server, {"CG_CREATE_GUILD", kName}), "") << log;
+    EXPECT_NE(testkit::LineWith(server, {"lobby", "-> 0x4101 from game"}), "") << "the founded guild's push; " << log;
+    ASSERT_TRUE(seen.ownTapped) << "the submenu never showed again after Back";
+    ASSERT_TRUE(seen.membersSeen) << "the founded guild's members tab never showed; the server's log:\n" << log;
+    EXPECT_EQ((std::vector<std::pair<std::string, uint32_t>>{{"10001", 0}}), seen.members)
+        << "the founder alone, as the guild's master";
 
     for (const auto& [image, name] :
          {std::pair{&seen.form, "guild_create_form"}, std::pair{&seen.created, "guild_created"}}) {

@@ -168,6 +168,8 @@ void AddGuildCreateClips(ScreenMovieSpec& spec)
     AddClip(spec, f + ".bgtip", {200, 350, 600, 384});
     AddText(spec, f + ".bgtip.text", {210, 356, 590, 380});
     AddScreenMenuBarClips(spec, kGuildCreate + ".bghallbar", {540, 28, 936, 60});
+    // The screen's Back leaves the entrance for the screen it came from.
+    AddButton(spec, kGuildCreate + ".btnback", {30, 22, 100, 64});
 }
 
 // ---- the home page ----
