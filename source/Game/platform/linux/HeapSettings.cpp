@@ -8,14 +8,14 @@ namespace platform {
 
 void KeepHeapResident()
 {
-    // Measured with bench_frames (home and match at 960 x 640 on llvmpipe): with glibc's defaults the
-    // top of the heap is trimmed after a flush frees its block and the next flush faults the pages in
-    // again; an ungrouped 500-draw frame then costs over ten times its usual time. A 256 MiB trim
-    // threshold keeps those pages (the client's own peak stays below it), and a fixed 1 MiB mmap
-    // threshold keeps the per-flush blocks on the heap (it also stops glibc from moving the
-    // thresholds by itself).
+    // Chosen with bench_frames (the whole client, home and a match, 960 x 640 on llvmpipe), glibc's
+    // defaults against each setting. With the defaults the top of the heap is trimmed after a flush
+    // frees its block and the next flush faults the pages in again: 8 to 11 page faults a match frame.
+    // A 256 MiB trim threshold keeps those pages (0.02 to 1.3 faults a frame, the game thread's 99th
+    // percentile 8.1 -> 6.0 ms in one run) at the same peak resident memory in the match. The mmap
+    // threshold stays fixed at glibc's starting 128 KiB: 1 MiB kept some 80 MiB more resident.
     constexpr int kTrimThreshold = 256 << 20;
-    constexpr int kMmapThreshold = 1 << 20;
+    constexpr int kMmapThreshold = 128 << 10;
     if (mallopt(M_TRIM_THRESHOLD, kTrimThreshold) != 1 || mallopt(M_MMAP_THRESHOLD, kMmapThreshold) != 1)
         LOG_E("heap: the allocator refused its thresholds; frames may stall on page faults");
 }
