@@ -298,8 +298,9 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
                                                 "game.character_level = 12\n" + kCoinScenario));
-    // Whether the player's seat showed a fish in the room, before the match and after it.
-    bool fishBefore = false, fishAfter = false;
+    // Whether the player's seat showed a fish in the room, before the match and after it; whether
+    // the account pages' step indicator (no step here) showed in the room after it.
+    bool fishBefore = false, fishAfter = false, stepShown = true;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, &GamesButton, ""},
@@ -332,6 +333,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
              if (!RoomShown() || !ShownLobbyClip(kRoomBack))
                  return false;
              fishAfter = OwnSeatShowsAFish();
+             stepShown = ShownLobbyClip("LGM.animStep") != nullptr;
              return true;
          },
          [] { return ShownLobbyClip(kRoomBack); }, ""},
@@ -351,6 +353,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     ExpectCoinTaken(run.ServerLines());
     EXPECT_TRUE(fishBefore) << "the player's seat showed no fish before the match";
     EXPECT_TRUE(fishAfter) << "the player's seat showed no fish back from the match";
+    EXPECT_FALSE(stepShown) << "the step indicator showed in the room";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
@@ -740,6 +743,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
     EXPECT_EQ(notDrawn, "") << "the tank's fish no longer drawn after the purchase";
+
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
     EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";
     EXPECT_NE(testkit::LineWith(server, {"CL_LOGOUT"}), "") << "quitting did not log out";
