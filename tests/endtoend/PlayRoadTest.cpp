@@ -296,8 +296,9 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
+    // The match pays three pearls, which the settlement shows beside the gold.
     ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
-                                                "game.character_level = 12\n" + kCoinScenario));
+                                                "game.character_level = 12\nmatch.item_count = 3\n" + kCoinScenario));
     // Whether the player's seat showed a fish in the room, before the match and after it; whether
     // the account pages' step indicator (no step here) showed in the room after it.
     bool fishBefore = false, fishAfter = false, stepShown = true;

@@ -233,8 +233,8 @@ LobbyReply MatchOverState(const Scenario& s, const GameClient& c)
 
 // The count-down starts with both players on the board. The match ends by itself at its time limit
 // after the count-down ("match.ends_after_ms" sets another time; no limit and no time: only its
-// goal ends it) unless the goal ended it first: the last board, the game over and, for a player,
-// what the match earned.
+// goal ends it) unless the goal ended it first: the last board, for a player the hero's level, the
+// game over and, for a player, what the match earned and the item it gave.
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_STATE, MatchState(s, c, true, false)});
@@ -251,10 +251,18 @@ bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyRe
         ends = std::max<int64_t>(s.Number("match.countdown_ms"), 0) + limit;
     if (ends <= 0 || ends > INT32_MAX)
         return true;
-    std::vector<LobbyReply> end = {{MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)},
-                                   {MATCH_STATE, MatchState(s, c, false, true)}};
+    std::vector<LobbyReply> end = {{MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)}};
+    // A player's settlement counts from the hero's level, which the game over keeps, and shows
+    // the item the match gave.
     if (!c.watching)
+        end.push_back(MatchLevelUpdate(uint64_t(s.Number("game.character_guid")), uint32_t(s.Number("game.character_level")),
+                                       uint32_t(s.Number("match.exp_before")), uint32_t(s.Number("match.exp_next"))));
+    end.push_back({MATCH_STATE, MatchState(s, c, false, true)});
+    if (!c.watching) {
         MatchEarnings(s, c, end);
+        if (const auto count = uint32_t(s.Number("match.item_count")); count != 0)
+            end.push_back({MATCH_GET_ITEM, LobbyBody().U32(uint32_t(s.Number("match.item_id"))).U32(count).bytes()});
+    }
     for (LobbyReply& reply : end)
         c.later.push_back({unsigned(ends), std::move(reply), true});
     return true;
