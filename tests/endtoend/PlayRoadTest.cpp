@@ -620,6 +620,26 @@ bool Bought()
            ShownLobbyClip("LGM.moduleshop.bgshow.btnCancel");
 }
 
+// The bag's first listed cells that show a shop price or no name; empty when none does.
+std::string BagCellFaults()
+{
+    DlgChestShop* shop = Shop();
+    std::string faults;
+    for (int i = 0; shop && i < 4 && shop->BagEntry(i); ++i) {
+        std::string cell = testkit::ShopCell(i);
+        cell.resize(cell.size() - std::string(".btnshop").size());
+        if (testkit::LobbyFieldText((cell + ".txtname").c_str()).empty())
+            faults += "cell " + std::to_string(i) + " has no name; ";
+        for (const char* text : {".txtprice", ".txtcostprice"})
+            if (ShownLobbyClip(cell + text) && !testkit::LobbyFieldText((cell + text).c_str()).empty())
+                faults += "cell " + std::to_string(i) + " shows " + text + "; ";
+        for (const char* mark : {".bgmoney01", ".bgmoney02"})
+            if (ShownLobbyClip(cell + mark))
+                faults += "cell " + std::to_string(i) + " shows " + mark + "; ";
+    }
+    return faults;
+}
+
 bool BagListed()
 {
     DlgChestShop* shop = Shop();
@@ -700,8 +720,9 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     EndToEndRun run;
     // The shop's first tab sells a crown for 40 gold.
     ASSERT_TRUE(run.StartInEnglish("errand_road", "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"));
-    // Which fish the tank no longer drew once home after the purchase.
-    std::string notDrawn = "(home not reached)";
+    // Which fish the tank no longer drew once home after the purchase; what the bag's cells
+    // showed that a bag should not.
+    std::string notDrawn = "(home not reached)", bagFaults = "(bag not reached)";
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
@@ -718,7 +739,14 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
                     ShownLobbyClip("LGM.moduleshop.btnshopchest");
          },
          [] { return ShownLobbyClip("LGM.moduleshop.btnshopchest"); }, ""},
-        {"bag", &BagListed, [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
+        {"bag",
+         [&bagFaults] {
+             if (!BagListed())
+                 return false;
+             bagFaults = BagCellFaults();
+             return true;
+         },
+         [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
         {"home for the settings",
          [&notDrawn] {
              if (Shop() || !AtHome())
@@ -744,6 +772,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
     EXPECT_EQ(notDrawn, "") << "the tank's fish no longer drawn after the purchase";
+    EXPECT_EQ(bagFaults, "") << "the bag lists what the player owns, named and without prices";
 
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
     EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";

@@ -556,9 +556,9 @@ TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
 }
 
 // A story level with a survive goal ends at the goal's time, as the kit's level table gives it
-// (the first level: survive 90 s), and the match state tells the client that limit; a level
-// without that goal, a match of no level, or a scenario that sets the limit itself keep the
-// scenario's limit.
+// (the first level: survive 90 s), the match state tells the client that limit, and lasting it
+// ends the level won with its rewards; a level without that goal, a match of no level, or a
+// scenario that sets the limit itself keep the scenario's limit and no level end comes.
 TEST_F(MatchScriptTest, AStoryLevelEndsAtItsOwnSurviveTime)
 {
     const struct {
@@ -594,8 +594,16 @@ TEST_F(MatchScriptTest, AStoryLevelEndsAtItsOwnSurviveTime)
             << trace;
         EXPECT_EQ(limit, c.limit) << trace;
         ASSERT_FALSE(client.later.empty()) << trace;
-        for (const localserver::LaterReply& r : client.later)
+        const localserver::LaterReply* result = nullptr;
+        for (const localserver::LaterReply& r : client.later) {
             EXPECT_EQ(r.ms, unsigned(1000 + c.limit)) << trace;
+            if (r.reply.opcode == 2438)
+                result = &r;
+        }
+        const bool survived = c.limit == 90000;
+        ASSERT_EQ(result != nullptr, survived) << trace;
+        if (survived)
+            EXPECT_EQ(result->reply.body, (std::vector<uint8_t>{1})) << "the level won";
     }
 }
 

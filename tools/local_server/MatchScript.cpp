@@ -1,5 +1,6 @@
 #include "MatchScript.h"
 
+#include "AchievementAnswers.h"
 #include "MatchBoss.h"
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
@@ -27,14 +28,21 @@ LobbyBody& MatchF32(LobbyBody& b, float v)
     return b.Raw(&v, sizeof v);
 }
 
-// The match's time limit: a story level with a survive goal lasts the goal's time (as the kit's
-// level table gives it), unless the scenario sets the limit itself; else the scenario's.
+// The survive goal's time of the story level the client plays when it sets the match's limit (as
+// the kit's level table gives it); 0 for no such level or a scenario that sets the limit itself.
+int64_t LevelSurviveMs(const Scenario& s, const GameClient& c)
+{
+    if (c.storyChapter <= 0 || s.IsSet("match.time_limit_ms"))
+        return 0;
+    return kit::KitLevelSurviveMs(c.storyChapter, c.storyPlace);
+}
+
+// The match's time limit: a story level with a survive goal lasts the goal's time, else the
+// scenario's limit.
 int64_t MatchTimeLimit(const Scenario& s, const GameClient& c)
 {
-    if (c.storyChapter > 0 && !s.IsSet("match.time_limit_ms"))
-        if (const int64_t survive = kit::KitLevelSurviveMs(c.storyChapter, c.storyPlace); survive > 0)
-            return survive;
-    return s.Number("match.time_limit_ms");
+    const int64_t survive = LevelSurviveMs(s, c);
+    return survive > 0 ? survive : s.Number("match.time_limit_ms");
 }
 
 // The match state: loading, state value, game over, count-down running, count-down, elapsed, time
@@ -262,6 +270,9 @@ bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyRe
         MatchEarnings(s, c, end);
         if (const auto count = uint32_t(s.Number("match.item_count")); count != 0)
             end.push_back({MATCH_GET_ITEM, LobbyBody().U32(uint32_t(s.Number("match.item_id"))).U32(count).bytes()});
+        // Lasting a survive level's time is its goal: the level ends with its result and rewards.
+        if (LevelSurviveMs(s, c) > 0)
+            LevelEnd(s, c.userId, end);
     }
     for (LobbyReply& reply : end)
         c.later.push_back({unsigned(ends), std::move(reply), true});
