@@ -296,10 +296,12 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
+    // The match pays three pearls, which the settlement shows beside the gold.
     ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
-                                                "game.character_level = 12\n" + kCoinScenario));
-    // Whether the player's seat showed a fish in the room, before the match and after it.
-    bool fishBefore = false, fishAfter = false;
+                                                "game.character_level = 12\nmatch.item_count = 3\n" + kCoinScenario));
+    // Whether the player's seat showed a fish in the room, before the match and after it; whether
+    // the account pages' step indicator (no step here) showed in the room after it.
+    bool fishBefore = false, fishAfter = false, stepShown = true;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, &GamesButton, ""},
@@ -332,6 +334,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
              if (!RoomShown() || !ShownLobbyClip(kRoomBack))
                  return false;
              fishAfter = OwnSeatShowsAFish();
+             stepShown = ShownLobbyClip("LGM.animStep") != nullptr;
              return true;
          },
          [] { return ShownLobbyClip(kRoomBack); }, ""},
@@ -351,6 +354,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     ExpectCoinTaken(run.ServerLines());
     EXPECT_TRUE(fishBefore) << "the player's seat showed no fish before the match";
     EXPECT_TRUE(fishAfter) << "the player's seat showed no fish back from the match";
+    EXPECT_FALSE(stepShown) << "the step indicator showed in the room";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
@@ -616,6 +620,26 @@ bool Bought()
            ShownLobbyClip("LGM.moduleshop.bgshow.btnCancel");
 }
 
+// The bag's first listed cells that show a shop price or no name; empty when none does.
+std::string BagCellFaults()
+{
+    DlgChestShop* shop = Shop();
+    std::string faults;
+    for (int i = 0; shop && i < 4 && shop->BagEntry(i); ++i) {
+        std::string cell = testkit::ShopCell(i);
+        cell.resize(cell.size() - std::string(".btnshop").size());
+        if (testkit::LobbyFieldText((cell + ".txtname").c_str()).empty())
+            faults += "cell " + std::to_string(i) + " has no name; ";
+        for (const char* text : {".txtprice", ".txtcostprice"})
+            if (ShownLobbyClip(cell + text) && !testkit::LobbyFieldText((cell + text).c_str()).empty())
+                faults += "cell " + std::to_string(i) + " shows " + text + "; ";
+        for (const char* mark : {".bgmoney01", ".bgmoney02"})
+            if (ShownLobbyClip(cell + mark))
+                faults += "cell " + std::to_string(i) + " shows " + mark + "; ";
+    }
+    return faults;
+}
+
 bool BagListed()
 {
     DlgChestShop* shop = Shop();
@@ -696,8 +720,9 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     EndToEndRun run;
     // The shop's first tab sells a crown for 40 gold.
     ASSERT_TRUE(run.StartInEnglish("errand_road", "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"));
-    // Which fish the tank no longer drew once home after the purchase.
-    std::string notDrawn = "(home not reached)";
+    // Which fish the tank no longer drew once home after the purchase; what the bag's cells
+    // showed that a bag should not.
+    std::string notDrawn = "(home not reached)", bagFaults = "(bag not reached)";
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
@@ -714,7 +739,14 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
                     ShownLobbyClip("LGM.moduleshop.btnshopchest");
          },
          [] { return ShownLobbyClip("LGM.moduleshop.btnshopchest"); }, ""},
-        {"bag", &BagListed, [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
+        {"bag",
+         [&bagFaults] {
+             if (!BagListed())
+                 return false;
+             bagFaults = BagCellFaults();
+             return true;
+         },
+         [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
         {"home for the settings",
          [&notDrawn] {
              if (Shop() || !AtHome())
@@ -740,6 +772,8 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
     EXPECT_EQ(notDrawn, "") << "the tank's fish no longer drawn after the purchase";
+    EXPECT_EQ(bagFaults, "") << "the bag lists what the player owns, named and without prices";
+
     EXPECT_NE(testkit::LineWith(server, {"BUY_ACCOUNT_ITEM", "store=1201"}), "") << "not the crown tapped";
     EXPECT_TRUE(MusicSavedFull(run.UserDir())) << "the music's volume was not saved";
     EXPECT_NE(testkit::LineWith(server, {"CL_LOGOUT"}), "") << "quitting did not log out";

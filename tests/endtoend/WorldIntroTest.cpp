@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 using testkit::EndToEndRun;
 
@@ -27,8 +29,8 @@ TEST(EndToEnd, AFreshUserDirectoryStartsWithTheWorldIntroduction)
     EndToEndRun run;
     run.LeaveFirstStartKeysOut();
     ASSERT_TRUE(run.StartInEnglish());
-    testkit::RgbaImage frame;
-    bool captured = false;
+    // Each page's frame, taken when it is still, before its tap.
+    std::vector<testkit::RgbaImage> pages;
     int taps = 0;
     uint64_t stillSince = 0, tapUpAt = 0, serverSelectFrame = 0;
     bool introShown = false;
@@ -51,8 +53,8 @@ TEST(EndToEnd, AFreshUserDirectoryStartsWithTheWorldIntroduction)
                 stillSince = now.number;
             if (now.number < stillSince + kStillFrames)
                 return;
-            if (!captured)
-                captured = now.read(frame);
+            if (testkit::RgbaImage frame; now.read(frame))
+                pages.push_back(std::move(frame));
             EndToEndRun::Touch(true, 240, 160);
             tapUpAt = now.number + 2;
             stillSince = 0;
@@ -69,12 +71,14 @@ TEST(EndToEnd, AFreshUserDirectoryStartsWithTheWorldIntroduction)
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_TRUE(introShown) << "the world introduction never showed";
-    ASSERT_TRUE(captured);
     EXPECT_EQ(3, taps) << "three pages, a tap each";
     EXPECT_NE(0u, serverSelectFrame) << "the last tap did not lead to the server selection";
-    const std::string mismatch =
-        testkit::matchReference(frame, testkit::ReferencePath("world_intro_page1.png"), "world_intro_page1", 8, 0.01);
-    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const std::string name = "world_intro_page" + std::to_string(i + 1);
+        const std::string mismatch = testkit::matchReference(pages[i], testkit::ReferencePath(name + ".png"), name, 8, 0.01);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
 }
 
 } // namespace worldintroe2e

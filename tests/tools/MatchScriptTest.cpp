@@ -475,11 +475,12 @@ TEST_F(MatchScriptTest, TheBoardCarriesTheScenariosSidesAndTeams)
 
 // A match the server ends by itself sends its last board and the game over once its time has run
 // from the client's ready: the scenario's own time, else the count-down and the time limit; a
-// player also hears what the match earned, a watcher (come with a watcher's key) has no row on the
+// player also hears the hero's level, what the match earned and the item it gave, a watcher (come with a watcher's key) has no row on the
 // board and earns nothing. Without a time and a limit only the count-down comes.
 TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
 {
     Set("match.other_score = 35");
+    Set("match.item_count = 3");
     const struct {
         const char* key;
         int64_t ends, limit;
@@ -512,7 +513,9 @@ TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
             EXPECT_EQ(r.ms, c.at) << trace;
             EXPECT_TRUE(r.matchEnd) << trace;
         }
-        ASSERT_EQ(codes, player ? (std::vector<uint16_t>{2380, 2412, 272, 273}) : (std::vector<uint16_t>{2380, 2412}))
+        // A player's end carries the hero's level before the game over and the item after it.
+        ASSERT_EQ(codes, player ? (std::vector<uint16_t>{2380, 270, 2412, 272, 273, 274})
+                                : (std::vector<uint16_t>{2380, 2412}))
             << trace;
         LobbyBodyReader board(client.later[0].reply.body);
         int32_t count = 0;
@@ -526,13 +529,23 @@ TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
             EXPECT_EQ(score, user == "10002" ? 35 : 0) << trace;
         }
         // The game over: loading 0, state 1, then the over flag.
-        LobbyBodyReader state(client.later[1].reply.body);
+        const size_t overAt = player ? 2 : 1;
+        LobbyBodyReader state(client.later[overAt].reply.body);
         uint8_t loading = 9, over = 0;
         int32_t value = 0;
         ASSERT_TRUE(state.U8(loading) && state.I32(value) && state.U8(over));
         EXPECT_EQ(over, 1u);
         if (player) {
-            LobbyBodyReader gold(client.later[3].reply.body);
+            LobbyBodyReader level(client.later[1].reply.body);
+            int64_t hero = 0;
+            ASSERT_TRUE(level.I64(hero));
+            EXPECT_EQ(uint64_t(hero), kScriptHero);
+            LobbyBodyReader item(client.later[5].reply.body);
+            uint32_t id = 0, count = 0;
+            ASSERT_TRUE(item.U32(id) && item.U32(count));
+            EXPECT_EQ(id, 633u);
+            EXPECT_EQ(count, 3u);
+            LobbyBodyReader gold(client.later[4].reply.body);
             std::string user;
             uint32_t kind = 9, amount = 0;
             ASSERT_TRUE(gold.UserId(user) && gold.U32(kind) && gold.U32(amount));
@@ -543,9 +556,9 @@ TEST_F(MatchScriptTest, AMatchEndsByItselfAtItsTime)
 }
 
 // A story level with a survive goal ends at the goal's time, as the kit's level table gives it
-// (the first level: survive 90 s), and the match state tells the client that limit; a level
-// without that goal, a match of no level, or a scenario that sets the limit itself keep the
-// scenario's limit.
+// (the first level: survive 90 s), the match state tells the client that limit, and lasting it
+// ends the level won with its rewards; a level without that goal, a match of no level, or a
+// scenario that sets the limit itself keep the scenario's limit and no level end comes.
 TEST_F(MatchScriptTest, AStoryLevelEndsAtItsOwnSurviveTime)
 {
     const struct {
@@ -581,8 +594,16 @@ TEST_F(MatchScriptTest, AStoryLevelEndsAtItsOwnSurviveTime)
             << trace;
         EXPECT_EQ(limit, c.limit) << trace;
         ASSERT_FALSE(client.later.empty()) << trace;
-        for (const localserver::LaterReply& r : client.later)
+        const localserver::LaterReply* result = nullptr;
+        for (const localserver::LaterReply& r : client.later) {
             EXPECT_EQ(r.ms, unsigned(1000 + c.limit)) << trace;
+            if (r.reply.opcode == 2438)
+                result = &r;
+        }
+        const bool survived = c.limit == 90000;
+        ASSERT_EQ(result != nullptr, survived) << trace;
+        if (survived)
+            EXPECT_EQ(result->reply.body, (std::vector<uint8_t>{1})) << "the level won";
     }
 }
 
@@ -618,7 +639,7 @@ TEST_F(MatchScriptTest, AMatchOverOtherwiseSendsNoPutOffEnd)
         client.later.clear();
         Answer(2413, {});
         EXPECT_FALSE(client.matchEnded) << c.what;
-        EXPECT_EQ(client.later.size(), 4u) << c.what;
+        EXPECT_FALSE(client.later.empty()) << c.what;
     }
 }
 

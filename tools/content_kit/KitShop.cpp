@@ -44,10 +44,13 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     AddTimeline(lobby, c + ".animebuy", {r.x0 + 14, r.y0 + 14, r.x0 + 134, r.y0 + 134}, 4);
     lobby.clears.insert(c + ".animebuy");
     AddText(lobby, c + ".txtname", {r.x0 + 140, r.y0 + 20, r.x1 - 8, r.y0 + 60});
-    AddClip(lobby, c + ".btnprice", {r.x0 + 140, r.y0 + 80, r.x1 - 8, r.y0 + 130});
-    lobby.clears.insert(c + ".btnprice");
-    AddText(lobby, c + ".txtprice", {r.x0 + 146, r.y0 + 88, r.x1 - 14, r.y0 + 122});
-    AddText(lobby, c + ".txtcostprice", {r.x0 + 14, r.y0 + 150, r.x1 - 8, r.y0 + 180});
+    // The price button holds everything that tells a price (its caption, the prices and their
+    // currency marks): the bag, which lists what the player owns, hides it whole.
+    const std::string price = c + ".btnprice";
+    AddClip(lobby, price, {r.x0 + 14, r.y0 + 80, r.x1 - 8, r.y0 + 180});
+    lobby.clears.insert(price);
+    AddText(lobby, price + ".txtprice", {r.x0 + 146, r.y0 + 88, r.x1 - 14, r.y0 + 122});
+    AddText(lobby, price + ".txtcostprice", {r.x0 + 14, r.y0 + 150, r.x1 - 8, r.y0 + 180});
     AddTimeline(lobby, c + ".bgottom01", {r.x0 + 2, r.y1 - 20, r.x0 + 120, r.y1 - 10}, 2);
     AddTimeline(lobby, c + ".bgottom02", {r.x1 - 120, r.y1 - 20, r.x1 - 2, r.y1 - 10}, 2);
     AddText(lobby, c + ".txtprepaidbuy", {r.x0 + 14, r.y0 + 186, r.x1 - 8, r.y0 + 214});
@@ -69,10 +72,10 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     // The currency marks beside the prices (gold, or gems on their second frame), the VIP price,
     // the count held, the model's place and the cell's own buy button and badge, which the shop
     // keeps hidden and the bag shows.
-    AddTimeline(lobby, c + ".bgmoney01", {r.x1 - 34, r.y0 + 92, r.x1 - 12, r.y0 + 114}, 2);
-    AddTimeline(lobby, c + ".bgmoney02", {r.x1 - 34, r.y0 + 154, r.x1 - 12, r.y0 + 176}, 2);
-    lobby.colours[c + ".bgmoney01"] = lobby.colours[c + ".bgmoney02"] = 0xE8B830FF;
-    AddText(lobby, c + ".txtpricevip", {r.x0 + 164, r.y0 + 122, r.x1 - 8, r.y0 + 142});
+    AddTimeline(lobby, price + ".bgmoney01", {r.x1 - 34, r.y0 + 92, r.x1 - 12, r.y0 + 114}, 2);
+    AddTimeline(lobby, price + ".bgmoney02", {r.x1 - 34, r.y0 + 154, r.x1 - 12, r.y0 + 176}, 2);
+    lobby.colours[price + ".bgmoney01"] = lobby.colours[price + ".bgmoney02"] = 0xE8B830FF;
+    AddText(lobby, price + ".txtpricevip", {r.x0 + 164, r.y0 + 122, r.x1 - 8, r.y0 + 142});
     AddText(lobby, c + ".txtprepaidbuy01", {r.x0 + 14, r.y0 + 186, r.x1 - 8, r.y0 + 214});
     AddText(lobby, c + ".txtattribute01", {r.x0 + 140, r.y0 + 60, r.x1 - 8, r.y0 + 80});
     AddText(lobby, c + ".textdate", {r.x0 + 16, r.y0 + 16, r.x0 + 76, r.y0 + 36});
@@ -81,7 +84,7 @@ void AddShopCell(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox& 
     AddTimeline(lobby, c + ".bgbuy", {r.x1 - 90, r.y1 - 60, r.x1 - 8, r.y1 - 26}, 2);
     AddButton(lobby, c + ".btnshopbuy", {r.x1 - 112, r.y1 - 62, r.x1 - 8, r.y1 - 26});
     // The currency marks too: the shop shows them beside a price it writes, so an empty cell has none.
-    for (const char* hidden : {".bgbuy", ".btnshopbuy", ".bgmoney01", ".bgmoney02"})
+    for (const char* hidden : {".bgbuy", ".btnshopbuy", ".btnprice.bgmoney01", ".btnprice.bgmoney02"})
         lobby.hiddenAtStart.insert(c + hidden);
     AddClip(lobby, c + ".btnshop", r);
     lobby.clears.insert(c + ".btnshop");

@@ -105,8 +105,11 @@ void AddLoginDecorations(ScreenMovieSpec& spec)
 
 void AddStartRoadClips(ScreenMovieSpec& lobby)
 {
-    // The step indicator of the account pages sits in a corner, clear of the screens it marks.
+    // The step indicator of the account pages sits in a corner, clear of the screens it marks. It
+    // is out of sight until one of those pages shows it: the lobby hides it only when it changes
+    // page, and the screens before any change (the login, the home screen) have no step.
     lobby.boxes["animStep"] = {880, 596, 950, 630};
+    lobby.hiddenAtStart.insert("animStep");
     AddRegionList(lobby);
     AddServerList(lobby);
     AddLoginTexts(lobby);

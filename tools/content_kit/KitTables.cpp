@@ -51,7 +51,8 @@ std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place,
 }
 
 // The first level's card: its star scores (columns 4 and 5), two goals (survive 90 s, a score of
-// 12000), its picture, and its first rewards: 50 gold (column 27) and 20 experience (column 31).
+// 12000), its picture, its first rewards: 50 gold (column 27) and 20 experience (column 31), and
+// what a lost try still pays: 10 gold (column 34) and 5 experience (column 38).
 std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
 {
     row[4] = "5000";
@@ -64,6 +65,8 @@ std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
     row[57] = "shallows";
     row[27] = "50";
     row[31] = "20";
+    row[34] = "10";
+    row[38] = "5";
     return row;
 }
 
@@ -89,16 +92,16 @@ const std::vector<KitTable>& KitTablesList()
          {KitLevelRewards(KitLevelRow(101, 1, 1, 1, 1, 12, 1)), KitLevelRow(102, 2, 1, 2, 1, 12, 1),
           KitLevelRow(201, 3, 2, 1, 1, 12, 1), KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
         {"String_GameLevel_en", "us", {{"1", "Shallows"}, {"2", "Kelp gate"}, {"3", "Deep trench"}, {"4", "Twin vents"}}},
-        // Special items (class 0, subclass 9) a mode may allow: 316 heals (effect 56), 462 restores
-        // energy (effect 11). 309 is the guild stone (named by its name text 309). 633 is the
+        // Special items (class 0, subclass 9) a mode may allow, named by their name texts: 316 heals
+        // (effect 56), 462 restores energy (effect 11). 309 is the guild stone (named by its name text 309). 633 is the
         // pearls the top bar counts (named by its name text 633),
         // 310 its double-gold bonus. 801 is a crown the shop sells (named by its name text 801), worn
         // on the head (type 1), adding 5 to speed (attribute 2). 901 is a coupon (class 3) that takes
         // the crown's goods 1201 to 85 %, 902 one that takes the medal's goods 1104 to 70 %.
         {"items",
          kItemFormat,
-         {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {9, "56"}}),
-          KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}, {3, "633"}}),
+         {KitSparseRow(kItemFormat, {{0, "316"}, {2, "9"}, {3, "316"}, {9, "56"}}),
+          KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {3, "462"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}, {3, "633"}}),
           KitSparseRow(kItemFormat, {{0, "310"}}), KitSparseRow(kItemFormat, {{0, "309"}, {3, "309"}}), KitSparseRow(kItemFormat, {{0, "801"}, {3, "801"}, {11, "1"}, {27, "2"}, {28, "5"}}),
           KitSparseRow(kItemFormat, {{0, "901"}, {2, "3"}, {3, "901"}, {8, "85"}, {9, "1201"}}),
           KitSparseRow(kItemFormat, {{0, "902"}, {2, "3"}, {3, "902"}, {8, "70"}, {9, "1104"}})}},

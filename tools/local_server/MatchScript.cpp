@@ -1,5 +1,6 @@
 #include "MatchScript.h"
 
+#include "AchievementAnswers.h"
 #include "MatchBoss.h"
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
@@ -27,14 +28,21 @@ LobbyBody& MatchF32(LobbyBody& b, float v)
     return b.Raw(&v, sizeof v);
 }
 
-// The match's time limit: a story level with a survive goal lasts the goal's time (as the kit's
-// level table gives it), unless the scenario sets the limit itself; else the scenario's.
+// The survive goal's time of the story level the client plays when it sets the match's limit (as
+// the kit's level table gives it); 0 for no such level or a scenario that sets the limit itself.
+int64_t LevelSurviveMs(const Scenario& s, const GameClient& c)
+{
+    if (c.storyChapter <= 0 || s.IsSet("match.time_limit_ms"))
+        return 0;
+    return kit::KitLevelSurviveMs(c.storyChapter, c.storyPlace);
+}
+
+// The match's time limit: a story level with a survive goal lasts the goal's time, else the
+// scenario's limit.
 int64_t MatchTimeLimit(const Scenario& s, const GameClient& c)
 {
-    if (c.storyChapter > 0 && !s.IsSet("match.time_limit_ms"))
-        if (const int64_t survive = kit::KitLevelSurviveMs(c.storyChapter, c.storyPlace); survive > 0)
-            return survive;
-    return s.Number("match.time_limit_ms");
+    const int64_t survive = LevelSurviveMs(s, c);
+    return survive > 0 ? survive : s.Number("match.time_limit_ms");
 }
 
 // The match state: loading, state value, game over, count-down running, count-down, elapsed, time
@@ -233,8 +241,8 @@ LobbyReply MatchOverState(const Scenario& s, const GameClient& c)
 
 // The count-down starts with both players on the board. The match ends by itself at its time limit
 // after the count-down ("match.ends_after_ms" sets another time; no limit and no time: only its
-// goal ends it) unless the goal ended it first: the last board, the game over and, for a player,
-// what the match earned.
+// goal ends it) unless the goal ended it first: the last board, for a player the hero's level, the
+// game over and, for a player, what the match earned and the item it gave.
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
     out.push_back({MATCH_STATE, MatchState(s, c, true, false)});
@@ -251,10 +259,21 @@ bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyRe
         ends = std::max<int64_t>(s.Number("match.countdown_ms"), 0) + limit;
     if (ends <= 0 || ends > INT32_MAX)
         return true;
-    std::vector<LobbyReply> end = {{MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)},
-                                   {MATCH_STATE, MatchState(s, c, false, true)}};
+    std::vector<LobbyReply> end = {{MATCH_SCORE_BOARD, MatchScoreBoard(s, c, 0, 0)}};
+    // A player's settlement counts from the hero's level, which the game over keeps, and shows
+    // the item the match gave.
     if (!c.watching)
+        end.push_back(MatchLevelUpdate(uint64_t(s.Number("game.character_guid")), uint32_t(s.Number("game.character_level")),
+                                       uint32_t(s.Number("match.exp_before")), uint32_t(s.Number("match.exp_next"))));
+    end.push_back({MATCH_STATE, MatchState(s, c, false, true)});
+    if (!c.watching) {
         MatchEarnings(s, c, end);
+        if (const auto count = uint32_t(s.Number("match.item_count")); count != 0)
+            end.push_back({MATCH_GET_ITEM, LobbyBody().U32(uint32_t(s.Number("match.item_id"))).U32(count).bytes()});
+        // Lasting a survive level's time is its goal: the level ends with its result and rewards.
+        if (LevelSurviveMs(s, c) > 0)
+            LevelEnd(s, c.userId, end);
+    }
     for (LobbyReply& reply : end)
         c.later.push_back({unsigned(ends), std::move(reply), true});
     return true;
