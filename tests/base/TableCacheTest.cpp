@@ -39,6 +39,29 @@ struct String_Test {
     }
 };
 
+// A text table's row as a file of another layout stores it: a column more after the text.
+struct WiderText {
+    uint32_t id{};
+    std::string text{};
+    uint32_t extra{};
+    static const ftable::RowSchema<WiderText>& Schema()
+    {
+        static const ftable::RowSchema<WiderText> s("String_Test", true,
+                                                    {FT_COL(WiderText, id, 'u'), FT_COL(WiderText, text, 's'),
+                                                     FT_COL(WiderText, extra, 'u')});
+        return s;
+    }
+};
+
+WiderText Wider(uint32_t id, const char* text, uint32_t extra)
+{
+    WiderText r;
+    r.id = id;
+    r.text = text;
+    r.extra = extra;
+    return r;
+}
+
 CacheRow Row(uint32_t id, int32_t value, const char* name)
 {
     CacheRow r;
@@ -159,6 +182,24 @@ TEST_F(TableCacheTest, MismatchedColumnTypesAreRefusedOnce)
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Data Table Format"), std::string::npos);
     EXPECT_EQ(t->GetNumRows(), 1);
     EXPECT_EQ(t->GetEntry(1), nullptr);
+}
+
+TEST_F(TableCacheTest, ATextTableOfAnotherLayoutLoadsItsOwnColumnsAfterOneErrorLine)
+{
+    Put("String_Test_en.tbl", authoring::WriteTable<WiderText>({Wider(2, "world", 8), Wider(1, "hello", 9)}));
+    testing::internal::CaptureStdout();
+    auto* t = DatabaseMgr::GetTable<String_Test>();
+    DatabaseMgr::GetTable<String_Test>();
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string line = "!!!!String_Test Data Table Format is different with DataBase Format";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
+    ASSERT_EQ(t->GetNumRows(), 2);
+    ASSERT_NE(t->GetEntry(1), nullptr);
+    EXPECT_EQ(t->GetEntry(1)->text, "hello");
+    ASSERT_NE(t->GetEntry(2), nullptr);
+    EXPECT_EQ(t->GetEntry(2)->text, "world");
 }
 
 TEST_F(TableCacheTest, FormatLengthDifferentFromFormatStringIsRefused)

@@ -234,11 +234,16 @@ public:
         }
         if (!m_reader.OpenFile(file.c_str())) return false;
         this->m_fileRecords = int(std::min<unsigned>(m_reader.GetRecordCount(), INT_MAX));
-        if (m_reader.GetFormat() != schema.Format()) {
+        const bool sameFormat = m_reader.GetFormat() == schema.Format();
+        if (!sameFormat) {
             Logger::Log(__FILE__, "LoadData", __LINE__, 'E',
                         "!!!!%s Data Table Format is different with DataBase Format\n", schema.TableName());
-            m_reader.Close();
-            return false;
+            // A text table still loads, each record decoded by the file's letters into the row's
+            // own columns only; any other table is refused.
+            if (!schema.IsStringTable()) {
+                m_reader.Close();
+                return false;
+            }
         }
         if (m_reader.GetFormat().size() != m_reader.GetFormatLength()) {
             m_reader.Close();
@@ -258,7 +263,8 @@ public:
         const bool whole = size >= schema.RecordSize();
         for (unsigned k = 0; k < count; ++k, rec = rec ? rec + size : rec) {
             T& row = rows.emplace_back();
-            if (rec && whole) m_reader.DecodeWholeRecord(rec, plan, row);
+            if (rec && !sameFormat) m_reader.BufferToEntry(rec, size, row);
+            else if (rec && whole) m_reader.DecodeWholeRecord(rec, plan, row);
             else if (rec) m_reader.DecodeSameLayout(rec, size, row);
             ids[k] = ftable::RowId(row);
         }
