@@ -53,22 +53,16 @@ using testkit::RoadStop;
 namespace playroad_e2e {
 
 using testkit::ClipShown;
+using testkit::HomeAtRest;
 using testkit::NoServerWait;
+using testkit::ShownGamesButton;
 using testkit::ShownLobbyClip;
 using testkit::ShownMatchClip;
+using testkit::ShownSubmenuButton;
 
 DlgAquarium* Home()
 {
     return testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-}
-
-bool AtHome()
-{
-    DlgAquarium* home = Home();
-    Aquarium* tank = Aquarium::s_instance.get();
-    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    return home && home->IsShow() && NoServerWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
-           !menu->IsWindowAnimPlaying();
 }
 
 fplayer::character* PlayButton()
@@ -196,7 +190,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &AtHome, &PlayButton, ""},
+        {"home", &HomeAtRest, &PlayButton, ""},
         {"story tab",
          [&] {
              auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
@@ -217,7 +211,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
         {"tip", [] { return testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton, ""},
         {"modes again", [] { return ModesShown() && ShownLobbyClip(kModesBack); },
          [] { return ShownLobbyClip(kModesBack); }, ""},
-        {"home again", &AtHome, nullptr, ""},
+        {"home again", &HomeAtRest, nullptr, ""},
     });
     // The server's time limit runs on the clock, not on frames: quick frames need many of them.
     std::string screens;
@@ -230,32 +224,6 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
 }
 
 namespace playroad_e2e {
-
-fplayer::character* GamesButton()
-{
-    DlgAquarium* home = Home();
-    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    if (!menu || menu->GetButtons().size() < 2)
-        return nullptr;
-    fplayer::character* games = menu->GetButtons()[1].btn;
-    return ClipShown(games) ? games : nullptr;
-}
-
-// The submenu's button of the entry with that id, once it shows.
-fplayer::character* SubmenuButton(int id)
-{
-    auto* submenu = testkit::LobbyDlg<DlgSubmenu>(DlgAquarium::kSubmenuSlot);
-    if (!submenu || !submenu->IsShow())
-        return nullptr;
-    const std::vector<st_submenu_data>& entries = submenu->GetEntries();
-    for (int i = 0; i < DlgSubmenu::kSlots; ++i) {
-        const st_item& slot = submenu->GetSlot(i);
-        if (slot.dataIndex >= 0 && size_t(slot.dataIndex) < entries.size() && entries[size_t(slot.dataIndex)].id == id &&
-            ClipShown(slot.btn))
-            return slot.btn;
-    }
-    return nullptr;
-}
 
 fplayer::character* ModeBall(int slot)
 {
@@ -304,10 +272,12 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     bool fishBefore = false, fishAfter = false, stepShown = true;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &AtHome, &GamesButton, ""},
-        {"games", [] { return NoServerWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); },
+        {"home", &HomeAtRest, &ShownGamesButton, ""},
+        {"games", [] { return NoServerWait() && ShownSubmenuButton(4) != nullptr; },
+         [] { return ShownSubmenuButton(4); },
          "road_games"},
-        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, "road_team_tab"},
+        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; },
+         [] { return ModeBall(0); }, "road_team_tab"},
         {"room",
          [&fishBefore] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
@@ -338,7 +308,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
              return true;
          },
          [] { return ShownLobbyClip(kRoomBack); }, ""},
-        {"home again", &AtHome, nullptr, ""},
+        {"home again", &HomeAtRest, nullptr, ""},
     });
     // The server's time limit and the results' wait run on the clock, not on frames: quick frames
     // need many of them.
@@ -369,8 +339,9 @@ TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)
                                                 "game.character_level = 12\n"));
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &AtHome, &GamesButton, ""},
-        {"games", [] { return NoServerWait() && SubmenuButton(4) != nullptr; }, [] { return SubmenuButton(4); }, ""},
+        {"home", &HomeAtRest, &ShownGamesButton, ""},
+        {"games", [] { return NoServerWait() && ShownSubmenuButton(4) != nullptr; },
+         [] { return ShownSubmenuButton(4); }, ""},
         {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
         {"room", [] { return RoomShown() && ShownLobbyClip("LGM.waitgame.btnready01"); },
          [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
@@ -380,9 +351,10 @@ TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)
              Game::getInstance()->m_touchIdleCountDown = 200;
              return true;
          }},
-        {"signed out", [] { return testkit::ShownMessageButton() != nullptr && AtHome(); }, &testkit::ShownMessageButton,
+        {"signed out", [] { return testkit::ShownMessageButton() != nullptr && HomeAtRest(); },
+         &testkit::ShownMessageButton,
          ""},
-        {"home", [] { return AtHome() && testkit::ShownMessageButton() == nullptr; }, nullptr, "road_idle_home"},
+        {"home", [] { return HomeAtRest() && testkit::ShownMessageButton() == nullptr; }, nullptr, "road_idle_home"},
     });
     std::string screens;
     bool roomAfterMatch = false;
@@ -412,7 +384,7 @@ TEST(EndToEnd, AnIdleSignOutFromAStoryLevelForgetsTheLevel)
     bool storyInMatch = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &AtHome, &PlayButton, ""},
+        {"home", &HomeAtRest, &PlayButton, ""},
         {"story tab", [&] { return ModesShown() && NoServerWait() && ShownLobbyClip(stage); },
          [&] { return ShownLobbyClip(stage); }, ""},
         {"level card",
@@ -428,9 +400,10 @@ TEST(EndToEnd, AnIdleSignOutFromAStoryLevelForgetsTheLevel)
              Game::getInstance()->m_touchIdleCountDown = 200;
              return true;
          }},
-        {"signed out", [] { return testkit::ShownMessageButton() != nullptr && AtHome(); }, &testkit::ShownMessageButton,
+        {"signed out", [] { return testkit::ShownMessageButton() != nullptr && HomeAtRest(); },
+         &testkit::ShownMessageButton,
          ""},
-        {"home", [] { return AtHome() && testkit::ShownMessageButton() == nullptr; }, nullptr, ""},
+        {"home", [] { return HomeAtRest() && testkit::ShownMessageButton() == nullptr; }, nullptr, ""},
     });
     std::string screens;
     WalkRoadEachFrame(run, road, 3000, screens, 900);
@@ -488,13 +461,13 @@ TEST(EndToEnd, EachScreenOfTheRoadLeadsBackHome)
             for (const WayBack& other : kWaysBack)
                 if (ScreenShown(other.slot))
                     return false;
-            return AtHome();
+            return HomeAtRest();
         };
         stops.push_back({std::string("home before ") + w.name, homeAgain, [&w] { return MenuButton(w.menuButton); }, ""});
         stops.push_back({w.name, [&w] { return ScreenShown(w.slot) && NoServerWait() && ShownLobbyClip(w.back); },
                          [&w] { return ShownLobbyClip(w.back); }, ""});
     }
-    stops.push_back({"home at last", &AtHome, nullptr, ""});
+    stops.push_back({"home at last", &HomeAtRest, nullptr, ""});
     testkit::TapRoad road(std::move(stops));
     std::string screens;
     WalkRoadEachFrame(run, road, 1500, screens, 0);
@@ -537,7 +510,7 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
     std::string restartError;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &AtHome, &PlayButton, ""},
+        {"home", &HomeAtRest, &PlayButton, ""},
         {"story tab", [&] { return ModesShown() && ShownLobbyClip(stage); }, [&] { return ShownLobbyClip(stage); }, ""},
         {"level card",
          [] {
@@ -549,12 +522,13 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
         {"lost", [&] { return stopped && testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton,
          ""},
         // The client's own request on the lost session was refused too.
-        {"refused", [&] { return ShownMessage() == "The server did not take the request."; }, &testkit::ShownMessageButton,
+        {"refused", [&] { return ShownMessage() == "The server did not take the request."; },
+         &testkit::ShownMessageButton,
          ""},
         // On the login screen, the lobby it tries is not there yet.
         {"unreachable", [&] { return LoginShown() && ShownMessage() == "The lobby cannot be reached."; },
          &testkit::ShownMessageButton, ""},
-        {"home again", &AtHome, nullptr, ""},
+        {"home again", &HomeAtRest, nullptr, ""},
     });
     run.PaceFrames(1, 3000);
     run.EachFrame(1, 3000, [&](EndToEndRun::Frame& now) { road.Step(now); });
@@ -725,7 +699,7 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     std::string notDrawn = "(home not reached)", bagFaults = "(bag not reached)";
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &AtHome, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
+        {"home", &HomeAtRest, [] { return MenuButton(kWaysBack[2].menuButton); }, ""},
         {"shop", &ShopFaceReady, [] { return ShownLobbyClip(testkit::ShopCell(0)); }, "road_shop"},
         {"goods", [] { return Shop() && NoServerWait() && ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); },
          [] { return ShownLobbyClip("LGM.moduleshop.modelshow.btn01"); }, ""},
@@ -749,20 +723,22 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
          [] { return ShownLobbyClip(kWaysBack[2].back); }, "road_bag"},
         {"home for the settings",
          [&notDrawn] {
-             if (Shop() || !AtHome())
+             if (Shop() || !HomeAtRest())
                  return false;
              notDrawn = TankFishNotDrawn();
              return true;
          },
          [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
-        {"settings menu", [] { return NoServerWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
+        {"settings menu", [] { return NoServerWait() && ShownSubmenuButton(0) != nullptr; },
+         [] { return ShownSubmenuButton(0); }, ""},
         {"settings", [] { return Settings() && ShownLobbyClip(kMusicKnob); }, nullptr, "", DragTheMusicUp()},
         {"music up", [] { return Settings() && MusicVolume() > 99.99f; },
          [] { return ShownLobbyClip(kSettingsBack); }, "road_settings_music"},
         // The settings lead back to their menu, whose back leads home.
-        {"settings menu again", [] { return !Settings() && NoServerWait() && SubmenuButton(0) && ShownLobbyClip(kMenuBack); },
+        {"settings menu again",
+         [] { return !Settings() && NoServerWait() && ShownSubmenuButton(0) && ShownLobbyClip(kMenuBack); },
          [] { return ShownLobbyClip(kMenuBack); }, ""},
-        {"home at last", [] { return !Settings() && !SubmenuButton(0) && AtHome(); }, nullptr, ""},
+        {"home at last", [] { return !Settings() && !ShownSubmenuButton(0) && HomeAtRest(); }, nullptr, ""},
     });
     std::string screens;
     // The road's end closes the client as the window's close does.

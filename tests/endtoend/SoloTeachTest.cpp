@@ -32,7 +32,10 @@ using testkit::EndToEndRun;
 namespace soloteach_e2e {
 
 using testkit::ClipShown;
+using testkit::HomeAtRest;
 using testkit::NoServerWait;
+using testkit::ShownGamesButton;
+using testkit::ShownSubmenuButton;
 
 constexpr int kSoloTeach = 5;
 constexpr int kEnterStep = 4;
@@ -42,45 +45,6 @@ constexpr int kControlsStep = 6;
 constexpr int kJoystickStep = 11;
 // The submenu entry of Games that opens the solo tab.
 constexpr int kSoloEntry = 0;
-
-DlgAquarium* Home()
-{
-    return testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-}
-
-bool AtHome()
-{
-    DlgAquarium* home = Home();
-    Aquarium* tank = Aquarium::s_instance.get();
-    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    return home && home->IsShow() && NoServerWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
-           !menu->IsWindowAnimPlaying();
-}
-
-fplayer::character* GamesButton()
-{
-    DlgAquarium* home = Home();
-    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    if (!menu || menu->GetButtons().size() < 2)
-        return nullptr;
-    fplayer::character* games = menu->GetButtons()[1].btn;
-    return ClipShown(games) ? games : nullptr;
-}
-
-fplayer::character* SubmenuButton(int id)
-{
-    auto* submenu = testkit::LobbyDlg<DlgSubmenu>(DlgAquarium::kSubmenuSlot);
-    if (!submenu || !submenu->IsShow())
-        return nullptr;
-    const std::vector<st_submenu_data>& entries = submenu->GetEntries();
-    for (int i = 0; i < DlgSubmenu::kSlots; ++i) {
-        const st_item& slot = submenu->GetSlot(i);
-        if (slot.dataIndex >= 0 && size_t(slot.dataIndex) < entries.size() && entries[size_t(slot.dataIndex)].id == id &&
-            ClipShown(slot.btn))
-            return slot.btn;
-    }
-    return nullptr;
-}
 
 fplayer::character* TeachingBall()
 {
@@ -130,9 +94,9 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
                                                  "match.countdown_ms = 1000\nmatch.time_limit_ms = 0\n"));
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &AtHome, &GamesButton, ""},
-        {"games", [] { return NoServerWait() && SubmenuButton(kSoloEntry) != nullptr; },
-         [] { return SubmenuButton(kSoloEntry); }, ""},
+        {"home", &HomeAtRest, &ShownGamesButton, ""},
+        {"games", [] { return NoServerWait() && ShownSubmenuButton(kSoloEntry) != nullptr; },
+         [] { return ShownSubmenuButton(kSoloEntry); }, ""},
         // On the solo tab the newcomer's teaching tutorial begins as the mode choice begins it, at
         // the step that takes the player into the mode of the first ball.
         {"solo tab", [] { return NoServerWait() && TeachingBall() != nullptr; }, nullptr, "",

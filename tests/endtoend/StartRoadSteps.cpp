@@ -1,6 +1,7 @@
 #include "StartRoadSteps.h"
 
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Aquarium/Aquarium.h"
@@ -11,15 +12,18 @@
 #include "Game/platform/linux/TextInput.h"
 #include "Common/web/WebView.h"
 #include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgSubmenu.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace testkit {
 
@@ -169,6 +173,40 @@ bool TypeAndReturn(const char* text, int clearUnits)
         view->OnTextInput("\n");
     });
     return typed;
+}
+
+bool HomeAtRest()
+{
+    auto* home = LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    Aquarium* tank = Aquarium::s_instance.get();
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    return home && home->IsShow() && NoServerWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
+           !menu->IsWindowAnimPlaying();
+}
+
+fplayer::character* ShownGamesButton()
+{
+    auto* home = LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->GetButtons().size() < 2)
+        return nullptr;
+    fplayer::character* games = menu->GetButtons()[1].btn;
+    return ClipShown(games) ? games : nullptr;
+}
+
+fplayer::character* ShownSubmenuButton(int id)
+{
+    auto* submenu = LobbyDlg<DlgSubmenu>(DlgAquarium::kSubmenuSlot);
+    if (!submenu || !submenu->IsShow())
+        return nullptr;
+    const std::vector<st_submenu_data>& entries = submenu->GetEntries();
+    for (int i = 0; i < DlgSubmenu::kSlots; ++i) {
+        const st_item& slot = submenu->GetSlot(i);
+        if (slot.dataIndex >= 0 && size_t(slot.dataIndex) < entries.size() && entries[size_t(slot.dataIndex)].id == id &&
+            ClipShown(slot.btn))
+            return slot.btn;
+    }
+    return nullptr;
 }
 
 } // namespace testkit

@@ -48,6 +48,16 @@ struct QuickLoginHome {
     bool AtHome(uint64_t frame, uint64_t settleFrames, int fish = 0, bool ready = true);
 };
 
+// True while the home screen shows at rest: no server wait, a fish in its tank and the feature
+// menu's window still.
+bool HomeAtRest();
+
+// The home feature menu's Games button (its second) once it shows, else null.
+fplayer::character* ShownGamesButton();
+
+// The home submenu's button of the entry with that id once it shows, else null.
+fplayer::character* ShownSubmenuButton(int id);
+
 // The language screen's button of the English language while a first start waits on the
 // choice, else null.
 fplayer::character* OfferedEnglishButton();

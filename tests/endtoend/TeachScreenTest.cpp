@@ -29,38 +29,15 @@ namespace teach_screen_e2e {
 
 using testkit::ClipShown;
 using testkit::EndToEndRun;
+using testkit::HomeAtRest;
 using testkit::NoServerWait;
 using testkit::ShownLobbyClip;
+using testkit::ShownSubmenuButton;
 
 constexpr unsigned kSettingsSlot = 23;
 constexpr uint64_t kLastFrame = 2400;
 // The road's stop on the first page.
 constexpr size_t kFirstPageStop = 4;
-
-bool AtHome()
-{
-    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    Aquarium* tank = Aquarium::s_instance.get();
-    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    return home && home->IsShow() && NoServerWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
-           !menu->IsWindowAnimPlaying();
-}
-
-// The submenu's button of the entry with that id, once it shows.
-fplayer::character* SubmenuButton(int id)
-{
-    auto* submenu = testkit::LobbyDlg<DlgSubmenu>(DlgAquarium::kSubmenuSlot);
-    if (!submenu || !submenu->IsShow())
-        return nullptr;
-    const std::vector<st_submenu_data>& entries = submenu->GetEntries();
-    for (int i = 0; i < DlgSubmenu::kSlots; ++i) {
-        const st_item& slot = submenu->GetSlot(i);
-        if (slot.dataIndex >= 0 && size_t(slot.dataIndex) < entries.size() && entries[size_t(slot.dataIndex)].id == id &&
-            ClipShown(slot.btn))
-            return slot.btn;
-    }
-    return nullptr;
-}
 
 bool SettingsShown()
 {
@@ -109,8 +86,9 @@ TEST(EndToEnd, TheControlsTeachingScreenPagesFromTheSettingsHelpBackToTheSetting
     bool taskMarked = false;
     testkit::TapRoad road({
         {"login", [] { return testkit::OfferedQuickLogin() != nullptr; }, &testkit::OfferedQuickLogin, ""},
-        {"home", &AtHome, [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
-        {"settings menu", [] { return NoServerWait() && SubmenuButton(0) != nullptr; }, [] { return SubmenuButton(0); }, ""},
+        {"home", &HomeAtRest, [] { return ShownLobbyClip("LGM.moduleaquarium.bg_main.btnset"); }, ""},
+        {"settings menu", [] { return NoServerWait() && ShownSubmenuButton(0) != nullptr; },
+         [] { return ShownSubmenuButton(0); }, ""},
         {"settings", [] { return SettingsShown() && HelpLink(); }, &HelpLink, ""},
         {"first page", [] { return OnPage(0); }, &NextArrow, "teach_controls_page1"},
         {"second page", [] { return OnPage(1); }, &NextArrow, ""},
