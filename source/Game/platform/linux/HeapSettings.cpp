@@ -16,8 +16,9 @@ void KeepHeapResident()
     // threshold stays fixed at glibc's starting 128 KiB: 1 MiB kept some 80 MiB more resident.
     constexpr int kTrimThreshold = 256 << 20;
     constexpr int kMmapThreshold = 128 << 10;
+    // Only a speed hint: an allocator other than glibc's (a sanitizer's) refuses it and still works.
     if (mallopt(M_TRIM_THRESHOLD, kTrimThreshold) != 1 || mallopt(M_MMAP_THRESHOLD, kMmapThreshold) != 1)
-        LOG_E("heap: the allocator refused its thresholds; frames may stall on page faults");
+        LOG_W("heap: the allocator refused its thresholds; frames may stall on page faults");
 }
 
 } // namespace platform
