@@ -236,14 +236,7 @@ protected:
     }
     std::vector<uint32_t> Ids(uint16_t code) const
     {
-        std::vector<uint32_t> ids;
-        for (const testkit::SentPacket& p : sent)
-            if (p.code == code && p.body.size() >= 4) {
-                uint32_t id = 0;
-                std::memcpy(&id, p.body.data(), 4);
-                ids.push_back(id);
-            }
-        return ids;
+        return testkit::SentIds(sent, code);
     }
     int Count(uint16_t code) const
     {

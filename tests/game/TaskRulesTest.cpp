@@ -54,14 +54,7 @@ protected:
     // The ids of the completion requests (103) and of the reward requests (107) sent.
     std::vector<uint32_t> Ids(uint16_t code) const
     {
-        std::vector<uint32_t> ids;
-        for (const testkit::SentPacket& p : sent)
-            if (p.code == code && p.body.size() >= 4) {
-                uint32_t id = 0;
-                std::memcpy(&id, p.body.data(), 4);
-                ids.push_back(id);
-            }
-        return ids;
+        return testkit::SentIds(sent, code);
     }
     std::vector<int> Latched() const
     {
