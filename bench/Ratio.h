@@ -65,6 +65,12 @@ double Best(double (*clock)(), Fn&& fn, int runs = 5)
         runs);
 }
 
+// Makes the memory at p count as read, so that the compiler keeps the work that wrote it.
+inline void Keep(const void* p)
+{
+    asm volatile("" : : "g"(p) : "memory");
+}
+
 // In-process work, single-threaded.
 template <class Fn>
 double BestSeconds(Fn&& fn, int runs = 5)

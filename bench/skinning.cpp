@@ -123,8 +123,10 @@ int main()
     const double plain = bench::BestOf(
         [&] {
             const double t0 = bench::ProcessCpu();
-            for (int f = 0; f < FRAMES; ++f)
+            for (int f = 0; f < FRAMES; ++f) {
                 naive(matrices, skin, base + p.Offset / 4, base + n.Offset / 4, p.Stride, out.data());
+                bench::Keep(out.data());
+            }
             return bench::ProcessCpu() - t0;
         },
         3);

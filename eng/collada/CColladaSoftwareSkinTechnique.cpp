@@ -52,6 +52,23 @@ boost::intrusive_ptr<video::CLight> lightOf(const video::CMaterial& material, u1
     }
     return light;
 }
+
+// Four lanes of a matrix column; the compiler's vector extension, so no instruction set is named.
+typedef f32 v4 __attribute__((vector_size(16)));
+
+v4 load4(const f32* p)
+{
+    v4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first three lanes only: the next vertex may follow directly.
+void store3(f32* to, v4 v)
+{
+    to[0] = v[0], to[1] = v[1], to[2] = v[2];
+}
+
 struct SBlendRange {
     u32 First, End, Influences;
     const core::CMatrix4<f32>* Matrices;
@@ -90,9 +107,9 @@ void blend(const SBlendRange& r, const MappedStream& position, const MappedStrea
         if (Colour)
             l = normalized(r.Mode == 1 ? r.LightSource : r.LightSource - core::vector3d<f32>(px, py, pz));
         const u8* record = b.At;
-        // The blend is linear in the matrices: their weighted sum, made four lanes at a time,
-        // transforms the vertex once instead of once per influence.
-        f32 B[16] = {};
+        // The blend is linear in the matrices: their weighted sum, made a column at a time in
+        // four lanes, transforms the vertex once instead of once per influence.
+        v4 c0 = {}, c1 = {}, c2 = {}, c3 = {};
         for (u32 k = 0; k < r.Influences; ++k) {
             f32 w;
             std::memcpy(&w, record + 4 + 4 * k, 4);
@@ -101,23 +118,18 @@ void blend(const SBlendRange& r, const MappedStream& position, const MappedStrea
             if (record[k] >= r.MatrixCount)
                 continue;
             const f32* M = r.Matrices[record[k]].pointer();
-            for (int i = 0; i < 16; ++i)
-                B[i] += w * M[i];
+            c0 += w * load4(M);
+            c1 += w * load4(M + 4);
+            c2 += w * load4(M + 8);
+            c3 += w * load4(M + 12);
         }
-        f32* op = o.floats();
-        op[0] = B[0] * px + B[4] * py + B[8] * pz + B[12];
-        op[1] = B[1] * px + B[5] * py + B[9] * pz + B[13];
-        op[2] = B[2] * px + B[6] * py + B[10] * pz + B[14];
-        if (Normals) {
-            f32* n = no.floats();
-            n[0] = B[0] * nx + B[4] * ny + B[8] * nz;
-            n[1] = B[1] * nx + B[5] * ny + B[9] * nz;
-            n[2] = B[2] * nx + B[6] * ny + B[10] * nz;
-        }
+        store3(o.floats(), c0 * px + c1 * py + c2 * pz + c3);
+        if (Normals)
+            store3(no.floats(), c0 * nx + c1 * ny + c2 * nz);
         if (Colour) {
-            const f32 V0 = B[0] * l.X + B[1] * l.Y + B[2] * l.Z;
-            const f32 V1 = B[4] * l.X + B[5] * l.Y + B[6] * l.Z;
-            const f32 V2 = B[8] * l.X + B[9] * l.Y + B[10] * l.Z;
+            const f32 V0 = c0[0] * l.X + c0[1] * l.Y + c0[2] * l.Z;
+            const f32 V1 = c1[0] * l.X + c1[1] * l.Y + c1[2] * l.Z;
+            const f32 V2 = c2[0] * l.X + c2[1] * l.Y + c2[2] * l.Z;
             const core::vector3d<f32> d = normalized(core::vector3d<f32>(V0, V1, V2));
             f32* c = co.floats();
             c[0] = 0.5f * d.X + 0.5f, c[1] = 0.5f * d.Y + 0.5f, c[2] = 0.5f * d.Z + 0.5f, c[3] = 1.0f;
