@@ -9,6 +9,7 @@
 #include "fplayer/src/fplayer/player.h"
 #include "support/GlyphOutlines.h"
 #include "support/PlayerTestKit.h"
+#include "content_kit/ScreenMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,23 @@ TEST(TrapezoidSweep, RandomFiguresCoverTheSamePixels)
     EXPECT_GT(tally.fewer, tally.shapes / 2);
 }
 
+// Compares every shape a movie defines; false when the bytes are no movie.
+bool compare_movie_shapes(const std::vector<uint8_t>& bytes, const std::string& name, Tally* tally)
+{
+    testkit::MemoryMovies files;
+    files.add("m.swf", bytes);
+    smart_ptr<player> p(new player(nullptr));
+    movie_def_impl* movie = dynamic_cast<movie_def_impl*>(p->create_movie("m.swf"));
+    if (!movie)
+        return false;
+    for (int id = 0; id < 65536; ++id) {
+        if (character_def* ch = movie->get_character_def(id))
+            if (shape_character_def* shape = dynamic_cast<shape_character_def*>(ch))
+                compare(*shape, 20.0f, name + " shape " + std::to_string(id), tally);
+    }
+    return true;
+}
+
 // Every shape the conformance movies define.
 TEST(TrapezoidSweep, ConformanceMovieShapesCoverTheSamePixels)
 {
@@ -222,22 +240,23 @@ TEST(TrapezoidSweep, ConformanceMovieShapesCoverTheSamePixels)
         if (!in)
             continue;
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        testkit::MemoryMovies files;
-        files.add("m.swf", bytes);
-        smart_ptr<player> p(new player(nullptr));
-        movie_def_impl* movie = dynamic_cast<movie_def_impl*>(p->create_movie("m.swf"));
-        if (!movie)
-            continue;
-        ++movies;
-        for (int id = 0; id < 65536; ++id) {
-            if (character_def* ch = movie->get_character_def(id))
-                if (shape_character_def* shape = dynamic_cast<shape_character_def*>(ch))
-                    compare(*shape, 20.0f, name + " shape " + std::to_string(id), &tally);
-        }
+        if (compare_movie_shapes(bytes, name, &tally))
+            ++movies;
     }
     register_log_callback(nullptr);
     EXPECT_GT(movies, 300);
     EXPECT_GT(tally.shapes, 100);
+}
+
+// Every shape of the content kit's menu movies: the screens the client shows.
+TEST(TrapezoidSweep, KitMovieShapesCoverTheSamePixels)
+{
+    Tally tally;
+    for (const auto& [path, spec] : kit::MovieSpecs()) {
+        const std::string swf = kit::ScreenMovie(spec);
+        EXPECT_TRUE(compare_movie_shapes(std::vector<uint8_t>(swf.begin(), swf.end()), path, &tally)) << path;
+    }
+    EXPECT_GT(tally.shapes, 1000);
 }
 
 // Where segments cross, overlap along a stretch, or are not finite, the sweep gives nothing back;
