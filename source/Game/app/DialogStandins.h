@@ -114,15 +114,8 @@ public:
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/gallery/DlgGallery.h"
 #include "Game/menu/gallery/DlgGalleryList.h"
+#include "Game/menu/gallery/DlgAttributeInfo.h"
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
-// The fish information screen: a gallery exchange finished.
-class DlgAttributeInfo : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowCompletedGalEx(bool ok, int value) { m_galExchanges.push_back({ok, value}); }
-    std::vector<std::pair<bool, int>> m_galExchanges;
-};
-REEF_PLACEHOLDER_DLG(DlgAttributeNew)
 REEF_PLACEHOLDER_DLG(DlgExchangeSure)
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/DlgContestEnroll.h"

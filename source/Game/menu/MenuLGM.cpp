@@ -44,6 +44,7 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "Game/menu/gallery/DlgGallery.h"
+#include "Game/menu/gallery/DlgAttributeInfo.h"
 
 #include <functional>
 

@@ -25,17 +25,17 @@
 
 namespace {
 
-constexpr int kUnreachableText = 2034;
-constexpr int kConfirmText = 2035;
-constexpr size_t kMessageBytes = 511;
+constexpr int kExMgrUnreachableText = 2034;
+constexpr int kExMgrConfirmText = 2035;
+constexpr size_t kExMgrMessageBytes = 511;
 
-const Store* StoreRow(uint32_t id)
+const Store* ExMgrStoreRow(uint32_t id)
 {
     CTableCache<Store>* table = DatabaseMgr::GetTable<Store>();
     return table ? table->GetEntry(int(id)) : nullptr;
 }
 
-uint32_t Balance(int currency)
+uint32_t ExMgrBalance(int currency)
 {
     CGameSession* session = CGameSession::s_instance.get();
     if (!session)
@@ -47,15 +47,15 @@ uint32_t Balance(int currency)
     return 0;
 }
 
-DlgMsgBox* OverlayBox()
+DlgMsgBox* ExMgrBox()
 {
     CGM* cgm = CGM::s_instance.get();
     return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
 }
 
-void ShowBox(const std::string& text, CallbackFuncBase* callback, int buttons)
+void ExMgrShowBox(const std::string& text, CallbackFuncBase* callback, int buttons)
 {
-    DlgMsgBox* box = OverlayBox();
+    DlgMsgBox* box = ExMgrBox();
     if (!box) {
         delete callback;
         return;
@@ -97,7 +97,7 @@ bool CGalExchangeMgr::IsReachedExchangeCondition(const exchange_skill& skill) co
             return false;
     }
     for (const exchange_skill::CostSpecCur& cost : skill.costSpecCur)
-        if (Balance(cost.type) < cost.num)
+        if (ExMgrBalance(cost.type) < cost.num)
             return false;
     return true;
 }
@@ -134,7 +134,7 @@ void CGalExchangeMgr::GetSkillItemName(unsigned id, unsigned type, kqv::string_t
     else if (type == GAL_GOODS_FISH)
         GetCharacterName(int(id), out);
     else if (type == GAL_GOODS_STORE)
-        GetStoreAttriName(StoreRow(id), out);
+        GetStoreAttriName(ExMgrStoreRow(id), out);
 }
 
 void CGalExchangeMgr::CreatSkillModel(unsigned id, unsigned type, ModelInfo& preview) const
@@ -144,7 +144,7 @@ void CGalExchangeMgr::CreatSkillModel(unsigned id, unsigned type, ModelInfo& pre
     else if (type == GAL_GOODS_FISH)
         DlgChestShop::SetBagGoodsModel(int(id), preview, 0);
     else if (type == GAL_GOODS_STORE)
-        DlgChestShop::SetStoreModel(StoreRow(id), preview, nullptr, false);
+        DlgChestShop::SetStoreModel(ExMgrStoreRow(id), preview, nullptr, false);
     preview.m_render.m_scale = 0.8f;
 }
 
@@ -173,7 +173,7 @@ uint32_t CGalExchangeMgr::GetSkillIdByResultFish(int race) const
                 return id;
             if (product.type != GAL_GOODS_STORE)
                 continue;
-            const Store* row = StoreRow(product.id);
+            const Store* row = ExMgrStoreRow(product.id);
             if (row && row->goodsKind[0] == 1 && row->goodsId[0] == race)
                 return id;
         }
@@ -230,7 +230,7 @@ bool CGalExchangeMgr::OnClickedGalExchange(fplayer::character* button, unsigned 
     if (!DlgBase::IsCursorOnChr(button, 0, cursor))
         return false;
     if (button->get_current_frame() != 0) {
-        ShowBox(std::string(MenuText(kUnreachableText)).substr(0, kMessageBytes), nullptr, kNoticeButtons);
+        ExMgrShowBox(std::string(MenuText(kExMgrUnreachableText)).substr(0, kExMgrMessageBytes), nullptr, kNoticeButtons);
         return true;
     }
     // An id the server listed without a recipe has nothing to confirm: no box, nothing sent.
@@ -255,7 +255,7 @@ bool CGalExchangeMgr::OnClickedGalExchange(fplayer::character* button, unsigned 
     if (fishIn < fishOut && (!game || !game->IsAquariumCapacityEnough(owner)))
         return true;
     m_curSkillId = id;
-    const std::string text = FillText(MenuText(kConfirmText), {materials, product}, kMessageBytes);
-    ShowBox(text, game ? new CallbackFuncMember<Game>(&Game::CallbackGalExchange, game) : nullptr, kConfirmButtons);
+    const std::string text = FillText(MenuText(kExMgrConfirmText), {materials, product}, kExMgrMessageBytes);
+    ExMgrShowBox(text, game ? new CallbackFuncMember<Game>(&Game::CallbackGalExchange, game) : nullptr, kConfirmButtons);
     return true;
 }

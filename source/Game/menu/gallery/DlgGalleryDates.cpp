@@ -6,17 +6,9 @@
 #include <ctime>
 
 namespace {
-constexpr int kChineseLanguage = 8;
-constexpr size_t kDateBytes = 256;
+constexpr int kDatesChineseLanguage = 8;
+constexpr size_t kDatesBytes = 256;
 } // namespace
-
-bool DlgGallery::Init()
-{
-    DlgBase::Init();
-    if (m_pDlgChr)
-        m_pDlgChr->m_visible = false;
-    return true;
-}
 
 std::string DlgGallery::GetCompletedTime(uint64_t time, int formatId)
 {
@@ -25,7 +17,7 @@ std::string DlgGallery::GetCompletedTime(uint64_t time, int formatId)
     localtime_r(&seconds, &local);
     const int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
     const char* format = CStringManager::GetString(formatId);
-    if (CStringManager::m_nLanguage == kChineseLanguage)
-        return FillText(format, {year, month, day}, kDateBytes - 1);
-    return FillText(format, {month, day, year}, kDateBytes - 1);
+    if (CStringManager::m_nLanguage == kDatesChineseLanguage)
+        return FillText(format, {year, month, day}, kDatesBytes - 1);
+    return FillText(format, {month, day, year}, kDatesBytes - 1);
 }
