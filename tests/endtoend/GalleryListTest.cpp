@@ -1,7 +1,7 @@
 // The collection list in the real client: once the home screen shows, the game asks the game
-// server for the whole collection as the gallery screen's opening does (that screen is still a
-// placeholder, so the run asks through the game itself); the server's gallery, its stand-alone
-// item, the progress and the sources reach the gallery store through the client's reader.
+// server for the whole collection as the gallery screen's opening does; the server's gallery, its
+// stand-alone items, the progress and the sources reach the gallery store through the client's
+// reader.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -37,7 +37,7 @@ GallerySeen SeeGalleries(const GalleryManager& store)
         seen.galleries.push_back(std::to_string(gallery->m_record.id) + ":" + std::to_string(gallery->m_items.size()) +
                                  ":" + std::to_string(gallery->m_items.empty() ? -1 : gallery->m_items[0].status[0]) +
                                  ":" + std::to_string(gallery->m_record.status[0]));
-    seen.raceTable = store.GetGalleryTable(1).size();
+    seen.raceTable = store.GetGalleryTable(29).size();
     seen.looseItem = store.Items().count(9201) == 1;
     seen.firstRaceSources = store.Sources().count(9101) == 1;
     return seen;

@@ -260,7 +260,7 @@ TEST_F(DlgSubmenuTest, TechEntriesOpenTheirScreens)
         Open(DlgSubmenu::kTechType);
         gallery->SetLastDlg(nullptr);
         TapSlot(c.slot);
-        EXPECT_EQ(c.tab, gallery->m_showTab);
+        EXPECT_EQ(c.tab, gallery->GetCurTab());
         EXPECT_EQ(menu, gallery->GetLastDlg());
         EXPECT_FALSE(menu->IsShow());
     }
@@ -314,7 +314,7 @@ TEST_F(DlgSubmenuTest, TheGalleryCategoryWaitsForTheGalleryItNeeds)
     EXPECT_EQ(1, Sent(116)) << "a gallery in hand is not asked for again";
     EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
     TapSlot(1);
-    EXPECT_EQ(1, gallery->m_showTab);
+    EXPECT_EQ(1, gallery->GetCurTab());
     EXPECT_FALSE(menu->IsShow());
 }
 

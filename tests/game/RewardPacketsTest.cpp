@@ -363,8 +363,9 @@ TEST_F(RewardPacketsTest, TheGalleryListFillsTheStoreAndAProgressUpdateKeepsTheW
     EXPECT_EQ(&series, gallery->GetGalleryTable(29)[0]);
     EXPECT_EQ((GalleryItemSourceClient{{0, 1}, {1, 2}, {2, 3}, {3, 4}}), gallery->Sources().at(78));
     EXPECT_FALSE(gallery->GetNeedGetGallery());
-    EXPECT_EQ(1, screen->m_tableSets);
-    EXPECT_EQ(0, screen->m_category);
+    ASSERT_EQ(1u, screen->GetGalleries().size());
+    EXPECT_EQ(&series, screen->GetGalleries()[0]);
+    EXPECT_EQ(1u, screen->GetInfos().size()) << "the rows are set up";
     EXPECT_FALSE(waits->IsWaiting(117));
 
     gallery->SetNeedGetGallery(true);
@@ -375,7 +376,7 @@ TEST_F(RewardPacketsTest, TheGalleryListFillsTheStoreAndAProgressUpdateKeepsTheW
     EXPECT_EQ(700u, GalleryRecordTime(item.m_record));
     EXPECT_TRUE(waits->IsWaiting(117));
     EXPECT_TRUE(gallery->GetNeedGetGallery());
-    EXPECT_EQ(1, screen->m_tableSets);
+    EXPECT_EQ(1u, screen->GetGalleries().size()) << "a progress reply leaves the screen";
 }
 
 // A record the reader refuses (nested deeper than a record may be) ends the reply: the galleries

@@ -112,7 +112,7 @@ const std::vector<KitTable>& AccountTables()
           {"501", "Survive a story level"},
           {"801", "Eat two sharks"},
           {"802", "Win five matches"}}},
-        {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {2, "1"}})}},
+        {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {1, "8801"}, {2, "1"}})}},
         // The gallery's exchange recipes the local server lists: three fins and 200 gold for a
         // fish of race 1, five energy shells and 20 reefgems for the crate of fins.
         {"spell_creation", kSpellCreationFormat, {RecipeRow(7001, 316, 3, 0, 200, 1, 1), RecipeRow(7002, 462, 5, 5, 20, 1103, 2)}},

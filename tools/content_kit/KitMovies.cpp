@@ -19,6 +19,7 @@
 #include "KitMenuBar.h"
 #include "KitStore.h"
 #include "KitModeChoice.h"
+#include "KitGallery.h"
 #include "KitTaskPanel.h"
 #include "KitInMatch.h"
 #include "KitMatchEnd.h"
@@ -331,6 +332,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddRankHomeClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
+    AddGalleryClips(lobby);
     AddStoryClips(lobby);
     AddHallClips(lobby);
     AddWaitingRoomClips(lobby);

@@ -805,6 +805,13 @@ const KitText kEnglishTexts[] = {
     // The overlay over a visited aquarium.
     {895, "%s's aquarium"},
     {1190, "Board"},
+    // The collection gallery: progress, the exchange rows and their boxes, the attribute pop-up,
+    // the card list's titles, dates and rarities.
+    {616, "Collected"}, {619, "Where to get it"}, {2033, "Not yet"}, {2034, "You lack what this takes."},
+    {2035, "Trade %s for %s?"}, {2043, "You got %s"}, {2048, "Exchange done"}, {2054, "The exchange failed."},
+    {2137, "Fish"}, {2138, "Items"}, {2139, "Goods"}, {2140, "Specials"}, {217, "Heads"}, {218, "Bodies"},
+    {220, "Tails"}, {622, "%d/%d/%d"}, {623, "Done %d/%d/%d"}, {1145, "Other"}, {146, "keys"},
+    {1888, "Common"}, {1889, "Fine"}, {1890, "Rare"}, {1891, "Epic"}, {1892, "Legend"},
     // The menu bar's submenus: titles, entries and the lock text.
     {2055, "Tech"},
     {617, "Gifts"},

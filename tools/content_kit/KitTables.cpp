@@ -1,6 +1,7 @@
 // The data tables the kit's game reads ("tables/<name>.tbl" in "res.bin"): one entry per table
 // with its column letters and its rows, each cell as text (numbers in decimal). A feature that
 // reads a table adds its rows here.
+#include "KitGallery.h"
 #include "KitTutorials.h"
 #include "KitFiles.h"
 #include "KitTables.h"
@@ -128,7 +129,7 @@ const std::vector<KitTable>& KitTablesList()
             joined.push_back(t);
         };
         for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), TaskTables(), RichTextTables(),
-                                 AuraTables(), StoryTables(), TutorialTables()})
+                                 AuraTables(), StoryTables(), TutorialTables(), GalleryTables()})
             for (const KitTable& t : more)
                 add(t);
         return joined;

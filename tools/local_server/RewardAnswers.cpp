@@ -1,6 +1,7 @@
 #include "RewardAnswers.h"
 
 #include "AccountAnswers.h"
+#include "GalleryAnswers.h"
 #include "GameRequestTable.h"
 #include "RequestFields.h"
 
@@ -121,80 +122,6 @@ bool TakeRewardSummerEdition(const Scenario& s, GameClient&, FieldLog& f, std::v
         b.Str(s.Text("reward.seasonal_text"));
     }
     out.push_back({126, b.bytes()});
-    return true;
-}
-
-// The collection: one gallery of two fish races (kind 1) and a stand-alone item of another
-// kind, the first race collected, the sources of that race.
-constexpr uint32_t kServedGallery = 9001;
-constexpr uint32_t kServedGalleryItems[] = {9101, 9102};
-constexpr int32_t kServedGalleryRaces[] = {3, 4};
-constexpr uint32_t kServedLooseItem = 9201;
-constexpr uint64_t kServedCollectedAt = 1765000000;
-// The condition kind of a gallery's items, whose records follow.
-constexpr int32_t kGalleryItemCondition = 13;
-
-// Three reward slots without goods.
-void WriteEmptyRewards(LobbyBody& b)
-{
-    for (int slot = 0; slot < 3; ++slot)
-        b.I32(0).I32(0).I32(0).I32(0);
-}
-
-// A whole record's head: present, id, five columns and the condition count.
-void WriteRecordHead(LobbyBody& b, uint32_t id, uint32_t conditions)
-{
-    b.U8(1).U32(id);
-    for (int column = 1; column <= 5; ++column)
-        b.I32(-1);
-    b.U32(conditions);
-}
-
-// The four columns after the conditions.
-void WriteRecordTail(LobbyBody& b) { b.I32(0).I32(10).I32(0).I32(0); }
-
-// An item: one condition of its kind on its parameter, nothing nested.
-void WriteGalleryItem(LobbyBody& b, uint32_t id, int32_t kind, int32_t parameter)
-{
-    WriteRecordHead(b, id, 1);
-    b.I32(kind).I32(parameter).I32(1).I32(0);
-    WriteRecordTail(b);
-    b.U32(0);
-    WriteEmptyRewards(b);
-}
-
-void WriteServedGallery(LobbyBody& b)
-{
-    WriteRecordHead(b, kServedGallery, 2);
-    for (uint32_t item : kServedGalleryItems)
-        b.I32(kGalleryItemCondition).I32(int32_t(item)).I32(1).I32(0);
-    WriteRecordTail(b);
-    for (size_t k = 0; k < 2; ++k) {
-        b.U32(1);
-        WriteGalleryItem(b, kServedGalleryItems[k], 1, kServedGalleryRaces[k]);
-    }
-    WriteEmptyRewards(b);
-}
-
-// The whole list (full) or the progress alone.
-bool GetGallery(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
-{
-    f.U8("full");
-    const bool full = f.LastNumber() != 0;
-    if (!f.Ok())
-        return false;
-    LobbyBody b;
-    b.U8(full ? 1 : 0);
-    if (full) {
-        b.U32(1);
-        WriteServedGallery(b);
-        b.U32(1);
-        WriteGalleryItem(b, kServedLooseItem, 2, 5);
-    }
-    b.U32(1).U32(kServedGalleryItems[0]).I64(int64_t(kServedCollectedAt));
-    if (full)
-        b.U32(1).U32(kServedGalleryItems[0]).U32(1).U32(0).U32(1).U32(0);
-    out.push_back({117, b.bytes()});
     return true;
 }
 

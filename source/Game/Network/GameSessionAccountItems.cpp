@@ -5,6 +5,7 @@
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
+#include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/PlayerItems.h"
 #include "Game/game/Game.h"

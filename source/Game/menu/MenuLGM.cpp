@@ -43,6 +43,8 @@
 #include "eng/video/ITexture.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "Game/menu/gallery/DlgGallery.h"
+#include "Game/menu/gallery/DlgAttributeInfo.h"
 
 #include <functional>
 
