@@ -252,6 +252,28 @@ TEST(KitLayoutTest, FloatingPanelsHideNothingAScreenNeeds)
     EXPECT_NE(left.find("waitgame"), std::string::npos) << left;
 }
 
+// A tip bubble's screen places it by its top left corner and plays it from its first frame when it
+// shows it: a bubble drawn away from its origin lands off what it points at, and one that hides
+// itself on its first frame never shows.
+TEST(KitLayoutTest, TipBubblesAreDrawnFromTheirCornerAndStayShownWhenPlayed)
+{
+    std::vector<std::string> bubbles;
+    for (const auto& [file, spec] : kit::MovieSpecs()) {
+        for (const std::string& path : spec.screens) {
+            if (!spec.boxes.count(path + ".bggroup.bgdown"))
+                continue;
+            bubbles.push_back(path);
+            const ScreenBox box = StageBox(spec, path);
+            EXPECT_TRUE(box.x0 == 0 && box.y0 == 0) << file << " " << path << " " << Describe(box);
+            for (const std::string& piece : spec.screens)
+                if (piece == path || Within(piece, path))
+                    EXPECT_EQ(spec.hiddenAtStart.count(piece), 0u) << file << " " << piece;
+        }
+    }
+    const std::set<std::string> found(bubbles.begin(), bubbles.end());
+    EXPECT_TRUE(found.count("modeltuition.bgtipgroup") && found.count("moduleaquarium.bgtipgroup")) << Lines(bubbles);
+}
+
 // The check itself: a table of small movies with the fault it must find, or none.
 TEST(KitLayoutTest, TheCheckFindsOverlapsAndClipsOffTheLayout)
 {
