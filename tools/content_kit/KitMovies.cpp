@@ -351,6 +351,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddSubmenuClips(lobby);
     AddHomeScreenClips(lobby);
     AddHomeTutorialClips(lobby);
+    AddHomeKeptClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
