@@ -182,14 +182,53 @@ TEST(KitLayoutTest, TappedClipsOfEveryScreenLieApartOnTheLayout)
 const std::set<std::string> kRoadScreens = {"Dlglogin",   "moduleaquarium", "modelchoosemode01", "bghallgroup",
                                             "waitgame",   "moduleshop",     "dlgHud",            "moduleoption"};
 
+// In sight while its screen is up: nothing between it and the screen is hidden at start or waits
+// off the stage for its animation.
+bool ShownWithScreen(const ScreenMovieSpec& spec, const std::string& path, const std::string& screen)
+{
+    for (std::string p = path; p != screen && !p.empty(); p = Parent(p)) {
+        if (spec.hiddenAtStart.count(p) || (p != path && spec.blankFirstFrames.count(p)))
+            return false;
+    }
+    return true;
+}
+
+// What a road screen shows: the clips that take taps or show a text, and the panels drawn inside
+// it (its own backdrop, the whole screen, is what a floating panel floats over). A clip that runs
+// off the layout is in a list the screen scrolls into its view, where the list's first rows lie.
+std::vector<Placed> Shown(const ScreenMovieSpec& spec, const std::string& screen)
+{
+    std::vector<Placed> shown;
+    for (const std::string& path : spec.screens) {
+        if (!Within(path, screen) || !ShownWithScreen(spec, path, screen) || spec.clearTexts.count(path) ||
+            !OnLayout(spec, StageBox(spec, path)))
+            continue;
+        if (TakesTaps(spec, path) || spec.texts.count(path) || !spec.clears.count(path))
+            shown.push_back({path, StageBox(spec, path)});
+    }
+    return shown;
+}
+
+// What a floating panel draws, piece by piece: its own box and its children's.
+std::vector<Placed> Pieces(const ScreenMovieSpec& spec, const std::string& root)
+{
+    std::vector<Placed> pieces;
+    for (const std::string& path : spec.screens)
+        if ((path == root || Within(path, root)) && !spec.clears.count(path) && ShownAtStart(spec, path))
+            pieces.push_back({path, StageBox(spec, path)});
+    return pieces;
+}
+
 // A floating panel hides nothing that a screen of the road below it shows or takes taps on.
-std::vector<std::string> Hidden(const ScreenBox& panel, const ScreenMovieSpec& below)
+std::vector<std::string> Hidden(const std::vector<Placed>& panel, const ScreenMovieSpec& below)
 {
     std::vector<std::string> hidden;
-    for (const auto& [screen, clips] : ByScreen(below, true))
-        for (const Placed& c : clips)
-            if (kRoadScreens.count(screen) && Overlap(panel, c.box))
-                hidden.push_back(below.root + "." + c.path + " " + Describe(c.box));
+    for (const std::string& screen : kRoadScreens)
+        for (const Placed& c : Shown(below, screen))
+            for (const Placed& piece : panel)
+                if (Overlap(piece.box, c.box))
+                    hidden.push_back(piece.path + " " + Describe(piece.box) + " over " + below.root + "." + c.path +
+                                     " " + Describe(c.box));
     return hidden;
 }
 
@@ -197,14 +236,42 @@ TEST(KitLayoutTest, FloatingPanelsHideNothingAScreenNeeds)
 {
     const ScreenMovieSpec overlay = SpecOf("ui/CGM.swf");
     ASSERT_TRUE(overlay.boxes.count(kit::kChatIcon));
-    const ScreenBox chat = StageBox(overlay, kit::kChatIcon);
+    const std::vector<Placed> chat = Pieces(overlay, kit::kChatIcon);
+    ASSERT_GE(chat.size(), 2u) << "the chat icon draws its button and its caption";
     for (const char* file : {"ui/LGM.swf", "ui/IGM.swf"})
-        EXPECT_EQ(Lines(Hidden(chat, SpecOf(file))), "") << "the chat icon " << Describe(chat) << " over " << file;
-    EXPECT_EQ(Lines(Hidden(kit::kPatchedPanelBox, SpecOf("ui/LGM.swf"))), "")
-        << "the patched panel " << Describe(kit::kPatchedPanelBox);
-    // The check sees what it guards: the panels' old corner hid the player's name and the room's
-    // way back.
-    EXPECT_NE(Lines(Hidden({20, 20, 300, 80}, SpecOf("ui/LGM.swf"))), "");
+        EXPECT_EQ(Lines(Hidden(chat, SpecOf(file))), "") << "the chat icon over " << file;
+    EXPECT_EQ(Lines(Hidden({{kit::kPatchedPanel, kit::kPatchedPanelBox}}, SpecOf("ui/LGM.swf"))), "")
+        << "the patched panel";
+    // The check sees what it guards: the panels' old corners hid the player's name and the room's
+    // way back, and the icon's old place on the left edge the shop's preview and, with its caption,
+    // the room's line of waiting players.
+    EXPECT_NE(Lines(Hidden({{"corner", {20, 20, 300, 80}}}, SpecOf("ui/LGM.swf"))), "");
+    const std::string left = Lines(Hidden({{"icon", {12, 480, 52, 520}}, {"caption", {8, 522, 56, 540}}},
+                                          SpecOf("ui/LGM.swf")));
+    EXPECT_NE(left.find("moduleshop"), std::string::npos) << left;
+    EXPECT_NE(left.find("waitgame"), std::string::npos) << left;
+}
+
+// A tip bubble's screen places it by its top left corner and plays it from its first frame when it
+// shows it: a bubble drawn away from its origin lands off what it points at, and one that hides
+// itself on its first frame never shows.
+TEST(KitLayoutTest, TipBubblesAreDrawnFromTheirCornerAndStayShownWhenPlayed)
+{
+    std::vector<std::string> bubbles;
+    for (const auto& [file, spec] : kit::MovieSpecs()) {
+        for (const std::string& path : spec.screens) {
+            if (!spec.boxes.count(path + ".bggroup.bgdown"))
+                continue;
+            bubbles.push_back(path);
+            const ScreenBox box = StageBox(spec, path);
+            EXPECT_TRUE(box.x0 == 0 && box.y0 == 0) << file << " " << path << " " << Describe(box);
+            for (const std::string& piece : spec.screens)
+                if (piece == path || Within(piece, path))
+                    EXPECT_EQ(spec.hiddenAtStart.count(piece), 0u) << file << " " << piece;
+        }
+    }
+    const std::set<std::string> found(bubbles.begin(), bubbles.end());
+    EXPECT_TRUE(found.count("modeltuition.bgtipgroup") && found.count("moduleaquarium.bgtipgroup")) << Lines(bubbles);
 }
 
 // The check itself: a table of small movies with the fault it must find, or none.

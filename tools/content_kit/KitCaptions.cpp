@@ -44,6 +44,8 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnrank01", "Rank"},    {"btnrank02", "Rank"},      {"btnrewardtime01", "Reward"},
         {"btnrewardtime02", "Reward"}, {"animlvup", "Level up!"},
         {"btntian", "<<"},
+        // The update's extra screen: a ribbon saying the update is in force, not an empty strip.
+        {"kitpatched", "Updated"},
         // The controls teaching screen's arrows and its gesture pictures.
         {"bgarrowleft", "<"}, {"bgarrowright", ">"},
         {"bgteachanim01", "Pull from your fish"}, {"bgteachanim02", "Drag the pad"},

@@ -39,9 +39,9 @@ void AddHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& 
 void AddChatButton(ScreenMovieSpec& overlay)
 {
     const std::string& i = kIcon;
-    AddButton(overlay, i + ".btnChatIcon", {12, 480, 52, 520});
-    AddText(overlay, i + ".text", {8, 522, 56, 540});
-    AddSpot(overlay, i + ".icon_hide", {12, 470, 52, 478});
+    AddButton(overlay, i + ".btnChatIcon", {kChatIconBox.x0, kChatIconBox.y0, kChatIconBox.x1, kChatIconBox.y1});
+    AddFittedText(overlay, i + ".text", {kChatIconBox.x0 - 2, kChatIconBox.y1 + 2, kChatIconBox.x1 + 4, kChatIconBox.y1 + 20}, "Chat");
+    AddSpot(overlay, i + ".icon_hide", {kChatIconBox.x0, kChatIconBox.y0 - 10, kChatIconBox.x1, kChatIconBox.y0 - 2});
 }
 
 void AddChatBar(ScreenMovieSpec& overlay)

@@ -7,6 +7,8 @@
 namespace kit {
 
 void AddHomeScreenClips(ScreenMovieSpec& lobby);
+// The clips the home screen binds only to keep out of sight.
+void AddHomeKeptClips(ScreenMovieSpec& lobby);
 void AddHomeScreenPictures(DataFiles& out);
 
 } // namespace kit

@@ -242,10 +242,10 @@ const ScreenMovieSpec kOverlayMovie = {
      {"bganimegroup.bgtip.texttop", {-29, 0, 29, 14}},
      {"bganimegroup.bgtip.textbottom", {-29, 0, 29, 14}},
      {"btncover", {0, 0, 960, 640}},
-     // The chat icon: a small button on the left edge, below the home screen's buttons and above
-     // the match's pad; the chat lines: a strip low on the screen, above the match's bottom
+     // The chat icon: a small button on the right edge, below the home screen's side buttons and
+     // above the match's; the chat lines: a strip low on the screen, above the match's bottom
      // controls.
-     {"DlgChatIcon", {12, 480, 52, 520}},
+     {"DlgChatIcon", kChatIconBox},
      {"DlgChatText", {120, 440, 600, 520}},
      {"dlgtip", {180, 20, 780, 100}},
      {"dlgtip.txttip", {200, 50, 760, 90}},
@@ -353,6 +353,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddSubmenuClips(lobby);
     AddHomeScreenClips(lobby);
     AddHomeTutorialClips(lobby);
+    AddHomeKeptClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {

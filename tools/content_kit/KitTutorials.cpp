@@ -49,14 +49,14 @@ std::vector<std::string> Step(const std::map<size_t, std::string>& cells)
 }
 
 // A tip bubble: a background for each side it can point to, each of three pieces the bubble
-// stretches, and its text. A bubble its screen plays from the first frame when it shows it must
-// not hide itself on that frame: its screen hides it.
-void AddTipBubble(ScreenMovieSpec& spec, const std::string& root, const ScreenBox& box, bool hiddenAtStart = true)
+// stretches, and its text. Every screen with a bubble places it by its top left corner beside what
+// it points at and plays it from its first frame when it shows it, and hides it itself until then:
+// the bubble is drawn from its own origin and never hides itself.
+void AddTipBubble(ScreenMovieSpec& spec, const std::string& root, int width, int height)
 {
+    const ScreenBox box = {0, 0, width, height};
     AddClip(spec, root, box);
     spec.clears.insert(root);
-    if (hiddenAtStart)
-        spec.hiddenAtStart.insert(root);
     AddClip(spec, root + ".bggroup", box);
     spec.clears.insert(root + ".bggroup");
     const int third = (box.y1 - box.y0) / 3;
@@ -99,9 +99,7 @@ void AddTutorialPanels(ScreenMovieSpec& overlay, const std::string& t)
     overlay.hiddenAtStart.insert(t + ".text");
     AddHiddenPanel(overlay, t + ".bgteachgroup", {0, 0, 960, 640});
     overlay.clears.insert(t + ".bgteachgroup");
-    // The tip bubble is placed by its top left corner beside what it points at: drawn from its
-    // own origin.
-    AddTipBubble(overlay, t + ".bgtipgroup", {0, 0, 360, 100}, false);
+    AddTipBubble(overlay, t + ".bgtipgroup", 360, 100);
     AddHiddenPanel(overlay, t + ".bgprocess", {240, 160, 720, 480});
     AddClip(overlay, t + ".bgprocess.bgteachgroup", {0, 0, 960, 640});
     overlay.clears.insert(t + ".bgprocess.bgteachgroup");
@@ -201,8 +199,8 @@ void AddTutorialClips(ScreenMovieSpec& overlay)
 void AddHomeTutorialClips(ScreenMovieSpec& lobby)
 {
     // The home screen's own tip bubble and pointing hand, which its tutorial steps place beside a
-    // button: out of sight until a step shows them.
-    AddTipBubble(lobby, "moduleaquarium.bgtipgroup", {300, 200, 660, 300});
+    // button: the screen keeps them out of sight until a step shows them.
+    AddTipBubble(lobby, "moduleaquarium.bgtipgroup", 360, 100);
     const std::string hand = "moduleaquarium.bghandgroup";
     AddClip(lobby, hand, {-24, -24, 24, 24});
     lobby.clears.insert(hand);

@@ -74,9 +74,11 @@ ScreenMovieSpec PatchedLobbySpec();
 // The panel only the patched lobby movie has, floating over every lobby screen, and its box: a
 // strip at the top right, clear of the screens' names, buttons and ways back.
 constexpr const char* kPatchedPanel = "kitpatched";
-constexpr ScreenBox kPatchedPanelBox = {800, 60, 940, 80};
-// The overlay movie's chat icon, floating over every screen of both sides.
+constexpr ScreenBox kPatchedPanelBox = {800, 63, 940, 79};
+// The overlay movie's chat icon, floating over every screen of both sides, and its button's box
+// (its caption lies just below): on the right edge, where the screens keep nothing.
 constexpr const char* kChatIcon = "DlgChatIcon";
+constexpr ScreenBox kChatIconBox = {924, 380, 956, 412};
 
 // Panels draw their clip names in place of their captions (for finding a clip in a picture).
 void DrawClipNames(bool on);
