@@ -5,6 +5,7 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
 #include "Game/game/Game.h"
 #include "Game/menu/DlgNewbieReward.h"

@@ -14,6 +14,7 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/proto/RoomRecords.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
