@@ -105,7 +105,9 @@ TEST(EndToEnd, TheNewbiePackageShowsItsItemsOneByOne)
     EXPECT_NE(doneAt, 0u);
     EXPECT_FALSE(offeredAfter) << "the level 10 package was offered at level 5";
     ASSERT_TRUE(captured);
-    const std::string mismatch =
-        testkit::matchReference(second, testkit::ReferencePath("newbie_item.png"), "newbie_item", 8, 0.01);
+    // The pop-up alone (the stage at half size): the tank's fish swim beside it.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(second, 100, 40, 280, 240),
+                                                         testkit::ReferencePath("newbie_item.png"), "newbie_item", 8,
+                                                         0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -21,13 +21,14 @@ void AddObtainedGoods(ScreenMovieSpec& overlay)
 {
     const std::string p = "bggetitem";
     overlay.boxes[p] = {200, 80, 760, 560};
+    AddSpot(overlay, p + ".displaycallback_bg", {0, 0, 960, 640});
     AddText(overlay, p + ".txtlvup_01", {220, 96, 740, 124});
     overlay.centredTexts.insert(p + ".txtlvup_01");
     // The counting number and the language's caption beside it.
-    AddTimeline(overlay, p + ".animnumber", {440, 130, 520, 190}, kNumberFrames);
-    overlay.clears.insert(p + ".animnumber");
-    AddSpot(overlay, p + ".displaycallback01", {400, 134, 440, 186});
-    AddSpot(overlay, p + ".displaycallback02", {460, 134, 500, 186});
+    AddTimeline(overlay, p + ".animnumber", {380, 128, 580, 192}, kNumberFrames);
+    overlay.colours[p + ".animnumber"] = 0x20406080u;
+    AddSpot(overlay, p + ".displaycallback01", {420, 134, 460, 186});
+    AddSpot(overlay, p + ".displaycallback02", {500, 134, 540, 186});
     AddClearClip(overlay, p + ".bglanguage", {530, 140, 600, 180});
     AddClearClip(overlay, p + ".bglvgroup", {220, 130, 740, 190});
     AddSpot(overlay, p + ".bglight", {300, 196, 660, 210});
@@ -48,8 +49,8 @@ void AddObtainedGoods(ScreenMovieSpec& overlay)
     overlay.centredTexts.insert(p + ".btnok.txt");
     AddSpot(overlay, p + ".anim", {400, 484, 560, 540});
     // Sharing: the camera and its hint, the open-room line.
-    AddButton(overlay, p + ".btncamera", {690, 96, 740, 146});
-    AddClearClip(overlay, p + ".bgcamera", {680, 148, 750, 170});
+    AddClearClip(overlay, p + ".bgcamera", {680, 96, 750, 170});
+    AddButton(overlay, p + ".bgcamera.btncamera", {690, 96, 740, 146});
     AddText(overlay, p + ".bgcamera.text", {680, 148, 750, 168});
     AddClearClip(overlay, p + ".bgopen01", {220, 484, 390, 540});
     AddText(overlay, p + ".bgopen01.txtopenroom", {220, 500, 390, 524});
