@@ -1,6 +1,7 @@
 #include "KitPrizes.h"
 
 #include "authoring/PngWriter.h"
+#include "authoring/ShapeModels.h"
 #include "authoring/WavWriter.h"
 
 #include <cmath>
@@ -89,6 +90,22 @@ std::string Jingle()
     return authoring::WavPcm(1, kRate, 16, authoring::Pcm16Bytes(samples));
 }
 
+// A prize bubble: a box that shows the prize's picture on each face, with the place a coupon's
+// goods are hung in.
+std::string BubbleModel()
+{
+    authoring::ShapeModelSpec bubble;
+    authoring::ShapeBox face;
+    face.node = "bubble";
+    face.size[0] = face.size[1] = face.size[2] = 1.2f;
+    bubble.boxes.push_back(face);
+    authoring::ShapeDummy hook;
+    hook.node = "subModel";
+    bubble.dummies.push_back(hook);
+    bubble.textured = true;
+    return authoring::ShapeModelBytes(bubble);
+}
+
 } // namespace
 
 void AddPrizeClips(ScreenMovieSpec& overlay)
@@ -107,6 +124,7 @@ void AddPrizeFiles(DataFiles& out)
     out.push_back({"ui/icons/item/medal.png", authoring::PngSolid(32, 32, 0xD09030FFu)});
     out.push_back({"ui/icons/item/item_cake .png", authoring::PngSolid(32, 32, 0xF0A0C0FFu)});
     out.push_back({"sound/sfxgamenewbiebonus.wav", Jingle()});
+    out.push_back({"model/item/item_bubble/item_bubble.bdae", BubbleModel()});
 }
 
 } // namespace kit
