@@ -11,7 +11,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgObtainGoods.h"

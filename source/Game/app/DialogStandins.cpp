@@ -26,52 +26,6 @@
 
 #include <cstdio>
 
-int DlgGalleryList::GetFishHalfStarNum(int raceId)
-{
-    CharacterRace row;
-    if (CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>())
-        races->GetEntry(raceId, &row);
-    return int(row.gradeHalves);
-}
-
-int DlgGalleryList::GetColorIdx(int halfStars)
-{
-    if (halfStars < 5)
-        return 1;
-    if (halfStars <= 8)
-        return 2;
-    if (halfStars <= 13)
-        return 0;
-    if (halfStars <= 17)
-        return 4;
-    return 3;
-}
-
-void DlgGalleryList::ShowStar(BaseMenu*, fplayer::character* card, int halfStars)
-{
-    if (!card)
-        return;
-    const int colour = GetColorIdx(halfStars);
-    for (int k = 1; k <= 9; ++k) {
-        const int t = 2 * k - 1;
-        char path[64];
-        std::snprintf(path, sizeof path, "bgstargroup.bgstar%02d.bgstar01", k);
-        if (fplayer::character* half = RoradeVO::Find(path, card))
-            SetClipVisible(half, halfStars >= t);
-        std::snprintf(path, sizeof path, "bgstargroup.bgstar%02d.bgstar02", k);
-        if (fplayer::character* full = RoradeVO::Find(path, card))
-            SetClipVisible(full, halfStars > t);
-        std::snprintf(path, sizeof path, "bgstargroup.bgstar%02d.bgstar", k);
-        if (fplayer::character* frame = RoradeVO::Find(path, card))
-            RoradeVO::GotoFrame(frame, colour, false, -1);
-    }
-}
-
-int DlgGalleryList::GetRaceFamilyIdByRaceId(int raceId)
-{
-    return raceId < 0 ? -1 : RaceFamilyOfRace(uint32_t(raceId));
-}
-
 void DlgMarry::SyncUIwithMarriageInfoChanged()
 {
     if (auto* friends = dynamic_cast<DlgFriendList*>(m_pParentDlg))

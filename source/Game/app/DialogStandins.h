@@ -112,32 +112,8 @@ public:
     int m_timeUpdates = 0;
 };
 #include "Game/menu/DlgLottery.h"
-// The gallery's fish list: so far only the star rating of a fish race.
-class DlgGalleryList : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // The race's star rating in half stars; 0 when the race has no row.
-    static int GetFishHalfStarNum(int raceId);
-    // The card colour of a rating: 1 below 5 half stars, 2 to 8, 0 to 13, 4 to 17, 3 from 18.
-    static int GetColorIdx(int halfStars);
-    // The nine stars of "bgstargroup" under the card: halves and full stars by the rating, every
-    // frame in its colour; missing star clips are skipped.
-    static void ShowStar(BaseMenu* menu, fplayer::character* card, int halfStars);
-    // The family that lists the race; -1 when none does.
-    static int GetRaceFamilyIdByRaceId(int raceId);
-};
-// The gallery screen: how often its tables were set from the manager and the category shown.
-class DlgGallery : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetVecGalTable() { ++m_tableSets; }
-    void SetGalleryCategoryShow(int category) { m_category = category; }
-    // The tab the next show opens on.
-    void SetShowTabIdx(int tab) { m_showTab = tab; }
-    int m_tableSets = 0;
-    int m_category = -1;
-    int m_showTab = 0;
-};
+#include "Game/menu/gallery/DlgGallery.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
 // The fish information screen: a gallery exchange finished.
 class DlgAttributeInfo : public LobbyPlaceholderDlg {
