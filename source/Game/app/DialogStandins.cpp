@@ -26,36 +26,6 @@
 
 #include <cstdio>
 
-void DlgNewbieReward::SendGetNewbieRewardInfo()
-{
-    Game* game = Game::getInstance();
-    if (!game || !game->m_vecNewbieReward.empty() || !game->m_bNewbieRewardAskable)
-        return;
-    game->m_bNewbieRewardAskable = false;
-    if (CGameSession* session = CGameSession::s_instance.get())
-        session->SendAccountNewbieRewardPackageRequest(-1);
-}
-
-bool DlgNewbieReward::CheckReward()
-{
-    Game* game = Game::getInstance();
-    m_curPackage = -1;
-    if (!game)
-        return false;
-    if (game->m_vecNewbieReward.empty()) {
-        SendGetNewbieRewardInfo();
-        return false;
-    }
-    for (size_t k = 0; k < game->m_vecNewbieReward.size(); ++k) {
-        if (game->m_vecNewbieReward[k].taken == 1)
-            continue;
-        m_curPackage = int(k);
-        const GameRoomUser* self = game->GetCurUser();
-        return self && self->m_level >= int64_t(game->m_vecNewbieReward[k].requiredLevel);
-    }
-    return false;
-}
-
 void DlgMarry::SyncUIwithMarriageInfoChanged()
 {
     if (auto* friends = dynamic_cast<DlgFriendList*>(m_pParentDlg))

@@ -268,19 +268,7 @@ public:
     bool m_loginExtra = false;
     DlgSignIn m_signIn;
 };
-// The newcomer packages' screen: asks for the packages while the game's list is empty.
-class DlgNewbieReward : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    static void SendGetNewbieRewardInfo();
-    // Remembers the first package not taken and tells whether the player's level reaches it;
-    // asks for the packages while the game's list is empty.
-    bool CheckReward();
-    void AddReward(unsigned value, int index) { m_added.push_back({value, index}); }
-    // The package CheckReward found; -1 when every package is taken.
-    int m_curPackage = -1;
-    std::vector<std::pair<unsigned, int>> m_added;
-};
+#include "Game/menu/DlgNewbieReward.h"
 // The overlay's social-network friends (slot 26): the state it was opened in and the share it
 // was handed.
 class DlgSnsFriends : public LobbyPlaceholderDlg {
@@ -339,12 +327,6 @@ public:
     std::vector<int> m_ringResults;
 };
 
-// The overlay's obtained-goods pop-up (slot 25): the trophy changes it shows ("up value").
-class DlgObtainGoods : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowObtainTrophy(bool up, int value) { m_trophies.push_back((up ? "up " : "down ") + std::to_string(value)); }
-    std::vector<std::string> m_trophies;
-};
+#include "Game/menu/DlgObtainGoods.h"
 
 #undef REEF_PLACEHOLDER_DLG
