@@ -129,9 +129,11 @@ const std::vector<KitTable>& KitTablesList()
             joined.push_back(t);
         };
         for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), TaskTables(), RichTextTables(),
-                                 AuraTables(), StoryTables(), TutorialTables(), GalleryTables()})
+                                 AuraTables(), StoryTables(), TutorialTables()})
             for (const KitTable& t : more)
                 add(t);
+        for (const KitTable& t : GalleryTables())
+            add(t);
         return joined;
     }();
     return all;

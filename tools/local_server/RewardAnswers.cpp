@@ -1,9 +1,9 @@
 #include "RewardAnswers.h"
 
 #include "AccountAnswers.h"
-#include "GalleryAnswers.h"
 #include "GameRequestTable.h"
 #include "RequestFields.h"
+#include "GalleryAnswers.h"
 
 #include <cstddef>
 #include <cstdint>
