@@ -10,15 +10,14 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "support/DropSingleton.h"
 #include "support/FakeLobby.h"
+#include "support/LobbyThread.h"
 #include "support/VkrnClientEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace chat_routing_test {
@@ -77,27 +76,18 @@ TEST_F(ChatRoutingTest, EachChannelTakesItsWayToTheServer)
     testkit::ClientEnv env{lobby.Port()};
     std::mutex lock;
     std::vector<std::string> seen;
-    std::atomic<bool> loggedIn{false}, done{false};
-    std::thread server([&] {
-        testkit::LoginScript login;
-        if (!lobby.Accept() || !lobby.ServeLogin(login))
-            return;
-        loggedIn = true;
-        testkit::wire::Packet p;
-        while (!done && lobby.Next(p, 3000)) {
-            if (p.opcode != 0x1221 && p.opcode != 0x1271)
-                continue;
-            std::lock_guard<std::mutex> guard(lock);
-            seen.push_back(Describe(p));
-            if (seen.size() == 3)
-                break;
-        }
+    testkit::LobbyThread server(lobby, [&](const testkit::wire::Packet& p) {
+        if (p.opcode != 0x1221 && p.opcode != 0x1271)
+            return true;
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back(Describe(p));
+        return seen.size() < 3;
     });
     session->StartSession("player", _UserId(), "pw", false);
     auto pump = [&](const std::function<bool()>& until) {
         return testkit::PumpUntil([&] { game->FrameUpdate(16); }, until, 6000);
     };
-    ASSERT_TRUE(pump([&] { return loggedIn.load(); }));
+    ASSERT_TRUE(pump([&] { return server.LoggedIn(); }));
 
     const struct {
         int channel;
@@ -113,8 +103,7 @@ TEST_F(ChatRoutingTest, EachChannelTakesItsWayToTheServer)
         std::lock_guard<std::mutex> guard(lock);
         return seen.size() >= 3;
     });
-    done = true;
-    server.join();
+    server.Stop();
     ASSERT_TRUE(all);
     EXPECT_EQ(seen, (std::vector<std::string>{"chat 0|2002|0|psst", "chat 0||3|world", "guild 8||guild"}));
 }

@@ -20,6 +20,7 @@
 #include "support/ClipTreeMovie.h"
 #include "support/DrawnIcons.h"
 #include "support/DropSingleton.h"
+#include "support/LobbyThread.h"
 #include "support/MenuPackFixture.h"
 #include "support/TempDir.h"
 #include "support/FakeLobby.h"
@@ -30,11 +31,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace friend_list_test {
@@ -465,21 +464,14 @@ TEST_F(DlgFriendListTest, AddInTheScrolledRecommendedGridBefriendsThePlayerUnder
     testkit::ClientEnv env{lobby.Port()};
     std::mutex lock;
     std::vector<std::string> added;
-    std::atomic<bool> loggedIn{false}, done{false};
-    std::thread server([&] {
-        testkit::LoginScript login;
-        if (!lobby.Accept() || !lobby.ServeLogin(login))
-            return;
-        loggedIn = true;
-        testkit::wire::Packet p;
-        while (!done && lobby.Next(p, 3000)) {
-            testkit::LobbyBodyReader rd(p.body);
-            std::string id;
-            if (p.opcode != 0x1241 || !rd.UserId(id))
-                continue;
+    testkit::LobbyThread server(lobby, [&](const testkit::wire::Packet& p) {
+        testkit::LobbyBodyReader rd(p.body);
+        std::string id;
+        if (p.opcode == 0x1241 && rd.UserId(id)) {
             std::lock_guard<std::mutex> guard(lock);
             added.push_back(id);
         }
+        return true;
     });
     session->StartSession("player", _UserId(), "pw", false);
     auto pump = [&](const std::function<bool()>& until) {
@@ -487,7 +479,7 @@ TEST_F(DlgFriendListTest, AddInTheScrolledRecommendedGridBefriendsThePlayerUnder
     };
     const bool in = pump([&] {
         const vkrn::LobbySession* lobbySession = session->m_client.GetLobbySession();
-        return loggedIn.load() && lobbySession && lobbySession->GetLobbyState() >= vkrn::LobbySession::LS_LOGGED_IN;
+        return server.LoggedIn() && lobbySession && lobbySession->GetLobbyState() >= vkrn::LobbySession::LS_LOGGED_IN;
     });
 
     std::vector<UserInfo_V2> records(30);
@@ -537,8 +529,7 @@ TEST_F(DlgFriendListTest, AddInTheScrolledRecommendedGridBefriendsThePlayerUnder
         std::lock_guard<std::mutex> guard(lock);
         return added.size() >= expected.size();
     });
-    done = true;
-    server.join();
+    server.Stop();
     ASSERT_TRUE(in) << "the fake lobby never let the player in";
     ASSERT_TRUE(all);
     EXPECT_EQ(expected, added);

@@ -24,6 +24,7 @@
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/FakeLobby.h"
+#include "support/LobbyThread.h"
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
 #include "support/UiStringsFixture.h"
@@ -31,13 +32,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <ctime>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace player_link_test {
@@ -434,29 +433,22 @@ TEST_F(DlgPlayerLinkTest, RaisingAMemberAsksForTheTitleTwoAbove)
     testkit::ClientEnv env{lobby.Port()};
     std::mutex lock;
     std::vector<std::string> raises;
-    std::atomic<bool> loggedIn{false}, done{false};
-    std::thread server([&] {
-        testkit::LoginScript login;
-        if (!lobby.Accept() || !lobby.ServeLogin(login))
-            return;
-        loggedIn = true;
-        testkit::wire::Packet p;
-        while (!done && lobby.Next(p, 3000)) {
-            testkit::LobbyBodyReader rd(p.body);
-            uint32_t kind = 0, title = 0, unused = 0;
-            std::string target;
-            if (p.opcode != 0x1271 || !(rd.U32(kind) && rd.UserId(target) && rd.U32(title) && rd.U32(unused)) ||
-                kind != GUILD_OP_UPGRADE_TITLE)
-                continue;
-            std::lock_guard<std::mutex> guard(lock);
-            raises.push_back(target + " to " + std::to_string(title));
-        }
+    testkit::LobbyThread server(lobby, [&](const testkit::wire::Packet& p) {
+        testkit::LobbyBodyReader rd(p.body);
+        uint32_t kind = 0, title = 0, unused = 0;
+        std::string target;
+        if (p.opcode != 0x1271 || !(rd.U32(kind) && rd.UserId(target) && rd.U32(title) && rd.U32(unused)) ||
+            kind != GUILD_OP_UPGRADE_TITLE)
+            return true;
+        std::lock_guard<std::mutex> guard(lock);
+        raises.push_back(target + " to " + std::to_string(title));
+        return true;
     });
     session->StartSession("player", _UserId(), "pw", false);
     auto pump = [&](const std::function<bool()>& until) {
         return testkit::PumpUntil([&] { game->FrameUpdate(16); }, until, 6000);
     };
-    const bool in = pump([&] { return loggedIn.load(); });
+    const bool in = pump([&] { return server.LoggedIn(); });
     session->m_client.GetCurUser().m_userId = "10001";
     JoinGuildAsMaster();
     const struct {
@@ -481,8 +473,7 @@ TEST_F(DlgPlayerLinkTest, RaisingAMemberAsksForTheTitleTwoAbove)
         std::lock_guard<std::mutex> guard(lock);
         return raises.size() >= expected.size();
     });
-    done = true;
-    server.join();
+    server.Stop();
     ASSERT_TRUE(in) << "the fake lobby never let the player in";
     ASSERT_TRUE(all);
     EXPECT_EQ(expected, raises);

@@ -386,6 +386,40 @@ TEST_F(DlgTaskTest, AnItemRewardGoesToTheAvatarPopUpInstead)
     EXPECT_EQ(DlgTask::kStampRewarded, Frame("bgtaskgroup.bggroup02.btnmidtab01"));
 }
 
+TEST_F(DlgTaskTest, TheAvatarPopUpsOkEndsTheScreensRewardFirstAndTheQueuedOneAfter)
+{
+    auto* queue = dynamic_cast<DlgUnlockAchievement*>(cgm->GetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT));
+    ASSERT_NE(nullptr, queue);
+    Achievement row = Row(202, true, 1101);
+    std::vector<Store> rewards;
+    queue->AchieveAchievement(202, &row, rewards, false, false);
+    queue->Update(16);
+    ASSERT_TRUE(queue->IsShowingEntry());
+
+    Newcomers({});
+    List(2, 2, 1);
+    dlg->Show(true);
+    TapRowButton(1);
+    ReceiveReward(202);
+    dlg->Update(16);
+    ASSERT_TRUE(dlg->IsAvatarRewardShown());
+
+    // What the pop-up's OK does.
+    auto* popup = dynamic_cast<DlgBase*>(cgm->GetDlg(CGM::DLG_OBTAIN_AVATAR));
+    ASSERT_NE(nullptr, popup);
+    const auto ok = [&] {
+        queue->PopupOldAchievement();
+        popup->Show(false);
+    };
+    ok();
+    EXPECT_FALSE(dlg->IsAvatarRewardShown());
+    EXPECT_EQ(1u, queue->GetQueue().size()) << "the queue's own item reward is still to be shown";
+    queue->Update(16);
+    EXPECT_TRUE(queue->IsShowingEntry());
+    ok();
+    EXPECT_TRUE(queue->GetQueue().empty());
+}
+
 TEST_F(DlgTaskTest, ListsReplacedWhileAClaimIsOutLeaveNothingDangling)
 {
     Newcomers({Task(301, true), Task(302, false)});

@@ -19,15 +19,14 @@
 #include "support/FakeLobby.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
+#include "support/LobbyThread.h"
 #include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -132,25 +131,13 @@ TEST_F(GameRoomSearchTest, SearchesAndCreationsReachTheLobbyWithTheirConditions)
     testkit::ClientEnv env{lobby.Port()};
     std::mutex lock;
     std::vector<std::vector<uint8_t>> searches;
-    std::atomic<bool> loggedIn{false}, done{false};
-    std::string failure;
-    std::thread server([&] {
-        testkit::LoginScript login;
-        if (!lobby.Accept() || !lobby.ServeLogin(login)) {
-            failure = "login";
-            return;
-        }
-        loggedIn = true;
-        testkit::wire::Packet p;
-        // The aquarium search after the login, then the five of the test.
-        while (!done && lobby.Next(p, 3000)) {
-            if (p.opcode != FakeLobby::SEARCH_ROOM)
-                continue;
-            std::lock_guard<std::mutex> guard(lock);
-            searches.push_back(p.body);
-            if (searches.size() == 6)
-                break;
-        }
+    // The aquarium search after the login, then the five of the test.
+    testkit::LobbyThread server(lobby, [&](const testkit::wire::Packet& p) {
+        if (p.opcode != FakeLobby::SEARCH_ROOM)
+            return true;
+        std::lock_guard<std::mutex> guard(lock);
+        searches.push_back(p.body);
+        return searches.size() < 6;
     });
     session->StartSession("player", _UserId(), "pw", false);
     auto pump = [&](const std::function<bool()>& until) {
@@ -160,7 +147,7 @@ TEST_F(GameRoomSearchTest, SearchesAndCreationsReachTheLobbyWithTheirConditions)
         std::lock_guard<std::mutex> guard(lock);
         return searches.size();
     };
-    ASSERT_TRUE(pump([&] { return loggedIn && searchCount() >= 1; }));
+    ASSERT_TRUE(pump([&] { return server.LoggedIn() && searchCount() >= 1; }));
     const std::string name = session->m_client.GetCurUserName();
 
     game->SetGameModeList({ModeRecord(5, 2, 20), ModeRecord(5, 4, 41), ModeRecord(5, 4, 42), ModeRecord(16, 1, 7)});
@@ -180,9 +167,8 @@ TEST_F(GameRoomSearchTest, SearchesAndCreationsReachTheLobbyWithTheirConditions)
     game->m_bTutorialLevel = true;
     game->SearchOrCreateGameRoom(nullptr, false, 0, 0, &solo, 1);
     ASSERT_TRUE(pump([&] { return searchCount() >= 6; }));
-    done = true;
-    server.join();
-    ASSERT_EQ("", failure);
+    server.Stop();
+    ASSERT_TRUE(server.LoggedIn());
 
     const std::vector<uint8_t> expected[] = {
         Conditions().Int(1, 2).Int(7, 1).Int(9, 2).Int(5, 4).Request(1),

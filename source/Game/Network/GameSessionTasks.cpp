@@ -5,6 +5,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DlgTask.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/TaskRules.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -141,6 +142,7 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
         if (game)
             game->RemoveFinishedNormalTask();
         DisplayShownTaskScreen();
+        CheckCurUserLevelTask();
         return;
     }
     if (game)
@@ -161,6 +163,7 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
         game->RemoveFinishedNormalTask();
     }
     DisplayShownTaskScreen();
+    CheckCurUserLevelTask();
 }
 
 void CGameSession::SendCompleteDailyQuest()

@@ -132,6 +132,9 @@ public:
     bool IsRewardPending() const { return m_bRewardPending; }
     bool IsBusy() const { return m_bBusy; }
     bool IsAvatarRewardShown() const { return m_bAvatarRewardShown; }
+    // The achievement queue ends an item reward this screen handed to the avatar pop-up: true when
+    // it was one (the newcomer tab refreshes on the next frame and the queue keeps its entry).
+    bool TakeBackAvatarReward();
     bool IsStagePreviewShown() const;
     const _st_task& GetRow(int i) const { return m_tasks[i]; }
     const _st_task_select_btn& GetTab(int i) const { return m_tabs[i]; }

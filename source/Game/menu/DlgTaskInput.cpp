@@ -155,6 +155,15 @@ void DlgTask::ShowDlgRewardAvatar(const Achievement& task)
     banner->ShowGetAvatar(&task, &rewards, callback);
 }
 
+bool DlgTask::TakeBackAvatarReward()
+{
+    if (!IsShow() || !m_bAvatarRewardShown)
+        return false;
+    m_bAvatarRewardShown = false;
+    m_bNewcomerRefresh = true;
+    return true;
+}
+
 void DlgTask::CallbackRefreshCurNewComerTaskShow(void*)
 {
     if (m_curTaskType == MY_TASK_NEWCOMER)

@@ -15,9 +15,11 @@
 #include "Game/menu/DlgMsgVipBox.h"
 #include "Game/menu/DlgObtainAvatar.h"
 #include "Game/menu/DlgShowEffect.h"
+#include "Game/menu/DlgTask.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -72,6 +74,13 @@ T* OverlayDlg(int slot)
 DlgObtainAvatar* ObtainPopUp()
 {
     return OverlayDlg<DlgObtainAvatar>(CGM::DLG_OBTAIN_AVATAR);
+}
+
+bool TaskScreenTakesBackAvatar()
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(LGM::DLG_TASK)) : nullptr;
+    return tasks && tasks->TakeBackAvatarReward();
 }
 
 } // namespace
@@ -208,6 +217,9 @@ void DlgUnlockAchievement::PopupOldAchievement()
             m_modes.erase(m_modes.begin());
         return;
     }
+    // The task screen's own avatar pop-up ended: the queue's entry is still to be shown.
+    if (m_itemReward && !m_items.empty() && TaskScreenTakesBackAvatar())
+        return;
     // The obtained-avatar pop-up also ends pop-ups that others opened: only an entry this
     // dialog started leaves its queue.
     if (started)
