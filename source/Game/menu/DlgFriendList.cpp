@@ -4,7 +4,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/UIColors.h"
 #include "Game/engine/3d/Display.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/BaseMenu.h"

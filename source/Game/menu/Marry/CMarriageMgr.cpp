@@ -1,5 +1,5 @@
 // The marriage manager's request lookups.
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/data/SpellRows.h"
