@@ -588,7 +588,8 @@ TEST_F(MessageBoardTipsTest, ModeAndFlirtingTips)
     auto* marriage = CMarriageMgr::newInstance();
     marriage->m_state = CMarriageMgr::kMarried;
     marriage->m_partners[0] = "10001";
-    marriage->m_flirtingBits[0] = 0x7;
+    // Three fields of ten bits, each holding a made flirt.
+    marriage->m_flirtingBits[0] = 0x1u | (0x2u << 10) | (0x1u << 20);
     _iFlirtingTimesPerDay = 3;
     SetLevel(20);
     // Challenge modes: open and counted, another kind, closed, without a count.
