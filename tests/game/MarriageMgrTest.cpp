@@ -5,6 +5,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
 #include "base/proto/UserRecords.h"
+#include "support/DropSingleton.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
