@@ -31,6 +31,7 @@
 #include "KitNoticeBoard.h"
 #include "KitPlayerCard.h"
 #include "KitFriendList.h"
+#include "KitMarriage.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
 #include "KitStory.h"
@@ -311,6 +312,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddNoticeBoardClips(overlay);
     AddPlayerCardClips(overlay);
     AddFriendListClips(overlay);
+    AddMarriageClips(overlay);
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
     AddWorldHornClips(overlay);

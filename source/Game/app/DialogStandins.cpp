@@ -102,12 +102,6 @@ bool DlgNewbieReward::CheckReward()
     return false;
 }
 
-void DlgMarry::SyncUIwithMarriageInfoChanged()
-{
-    if (auto* friends = dynamic_cast<DlgFriendList*>(m_pParentDlg))
-        friends->UpdateBeProposedNumber();
-}
-
 int GetUnreadMailCount()
 {
     MailInfo info;
