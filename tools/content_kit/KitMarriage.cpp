@@ -133,7 +133,16 @@ void AddProposalList(ScreenMovieSpec& spec)
     }
     MarryHolder(spec, list + ".mask", {40, 100, 920, 540});
     MarryHolder(spec, list + ".btnScroll", {40, 100, 920, 540});
-    AddClip(spec, list + ".bgScrollbargroup", {40, 546, 920, 562});
+    const std::string bars = list + ".bgScrollbargroup";
+    AddClip(spec, bars, {40, 546, 920, 562});
+    // The track's left end, middle and right end, and the knob's.
+    AddClearClip(spec, bars + ".bg02", {40, 546, 46, 562});
+    AddClearClip(spec, bars + ".bg01", {46, 546, 914, 562});
+    AddClearClip(spec, bars + ".bg03", {914, 546, 920, 562});
+    AddClearClip(spec, bars + ".bgScrollbar", {40, 546, 120, 562});
+    AddClip(spec, bars + ".bgScrollbar.bg02", {40, 546, 46, 562});
+    AddClip(spec, bars + ".bgScrollbar.bg01", {46, 546, 114, 562});
+    AddClip(spec, bars + ".bgScrollbar.bg03", {114, 546, 120, 562});
     AddButton(spec, list + ".bgScrollbargroup.btnBar", {40, 546, 120, 562});
 }
 
@@ -167,6 +176,8 @@ void AddFlirtPopup(ScreenMovieSpec& spec)
     spec.hiddenAtStart.insert(popup);
     AddText(spec, popup + ".bgtitle.txttitle", {180, 116, 700, 146});
     AddButton(spec, popup + ".btnWindowClose", {750, 114, 794, 158});
+    // The close button's label is written but not drawn: the cross says it.
+    AddClearText(spec, popup + ".btnWindowClose.text", {700, 120, 792, 152});
     const std::string group = popup + ".group";
     MarryHolder(spec, group, {180, 160, 540, 160 + 8 * 48});
     for (int k = 1; k <= 8; ++k) {
@@ -225,6 +236,7 @@ const std::vector<KitTable>& MarriageTables()
 
 void AddMarriageClips(ScreenMovieSpec& overlay)
 {
+    AddClearClip(overlay, kGroup + ".bgback", {30, 96, 32, 98});
     AddSinglePage(overlay);
     AddMarriedPage(overlay);
     AddProposalList(overlay);
