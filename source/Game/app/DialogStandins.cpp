@@ -102,6 +102,7 @@ bool DlgNewbieReward::CheckReward()
     return false;
 }
 
+
 int GetUnreadMailCount()
 {
     MailInfo info;
