@@ -237,6 +237,9 @@ const std::vector<KitTable>& MarriageTables()
 void AddMarriageClips(ScreenMovieSpec& overlay)
 {
     AddClearClip(overlay, kGroup + ".bgback", {30, 96, 32, 98});
+    // The pages and the proposal list share the friend grid's place; the panel shows one of them.
+    for (const char* page : {".bgmarry01", ".bgmarry", ".bgplayergroup"})
+        overlay.hiddenAtStart.insert(kGroup + page);
     AddSinglePage(overlay);
     AddMarriedPage(overlay);
     AddProposalList(overlay);
