@@ -11,9 +11,10 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgObtainGoods.h"
 #include "Game/menu/MenuCGM.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ struct RewardsSeen {
     int signed0 = -1, signInShows = 0, signInFailures = 0;
     size_t packages = 0;
     bool firstTaken = false;
-    std::vector<std::pair<unsigned, int>> collected;
+    // The claimed package's first item reached the obtained-goods pop-up.
+    bool newbieItemShown = false;
     bool galleryFetched = false;
     uint32_t recipeMaterial = 0, recipeProduct = 0;
     int recipeCurrency = -1;
@@ -47,7 +49,7 @@ struct RewardsSeen {
 
     bool Complete() const
     {
-        return loginDays && signInShows && firstTaken && galleryFetched && recipeMaterial && seasonal && savedValue &&
+        return loginDays && signInShows && firstTaken && newbieItemShown && galleryFetched && recipeMaterial && seasonal && savedValue &&
                pearls;
     }
 };
@@ -61,8 +63,8 @@ void ReadRewards(CGameSession&, Game& game, RewardsSeen& seen)
         seen.signInShows = centre->m_signIn.m_shows;
         seen.signInFailures = centre->m_signIn.m_failures;
     }
-    if (auto* newbie = testkit::OverlayDlg<DlgNewbieReward>(CGM::DLG_NEWBIE_REWARD))
-        seen.collected = newbie->m_added;
+    if (auto* goods = testkit::OverlayDlg<DlgObtainGoods>(CGM::DLG_OBTAIN_GOODS))
+        seen.newbieItemShown = seen.newbieItemShown || goods->IsNewbieMode();
     seen.packages = game.m_vecNewbieReward.size();
     seen.firstTaken = !game.m_vecNewbieReward.empty() && game.m_vecNewbieReward[0].taken == 1;
     if (GalleryManager* gallery = GalleryManager::s_instance.get())
@@ -99,7 +101,10 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("rewards", "reward.seasonal = 31\n", error)) << error;
+    // Three newcomer packages, none taken: the home screen offers the first by itself.
+    ASSERT_TRUE(run.StartServerWithScenario(
+        "rewards", "reward.seasonal = 31\nreward.newbie = 1:1:500:0,2:5:800:0,3:10:1200:0\n", error))
+        << error;
     const std::string discovery = run.DiscoveryUrl();
 
     constexpr uint64_t kLastFrame = 1500;
@@ -120,7 +125,7 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
         }
         if (asked && !collecting && !game.m_vecNewbieReward.empty()) {
             collecting = true;
-            session.SendAccountNewbieRewardPackageRequest(0);
+            session.SendAccountNewbieRewardPackageRequest(int(game.m_vecNewbieReward[0].packageId));
         }
         if (!enhanced && !game.m_vecStrengthenInfo.empty()) {
             enhanced = true;
@@ -146,7 +151,7 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     EXPECT_EQ(rewards.signInFailures, 0);
     EXPECT_EQ(rewards.packages, 3u);
     EXPECT_TRUE(rewards.firstTaken);
-    EXPECT_EQ(rewards.collected, (std::vector<std::pair<unsigned, int>>{{500, 0}}));
+    EXPECT_TRUE(rewards.newbieItemShown);
     EXPECT_TRUE(rewards.galleryFetched);
     EXPECT_EQ(rewards.recipeMaterial, 316u);
     EXPECT_EQ(rewards.recipeProduct, 1103u);

@@ -3,6 +3,7 @@
 // of its creation row.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/UIWaitMgr.h"

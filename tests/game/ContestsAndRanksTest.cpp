@@ -3,7 +3,7 @@
 // the limited offers of the mode-choice screen.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -256,7 +256,7 @@ TEST_F(ContestsAndRanksTest, GalleryRequestsGoOutOnlyWhenNeeded)
     EXPECT_TRUE(UIWaitMgr::s_instance->IsWaiting());
     sent.clear();
     gallery->SetNeedGetGallery(false);
-    exchange->m_tabLists[1] = {5};
+    exchange->m_listReceived = true;
     game->SendGetGalleryInfo();
     game->SendGetExchangeSkillInfo();
     EXPECT_TRUE(sent.empty());
@@ -269,7 +269,7 @@ TEST_F(ContestsAndRanksTest, GalleryRequestsGoOutOnlyWhenNeeded)
     EXPECT_TRUE(sent.empty());
     game->CallbackGalExchange(&yes);
     EXPECT_EQ((std::vector<uint16_t>{166}), sent);
-    EXPECT_TRUE(exchange->m_exchangePending);
+    EXPECT_TRUE(exchange->m_needRefresh);
     EXPECT_EQ(uint32_t(-1), exchange->m_curSkillId);
 }
 

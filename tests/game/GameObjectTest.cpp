@@ -4,6 +4,7 @@
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/PortraitMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"

@@ -1379,9 +1379,11 @@ TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
     session->OnUserAttrUpdate("10001", 34, three, three);
     session->OnUserAttrUpdate("10001", 33, three, five);
     session->OnUserAttrUpdate("20002", 34, three, five);
-    EXPECT_TRUE(goods->m_trophies.empty());
+    EXPECT_FALSE(goods->IsTrophyMode());
     session->OnUserAttrUpdate("10001", 34, five, three);
-    EXPECT_EQ(std::vector<std::string>{"down 3"}, goods->m_trophies);
+    EXPECT_TRUE(goods->IsTrophyMode());
+    EXPECT_FALSE(goods->TrophyUp());
+    EXPECT_EQ(3, goods->TrophyHonour());
 }
 
 TEST_F(GameSessionTest, CurrencyChangesWaitLongerAfterAPremiumChange)

@@ -244,6 +244,7 @@ TEST_F(RewardPacketsTest, ThePackageListReplacesTheGamesPackages)
     w.i32(-1).u32(2);
     w.u32(7).u32(3).u32(500).u32(1).u32(2).raw(OptionalStore(1101)).raw(OptionalStore(0));
     w.u32(8).u32(5).u32(900).u32(0).u32(0);
+    newbie->m_shown = false;
     Wait(219);
     Receive(219, w.str());
     ASSERT_EQ(2u, game->m_vecNewbieReward.size());
@@ -284,14 +285,16 @@ TEST_F(RewardPacketsTest, ACollectionAddsItsRewardsOrSaysWhyNot)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GivePackages(4);
-        newbie->m_added.clear();
+        game->m_vecNewbieReward[3].rewards = {Priceless(250)};
+        newbie->m_pending.clear();
         newbie->m_shown = true;
         box->Clear();
         Wait(219);
         Receive(219, BodyWriter().i32(3).raw(c.tail).str());
-        EXPECT_EQ(c.added, newbie->m_added.size());
+        ASSERT_EQ(c.added, newbie->m_pending.size());
         if (c.added) {
-            EXPECT_EQ((std::pair<unsigned, int>{250, 3}), newbie->m_added[0]);
+            EXPECT_EQ(250u, newbie->m_pending[0].first);
+            EXPECT_EQ(250u, newbie->m_pending[0].second.id);
         }
         EXPECT_EQ(c.taken ? 1u : 0u, game->m_vecNewbieReward[3].taken);
         EXPECT_EQ(c.texts, BoxTexts());

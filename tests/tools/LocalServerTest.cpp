@@ -1480,24 +1480,38 @@ TEST(LocalServerTest, FishLocksLastTheConnectionAndBreaksGiveWhatWasAsked)
     EXPECT_EQ(broken.replies[0].body, LobbyBody().U8(1).U32(2).U32(5).U32(1).U32(10).U32(0x105).U32(1).U32(20).bytes());
 }
 
-// A listed newcomer package gives its reward value once; one already taken or not listed is
-// refused as taken. The exchange list names the scenario's recipes by group.
+// Every listed newcomer package carries the scenario's goods rows (one goods entry each, the
+// extra value in the first price's third value); a claim names the package's id and is answered
+// with its position: an unclaimed one grants the rows' ids, one already taken or not listed is
+// refused as taken. The exchange list names the scenario's
+// recipes by group.
 TEST(LocalServerTest, NewcomerPackagesAndExchangeRecipesFollowTheScenario)
 {
     using authoring::LobbyBody;
     Scenario s;
     std::string error;
     ASSERT_TRUE(s.SetLine("reward.newbie = 1:1:500:0,2:5:800:1", error));
+    ASSERT_TRUE(s.SetLine("reward.newbie_goods = 1301:3:0:500:0,1303:9:0:3:7", error));
     ASSERT_TRUE(s.SetLine("exchange.recipes = 7001:1,7002:2", error));
     GameClient client;
+    const auto row = [](uint32_t id, int32_t kind, int32_t count, uint32_t extra) {
+        return LobbyBody().U32(1).I32(1).U32(id).U32(1).I32(int32_t(id)).I32(kind).I32(0).I32(count).U32(0).Str("")
+            .U32(0).U32(1).U32(100).U32(0).I32(0).U32(0).U32(extra).bytes();
+    };
+    std::vector<uint8_t> goods = row(1301, 3, 500, 0);
+    const std::vector<uint8_t> second = row(1303, 9, 3, 7);
+    goods.insert(goods.end(), second.begin(), second.end());
+    LobbyBody listed;
+    listed.I32(-1).U32(2).U32(1).U32(1).U32(500).U32(0).U32(2).Raw(goods.data(), goods.size());
+    listed.U32(2).U32(5).U32(800).U32(1).U32(2).Raw(goods.data(), goods.size());
     const struct {
         int32_t index;
         std::vector<uint8_t> reply;
     } cases[] = {
-        {-1, LobbyBody().I32(-1).U32(2).U32(1).U32(1).U32(500).U32(0).U32(0).U32(2).U32(5).U32(800).U32(1).U32(0).bytes()},
-        {0, LobbyBody().I32(0).U8(1).U32(1).U8(1).U32(500).bytes()},
-        {1, LobbyBody().I32(1).U8(0).U32(61443).bytes()},
-        {2, LobbyBody().I32(2).U8(0).U32(61443).bytes()},
+        {-1, listed.bytes()},
+        {1, LobbyBody().I32(0).U8(1).U32(2).U8(1).U32(1301).U8(1).U32(1303).bytes()},
+        {2, LobbyBody().I32(1).U8(0).U32(61443).bytes()},
+        {3, LobbyBody().I32(3).U8(0).U32(61443).bytes()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);

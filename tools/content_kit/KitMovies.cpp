@@ -47,6 +47,7 @@
 #include "ScreenMovie.h"
 
 #include "KitPortraits.h"
+#include "KitPrizes.h"
 #include "authoring/PngWriter.h"
 #include "authoring/TgaWriter.h"
 
@@ -322,6 +323,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddTeachClips(overlay);
     AddGuildClips(overlay);
     AddAchievementPopUpClips(overlay);
+    AddPrizeClips(overlay);
 }
 
 // The lobby screens' clips beyond their panels.
@@ -407,6 +409,7 @@ void AddMovies(DataFiles& out)
     AddHomeScreenPictures(out);
     AddRankPictures(out);
     AddRankHomePictures(out);
+    AddPrizeFiles(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, SeaStrip(256, 64, 0x3C78E6FFu)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

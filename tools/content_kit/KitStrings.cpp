@@ -67,6 +67,9 @@ constexpr int kLoadingTips = 3 << 12;
 
 // Texts used as formats keep the values they are filled with ("%s", "%d").
 const KitText kEnglishTexts[] = {
+    // The obtained-goods pop-up and the newcomer packages.
+    {241, "+%d days"}, {1572, "New trophy"}, {1587, "Your trophy rose!"}, {1588, "Your trophy fell."},
+    {1688, "Bonus"}, {1689, "Newcomer gift"}, {1690, "Next"}, {1693, "Level %d package"},
     // The guild screens.
     {36, "Accept"}, {39, "Reject"}, {902, "A guild needs a member of level %d holding a %s."},
     {903, "Join a guild and play with its members."}, {904, "Apply"}, {905, "Found a guild of your own."},

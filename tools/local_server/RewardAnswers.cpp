@@ -81,23 +81,49 @@ bool TakeCheckInReward(const Scenario&, GameClient&, FieldLog& f, std::vector<Lo
     return true;
 }
 
-// -1 lists the packages; another index collects that package's reward value, once.
+// A newcomer package's goods row ("store:kind:goods id:count:extra"): one goods entry, and the
+// extra value the items show as their bonus in the third value of the first price.
+void WriteNewbieGoods(const std::vector<int64_t>& g, LobbyBody& b)
+{
+    const auto at = [&g](size_t i) { return int32_t(i < g.size() ? g[i] : 0); };
+    b.U32(1).I32(1).U32(uint32_t(at(0))).U32(1).I32(at(0));
+    b.I32(at(1)).I32(at(2)).I32(at(3));
+    b.U32(0).Str("").U32(0).U32(1).U32(100).U32(0);
+    b.I32(0).U32(0).U32(uint32_t(at(4)));
+}
+
+// -1 lists the packages, each with the scenario's newcomer goods; a package's id collects its
+// goods, once, answered with the package's position in the list (the requested value when no
+// package has that id).
 bool NewbieRewardPackage(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    f.I32("index");
-    const int64_t index = f.LastNumber();
+    f.I32("id");
+    const int64_t id = f.LastNumber();
     if (!f.Ok())
         return false;
     const std::vector<std::vector<int64_t>> packages = ScenarioList(s, "reward.newbie", ':');
+    const std::vector<std::vector<int64_t>> goods = ScenarioList(s, "reward.newbie_goods", ':');
     const auto at = [](const std::vector<int64_t>& p, size_t i) { return uint32_t(i < p.size() ? p[i] : 0); };
+    int64_t index = id == -1 ? -1 : int64_t(packages.size());
+    for (size_t k = 0; id != -1 && k < packages.size(); ++k)
+        if (int64_t(at(packages[k], 0)) == id) {
+            index = int64_t(k);
+            break;
+        }
     LobbyBody b;
-    b.I32(int32_t(index));
-    if (index == -1) {
+    b.I32(int32_t(size_t(index) < packages.size() ? index : id));
+    if (id == -1) {
         b.U32(uint32_t(packages.size()));
-        for (const std::vector<int64_t>& p : packages)
-            b.U32(at(p, 0)).U32(at(p, 1)).U32(at(p, 2)).U32(at(p, 3)).U32(0);
-    } else if (index >= 0 && size_t(index) < packages.size() && at(packages[size_t(index)], 3) == 0) {
-        b.U8(1).U32(1).U8(1).U32(at(packages[size_t(index)], 2));
+        for (const std::vector<int64_t>& p : packages) {
+            b.U32(at(p, 0)).U32(at(p, 1)).U32(at(p, 2)).U32(at(p, 3)).U32(uint32_t(goods.size()));
+            for (const std::vector<int64_t>& g : goods)
+                WriteNewbieGoods(g, b);
+        }
+    } else if (index >= 0 && size_t(index) < packages.size() && at(packages[size_t(index)], 3) == 0 &&
+               !goods.empty()) {
+        b.U8(1).U32(uint32_t(goods.size()));
+        for (const std::vector<int64_t>& g : goods)
+            b.U8(1).U32(at(g, 0));
     } else {
         b.U8(0).U32(61443);
     }

@@ -212,11 +212,14 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lottery.pick", "1101:316"},
     {"lottery.free", "3:0:0:1,4:3600:1:0"},
     // The rewards centre: the daily-login days ("goods store" per day, 0 for none) and today's
-    // index, the newcomer packages ("id:required level:reward value:taken"), the seasonal reward's
-    // id (0: none) and text, and the exchange recipes ("recipe:group").
+    // index, the newcomer packages ("id:required level:bonus:taken"; the default account has
+    // taken those of its level, so the home screen offers none) and the goods every package
+    // grants ("store:kind:goods id:count:extra"), the seasonal reward's id (0: none) and text,
+    // and the exchange recipes ("recipe:group").
     {"reward.login_days", "1101,0,1102,0,0,0,1103"},
     {"reward.login_today", "1"},
-    {"reward.newbie", "1:1:500:0,2:5:800:0,3:10:1200:0"},
+    {"reward.newbie", "1:1:500:1,2:10:1200:1"},
+    {"reward.newbie_goods", "1301:3:0:500:0,1302:6:0:20:0,1303:9:0:3:7"},
     {"reward.seasonal", "0"},
     {"reward.seasonal_text", "Summer reef"},
     {"exchange.recipes", "7001:1,7002:2"},

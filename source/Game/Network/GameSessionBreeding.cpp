@@ -4,11 +4,14 @@
 #include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,24 +74,17 @@ void CGameSession::HandleAccountUseBreedAccelerator(INetPacket& p)
 void CGameSession::HandleAccountGetExchangeList(INetPacket& p)
 {
     sessionui::EndWait(241);
-    CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get();
-    if (exchange) {
-        exchange->m_tabLists.clear();
-        exchange->m_skills.clear();
-    }
     const uint32_t count = ReadHeldCount(p, kBreedListCap, 8, "exchange recipes");
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t recipe = 0, group = 0;
         p >> recipe >> group;
-        if (!exchange)
-            continue;
-        exchange->m_tabLists[group].push_back(recipe);
-        const SpellCreation* row = Game::getInstance() ? GetSpell(recipe) : nullptr;
-        if (row)
-            exchange->m_skills[recipe] = MakeExchangeSkill(*row);
-        else
+        entries.push_back({recipe, group});
+        if (Game::getInstance() && !GetSpell(recipe))
             LOG_W("CGameSession: exchange recipe %u has no creation row", recipe);
     }
+    if (CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get())
+        exchange->SetExchangeList(entries);
     if (p.Remaining() >= 4)
         p.Skip(4);
 }

@@ -13,6 +13,7 @@
 #include "base/thread/Logger.h"
 #include "vkrn_client/ClientSettings.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/gallery/DlgGallery.h"
 
 #include <algorithm>
 #include <map>

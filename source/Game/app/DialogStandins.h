@@ -112,32 +112,8 @@ public:
     int m_timeUpdates = 0;
 };
 #include "Game/menu/DlgLottery.h"
-// The gallery's fish list: so far only the star rating of a fish race.
-class DlgGalleryList : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    // The race's star rating in half stars; 0 when the race has no row.
-    static int GetFishHalfStarNum(int raceId);
-    // The card colour of a rating: 1 below 5 half stars, 2 to 8, 0 to 13, 4 to 17, 3 from 18.
-    static int GetColorIdx(int halfStars);
-    // The nine stars of "bgstargroup" under the card: halves and full stars by the rating, every
-    // frame in its colour; missing star clips are skipped.
-    static void ShowStar(BaseMenu* menu, fplayer::character* card, int halfStars);
-    // The family that lists the race; -1 when none does.
-    static int GetRaceFamilyIdByRaceId(int raceId);
-};
-// The gallery screen: how often its tables were set from the manager and the category shown.
-class DlgGallery : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetVecGalTable() { ++m_tableSets; }
-    void SetGalleryCategoryShow(int category) { m_category = category; }
-    // The tab the next show opens on.
-    void SetShowTabIdx(int tab) { m_showTab = tab; }
-    int m_tableSets = 0;
-    int m_category = -1;
-    int m_showTab = 0;
-};
+#include "Game/menu/gallery/DlgGallery.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 REEF_PLACEHOLDER_DLG(DlgFishGallery)
 // The fish information screen: a gallery exchange finished.
 class DlgAttributeInfo : public LobbyPlaceholderDlg {
@@ -299,19 +275,7 @@ public:
     bool m_loginExtra = false;
     DlgSignIn m_signIn;
 };
-// The newcomer packages' screen: asks for the packages while the game's list is empty.
-class DlgNewbieReward : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    static void SendGetNewbieRewardInfo();
-    // Remembers the first package not taken and tells whether the player's level reaches it;
-    // asks for the packages while the game's list is empty.
-    bool CheckReward();
-    void AddReward(unsigned value, int index) { m_added.push_back({value, index}); }
-    // The package CheckReward found; -1 when every package is taken.
-    int m_curPackage = -1;
-    std::vector<std::pair<unsigned, int>> m_added;
-};
+#include "Game/menu/DlgNewbieReward.h"
 // The overlay's social-network friends (slot 26): the state it was opened in and the share it
 // was handed.
 class DlgSnsFriends : public LobbyPlaceholderDlg {
@@ -340,12 +304,6 @@ public:
     int m_fills = 0;
 };
 
-// The overlay's obtained-goods pop-up (slot 25): the trophy changes it shows ("up value").
-class DlgObtainGoods : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowObtainTrophy(bool up, int value) { m_trophies.push_back((up ? "up " : "down ") + std::to_string(value)); }
-    std::vector<std::string> m_trophies;
-};
+#include "Game/menu/DlgObtainGoods.h"
 
 #undef REEF_PLACEHOLDER_DLG

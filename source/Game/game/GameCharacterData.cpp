@@ -3,6 +3,7 @@
 #include "Game/game/Game.h"
 
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Unit.h"

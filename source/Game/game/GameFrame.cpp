@@ -12,6 +12,7 @@
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/MenuServiceStandins.h"

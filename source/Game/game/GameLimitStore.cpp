@@ -2,7 +2,7 @@
 #include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/CallbackFunc.h"
@@ -76,7 +76,7 @@ void Game::CallbackGalExchange(void* button)
         return;
     session->SendUseProductSkill(exchange->m_curSkillId);
     ServerWait(166);
-    exchange->m_exchangePending = true;
+    exchange->m_needRefresh = true;
     exchange->m_curSkillId = uint32_t(-1);
 }
 
@@ -84,7 +84,7 @@ void Game::SendGetExchangeSkillInfo()
 {
     CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get();
     CGameSession* session = CGameSession::s_instance.get();
-    if (!exchange || !exchange->m_tabLists.empty() || !session)
+    if (!exchange || exchange->m_listReceived || !session)
         return;
     session->SendGetExchangeList();
     ServerWait(241);

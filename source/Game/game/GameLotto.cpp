@@ -1,5 +1,6 @@
 // The lottery state the session's lottery packet fills.
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/game/Game.h"
 #include "base/network/Buffer.h"
 

@@ -7,6 +7,7 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/WorldRows.h"

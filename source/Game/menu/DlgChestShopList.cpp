@@ -6,6 +6,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ItemRows.h"

@@ -1,10 +1,19 @@
 #pragma once
 // The lottery screen: a prize pick-up it waits for can be called off; it shows how many of its
 // substitute item the player owns. Game thread only.
-#include "Game/menu/DlgBase.h"
 #include "Game/data/ShopRows.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/LotteryChest.h"
 
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
 #include <vector>
+
+class Model;
+namespace eng::video {
+class ITexture;
+}
 
 struct _st_model_info;
 
@@ -13,8 +22,20 @@ public:
     using DlgBase::DlgBase;
     // Starts hidden until the lobby asks for it.
     bool Init() override;
-    // A reward's row model: left empty until the lottery's previews exist, so none is drawn.
-    static void SetModelInfo(_st_model_info&, const Store*) {}
+    // Prize pictures are normalised to this size once and shared by their path.
+    static constexpr int LOTTO_ICON_SIZE = 128;
+    // The prize of a row: its model placed by its kind, or a bubble with its picture; nothing
+    // for a null row.
+    static void SetModelInfo(_st_model_info& record, const Store* row);
+    static Model* GetViewModel(const Store* row, _st_model_info& record);
+    // The goods model of a coupon's goods row; a row the session lacks is asked for when
+    // `request` is set.
+    static Model* CreateCouponModel(int rowId, bool request);
+    // The picture a prize bubble shows: a coupon's own, else the row's text, else the goods'
+    // display icon; "" when none.
+    static std::string PrizePictureName(const Store& row);
+    // The texture of a prize picture, loaded once at LOTTO_ICON_SIZE square.
+    static boost::intrusive_ptr<eng::video::ITexture> PrizePictureTexture(const std::string& path);
     // The currency the lottery's keys are bought with.
     int GetKeyCurrency() const { return m_keyCurrency; }
     int m_keyCurrency = 0;
@@ -32,6 +53,18 @@ public:
         m_rewards.push_back(prizes);
         m_rewardsMore.push_back(more);
     }
+    // The chests of a kind page and the ultimate page's one.
+    static constexpr int kChestClips = 6;
+    // Rebuilds the chests below the chest count (held to the chest clips) with the chosen entry.
+    void InitChests();
+    // One time step of the shown page's chests.
+    void UpdateLottoChests(int ms);
+    LotteryChest m_chests[kChestClips];
+    LotteryChest m_ultimateChest;
+    int m_chestCount = 0;
+    int m_chestEntry = 0;
+    bool m_ultimateKind = false;
+
     int m_waitResets = 0;
     int m_insteadItem = 0;
     std::vector<int> m_insteadCounts;

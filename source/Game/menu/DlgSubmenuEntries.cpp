@@ -32,6 +32,7 @@
 #include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/ClientSettings.h"
+#include "Game/menu/gallery/DlgGallery.h"
 
 #include <string>
 #include <vector>

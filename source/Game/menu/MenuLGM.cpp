@@ -43,6 +43,7 @@
 #include "eng/video/ITexture.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "Game/menu/gallery/DlgGallery.h"
 
 #include <functional>
 

@@ -71,6 +71,7 @@ void _st_model_info::reset()
         w = 0;
     iconName.clear();
     offset = eng::core::vector3d<float>(0, 0, 0);
+    rotation = eng::core::vector3d<float>(0, 0, 0);
     flag = false;
     index = -1;
 }

@@ -34,6 +34,8 @@ struct _st_model_info {
     int32_t words[6] = {};
     std::string iconName;
     eng::core::vector3d<float> offset{0, 0, 0};
+    // A prize's turn about each axis, radians.
+    eng::core::vector3d<float> rotation{0, 0, 0};
     bool flag = false;
     std::unique_ptr<Model> second;
     int32_t index = -1;
