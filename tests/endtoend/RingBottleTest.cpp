@@ -13,7 +13,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/MarriageConfig.h"
+#include "Game/menu/Marry/MarriageConfig.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgOtherAquarium.h"

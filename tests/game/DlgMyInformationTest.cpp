@@ -10,7 +10,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/entities/Actors/Item.h"

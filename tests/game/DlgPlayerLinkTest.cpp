@@ -7,7 +7,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgFriendList.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
+#include "Game/menu/Marry/DlgMarry.h"
+#include "Game/menu/Marry/DlgMarrySelRing.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
 #include "Game/menu/ClipMember.h"
@@ -330,28 +332,28 @@ TEST_F(DlgPlayerLinkTest, ProposalChecksRunInOrder)
             target.m_attrs[35] = ObjAttrValue::MakeText(r.mate);
         Known(target);
         box->Clear();
-        friends->GetMarry()->m_ringShopTarget.clear();
+        friends->GetMarry()->GetSelRing()->m_target = _UserId();
         Open("20002", "Coral");
         Click(Button(6));
         if (r.notice) {
             EXPECT_EQ(std::vector<std::string>{r.notice}, Notices()) << r.why;
             EXPECT_TRUE(card->IsShow()) << r.why;
-            EXPECT_EQ("", friends->GetMarry()->m_ringShopTarget) << r.why;
+            EXPECT_STREQ("", friends->GetMarry()->GetSelRing()->m_target.c_str()) << r.why;
         } else {
             EXPECT_TRUE(Notices().empty()) << r.why;
-            EXPECT_EQ("20002", friends->GetMarry()->m_ringShopTarget) << r.why;
+            EXPECT_STREQ("20002", friends->GetMarry()->GetSelRing()->m_target.c_str()) << r.why;
             EXPECT_EQ(DlgFriendList::VIEW_MARRIAGE, friends->GetCurPage()) << r.why;
         }
     }
     box->Clear();
-    friends->GetMarry()->m_ringShopTarget.clear();
+    friends->GetMarry()->GetSelRing()->m_target = _UserId();
     marriage->m_state = 0;
     Open("55555", "Nobody");
     // The button was enabled before the record left the cache.
     StopClipOnFrame(Button(6), 0);
     Click(Button(6));
     EXPECT_TRUE(Notices().empty());
-    EXPECT_EQ("55555", friends->GetMarry()->m_ringShopTarget) << "no record: the ring shop";
+    EXPECT_STREQ("55555", friends->GetMarry()->GetSelRing()->m_target.c_str()) << "no record: the ring shop";
     EXPECT_FALSE(card->IsShow());
 }
 

@@ -39,7 +39,7 @@
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/System.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "eng/os/Timer.h"
 #include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/storekit/CStoreFacade.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

@@ -3,9 +3,9 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
-#include "Game/game/MarriageConfig.h"
+#include "Game/menu/Marry/MarriageConfig.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
@@ -156,7 +156,7 @@ TEST_F(MarriagePacketsTest, RequestsAreReplacedUpdatedOrAppended)
     Receive(202, Requests(0, {changed, Request(3, "40004", "10001", 0), Request(4, "40004", "10001", 1)}));
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 4}), HeldIds());
     EXPECT_EQ(1, marriage->GetMarriageRequests()[0].value);
-    EXPECT_TRUE(marriage->m_state & CMarriageMgr::kDivorceAsked);
+    EXPECT_FALSE(marriage->m_state & CMarriageMgr::kDivorceAsked) << "divorce flags are kept only while married";
 
     Receive(202, Requests(1, {Request(5, "20002", "10001", 0)}));
     EXPECT_EQ(std::vector<uint32_t>{5}, HeldIds());

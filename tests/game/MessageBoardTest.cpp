@@ -11,10 +11,10 @@
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/app/MenuServiceStandins.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
-#include "Game/game/MarriageConfig.h"
+#include "Game/menu/Marry/MarriageConfig.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -588,7 +588,8 @@ TEST_F(MessageBoardTipsTest, ModeAndFlirtingTips)
     auto* marriage = CMarriageMgr::newInstance();
     marriage->m_state = CMarriageMgr::kMarried;
     marriage->m_partners[0] = "10001";
-    marriage->m_flirtingBits[0] = 0x7;
+    // Three fields of ten bits, each holding a made flirt.
+    marriage->m_flirtingBits[0] = 0x1u | (0x2u << 10) | (0x1u << 20);
     _iFlirtingTimesPerDay = 3;
     SetLevel(20);
     // Challenge modes: open and counted, another kind, closed, without a count.

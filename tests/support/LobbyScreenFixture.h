@@ -7,7 +7,7 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/InterruptMgr.h"

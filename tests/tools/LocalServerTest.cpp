@@ -817,6 +817,22 @@ TEST(LocalServerTest, AProposalToThePlayerIsListedAndAcceptingItWedsThem)
             << n;
 }
 
+// A flirt is made by the player who sent it; a kind below 0 is refused without a flirter.
+TEST(LocalServerTest, AFlirtIsAnsweredForThePlayer)
+{
+    Scenario s;
+    GameClient client;
+    client.userId = "10001";
+    LobbyOutcome o = AnswerGame(s, client, 213, authoring::LobbyBody().I32(2).bytes());
+    EXPECT_EQ(o.name, "MARRIAGE_FLIRT");
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{214}));
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().U8(1).I32(2).UserId("10001").bytes());
+    o = AnswerGame(s, client, 213, authoring::LobbyBody().I32(-1).bytes());
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{214}));
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody().U8(0).I32(-1).bytes());
+    EXPECT_TRUE(AnswerGame(s, client, 213, {1, 0}).malformed);
+}
+
 // The marriage rules are answered only when the scenario names rings: each ring's item, goodwill
 // and store id, between counts and values of nothing.
 TEST(LocalServerTest, TheMarriageRulesNameTheScenariosRings)
@@ -836,6 +852,18 @@ TEST(LocalServerTest, TheMarriageRulesNameTheScenariosRings)
                                               .I32(0).I32(0).I32(0)
                                               .bytes();
     EXPECT_EQ(o.replies[0].body, expected);
+    // Levels (threshold and skill) and the flirts a day follow the rings.
+    ASSERT_TRUE(s.SetLine("marriage.rings = 731:10:5", error)) << error;
+    ASSERT_TRUE(s.SetLine("marriage.levels = 0:0,100:4001", error)) << error;
+    ASSERT_TRUE(s.SetLine("marriage.flirts_per_day = 3", error)) << error;
+    o = AnswerGame(s, client, 216, {});
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{217}));
+    EXPECT_EQ(o.replies[0].body, authoring::LobbyBody()
+                                     .I32(0).I32(0).I32(0).I32(0).I32(0)
+                                     .I32(1).I32(731).I32(10).I32(5)
+                                     .I32(2).I32(0).I32(0).I32(100).I32(4001)
+                                     .I32(3).I32(0)
+                                     .bytes());
 }
 
 TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)

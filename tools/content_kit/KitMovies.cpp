@@ -32,6 +32,7 @@
 #include "KitNoticeBoard.h"
 #include "KitPlayerCard.h"
 #include "KitFriendList.h"
+#include "KitMarriage.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
 #include "KitStory.h"
@@ -313,6 +314,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddNoticeBoardClips(overlay);
     AddPlayerCardClips(overlay);
     AddFriendListClips(overlay);
+    AddMarriageClips(overlay);
     AddTopUpRewardClips(overlay);
     AddChatClips(overlay);
     AddWorldHornClips(overlay);

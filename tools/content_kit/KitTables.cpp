@@ -6,6 +6,7 @@
 #include "KitFiles.h"
 #include "KitTables.h"
 #include "KitStory.h"
+#include "KitMarriage.h"
 
 #include "authoring/TableWriter.h"
 #include "base/thread/Logger.h"
@@ -105,7 +106,9 @@ const std::vector<KitTable>& KitTablesList()
           KitSparseRow(kItemFormat, {{0, "462"}, {2, "9"}, {3, "462"}, {9, "11"}}), KitSparseRow(kItemFormat, {{0, "633"}, {3, "633"}}),
           KitSparseRow(kItemFormat, {{0, "310"}}), KitSparseRow(kItemFormat, {{0, "309"}, {3, "309"}}), KitSparseRow(kItemFormat, {{0, "801"}, {3, "801"}, {11, "1"}, {27, "2"}, {28, "5"}}),
           KitSparseRow(kItemFormat, {{0, "901"}, {2, "3"}, {3, "901"}, {8, "85"}, {9, "1201"}}),
-          KitSparseRow(kItemFormat, {{0, "902"}, {2, "3"}, {3, "902"}, {8, "70"}, {9, "1104"}})}},
+          KitSparseRow(kItemFormat, {{0, "902"}, {2, "3"}, {3, "902"}, {8, "70"}, {9, "1104"}}),
+          // 731: the proposal ring (named by its name text 731).
+          KitSparseRow(kItemFormat, {{0, "731"}, {3, "731"}})}},
         // The special items' display rows: the icon the picker shows for each.
         {"itemdisplayinfo",
          "uuussssuuu",
@@ -129,7 +132,7 @@ const std::vector<KitTable>& KitTablesList()
             joined.push_back(t);
         };
         for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), TaskTables(), RichTextTables(),
-                                 AuraTables(), StoryTables(), TutorialTables()})
+                                 AuraTables(), StoryTables(), TutorialTables(), MarriageTables()})
             for (const KitTable& t : more)
                 add(t);
         for (const KitTable& t : GalleryTables())

@@ -18,6 +18,7 @@ constexpr uint16_t kMarriageInfo = 201;
 constexpr uint16_t kMarriageRequests = 202;
 constexpr uint16_t kMarriageRequestRemoved = 203;
 constexpr uint16_t kMarriageCreated = 204;
+constexpr uint16_t kMarriageFlirted = 214;
 constexpr uint16_t kMarriageConfig = 217;
 constexpr uint32_t kMarriageProposalKind = 0;
 // The wedding's marriage id, and the goodwill a fresh marriage starts with.
@@ -73,7 +74,7 @@ bool MarriageInfoAnswer(const Scenario& s, GameClient& client, FieldLog& f, std:
 }
 
 // 216: the marriage rules, when the scenario names rings: no flirting kinds, no punishment or
-// request durations, the scenario's proposal types, no levels, no flirts a day, no divorce fee.
+// request durations, the scenario's proposal types and levels, its flirts a day, no divorce fee.
 bool MarriageConfigAnswer(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     if (!f.Ok())
@@ -89,7 +90,14 @@ bool MarriageConfigAnswer(const Scenario& s, GameClient&, FieldLog& f, std::vect
     b.I32(int32_t(rings.size()));
     for (const std::vector<int64_t>& ring : rings)
         b.I32(int32_t(ring[0])).I32(int32_t(ring[1])).I32(int32_t(ring[2]));
-    b.I32(0).I32(0).I32(0);
+    std::vector<std::vector<int64_t>> levels;
+    for (const std::vector<int64_t>& e : ScenarioList(s, "marriage.levels", ':'))
+        if (e.size() == 2)
+            levels.push_back(e);
+    b.I32(int32_t(levels.size()));
+    for (const std::vector<int64_t>& level : levels)
+        b.I32(int32_t(level[0])).I32(int32_t(level[1]));
+    b.I32(int32_t(s.Number("marriage.flirts_per_day"))).I32(0);
     out.push_back({kMarriageConfig, b.bytes()});
     return true;
 }
@@ -119,9 +127,25 @@ bool MarriageRequestReturn(const Scenario& s, GameClient& client, FieldLog& f, s
     return true;
 }
 
+// 213: a flirt of a known kind is made by the player; a kind below 0 is refused.
+bool MarriageFlirt(const Scenario&, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I32("kind");
+    const int32_t kind = int32_t(f.LastNumber());
+    if (!f.Ok())
+        return false;
+    if (kind < 0) {
+        out.push_back({kMarriageFlirted, LobbyBody().U8(0).I32(kind).bytes()});
+        return true;
+    }
+    out.push_back({kMarriageFlirted, LobbyBody().U8(1).I32(kind).UserId(client.userId).bytes()});
+    return true;
+}
+
 const GameRequestRow kMarriageRequestRows[] = {
     {200, "GET_MARRIAGE_INFO", &MarriageInfoAnswer},
     {210, "MARRIAGE_REQUEST_RETURN", &MarriageRequestReturn},
+    {213, "MARRIAGE_FLIRT", &MarriageFlirt},
     {216, "GET_MARRIAGE_CONFIG", &MarriageConfigAnswer},
 };
 

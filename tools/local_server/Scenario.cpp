@@ -273,6 +273,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The marriage rules' proposal types ("ring item:goodwill:store id", comma-separated); empty:
     // the rules are not answered.
     {"marriage.rings", ""},
+    // The rules' marriage levels ("goodwill threshold:skill", comma-separated) and the flirts a
+    // spouse may make a day.
+    {"marriage.levels", ""},
+    {"marriage.flirts_per_day", "0"},
     // The second member of the game room (match.other_in_room) gets its own record and items.
     {"account.other_record", "1"},
     {"account.other_level", "7"},

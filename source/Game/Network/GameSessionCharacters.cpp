@@ -5,7 +5,7 @@
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"

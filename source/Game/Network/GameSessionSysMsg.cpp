@@ -8,7 +8,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/AccountChecks.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/AttributeText.h"
 #include "Game/menu/DlgTopTipMsg.h"

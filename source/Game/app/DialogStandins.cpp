@@ -26,11 +26,6 @@
 
 #include <cstdio>
 
-void DlgMarry::SyncUIwithMarriageInfoChanged()
-{
-    if (auto* friends = dynamic_cast<DlgFriendList*>(m_pParentDlg))
-        friends->UpdateBeProposedNumber();
-}
 
 int GetUnreadMailCount()
 {

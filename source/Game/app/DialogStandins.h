@@ -297,36 +297,6 @@ public:
     int m_fills = 0;
 };
 
-// The marriage group the friend screen embeds on "bgmarrygroup": shown or not, its ring shop and
-// the purchases it hears of; its own screens come with the marriage subsystem.
-class DlgMarry : public DlgBase {
-public:
-    using DlgBase::DlgBase;
-    bool Init() override
-    {
-        DlgBase::Init();
-        m_pPlayerGroup = FindUnder("bgplayergroup");
-        if (m_pDlgChr)
-            m_pDlgChr->m_visible = false;
-        return true;
-    }
-    // Answers whether it handled the back; it has no pages of its own to go back through.
-    bool BackToLastDlg() override { return false; }
-    void ShowMarriageRingShop(bool show, const _UserId* target)
-    {
-        m_ringShopShown = show;
-        m_ringShopTarget = show && target ? target->c_str() : "";
-    }
-    void FinishBuyRing(int result) { m_ringResults.push_back(result); }
-    // The marriage records changed: the friend screen's proposal badge follows.
-    void SyncUIwithMarriageInfoChanged();
-    fplayer::character* GetPlayerGroup() const { return m_pPlayerGroup; }
-    fplayer::character* m_pPlayerGroup = nullptr;
-    bool m_ringShopShown = false;
-    std::string m_ringShopTarget;
-    std::vector<int> m_ringResults;
-};
-
 #include "Game/menu/DlgObtainGoods.h"
 
 #undef REEF_PLACEHOLDER_DLG

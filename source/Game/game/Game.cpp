@@ -51,7 +51,7 @@
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine_ext/CResFileCache.h"
 #include "Game/game/CGamePhysics.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/EventableObject/EventableObject.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameStates/CStateMachine.h"

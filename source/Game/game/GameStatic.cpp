@@ -39,7 +39,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/game/CGamePhysics.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/ResourceUpdater.h"
 #include "Common/profile/OnlineConfig.h"
 #include "vkrn_client/mail/MailList.h"

@@ -18,7 +18,7 @@
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/data/GameMatch.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CFlexibleMenu.h"

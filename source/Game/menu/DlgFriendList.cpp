@@ -4,7 +4,8 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/UIColors.h"
 #include "Game/engine/3d/Display.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
+#include "Game/menu/Marry/DlgMarry.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/BaseMenu.h"
@@ -346,7 +347,7 @@ void DlgFriendList::ShowUI(int view)
             SetClipVisible(clip, false);
         SetClipVisible(blue, true);
         if (m_pMarry) {
-            fplayer::character* players = m_pMarry->GetPlayerGroup();
+            fplayer::character* players = m_pMarry->PlayerGroup();
             if (players && players->m_visible)
                 players->m_visible = false;
             m_pMarry->Show(true);

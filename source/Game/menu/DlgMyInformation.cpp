@@ -14,7 +14,7 @@
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
 #include "Game/game/entities/Actors/Item.h"

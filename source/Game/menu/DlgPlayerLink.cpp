@@ -8,7 +8,7 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/data/StringRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/game/SocialValues.h"

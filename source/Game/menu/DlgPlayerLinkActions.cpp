@@ -7,7 +7,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgFriendList.h"
 #include "Game/app/GameThread.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
 #include "Game/menu/BaseMenu.h"

@@ -7,7 +7,7 @@
 #include "Game/data/SpellRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/Spell/SpellEffectMgr.h"

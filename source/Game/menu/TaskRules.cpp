@@ -7,7 +7,7 @@
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/PacketRecordUtil.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/game/CMarriageMgr.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/NewbieTasks.h"

@@ -16,6 +16,7 @@ public:
     static constexpr uint32_t kMarried = 1u << 16;
     static constexpr uint32_t kProposing = 1u << 17;
     static constexpr uint32_t kDivorcing = 1u << 18;
+    // The partner's divorce request is open.
     static constexpr uint32_t kDivorceAsked = 1u << 19;
     static constexpr uint32_t kFlirting = 1u << 20;
     static constexpr uint32_t kDataChanged = 1u << 21;
@@ -26,14 +27,22 @@ public:
     const MarriageRequest* GetProposeRequest(const _UserId& me) const;
     // The current user's own proposal (the platform client's current user), or null.
     const MarriageRequest* GetProposeRequest() const;
-    // Removes the request of that id, if any; the own-proposal flag follows the list and the
-    // screens are told to reload.
+    // The n-th (from 0) proposal addressed to the current user, or null.
+    const MarriageRequest* GetBeProposedRequest(int n) const;
+    // Removes the request of that id, if any; the flags follow the list and the screens are told
+    // to reload. An unknown id changes nothing.
     void DelMarriageRequest(unsigned id);
     // With replace the stored requests go first; a request of a stored id updates it, others are
     // appended, except proposals to the current user from black-listed users.
     void SetMarriageRequest(bool replace, const std::vector<MarriageRequest>& requests);
-    // The divorce request concerning the current user, or null.
+    // The current user's own divorce request, or null.
     const MarriageRequest* GetDivorceRequest() const;
+    // The partner's divorce request addressed to the current user, or null.
+    const MarriageRequest* GetBeDivorcedRequest() const;
+    // The flags that follow the request list. Married: the two divorce flags, with tip 1765 while
+    // the partner's request is open. Single: the own-proposal flag and the count of proposals
+    // received, with tip 1764 when the count rises. Marriage, flirting and change bits stay.
+    void UpdateRequestFlags();
 
     // The marriage skill's spell row; false for an id of 0 or below, without the table or row.
     static bool GetMarriageSkillProto(int skill, SpellPrototype& out);
@@ -49,15 +58,11 @@ public:
 
     bool IsMarried() const { return (m_state & kMarried) != 0; }
     int GetBeProposedNumber() const { return int(m_state & kProposalCountMask); }
-    // Flirting chances used today from one side's bits and the daily limit: the set bits among
-    // the day's perDay, negative once all are used.
-    static int GetCurFlirtingTime(unsigned bits, int perDay)
-    {
-        int used = 0;
-        for (int i = 0; i < perDay && i < 32; ++i)
-            used += (bits >> i) & 1u;
-        return perDay > 0 && used >= perDay ? -1 : used;
-    }
+    // A flirt record holds count fields of 32 / count bits, field 0 lowest; an empty field is a
+    // flirt not yet made. The first empty field, -1 when all are used or count is below 1.
+    static int GetCurFlirtingTime(unsigned record, int count);
+    // The flirt type of field index: its lowest set bit, 0 for an empty field or a count below 1.
+    static int GetCurFlirtingType(unsigned record, int index, int count);
 
     uint32_t m_state = 0;
     // The flirting bits of the first spouse's side and of the other's.
@@ -67,8 +72,4 @@ public:
     MarriageInfo m_info;
     _UserId m_partners[2] = {"0", "0"};
     uint8_t m_flags[16] = {};
-
-private:
-    // The request flags follow the list; the screens are told to reload.
-    void RecomputeRequestFlags();
 };
