@@ -117,6 +117,7 @@ bool DlgAquarium::Init()
         m_pOnlineReward->Show(false);
     }
     BindButtons();
+    RegisterMenuButtonForTuition();
     if (fplayer::character* gift = Find("bggifegroup.animgift"); gift && gift->get_frame_count() > 0)
         gift->goto_frame(gift->get_frame_count() - 1);
     m_pChangeName = Find("bgchangename");
@@ -175,6 +176,7 @@ void DlgAquarium::BindButtons()
     m_pPageBtn[0] = add_Btn(1, "btnpage01");
     m_pPageBtn[1] = add_Btn(2, "btnpage02");
     m_pTaskBtn = add_Btn(3, "animtask.bgtask.bgtaskanim.anim.btntask");
+    add_Btn(kMenuBtn, "bgmenugroup.menubtn01.btn01");
     m_pFoodBtn = add_Btn(6, "btnfood");
     SetClipVisible(m_pFoodBtn, false);
     m_pTopUpBtn = add_Btn(11, "btnchongzhi");

@@ -48,6 +48,7 @@ constexpr int kModeListFills = 8;
 constexpr int kModeListScrollMode = 1;
 constexpr int kModeTutorialTypes = 40;
 constexpr int kModeBallTutorial = 15;
+constexpr int kSoloTeachTutorial = 5;
 // Display callbacks 9 and 10: the chapter pictures of the two story pages.
 constexpr int kStoryPictureCallback = 9;
 constexpr int kFocusCallback = 8;
@@ -335,6 +336,8 @@ void DlgNewGameMode::Show(bool show)
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     if (tutorialType >= 0) {
         ShowTuitionMode(tutorialType);
+        if (tutorialType == kSoloTeachTutorial)
+            RegisterSoloTeachTargets();
     } else if (m_openedOnPage) {
         ShowMode(m_curTab, -1);
     } else if (!g_isCreateMap && (!user || user->m_level < 2)) {
