@@ -44,11 +44,12 @@ constexpr int kJoystickStep = 11;
 // The feature menu's task button.
 constexpr int kTaskButton = 4;
 const std::string kTask = "LGM.modeltask.";
-// The newcomer chain up to the controls task done and claimed; the controls task ahead.
+// The newcomer chain up to the controls task done and claimed; the controls task ahead, each task
+// ahead with its two conditions (its own and the one before it).
 const char kScenario[] = "rooms.game_mode = 9\ngame.map_id = 9\nmatch.teach = 1\n"
                          "match.countdown_ms = 1000\nmatch.time_limit_ms = 0\n"
-                         "account.tasks = 3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/0/0,3/3005/0/0,3/3006/0/0,"
-                         "3/3007/0/0,3/954/0/0,3/3008/0/0\n";
+                         "account.tasks = 3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/0/0/2,3/3005/0/0/2,3/3006/0/0/2,"
+                         "3/3007/0/0/2,3/954/0/0/2,3/3008/0/0/2\n";
 
 TuitionMgr* Tutorials()
 {
@@ -150,6 +151,14 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
                   " step " + std::to_string(tutorials ? tutorials->GetCurTuitionStep() : -1) + " clicks forbidden " +
                   std::to_string(tutorials && tutorials->IsClickForbidden()) + " catch button " +
                   std::to_string(OverlayButton() != nullptr);
+        if (Game* g = Game::getInstance()) {
+            const AchievementRecord* first = g->GetFirstUnFinishedNewcomerTask();
+            screens += " newcomer task " + std::to_string(first ? int(first->id) : -1);
+        }
+        fplayer::character* go = testkit::LobbyClip(kTask + "bgnewcomertask.btnAccept");
+        screens += " task " + testkit::LobbyFieldText((kTask + "bgnewcomertask.txttaskname").c_str()) + " panel " +
+                   std::to_string(ClipShown(testkit::LobbyClip(kTask + "bgnewcomertask"))) + " go " +
+                   (go ? std::to_string(go->get_current_frame()) + "/" + std::to_string(ClipShown(go)) : "none");
         for (const char* path : {"CGM.modeltuition", "CGM.modeltuition.btn"}) {
             fplayer::character* clip = testkit::OverlayClip(path);
             screens += std::string(" ") + path + "=" + (clip ? std::to_string(clip->m_visible) : "none");

@@ -100,9 +100,6 @@ public:
     bool IsMenuIceAnimPlaying() const;
     bool IsMenuIceAnimPlayed(fplayer::character* btn) const;
     void PlayMenuIceAnimForTuition(fplayer::character* btn);
-    // Button 5, the flexible menu's play button, is where a newcomer tutorial begins.
-    static constexpr int kMenuBtn = 5;
-    void RegisterMenuButtonForTuition();
     void SetMenuShake(fplayer::character* btn);
     void SetButtonGroupVisible(bool visible);
     bool IsPopUpWIndowsShow();

@@ -234,8 +234,6 @@ public:
     // Starts the mode's tutorial or shows its how-to-play card; true when entering must wait.
     bool NeedStartModeTuition(int modeId);
     void ShowTuitionMode(int type);
-    // The solo teaching tutorial's pointers on this page: the solo tab, then the target ball.
-    void RegisterSoloTeachTargets();
     void ShowTarMode(int tab, int modeId, int& position);
     void CallbackToTuition(void* code);
     // The screen lists the tutorial pages' modes (the game's second list).

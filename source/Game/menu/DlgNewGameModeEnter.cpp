@@ -19,14 +19,12 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/TuitionMgr.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 bool g_start_tuition_as_newcomer = false;
 
@@ -397,26 +395,6 @@ void DlgNewGameMode::ShowTuitionMode(int type)
     const int first = FirstItemShowing(target.tab, position);
     ShowMode(target.tab, first == 0 ? -1 : first);
     m_pressedBall = position - m_book.m_firstItemIdx;
-}
-
-void DlgNewGameMode::RegisterSoloTeachTargets()
-{
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (!tuition)
-        return;
-    using point = eng::core::vector2d<float>;
-    // The tab bar's second button is the solo tab the teaching mode sits on.
-    if (m_bar2.buttons.size() > 1 && m_bar2.buttons[1]) {
-        std::vector<fplayer::character*> responding = {m_bar2.buttons[1]};
-        tuition->InitResponseCh(kModeChoiceReplayedTutorial, 1, this, m_bar2.buttons[1], &responding,
-                                point(6.0f, 3.3f), true, false, false, point(0, 0), true, false, point(0, 0));
-    }
-    if (m_pressedBall < 0 || m_pressedBall >= kBalls || !m_balls[m_pressedBall].btnMode)
-        return;
-    fplayer::character* ball = m_balls[m_pressedBall].btnMode;
-    std::vector<fplayer::character*> responding = {ball};
-    tuition->InitResponseCh(kModeChoiceReplayedTutorial, 2, this, ball, &responding, point(7.0f, 7.0f), true, true,
-                            false, point(0, 0), true, false, point(0, 0));
 }
 
 void DlgNewGameMode::ShowTarMode(int tab, int modeId, int& position)
