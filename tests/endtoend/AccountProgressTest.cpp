@@ -42,7 +42,7 @@ using testkit::ScriptRoadToMap;
 namespace progresse2e {
 
 // The kit's newcomer chain, done and claimed in the default scenario.
-const std::string kClaimedChain = "954:1:1,3001:1:1,3002:1:1,3003:1:1,3004:1:1,3005:1:1,3006:1:1,3007:1:1,3008:1:1";
+const std::string kClaimedChain = "609:1:1,954:1:1,3001:1:1,3002:1:1,3003:1:1,3005:1:1,3006:1:1,3007:1:1,3008:1:1";
 
 // "id:completed:taken" of each record.
 std::string States(const std::vector<AchievementRecord>& records)

@@ -1,8 +1,9 @@
-// The solo teaching match in the real client: a new player goes by Games to the solo tab, where
-// the teaching tutorial begins and takes the player into the teaching mode; the match of mode 9
-// comes on the teaching sea, its count-down hands over to the tutorial, which pauses, asks the
-// server for the first lesson's coins and shows the joystick step: a round mask on the pad and
-// the bubble beside it.
+// The solo teaching match in the real client: a new player whose next newcomer task is the
+// controls task opens the tasks and takes it on; the teaching tutorial brings the home screen
+// back and points at its play button, then at the mode page's solo tab and at the teaching ball,
+// which takes the player into the teaching mode; the match of mode 9 comes on the teaching sea,
+// its count-down hands over to the tutorial, which pauses, asks the server for the first
+// lesson's coins and shows the joystick step: a round mask on the pad and the bubble beside it.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -15,7 +16,7 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgNewGameMode.h"
-#include "Game/menu/DlgSubmenu.h"
+#include "Game/menu/DlgTask.h"
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -34,26 +35,21 @@ namespace soloteach_e2e {
 using testkit::ClipShown;
 using testkit::HomeAtRest;
 using testkit::NoServerWait;
-using testkit::ShownGamesButton;
-using testkit::ShownSubmenuButton;
 
 constexpr int kSoloTeach = 5;
-constexpr int kEnterStep = 4;
 // The road's stop at the joystick step.
-constexpr size_t kJoystickStop = 5;
+constexpr size_t kJoystickStop = 8;
 constexpr int kControlsStep = 6;
 constexpr int kJoystickStep = 11;
-// The submenu entry of Games that opens the solo tab.
-constexpr int kSoloEntry = 0;
-
-fplayer::character* TeachingBall()
-{
-    auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
-    if (!modes || !modes->IsShow())
-        return nullptr;
-    fplayer::character* ball = modes->GetBall(0).btnMode;
-    return ClipShown(ball) ? ball : nullptr;
-}
+// The feature menu's task button.
+constexpr int kTaskButton = 4;
+const std::string kTask = "LGM.modeltask.";
+// The newcomer chain up to the controls task done and claimed; the controls task ahead, each task
+// ahead with its two conditions (its own and the one before it).
+const char kScenario[] = "rooms.game_mode = 9\ngame.map_id = 9\nmatch.teach = 1\n"
+                         "match.countdown_ms = 1000\nmatch.time_limit_ms = 0\n"
+                         "account.tasks = 3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/0/0/2,3/3005/0/0/2,3/3006/0/0/2,"
+                         "3/3007/0/0/2,3/954/0/0/2,3/3008/0/0/2\n";
 
 TuitionMgr* Tutorials()
 {
@@ -64,6 +60,44 @@ bool TeachingAt(int step)
 {
     TuitionMgr* tutorials = Tutorials();
     return tutorials && tutorials->IsCurTuitionType(kSoloTeach) && tutorials->GetCurTuitionStep() == step;
+}
+
+fplayer::character* ShownTaskButton()
+{
+    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->GetButtons().size() <= size_t(kTaskButton))
+        return nullptr;
+    fplayer::character* button = menu->GetButtons()[kTaskButton].btn;
+    return ClipShown(button) ? button : nullptr;
+}
+
+bool TasksShown(const std::string& path)
+{
+    auto* tasks = testkit::LobbyDlg<DlgTask>(LGM::DLG_TASK);
+    return tasks && tasks->IsShow() && NoServerWait() && ClipShown(testkit::LobbyClip(kTask + path));
+}
+
+// The newcomer panel offers its task to go and do.
+fplayer::character* ShownGoButton()
+{
+    fplayer::character* button = testkit::LobbyClip(kTask + "bgnewcomertask.btnAccept");
+    return TasksShown("bgnewcomertask") && !TasksShown("bgnewteachreward") && button &&
+                   button->get_current_frame() == DlgTask::kBtnGo
+               ? button
+               : nullptr;
+}
+
+// The clip the tutorial's current step points at, once the step takes touches and the mask is on.
+fplayer::character* Pointed(int step)
+{
+    TuitionMgr* tutorials = Tutorials();
+    BaseTuition* tutorial = tutorials ? tutorials->GetCurTuition() : nullptr;
+    tuition_data record;
+    if (!TeachingAt(step) || tutorials->IsClickForbidden() || !tutorials->IsNeedDrawFocus() || !NoServerWait() ||
+        !tutorial->getTuitionData(step, record))
+        return nullptr;
+    return ClipShown(record.focus.focusCh) ? record.focus.focusCh : nullptr;
 }
 
 // The overlay's catch button, which the controls step makes its way on.
@@ -90,21 +124,19 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
     EndToEndRun run;
     // The game room is the teaching mode's on the teaching sea; the match is the scripted teaching
     // match, with a short count-down and no time limit.
-    ASSERT_TRUE(run.StartInEnglish("solo_teach", "rooms.game_mode = 9\ngame.map_id = 9\nmatch.teach = 1\n"
-                                                 "match.countdown_ms = 1000\nmatch.time_limit_ms = 0\n"));
+    ASSERT_TRUE(run.StartInEnglish("solo_teach", kScenario));
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &HomeAtRest, &ShownGamesButton, ""},
-        {"games", [] { return NoServerWait() && ShownSubmenuButton(kSoloEntry) != nullptr; },
-         [] { return ShownSubmenuButton(kSoloEntry); }, ""},
-        // On the solo tab the newcomer's teaching tutorial begins as the mode choice begins it, at
-        // the step that takes the player into the mode of the first ball.
-        {"solo tab", [] { return NoServerWait() && TeachingBall() != nullptr; }, nullptr, "",
-         [](uint64_t) {
-             Tutorials()->StartTuition(kSoloTeach, false);
-             Tutorials()->SetStep(kEnterStep);
-             return true;
-         }},
+        {"home", [] { return HomeAtRest() && ShownTaskButton() != nullptr; }, &ShownTaskButton, ""},
+        // The tasks open on the stage's prize preview, which is put aside.
+        {"preview", [] { return TasksShown("bgnewteachreward.btnAccept"); },
+         [] { return testkit::LobbyClip(kTask + "bgnewteachreward.btnAccept"); }, ""},
+        // The controls task is the next; going to do it begins the teaching tutorial.
+        {"controls task", [] { return ShownGoButton() != nullptr; }, &ShownGoButton, ""},
+        // The tutorial's own pointers: the home screen's play button, the solo tab, the teaching ball.
+        {"play button", [] { return HomeAtRest() && Pointed(0) != nullptr; }, [] { return Pointed(0); }, ""},
+        {"solo tab", [] { return Pointed(1) != nullptr; }, [] { return Pointed(1); }, ""},
+        {"teaching ball", [] { return Pointed(2) != nullptr; }, [] { return Pointed(2); }, ""},
         // In the match the tutorial pauses and shows how the controls work; a tap goes on.
         {"controls", [] { return TeachingAt(kControlsStep) && !Tutorials()->IsClickForbidden() && OverlayButton(); },
          &OverlayButton, ""},
@@ -119,6 +151,14 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
                   " step " + std::to_string(tutorials ? tutorials->GetCurTuitionStep() : -1) + " clicks forbidden " +
                   std::to_string(tutorials && tutorials->IsClickForbidden()) + " catch button " +
                   std::to_string(OverlayButton() != nullptr);
+        if (Game* g = Game::getInstance()) {
+            const AchievementRecord* first = g->GetFirstUnFinishedNewcomerTask();
+            screens += " newcomer task " + std::to_string(first ? int(first->id) : -1);
+        }
+        fplayer::character* go = testkit::LobbyClip(kTask + "bgnewcomertask.btnAccept");
+        screens += " task " + testkit::LobbyFieldText((kTask + "bgnewcomertask.txttaskname").c_str()) + " panel " +
+                   std::to_string(ClipShown(testkit::LobbyClip(kTask + "bgnewcomertask"))) + " go " +
+                   (go ? std::to_string(go->get_current_frame()) + "/" + std::to_string(ClipShown(go)) : "none");
         for (const char* path : {"CGM.modeltuition", "CGM.modeltuition.btn"}) {
             fplayer::character* clip = testkit::OverlayClip(path);
             screens += std::string(" ") + path + "=" + (clip ? std::to_string(clip->m_visible) : "none");
@@ -131,13 +171,13 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
     for (const std::string& line : server)
         log += line + "\n";
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nserver:\n" << log;
-    EXPECT_NE(testkit::LineWith(server, {"LOAD_MAP_FINISH", "map=9"}), "") << "not the teaching sea";
     // The tutorial paused the match for its lessons, asked for the first lesson's coins, and the
     // joystick step let it play on.
     EXPECT_NE(testkit::LineWith(server, {"PAUSE_GAME", "pause=1"}), "") << log;
     EXPECT_NE(testkit::LineWith(server, {"CHANGE_DUNGEON_SCRIPT", "script=23"}), "") << log;
     EXPECT_NE(testkit::LineWith(server, {"PAUSE_GAME", "pause=0"}), "") << log;
-    for (const char* code : {"code=5104", "code=5108", "code=5110", "code=5111"})
+    EXPECT_NE(testkit::LineWith(server, {"LOAD_MAP_FINISH", "map=9"}), "") << "not the teaching sea";
+    for (const char* code : {"code=5100", "code=5101", "code=5102", "code=5103", "code=5108", "code=5110", "code=5111"})
         EXPECT_NE(testkit::LineWith(server, {"ACTION_LOG", code}), "") << code << "\n" << log;
     // The lower left of the frame: the pad in its mask hole and the bubble beside it. The coins
     // the lesson brings lie further along, where the follow camera's zoom on the clock moves them.

@@ -17,6 +17,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -316,6 +317,28 @@ TEST_F(CFlexibleMenuTest, OpenButtonsOpenTheirScreensOverTheHome)
     Tap(ButtonX(4) + 30);
     EXPECT_TRUE(task->IsShow());
     EXPECT_TRUE(home->IsShow()) << "the task screen keeps the home shown";
+}
+
+// The newcomer tutorials begin at the play button: at their first step a touch there goes through
+// and moves them on, a touch on another button is held back.
+TEST_F(CFlexibleMenuTest, TheNewcomerTutorialsBeginAtThePlayButton)
+{
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    home->Init();
+    home->Show(true);
+    EXPECT_EQ(Clip(kMenu + ".menubtn01.btn01"), home->get_Btn(5));
+    for (int type : {5, 15}) {
+        SCOPED_TRACE(type);
+        tuition->StartTuition(type, false);
+        ASSERT_EQ(0, tuition->GetCurTuitionStep());
+        EXPECT_TRUE(tuition->HasResponCh());
+        EXPECT_TRUE(tuition->IsDrawFocusMask());
+        EXPECT_FALSE(tuition->OnClickResponseCh(Scroll(), At(ButtonX(4) + 30)));
+        ASSERT_TRUE(tuition->OnClickResponseCh(Scroll(), At(ButtonX(1) + 30)));
+        EXPECT_TRUE(tuition->IsResponseClick(Scroll(), At(ButtonX(1) + 30)));
+    }
+    home->Show(false);
+    EXPECT_FALSE(tuition->OnClickResponseCh(Scroll(), At(ButtonX(1) + 30))) << "only while the home screen shows";
 }
 
 TEST_F(CFlexibleMenuTest, TheMailBadgeCountsTheBoardsNewMessagesOnceUnlocked)

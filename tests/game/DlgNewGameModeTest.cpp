@@ -126,6 +126,7 @@ std::string ModeChoiceMovie()
     m.Box(kScreen + ".bgBatterygroup01.btn", 620, 20, 690, 80);
     m.Box(kScreen + ".bgchoosemode01", 300, 20, 660, 80);
     m.Box(kScreen + ".bgchoosemode02", 300, 20, 660, 80);
+    m.Box(kScreen + ".bgchoosemode02.bgmodechoosegroup_02.btntab01", 480, 20, 600, 80, 2);
     m.Box(kScreen + ".bgstar", 700, 20, 940, 80);
     m.Box(kScreen + ".bgstar.bgForcegroup", 700, 20, 940, 80);
     m.Box(kScreen + ".bgstar.bgForcegroup.btnadd01", 900, 20, 940, 60, 2);
@@ -917,6 +918,37 @@ TEST_F(DlgNewGameModeStoryTest, TheStoryFailTipShowsOncePerUser)
     }
     ASSERT_EQ(1u, box->GetQueue().size());
     EXPECT_EQ("ui2080", box->GetQueue().front().text);
+}
+
+// The solo teaching tutorial, on its way from the home screen, points at the solo tab and then at
+// the teaching mode's ball, wherever the page holds it; without the tutorial the page points at
+// nothing for it.
+TEST_F(DlgNewGameModeTest, TheSoloTeachingTutorialPointsAtTheSoloTabThenTheTeachingBall)
+{
+    TuitionMgr* tuition = TuitionMgr::newInstance();
+    SetModes({Mode(10, 1, 0), Mode(9, 1, 1)});
+    screen->ShowThisPage(1);
+    EXPECT_EQ(nullptr, tuition->GetTuition(5)->FindRecord(1));
+    EXPECT_EQ(nullptr, tuition->GetTuition(5)->FindRecord(2));
+    screen->Show(false);
+
+    tuition->StartTuition(5, false);
+    tuition->SetStep(1);
+    screen->ShowThisPage(1);
+    const tuition_data* tab = tuition->GetTuition(5)->FindRecord(1);
+    ASSERT_NE(nullptr, tab);
+    fplayer::character* tabButton = Clip(kScreen + ".bgchoosemode02.bgmodechoosegroup_02.btntab01");
+    EXPECT_EQ(tabButton, tab->focus.focusCh);
+    EXPECT_EQ(std::vector<fplayer::character*>{tabButton}, tab->focus.responseChs);
+    EXPECT_TRUE(tab->focus.clickToNext);
+    const tuition_data* ball = tuition->GetTuition(5)->FindRecord(2);
+    ASSERT_NE(nullptr, ball);
+    fplayer::character* teaching = Clip(Ball(2) + ".btnmode");
+    EXPECT_EQ(teaching, ball->focus.focusCh);
+    EXPECT_EQ(std::vector<fplayer::character*>{teaching}, ball->focus.responseChs);
+    EXPECT_TRUE(ball->focus.clickToNext);
+    EXPECT_TRUE(ball->drawFocus);
+    testkit::DropSingleton<TuitionMgr>();
 }
 
 // The tutorial that starts on this screen has the player touch the first ball's mode button.

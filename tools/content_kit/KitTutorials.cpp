@@ -157,8 +157,8 @@ const std::vector<KitTable>& TutorialTables()
          "us",
          {{"1", "Welcome to the reef! I am Coral, and I will show you around."},
           {"2", "Tap the settings to make the reef your own."}}},
-        // No task brings a tutorial of its own.
-        {"tuition_type", "usu", {{"1", "none", "0"}}},
+        // The controls task brings the solo teaching tutorial (5, kept as 6); other tasks none.
+        {"tuition_type", "usu", {{"1", "none", "0"}, {"6", "soloteach", "609"}}},
     };
     return tables;
 }

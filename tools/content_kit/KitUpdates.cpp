@@ -38,7 +38,7 @@ std::string GameConf(const std::string& downloadBase)
            "\n[NewbieTask]\n"
            "Newbie_task_1_stage_start = 3001\n"
            "Newbie_task_1_stage_end = 3003\n"
-           "Newbie_task_2_stage_start = 3004\n"
+           "Newbie_task_2_stage_start = 609\n"
            "Newbie_task_2_stage_end = 3005\n"
            "Newbie_task_3_stage_start = 3006\n"
            "Newbie_task_3_stage_end = 3007\n"

@@ -156,21 +156,26 @@ void RowList(LobbyBody& b, const Scenario& s, const char* key)
 }
 
 // The progress of the tasks of one group from "account.tasks" ("group/id/done/taken or
-// progress", comma-separated): a done task says whether its reward was taken, another its one
-// progress value.
+// progress[/conditions]", comma-separated): a done task says whether its reward was taken,
+// another its progress on each of its conditions (one unless given; a chained newcomer task has
+// two, its own and the one before it, which the client needs to link the chain).
 void ProgressList(LobbyBody& b, const Scenario& s, int64_t group)
 {
     std::vector<std::vector<int64_t>> tasks;
     for (const std::vector<int64_t>& t : ScenarioList(s, "account.tasks", '/'))
-        if (t.size() == 4 && t[0] == group)
+        if ((t.size() == 4 || t.size() == 5) && t[0] == group)
             tasks.push_back(t);
     b.U32(uint32_t(tasks.size()));
     for (const std::vector<int64_t>& t : tasks) {
         b.U32(uint32_t(t[1])).U8(t[2] != 0 ? 1 : 0);
-        if (t[2] != 0)
+        if (t[2] != 0) {
             b.U8(t[3] != 0 ? 1 : 0);
-        else
-            b.U32(1).U32(uint32_t(t[3]));
+            continue;
+        }
+        const uint32_t conditions = t.size() == 5 ? uint32_t(std::clamp<int64_t>(t[4], 1, 4)) : 1;
+        b.U32(conditions).U32(uint32_t(t[3]));
+        for (uint32_t k = 1; k < conditions; ++k)
+            b.U32(0);
     }
 }
 

@@ -96,7 +96,7 @@ bool CompleteNewbieQuest(const Scenario& s, GameClient& client, FieldLog& f, std
         return false;
     const int64_t quest = f.LastNumber();
     for (const std::vector<int64_t>& t : ScenarioList(s, "account.tasks", '/')) {
-        if (t.size() != 4 || t[1] != quest || t[2] != 0)
+        if (t.size() < 4 || t[1] != quest || t[2] != 0)
             continue;
         LobbyBody b;
         b.UserId(client.userId).I64(s.Number("game.character_guid")).U32(uint32_t(quest));

@@ -171,7 +171,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // the achievements that lock keys ("key:achievement:done"). The newcomer chain (3001 to 3008
     // and 954) is done and claimed: a run that plays it lists its own states.
     {"account.items", "316:2,462:1"},
-    {"account.tasks", "3/301/1/0,3/302/0/1,4/401/1/1,3/3001/1/1,3/3002/1/1,3/3003/1/1,3/3004/1/1,3/3005/1/1,3/3006/1/1,3/3007/1/1,3/954/1/1,3/3008/1/1"},
+    {"account.tasks", "3/301/1/0,3/302/0/1,4/401/1/1,3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/1/1,3/3005/1/1,3/3006/1/1,3/3007/1/1,3/954/1/1,3/3008/1/1"},
     {"account.daily_tasks", "201,202"},
     {"account.daily_done", "1"},
     {"account.challenges", "501"},

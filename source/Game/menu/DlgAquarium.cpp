@@ -29,6 +29,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ServerSignal.h"
 #include "Game/menu/TaskRules.h"
+#include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "base/thread/Logger.h"
@@ -60,7 +61,25 @@ const char* const kAquaAlwaysHiddenGroups[] = {"bgplaygroup",  "bgtaskgroup", "b
 constexpr int kAquaVipTuition = 9;
 constexpr int kAquaVipTuitionStep = 13;
 
+// Button 5, the flexible menu's play button, is where a newcomer tutorial begins: the solo
+// teaching and the guide point at it first.
+constexpr int kAquaMenuBtn = 5;
+constexpr int kAquaMenuBtnTutorials[] = {5, 15};
+
 bool AquaShown(DlgBase* dlg) { return dlg && dlg->IsShow(); }
+
+void RegisterMenuButtonForTuition(DlgAquarium& home)
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    fplayer::character* button = home.get_Btn(kAquaMenuBtn);
+    if (!tuition || !button)
+        return;
+    using point = eng::core::vector2d<float>;
+    std::vector<fplayer::character*> responding = {button};
+    for (int type : kAquaMenuBtnTutorials)
+        tuition->InitResponseCh(type, 0, &home, button, &responding, point(7.0f, 7.0f), true, true, false,
+                                point(0, 0), true, false, point(0, 0));
+}
 
 DlgBase* AquaCgmDlg(unsigned slot)
 {
@@ -117,6 +136,7 @@ bool DlgAquarium::Init()
         m_pOnlineReward->Show(false);
     }
     BindButtons();
+    RegisterMenuButtonForTuition(*this);
     if (fplayer::character* gift = Find("bggifegroup.animgift"); gift && gift->get_frame_count() > 0)
         gift->goto_frame(gift->get_frame_count() - 1);
     m_pChangeName = Find("bgchangename");
@@ -175,6 +195,7 @@ void DlgAquarium::BindButtons()
     m_pPageBtn[0] = add_Btn(1, "btnpage01");
     m_pPageBtn[1] = add_Btn(2, "btnpage02");
     m_pTaskBtn = add_Btn(3, "animtask.bgtask.bgtaskanim.anim.btntask");
+    add_Btn(kAquaMenuBtn, "bgmenugroup.menubtn01.btn01");
     m_pFoodBtn = add_Btn(6, "btnfood");
     SetClipVisible(m_pFoodBtn, false);
     m_pTopUpBtn = add_Btn(11, "btnchongzhi");

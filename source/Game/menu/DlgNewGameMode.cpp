@@ -19,6 +19,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "eng/os/Timer.h"
@@ -48,6 +49,7 @@ constexpr int kModeListFills = 8;
 constexpr int kModeListScrollMode = 1;
 constexpr int kModeTutorialTypes = 40;
 constexpr int kModeBallTutorial = 15;
+constexpr int kSoloTeachTutorial = 5;
 // Display callbacks 9 and 10: the chapter pictures of the two story pages.
 constexpr int kStoryPictureCallback = 9;
 constexpr int kFocusCallback = 8;
@@ -74,6 +76,28 @@ void ModeText(BaseMenu* menu, fplayer::character* ch, const char* text)
 fplayer::character* ModeFind(const char* path, fplayer::character* under)
 {
     return under ? RoradeVO::Find(path, under) : nullptr;
+}
+
+// The solo teaching tutorial's pointers on this page: the tab bar's second button, the solo tab
+// the teaching mode sits on, then the ball the page pressed for it.
+void RegisterSoloTeachTargets(DlgNewGameMode& page, const std::vector<fplayer::character*>& tabs)
+{
+    TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    if (!tuition)
+        return;
+    using point = eng::core::vector2d<float>;
+    if (tabs.size() > 1 && tabs[1]) {
+        std::vector<fplayer::character*> responding = {tabs[1]};
+        tuition->InitResponseCh(kSoloTeachTutorial, 1, &page, tabs[1], &responding, point(6.0f, 3.3f), true, false,
+                                false, point(0, 0), true, false, point(0, 0));
+    }
+    const int pressed = page.GetPressedBall();
+    fplayer::character* ball = pressed >= 0 && pressed < DlgNewGameMode::kBalls ? page.GetBall(pressed).btnMode : nullptr;
+    if (!ball)
+        return;
+    std::vector<fplayer::character*> responding = {ball};
+    tuition->InitResponseCh(kSoloTeachTutorial, 2, &page, ball, &responding, point(7.0f, 7.0f), true, true, false,
+                            point(0, 0), true, false, point(0, 0));
 }
 
 } // namespace
@@ -335,6 +359,8 @@ void DlgNewGameMode::Show(bool show)
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     if (tutorialType >= 0) {
         ShowTuitionMode(tutorialType);
+        if (tutorialType == kSoloTeachTutorial)
+            RegisterSoloTeachTargets(*this, m_bar2.buttons);
     } else if (m_openedOnPage) {
         ShowMode(m_curTab, -1);
     } else if (!g_isCreateMap && (!user || user->m_level < 2)) {
