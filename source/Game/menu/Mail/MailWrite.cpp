@@ -132,8 +132,9 @@ void MailWrite::CheckTitleInput(bool force)
 {
     if (!m_titleBox->IsActive() || !(force || m_titleBox->IsEditEnded()))
         return;
-    m_title = m_titleBox->GetValue();
+    // Deactivating hands the native view's text back first, so the value read is what was typed.
     m_titleBox->SetActive(false);
+    m_title = m_titleBox->GetValue();
     SetText(m_pTitleField, m_title.c_str());
 }
 
@@ -141,8 +142,8 @@ void MailWrite::CheckContentInput(bool force)
 {
     if (!m_contentBox->IsActive() || !(force || m_contentBox->IsEditEnded()))
         return;
-    m_content = m_contentBox->GetValue();
     m_contentBox->SetActiveAutoRelocate(false);
+    m_content = m_contentBox->GetValue();
     SetContentText();
 }
 
