@@ -7,6 +7,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/CustomControl.h"
+#include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/Mail/MailContacts.h"
 #include "Game/menu/Mail/MailContent.h"
@@ -480,19 +481,26 @@ TEST_F(MailScreenTest, TheWayBackFromTheWritePage)
     }
 }
 
-TEST_F(MailScreenTest, ATitleIsCutToItsWidthOnACharacterBoundary)
+TEST_F(MailScreenTest, TheTitleIsCutToItsWidthAndTheTextToItsBytesOnACharacterBoundary)
 {
-    std::string wide;
+    std::string wide, longText;
     for (int i = 0; i < 17; ++i)
         wide += "\xE6\xB5\xB7"; // three bytes, width 2
+    for (int i = 0; i < 3000; ++i)
+        longText += "\xC3\xA9"; // two bytes, width 1
+    MailWrite* composer = mail->GetWriteGroup()->GetComposer();
     const struct {
+        CCustomEditBox* box;
         std::string in;
         size_t bytes;
-    } cases[] = {{wide, 16 * 3}, {"ab" + wide, 2 + 15 * 3}, {"short", 5}};
-    CCustomEditBox* box = mail->GetWriteGroup()->GetComposer()->GetTitleBox();
+    } cases[] = {{composer->GetTitleBox(), wide, 16 * 3},
+                 {composer->GetTitleBox(), "ab" + wide, 2 + 15 * 3},
+                 {composer->GetTitleBox(), "short", 5},
+                 {composer->GetContentBox(), longText, 4094},
+                 {composer->GetContentBox(), "a" + longText, 4095}};
     for (const auto& c : cases) {
-        box->SetValue(c.in.c_str());
-        EXPECT_EQ(std::string(box->GetValue()), c.in.substr(0, c.bytes));
+        c.box->SetValue(c.in.c_str());
+        EXPECT_EQ(std::string(c.box->GetValue()), c.in.substr(0, c.bytes)) << c.bytes;
     }
 }
 
