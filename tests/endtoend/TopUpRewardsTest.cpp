@@ -16,6 +16,7 @@
 #include "Game/menu/DlgFirstConsume.h"
 #include "Game/menu/DlgRecharge.h"
 #include "Game/menu/DlgRechargeGift.h"
+#include "Game/menu/Mail/MailList.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ struct ToHome {
 bool MailOpenedFrom(const DlgBase* from)
 {
     auto* mail = testkit::LobbyDlg<DlgMail>(kTopUpMailSlot);
-    return mail && mail->IsShow() && !mail->m_enteredStates.empty() && mail->m_enteredStates.back() == 0 &&
+    return mail && mail->IsShow() && mail->GetCurState() == DlgMail::STATE_LIST && mail->GetMailList()->IsShow() &&
            mail->GetLastDlg() == from;
 }
 

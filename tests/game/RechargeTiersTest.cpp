@@ -9,6 +9,7 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/data/ShopRows.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/Mail/MailList.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "support/ClipTreeMovie.h"
 #include "support/GameThreadQueue.h"
@@ -47,7 +48,7 @@ std::string TitleEntry(int cell, int entry)
 std::string TiersMovie()
 {
     testkit::ClipTreeMovie m("LGM");
-    m.Box("moduleaquarium", 0, 0, 960, 640).Box("moduleMail", 0, 0, 960, 640);
+    m.Box("moduleaquarium", 0, 0, 960, 640).Box("moduleMail", 0, 0, 960, 640).Box("moduleMail.bgmaillist", 0, 60, 960, 640);
     m.Box(kDlg, 0, 0, 960, 640).Box(kDlg + ".bgshopgroup.btnscroll", 940, 100, 950, 110);
     for (int g = 1; g <= 2; ++g) {
         m.Box(kTitles + Two(g), 50, 398, 910, 438).Place(kTitles + Two(g), (g - 1) * 912, 0);
@@ -344,7 +345,8 @@ TEST_F(RechargeTiersTest, AReachedTierIsClaimedOncePerClickIntoTheMailAndAClaime
     EXPECT_FALSE(recharge->IsShow());
     EXPECT_TRUE(mail->IsShow());
     EXPECT_EQ(mail->GetLastDlg(), recharge);
-    EXPECT_EQ(mail->m_enteredStates, std::vector<int>{0});
+    EXPECT_EQ(mail->GetCurState(), DlgMail::STATE_LIST);
+    EXPECT_TRUE(mail->GetMailList()->IsShow());
 
     mail->Show(false);
     recharge->Show(true);

@@ -7,6 +7,7 @@
 #include "KitWorldIntro.h"
 #include "KitFiles.h"
 #include "KitAquariumOverlays.h"
+#include "KitMail.h"
 #include "KitMessageBoard.h"
 #include "KitAccountSetup.h"
 #include "KitEnhancement.h"
@@ -354,6 +355,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddEnhancementClips(lobby);
     AddAquariumOverlayClips(lobby);
     AddMessageBoardClips(lobby);
+    AddMailClips(lobby);
     AddSubmenuClips(lobby);
     AddHomeScreenClips(lobby);
     AddHomeTutorialClips(lobby);

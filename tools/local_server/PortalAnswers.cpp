@@ -1,6 +1,7 @@
 #include "PortalAnswers.h"
 
 #include "IapAnswers.h"
+#include "MailAnswers.h"
 
 #include "authoring/FileBytes.h"
 
@@ -183,71 +184,6 @@ Json::Value Visits(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
         data["new_year_greeting_info"]["enabled"] = !own;
         data["new_year_greeting_info"]["greeted"] = false;
         data["new_year_greeting_info"]["remain"] = own ? 0 : 1;
-    }
-    return data;
-}
-
-// A mail of the player's box as the portal lists it.
-Json::Value PortalMail(unsigned id, const char* from, const char* nickname, const char* title, int flags, int time)
-{
-    Json::Value mail(Json::objectValue);
-    mail["ggi"] = 1001;
-    mail["id"] = id;
-    mail["from_uid"] = from;
-    mail["from_nickname"] = nickname;
-    mail["from_gender"] = "female";
-    mail["from_portrait"] = "";
-    mail["title"] = title;
-    mail["content"] = std::string(title) + ": the local server's mail";
-    mail["flags"] = flags;
-    mail["time"] = time;
-    return mail;
-}
-
-// Mail: two mails (an unread system mail whose pearl is still to be taken, and a read mail from
-// a player), their counters, the system mail's attachment, one recent contact; the flags,
-// sending and taking are acknowledged.
-Json::Value Mail(const Scenario&, const ServerAddress&, const HttpAsk& ask)
-{
-    const std::string action = ActionOf(ask);
-    if (action == "get_recent_contacts") {
-        Json::Value contacts(Json::arrayValue);
-        Json::Value friendly(Json::objectValue);
-        friendly["uid"] = "10002";
-        friendly["nickname"] = "Coral";
-        friendly["gender"] = "female";
-        friendly["portrait"] = "";
-        contacts.append(friendly);
-        return contacts;
-    }
-    Json::Value data(Json::objectValue);
-    if (action == "get_mail_info") {
-        const std::pair<const char*, int> counters[] = {
-            {"total_count", 2},       {"unread_count", 1},        {"system_count", 1},
-            {"system_unread_count", 1}, {"system_unfetched_count", 1}, {"user_count", 1},
-            {"user_unread_count", 0}, {"user_unfetched_count", 0}};
-        for (const auto& [key, value] : counters)
-            data[key] = value;
-    } else if (action == "get_mail") {
-        data["exists_more_mails"] = false;
-        data["mails"] = Json::Value(Json::arrayValue);
-        data["mails"].append(PortalMail(1, "10000", "Reef", "Welcome", 6, 1700000100));
-        data["mails"].append(PortalMail(2, "10002", "Coral", "Hello", 1, 1700000000));
-    } else if (action == "get_attachments") {
-        const std::string mail = QueryValue(ask.query, "mail_id");
-        data["mail_id"] = std::atoi(mail.c_str());
-        data["attachments"] = Json::Value(Json::arrayValue);
-        if (mail == "1") {
-            Json::Value pearl(Json::objectValue);
-            pearl["id"] = 1;
-            pearl["type"] = 1;
-            pearl["quantity"] = 3;
-            pearl["name"] = "Pearl";
-            pearl["version"] = "";
-            pearl["item_id"] = 52;
-            pearl["gotten"] = false;
-            data["attachments"].append(pearl);
-        }
     }
     return data;
 }
@@ -461,7 +397,7 @@ const PortalRoute kPortalRoutes[] = {
     {"api/news.php", &News},
     {"api/account.php", &AccountEdit},
     {"api/visit.php", &Visits},
-    {"api/mail.php", &Mail},
+    {"api/mail.php", &AnswerMail},
     {"api/flower.php", &Flowers},
     {"api/recharge_guide.php", &RechargeGuide},
     {"api/guild_logo.php", &GuildLogos},

@@ -18,7 +18,6 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MailInfo.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "Game/Network/CGameSession.h"
@@ -27,10 +26,3 @@
 #include <cstdio>
 
 
-int GetUnreadMailCount()
-{
-    MailInfo info;
-    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
-        web->getMailInfo(info);
-    return info.unread_count;
-}

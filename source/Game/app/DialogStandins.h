@@ -140,19 +140,7 @@ public:
 #include "Game/menu/DlgHall.h"
 
 
-class DlgMail : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void RefreshMailList() { ++m_refreshes; }
-    // The page the top-up screens open (0, the list, with no mail): recorded.
-    void EnterMailState(int state, const void*) { m_enteredStates.push_back(state); }
-    // Its list page exists once its clip is bound.
-    bool IsSetUp() const { return m_pDlgChr != nullptr; }
-    int m_refreshes = 0;
-    std::vector<int> m_enteredStates;
-};
-// The unread mails of the portal's cached mail counters.
-int GetUnreadMailCount();
+#include "Game/menu/Mail/DlgMail.h"
 
 #include "Game/menu/DlgShopBuyList.h"
 

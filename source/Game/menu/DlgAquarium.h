@@ -120,6 +120,8 @@ public:
     // ---- badges and tips ----
     static void CallBackGetNewsCount(int notices, int messages, void* owner);
     void RefreshOutSideNewsCount() { m_pullBadgeChanged = true; }
+    // The mail badge follows the portal's cached unread count.
+    void RefreshNewsCount();
     // Task and online-reward changes the markers follow (counted until the markers are drawn).
     void RefreshOnlineRewardInfo();
     void RefreshTaskState();

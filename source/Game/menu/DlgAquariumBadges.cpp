@@ -80,6 +80,18 @@ void DlgAquarium::CallBackGetNewsCount(int notices, int messages, void* owner)
     }
 }
 
+void DlgAquarium::RefreshNewsCount()
+{
+    MailInfo info;
+    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
+        portal->getMailInfo(info);
+    if (info.unread_count != m_mailCount) {
+        m_mailChanged = true;
+        m_hasMail = info.unread_count > 0;
+        m_mailCount = info.unread_count;
+    }
+}
+
 void DlgAquarium::RefreshGuildNewsCount(int count)
 {
     m_guildNewsCount = count;

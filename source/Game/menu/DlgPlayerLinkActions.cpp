@@ -28,7 +28,7 @@
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/User.h"
-#include "vkrn_client/mail/MailList.h"
+#include "Game/menu/Mail/DlgMail.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <ctime>
@@ -450,12 +450,12 @@ void DlgPlayerLink::WriteMail()
 {
     if (InMatch())
         return;
-    CMailContact contact;
-    contact.userId = m_userId;
-    contact.nickname = m_name;
+    MailWriteInfo contact;
+    contact.receiverId = m_userId;
+    contact.receiverName = m_name.c_str();
     vkrn::vkrn_client* client = ActionClient();
     if (const vkrn::User* target = client ? client->GetUser(m_userId, false) : nullptr)
-        contact.portraitUrl = target->m_portrait.c_str();
+        contact.receiverPortrait = target->m_portrait.c_str();
     LGM* lgm = LGM::s_instance.get();
     auto* mail = lgm ? dynamic_cast<DlgMail*>(lgm->GetDlg(kMailSlot)) : nullptr;
     if (mail) {

@@ -244,8 +244,8 @@ void DlgSubmenu::onClickedMsg(int id, bool& closeAfter)
     } else if (id == 2) {
         if (auto* mail = EntryLgmDlg<DlgMail>(kSubmenuMailSlot)) {
             mail->SetLastDlg(this);
-            mail->Show(true);
             mail->EnterMailState(0, nullptr);
+            mail->Show(true);
         }
     } else if (id == 3) {
         closeAfter = false;

@@ -102,6 +102,12 @@ public:
     bool getNewsCountAsync(NewsCountCallback cb, void* user);
     void processGetNewsCountResponse(bool ok, const HttpResponse& response, int& noticeOut, int& messageOut);
     void resetNewsCheckTime() { m_newsCheckTime = 0; }
+    // A read mail changes the cached message count before the portal is asked again.
+    void setCachedMessageCount(int count)
+    {
+        ScopedLock<Mutex> hold(m_newsMutex);
+        m_messageCount = count;
+    }
     bool login(const ParamList& params, ParamList* out);
     void writeLog(const char* type, const char* message);
     // A reply's "data" members as texts, by name (arrays and objects have none and are left out).
