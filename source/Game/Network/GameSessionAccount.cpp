@@ -87,7 +87,7 @@ void ReadAccountSpecialItems(INetPacket& p, GameRoomUser& member, Game* game, bo
         game->m_visitSetting = visit;
     if (hasOnline) {
         game->m_onlineTimeMs = int64_t(online) * 1000;
-        game->m_onlineTimeArrival = int64_t(std::time(nullptr));
+        game->m_onlineTimeArrival = int64_t(Game::SecondsNow());
     }
 }
 

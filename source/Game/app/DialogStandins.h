@@ -90,27 +90,7 @@ public:
     std::string m_animation;
     int m_animTime = 0;
 };
-// The home screen's online-time reward corner. Without the task chain it knows no reward, so a
-// fill leaves every reward taken (the corner hidden); tests set its record.
-class COnlineRewardSingle : public LobbyPlaceholderDlg {
-public:
-    COnlineRewardSingle(BaseMenu* menu, const char* clip, DlgBase* parent) : LobbyPlaceholderDlg(menu, clip, parent)
-    {
-    }
-    void InitRewardInfo()
-    {
-        m_bAllTaken = true;
-        ++m_fills;
-    }
-    void UpdateRewardTime(int) { ++m_timeUpdates; }
-    // Status 1 or 2: the reward waits to be claimed.
-    bool IsRewardCanTaken() const { return m_status == 1 || m_status == 2; }
-    int m_status = 0;
-    int m_nRemainSeconds = 0;
-    bool m_bAllTaken = false;
-    int m_fills = 0;
-    int m_timeUpdates = 0;
-};
+#include "Game/menu/COnlineRewardSingle.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/gallery/DlgGallery.h"
 #include "Game/menu/gallery/DlgGalleryList.h"
@@ -165,97 +145,8 @@ public:
         return iconFirst ? icon + std::to_string(count) : std::to_string(count) + icon;
     }
 };
-// The rewards centre: its online-reward page is refreshed when tasks change.
-// The rewards centre's sign-in page: the sheet the server sent and how often it failed or was
-// shown again.
-class DlgSignIn {
-public:
-    static constexpr int kSheetSize = 16;
-    struct Cell {
-        uint32_t value = 0;
-        Store store;
-        bool set = false;
-    };
-    void ShowFailed() { ++m_failures; }
-    void Show(bool show)
-    {
-        if (show)
-            ++m_shows;
-    }
-    void SaveSignIninfo(const std::map<int, CheckInData>& periods, int a, int b, int c, int d, int e, int f)
-    {
-        m_periods = periods;
-        m_info = {a, b, c, d, e, f};
-    }
-    void SaveRewardInfo(const bool (&flags1)[kSheetSize][kSheetSize], const bool (&flags2)[kSheetSize][kSheetSize])
-    {
-        for (int i = 0; i < kSheetSize; ++i)
-            for (int j = 0; j < kSheetSize; ++j) {
-                m_flags1[i][j] = flags1[i][j];
-                m_flags2[i][j] = flags2[i][j];
-            }
-    }
-    void SaveRewardList(int row, int column, unsigned value, const Store& store)
-    {
-        if (row >= 0 && row < kSheetSize && column >= 0 && column < kSheetSize)
-            m_cells[row][column] = {value, store, true};
-    }
-    void SaveCostInfo(const int (&cost1)[kSheetSize], const int (&cost2)[kSheetSize], const int (&cost3)[kSheetSize])
-    {
-        for (int i = 0; i < kSheetSize; ++i) {
-            m_cost1[i] = cost1[i];
-            m_cost2[i] = cost2[i];
-            m_cost3[i] = cost3[i];
-        }
-    }
-    void SaveSigned(const int (&signedCount)[kSheetSize])
-    {
-        for (int i = 0; i < kSheetSize; ++i)
-            m_signed[i] = signedCount[i];
-    }
-
-    int m_failures = 0;
-    int m_shows = 0;
-    std::map<int, CheckInData> m_periods;
-    std::vector<int> m_info;
-    bool m_flags1[kSheetSize][kSheetSize] = {};
-    bool m_flags2[kSheetSize][kSheetSize] = {};
-    Cell m_cells[kSheetSize][kSheetSize];
-    int m_cost1[kSheetSize] = {}, m_cost2[kSheetSize] = {}, m_cost3[kSheetSize] = {};
-    int m_signed[kSheetSize] = {};
-};
-
-class DlgReward : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowRewardOnline() { ++m_onlineRefreshes; }
-    int m_onlineRefreshes = 0;
-    // The top-up reward tiers, as the portal last sent them.
-    void SetRechargeInfo(const std::vector<RechargeInfo>& tiers) { m_rechargeTiers = tiers; }
-    std::vector<RechargeInfo> m_rechargeTiers;
-    // Whether today's daily-login reward was taken, as the daily-login state last said.
-    bool m_dailyLoginTaken = false;
-    void SetCurrentDailyLoginReward(const std::vector<LoginRewardDay>& days, int today, const std::vector<Store>& goods,
-                                    bool extra)
-    {
-        m_loginDays = days;
-        m_loginToday = today;
-        m_loginGoods = goods;
-        m_loginExtra = extra;
-    }
-    DlgSignIn* GetSignInDlg() { return &m_signIn; }
-    // Whether today's sign-in was made, and the reward page it opens on.
-    bool IsTodayCheckIn() const { return m_todayCheckIn; }
-    bool m_todayCheckIn = false;
-    // The first top-up reward tiers ready to claim, as last counted.
-    int m_canGetRewardNum = 0;
-    int m_rewardKind = 0;
-    std::vector<LoginRewardDay> m_loginDays;
-    int m_loginToday = -1;
-    std::vector<Store> m_loginGoods;
-    bool m_loginExtra = false;
-    DlgSignIn m_signIn;
-};
+#include "Game/menu/DlgReward.h"
+#include "Game/menu/DlgSignIn.h"
 #include "Game/menu/DlgNewbieReward.h"
 // The overlay's social-network friends (slot 26): the state it was opened in and the share it
 // was handed.

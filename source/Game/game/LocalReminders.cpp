@@ -76,7 +76,7 @@ void RefreshLocalNotification()
     FreeDrawReminders(*game, clock.now + untilDue, reminders);
     CGM* cgm = CGM::s_instance.get();
     auto* rewards = cgm ? dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)) : nullptr;
-    if (HoldsMonthCard(*game) && rewards && !rewards->m_dailyLoginTaken)
+    if (HoldsMonthCard(*game) && rewards && !rewards->m_bLoginRewardTaken)
         reminders.push_back(std::string(MenuText(1957)).substr(0, kReminderBytes - 1));
     if (reminders.empty()) {
         AppDelegate_ScheduleLocalNotification(-1, nullptr, true);

@@ -309,7 +309,7 @@ void DlgAquarium::Show(bool show)
         if (g_bChooseAquarium)
             RecheckUnlockTip();
         if (auto* reward = dynamic_cast<DlgReward*>(AquaCgmDlg(CGM::DLG_REWARD)))
-            reward->m_canGetRewardNum = 0;
+            reward->m_nRewardCount = 0;
         if (auto* newbie = dynamic_cast<DlgNewbieReward*>(AquaCgmDlg(CGM::DLG_NEWBIE_REWARD)))
             newbie->CheckReward();
         if (auto* setup = dynamic_cast<DlgAcountConfig*>(AquaLgmDlg(LGM::DLG_ACOUNT_CONFIG)))

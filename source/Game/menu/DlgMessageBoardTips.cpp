@@ -102,7 +102,7 @@ void DlgMessageBoard::SetTipData()
     DlgReward* centre = TipRewardCentre();
     _st_tip_data login = TipOfKind(0);
     if (centre)
-        login.done = centre->m_dailyLoginTaken ? 1 : 0;
+        login.done = centre->m_bLoginRewardTaken ? 1 : 0;
     login.total = 1;
     m_tips.push_back(login);
     _st_tip_data signIn = TipOfKind(1);
@@ -298,10 +298,10 @@ void DlgMessageBoard::RunTip(int kind)
             return;
         if (home)
             home->Show(false);
-        centre->m_rewardKind = kind == 0 ? 1 : 0;
+        centre->m_curRewardType = kind == 0 ? REWARD_DAILY_LOGIN : REWARD_SIGNIN;
         centre->SetLastDlg(home);
         centre->Show(true);
-        if (kind == 1)
+        if (kind == 1 && centre->GetSignInDlg())
             centre->GetSignInDlg()->Show(true);
     } else if (kind >= 2 && kind <= 4) {
         if (home)

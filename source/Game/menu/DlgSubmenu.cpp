@@ -297,9 +297,9 @@ void DlgSubmenu::SetButtonTip(int type, int id, st_item* slot)
             if (id == 3)
                 n = rewards->IsTodayCheckIn() ? 0 : 1;
             else if (id == 2)
-                n = rewards->m_canGetRewardNum;
+                n = rewards->m_nRechargeRewardCount;
             else if (id == 1)
-                n = rewards->m_dailyLoginTaken ? 0 : 1;
+                n = rewards->m_bLoginRewardTaken ? 0 : 1;
         }
     } else if (type == 3 && home) {
         if (id == 0) {

@@ -420,7 +420,7 @@ void DlgSubmenu::OpenRewards(int tab)
         return;
     Show(false);
     rewards->SetLastDlg(this);
-    rewards->m_rewardKind = tab;
+    rewards->m_curRewardType = tab;
     rewards->Show(true);
 }
 

@@ -642,7 +642,12 @@ void RunJump(DlgTask& tasks, Jump jump, int taskId)
         HideHome();
         break;
     case Jump::REWARDS:
-        OpenInstead(tasks, OverlayDlgAt<DlgReward>(CGM::DLG_REWARD));
+        if (auto* centre = OverlayDlgAt<DlgReward>(CGM::DLG_REWARD)) {
+            tasks.Show(false);
+            centre->SetLastDlg(&tasks);
+            centre->ShowDlgReward(true, taskId == 754 ? REWARD_DAILY_LOGIN : REWARD_ONLINE);
+            HideHome();
+        }
         break;
     case Jump::STRENGTHEN:
         OpenInstead(tasks, LobbyDlgAt<DlgCharacterStrengthen>(LGM::DLG_CHARACTER_STRENGTHEN));
