@@ -31,7 +31,7 @@ namespace rewardse2e {
 
 struct RewardsSeen {
     size_t loginDays = 0, loginGoods = 0;
-    int signed0 = -1, signInShows = 0, signInFailures = 0;
+    bool signedToday = false;
     size_t packages = 0;
     bool firstTaken = false;
     // The claimed package's first item reached the obtained-goods pop-up.
@@ -49,7 +49,7 @@ struct RewardsSeen {
 
     bool Complete() const
     {
-        return loginDays && signInShows && firstTaken && newbieItemShown && galleryFetched && recipeMaterial && seasonal && savedValue &&
+        return loginDays && signedToday && firstTaken && newbieItemShown && galleryFetched && recipeMaterial && seasonal && savedValue &&
                pearls;
     }
 };
@@ -57,11 +57,9 @@ struct RewardsSeen {
 void ReadRewards(CGameSession&, Game& game, RewardsSeen& seen)
 {
     if (auto* centre = testkit::OverlayDlg<DlgReward>(CGM::DLG_REWARD)) {
-        seen.loginDays = centre->m_loginDays.size();
-        seen.loginGoods = centre->m_loginGoods.size();
-        seen.signed0 = centre->m_signIn.m_signed[0];
-        seen.signInShows = centre->m_signIn.m_shows;
-        seen.signInFailures = centre->m_signIn.m_failures;
+        seen.loginDays = centre->GetLoginDays().size();
+        seen.loginGoods = centre->GetLoginItems().size();
+        seen.signedToday = centre->IsTodayCheckIn();
     }
     if (auto* goods = testkit::OverlayDlg<DlgObtainGoods>(CGM::DLG_OBTAIN_GOODS))
         seen.newbieItemShown = seen.newbieItemShown || goods->IsNewbieMode();
@@ -143,12 +141,10 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
         log += line + "\n";
 
     ASSERT_TRUE(asked) << "the aquarium never held the fish; the server's log:\n" << log;
-    // Seven login days, three of them with goods; the sheet after the sign has one signed day.
+    // Seven login days, three of them with goods; the calendar after the sign has today signed.
     EXPECT_EQ(rewards.loginDays, 7u) << log;
     EXPECT_EQ(rewards.loginGoods, 3u);
-    EXPECT_EQ(rewards.signed0, 1);
-    EXPECT_EQ(rewards.signInShows, 1);
-    EXPECT_EQ(rewards.signInFailures, 0);
+    EXPECT_TRUE(rewards.signedToday);
     EXPECT_EQ(rewards.packages, 3u);
     EXPECT_TRUE(rewards.firstTaken);
     EXPECT_TRUE(rewards.newbieItemShown);

@@ -196,19 +196,18 @@ TEST_F(AccountAchievementsTest, ARewardTakenIsMarkedInEveryGroupThatHoldsIt)
     EXPECT_EQ("00 ", States(4));
 }
 
-// An unlock redraws the rewards centre while it or the home screen is shown (and the home's
-// marker with it); a taken reward redraws each of the two only while it is shown.
+// An unlock redraws the home screen's online reward while the rewards centre or the home screen
+// is shown; a taken reward redraws it only while the home screen is shown.
 TEST_F(AccountAchievementsTest, RewardScreensAreRedrawnOnlyWhereTheyAreShown)
 {
     session->m_aquariumRoom.AddUser(User("10001"));
     struct Case {
         bool centreShown;
         int home;  // 0 none, 1 hidden, 2 shown
-        int unlockCentre, unlockHome, takenCentre, takenHome;
+        int unlockHome, takenHome;
     };
     const Case cases[] = {
-        {false, 0, 0, 0, 0, 0}, {true, 0, 1, 0, 1, 0}, {true, 1, 1, 1, 1, 0},
-        {false, 1, 0, 0, 0, 0}, {false, 2, 1, 1, 0, 1}, {true, 2, 1, 1, 1, 1},
+        {false, 0, 0, 0}, {true, 0, 0, 0}, {true, 1, 1, 0}, {false, 1, 0, 0}, {false, 2, 1, 1}, {true, 2, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "centre shown " << c.centreShown << ", home " << c.home);
@@ -220,10 +219,8 @@ TEST_F(AccountAchievementsTest, RewardScreensAreRedrawnOnlyWhereTheyAreShown)
         if (home)
             lgm->SetDlg(LGM::DLG_AQUARIUM, home);
         Receive(2372, BodyWriter().userId("10001").guid(1).u32(7).raw(NoRewards()).str());
-        EXPECT_EQ(c.unlockCentre, centre->m_onlineRefreshes);
         EXPECT_EQ(c.unlockHome, home ? home->m_onlineRewardRefreshes : 0);
         Receive(111, BodyWriter().u32(7).u8(1).str());
-        EXPECT_EQ(c.unlockCentre + c.takenCentre, centre->m_onlineRefreshes);
         EXPECT_EQ(c.unlockHome + c.takenHome, home ? home->m_onlineRewardRefreshes : 0);
         testkit::DropSingleton<LGM>();
         testkit::DropSingleton<CGM>();

@@ -560,6 +560,12 @@ TEST_F(DlgAquariumTest, TheSignalFollowsTheConnectionOnlyWhileTheMainGroupShows)
     EXPECT_EQ(2, signal->get_current_frame()) << "no game server connection";
 }
 
+long s_stillSeconds = 0;
+long StillSeconds()
+{
+    return s_stillSeconds;
+}
+
 TEST_F(DlgAquariumTest, TheRewardButtonShowsTheClaimOrTheCountdownOfTheCorner)
 {
     const struct {
@@ -581,11 +587,17 @@ TEST_F(DlgAquariumTest, TheRewardButtonShowsTheClaimOrTheCountdownOfTheCorner)
     auto* corner = home->GetOnlineReward();
     ASSERT_NE(nullptr, corner);
     const std::string button = "moduleaquarium.btnrewardtime02";
+    // The countdown runs on a still clock from no online time.
+    Game::SetSecondsClockForTesting(&StillSeconds);
+    s_stillSeconds = 1'800'000'000;
+    game->m_onlineTimeArrival = s_stillSeconds;
+    game->m_onlineTimeMs = 0;
     for (const auto& r : rows) {
         home->Show(true);
-        EXPECT_TRUE(corner->m_bAllTaken) << "the corner knows no reward task";
+        EXPECT_TRUE(corner->m_bAllTaken) << "the game holds no online task";
         corner->m_bAllTaken = r.allTaken || r.status == 0;
-        corner->m_status = r.status;
+        corner->m_reward.m_status = r.status;
+        corner->m_reward.m_timeNeeded = r.seconds;
         corner->m_nRemainSeconds = r.seconds;
         testkit::SetCurUserLevel(*game, r.locked ? 4 : 20);
         home->Update(33);
@@ -602,14 +614,16 @@ TEST_F(DlgAquariumTest, TheRewardButtonShowsTheClaimOrTheCountdownOfTheCorner)
     // While the element set is hidden the countdown is left as it stands.
     home->Show(true);
     corner->m_bAllTaken = false;
-    corner->m_status = 4;
-    corner->m_nRemainSeconds = 59;
+    corner->m_reward.m_status = 4;
+    corner->m_reward.m_timeNeeded = 59;
     home->Update(33);
     ASSERT_EQ("0:00:59", Text(button + ".txttime"));
     home->SetButtonGroupVisible(false);
-    corner->m_nRemainSeconds = 58;
+    ++s_stillSeconds;
     home->Update(33);
+    EXPECT_EQ(58, corner->m_nRemainSeconds);
     EXPECT_EQ("0:00:59", Text(button + ".txttime"));
+    Game::SetSecondsClockForTesting(nullptr);
     // A tap on the button opens the corner.
     home->SetButtonGroupVisible(true);
     EXPECT_TRUE(Click(button));
@@ -684,7 +698,7 @@ TEST_F(DlgAquariumTest, TheBoardTipsAreRebuiltOnceTheRewardsCentreIsGone)
     ASSERT_EQ(2u, board->GetTips().size());
     EXPECT_EQ(0, board->GetTips()[0].kind);
     // Taken under the centre: the frames skip the tips, then rebuild them once it is gone.
-    centre->m_dailyLoginTaken = true;
+    centre->SetCurrentDailyLoginReward({}, 0, {}, true);
     centre->m_up = true;
     board->SetTipData();
     home->Update(33);

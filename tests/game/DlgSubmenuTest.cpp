@@ -440,7 +440,12 @@ TEST_F(DlgSubmenuTest, GiftEntriesOpenTheLadderAndTheRewards)
     auto* ladder = dynamic_cast<DlgFirstConsume*>(cgm->GetDlg(CGM::DLG_FIRST_CONSUME));
     ASSERT_NE(nullptr, rewards);
     ASSERT_NE(nullptr, ladder);
-    rewards->m_canGetRewardNum = 2;
+    RechargeInfo claimable;
+    claimable.status = 1;
+    RechargeInfo claimed;
+    claimed.status = 2;
+    rewards->SetRechargeInfo({claimable, claimed, claimable});
+    rewards->CheckRewardStatus();
     Open(8);
     EXPECT_EQ("1", Text(SlotPath(1) + ".bgtipgroup.bgtip01.txtnews")) << "daily login not taken";
     EXPECT_EQ("2", Text(SlotPath(2) + ".bgtipgroup.bgtip01.txtnews"));
@@ -453,7 +458,7 @@ TEST_F(DlgSubmenuTest, GiftEntriesOpenTheLadderAndTheRewards)
 
     TapSlot(1);
     EXPECT_EQ(menu, rewards->GetLastDlg());
-    EXPECT_EQ(1, rewards->m_rewardKind);
+    EXPECT_EQ(REWARD_DAILY_LOGIN, rewards->m_curRewardType);
     EXPECT_FALSE(menu->IsShow());
 }
 

@@ -53,6 +53,7 @@ protected:
         cgm = CGM::newInstance();
         rewards = new DlgReward(cgm, "moduleconsume");
         cgm->SetDlg(CGM::DLG_REWARD, rewards);
+        rewards->Init();
         card.m_item = new Item();
         card.m_item->m_protoId = g_month_card_item_id;
     }
@@ -93,12 +94,12 @@ TEST_F(LocalRemindersTest, EveryDueReminderIsScheduledForEightOClock)
     EXPECT_EQ(s_scheduled, (std::vector<Scheduled>{{1, "A free draw of the Coral chest waits.", true},
                                                     {1, "A free draw of the Kelp chest waits.", false},
                                                     {1, "Take your card's pearls.", false}}));
-    // Type 4's draw after 20:00 is not due; the card's reward taken today leaves no reminder.
+    // Type 4's draw after 20:00 is not due; the card's reward taken today leaves no reminder. The
+    // login state refreshes the reminders itself.
     s_scheduled.clear();
     At(20 * 3600 - 100);
     Free(4, kNow + 101, 3, false, -1);
-    rewards->m_dailyLoginTaken = true;
-    RefreshLocalNotification();
+    rewards->SetCurrentDailyLoginReward({}, 0, {}, true);
     EXPECT_EQ(s_scheduled, (std::vector<Scheduled>{{100, "A free draw of the Coral chest waits.", true}}));
 }
 

@@ -37,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -502,8 +503,8 @@ protected:
         testkit::SetCurUserLevel(*game, 20);
         game->SetLottoInfoNeedRefresh(false);
         game->m_lottoAskInfo.currencyInfo.resize(6);
-        centre = new DlgReward(cgm, "moduleconsume");
-        cgm->SetDlg(CGM::DLG_REWARD, centre);
+        centre = dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD));
+        ASSERT_NE(nullptr, centre);
     }
     void TearDown() override
     {
@@ -517,6 +518,14 @@ protected:
         game->m_mapFreeLotto[lotto].nextFreeTime = uint64_t(std::time(nullptr)) + 3600;
         game->m_lottoAskInfo.currencyInfo[size_t(lotto)].freeDrawLimit = limit;
         game->m_lottoAskInfo.currencyInfo[size_t(lotto)].freeFlag = flag;
+    }
+    // Today's login reward taken and today signed, as the server says.
+    void SettleLoginAndSignIn()
+    {
+        centre->SetCurrentDailyLoginReward({}, 0, {}, true);
+        std::map<int, CheckInData> days;
+        days[1].checkInFlags[0] = 1;
+        centre->GetSignInDlg()->SaveSignIninfo(days, 1, 5, 5, 1, 5, 1);
     }
     std::vector<int> Kinds() const
     {
@@ -571,8 +580,7 @@ TEST_F(MessageBoardTipsTest, ARebuildCompletesAtTenTipsAndCountsTheOpenOnes)
     testkit::SetCurUserLevel(*game, 20);
     game->m_mapFreeLotto.clear();
     FreeDraw(3, 2, false, 2, false);
-    centre->m_dailyLoginTaken = true;
-    centre->m_todayCheckIn = true;
+    SettleLoginAndSignIn();
     board->SetTipData();
     board->UpdateTipData();
     EXPECT_EQ(0, board->GetToDoCount());
@@ -638,8 +646,8 @@ TEST_F(MessageBoardTipsTest, ATapOnATipLogsItsKindAndClosesTheBoard)
     const std::vector<std::string> logs = Bodies(9);
     ASSERT_FALSE(logs.empty());
     EXPECT_EQ(std::string("\x2d\x01\x00\x00", 4), logs.back()) << "action 301";
-    EXPECT_EQ(0, centre->m_rewardKind);
-    EXPECT_EQ(1, centre->GetSignInDlg()->m_shows);
+    EXPECT_EQ(REWARD_SIGNIN, centre->m_curRewardType);
+    EXPECT_TRUE(centre->GetSignInDlg()->IsShow());
     EXPECT_FALSE(board->IsShow());
 }
 
@@ -665,8 +673,7 @@ public:
     void OnlyLaterTips()
     {
         testkit::SetCurUserLevel(*game, 20);
-        centre->m_dailyLoginTaken = true;
-        centre->m_todayCheckIn = true;
+        SettleLoginAndSignIn();
         FreeDraw(3, 0, false, 0, false);
     }
     void ChallengeMode()
@@ -698,12 +705,14 @@ public:
 
 const TipTapCase kTipTaps[] = {
     {"DailyLogin", 0, [](MessageBoardTipTapTest& c) {
-         c.Centre()->m_todayCheckIn = true;
+         std::map<int, CheckInData> days;
+         days[1].checkInFlags[0] = 1;
+         c.Centre()->GetSignInDlg()->SaveSignIninfo(days, 1, 5, 5, 1, 5, 1);
          c.FreeDraw(3, 0, false, 0, false);
      },
      [](MessageBoardTipTapTest& c) {
-         EXPECT_EQ(1, c.Centre()->m_rewardKind) << "the daily-login page";
-         EXPECT_EQ(0, c.Centre()->GetSignInDlg()->m_shows);
+         EXPECT_EQ(REWARD_DAILY_LOGIN, c.Centre()->m_curRewardType) << "the daily-login page";
+         EXPECT_FALSE(c.Centre()->GetSignInDlg()->IsShow());
          c.ExpectOpenedOver(c.Centre(), c.Home());
      }},
     {"FirstCard", 2, [](MessageBoardTipTapTest& c) {

@@ -68,6 +68,7 @@ protected:
         cgm->SetDlg(CGM::DLG_MSGBOX, box);
         centre = new Shown<DlgReward>(cgm, "moduleconsume");
         cgm->SetDlg(CGM::DLG_REWARD, centre);
+        centre->Init();
         newbie = new Shown<DlgNewbieReward>(cgm, "bgbigreward");
         cgm->SetDlg(CGM::DLG_NEWBIE_REWARD, newbie);
         lgm = LGM::newInstance();
@@ -119,41 +120,41 @@ TEST_F(RewardPacketsTest, TheLoginRewardGivesTheCentreItsDaysAndGoods)
         w.raw(OptionalStore(day == 2 ? 0 : 1100 + day));
     }
     Receive(98, w.u8(1).str());
-    ASSERT_EQ(3u, centre->m_loginDays.size());
-    EXPECT_EQ(30u, centre->m_loginDays[2].values[1]);
-    EXPECT_EQ(300u, centre->m_loginDays[2].values[4]);
-    EXPECT_EQ(2, centre->m_loginToday);
-    ASSERT_EQ(2u, centre->m_loginGoods.size());
-    EXPECT_EQ(1101u, centre->m_loginGoods[0].id);
-    EXPECT_EQ(1103u, centre->m_loginGoods[1].id);
-    EXPECT_TRUE(centre->m_loginExtra);
+    ASSERT_EQ(3u, centre->GetLoginDays().size());
+    EXPECT_EQ(30u, centre->GetLoginDays()[2].values[1]);
+    EXPECT_EQ(300u, centre->GetLoginDays()[2].values[4]);
+    EXPECT_EQ(2, centre->GetLoginToday());
+    ASSERT_EQ(2u, centre->GetLoginItems().size());
+    EXPECT_EQ(1101u, centre->GetLoginItems()[0].id);
+    EXPECT_EQ(1103u, centre->GetLoginItems()[1].id);
+    EXPECT_TRUE(centre->m_bLoginRewardTaken);
 }
 
-// A sign or a take ends its wait; a failure (or an empty reply) shows the failure view, a taken
-// reward shows the page again.
+// A sign or a take ends its wait; a failure (or an empty reply) says so in the message box.
 TEST_F(RewardPacketsTest, SignAndTakeRepliesEndTheirWaitsAndShowFailures)
 {
     const struct {
         uint16_t code;
         int key;
         std::string body;
-        int failures;
-        int shows;
+        size_t failures;
     } cases[] = {
-        {236, 235, BodyWriter().u8(1).u32(4).str(), 0, 0},
-        {236, 235, BodyWriter().u8(0).str(), 1, 0},
-        {236, 235, "", 1, 0},
-        {238, 237, BodyWriter().u8(1).u32(4).u32(5).str(), 0, 1},
-        {238, 237, BodyWriter().u8(0).str(), 1, 0},
+        {236, 235, BodyWriter().u8(1).u32(4).str(), 0},
+        {236, 235, BodyWriter().u8(0).str(), 1},
+        {236, 235, "", 1},
+        {238, 237, BodyWriter().u8(1).u32(4).u32(5).str(), 0},
+        {238, 237, BodyWriter().u8(0).str(), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        centre->m_signIn = DlgSignIn();
+        const size_t before = BoxTexts().size();
         Wait(c.key);
         Receive(c.code, c.body);
         EXPECT_FALSE(waits->IsWaiting(c.key));
-        EXPECT_EQ(c.failures, centre->m_signIn.m_failures);
-        EXPECT_EQ(c.shows, centre->m_signIn.m_shows);
+        const std::vector<std::string> texts = BoxTexts();
+        ASSERT_EQ(before + c.failures, texts.size());
+        if (c.failures)
+            EXPECT_EQ("failed", texts.back());
     }
 }
 
@@ -193,19 +194,22 @@ TEST_F(RewardPacketsTest, ASheetWithoutRewardsReadsFlagsInfoAndSignedCounts)
         w.u8(k == 4 ? 1 : 0).u8(k == 1 ? 1 : 0);
     w.u32(11).u32(12).u32(5).u32(6);
     Receive(234, w.str());
-    const DlgSignIn& page = centre->m_signIn;
-    EXPECT_TRUE(page.m_flags1[1][1]);
-    EXPECT_TRUE(page.m_flags2[0][1]);
-    EXPECT_FALSE(page.m_flags1[0][1]);
-    EXPECT_EQ((std::vector<int>{11, 12, 0, 0, 0, 0}), page.m_info);
-    EXPECT_EQ(5, page.m_signed[0]);
-    EXPECT_EQ(6, page.m_signed[1]);
-    EXPECT_EQ(0, page.m_cost1[0]);
-    EXPECT_FALSE(page.m_cells[0][0].set);
+    const DlgSignIn& page = *centre->GetSignInDlg();
+    EXPECT_TRUE(page.CanTake(1, 1));
+    EXPECT_TRUE(page.Taken(0, 1));
+    EXPECT_FALSE(page.CanTake(0, 1));
+    EXPECT_EQ(11, page.GetToday());
+    EXPECT_EQ(12, page.GetCurMonth());
+    EXPECT_EQ(0, page.GetStartMonth()) << "zero dates leave the stored ones";
+    EXPECT_EQ(0, page.GetEndDay());
+    EXPECT_EQ(5, page.Used(0));
+    EXPECT_EQ(6, page.Used(1));
+    EXPECT_EQ(0, page.BaseCost(0));
+    EXPECT_EQ(0u, page.GetRewardCell(0, 0).count);
 }
 
 // With rewards every cell carries its value and goods, each row its three costs, and four info
-// words end the sheet; a sheet wider than 16 is read through and its extra cells dropped.
+// words end the sheet; a sheet wider than 16 is read through, and the page keeps its five columns.
 TEST_F(RewardPacketsTest, ASheetWithRewardsKeepsItsCellsCostsAndInfo)
 {
     constexpr uint32_t kColumns = 17;
@@ -217,19 +221,25 @@ TEST_F(RewardPacketsTest, ASheetWithRewardsKeepsItsCellsCostsAndInfo)
     w.u32(1).u32(2);
     w.u32(31).u32(32).u32(33);
     w.u32(4);
-    w.u32(41).u32(42).u32(43).u32(44);
+    w.u32(4).u32(30).u32(5).u32(2);
     Receive(234, w.str());
-    const DlgSignIn& page = centre->m_signIn;
-    EXPECT_EQ(102u, page.m_cells[0][2].value);
-    EXPECT_EQ(1102u, page.m_cells[0][2].store.id);
-    EXPECT_EQ(115u, page.m_cells[0][15].value);
-    EXPECT_TRUE(page.m_flags1[0][15]);
-    EXPECT_EQ(31, page.m_cost1[0]);
-    EXPECT_EQ(33, page.m_cost3[0]);
-    EXPECT_EQ(4, page.m_signed[0]);
-    EXPECT_EQ((std::vector<int>{1, 2, 41, 42, 43, 44}), page.m_info);
-    ASSERT_EQ(1u, page.m_periods.size());
-    EXPECT_EQ(9u, page.m_periods.at(3).checkInValue);
+    const DlgSignIn& page = *centre->GetSignInDlg();
+    EXPECT_EQ(102u, page.GetRewardCell(0, 2).count);
+    EXPECT_EQ(1102u, page.GetRewardCell(0, 2).reward.id);
+    EXPECT_EQ(104u, page.GetRewardCell(0, 4).count);
+    EXPECT_TRUE(page.CanTake(0, 4));
+    EXPECT_EQ(31, page.BaseCost(0));
+    EXPECT_EQ(32, page.CostStep(0));
+    EXPECT_EQ(33, page.Limit(0));
+    EXPECT_EQ(4, page.Used(0));
+    EXPECT_EQ(1, page.GetToday());
+    EXPECT_EQ(2, page.GetCurMonth());
+    EXPECT_EQ(4, page.GetStartMonth());
+    EXPECT_EQ(30, page.GetStartDay());
+    EXPECT_EQ(5, page.GetEndMonth());
+    EXPECT_EQ(2, page.GetEndDay());
+    ASSERT_EQ(1u, page.GetDays().size());
+    EXPECT_EQ(9u, page.GetDays().at(3).checkInValue);
 }
 
 // The list replaces the game's packages in its wire order (id, level, value, taken) with the

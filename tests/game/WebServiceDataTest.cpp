@@ -169,12 +169,12 @@ TEST_F(WebServiceDataTest, TiersWaitForTheRewardCentreThenReachEveryTopUpScreenS
     auto* reward = new DlgReward(cgm, "moduleconsume", nullptr);
     cgm->SetDlg(CGM::DLG_REWARD, reward);
     data->Update(16);
-    ASSERT_EQ(1u, reward->m_rechargeTiers.size());
-    EXPECT_EQ("bronze", reward->m_rechargeTiers[0].name);
+    ASSERT_EQ(1u, reward->GetRechargeTiers().size());
+    EXPECT_EQ("bronze", reward->GetRechargeTiers()[0].name);
     EXPECT_EQ(1u, ladder->GetTiers().size()) << "the ladder takes them though it is hidden";
-    reward->m_rechargeTiers.clear();
+    reward->SetRechargeInfo({});
     data->Update(16);
-    EXPECT_TRUE(reward->m_rechargeTiers.empty()) << "handed over once";
+    EXPECT_TRUE(reward->GetRechargeTiers().empty()) << "handed over once";
     testkit::DropSingleton<CGM>();
 }
 

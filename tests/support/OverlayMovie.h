@@ -5,6 +5,7 @@
 // frames holding the text field "txttip", and the gamepad cursor "focuszu" with its corners
 // "focus01" to "focus04". "bganimegroup" holds the match's egg marks: "bgBlueEggGroup" and
 // "bgRedEggGroup" (timelines of kOverlayEggFrames), the arrow "bgtip" with its labels and "bgghost".
+// The rewards centre "moduleconsume" holds its sign-in page "bgSign".
 #include "authoring/MenuMovie.h"
 
 #include <string>
@@ -49,10 +50,16 @@ inline std::string OverlayMovie(int tipFrames = 20)
                                                            {eggs, "bgRedEggGroup", 2},
                                                            {arrow, "bgtip", 3},
                                                            {corner, "bgghost", 4}});
+    // The rewards centre holds its sign-in page.
+    const uint16_t centre = m.clip(MenuMovie::menuFrames(), {{box, "", 1}, {screen, "bgSign", 2}});
     std::vector<MenuMovie::Child> children;
     uint16_t depth = 1;
     for (const std::string& name : OverlayDialogClips())
-        children.push_back({name == "dlgtip" ? tip : name == "focuszu" ? cursor : screen, name, depth++});
+        children.push_back({name == "dlgtip"          ? tip
+                            : name == "focuszu"       ? cursor
+                            : name == "moduleconsume" ? centre
+                                                      : screen,
+                            name, depth++});
     for (const char* name : {"moduleconsume1", "bganimegroup", "bgvip"})
         children.push_back({std::string(name) == "bganimegroup" ? marks : screen, name, depth++});
     const uint16_t root = m.clip(MenuMovie::menuFrames(), children);

@@ -40,6 +40,7 @@
 #include "KitChat.h"
 #include "KitInvitations.h"
 #include "KitWorldHorn.h"
+#include "KitRewardsCentre.h"
 #include "KitTopUpRewards.h"
 #include "KitWaitingRoom.h"
 #include "KitRankHome.h"
@@ -317,6 +318,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddFriendListClips(overlay);
     AddMarriageClips(overlay);
     AddTopUpRewardClips(overlay);
+    AddRewardsCentreClips(overlay);
     AddChatClips(overlay);
     AddWorldHornClips(overlay);
     AddInvitationClips(overlay);
@@ -358,6 +360,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddMailClips(lobby);
     AddSubmenuClips(lobby);
     AddHomeScreenClips(lobby);
+    AddOnlineRewardClips(lobby);
     AddHomeTutorialClips(lobby);
     AddHomeKeptClips(lobby);
 }

@@ -128,6 +128,8 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     for (const std::vector<int64_t>& extra : extras)
         members.UserId(std::to_string(extra[0])).I32(0).Str(ExtraMemberName(extra[0])).Str("").U8(0).Str("");
     out.push_back({0x3106, members.bytes()});
+    if (room == uint32_t(s.Number("rooms.aquarium_id")))
+        RewardsAtLogin(s, out);
     if (gameRoom && s.Number("account.other_record") != 0) {
         OtherMemberAccount(s, s.Text("match.other_user"), out);
         int32_t seat = int32_t(s.Number("account.other_seat"));

@@ -5,6 +5,7 @@
 #include "RequestFields.h"
 #include "GalleryAnswers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,9 +15,6 @@ namespace localserver {
 namespace {
 
 using authoring::LobbyBody;
-
-// The sign-in sheet: one period, a row of seven days, the first `signed` of them signed.
-constexpr uint32_t kSheetColumns = 7;
 
 // A flag word followed, when the store is known, by its record.
 void WriteOptionalStore(const Scenario& s, uint32_t store, LobbyBody& b)
@@ -29,21 +27,82 @@ void WriteOptionalStore(const Scenario& s, uint32_t store, LobbyBody& b)
     b.U32(1).Raw(record.bytes().data(), record.bytes().size());
 }
 
-LobbyBody SignInSheet(const Scenario& s, uint32_t signedDays)
+// The sign-in calendar of "reward.signin" ("length:today:month:start day:end month:end day"):
+// every day before today signed with kind 0 but every third one, today signed once asked for.
+// Each kind has a row of five cumulative rewards; a reward is ready once its days are signed.
+constexpr uint32_t kSheetRows = 2;
+constexpr uint32_t kSheetColumns = 5;
+constexpr uint32_t kSheetDays[kSheetRows][kSheetColumns] = {{3, 7, 14, 21, 28}, {2, 5, 10, 15, 20}};
+// Base price, price per day back and make-up limit of each kind (-1: none).
+constexpr int32_t kSheetCosts[kSheetRows][3] = {{10, 5, 3}, {20, 10, -1}};
+
+struct Calendar {
+    int64_t length = 30, today = 12, month = 4, startDay = 1, endMonth = 4, endDay = 30;
+};
+
+Calendar ScenarioCalendar(const Scenario& s)
 {
+    Calendar c;
+    const std::vector<std::vector<int64_t>> rows = ScenarioList(s, "reward.signin", ':');
+    if (rows.empty() || rows[0].size() != 6)
+        return c;
+    const std::vector<int64_t>& v = rows[0];
+    c.length = std::clamp<int64_t>(v[0], 1, 32);
+    c.today = v[1];
+    c.month = v[2];
+    c.startDay = v[3];
+    c.endMonth = v[4];
+    c.endDay = v[5];
+    return c;
+}
+
+bool SignedDay(const Calendar& c, int64_t day, bool signedToday)
+{
+    return day == c.today ? signedToday : day < c.today && day % 3 != 0;
+}
+
+LobbyBody SignInSheet(const Scenario& s, bool signedToday)
+{
+    const Calendar c = ScenarioCalendar(s);
     LobbyBody b;
-    // One period (key 1, version 1) with its value and two flag bytes.
-    b.U32(1).I32(1).I32(1).U32(signedDays).U32(2).U8(0).U8(0);
-    b.U8(1).U32(1).U32(kSheetColumns);
-    const std::vector<std::vector<int64_t>> days = ScenarioList(s, "reward.login_days", ':');
-    for (uint32_t j = 0; j < kSheetColumns; ++j) {
-        b.U8(j < signedDays ? 1 : 0).U8(0).U32(j + 1);
-        WriteOptionalStore(s, j < days.size() && !days[j].empty() ? uint32_t(days[j][0]) : 0, b);
+    // Each day (version 1) with its value and two flag bytes: kind 0, kind 1.
+    b.U32(uint32_t(c.length));
+    uint32_t signedDays = 0;
+    for (int64_t day = 1; day <= c.length; ++day) {
+        const bool signedKind0 = SignedDay(c, day, signedToday);
+        signedDays += signedKind0;
+        b.I32(int32_t(day)).I32(1).U32(0).U32(2).U8(signedKind0 ? 1 : 0).U8(0);
     }
-    b.U32(kSheetColumns).U32(signedDays);
-    b.U32(10).U32(20).U32(30);
-    b.U32(signedDays);
-    b.U32(0).U32(0).U32(0).U32(0);
+    const std::vector<std::vector<int64_t>> goods = ScenarioList(s, "reward.login_days", ':');
+    b.U8(1).U32(kSheetRows).U32(kSheetColumns);
+    for (uint32_t row = 0; row < kSheetRows; ++row)
+        for (uint32_t column = 0; column < kSheetColumns; ++column) {
+            const bool ready = row == 0 && signedDays >= kSheetDays[row][column];
+            b.U8(ready ? 1 : 0).U8(0).U32(kSheetDays[row][column]);
+            const size_t pick = column % (goods.empty() ? 1 : goods.size());
+            WriteOptionalStore(s, pick < goods.size() && !goods[pick].empty() ? uint32_t(goods[pick][0]) : 0, b);
+        }
+    b.U32(uint32_t(c.today)).U32(uint32_t(c.month));
+    for (const auto& cost : kSheetCosts)
+        b.I32(cost[0]).I32(cost[1]).I32(cost[2]);
+    // Make-ups used by each kind.
+    b.U32(0).U32(0);
+    b.U32(uint32_t(c.month)).U32(uint32_t(c.startDay)).U32(uint32_t(c.endMonth)).U32(uint32_t(c.endDay));
+    return b;
+}
+
+LobbyBody LoginRewardState(const Scenario& s, bool taken)
+{
+    const std::vector<std::vector<int64_t>> days = ScenarioList(s, "reward.login_days", ':');
+    LobbyBody b;
+    b.U32(0).U32(uint32_t(s.Number("reward.login_today"))).U32(uint32_t(days.size()));
+    for (size_t k = 0; k < days.size(); ++k) {
+        const uint32_t store = days[k].empty() ? 0 : uint32_t(days[k][0]);
+        // An item day when the day names a store, else gold growing by the day.
+        b.U32(store ? 1 : 2).U32(1).U32(uint32_t(100 * (k + 1))).U32(0).U32(0);
+        WriteOptionalStore(s, store, b);
+    }
+    b.U8(taken ? 1 : 0);
     return b;
 }
 
@@ -51,25 +110,32 @@ bool TakeLoginReward(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lo
 {
     if (!f.Ok())
         return false;
-    const std::vector<std::vector<int64_t>> days = ScenarioList(s, "reward.login_days", ':');
-    LobbyBody b;
-    b.U32(0).U32(uint32_t(s.Number("reward.login_today"))).U32(uint32_t(days.size()));
-    for (size_t k = 0; k < days.size(); ++k) {
-        b.U32(uint32_t(k + 1)).U32(0).U32(0).U32(0).U32(0);
-        WriteOptionalStore(s, days[k].empty() ? 0 : uint32_t(days[k][0]), b);
-    }
-    b.U8(0);
-    out.push_back({98, b.bytes()});
+    out.push_back({98, LoginRewardState(s, true).bytes()});
     return true;
 }
 
 bool CheckIn(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    f.I32("a").I32("b");
+    f.I32("kind").I32("day");
     if (!f.Ok())
         return false;
     out.push_back({236, LobbyBody().U8(1).U32(0).bytes()});
-    out.push_back({234, SignInSheet(s, 1).bytes()});
+    out.push_back({234, SignInSheet(s, true).bytes()});
+    return true;
+}
+
+// The online time is checked: the online task of "reward.online_task" is completed (2372).
+bool CheckOnlineTime(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    if (!f.Ok())
+        return false;
+    const int64_t task = s.Number("reward.online_task");
+    if (task == 0)
+        return true;
+    LobbyBody b;
+    b.UserId(client.userId).I64(s.Number("game.character_guid")).U32(uint32_t(task));
+    WriteRewardBlock(s, 0, b);
+    out.push_back({2372, b.bytes()});
     return true;
 }
 
@@ -169,6 +235,7 @@ const GameRequestRow kRewardRequests[] = {
     {159, "TAKE_LOGIN_REWARD", &TakeLoginReward},
     {235, "CHECK_IN", &CheckIn},
     {237, "TAKE_CHECK_IN_REWARD", &TakeCheckInReward},
+    {160, "CHECK_ONLINE_TIME", &CheckOnlineTime},
     {218, "NEWBIE_REWARD_PACKAGE", &NewbieRewardPackage},
     {125, "TAKE_REWARD_SUMMER_EDITION", &TakeRewardSummerEdition},
     {116, "GET_GALLERY", &GetGallery},
@@ -176,6 +243,14 @@ const GameRequestRow kRewardRequests[] = {
 };
 
 } // namespace
+
+void RewardsAtLogin(const Scenario& s, std::vector<LobbyReply>& out)
+{
+    if (s.Number("reward.at_login") == 0)
+        return;
+    out.push_back({98, LoginRewardState(s, false).bytes()});
+    out.push_back({234, SignInSheet(s, false).bytes()});
+}
 
 LobbyOutcome AnswerRewards(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)
 {

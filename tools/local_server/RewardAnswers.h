@@ -11,6 +11,9 @@ namespace localserver {
 
 struct GameClient;
 
+// The daily-login state and the sign-in calendar the aquarium's login brings when
+// "reward.at_login" is set.
+void RewardsAtLogin(const Scenario& s, std::vector<LobbyReply>& out);
 // The answer to one of the rewards requests; named "unknown" when `opcode` is none of them.
 LobbyOutcome AnswerRewards(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body);
 

@@ -218,6 +218,11 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // and the exchange recipes ("recipe:group").
     {"reward.login_days", "1101,0,1102,0,0,0,1103"},
     {"reward.login_today", "1"},
+    // The aquarium's login brings the daily-login state and the sign-in calendar.
+    {"reward.at_login", "0"},
+    {"reward.signin", "30:12:4:1:4:30"},
+    // The online-time task a check completes (0: none).
+    {"reward.online_task", "0"},
     {"reward.newbie", "1:1:500:1,2:10:1200:1"},
     {"reward.newbie_goods", "1301:3:0:500:0,1302:6:0:20:0,1303:9:0:3:7"},
     {"reward.seasonal", "0"},

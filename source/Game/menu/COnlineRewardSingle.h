@@ -39,14 +39,14 @@ public:
     bool IsRewardCanTaken() const { return m_reward.m_status == 1 || m_reward.m_status == 2; }
     void UpdateRewardTime(int);
 
-    const ContentReward& GetReward() const { return m_reward; }
-
     int m_nTaskIndex = 0;
     int m_nRemainSeconds = 0;
     bool m_bAllTaken = false;
     bool m_bTimeReached = false;
     int64_t m_nLastCheckTime = 0;
     bool m_bRequested = false;
+    // The reward shown.
+    ContentReward m_reward;
 
 private:
     void FillReward(const struct AchievementRecord& task);
@@ -58,5 +58,4 @@ private:
     fplayer::character* m_pLight = nullptr;
     fplayer::character* m_pDraw = nullptr;
     fplayer::character* m_pClose = nullptr;
-    ContentReward m_reward;
 };

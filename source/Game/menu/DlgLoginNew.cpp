@@ -41,7 +41,7 @@ constexpr int kLoginInfoRewardText = 571;
 constexpr int kWelcomeConnectingText = 188;
 constexpr int kWelcomeText = 553;
 constexpr int kAgreementText = 2066;
-constexpr int kChineseLanguage = 8;
+constexpr int kLoginChineseLanguage = 8;
 constexpr int kEnglishLanguage = 0;
 
 const char* const kLoginButtonPaths[DlgLoginNew::LOGIN_BUTTON_COUNT] = {"btnlanding01", "btnlanding02", "btnlanding05",
@@ -199,7 +199,7 @@ void DlgLoginNew::_InitText()
     for (int i = 0; i < LOGIN_BUTTON_COUNT; ++i)
         if (m_buttonTexts[i])
             SetText(m_buttonTexts[i], MenuText(kLoginButtonTexts[i]));
-    SetClipVisible(m_deluxeCn, CurrentLanguage() == kChineseLanguage);
+    SetClipVisible(m_deluxeCn, CurrentLanguage() == kLoginChineseLanguage);
     SetClipVisible(m_deluxeEn, CurrentLanguage() == kEnglishLanguage);
     if (m_txtAgreement)
         SetText(m_txtAgreement, MenuText(kAgreementText));
@@ -377,7 +377,7 @@ void DlgLoginNew::RegisterDisplayCallback(SwfDisplayCallback callback)
 
 void DlgLoginNew::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
 {
-    const bool chinese = CurrentLanguage() == kChineseLanguage;
+    const bool chinese = CurrentLanguage() == kLoginChineseLanguage;
     if ((id == 0) != chinese)
         return;
     IconMgr* icons = IconMgr::s_instance.get();

@@ -192,6 +192,11 @@ void DlgReward::ShowRewardStatus()
         return;
     SetClipVisible(m_pages[cur], true);
     switch (cur) {
+    // The calendar is drawn as its tab opens, not only at the next tap on the page.
+    case REWARD_SIGNIN:
+        if (m_pSignIn)
+            m_pSignIn->Show(true);
+        break;
     case REWARD_DAILY_LOGIN: ShowCurrentDailyLoginReward(); break;
     case REWARD_ONLINE: ShowRewardOnline(); break;
     case REWARD_ROOKIE: ShowRookieReward(); break;

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr int kGiftTakenText = 1320;
-constexpr int kGiftNotTakenText = 2000;
-constexpr int kGiftRookieSlots = 4;
-constexpr int kGiftRookieVisibleRows = 2;
-constexpr int kGiftRookieScrollMode = 2;
-constexpr float kGiftTurnPerMs = 0.5235988f / 1000.0f;
-constexpr float kGiftFullTurn = 6.2831855f;
+constexpr int kRookiePageTakenText = 1320;
+constexpr int kRookiePageNotTakenText = 2000;
+constexpr int kRookiePageRookieSlots = 4;
+constexpr int kRookiePageRookieVisibleRows = 2;
+constexpr int kRookiePageRookieScrollMode = 2;
+constexpr float kRookiePageTurnPerMs = 0.5235988f / 1000.0f;
+constexpr float kRookiePageFullTurn = 6.2831855f;
 
-const std::vector<Game::st_newbie_reward>* GiftGifts()
+const std::vector<Game::st_newbie_reward>* RookieGifts()
 {
     Game* game = Game::getInstance();
     return game ? &game->m_vecNewbieReward : nullptr;
@@ -55,7 +55,7 @@ void DlgReward::InitRookieBook()
     m_rookieBook.m_pTouchArea = m_pRookieDrag;
     m_rookieBook.m_pBarButton = m_pRookieBar;
     m_rookieBook.SetCommonInfo(m_pMenu, this, &DlgReward::FillRookieSlot, &DlgReward::ClearRookieSlot, true);
-    const std::vector<Game::st_newbie_reward>* gifts = GiftGifts();
+    const std::vector<Game::st_newbie_reward>* gifts = RookieGifts();
     const int count = gifts ? int(gifts->size()) : 0;
     m_rookieBook.m_itemCount = count;
     m_rookieBook.m_bEnabled = count > 0;
@@ -64,12 +64,12 @@ void DlgReward::InitRookieBook()
     StopClipOnFrame(group, 0);
     m_rookieBook.SetAxis(2);
     m_rookieBook.m_pListClip = group;
-    m_rookieBook.m_pSlotClip0 = group ? FindUnder("bgline01", group) : nullptr;
-    m_rookieBook.m_pSlotClip1 = group ? FindUnder("bgline02", group) : nullptr;
+    m_rookieBook.m_pSlotClip0 = group ? m_rookieRows[0].root : nullptr;
+    m_rookieBook.m_pSlotClip1 = group ? m_rookieRows[1].root : nullptr;
     m_rookieBook.m_perRow = 1;
-    m_rookieBook.m_visibleRows = kGiftRookieVisibleRows;
-    m_rookieBook.m_slotRows = kGiftRookieSlots;
-    m_rookieBook.m_slotCount = kGiftRookieSlots;
+    m_rookieBook.m_visibleRows = kRookiePageRookieVisibleRows;
+    m_rookieBook.m_slotRows = kRookiePageRookieSlots;
+    m_rookieBook.m_slotCount = kRookiePageRookieSlots;
     fplayer::character* bar = page ? FindUnder("bgScrollbargroup01", page) : nullptr;
     m_rookieBook.m_pScrollBarClip = bar;
     if (group && m_rookieBook.m_pSlotClip0 && m_rookieBook.m_pSlotClip1) {
@@ -80,7 +80,7 @@ void DlgReward::InitRookieBook()
         if (bar) {
             const float pitch = GetClipMember(m_rookieBook.m_pSlotClip1, "_y") -
                                 GetClipMember(m_rookieBook.m_pSlotClip0, "_y");
-            m_rookieBook.m_scrollBar.Init(kGiftRookieScrollMode, m_pMenu, bar, pitch * float(kGiftRookieVisibleRows),
+            m_rookieBook.m_scrollBar.Init(kRookiePageRookieScrollMode, m_pMenu, bar, pitch * float(kRookiePageRookieVisibleRows),
                                           pitch * float(count));
         }
     }
@@ -89,7 +89,7 @@ void DlgReward::InitRookieBook()
 void DlgReward::ShowRookieReward()
 {
     InitRookieBook();
-    const std::vector<Game::st_newbie_reward>* gifts = GiftGifts();
+    const std::vector<Game::st_newbie_reward>* gifts = RookieGifts();
     const int count = gifts ? int(gifts->size()) : 0;
     int first = 0;
     while (first < count && (*gifts)[size_t(first)].taken == 1)
@@ -104,7 +104,7 @@ void DlgReward::ShowRookieReward()
     }
     // Without the list's clips the rows show the gifts from the start row unscrolled.
     int index = start;
-    for (int slot = 0; slot < kGiftRookieSlots; ++slot)
+    for (int slot = 0; slot < kRookiePageRookieSlots; ++slot)
         index = FillRookieSlot(slot, index, 1);
 }
 
@@ -113,7 +113,7 @@ int DlgReward::FillRookieSlot(int slot, int index, int)
     if (slot < 0 || slot >= kRookieRows)
         return index + 1;
     _st_reward_rookie& row = m_rookieRows[slot];
-    const std::vector<Game::st_newbie_reward>* gifts = GiftGifts();
+    const std::vector<Game::st_newbie_reward>* gifts = RookieGifts();
     if (!gifts || index < 0 || index >= int(gifts->size())) {
         SetClipVisible(row.root, false);
         return index + 1;
@@ -122,7 +122,7 @@ int DlgReward::FillRookieSlot(int slot, int index, int)
     SetClipVisible(row.root, true);
     SetText(row.level, FillText("LV.%d", {gift.requiredLevel}, 32).c_str());
     if (row.status)
-        m_pMenu->SetSWFText(row.status, MenuText(gift.taken ? kGiftTakenText : kGiftNotTakenText),
+        m_pMenu->SetSWFText(row.status, MenuText(gift.taken ? kRookiePageTakenText : kRookiePageNotTakenText),
                             eng::video::SColor(0xFFFFFFFFu));
     StopClipOnFrame(row.background, gift.taken ? 0 : 1);
     for (int k = 0; k < kRookieRewards; ++k) {
@@ -143,9 +143,9 @@ void DlgReward::DrawRookieReward(ModelInfo& preview, fplayer::character* clip, i
 {
     if (preview.m_render.m_key.IsValid()) {
         float& yaw = preview.m_render.m_rotation.Y;
-        yaw += float(Game::m_frameTime) * kGiftTurnPerMs;
-        if (yaw > kGiftFullTurn)
-            yaw -= kGiftFullTurn;
+        yaw += float(Game::m_frameTime) * kRookiePageTurnPerMs;
+        if (yaw > kRookiePageFullTurn)
+            yaw -= kRookiePageFullTurn;
     }
     DlgChestShop::RenderModel(preview, x, y, w, h, colour, clip, 0.9f, 0.6f, nullptr, false, 1.0f, true);
 }
