@@ -136,7 +136,9 @@ TEST(EndToEnd, TheCalendarSignsTodayAndTheLoginRewardIsTaken)
     EXPECT_NE(testkit::LineWith(lines, {"CHECK_IN", "kind=0", "day=12"}), "");
     ASSERT_TRUE(captured);
     // The centre: its tabs, the calendar with today signed and the cumulative rewards.
-    const testkit::RgbaImage panel = testkit::cropImage(frame, 20, 20, 920, 600);
+    // The centre's panel on the 960 x 640 stage, in the frame's pixels.
+    const testkit::RgbaImage panel = testkit::cropImage(frame, frame.width * 20 / 960, frame.height * 20 / 640,
+                                                        frame.width * 920 / 960, frame.height * 600 / 640);
     const std::string mismatch =
         testkit::matchReference(panel, testkit::ReferencePath("signin_calendar.png"), "signin_calendar", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

@@ -39,7 +39,8 @@ void AddTabs(ScreenMovieSpec& overlay)
         AddClearClip(overlay, tab, {x, 78, x + 146, 122});
         AddTimeline(overlay, tab + ".bg", {x, 78, x + 146, 122}, 4);
         AddFittedText(overlay, tab + ".text", {x + 8, 88, x + 138, 112}, "Daily login reward");
-        AddClearText(overlay, tab + ".text01", {x + 8, 88, x + 138, 112});
+        // Both labels get the same text: drawn in the same place at the same size.
+        AddFittedText(overlay, tab + ".text01", {x + 8, 88, x + 138, 112}, "Daily login reward");
         AddClip(overlay, tab + ".bgnewmsgbox", {x + 126, 78, x + 146, 96});
         if (n == 6)
             AddTimeline(overlay, tab + ".bgfree", {x + 100, 78, x + 124, 92}, kCentreLanguageFrames);
@@ -171,8 +172,10 @@ void AddTopUpAndFreePages(ScreenMovieSpec& overlay)
     AddTimeline(overlay, kCentre + ".bgSure", {700, 540, 900, 600}, 25);
     overlay.clears.insert(kCentre + ".bgSure");
     AddTimeline(overlay, kCentre + ".bgSure.animSure", {700, 540, 900, 600}, 3);
-    AddClearClip(overlay, kCentre + ".bgSure.animSure.btnSure01", {700, 540, 900, 600});
+    overlay.clears.insert(kCentre + ".bgSure.animSure");
+    AddClip(overlay, kCentre + ".bgSure.animSure.btnSure01", {700, 540, 900, 600});
     AddText(overlay, kCentre + ".bgSure.animSure.btnSure01.txtSure", {712, 556, 888, 584});
+    overlay.initialTexts[kCentre + ".bgSure.animSure.btnSure01.txtSure"] = "Top up";
     AddClearClip(overlay, kCentre + ".btnSure", {30, 20, 31, 21});
     AddClearClip(overlay, kCentre + ".btnCancel", {30, 20, 31, 21});
 }
@@ -194,14 +197,14 @@ void AddCalendar(ScreenMovieSpec& overlay)
             overlay.colours[cell + ".bgSigngreen"] = 0x40C060FF;
             AddClip(overlay, cell + ".bgSignyellow", {x + 40, y + 4, x + 58, y + 22});
             overlay.colours[cell + ".bgSignyellow"] = 0xE0C040FF;
-            AddFittedText(overlay, cell + ".text", {x + 4, y + 36, x + 58, y + 66}, "September");
+            AddFittedText(overlay, cell + ".text", {x + 1, y + 30, x + 61, y + 72}, "September");
         }
     }
     AddText(overlay, p + ".txtcumulative", {44, 484, 200, 506});
     AddText(overlay, p + ".txtnumber", {204, 484, 360, 506});
     AddText(overlay, p + ".txtcumulative01", {44, 510, 200, 532});
     AddText(overlay, p + ".txtnumber01", {204, 510, 360, 532});
-    AddText(overlay, p + ".txttip", {44, 580, 560, 604});
+    AddText(overlay, p + ".txttip", {44, 560, 390, 584});
     AddText(overlay, p + ".txtreward01", {584, 136, 740, 160});
     AddText(overlay, p + ".txtreward02", {748, 136, 920, 160});
     for (int c = 1; c <= 4; ++c) {

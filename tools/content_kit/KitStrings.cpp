@@ -893,7 +893,7 @@ const KitText kEnglishTexts[] = {
     {1950, "Make up"},
     {1955, "Online reward %s"},
     {2000, "Not taken"},
-    {2141, "Sign in every day of the month for more rewards."},
+    {2141, "Sign in daily for more rewards."},
     {2136, "Level %d"},
     {214, "Store"},
     {2006, "Games"},
