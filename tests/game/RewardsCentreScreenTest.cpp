@@ -14,6 +14,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/CurrentUser.h"

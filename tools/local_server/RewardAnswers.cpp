@@ -1,6 +1,7 @@
 #include "RewardAnswers.h"
 
 #include "AccountAnswers.h"
+#include "GameServerAnswers.h"
 #include "GameRequestTable.h"
 #include "RequestFields.h"
 #include "GalleryAnswers.h"

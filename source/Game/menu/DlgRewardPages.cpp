@@ -4,6 +4,7 @@
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuText.h"
