@@ -18,6 +18,7 @@
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/ModelPool.h"
+#include "Game/menu/ObtainButtons.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -329,25 +330,19 @@ void DlgObtainAvatar::displayCallback(int x, int y, int w, int h, int id, eng::v
 
 void DlgObtainAvatar::PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor)
 {
-    if (ch && (ch == Clip("btnok") || ch == Clip("btncamera")))
+    if (obtainbuttons::Clicks(m_pDlgChr, ch))
         DlgBase::PlayClickSfx(ch, controller, cursor);
 }
 
 bool DlgObtainAvatar::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
 {
-    if (ch && ch == Clip("btnok"))
-        SetClipFrame(Clip("anim"), 1);
-    else if (ch && ch == Clip("btncamera"))
-        SetClipFrame(Clip("btncamera"), 1);
+    obtainbuttons::ShowPressed(m_pDlgChr, ch, 1);
     return true;
 }
 
 bool DlgObtainAvatar::onReleased(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
 {
-    if (ch && ch == Clip("btnok"))
-        SetClipFrame(Clip("anim"), 0);
-    else if (ch && ch == Clip("btncamera"))
-        SetClipFrame(Clip("btncamera"), 0);
+    obtainbuttons::ShowPressed(m_pDlgChr, ch, 0);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelPool.h"
+#include "Game/menu/ObtainButtons.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
@@ -500,25 +501,19 @@ void DlgObtainGoods::displayCallback(int x, int y, int w, int h, int id, eng::vi
 
 void DlgObtainGoods::PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor)
 {
-    if (ch && (ch == Clip("btnok") || ch == Clip("btncamera")))
+    if (obtainbuttons::Clicks(m_pDlgChr, ch))
         DlgBase::PlayClickSfx(ch, controller, cursor);
 }
 
 bool DlgObtainGoods::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
 {
-    if (ch && ch == Clip("btnok"))
-        SetClipFrame(Clip("anim"), 1);
-    else if (ch && ch == Clip("btncamera"))
-        SetClipFrame(Clip("btncamera"), 1);
+    obtainbuttons::ShowPressed(m_pDlgChr, ch, 1);
     return true;
 }
 
 bool DlgObtainGoods::onReleased(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
 {
-    if (ch && ch == Clip("btnok"))
-        SetClipFrame(Clip("anim"), 0);
-    else if (ch && ch == Clip("btncamera"))
-        SetClipFrame(Clip("btncamera"), 0);
+    obtainbuttons::ShowPressed(m_pDlgChr, ch, 0);
     return true;
 }
 
