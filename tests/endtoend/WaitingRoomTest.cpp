@@ -192,7 +192,9 @@ TEST(EndToEnd, TheTeamRoadIsMatchedAgainstAnotherTeam)
     // No room follows the teams found: the result stays on screen.
     ASSERT_TRUE(run.StartInEnglish("team", "modes.records = 3/0/8/2/8\nmatching.value = 6\nmatching.room = 0\n"));
 
-    constexpr uint64_t kLastFrame = 1500;
+    // The run stops once the result is captured: the bound only has to outlast a loaded machine,
+    // where 1,500 frames once passed before the local server's answers came.
+    constexpr uint64_t kLastFrame = 6000;
     // The result's open effect has played this many frames after the result came.
     constexpr uint64_t kFramesAfterResult = 20;
     run.PaceFrames(1, kLastFrame);
