@@ -100,6 +100,18 @@ struct NewbieLook {
     int isItem = -1;
 };
 
+// The currencies a package holds: named as money (its kind) or as an inline icon and a count.
+struct CurrencyLook {
+    int type;
+    int moneyKind;
+    const char* icon;
+    const char* picture;
+};
+constexpr CurrencyLook kCurrencyLooks[] = {
+    {3, 2, nullptr, "reefgem9.99.png"}, {4, 0, "horn.png", "horn02.png"},     {5, 3, nullptr, "gold4.99.png"},
+    {6, 4, nullptr, "keys03.png"},      {7, 0, "energy.png", "item_cake .png"}, {9, 0, "medal.png", "medal.png"},
+};
+
 NewbieLook LookOf(int type, int id, int count)
 {
     NewbieLook look;
@@ -116,31 +128,13 @@ NewbieLook LookOf(int type, int id, int count)
         look.name = name.str();
         look.isItem = 0;
         break;
-    case 3:
-        look.name = GetMoneyTextOrAvatarName(2, count).str();
-        look.picture = "reefgem9.99.png";
-        break;
-    case 4:
-        look.name = InlinePicture("horn.png", count);
-        look.picture = "horn02.png";
-        break;
-    case 5:
-        look.name = GetMoneyTextOrAvatarName(3, count).str();
-        look.picture = "gold4.99.png";
-        break;
-    case 6:
-        look.name = GetMoneyTextOrAvatarName(4, count).str();
-        look.picture = "keys03.png";
-        break;
-    case 7:
-        look.name = InlinePicture("energy.png", count);
-        look.picture = "item_cake .png";
-        break;
-    case 9:
-        look.name = InlinePicture("medal.png", count);
-        look.picture = "medal.png";
-        break;
     default:
+        for (const CurrencyLook& row : kCurrencyLooks)
+            if (row.type == type) {
+                look.name = row.moneyKind ? GetMoneyTextOrAvatarName(row.moneyKind, count).str()
+                                          : InlinePicture(row.icon, count);
+                look.picture = row.picture;
+            }
         break;
     }
     return look;

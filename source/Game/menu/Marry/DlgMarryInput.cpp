@@ -21,6 +21,20 @@ namespace {
 
 enum MarryTouch { kMarryPress, kMarryRelease, kMarryDrag, kMarryClick };
 
+// The first slot that takes the touch ends it.
+template <class Slots>
+bool RouteToSlots(Slots& slots, int kind, int controller, const RoradeVO::Cursor& cursor)
+{
+    for (auto& slot : slots) {
+        const bool taken = kind == kMarryPress     ? slot.onPressed(controller, cursor)
+                           : kind == kMarryRelease ? slot.onReleased(controller, cursor)
+                                                   : slot.onClicked(controller, cursor);
+        if (taken)
+            return true;
+    }
+    return false;
+}
+
 const char* const kMarryDefaultPortrait = "ui/icons/portrait/defaulticon.png";
 
 CGameSession* MarryInputSession()
@@ -72,28 +86,14 @@ bool DlgMarry::RouteProposalList(int kind, const fplayer::character* ch, int con
     }
     if (book.m_moveState != wanted)
         return false;
-    for (PlayerItemSlot& slot : m_proposalSlots) {
-        const bool taken = kind == kMarryPress     ? slot.onPressed(controller, cursor)
-                           : kind == kMarryRelease ? slot.onReleased(controller, cursor)
-                                              : slot.onClicked(controller, cursor);
-        if (taken)
-            return true;
-    }
-    return false;
+    return RouteToSlots(m_proposalSlots, kind, controller, cursor);
 }
 
 bool DlgMarry::RouteFlirtSlots(int kind, int controller, const RoradeVO::Cursor& cursor)
 {
     if (!MarryShown(m_popups[POPUP_FLIRT]))
         return false;
-    for (FlirtItemSlot& slot : m_flirtSlots) {
-        const bool taken = kind == kMarryPress     ? slot.onPressed(controller, cursor)
-                           : kind == kMarryRelease ? slot.onReleased(controller, cursor)
-                                              : slot.onClicked(controller, cursor);
-        if (taken)
-            return true;
-    }
-    return false;
+    return RouteToSlots(m_flirtSlots, kind, controller, cursor);
 }
 
 bool DlgMarry::onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
