@@ -96,8 +96,8 @@ TEST_F(ChatLinkActionsTest, ANameOpensThePlayerCardExceptOnesOwn)
 TEST_F(ChatLinkActionsTest, TheFlowersLinkNamesItsSender)
 {
     Touch(Compose(Line(0, 3, "20002", "Bob"), 15));
-    EXPECT_EQ(_UserId("20002"), flowers->m_user);
-    EXPECT_EQ("Bob", flowers->m_name);
+    EXPECT_EQ(_UserId("20002"), flowers->GetTarget());
+    EXPECT_EQ("Bob", flowers->GetTargetName());
 }
 
 TEST_F(ChatLinkActionsTest, TheWatchLinkJoinsOnlyOnceAndNotWhileWatching)

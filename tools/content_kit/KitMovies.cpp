@@ -34,6 +34,7 @@
 #include "KitPlayerCard.h"
 #include "KitFriendList.h"
 #include "KitMarriage.h"
+#include "KitFlowers.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
 #include "KitStory.h"
@@ -317,6 +318,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddPlayerCardClips(overlay);
     AddFriendListClips(overlay);
     AddMarriageClips(overlay);
+    AddFlowerClips(overlay);
     AddTopUpRewardClips(overlay);
     AddRewardsCentreClips(overlay);
     AddChatClips(overlay);

@@ -540,6 +540,11 @@ const KitText kEnglishTexts[] = {
     {501, "Guild"},
     {624, "Trophy score"},
     {1780, "Flowers"},
+    // The flower page.
+    {1023, "Givers"}, {1024, "Send flowers"}, {1025, "Charm ranking"}, {1026, "Send flowers to %s?"},
+    {1027, "Your flowers reached %s"}, {1028, "You have not enough to pay for these flowers."},
+    {1029, "Flowers not sent"}, {1033, "%s for %s"}, {1116, "Top givers"}, {1117, "Recent givers"},
+    {1931, "Charm"}, {1932, "This week"}, {1933, "You can send flowers from level %d."},
     {2075, "Home page"},
     {2074, "Settings"},
     {2018, "Suggestions"},

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ typedef Json::Value (*PortalData)(const Scenario&, const ServerAddress&, const H
 constexpr int kTopUpUserTotal = 320;
 // The kit store's medal (a goods with a model).
 constexpr int kTopUpMedalStore = 1104;
+// The portal's refusal of a flower send below the level that may send.
+constexpr int kFlowerLevelRefused = 20502;
 
 std::string PortalJson(int result, const Json::Value& data)
 {
@@ -188,18 +191,24 @@ Json::Value Visits(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
     return data;
 }
 
-// Flowers: one kind on sale, an empty record, and every flower sent.
+// Flowers: six offers, an empty record; the sends answer in FlowerSend.
 Json::Value Flowers(const Scenario&, const ServerAddress&, const HttpAsk& ask)
 {
     const std::string action = ActionOf(ask);
     if (action == "get_flower_list") {
+        struct Offer {
+            int count, moneyType, price;
+        };
+        static const Offer offers[] = {{1, 1, 10}, {9, 1, 80}, {99, 1, 800}, {1, 0, 500}, {9, 0, 4000}, {3, 2, 3}};
         Json::Value data(Json::arrayValue);
-        Json::Value rose(Json::objectValue);
-        rose["id"] = "1";
-        rose["count"] = 1;
-        rose["money_type"] = 1;
-        rose["price"] = 10;
-        data.append(rose);
+        for (size_t k = 0; k < std::size(offers); ++k) {
+            Json::Value offer(Json::objectValue);
+            offer["id"] = std::to_string(k + 1);
+            offer["count"] = offers[k].count;
+            offer["money_type"] = offers[k].moneyType;
+            offer["price"] = offers[k].price;
+            data.append(offer);
+        }
         return data;
     }
     Json::Value data(Json::objectValue);
@@ -489,6 +498,13 @@ HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, 
         Json::Value data;
         if (TopUpRewards(QueryValue(ask.query, "name"), ledger ? *ledger : scratch, data))
             return {200, "application/json", PortalJson(0, data)};
+    }
+    if (script == "api/flower.php" && ActionOf(ask) == "send_flower") {
+        const int result = int(scenario.Number("portal.flower_result"));
+        Json::Value data(Json::nullValue);
+        if (result == kFlowerLevelRefused)
+            data["level_limit"] = Json::Int64(scenario.Number("portal.flower_level_limit"));
+        return {200, "application/json", PortalJson(result, data)};
     }
     for (const PortalRoute& r : kPortalRoutes) {
         if (script != r.script)

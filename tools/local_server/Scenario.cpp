@@ -38,6 +38,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"portal.message_count", "0"},
     // The account has an e-mail address (so the account setup offers no e-mail step).
     {"portal.has_email", "1"},
+    // How the portal answers a flower send: 0 sent, else the refusal code; a level refusal (20502)
+    // names portal.flower_level_limit as the level that may send.
+    {"portal.flower_result", "0"},
+    {"portal.flower_level_limit", "10"},
     // Where the friend screen's mail invitation sends its reader (empty: the portal knows none).
     {"portal.download_url", "http://127.0.0.1/reef/download"},
     {"lobby.register_result", "0"},

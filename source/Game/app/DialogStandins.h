@@ -127,24 +127,7 @@ public:
 #include "Game/menu/DlgMyMsgBoard.h"
 
 // The overlay's screens of the chat, friends, guild, reward, tutorial and notice subsystems.
-// The flowers screen: whose flowers it shows.
-class DlgSendFlowers : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetUser(const _UserId& user, const char* name)
-    {
-        m_user = user;
-        m_name = name ? name : "";
-    }
-    _UserId m_user;
-    std::string m_name;
-    // A flower count with the flower picture after it (before it with iconFirst).
-    static std::string GetFlowersText(int count, bool iconFirst)
-    {
-        const std::string icon = "\x12img src='texture/2d/symbol/flower.png'/\x13";
-        return iconFirst ? icon + std::to_string(count) : std::to_string(count) + icon;
-    }
-};
+#include "Game/menu/DlgSendFlowers.h"
 #include "Game/menu/DlgReward.h"
 #include "Game/menu/DlgSignIn.h"
 #include "Game/menu/DlgNewbieReward.h"

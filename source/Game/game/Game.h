@@ -13,6 +13,7 @@
 #include "Game/game/LottoState.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/StrengthenInfo.h"
+#include "Game/menu/FlowerRecords.h"
 #include "base/utils/kqvString.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/UserId.h"
@@ -573,6 +574,8 @@ public:
         std::vector<Store> rewards;
     };
     std::vector<st_newbie_reward> m_vecNewbieReward;
+    // The portal's flower offers, asked for once a run by the flower page.
+    std::vector<FlowerItem> m_vecFlowerItems;
     // The newcomer screen asks for the packages while the list is empty and this is set.
     bool m_bNewbieRewardAskable = false;
     bool m_bTakeRewardSummerEditionSent = false;
