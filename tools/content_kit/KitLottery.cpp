@@ -12,7 +12,7 @@
 
 namespace kit {
 
-namespace {
+namespace lottery_kit {
 
 const std::string kLottery = "modellottery";
 constexpr const char* kBoxFile = "model/item/box/box.bdae";
@@ -194,28 +194,28 @@ std::string Sparkle(int r, int g, int b, int duration)
     return w.Bytes();
 }
 
-} // namespace
+} // namespace lottery_kit
 
 void AddLotteryClips(ScreenMovieSpec& lobby)
 {
-    AddPrizeList(lobby);
+    lottery_kit::AddPrizeList(lobby);
 }
 
 void AddLotteryFiles(DataFiles& out)
 {
-    out.push_back({kBoxFile, BoxModel()});
-    for (const BoxAnimation& a : kBoxAnimations)
-        out.push_back({std::string(kBoxAnimDir) + a.name + ".bdae", BoxAnimationBytes(a)});
+    out.push_back({lottery_kit::kBoxFile, lottery_kit::BoxModel()});
+    for (const lottery_kit::BoxAnimation& a : lottery_kit::kBoxAnimations)
+        out.push_back({std::string(lottery_kit::kBoxAnimDir) + a.name + ".bdae", lottery_kit::BoxAnimationBytes(a)});
     // The four chest entries: wood, silver, gold and jade.
     const uint32_t woods[4][2] = {{0x8A5A2E, 0xD8B060}, {0x9098A8, 0xE8ECF4}, {0xC89820, 0xFFE070}, {0x2E8A60, 0xA0F0C0}};
     for (int k = 0; k < 4; ++k)
-        out.push_back({"texture/box" + TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
-    out.push_back({"Effects/didiver/item/box_top.beff", Sparkle(255, 230, 120, -1)});
-    out.push_back({"Effects/didiver/item/box_star.beff", Sparkle(200, 230, 255, -1)});
-    out.push_back({"Effects/didiver/item/box_up.beff", Sparkle(255, 250, 200, 16)});
-    out.push_back({"sound/sfx_menu_lotto_shake.wav", Tone(180, 220, 0.3, 1800)});
-    out.push_back({"sound/sfx_menu_lotto_open.wav", Tone(660, 1320, 0.4, 2000)});
-    out.push_back({"sound/sfxchestfall.wav", Tone(300, 120, 0.3, 2200)});
+        out.push_back({"texture/box" + lottery_kit::TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
+    out.push_back({"Effects/didiver/item/box_top.beff", lottery_kit::Sparkle(255, 230, 120, -1)});
+    out.push_back({"Effects/didiver/item/box_star.beff", lottery_kit::Sparkle(200, 230, 255, -1)});
+    out.push_back({"Effects/didiver/item/box_up.beff", lottery_kit::Sparkle(255, 250, 200, 16)});
+    out.push_back({"sound/sfx_menu_lotto_shake.wav", lottery_kit::Tone(180, 220, 0.3, 1800)});
+    out.push_back({"sound/sfx_menu_lotto_open.wav", lottery_kit::Tone(660, 1320, 0.4, 2000)});
+    out.push_back({"sound/sfxchestfall.wav", lottery_kit::Tone(300, 120, 0.3, 2200)});
 }
 
 } // namespace kit
