@@ -80,6 +80,75 @@ void AddPrizeList(ScreenMovieSpec& lobby)
     AddButton(lobby, p + ".bgScrollbargroup.btnBar", {808, kListY, 824, kListY + 60});
 }
 
+// The chest page: six chests in two rows, each with its light and its name plate, the goods
+// strip along the bottom and the mask behind the screen.
+void AddChestPage(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery;
+    AddSpot(lobby, p + ".displaycallback_bg", {0, 0, 960, 640});
+    AddClearClip(lobby, p + ".bgcallbackgroup", {150, 110, 810, 460});
+    for (int k = 1; k <= 6; ++k) {
+        const int x = 160 + ((k - 1) % 3) * 220, y = 116 + ((k - 1) / 3) * 170;
+        const std::string n = TwoDigits(k);
+        AddSpot(lobby, p + ".bgcallbackgroup.bglight" + n, {x, y, x + 200, y + 150});
+        lobby.colours[p + ".bgcallbackgroup.bglight" + n] = 0xFFF0A060u;
+        AddSpot(lobby, p + ".bgcallbackgroup.displaycallback" + n, {x, y, x + 200, y + 130});
+        AddClearClip(lobby, p + ".bgcallbackgroup.btn" + n, {x, y, x + 200, y + 130});
+        const std::string plate = p + ".bgrewardgroup.bgreward" + n;
+        AddClip(lobby, plate, {x + 10, y + 130, x + 190, y + 160});
+        AddText(lobby, plate + ".text", {x + 12, y + 132, x + 188, y + 146});
+        AddText(lobby, plate + ".text02", {x + 12, y + 146, x + 188, y + 158});
+        lobby.centredTexts.insert(plate + ".text");
+    }
+    AddClip(lobby, p + ".bggoodslist", {120, 480, 840, 600});
+    AddText(lobby, p + ".bggoodslist.text", {130, 484, 830, 502});
+    AddClearClip(lobby, p + ".bggoodslist.btn", {130, 506, 830, 594});
+    AddClearClip(lobby, p + ".bggoodslist.scissor_mask", {130, 506, 830, 594});
+    AddClip(lobby, p + ".bggoodslist.bgScrollbargroup", {130, 594, 830, 600});
+    AddButton(lobby, p + ".bggoodslist.bgScrollbargroup.btnbar", {130, 594, 180, 600});
+    AddClearClip(lobby, p + ".bggoodsgroup", {134, 508, 826, 592});
+    for (int k = 1; k <= 12; ++k) {
+        const int x = 134 + (k - 1) * 58;
+        const std::string slot = p + ".bggoodsgroup.bggoodsname" + TwoDigits(k);
+        AddClip(lobby, slot, {x, 508, x + 54, 592});
+        lobby.timelines[slot] = 2;
+        AddClearClip(lobby, slot + ".bg", {x, 508, x + 54, 592});
+        AddSpot(lobby, slot + ".displaycallback", {x + 2, 510, x + 52, 570});
+        AddText(lobby, slot + ".txtname", {x, 572, x + 54, 590});
+    }
+}
+
+// The ultimate page: one large chest, its four prize slots and its result buttons.
+void AddUltimatePage(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery + ".bgnewbox";
+    lobby.boxes[p] = {60, 90, 900, 600};
+    lobby.hiddenAtStart.insert(p);
+    AddSpot(lobby, p + ".bglight", {330, 130, 630, 430});
+    lobby.colours[p + ".bglight"] = 0xFFF0A060u;
+    AddSpot(lobby, p + ".displaycallback_box", {330, 130, 630, 430});
+    AddClearClip(lobby, p + ".btn_box", {330, 130, 630, 430});
+    for (int k = 1; k <= 4; ++k) {
+        const int x = 110 + (k - 1) * 190;
+        const std::string slot = p + ".bggoodsgroup" + TwoDigits(k);
+        AddClip(lobby, slot, {x, 450, x + 170, 590});
+        AddSpot(lobby, slot + ".bgsign", {x + 60, 470, x + 110, 520});
+        AddSpot(lobby, slot + ".bglight", {x, 450, x + 170, 590});
+        AddSpot(lobby, slot + ".displaycallback", {x + 10, 456, x + 160, 560});
+        AddTimeline(lobby, slot + ".bgball", {x + 70, 570, x + 100, 586}, 2);
+        AddClip(lobby, slot + ".bgname", {x, 560, x + 170, 590});
+        AddText(lobby, slot + ".bgname.text", {x + 4, 564, x + 166, 586});
+    }
+    for (const char* name : {"btnback", "btncontinue"}) {
+        const bool back = std::string(name) == "btnback";
+        const std::string b = p + "." + name;
+        const ScreenBox box = back ? ScreenBox{80, 110, 240, 160} : ScreenBox{720, 110, 880, 160};
+        AddButton(lobby, b, box);
+        AddText(lobby, b + ".text", {box.x0 + 6, box.y0 + 8, box.x1 - 6, box.y0 + 28});
+        AddText(lobby, b + ".text01", {box.x0 + 6, box.y0 + 28, box.x1 - 6, box.y1 - 4});
+    }
+}
+
 // The box: a body and a lid that turns open about its back edge, a place for the idle glow
 // above it and one for the chosen chest's burst inside.
 std::string BoxModel()
@@ -198,6 +267,8 @@ std::string Sparkle(int r, int g, int b, int duration)
 
 void AddLotteryClips(ScreenMovieSpec& lobby)
 {
+    lottery_kit::AddChestPage(lobby);
+    lottery_kit::AddUltimatePage(lobby);
     lottery_kit::AddPrizeList(lobby);
 }
 
