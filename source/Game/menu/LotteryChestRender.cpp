@@ -1,6 +1,7 @@
 // Drawing a lottery chest alone into a clip's rectangle through the menu scene: the box, an opened
 // chest's prize above it and a coupon's goods inside the prize's bubble.
 #include "Game/Network/CGameSession.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
