@@ -109,5 +109,24 @@ TEST_F(LotteryChestTest, TheChestCountIsHeldToTheChestClips)
     lottery.UpdateLottoChests(16);
 }
 
+// The ultimate chest grows with its step: by 0.15 a step below step 4, by 0.2 a step from there;
+// its prize stands that much higher.
+TEST_F(LotteryChestTest, TheUltimateChestGrowsWithItsStep)
+{
+    const struct {
+        int step;
+        float factor;
+    } cases[] = {{0, 1.0f}, {3, 1.45f}, {4, 1.8f}, {5, 2.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.factor, DlgLottery::UltimateChestFactor(c.step)) << c.step;
+    LotteryChest chest;
+    chest.m_prize.rotation = eng::core::vector3d<float>(0, 0.5f, 0);
+    chest.m_prize.offset = eng::core::vector3d<float>(0, 0.4f, 0);
+    chest.m_floatTimer = 500;
+    // 1 + rise 0.5 + 0.5 x 0.4, then 1.8 times that.
+    EXPECT_FLOAT_EQ(1.7f, chest.PrizePosition(1.0f).Y);
+    EXPECT_FLOAT_EQ(1.7f * 1.8f, chest.PrizePosition(1.8f).Y);
+}
+
 } // namespace test_LotteryChestTest
 } // namespace

@@ -51,6 +51,7 @@
 #include "ScreenMovie.h"
 
 #include "KitPortraits.h"
+#include "KitLottery.h"
 #include "KitPrizes.h"
 #include "authoring/PngWriter.h"
 #include "authoring/TgaWriter.h"
@@ -365,6 +366,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddOnlineRewardClips(lobby);
     AddHomeTutorialClips(lobby);
     AddHomeKeptClips(lobby);
+    AddLotteryClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
@@ -420,6 +422,7 @@ void AddMovies(DataFiles& out)
     AddRankPictures(out);
     AddRankHomePictures(out);
     AddPrizeFiles(out);
+    AddLotteryFiles(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, SeaStrip(256, 64, 0x3C78E6FFu)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -60,6 +60,8 @@ public:
     void PauseEmitter(bool paused);
     void Stop();
     bool IsLoop() const;
+    // A non-looping effect finishes with its emitters; a looping one never does.
+    void SetLoop(bool loop) { m_loop = loop; }
     bool IsFinished() const;
     int GetSoundID() const;
     void AttachToNode(eng::scene::ISceneNode* parent);

@@ -1,12 +1,25 @@
 #include "Game/menu/DlgLottery.h"
 
+#include "Game/menu/LottoPrizeList.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
+#include <cstdio>
 
 bool DlgLottery::Init()
 {
     DlgBase::Init();
+    m_pPrizeList = new LottoPrizeList(m_pMenu, "bglottoinfo", this);
+    m_pPrizeList->Init();
+    char path[64];
+    for (int k = 0; k < kGoodsSlots; ++k) {
+        std::snprintf(path, sizeof path, "bggoodsgroup.bggoodsname%02d.displaycallback", k + 1);
+        m_goodsDraw[k] = FindUnder(path);
+    }
+    for (int k = 0; k < kUltimateSlots; ++k) {
+        std::snprintf(path, sizeof path, "bgnewbox.bggoodsgroup%02d", k + 1);
+        m_ultimateSlots[k] = FindUnder(path);
+    }
     if (m_pDlgChr)
         m_pDlgChr->m_visible = false;
     return true;

@@ -4,6 +4,7 @@
 #include "Game/data/ShopRows.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/LotteryChest.h"
+#include "Game/menu/ModelInfo.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -16,12 +17,24 @@ class ITexture;
 }
 
 struct _st_model_info;
+class LottoPrizeList;
 
 class DlgLottery : public DlgBase {
 public:
     using DlgBase::DlgBase;
-    // Starts hidden until the lobby asks for it.
+    // Starts hidden until the lobby asks for it; makes the prize list.
     bool Init() override;
+    void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    // The chests, the goods strip, the ultimate chest and its prize slots into their clips.
+    void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
+    // The ultimate page's chest afresh, falling in with its sound when fallIn; the prize slots
+    // empty.
+    void InitUltimateLottoPageShow(bool fallIn);
+    // The ultimate chest, enlarged by the step.
+    void RenderUltimateChest(eng::core::rect<int>& rect);
+    // How much the ultimate chest and its prize are enlarged on a step.
+    static float UltimateChestFactor(int step);
+    LottoPrizeList* GetPrizeList() const { return m_pPrizeList; }
     // Prize pictures are normalised to this size once and shared by their path.
     static constexpr int LOTTO_ICON_SIZE = 128;
     // The prize of a row: its model placed by its kind, or a bubble with its picture; nothing
@@ -64,6 +77,25 @@ public:
     int m_chestCount = 0;
     int m_chestEntry = 0;
     bool m_ultimateKind = false;
+    // Display ids: chests 0-5, goods slots 6-17, the mask 18, the ultimate chest 101 and its
+    // prize slots 102-105.
+    static constexpr int kGoodsSlots = 12;
+    static constexpr int kGoodsIdFirst = 6;
+    static constexpr int kMaskId = 18;
+    static constexpr int kUltimateChestId = 101;
+    static constexpr int kUltimateSlotIdFirst = 102;
+    static constexpr int kUltimateSlots = 4;
+    ModelInfo m_goodsPreviews[kGoodsSlots];
+    ModelInfo m_ultimatePreviews[kUltimateSlots];
+    fplayer::character* m_goodsDraw[kGoodsSlots] = {};
+    fplayer::character* m_ultimateSlots[kUltimateSlots] = {};
+    int m_ultimateStep = 0;
+    int m_revealCount = 0;
+    int m_revealTime = 0;
+    bool m_revealRunning = false;
+    int m_drawnPrize = -1;
+    bool m_drawing = false;
+    LottoPrizeList* m_pPrizeList = nullptr;
 
     int m_waitResets = 0;
     int m_insteadItem = 0;

@@ -12,6 +12,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/LotteryChest.h"
 #include "Game/menu/ShopPrices.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -129,7 +130,7 @@ Model* DlgLottery::GetViewModel(const Store* row, _st_model_info& record)
         record.index = int(coupon->c4_13[5]);
         if (Model* goods = CreateCouponModel(record.index, true)) {
             record.second.reset(goods);
-            goods->AddToParentNode(bubble->FindNamedNode("subModel"));
+            AttachCouponGoods(*bubble, *goods);
         }
     }
     return bubble;

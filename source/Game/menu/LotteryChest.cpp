@@ -17,22 +17,23 @@ struct StateRow {
     bool loop;
     const char* effect;
     const char* node;
+    bool effectLoop;
     const char* sound;
     bool soundLoop;
     int next;
 };
 
 const StateRow kRows[LotteryChest::kStates] = {
-    {"down", false, "", "", "", false, LotteryChest::IDLE},
-    {"down", false, "", "", "", false, LotteryChest::IDLE_TOP},
-    {"idle01", true, "Effects/didiver/item/box_top.beff", "star-node", "", false, -1},
-    {"idle01", true, "Effects/didiver/item/box_star.beff", "star-node", "", false, -1},
-    {"stop", true, "", "", "", false, -1},
-    {"wait", true, "", "", "sound/sfx_menu_lotto_shake.wav", true, -1},
-    {"open_normal", false, "", "", "", false, LotteryChest::OPENED},
-    {"open_select", false, "Effects/didiver/item/box_up.beff", "bingo-node", "sound/sfx_menu_lotto_open.wav", false,
-     LotteryChest::OPENED},
-    {"opened", true, "", "", "", false, -1},
+    {"down", false, "", "", false, "", false, LotteryChest::IDLE},
+    {"down", false, "", "", false, "", false, LotteryChest::IDLE_TOP},
+    {"idle01", true, "Effects/didiver/item/box_top.beff", "star-node", true, "", false, -1},
+    {"idle01", true, "Effects/didiver/item/box_star.beff", "star-node", true, "", false, -1},
+    {"stop", true, "", "", false, "", false, -1},
+    {"wait", true, "", "", false, "sound/sfx_menu_lotto_shake.wav", true, -1},
+    {"open_normal", false, "", "", false, "", false, LotteryChest::OPENED},
+    {"open_select", false, "Effects/didiver/item/box_up.beff", "bingo-node", false, "sound/sfx_menu_lotto_open.wav",
+     false, LotteryChest::OPENED},
+    {"opened", true, "", "", false, "", false, -1},
 };
 
 constexpr int kBlendMs = 150;
@@ -49,6 +50,8 @@ EffectImpl* LoadEffectAt(Model& box, const StateRow& row)
     }
     eng::scene::ISceneNode* node = *row.node ? box.FindNamedNode(row.node) : nullptr;
     effect->AttachToNode(node ? node : box.GetRootNode());
+    if (!row.effectLoop)
+        effect->SetLoop(false);
     return effect;
 }
 

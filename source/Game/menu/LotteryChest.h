@@ -4,11 +4,17 @@
 // animation, sound and effect, moving on by itself where a state leads to another; an opened
 // chest's prize floats up out of it. Game thread only.
 #include "Game/menu/TrophyDisplay.h"
+#include "eng/core/rect.h"
+#include "eng/core/vector3d.h"
 
 #include <memory>
 #include <string>
 
 class Model;
+
+// Hangs a coupon's goods model in its bubble's "subModel" node and brings the bubble's nodes up
+// to date, so the goods show from the next drawing on.
+void AttachCouponGoods(Model& bubble, Model& goods);
 
 class LotteryChest {
 public:
@@ -55,6 +61,17 @@ public:
     void Reset();
     // How high the prize stands above the box, 0 to the float height.
     float PrizeRise() const;
+    // Draws the box (and an opened chest's prize) alone into rect, seen from cameraPos towards
+    // cameraTarget; the 2D pass and the frame's viewport come back afterwards. The last argument
+    // is not read.
+    void RenderChest(eng::core::rect<int>& rect, eng::core::vector3d<float> cameraPos,
+                     eng::core::vector3d<float> cameraTarget, eng::core::vector3d<float>& extra);
+    // As RenderChest with the box, the prize's height and an opened chest's prize enlarged by
+    // factor for this drawing only.
+    void RenderScaled(const eng::core::rect<int>& rect, const eng::core::vector3d<float>& cameraPos,
+                      const eng::core::vector3d<float>& cameraTarget, float factor);
+    // Where the prize stands relative to the box, its height multiplied by heightFactor.
+    eng::core::vector3d<float> PrizePosition(float heightFactor) const;
 
     StateEntry m_entries[kStates];
     _st_model_info m_prize;

@@ -1,0 +1,292 @@
+#include "KitLottery.h"
+
+#include "authoring/BeffWriter.h"
+#include "authoring/ShapeModels.h"
+#include "authoring/TgaWriter.h"
+#include "authoring/WavWriter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+namespace lottery_kit {
+
+const std::string kLottery = "modellottery";
+constexpr const char* kBoxFile = "model/item/box/box.bdae";
+constexpr const char* kBoxAnimDir = "model/item/box/anim/";
+// The prize list's pages: fourteen slots in two rows of seven, three pages on screen.
+constexpr int kPages = 3;
+constexpr int kPerPage = 14;
+constexpr int kPerRow = 7;
+constexpr int kSlotW = 84, kSlotH = 64, kSlotGapX = 6, kRowPitch = 74;
+constexpr int kPagePitch = 2 * kRowPitch + 8;
+constexpr int kListX = 150, kListY = 130;
+
+std::string TwoDigits(int n)
+{
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// One prize card: its button, its rarity colour (five frames), its preview spot.
+void AddPrizeCard(ScreenMovieSpec& lobby, const std::string& s, const ScreenBox& b)
+{
+    AddClip(lobby, s, b);
+    lobby.timelines[s] = 2;
+    AddClearClip(lobby, s + ".btn", b);
+    AddClearClip(lobby, s + ".bgcard", b);
+    AddTimeline(lobby, s + ".bgcard.bgcard", {b.x0 + 2, b.y0 + 2, b.x1 - 2, b.y0 + 8}, 5);
+    AddSpot(lobby, s + ".diaplaycallback", {b.x0 + 4, b.y0 + 8, b.x1 - 4, b.y1 - 4});
+}
+
+void AddPrizeList(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery + ".bglottoinfo";
+    lobby.boxes[p] = {120, 60, 840, 600};
+    lobby.hiddenAtStart.insert(p);
+    AddText(lobby, p + ".txttitle", {140, 72, 780, 104});
+    lobby.centredTexts.insert(p + ".txttitle");
+    AddButton(lobby, p + ".btnWindowClose", {790, 68, 830, 108});
+    AddClearClip(lobby, p + ".btnscroll", {kListX, kListY, 800, 590});
+    AddClearClip(lobby, p + ".bgprizesgroup", {kListX, kListY, 800, 590});
+    const std::string pages = p + ".bgprizesgroup.amingroup";
+    AddClearClip(lobby, pages, {kListX, kListY, 800, 590});
+    for (int page = 1; page <= kPages; ++page) {
+        const std::string g = pages + ".bgrewardgroup" + TwoDigits(page);
+        const int top = kListY + (page - 1) * kPagePitch;
+        AddClearClip(lobby, g, {kListX, top, 800, top + kPagePitch});
+        for (int s = 1; s <= kPerPage; ++s) {
+            const int x = kListX + ((s - 1) % kPerRow) * (kSlotW + kSlotGapX);
+            const int y = top + ((s - 1) / kPerRow) * kRowPitch;
+            AddPrizeCard(lobby, g + ".bgreward" + TwoDigits(s), {x, y, x + kSlotW, y + kSlotH});
+            const std::string name = g + ".bgname" + TwoDigits(s);
+            AddClip(lobby, name, {x - 20, y + kSlotH - 18, x + kSlotW + 20, y + kSlotH + 4});
+            AddText(lobby, name + ".text", {x - 18, y + kSlotH - 16, x + kSlotW + 18, y + kSlotH + 2});
+        }
+    }
+    // The big prizes stand where the first page would.
+    const std::string big = p + ".bgrewardgroup";
+    AddClearClip(lobby, big, {kListX, kListY, 800, kListY + kPagePitch});
+    for (int j = 1; j <= 5; ++j) {
+        const int x = kListX + (j - 1) * 128;
+        const std::string s = big + ".bgreward" + TwoDigits(j);
+        AddPrizeCard(lobby, s, {x, kListY, x + 116, kListY + 120});
+        AddClip(lobby, s + ".bgname", {x, kListY + 124, x + 116, kListY + 148});
+        AddText(lobby, s + ".bgname.text", {x + 2, kListY + 126, x + 114, kListY + 146});
+    }
+    AddClip(lobby, p + ".bgScrollbargroup", {808, kListY, 824, 590});
+    AddButton(lobby, p + ".bgScrollbargroup.btnBar", {808, kListY, 824, kListY + 60});
+}
+
+// The chest page: six chests in two rows, each with its light and its name plate, the goods
+// strip along the bottom and the mask behind the screen.
+void AddChestPage(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery;
+    AddSpot(lobby, p + ".displaycallback_bg", {0, 0, 960, 640});
+    AddClearClip(lobby, p + ".bgcallbackgroup", {150, 110, 810, 460});
+    for (int k = 1; k <= 6; ++k) {
+        const int x = 160 + ((k - 1) % 3) * 220, y = 116 + ((k - 1) / 3) * 170;
+        const std::string n = TwoDigits(k);
+        AddSpot(lobby, p + ".bgcallbackgroup.bglight" + n, {x, y, x + 200, y + 150});
+        lobby.colours[p + ".bgcallbackgroup.bglight" + n] = 0xFFF0A060u;
+        AddSpot(lobby, p + ".bgcallbackgroup.displaycallback" + n, {x, y, x + 200, y + 130});
+        AddClearClip(lobby, p + ".bgcallbackgroup.btn" + n, {x, y, x + 200, y + 130});
+        const std::string plate = p + ".bgrewardgroup.bgreward" + n;
+        AddClip(lobby, plate, {x + 10, y + 130, x + 190, y + 160});
+        AddText(lobby, plate + ".text", {x + 12, y + 132, x + 188, y + 146});
+        AddText(lobby, plate + ".text02", {x + 12, y + 146, x + 188, y + 158});
+        lobby.centredTexts.insert(plate + ".text");
+    }
+    AddClip(lobby, p + ".bggoodslist", {120, 480, 840, 600});
+    AddText(lobby, p + ".bggoodslist.text", {130, 484, 830, 502});
+    AddClearClip(lobby, p + ".bggoodslist.btn", {130, 506, 830, 594});
+    AddClearClip(lobby, p + ".bggoodslist.scissor_mask", {130, 506, 830, 594});
+    AddClip(lobby, p + ".bggoodslist.bgScrollbargroup", {130, 594, 830, 600});
+    AddButton(lobby, p + ".bggoodslist.bgScrollbargroup.btnbar", {130, 594, 180, 600});
+    AddClearClip(lobby, p + ".bggoodsgroup", {134, 508, 826, 592});
+    for (int k = 1; k <= 12; ++k) {
+        const int x = 134 + (k - 1) * 58;
+        const std::string slot = p + ".bggoodsgroup.bggoodsname" + TwoDigits(k);
+        AddClip(lobby, slot, {x, 508, x + 54, 592});
+        lobby.timelines[slot] = 2;
+        AddClearClip(lobby, slot + ".bg", {x, 508, x + 54, 592});
+        AddSpot(lobby, slot + ".displaycallback", {x + 2, 510, x + 52, 570});
+        AddText(lobby, slot + ".txtname", {x, 572, x + 54, 590});
+    }
+}
+
+// The ultimate page: one large chest, its four prize slots and its result buttons.
+void AddUltimatePage(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery + ".bgnewbox";
+    lobby.boxes[p] = {60, 90, 900, 600};
+    lobby.hiddenAtStart.insert(p);
+    AddSpot(lobby, p + ".bglight", {330, 130, 630, 430});
+    lobby.colours[p + ".bglight"] = 0xFFF0A060u;
+    AddSpot(lobby, p + ".displaycallback_box", {330, 130, 630, 430});
+    AddClearClip(lobby, p + ".btn_box", {330, 130, 630, 430});
+    for (int k = 1; k <= 4; ++k) {
+        const int x = 110 + (k - 1) * 190;
+        const std::string slot = p + ".bggoodsgroup" + TwoDigits(k);
+        AddClip(lobby, slot, {x, 450, x + 170, 590});
+        AddSpot(lobby, slot + ".bgsign", {x + 60, 470, x + 110, 520});
+        AddSpot(lobby, slot + ".bglight", {x, 450, x + 170, 590});
+        AddSpot(lobby, slot + ".displaycallback", {x + 10, 456, x + 160, 560});
+        AddTimeline(lobby, slot + ".bgball", {x + 70, 570, x + 100, 586}, 2);
+        AddClip(lobby, slot + ".bgname", {x, 560, x + 170, 590});
+        AddText(lobby, slot + ".bgname.text", {x + 4, 564, x + 166, 586});
+    }
+    for (const char* name : {"btnback", "btncontinue"}) {
+        const bool back = std::string(name) == "btnback";
+        const std::string b = p + "." + name;
+        const ScreenBox box = back ? ScreenBox{80, 110, 240, 160} : ScreenBox{720, 110, 880, 160};
+        AddButton(lobby, b, box);
+        AddText(lobby, b + ".text", {box.x0 + 6, box.y0 + 8, box.x1 - 6, box.y0 + 28});
+        AddText(lobby, b + ".text01", {box.x0 + 6, box.y0 + 28, box.x1 - 6, box.y1 - 4});
+    }
+}
+
+// The box: a body and a lid that turns open about its back edge, a place for the idle glow
+// above it and one for the chosen chest's burst inside.
+std::string BoxModel()
+{
+    authoring::ShapeModelSpec box;
+    authoring::ShapeBox body;
+    body.node = "body";
+    body.size[0] = 2.0f;
+    body.size[1] = 1.2f;
+    body.size[2] = 1.4f;
+    body.offset[1] = 0.6f;
+    box.boxes.push_back(body);
+    authoring::ShapeBox lid;
+    lid.node = "lid";
+    lid.at[1] = 1.2f;
+    lid.at[2] = -0.7f;
+    lid.offset[1] = 0.2f;
+    lid.offset[2] = 0.7f;
+    lid.size[0] = 2.0f;
+    lid.size[1] = 0.4f;
+    lid.size[2] = 1.4f;
+    box.boxes.push_back(lid);
+    authoring::ShapeDummy star;
+    star.node = "star-node";
+    star.at[1] = 1.8f;
+    box.dummies.push_back(star);
+    authoring::ShapeDummy bingo;
+    bingo.node = "bingo-node";
+    bingo.at[1] = 1.2f;
+    box.dummies.push_back(bingo);
+    box.textured = true;
+    return authoring::ShapeModelBytes(box);
+}
+
+std::vector<float> TurnAboutX(float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    return {std::sin(half), 0.0f, 0.0f, std::cos(half)};
+}
+
+struct BoxAnimation {
+    const char* name;
+    int lengthMs;
+    // The lid's opening at the start and the end, degrees; the body's drop from above.
+    float lidFrom, lidTo;
+    float dropFrom;
+    // Degrees the body rocks either way (a shake).
+    float rock;
+};
+
+const BoxAnimation kBoxAnimations[] = {
+    {"down", 500, 0, 0, 3.0f, 0},      {"idle01", 1600, 0, -6, 0, 0}, {"stop", 1000, 0, 0, 0, 0},
+    {"wait", 300, 0, 0, 0, 4},         {"open_normal", 600, 0, -100, 0, 0},
+    {"open_select", 800, 0, -110, 0, 0}, {"opened", 1000, -100, -100, 0, 0},
+};
+
+std::string BoxAnimationBytes(const BoxAnimation& a)
+{
+    std::vector<authoring::KeyTrack> tracks;
+    authoring::KeyTrack lid;
+    lid.target = "lid";
+    lid.type = 5;
+    lid.times = {0, a.lengthMs};
+    for (float degrees : {a.lidFrom, a.lidTo}) {
+        const std::vector<float> q = TurnAboutX(degrees);
+        lid.values.insert(lid.values.end(), q.begin(), q.end());
+    }
+    tracks.push_back(lid);
+    authoring::KeyTrack body;
+    body.target = "body";
+    if (a.rock != 0) {
+        body.type = 5;
+        body.times = {0, a.lengthMs / 2, a.lengthMs};
+        for (float degrees : {-a.rock, a.rock, -a.rock}) {
+            const float half = degrees * 3.14159265f / 360.0f;
+            body.values.insert(body.values.end(), {0.0f, 0.0f, std::sin(half), std::cos(half)});
+        }
+    } else {
+        body.type = 1;
+        body.times = {0, a.lengthMs};
+        body.values = {0, a.dropFrom, 0, 0, 0, 0};
+    }
+    tracks.push_back(body);
+    return authoring::KeyTracksFileBytes(tracks, a.lengthMs);
+}
+
+// A short sound: a tone that slides from one pitch to another.
+std::string Tone(double fromHz, double toHz, double seconds, double level)
+{
+    constexpr uint32_t kRate = 22050;
+    std::vector<int16_t> samples(size_t(kRate * seconds));
+    double phase = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / double(samples.size());
+        phase += 2.0 * 3.14159265358979 * (fromHz + (toHz - fromHz) * t) / kRate;
+        samples[i] = int16_t(level * (1.0 - t) * std::sin(phase));
+    }
+    return authoring::WavPcm(1, kRate, 16, authoring::Pcm16Bytes(samples));
+}
+
+// A burst of glowing dots of one colour, looping or ending by itself.
+std::string Sparkle(int r, int g, int b, int duration)
+{
+    authoring::BeffEmitter emitter;
+    emitter.duration = duration;
+    emitter.particle.colorR = authoring::BeffConstant(r);
+    emitter.particle.colorG = authoring::BeffConstant(g);
+    emitter.particle.colorB = authoring::BeffConstant(b);
+    emitter.particle.texture = kGlowTexture;
+    authoring::BeffWriter w;
+    w.Emitter(emitter);
+    return w.Bytes();
+}
+
+} // namespace lottery_kit
+
+void AddLotteryClips(ScreenMovieSpec& lobby)
+{
+    lottery_kit::AddChestPage(lobby);
+    lottery_kit::AddUltimatePage(lobby);
+    lottery_kit::AddPrizeList(lobby);
+}
+
+void AddLotteryFiles(DataFiles& out)
+{
+    out.push_back({lottery_kit::kBoxFile, lottery_kit::BoxModel()});
+    for (const lottery_kit::BoxAnimation& a : lottery_kit::kBoxAnimations)
+        out.push_back({std::string(lottery_kit::kBoxAnimDir) + a.name + ".bdae", lottery_kit::BoxAnimationBytes(a)});
+    // The four chest entries: wood, silver, gold and jade.
+    const uint32_t woods[4][2] = {{0x8A5A2E, 0xD8B060}, {0x9098A8, 0xE8ECF4}, {0xC89820, 0xFFE070}, {0x2E8A60, 0xA0F0C0}};
+    for (int k = 0; k < 4; ++k)
+        out.push_back({"texture/box" + lottery_kit::TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
+    out.push_back({"Effects/didiver/item/box_top.beff", lottery_kit::Sparkle(255, 230, 120, -1)});
+    out.push_back({"Effects/didiver/item/box_star.beff", lottery_kit::Sparkle(200, 230, 255, -1)});
+    out.push_back({"Effects/didiver/item/box_up.beff", lottery_kit::Sparkle(255, 250, 200, 16)});
+    out.push_back({"sound/sfx_menu_lotto_shake.wav", lottery_kit::Tone(180, 220, 0.3, 1800)});
+    out.push_back({"sound/sfx_menu_lotto_open.wav", lottery_kit::Tone(660, 1320, 0.4, 2000)});
+    out.push_back({"sound/sfxchestfall.wav", lottery_kit::Tone(300, 120, 0.3, 2200)});
+}
+
+} // namespace kit
