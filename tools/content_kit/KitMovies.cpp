@@ -46,6 +46,7 @@
 #include "KitRankHome.h"
 #include "KitRanks.h"
 #include "KitContests.h"
+#include "KitShowcase.h"
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
@@ -336,6 +337,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddStartRoadClips(lobby);
     AddRankClips(lobby);
     AddContestClips(lobby);
+    AddShowcaseClips(lobby);
     AddRankHomeClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
