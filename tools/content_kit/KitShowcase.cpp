@@ -55,8 +55,9 @@ void AddShowcaseClips(ScreenMovieSpec& lobby)
     AddButton(lobby, kShowcase + ".btnplaygame", {380, 520, 580, 580});
     AddText(lobby, kShowcase + ".btnplaygame.text", {390, 532, 570, 568});
     lobby.centredTexts.insert(kShowcase + ".btnplaygame.text");
-    // The explanation panel lies over the trophies; the panel hides itself at start.
+    // The explanation panel opens over the trophies.
     AddClip(lobby, kShowcase + ".bgtrophyexplain", {200, 100, 760, 460});
+    lobby.hiddenAtStart.insert(kShowcase + ".bgtrophyexplain");
     match_end_kit::AddTrophyPanelClips(lobby, kShowcase + ".bgtrophyexplain");
 }
 
