@@ -4,8 +4,15 @@
 // its counted numbers, experience bar, marks, buttons and count-downs; the podium with its places; the observer's result.
 #include "ScreenMovie.h"
 
+#include <string>
+
 namespace kit {
 
 void AddMatchEndClips(ScreenMovieSpec& match);
+
+namespace match_end_kit {
+// The trophy explanation panel's clips under `panel` (the showcase embeds it too).
+void AddTrophyPanelClips(ScreenMovieSpec& spec, const std::string& panel);
+} // namespace match_end_kit
 
 } // namespace kit

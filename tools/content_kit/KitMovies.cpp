@@ -47,6 +47,7 @@
 #include "KitRankHome.h"
 #include "KitRanks.h"
 #include "KitContests.h"
+#include "KitShowcase.h"
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
@@ -339,6 +340,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddStartRoadClips(lobby);
     AddRankClips(lobby);
     AddContestClips(lobby);
+    AddShowcaseClips(lobby);
     AddRankHomeClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);

@@ -942,6 +942,11 @@ const KitText kEnglishTexts[] = {
     {2144, "Play"}, {2163, "Honour trophies"}, {2162, "Weekly trophies"}, {2168, "Guild trophies"},
     {1568, "Top %d"}, {2173, "Diamond"}, {2172, "Platinum"}, {2171, "Gold"}, {2170, "Silver"},
     {2169, "Copper"}, {2175, "Coral"},
+    // The trophy showcase.
+    {2164, "Trophy showcase"}, {2145, "Win contests and climb the honour board for trophies"},
+    {2191, "Weekly trophy"}, {2192, "Honour trophy"}, {1562, "Play contests"},
+    // The photo mode.
+    {872, "Photo"}, {952, "Freeze"}, {953, "Resume"}, {954, "Save"},
     // The contest page, the contest list and the enrolment confirmation.
     {2148, "This week's contests"}, {2149, "Guild week board"}, {2150, "Player week board"},
     {2151, "Weekly contest%s"}, {2152, "Win %s"}, {2153, "Lose %s"}, {2154, "Week rewards"},

@@ -100,7 +100,7 @@ REEF_PLACEHOLDER_DLG(DlgExchangeSure)
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/DlgContestEnroll.h"
 #include "Game/menu/DlgContestList.h"
-REEF_PLACEHOLDER_DLG(DlgTrophyShow)
+#include "Game/menu/DlgTrophyShow.h"
 REEF_PLACEHOLDER_DLG(DlgBreed)
 // The fish exchange screen: which of its views the resolve replies asked for.
 class DlgFishExchange : public LobbyPlaceholderDlg {
