@@ -3,7 +3,8 @@
 // back and points at its play button, then at the mode page's solo tab and at the teaching ball,
 // which takes the player into the teaching mode; the match of mode 9 comes on the teaching sea,
 // its count-down hands over to the tutorial, which pauses, asks the server for the first
-// lesson's coins and shows the joystick step: a round mask on the pad and the bubble beside it.
+// lesson's coins and shows the joystick step: a round mask on the pad, shown at its home for a
+// player who chose no control type, and the bubble beside it; a press on the pad's knob goes on.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -116,6 +117,13 @@ bool JoystickTaught()
     return TeachingAt(kJoystickStep) && overlay && overlay->IsShow() && tutorials->IsNeedDrawFocus();
 }
 
+// The pad's knob, which a press on takes the joystick lesson on.
+fplayer::character* Knob()
+{
+    fplayer::character* knob = testkit::MatchClip("IGM.HUD_HMP.directpad.btnstick");
+    return ClipShown(knob) ? knob : nullptr;
+}
+
 } // namespace soloteach_e2e
 
 TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
@@ -140,7 +148,8 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
         // In the match the tutorial pauses and shows how the controls work; a tap goes on.
         {"controls", [] { return TeachingAt(kControlsStep) && !Tutorials()->IsClickForbidden() && OverlayButton(); },
          &OverlayButton, ""},
-        {"joystick step", &JoystickTaught, nullptr, "solo_teach_joystick"},
+        {"joystick step", &JoystickTaught, &Knob, "solo_teach_joystick"},
+        {"swimming", [] { return TeachingAt(12); }, nullptr, ""},
     });
     std::string screens;
     run.PaceFrames(1, 4000);
@@ -159,6 +168,7 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
         screens += " task " + testkit::LobbyFieldText((kTask + "bgnewcomertask.txttaskname").c_str()) + " panel " +
                    std::to_string(ClipShown(testkit::LobbyClip(kTask + "bgnewcomertask"))) + " go " +
                    (go ? std::to_string(go->get_current_frame()) + "/" + std::to_string(ClipShown(go)) : "none");
+        screens += " knob shown " + std::to_string(Knob() != nullptr);
         for (const char* path : {"CGM.modeltuition", "CGM.modeltuition.btn"}) {
             fplayer::character* clip = testkit::OverlayClip(path);
             screens += std::string(" ") + path + "=" + (clip ? std::to_string(clip->m_visible) : "none");

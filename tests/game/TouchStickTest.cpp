@@ -16,7 +16,10 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/StateManager.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/TuitionMgr.h"
+#include "Game/menu/TuitionSoloTeach.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/network/NetPacket.h"
@@ -30,6 +33,7 @@
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
+#include "support/TutorialScript.h"
 #include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +317,34 @@ TEST_F(TouchStickTest, APressPlacesTheFloatingPadOnlyWhenFreeAndNotOnTheItemButt
     release.state = kRelease;
     igm->DoSomeThingBeforeUpdateCursor(release, 0);
     EXPECT_FALSE(Clip("directpad")->m_visible);
+}
+
+// The joystick lesson of the solo teaching tutorial puts the pad at home whatever the control
+// type, a new player's (none chosen: no joystick of his own) among them, so that the knob the
+// lesson points at can be pressed; the press takes the lesson on to swimming.
+TEST_F(TouchStickTest, TheJoystickLessonShowsThePadForEveryControlTypeAndAKnobPressTakesItOn)
+{
+    Start(Hero::MOVE_CLICK_TARGET_POS);
+    auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD));
+    ASSERT_NE(hud, nullptr);
+    for (int type : {Hero::MOVE_CLICK_TARGET_POS, Hero::MOVE_PULL, Hero::MOVE_DPAD, Hero::MOVE_DPAD_2, Hero::MOVE_DEVICE_MOTION}) {
+        SCOPED_TRACE(type);
+        hero->SetMoveCtrlSolution(type);
+        stick->ShowTouchStick(false, true);
+        ASSERT_FALSE(PadShown());
+        hud->ShowOrigTouchPad();
+        EXPECT_TRUE(PadShown());
+        EXPECT_FLOAT_EQ(PadX(), testkit::kJoystickHomeX);
+        EXPECT_FLOAT_EQ(PadY(), testkit::kJoystickHomeY);
+    }
+    hero->SetMoveCtrlSolution(Hero::MOVE_CLICK_TARGET_POS);
+    stick->ShowTouchStick(false, true);
+    hud->ShowOrigTouchPad();
+    ASSERT_NE(testkit::StartTutorial(TuitionSoloTeach::kId, 11), nullptr);
+    Touch(kPress, testkit::kJoystickHomeX, testkit::kJoystickHomeY);
+    EXPECT_EQ(TuitionMgr::s_instance->GetCurTuitionStep(), 12);
+    Touch(kRelease, testkit::kJoystickHomeX, testkit::kJoystickHomeY);
+    testkit::StopTutorial();
 }
 
 TEST_F(TouchStickTest, ObserversAndTheLineModesNeverSeeThePad)

@@ -9,6 +9,7 @@
 #include "local_server/PortalAnswers.h"
 #include "local_server/RoomAnswers.h"
 #include "local_server/Scenario.h"
+#include "local_server/TaskClaims.h"
 
 #include "authoring/FileBytes.h"
 #include "authoring/LobbyBody.h"
@@ -921,12 +922,16 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
     }
     // The fish's login sends it to the map; a fish the account does not have is refused.
     o = AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
-    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40, 43}));
+    // The account's whole task list comes with the fish.
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40, 105, 43}));
     int32_t result = 0;
     EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[0].body).I32(result));
     EXPECT_EQ(result, kCharacterLoginOk);
+    uint8_t full = 0;
+    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[1].body).U8(full));
+    EXPECT_EQ(full, 1);
     uint16_t map = 0;
-    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[1].body).U16(map));
+    EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[2].body).U16(map));
     EXPECT_EQ(map, 1);
     o = AnswerGame(s, client, 39, authoring::LobbyBody().I64(12).bytes());
     ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40}));
@@ -1034,7 +1039,7 @@ TEST(LocalServerTest, AReadyRoomCountsDownBeforeTheMap)
     GameClient client;
     client.userId = "10001";
     EXPECT_EQ(Codes(AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes())),
-              (std::vector<uint16_t>{40}));
+              (std::vector<uint16_t>{40, 105}));
     EXPECT_TRUE(AnswerGame(s, client, 2410, authoring::LobbyBody().U8(0).bytes()).replies.empty());
     EXPECT_TRUE(client.later.empty());
 
@@ -1087,9 +1092,9 @@ TEST(LocalServerTest, AReadyRoomCountsDownBeforeTheMap)
     // which give the room page their fish.
     ASSERT_TRUE(s.SetLine("match.member_records = 1", error)) << error;
     const LobbyOutcome login = AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
-    ASSERT_EQ(Codes(login), (std::vector<uint16_t>{40, 47, 47}));
+    ASSERT_EQ(Codes(login), (std::vector<uint16_t>{40, 105, 47, 47}));
     std::vector<std::string> members;
-    for (size_t i = 1; i < login.replies.size(); ++i) {
+    for (size_t i = 2; i < login.replies.size(); ++i) {
         authoring::LobbyBodyReader r(login.replies[i].body);
         int32_t present = 0;
         std::string member;
@@ -1450,6 +1455,80 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
     ASSERT_TRUE(aquarium.UserId(owner) && aquarium.U32(fish));
     EXPECT_EQ(owner, "10002");
     EXPECT_EQ(fish, 1u);
+}
+
+// The task progress of the update form of 105, "id:done:taken" (or "id:0:progress") by group 4,
+// 3 and 101; empty when the body does not read.
+std::string TaskProgress(const std::vector<uint8_t>& body)
+{
+    authoring::LobbyBodyReader r(body);
+    uint8_t full = 1, spare = 0;
+    uint32_t daily = 0;
+    if (!r.U8(full) || full != 0 || !r.U32(daily) || !r.U8(spare))
+        return "";
+    std::string out;
+    for (int group = 0; group < 3; ++group) {
+        uint32_t n = 0;
+        if (!r.U32(n))
+            return "";
+        out += "[";
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t id = 0, conditions = 0, value = 0;
+            uint8_t done = 0, taken = 0;
+            if (!r.U32(id) || !r.U8(done))
+                return "";
+            if (done) {
+                if (!r.U8(taken))
+                    return "";
+                out += std::to_string(id) + ":1:" + std::to_string(taken) + " ";
+                continue;
+            }
+            if (!r.U32(conditions) || !r.U32(value))
+                return "";
+            for (uint32_t k = 1, further = 0; k < conditions; ++k)
+                if (!r.U32(further))
+                    return "";
+            out += std::to_string(id) + ":0:" + std::to_string(value) + " ";
+        }
+        out += "]";
+    }
+    return r.Remaining() == 0 ? out : "";
+}
+
+// A reward taken and a newcomer quest granted on one connection of the account stay so in every
+// task list of the run, the one the fish's login brings on the match's connection among them; a
+// quest is granted once; another account and a server that keeps no record read the scenario's.
+TEST(LocalServerTest, TheAccountsClaimsOutliveTheConnectionTheyWereMadeOn)
+{
+    using authoring::LobbyBody;
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("account.tasks = 3/301/1/0,3/302/0/1,4/401/1/1,101/501/1/0", error)) << error;
+    const std::vector<uint8_t> update = LobbyBody().U8(0).U8(0).bytes();
+    const std::string scenarioState = "[401:1:1 ][301:1:0 302:0:1 ][501:1:0 ]";
+    TaskClaims claims;
+    GameClient home, match, other, unrecorded;
+    for (GameClient* c : {&home, &match, &other})
+        c->claims = &claims;
+    home.userId = match.userId = unrecorded.userId = "10001";
+    other.userId = "10002";
+
+    EXPECT_EQ(TaskProgress(AnswerGame(s, home, 104, update).replies.at(0).body), scenarioState);
+    EXPECT_EQ(Codes(AnswerGame(s, home, 107, LobbyBody().U32(301).bytes())), (std::vector<uint16_t>{111}));
+    EXPECT_EQ(Codes(AnswerGame(s, home, 129, LobbyBody().U32(501).bytes())), (std::vector<uint16_t>{111}));
+    EXPECT_EQ(Codes(AnswerGame(s, home, 103, LobbyBody().U32(302).bytes())), (std::vector<uint16_t>{2372}));
+    EXPECT_TRUE(AnswerGame(s, match, 103, LobbyBody().U32(302).bytes()).replies.empty()) << "granted twice";
+    const std::string afterClaims = "[401:1:1 ][301:1:1 302:1:0 ][501:1:1 ]";
+    EXPECT_EQ(TaskProgress(AnswerGame(s, home, 104, update).replies.at(0).body), afterClaims);
+
+    const LobbyOutcome login = AnswerGame(s, match, 39, LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
+    ASSERT_EQ(Codes(login), (std::vector<uint16_t>{40, 105, 43}));
+    EXPECT_EQ(login.replies[1].body, AnswerGame(s, match, 104, LobbyBody().U8(1).bytes()).replies.at(0).body);
+    EXPECT_EQ(TaskProgress(AnswerGame(s, match, 104, update).replies.at(0).body), afterClaims);
+
+    EXPECT_EQ(TaskProgress(AnswerGame(s, other, 104, update).replies.at(0).body), scenarioState);
+    EXPECT_EQ(TaskProgress(AnswerGame(s, unrecorded, 104, update).replies.at(0).body), scenarioState);
+    EXPECT_EQ(Codes(AnswerGame(s, unrecorded, 103, LobbyBody().U32(302).bytes())), (std::vector<uint16_t>{2372}));
 }
 
 // A fish locked on a connection reads locked in that connection's later queries, beside the

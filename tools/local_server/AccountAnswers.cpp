@@ -158,8 +158,9 @@ void RowList(LobbyBody& b, const Scenario& s, const char* key)
 // The progress of the tasks of one group from "account.tasks" ("group/id/done/taken or
 // progress[/conditions]", comma-separated): a done task says whether its reward was taken,
 // another its progress on each of its conditions (one unless given; a chained newcomer task has
-// two, its own and the one before it, which the client needs to link the chain).
-void ProgressList(LobbyBody& b, const Scenario& s, int64_t group)
+// two, its own and the one before it, which the client needs to link the chain). What the user
+// completed or claimed in this run (`claims`, when kept) counts beside the scenario's state.
+void ProgressList(LobbyBody& b, const Scenario& s, int64_t group, const TaskClaims* claims, const std::string& userId)
 {
     std::vector<std::vector<int64_t>> tasks;
     for (const std::vector<int64_t>& t : ScenarioList(s, "account.tasks", '/'))
@@ -167,9 +168,12 @@ void ProgressList(LobbyBody& b, const Scenario& s, int64_t group)
             tasks.push_back(t);
     b.U32(uint32_t(tasks.size()));
     for (const std::vector<int64_t>& t : tasks) {
-        b.U32(uint32_t(t[1])).U8(t[2] != 0 ? 1 : 0);
-        if (t[2] != 0) {
-            b.U8(t[3] != 0 ? 1 : 0);
+        const uint32_t id = uint32_t(t[1]);
+        const bool done = t[2] != 0 || (claims && claims->Completed(userId, id));
+        b.U32(id).U8(done ? 1 : 0);
+        if (done) {
+            const bool taken = (t[2] != 0 && t[3] != 0) || (claims && claims->Claimed(userId, id));
+            b.U8(taken ? 1 : 0);
             continue;
         }
         const uint32_t conditions = t.size() == 5 ? uint32_t(std::clamp<int64_t>(t[4], 1, 4)) : 1;
@@ -177,27 +181,6 @@ void ProgressList(LobbyBody& b, const Scenario& s, int64_t group)
         for (uint32_t k = 1; k < conditions; ++k)
             b.U32(0);
     }
-}
-
-// The task state: the whole list, or the update of the groups' progress.
-LobbyReply TaskState(const Scenario& s, bool full)
-{
-    LobbyBody b;
-    b.U8(full ? 1 : 0).U32(uint32_t(s.Number("account.daily_done"))).U8(0);
-    if (!full) {
-        ProgressList(b, s, 4);
-        ProgressList(b, s, 3);
-        ProgressList(b, s, 101);
-        return {105, b.bytes()};
-    }
-    RowList(b, s, "account.daily_tasks");
-    ProgressList(b, s, 4);
-    ProgressList(b, s, 3);
-    b.U32(0).U32(0); // no rewards of groups 3 and 4 beyond the table's
-    RowList(b, s, "account.challenges");
-    ProgressList(b, s, 101);
-    b.U32(0);
-    return {105, b.bytes()};
 }
 
 bool GetAccountItems(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
@@ -211,7 +194,7 @@ bool GetAccountItems(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lo
 
 // 1: the whole task state; 0 and a second byte: the update after a fish list (0), or the daily
 // task done (1).
-bool GetDailyQuest(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+bool GetDailyQuest(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U8("full");
     const bool full = f.Ok() && f.LastNumber() != 0;
@@ -219,7 +202,7 @@ bool GetDailyQuest(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
         f.U8("complete");
     if (!f.Ok())
         return false;
-    out.push_back(TaskState(s, full));
+    out.push_back(AccountTaskState(s, client, full));
     return true;
 }
 
@@ -491,6 +474,25 @@ void ExtraMemberAccount(const Scenario& s, const std::string& userId, int32_t se
     out.push_back(AccountRecord(userId, int32_t(s.Number("account.other_level")), seat, team,
                                 int32_t(s.Number("account.other_keys")), -1, int32_t(s.Number("account.other_capacity")),
                                 int32_t(s.Number("account.capacity_max"))));
+}
+
+LobbyReply AccountTaskState(const Scenario& s, const GameClient& client, bool full)
+{
+    LobbyBody b;
+    b.U8(full ? 1 : 0).U32(uint32_t(s.Number("account.daily_done"))).U8(0);
+    if (!full) {
+        for (int64_t group : {4, 3, 101})
+            ProgressList(b, s, group, client.claims, client.userId);
+        return {105, b.bytes()};
+    }
+    RowList(b, s, "account.daily_tasks");
+    ProgressList(b, s, 4, client.claims, client.userId);
+    ProgressList(b, s, 3, client.claims, client.userId);
+    b.U32(0).U32(0); // no rewards of groups 3 and 4 beyond the table's
+    RowList(b, s, "account.challenges");
+    ProgressList(b, s, 101, client.claims, client.userId);
+    b.U32(0);
+    return {105, b.bytes()};
 }
 
 LobbyOutcome AnswerAccount(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body)

@@ -37,6 +37,10 @@ void WriteRewardBlock(const Scenario& s, uint32_t goods, authoring::LobbyBody& b
 // The state bytes of an achievement: done or not, and when done whether its reward was taken.
 void WriteAchievementState(bool done, bool taken, authoring::LobbyBody& b);
 
+// The task state (105) of the client's account: the whole list, or the progress of its groups;
+// what the account completed and claimed in this run counts.
+LobbyReply AccountTaskState(const Scenario& s, const GameClient& client, bool full);
+
 // The answer to one of the account's requests; named "unknown" when `opcode` is none of them.
 LobbyOutcome AnswerAccount(const Scenario& s, GameClient& client, uint16_t opcode, const std::vector<uint8_t>& body);
 

@@ -88,16 +88,20 @@ bool BuyGameModeChallengeTimes(const Scenario& s, GameClient&, FieldLog& f, std:
 }
 
 // A newcomer quest the client saw fulfilled: a task of "account.tasks" not yet done is granted
-// (2372: the achiever, his fish, the task and an empty reward block); others get no answer.
+// once (2372: the achiever, his fish, the task and an empty reward block); others get no answer.
 bool CompleteNewbieQuest(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("quest");
     if (!f.Ok())
         return false;
     const int64_t quest = f.LastNumber();
+    if (client.claims && client.claims->Completed(client.userId, uint32_t(quest)))
+        return true;
     for (const std::vector<int64_t>& t : ScenarioList(s, "account.tasks", '/')) {
         if (t.size() < 4 || t[1] != quest || t[2] != 0)
             continue;
+        if (client.claims)
+            client.claims->Complete(client.userId, uint32_t(quest));
         LobbyBody b;
         b.UserId(client.userId).I64(s.Number("game.character_guid")).U32(uint32_t(quest));
         WriteRewardBlock(s, 0, b);
@@ -107,12 +111,15 @@ bool CompleteNewbieQuest(const Scenario& s, GameClient& client, FieldLog& f, std
     return true;
 }
 
-// A task's reward (a normal task or a daily challenge): the reward taken.
-bool GetTaskReward(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// A task's reward (a normal task or a daily challenge): the reward taken, and kept as taken for
+// the task lists sent later.
+bool GetTaskReward(const Scenario&, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("task");
     if (!f.Ok())
         return false;
+    if (client.claims)
+        client.claims->Claim(client.userId, uint32_t(f.LastNumber()));
     out.push_back({111, LobbyBody().U32(uint32_t(f.LastNumber())).U8(0).bytes()});
     return true;
 }

@@ -300,6 +300,8 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
                    LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
     if (!known)
         return true;
+    // The account's tasks come with the fish, as the account's own state.
+    out.push_back(AccountTaskState(s, client, true));
     // A room that counts down keeps the player in the waiting room until he is ready; its seats
     // show the members' fish from their records.
     if (s.Number("room.ready_ms") > 0) {

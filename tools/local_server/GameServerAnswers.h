@@ -4,6 +4,7 @@
 // scenario. One table of the client's requests, as for the lobby; a scripted kick may follow
 // one of them.
 #include "LobbyAnswers.h"
+#include "TaskClaims.h"
 #include "authoring/LobbyBody.h"
 
 #include <set>
@@ -27,6 +28,9 @@ struct GameClient {
     bool watching = false;
     // The reefgems purchases credited (null: none); the login reports them.
     const PurchaseLedger* ledger = nullptr;
+    // The tasks the accounts completed and claimed in this run (null: none kept); every task list
+    // sent reads them.
+    TaskClaims* claims = nullptr;
     // The aquarium's capacity after the purchases of this connection; -1: the scenario's.
     int32_t aquariumCapacity = -1;
     // What the shop's purchases of this connection cost.

@@ -239,6 +239,7 @@ void LocalServer::Accept(int listener, Service service)
     c->id = id;
     c->service = service;
     c->game.ledger = &m_ledger;
+    c->game.claims = &m_claims;
     c->heard = m_clock();
     c->encoder = wire::Encoder(c->SendCoding());
     m_log.Line(ServiceName(service) + std::to_string(id) + " connected");

@@ -10,6 +10,7 @@
 #include "LobbyAnswers.h"
 #include "Scenario.h"
 #include "ServerLog.h"
+#include "TaskClaims.h"
 
 #include <atomic>
 #include <chrono>
@@ -92,6 +93,8 @@ private:
     DownloadService m_downloads;
     // The purchases the purchase API confirmed in this run; the lobby and game services report them.
     PurchaseLedger m_ledger;
+    // The accounts' task completions and claims in this run, shared by their connections.
+    TaskClaims m_claims;
 };
 
 // True for a dotted address inside 127.0.0.0/8.

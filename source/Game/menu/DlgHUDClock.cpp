@@ -173,18 +173,17 @@ void DlgHUD::UpdateTipDisplay(int)
     if (PlayGround* ground = ClockGround(); ground && ground->m_matchBegun)
         StartGame();
     const int mode = hudmodes::Mode();
-    if (!IsGameObserver() && !hudmodes::IsLineMode(mode))
+    Hero* hero = ObjectMgr::FindHero();
+    if (!IsGameObserver() && !hudmodes::IsLineMode(mode) && hero && hero->GetMoveCtrlSolution() == Hero::MOVE_DPAD_2)
         ShowOrigTouchPad();
 }
 
+// Whatever the control type: the joystick lesson shows the pad to a player who has none yet.
 void DlgHUD::ShowOrigTouchPad()
 {
-    Hero* hero = ObjectMgr::FindHero();
     IGM* igm = IGM::s_instance.get();
-    TouchStick* stick = igm ? dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)) : nullptr;
-    if (!hero || !stick || hero->GetMoveCtrlSolution() != Hero::MOVE_DPAD_2)
-        return;
-    stick->ShowAtHome();
+    if (auto* stick = igm ? dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK)) : nullptr)
+        stick->ShowAtHome();
 }
 
 void DlgHUD::StartGame()
