@@ -33,6 +33,7 @@
 #include "KitNoticeBoard.h"
 #include "KitPlayerCard.h"
 #include "KitFriendList.h"
+#include "KitSns.h"
 #include "KitMarriage.h"
 #include "KitStartRoad.h"
 #include "KitHall.h"
@@ -316,6 +317,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddNoticeBoardClips(overlay);
     AddPlayerCardClips(overlay);
     AddFriendListClips(overlay);
+    AddSnsFriendsClips(overlay);
     AddMarriageClips(overlay);
     AddTopUpRewardClips(overlay);
     AddRewardsCentreClips(overlay);

@@ -996,6 +996,8 @@ const KitText kEnglishTexts[] = {
     {330, "Not possible during a match."}, {814, "Come to the reef"},
     {815, "Join me in the reef! My name is %s."}, {1911, "%s invites you to the reef."}, {325, "Playing"},
     {541, "Offline"}, {542, "Follows you"},
+    // The microblog friend picker.
+    {1909, "Eight friends at most."}, {1910, "Pick a friend first."}, {1912, "The post is too long."},
     // The world introduction's pages.
     {1960, "Welcome to the reef"}, {1959, "A sea full of fish, big and small."},
     {1961, "Eat, grow and become the biggest fish of all."}, {1958, "Your journey starts here."},
