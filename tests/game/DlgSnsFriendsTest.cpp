@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,10 +131,13 @@ protected:
         cgm->Init(0);
         picker = dynamic_cast<DlgSnsFriends*>(cgm->GetDlg(CGM::DLG_SNS_FRIENDS));
         ASSERT_NE(nullptr, picker);
+        // Installed last: the display's set-up puts a queue of its own in place.
+        gameThread = std::make_unique<testkit::GameThreadQueue>();
         ASSERT_EQ(DlgSnsFriends::kRowSlots, int(picker->GetRowSlots().size()));
     }
     void TearDown() override
     {
+        gameThread.reset();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<CGameSession>();
         delete game;
@@ -177,7 +181,7 @@ protected:
     void Frames(int count = 2)
     {
         for (int i = 0; i < count; ++i) {
-            gameThread.Pump();
+            gameThread->Pump();
             cgm->GetMovie()->Update(33, true);
             picker->Update(33);
         }
@@ -226,7 +230,7 @@ protected:
 
     testkit::UiStrings strings{2000, {{1909, "Too many"}, {1910, "Pick one"}, {1911, "Join %s in the reef "},
                                       {1912, "Too long"}}};
-    testkit::GameThreadQueue gameThread;
+    std::unique_ptr<testkit::GameThreadQueue> gameThread;
     std::string savedRegion;
     Game* game = nullptr;
     CGameSession* session = nullptr;
@@ -455,7 +459,7 @@ TEST_F(DlgSnsFriendsTest, AnAnswerForAPickerThatIsGoneIsDropped)
     FromUiThread([&] { DlgSnsFriends::SNSLoginCallback(true, 1, nullptr, nullptr, gone); });
     testkit::DropSingleton<CGM>();
     picker = nullptr;
-    EXPECT_EQ(1, gameThread.Pump());
+    EXPECT_EQ(1, gameThread->Pump());
 }
 
 } // namespace test_DlgSnsFriends
