@@ -320,6 +320,7 @@ const KitText kEnglishTexts[] = {
     {560, "Twitter"},
     {561, "Facebook"},
     {566, "Choose how to log in"},
+    {570, "Log in with your microblog account."},
     {571, "Log in to receive %s"},
     {656, "Your invitation was sent."},
     {657, "Your invitation could not be sent."},
