@@ -9,12 +9,14 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/GameThreadQueue.h"
 #include "support/MenuPackFixture.h"
 #include "support/UiStringsFixture.h"
+#include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/DeviceIdentity.h"
 
 #include <gtest/gtest.h>

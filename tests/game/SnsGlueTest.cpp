@@ -4,6 +4,7 @@
 #include "WebPortalFixture.h"
 #include "Game/app/AppBridges.h"
 #include "Game/menu/SnsGlue.h"
+#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
