@@ -1,10 +1,13 @@
+#include "Game/app/AppBridges.h"
 #include "Game/app/ShellServices.h"
+#include "Game/menu/SnsGlue.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/MicroblogBridge.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "base/http/HttpUtils.h"
 #include "base/http/ParamList.h"
 #include "support/TempDir.h"
+#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +475,46 @@ TEST_F(MicroblogTest, ASecondLoginReplacesAWaitingOne)
     EXPECT_EQ(g_heard[0].param, &g_paramA);
     EXPECT_TRUE(g_heard[1].success);
     EXPECT_EQ(g_heard[1].param, &g_paramB);
+}
+
+} // namespace
+
+namespace {
+
+// The game's glue reaches the local components through the hooks the platform registers: each
+// network's own component, the friend list's start index, and the logout of both.
+TEST_F(MicroblogTest, TheGamesGlueReachesEachNetworkThroughTheRegisteredHooks)
+{
+    RegisterMicroblogHooks();
+    const std::string savedRegion = _app_lobby_region;
+    _app_lobby_region = "cn";
+    EXPECT_EQ(1, TryToLoginSns(0, &OnLogin, &g_paramA));
+    ASSERT_NE(sinaweibo, nullptr);
+    EXPECT_EQ(1, sinaweibo->logIns);
+    EXPECT_EQ(nullptr, tcWbApi) << "only the network asked for";
+    EXPECT_EQ(1, TryToLoginSns(1, &OnLogin, &g_paramB));
+    ASSERT_NE(tcWbApi, nullptr);
+    EXPECT_EQ(1, tcWbApi->logIns);
+    EXPECT_EQ(0, TryToLoginSns(4, &OnLogin, &g_paramA));
+
+    platform::TencentAuthResult auth{"open1", "tok1", "Nick", "user1", 1234.5, "ref1"};
+    tcWbApi->Authorise(auth);
+    const size_t before = tcWbApi->requests.size();
+    GetFriendList(1, &OnFriends, &g_paramB, 30);
+    ASSERT_EQ(before + 1, tcWbApi->requests.size());
+    EXPECT_EQ("friends/idollist", tcWbApi->requests.back().api);
+    EXPECT_EQ("30", tcWbApi->requests.back().params.at("startindex").text);
+
+    TryToLogoutAllSns();
+    EXPECT_EQ(1, sinaweibo->logOuts);
+    _app_lobby_region = "us";
+    EXPECT_EQ(0, TryToLoginSns(0, &OnLogin, &g_paramA));
+    EXPECT_EQ(1, sinaweibo->logIns) << "outside cn regions nothing reaches the platform";
+    _app_lobby_region = savedRegion;
+    AppBridge_SetLoginSnsHook(nullptr);
+    AppBridge_SetLogoutSnsHook(nullptr);
+    AppBridge_SetShareSnsHook(nullptr);
+    AppBridge_SetFriendListSnsHook(nullptr);
 }
 
 } // namespace

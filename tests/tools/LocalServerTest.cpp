@@ -165,6 +165,12 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
         {"/plus/api/login.php", "login_method=vodere&isg_code=c%26de", 200, 0, "vodere_key", "local-key"},
         {"/plus/api/login.php", "login_method=vodere&isg_code=c0de", 200, 0, "password", "local-secret"},
         {"/plus/api/login.php", "login_method=vodere", 200, 1, nullptr, nullptr},
+        // A microblog login of either network needs the network's id and token.
+        {"/plus/api/login.php", "login_method=sina_weibo&sns_id=42&sns_access_token=t", 200, 0, "uid", "10001"},
+        {"/plus/api/login.php", "login_method=tencent_weibo&sns_openid=o&sns_token=t", 200, 0, "password",
+         "local-secret"},
+        {"/plus/api/login.php", "login_method=tencent_weibo&sns_openid=o", 200, 1, nullptr, nullptr},
+        {"/plus/api/login.php", "login_method=sina_weibo&sns_openid=o&sns_token=t", 200, 1, nullptr, nullptr},
         {"/plus/api/get_config.php", "name=initial_data", 200, 0, "banner_rotation_seconds", "8"},
         {"/plus/api/news.php", "action=get_count", 200, 0, "message_count", "0"},
         {"/plus/api/account.php", "action=set_portrait&portrait=3", 200, 0, nullptr, nullptr},

@@ -33,6 +33,7 @@
 #include "KitNoticeBoard.h"
 #include "KitPlayerCard.h"
 #include "KitFriendList.h"
+#include "KitSns.h"
 #include "KitMarriage.h"
 #include "KitFlowers.h"
 #include "KitStartRoad.h"
@@ -319,6 +320,7 @@ void AddOverlayClips(ScreenMovieSpec& overlay)
     AddNoticeBoardClips(overlay);
     AddPlayerCardClips(overlay);
     AddFriendListClips(overlay);
+    AddSnsFriendsClips(overlay);
     AddMarriageClips(overlay);
     AddFlowerClips(overlay);
     AddTopUpRewardClips(overlay);

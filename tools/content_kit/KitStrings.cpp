@@ -320,6 +320,7 @@ const KitText kEnglishTexts[] = {
     {560, "Twitter"},
     {561, "Facebook"},
     {566, "Choose how to log in"},
+    {570, "Log in with your microblog account."},
     {571, "Log in to receive %s"},
     {656, "Your invitation was sent."},
     {657, "Your invitation could not be sent."},
@@ -1006,6 +1007,8 @@ const KitText kEnglishTexts[] = {
     {330, "Not possible during a match."}, {814, "Come to the reef"},
     {815, "Join me in the reef! My name is %s."}, {1911, "%s invites you to the reef."}, {325, "Playing"},
     {541, "Offline"}, {542, "Follows you"},
+    // The microblog friend picker.
+    {1909, "Eight friends at most."}, {1910, "Pick a friend first."}, {1912, "The post is too long."},
     // The world introduction's pages.
     {1960, "Welcome to the reef"}, {1959, "A sea full of fish, big and small."},
     {1961, "Eat, grow and become the biggest fish of all."}, {1958, "Your journey starts here."},

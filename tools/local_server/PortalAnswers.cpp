@@ -379,10 +379,27 @@ Json::Value AccountEdit(const Scenario&, const ServerAddress&, const HttpAsk&)
     return Json::Value(Json::nullValue);
 }
 
-// The outside channel's code exchange: the channel's login data and the lobby account.
+// A microblog login names the account by the network's id and token.
+bool SocialLogin(const HttpAsk& ask)
+{
+    const std::string method = QueryValue(ask.query, "login_method");
+    if (method == "sina_weibo")
+        return !QueryValue(ask.query, "sns_id").empty() && !QueryValue(ask.query, "sns_access_token").empty();
+    if (method == "tencent_weibo")
+        return !QueryValue(ask.query, "sns_openid").empty() && !QueryValue(ask.query, "sns_token").empty();
+    return false;
+}
+
+// The outside channel's code exchange (the channel's login data and the lobby account), or a
+// microblog login (the lobby account).
 Json::Value Login(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
 {
     Json::Value data(Json::objectValue);
+    if (SocialLogin(ask)) {
+        data["uid"] = s.Text("lobby.user_id");
+        data["password"] = s.Text("lobby.secret");
+        return data;
+    }
     if (QueryValue(ask.query, "login_method") != "vodere" || QueryValue(ask.query, "isg_code").empty())
         return Json::Value(Json::nullValue);
     data["vodere_uid"] = s.Text("lobby.user_id");

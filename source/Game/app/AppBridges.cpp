@@ -23,7 +23,10 @@ std::atomic<void (*)()> s_updateEmail{nullptr};
 std::atomic<void (*)()> s_setLocalNotification{nullptr};
 std::atomic<void (*)(bool)> s_showAdBanner{nullptr};
 std::atomic<void (*)(int, const char*, bool)> s_scheduleLocalNotification{nullptr};
-std::atomic<void (*)(int, const char*, const char*, SnsShareResult, void*)> s_shareSns{nullptr};
+std::atomic<bool (*)(int, SnsLoginCallback, void*)> s_loginSns{nullptr};
+std::atomic<void (*)(int)> s_logoutSns{nullptr};
+std::atomic<void (*)(int, const char*, const char*, SnsShareCallback, void*)> s_shareSns{nullptr};
+std::atomic<void (*)(int, int, SnsFriendListCallback, void*)> s_friendListSns{nullptr};
 
 void RunModal(const std::atomic<void (*)()>& screen, std::atomic<bool>& request, const char* what)
 {
@@ -92,13 +95,47 @@ void AppDelegate_ScheduleLocalNotification(int secondsFromNow, const char* text,
         fn(secondsFromNow, text, cancelPast);
 }
 
-void AppBridge_SetShareSnsHook(void (*share)(int, const char*, const char*, SnsShareResult, void*))
+void AppBridge_SetLoginSnsHook(bool (*login)(int, SnsLoginCallback, void*))
+{
+    s_loginSns = login;
+}
+
+void AppBridge_SetLogoutSnsHook(void (*logout)(int))
+{
+    s_logoutSns = logout;
+}
+
+void AppBridge_SetShareSnsHook(void (*share)(int, const char*, const char*, SnsShareCallback, void*))
 {
     s_shareSns = share;
 }
 
-void ShareSns(int network, const char* imagePath, const char* text, SnsShareResult callback, void* context)
+void AppBridge_SetFriendListSnsHook(void (*friends)(int, int, SnsFriendListCallback, void*))
+{
+    s_friendListSns = friends;
+}
+
+bool AppDelegate_LoginSns(int network, SnsLoginCallback callback, void* context)
+{
+    auto fn = s_loginSns.load();
+    return fn && fn(network, callback, context);
+}
+
+void AppDelegate_LogoutSns(int network)
+{
+    if (auto fn = s_logoutSns.load())
+        fn(network);
+}
+
+void AppDelegate_ShareSns(int network, const char* imagePath, const char* text, SnsShareCallback callback,
+                          void* context)
 {
     if (auto fn = s_shareSns.load())
         fn(network, imagePath, text, callback, context);
+}
+
+void AppDelegate_GetFriendListSns(int network, int startIndex, SnsFriendListCallback callback, void* context)
+{
+    if (auto fn = s_friendListSns.load())
+        fn(network, startIndex, callback, context);
 }

@@ -3,6 +3,8 @@
 // the menu framework). Each has a do-nothing default here; the
 // owning area defines the real one, which the linker prefers.
 
+#include "Game/menu/SnsLoginData.h"
+
 #include <string>
 
 class Display;
@@ -52,10 +54,18 @@ void AppDelegate_setLocalNotification();
 void AppBridge_SetScheduleLocalNotificationHook(void (*schedule)(int secondsFromNow, const char* text, bool cancelPast));
 void AppDelegate_ScheduleLocalNotification(int secondsFromNow, const char* text, bool cancelPast);
 
-// Posts text (and the picture at imagePath, when given) on the social network of that number.
-// The platform registers it at start-up; without one, and for a network it does not serve,
-// nothing is posted and no callback follows.
-using SnsShareResult = void (*)(bool ok, int code, const std::string* message, void* context);
+// The platform's microblog operations, each for one network (0 Sina Weibo, 1 Tencent Weibo), run
+// through the platform's UI thread; results come back on that thread through the callbacks. The
+// platform registers them at start-up; an unset hook does nothing (a login is not started) and no
+// callback follows. The game reaches them through its social-network glue only.
+void AppBridge_SetLoginSnsHook(bool (*login)(int network, SnsLoginCallback callback, void* context));
+void AppBridge_SetLogoutSnsHook(void (*logout)(int network));
 void AppBridge_SetShareSnsHook(void (*share)(int network, const char* imagePath, const char* text,
-                                             SnsShareResult callback, void* context));
-void ShareSns(int network, const char* imagePath, const char* text, SnsShareResult callback, void* context);
+                                             SnsShareCallback callback, void* context));
+void AppBridge_SetFriendListSnsHook(void (*friends)(int network, int startIndex, SnsFriendListCallback callback,
+                                                    void* context));
+bool AppDelegate_LoginSns(int network, SnsLoginCallback callback, void* context);
+void AppDelegate_LogoutSns(int network);
+void AppDelegate_ShareSns(int network, const char* imagePath, const char* text, SnsShareCallback callback,
+                          void* context);
+void AppDelegate_GetFriendListSns(int network, int startIndex, SnsFriendListCallback callback, void* context);

@@ -133,32 +133,6 @@ public:
 #include "Game/menu/DlgNewbieReward.h"
 // The overlay's social-network friends (slot 26): the state it was opened in and the share it
 // was handed.
-class DlgSnsFriends : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void SetState(int state)
-    {
-        m_state = state;
-        Show(true);
-    }
-    int m_state = -1;
-    void SetSnsForShare(bool share, const char* text, const char* imagePath)
-    {
-        m_sharing = share;
-        m_shareText = text ? text : "";
-        m_shareImage = imagePath ? imagePath : "";
-    }
-    bool m_sharing = false;
-    std::string m_shareText, m_shareImage;
-    // The network it lists (0 Sina, 1 Tencent), its page and its friend rows; a refill loads
-    // the network's friends anew (counted: no network answers here).
-    int m_network = 0;
-    int m_page = 0;
-    std::vector<FriendItemData> m_friends;
-    void FillFriendWithNewData() { ++m_fills; }
-    int m_fills = 0;
-};
-
 #include "Game/menu/DlgObtainGoods.h"
 
 #undef REEF_PLACEHOLDER_DLG

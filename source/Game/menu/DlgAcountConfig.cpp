@@ -2,7 +2,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/ChatStandins.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
@@ -12,9 +11,11 @@
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgSnsFriends.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/SnsGlue.h"
 #include "Game/strings/StringManager.h"
 #include "base/md5/MD5.h"
 #include "base/thread/Logger.h"
@@ -547,8 +548,11 @@ void DlgAcountConfig::ClickPortrait(const fplayer::character* ch, int controller
     }
     if (ch && ch == m_btnSns) {
         if (vkrn::snsUseSinaWeibo()) {
-            if (auto* friends = dynamic_cast<DlgSnsFriends*>(SetupOverlay(CGM::DLG_SNS_FRIENDS)))
-                friends->SetState(6);
+            if (auto* friends = dynamic_cast<DlgSnsFriends*>(SetupOverlay(CGM::DLG_SNS_FRIENDS))) {
+                friends->SetSnsForShare(false, "", nullptr);
+                friends->SetState(DlgSnsFriends::STATE_CHOOSE_BIND);
+                friends->Show(true);
+            }
         } else {
             TryToLoginSns(4, &SNSLoginCallback, this);
         }

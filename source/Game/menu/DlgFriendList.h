@@ -18,8 +18,6 @@ class MenuBar;
 
 // The gate before a web-portal page: true outside a match; in a match notice 330 and false.
 bool IsCanAccessReefgem();
-// The social component's Facebook invitation: it does nothing.
-void TryInviteFriendsFacebookSDK(const char* text);
 
 class DlgFriendList : public DlgBase {
 public:

@@ -1,6 +1,8 @@
 // The friend screen's touches: tabs, arrows, the name search, invitations, the camera, the web
 // search page and the taps on the two grids.
 #include "Game/menu/DlgFriendList.h"
+#include "Game/menu/DlgSnsFriends.h"
+#include "Game/menu/SnsGlue.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/DialogStandins.h"
@@ -55,8 +57,6 @@ bool AddPanelHidden(const fplayer::character* panel)
 }
 
 } // namespace
-
-void TryInviteFriendsFacebookSDK(const char*) {}
 
 void DlgFriendList::PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor)
 {
@@ -279,8 +279,7 @@ void DlgFriendList::PickSnsFriends(int network)
     sns->SetSnsForShare(false, nullptr, nullptr);
     if (sns->m_network != network) {
         sns->m_network = network;
-        sns->m_page = 0;
-        sns->m_friends.clear();
+        sns->ClearFriends();
         sns->FillFriendWithNewData();
     }
     sns->Show(true);

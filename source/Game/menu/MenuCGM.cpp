@@ -1,4 +1,5 @@
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/DlgSnsFriends.h"
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgGuildCreat.h"

@@ -1,4 +1,5 @@
 #include "Game/platform/linux/MicroblogBridge.h"
+#include "Game/app/AppBridges.h"
 
 #include "Game/app/ShellServices.h"
 #include "Game/app/UiDispatcher.h"
@@ -678,4 +679,47 @@ void ResetMicroblogForTesting()
     s_snsFriendStartIndex = 0;
     s_shareImagePath.clear();
     s_shareMsg.clear();
+}
+
+namespace {
+bool LoginHook(int network, SnsLoginCallback callback, void* param)
+{
+    if (network == SNS_TENCENT_WEIBO)
+        return TryLoginTencentWBSDK(callback, param);
+    if (network == SNS_SINA_WEIBO)
+        return TryLoginSinaWBSDK(callback, param);
+    return false;
+}
+
+void LogoutHook(int network)
+{
+    if (network == SNS_TENCENT_WEIBO)
+        TryLogoutTencentWBSDK();
+    else if (network == SNS_SINA_WEIBO)
+        TryLogoutSinaWBSDK();
+}
+
+void ShareHook(int network, const char* imagePath, const char* text, SnsShareCallback callback, void* param)
+{
+    if (network == SNS_TENCENT_WEIBO)
+        TryShareTencentWBSDK(imagePath, text, callback, param);
+    else if (network == SNS_SINA_WEIBO)
+        TryShareSinaWBSDK(imagePath, text, callback, param);
+}
+
+void FriendListHook(int network, int startIndex, SnsFriendListCallback callback, void* param)
+{
+    if (network == SNS_TENCENT_WEIBO)
+        TryGetFriendListTencentWBSDK(startIndex, callback, param);
+    else if (network == SNS_SINA_WEIBO)
+        TryGetFriendListSinaWBSDK(startIndex, callback, param);
+}
+} // namespace
+
+void RegisterMicroblogHooks()
+{
+    AppBridge_SetLoginSnsHook(&LoginHook);
+    AppBridge_SetLogoutSnsHook(&LogoutHook);
+    AppBridge_SetShareSnsHook(&ShareHook);
+    AppBridge_SetFriendListSnsHook(&FriendListHook);
 }

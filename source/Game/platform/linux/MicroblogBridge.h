@@ -1,4 +1,5 @@
 #pragma once
+#include "Game/menu/SnsLoginData.h"
 #include "Game/platform/linux/LocalMicroblog.h"
 #include "base/utils/kqvString.h"
 
@@ -9,33 +10,6 @@
 // The game's bridge to the two microblog networks: 0 is Sina Weibo, 1 is Tencent Weibo.
 // The Try... functions run on the game thread and wait only until their UI-thread operation
 // has run; every result arrives later, on the UI thread, through a callback.
-
-// A login record; what lies behind it depends on the network. It lives only for the call.
-struct SnsLoginData {
-    virtual ~SnsLoginData() = default;
-    kqv::string_t<32> m_userId;
-    kqv::string_t<32> m_accessToken;
-    kqv::string_t<32> m_nickname;
-    kqv::string_t<32> m_expiry;        // Tencent: "%.6lf"; Sina: empty
-    kqv::string_t<32> m_refreshToken;  // Sina: empty
-};
-
-struct SnsTencentWeiboLoginData : SnsLoginData {
-    kqv::string_t<32> m_avatarUrl;  // the profile's "head" and "/"; empty without a profile
-};
-
-struct SnsSinaWeiboLoginData : SnsLoginData {
-    kqv::string_t<32> m_name;
-    kqv::string_t<32> m_gender;
-    kqv::string_t<32> m_profileImageUrl;
-    kqv::string_t<32> m_avatarLarge;
-    kqv::string_t<32> m_description;
-};
-
-using SnsLoginCallback = void (*)(bool success, int network, SnsLoginData* data, const std::string* error,
-                                  void* param);
-using SnsShareCallback = void (*)(bool success, int network, const std::string* error, void* param);
-using SnsFriendListCallback = void (*)(bool success, int network, const std::string& text, void* param);
 
 // The callbacks and parameter a request was made with; its answer goes to them, whatever
 // other requests were made in the meantime.
@@ -102,3 +76,6 @@ bool AppDelegate_openURL(const std::string* url, const char* sourceApplication, 
 void SetMicroblogStoreDir(const std::string& dir);
 // Drops both components and all pending state (tests).
 void ResetMicroblogForTesting();
+
+// Registers the two networks' operations as the game's microblog hooks (AppBridges.h).
+void RegisterMicroblogHooks();

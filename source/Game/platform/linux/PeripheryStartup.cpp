@@ -57,6 +57,7 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
     AppBridge_SetLocalNotificationHook(&setLocalNotification);
     AppBridge_SetAdBannerHook(&ShowAdBanner);
     AppBridge_SetScheduleLocalNotificationHook(&ScheduleLocalNotification);
+    RegisterMicroblogHooks();
     PeripheryHooks hooks = GetPeripheryHooks();
     if (!hooks.setDisableRender)
         hooks.setDisableRender = [](bool disabled) { g_bDisableRender = disabled; };

@@ -1,8 +1,0 @@
-#include "Game/app/WebPortalStandins.h"
-
-#include "base/thread/Logger.h"
-
-void TryToLogoutAllSns()
-{
-    LOG_N("social networks: no login to end");
-}
