@@ -93,6 +93,8 @@ void AddContentPage(ScreenMovieSpec& spec)
     AddText(spec, kContent + ".txtmailtitle", {40, 84, 640, 124});
     AddText(spec, kContent + ".txtmailtitle01", {40, 130, 640, 166});
     AddClearClip(spec, kContent + ".btnname", {40, 130, 640, 166});
+    // The date and the time of day on two lines, from the field's top.
+    spec.multilineTexts.insert(kContent + ".txtmailtitle02");
     AddText(spec, kContent + ".txtmailtitle02", {660, 84, 920, 166});
     AddMailMask(spec, kContent + ".mask", {40, 180, 880, 540});
     spec.multilineTexts.insert(kContent + ".txtmailcontent");

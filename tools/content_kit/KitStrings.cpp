@@ -727,7 +727,8 @@ const KitText kEnglishTexts[] = {
     {145, "Recharge"},
     {1239, "Free reefgems"},
     {1319, "Pick a pack to buy"},
-    {1408, "Top-up rewards"},
+    // A caption of its own and, directly followed by a tier's name, that tier's title.
+    {1408, "Top-up rewards "},
     // The top-up reward screens: the claim and top-up buttons, the first top-up and the tiers.
     {1320, "Claimed"},
     {1370, "Top up %s more to reach %s"},
