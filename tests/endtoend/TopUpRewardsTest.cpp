@@ -263,12 +263,12 @@ TEST(EndToEnd, TheLadderShowsTheOpenTiersAndClaimsTheReachedOne)
     ASSERT_NE(road.rechargeFrame, 0u) << "the recharge screen never showed";
     ASSERT_NE(road.ladderFrame, 0u) << "the ladder never showed its tiers";
     // The claimed tier is left out.
-    EXPECT_EQ(road.tabs, (std::vector<std::string>{"First top-up gift", "Top-up rewardsPearl",
-                                                   "Top-up rewardsCoral", "-"}));
+    EXPECT_EQ(road.tabs, (std::vector<std::string>{"First top-up gift", "Top-up rewards Pearl",
+                                                   "Top-up rewards Coral", "-"}));
     EXPECT_EQ(road.title, "First top-up gift");
     EXPECT_EQ(road.claimLabel, "Claim");
     ASSERT_NE(road.pickedFrame, 0u) << "a tap on the reached tier's tab did not select it";
-    EXPECT_EQ(road.pickedTitle, "Top-up rewardsPearl");
+    EXPECT_EQ(road.pickedTitle, "Top-up rewards Pearl");
     ASSERT_NE(road.mailFrame, 0u) << "the claim did not open the mail list";
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_NE(testkit::LineWith(lines, {"get_config.php?", "name=fetch_pay_awards"}), "") << "the tier was not claimed";
@@ -288,12 +288,12 @@ TEST(EndToEnd, TheRechargeScreensTiersSayWhatIsLeftAndClaimTheReachedOne)
 
     ASSERT_NE(road.tiersFrame, 0u) << "the recharge screen never showed the portal's tiers";
     // The first top-up, the claimed tier, the reached one (offering its claim), the one ahead.
-    EXPECT_EQ(road.titles, (std::vector<std::string>{"Claim", "Top-up rewardsShell", "Claim", "Top-up rewardsCoral"}));
+    EXPECT_EQ(road.titles, (std::vector<std::string>{"Claim", "Top-up rewards Shell", "Claim", "Top-up rewards Coral"}));
     EXPECT_EQ(road.firstPicked, 1) << "the pick counts the claimed tiers";
     EXPECT_EQ(road.line, "Claimed");
     ASSERT_NE(road.aheadFrame, 0u) << "a tap on the tier ahead did not pick it";
     EXPECT_NE(road.aheadLine.find("680"), std::string::npos) << road.aheadLine;
-    EXPECT_NE(road.aheadLine.find("more to reach Top-up rewardsCoral"), std::string::npos) << road.aheadLine;
+    EXPECT_NE(road.aheadLine.find("more to reach Top-up rewards Coral"), std::string::npos) << road.aheadLine;
     EXPECT_EQ(road.smallReward, "x200");
     // The store's medal is previewed as a model under its name.
     EXPECT_NE(road.largeReward.find("Reef medal"), std::string::npos) << road.largeReward;

@@ -178,9 +178,15 @@ TEST(KitLayoutTest, TappedClipsOfEveryScreenLieApartOnTheLayout)
     EXPECT_EQ(Lines(LayoutFaults(kit::PatchedLobbySpec())), "") << "the patched lobby movie";
 }
 
-// The screens a person meets on the way from login to a match and back, under the floating panels.
-const std::set<std::string> kRoadScreens = {"Dlglogin",   "moduleaquarium", "modelchoosemode01", "bghallgroup",
-                                            "waitgame",   "moduleshop",     "dlgHud",            "moduleoption"};
+// The screens a person meets under the floating panels, by the movie that holds them: the road
+// from login to a match and back, and the social screens reached from home.
+const std::map<std::string, std::set<std::string>> kUnderPanels = {
+    {"ui/LGM.swf",
+     {"Dlglogin", "moduleaquarium", "modelchoosemode01", "bghallgroup", "waitgame", "moduleshop", "moduleoption",
+      "moduleMail", "modelcollection"}},
+    {"ui/IGM.swf", {"dlgHud"}},
+    {"ui/CGM.swf", {"moduleconsume", "DlgFriendList.bgmarrygroup", "bgbigreward"}},
+};
 
 // In sight while its screen is up: nothing between it and the screen is hidden at start or waits
 // off the stage for its animation.
@@ -193,9 +199,10 @@ bool ShownWithScreen(const ScreenMovieSpec& spec, const std::string& path, const
     return true;
 }
 
-// What a road screen shows: the clips that take taps or show a text, and the panels drawn inside
-// it (its own backdrop, the whole screen, is what a floating panel floats over). A clip that runs
-// off the layout is in a list the screen scrolls into its view, where the list's first rows lie.
+// What a screen shows: the clips that take taps or show a text, and the panels drawn inside it.
+// A panel that holds others, or covers half the layout, is a page's backdrop, which a floating
+// panel floats over as it does over the screen's own; what the page holds counts. A clip that runs off the layout is in a list
+// the screen scrolls into its view, where the list's first rows lie.
 std::vector<Placed> Shown(const ScreenMovieSpec& spec, const std::string& screen)
 {
     std::vector<Placed> shown;
@@ -206,7 +213,16 @@ std::vector<Placed> Shown(const ScreenMovieSpec& spec, const std::string& screen
         if (TakesTaps(spec, path) || spec.texts.count(path) || !spec.clears.count(path))
             shown.push_back({path, StageBox(spec, path)});
     }
-    return shown;
+    std::vector<Placed> needed;
+    const int half = spec.stageWidth * spec.stageHeight / 2;
+    for (const Placed& c : shown) {
+        const bool page = (c.box.x1 - c.box.x0) * (c.box.y1 - c.box.y0) >= half ||
+                          std::any_of(shown.begin(), shown.end(), [&](const Placed& o) { return Within(o.path, c.path); });
+        const bool backdrop = page && !TakesTaps(spec, c.path) && !spec.texts.count(c.path);
+        if (!backdrop)
+            needed.push_back(c);
+    }
+    return needed;
 }
 
 // What a floating panel draws, piece by piece: its own box and its children's.
@@ -219,11 +235,12 @@ std::vector<Placed> Pieces(const ScreenMovieSpec& spec, const std::string& root)
     return pieces;
 }
 
-// A floating panel hides nothing that a screen of the road below it shows or takes taps on.
-std::vector<std::string> Hidden(const std::vector<Placed>& panel, const ScreenMovieSpec& below)
+// A floating panel hides nothing that a screen below it shows or takes taps on.
+std::vector<std::string> Hidden(const std::vector<Placed>& panel, const ScreenMovieSpec& below,
+                                const std::set<std::string>& screens)
 {
     std::vector<std::string> hidden;
-    for (const std::string& screen : kRoadScreens)
+    for (const std::string& screen : screens)
         for (const Placed& c : Shown(below, screen))
             for (const Placed& piece : panel)
                 if (Overlap(piece.box, c.box))
@@ -238,18 +255,26 @@ TEST(KitLayoutTest, FloatingPanelsHideNothingAScreenNeeds)
     ASSERT_TRUE(overlay.boxes.count(kit::kChatIcon));
     const std::vector<Placed> chat = Pieces(overlay, kit::kChatIcon);
     ASSERT_GE(chat.size(), 2u) << "the chat icon draws its button and its caption";
-    for (const char* file : {"ui/LGM.swf", "ui/IGM.swf"})
-        EXPECT_EQ(Lines(Hidden(chat, SpecOf(file))), "") << "the chat icon over " << file;
-    EXPECT_EQ(Lines(Hidden({{kit::kPatchedPanel, kit::kPatchedPanelBox}}, SpecOf("ui/LGM.swf"))), "")
+    for (const auto& [file, screens] : kUnderPanels)
+        EXPECT_EQ(Lines(Hidden(chat, SpecOf(file), screens)), "") << "the chat icon over " << file;
+    // The overlay movie draws over the lobby's, so the update's strip floats over the lobby's screens only.
+    const std::set<std::string>& lobby = kUnderPanels.at("ui/LGM.swf");
+    EXPECT_EQ(Lines(Hidden({{kit::kPatchedPanel, kit::kPatchedPanelBox}}, SpecOf("ui/LGM.swf"), lobby)), "")
         << "the patched panel";
     // The check sees what it guards: the panels' old corners hid the player's name and the room's
     // way back, and the icon's old place on the left edge the shop's preview and, with its caption,
     // the room's line of waiting players.
-    EXPECT_NE(Lines(Hidden({{"corner", {20, 20, 300, 80}}}, SpecOf("ui/LGM.swf"))), "");
+    EXPECT_NE(Lines(Hidden({{"corner", {20, 20, 300, 80}}}, SpecOf("ui/LGM.swf"), lobby)), "");
     const std::string left = Lines(Hidden({{"icon", {12, 480, 52, 520}}, {"caption", {8, 522, 56, 540}}},
-                                          SpecOf("ui/LGM.swf")));
+                                          SpecOf("ui/LGM.swf"), lobby));
     EXPECT_NE(left.find("moduleshop"), std::string::npos) << left;
     EXPECT_NE(left.find("waitgame"), std::string::npos) << left;
+    // And over the social screens: a strip lower on the right would hide the gallery's tally and
+    // the mail page's date, while the pages' backdrops alone are floated over.
+    const std::string lower = Lines(Hidden({{"strip", {800, 90, 940, 106}}}, SpecOf("ui/LGM.swf"), lobby));
+    EXPECT_NE(lower.find("modelcollection.txtcomplete"), std::string::npos) << lower;
+    EXPECT_NE(lower.find("moduleMail.bgmailcontentgroup.txtmailtitle02"), std::string::npos) << lower;
+    EXPECT_EQ(lower.find("moduleMail.bgmailcontentgroup "), std::string::npos) << lower;
 }
 
 // A tip bubble's screen places it by its top left corner and plays it from its first frame when it

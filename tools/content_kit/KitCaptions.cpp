@@ -15,7 +15,7 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnconfirm", "OK"},     {"btnclose", "X"},          {"btnexit", "Exit"},
         {"btngift", "Gift"},      {"btnchongzhi", "Top up"},  {"btnrecharge", "Top up"},
         {"btnvip", "VIP"},        {"btnset", "Settings"},     {"btnshezhi", "Settings"},
-        {"btnzhu", "Chat"},       {"btnChat", "Chat"},
+        {"btnzhu", "Board"},      {"btnChat", "Chat"},
         {"btnshop", "Shop"},      {"btnshopchest", "Shop"},   {"btnpage01", "<"},
         {"btnpage02", ">"},       {"btnleft", "<"},           {"btnright", ">"},
         {"btnpull", "More"},      {"btnon", "^"},             {"btnunder", "v"},

@@ -215,16 +215,17 @@ void AddGalleryClips(ScreenMovieSpec& lobby)
     Clear(lobby, g + ".bgcamera", {860, 26, 904, 58});
     AddButton(lobby, g + ".bgcamera.btncamera", {860, 26, 904, 58});
     Clear(lobby, g + ".bgopen01", {640, 26, 856, 58});
-    AddFittedText(lobby, g + ".bgopen01.txtopenroom", {640, 30, 856, 54}, "Take a photo of the podium");
+    AddFittedText(lobby, g + ".bgopen01.txtopenroom", {640, 30, 856, 54}, "Take a photo to share");
     AddSpot(lobby, g + ".displaycallback_bg", {40, 20, 920, 620});
     AddTabs(lobby);
-    Clear(lobby, g + ".bgtotal", {720, 62, 900, 104});
-    AddTimeline(lobby, g + ".bgtotal.bgprogress", {720, 92, 900, 102}, 11);
-    AddFittedText(lobby, g + ".txttotal", {720, 64, 810, 88}, "Collected");
-    AddText(lobby, g + ".txtcomplete", {810, 64, 900, 88});
-    AddClearText(lobby, g + ".txttotal01", {720, 64, 810, 88});
+    // Below the strip where the update's panel floats over every lobby screen.
+    Clear(lobby, g + ".bgtotal", {720, 80, 900, 106});
+    AddTimeline(lobby, g + ".bgtotal.bgprogress", {720, 99, 900, 105}, 11);
+    AddFittedText(lobby, g + ".txttotal", {720, 80, 810, 98}, "Collected");
+    AddText(lobby, g + ".txtcomplete", {810, 80, 900, 98});
+    AddClearText(lobby, g + ".txttotal01", {720, 80, 810, 98});
     lobby.longestTexts[g + ".txttotal01"] = "Collected";
-    AddClearText(lobby, g + ".txtcomplete01", {800, 64, 900, 88});
+    AddClearText(lobby, g + ".txtcomplete01", {800, 80, 900, 98});
     AddCollection(lobby);
     AddCardList(lobby);
     AddExchangeList(lobby);

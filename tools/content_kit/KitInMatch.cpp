@@ -157,6 +157,14 @@ void AddStoryResult(ScreenMovieSpec& match)
     match.boxes[p] = {80, 40, 880, 600};
     for (const char* panel : {"bgwingroup", "bglostgroup"})
         AddClip(match, p + "." + panel, {100, 60, 860, 250});
+    // The lost panel's own words; the screen writes none into it.
+    AddText(match, p + ".bglostgroup.bgtitle", {140, 130, 520, 180});
+    match.initialTexts[p + ".bglostgroup.bgtitle"] = "Level failed";
+    // The replay and map buttons the screen hides: it offers neither.
+    for (const char* hidden : {"btnreplay", "bglostgroup.btnmap", "bgwingroup.btnmap", "bgwingroup.btnreplay"}) {
+        AddButtonClip(match, p + "." + hidden, {740, 200, 840, 240});
+        match.hiddenAtStart.insert(p + "." + hidden);
+    }
     const char* lines[][2] = {{"txtgame01", "txtscore01"}, {"txtgame02", "txtscore02"}};
     for (int i = 0; i < 2; ++i) {
         const int y = 90 + i * 40;
@@ -164,21 +172,28 @@ void AddStoryResult(ScreenMovieSpec& match)
         AddText(match, p + ".bgwingroup." + lines[i][1], {360, y, 520, y + 30});
     }
     AddText(match, p + ".bgwingroup.txtscore", {360, 180, 520, 220});
-    AddClip(match, p + ".bgstargroup", {550, 90, 850, 190});
+    AddClearClip(match, p + ".bgstargroup", {550, 90, 850, 190});
     for (int i = 1; i <= 3; ++i) {
         const int x = 560 + (i - 1) * 95;
-        AddButtonClip(match, p + ".bgstargroup.bgstar0" + std::to_string(i), {x, 100, x + 80, 180});
+        const std::string star = p + ".bgstargroup.bgstar0" + std::to_string(i);
+        AddButtonClip(match, star, {x, 100, x + 80, 180});
+        match.stars.insert(star);
+        match.colours[star] = 0xF2C230FF;
     }
-    AddClip(match, p + ".displaycallback_fish", {110, 270, 250, 410});
-    match.clears.insert(p + ".displaycallback_fish");
+    AddSpot(match, p + ".displaycallback_fish", {110, 270, 250, 410});
     AddClip(match, p + ".bgplayer02", {270, 270, 560, 350});
-    AddClip(match, p + ".bgplayer02.displaycallback_head", {280, 280, 340, 340});
-    match.clears.insert(p + ".bgplayer02.displaycallback_head");
+    AddSpot(match, p + ".bgplayer02.displaycallback_head", {280, 280, 340, 340});
     AddText(match, p + ".bgplayer02.textlv", {350, 280, 420, 310});
     AddText(match, p + ".bgplayer02.txtname", {350, 312, 550, 342});
     AddClip(match, p + ".bgfishexp", {580, 280, 700, 320});
     AddText(match, p + ".bgfishexp.text", {590, 285, 690, 315});
     AddTimeline(match, p + ".bgexpline", {270, 360, 700, 385}, kProgressFrames);
+    match.fills.insert(p + ".bgexpline");
+    // The player's own bar, which the screen keeps hidden.
+    AddClip(match, p + ".bgplayer", {270, 390, 700, 410});
+    AddClip(match, p + ".bgplayer.bgexp", {270, 390, 400, 410});
+    AddTimeline(match, p + ".bgplayer.bgexpline", {400, 390, 700, 410}, kProgressFrames);
+    match.hiddenAtStart.insert(p + ".bgplayer");
     AddText(match, p + ".txtrewardtitle", {110, 420, 400, 450});
     for (int g = 1; g <= 4; ++g) {
         const std::string group = p + ".bgcallbackgroup0" + std::to_string(g);
@@ -187,8 +202,7 @@ void AddStoryResult(ScreenMovieSpec& match)
             const int x = 120 + (i - 1) * 180;
             const std::string slot = group + ".bg0" + std::to_string(i);
             AddClip(match, slot, {x, 460, x + 170, 540});
-            AddClip(match, slot + ".displaycallback", {x + 5, 465, x + 75, 535});
-            match.clears.insert(slot + ".displaycallback");
+            AddSpot(match, slot + ".displaycallback", {x + 5, 465, x + 75, 535});
             AddText(match, slot + ".text", {x + 80, 485, x + 165, 515});
         }
     }

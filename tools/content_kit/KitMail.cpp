@@ -43,12 +43,16 @@ void AddMailButton(ScreenMovieSpec& spec, const std::string& path, const ScreenB
     AddText(spec, path + "." + label, {box.x0 + 8, box.y0 + 8, box.x1 - 8, box.y1 - 6});
 }
 
-// A tab with its highlight, its label, the unread badge and the tip of mail not fetched yet.
-void AddMailTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box)
+// A tab with its highlight, its label, the unread badge and the tip of mail not fetched yet. The
+// screen empties the label, so the tab's caption is the art's own text beneath it.
+void AddMailTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box, const char* caption)
 {
     AddButton(spec, tab, box);
     AddClip(spec, tab + ".bglight", {box.x0 + 4, box.y1 - 10, box.x1 - 4, box.y1 - 4});
-    AddText(spec, tab + ".text", {box.x0 + 12, box.y0 + 10, box.x1 - 40, box.y1 - 12});
+    const ScreenBox label = {box.x0 + 12, box.y0 + 10, box.x1 - 40, box.y1 - 12};
+    AddFittedText(spec, tab + ".bgcaption", label, caption);
+    spec.initialTexts[tab + ".bgcaption"] = caption;
+    AddText(spec, tab + ".text", label);
     AddClip(spec, tab + ".jiaobiao", {box.x1 - 34, box.y0 - 6, box.x1 - 2, box.y0 + 22});
     AddText(spec, tab + ".jiaobiao.txtnews", {box.x1 - 32, box.y0 - 4, box.x1 - 4, box.y0 + 20});
     AddClip(spec, tab + ".bgtip", {box.x1 - 34, box.y0 + 24, box.x1 - 2, box.y0 + 48});
@@ -89,6 +93,8 @@ void AddContentPage(ScreenMovieSpec& spec)
     AddText(spec, kContent + ".txtmailtitle", {40, 84, 640, 124});
     AddText(spec, kContent + ".txtmailtitle01", {40, 130, 640, 166});
     AddClearClip(spec, kContent + ".btnname", {40, 130, 640, 166});
+    // The date and the time of day on two lines, from the field's top.
+    spec.multilineTexts.insert(kContent + ".txtmailtitle02");
     AddText(spec, kContent + ".txtmailtitle02", {660, 84, 920, 166});
     AddMailMask(spec, kContent + ".mask", {40, 180, 880, 540});
     spec.multilineTexts.insert(kContent + ".txtmailcontent");
@@ -166,8 +172,8 @@ void AddMailClips(ScreenMovieSpec& lobby)
     AddComposer(lobby);
     AddPicker(lobby);
     // Above the pages, so that they take their own taps.
-    AddMailTab(lobby, kMail + ".btnsysxin", {40, 76, 240, 124});
-    AddMailTab(lobby, kMail + ".btnsixin", {250, 76, 450, 124});
+    AddMailTab(lobby, kMail + ".btnsysxin", {40, 76, 240, 124}, "System");
+    AddMailTab(lobby, kMail + ".btnsixin", {250, 76, 450, 124}, "Players");
     AddMailButton(lobby, kMail + ".btnwrite", {800, 8, 950, 56}, "text");
     AddButton(lobby, kMail + ".btnback", {10, 8, 70, 56});
 }

@@ -69,7 +69,7 @@ void AddLoginPage(ScreenMovieSpec& overlay)
         AddClip(overlay, s + ".bgget", {x + 4, y + 4, x + 20, y + 20});
         AddClip(overlay, s + ".bgnoselected", {x + 4, y + 4, x + 20, y + 20});
         AddClip(overlay, s + ".bgReceive", {x + 34, y + 260, x + 134, y + 300});
-        AddLabelledButton(overlay, s + ".btnget", {x + 24, y + 360, x + 144, y + 410}, 3, "Online reward");
+        AddLabelledButton(overlay, s + ".btnget", {x + 24, y + 360, x + 144, y + 410}, 3, "Claimed");
     }
 }
 
@@ -103,7 +103,7 @@ void AddOnlinePage(ScreenMovieSpec& overlay)
         const int y = 344 + (n - 1) * 52;
         AddClearClip(overlay, row, {60, y, 880, y + 48});
         AddClip(overlay, row + ".bgget", {64, y + 4, 100, y + 44});
-        AddLabelledButton(overlay, row + ".btnget", {760, y + 4, 870, y + 44}, 3, "Online reward");
+        AddLabelledButton(overlay, row + ".btnget", {760, y + 4, 870, y + 44}, 3, "Claimed");
         AddText(overlay, row + ".txtday", {110, y + 8, 400, y + 40});
         AddText(overlay, row + ".txtnumber", {410, y + 8, 700, y + 40});
         AddSpot(overlay, row + ".displaycallback_3D01", {710, y + 4, 750, y + 44});
@@ -270,7 +270,7 @@ void AddOnlinePopUp(ScreenMovieSpec& lobby)
     AddText(lobby, g + ".txtmoney", {470, 280, 650, 310});
     AddTimeline(lobby, g + ".animlight", {316, 226, 464, 374}, 4);
     lobby.blankFirstFrames.insert(g + ".animlight");
-    AddLabelledButton(lobby, g + ".btnreward", {400, 390, 560, 446}, 3, "Online reward");
+    AddLabelledButton(lobby, g + ".btnreward", {400, 390, 560, 446}, 3, "Claimed");
     AddButton(lobby, g + ".btnWindowClose", {612, 184, 656, 224});
 }
 

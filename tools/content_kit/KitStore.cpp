@@ -105,7 +105,7 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     AddClip(lobby, d + ".btnSure", {640, 300, 800, 346});
     AddText(lobby, d + ".btnSure.text", {648, 310, 792, 338});
     AddClip(lobby, d + ".btnintroduce", {808, 300, 940, 346});
-    AddText(lobby, d + ".btnintroduce.text", {814, 310, 934, 338});
+    AddFittedText(lobby, d + ".btnintroduce.text", {814, 310, 934, 338}, "Top-up rewards");
     AddText(lobby, d + ".txtbuy", {620, 352, 930, 380});
     AddRechargeTierClips(lobby);
     AddClip(lobby, d + ".bgshopgroup", {940, 100, 950, 110});

@@ -497,7 +497,7 @@ const KitText kEnglishTexts[] = {
     {167, "Open the room"},
     {180, "Back"},
     {54, "Photo"},
-    {752, "Take a photo of the podium"},
+    {752, "Take a photo to share"},
     {871, "You won! Share a photo of the podium?"},
     {163, "New record!"},
     {162, "Share your result"},
@@ -539,7 +539,7 @@ const KitText kEnglishTexts[] = {
     {2024, "Lv "},
     {1623, "Partner"},
     {501, "Guild"},
-    {624, "Trophy score"},
+    {624, "Collection"},
     {1780, "Flowers"},
     // The flower page.
     {1023, "Givers"}, {1024, "Send flowers"}, {1025, "Charm ranking"}, {1026, "Send flowers to %s?"},
@@ -733,7 +733,8 @@ const KitText kEnglishTexts[] = {
     {145, "Recharge"},
     {1239, "Free reefgems"},
     {1319, "Pick a pack to buy"},
-    {1408, "Top-up rewards"},
+    // A caption of its own and, directly followed by a tier's name, that tier's title.
+    {1408, "Top-up rewards "},
     // The top-up reward screens: the claim and top-up buttons, the first top-up and the tiers.
     {1320, "Claimed"},
     {1370, "Top up %s more to reach %s"},
@@ -934,7 +935,7 @@ const KitText kEnglishTexts[] = {
     {1270, "New task"},
     {1865, "Reward"},
     {142, "Top up"},
-    {264, "Online reward"},
+    {264, "Claim"},
     {2084, "First top-up"},
     // The rank screens: quick buttons, rows, the reward panel with its countdown, the trophies.
     {1906, "Top"}, {1907, "My rank"}, {994, "No guild"}, {2165, "Weekly rewards"}, {2196, "Rewards"},

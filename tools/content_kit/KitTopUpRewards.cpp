@@ -145,7 +145,7 @@ void AddRechargeTierTitles(ScreenMovieSpec& lobby, const std::string& d)
             AddClip(lobby, e, {x, 400, x + 200, 436});
             // Frames by the tier's state (open, reached, claimed), each unselected then selected.
             AddTimeline(lobby, e + ".btnanniu", {x + 2, 402, x + 198, 434}, 6);
-            AddText(lobby, e + ".text", {x + 4, 406, x + 206, 432});
+            AddFittedText(lobby, e + ".text", {x + 4, 406, x + 196, 432}, "Top-up rewards Pearl");
         }
     }
     AddTopUpHolder(lobby, t + ".btnscroll", {50, 398, 910, 438});

@@ -5,10 +5,13 @@
 #include "authoring/SwfShapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -19,6 +22,8 @@ namespace shapes = authoring::swfshapes;
 namespace fonts = authoring::swffonts;
 
 constexpr int32_t kTwips = 20;
+constexpr double kPi = 3.14159265358979;
+constexpr double kHalfPi = kPi / 2;
 
 // A named clip and the clips nested in it, in first-mention order.
 struct ScreenNode {
@@ -155,7 +160,8 @@ private:
             own == m_spec.colours.end()
                 ? PanelColour(node.name)
                 : shapes::Colour{uint8_t(own->second >> 24), uint8_t(own->second >> 16), uint8_t(own->second >> 8), 255};
-        const uint16_t panel = Panel(x0, x1, y0, y1, colour);
+        const bool star = m_spec.stars.count(path) != 0;
+        const uint16_t panel = star ? Star(x0, x1, y0, y1, colour) : Panel(x0, x1, y0, y1, colour);
         std::vector<MenuMovie::Child> children = {{panel, "", 1}};
         uint16_t depth = 2;
         if (const uint16_t gloss = m_spec.buttons.count(path) ? Gloss(x0, x1, y0, y1) : 0)
@@ -172,6 +178,10 @@ private:
             std::vector<MenuMovie::Frame> frames = TimelineFrames(path, timeline->second, children);
             if (m_spec.blankFirstFrames.count(path) && frames.size() > 1)
                 MoveInOnSecondFrame(children, frames[1]);
+            if (star)
+                DarkenAfterFirst(frames, Star(x0, x1, y0, y1, {0, 0, 0, 150}), depth);
+            if (m_spec.fills.count(path))
+                FillOverFrames(frames, x0, x1, y0, y1, depth);
             return m_movie.clip(frames, children);
         }
         if (m_spec.buttons.count(path) == 0)
@@ -198,6 +208,29 @@ private:
             }
         }
         return frames;
+    }
+
+    static void DarkenAfterFirst(std::vector<MenuMovie::Frame>& frames, uint16_t cover, uint16_t depth)
+    {
+        for (size_t f = 1; f < frames.size(); ++f)
+            frames[f].places.push_back({cover, "", depth});
+    }
+
+    // Frame f adds a bar f / (n - 1) of the way across, each above the last, so that the bar a
+    // frame shows is its own however the timeline got there.
+    void FillOverFrames(std::vector<MenuMovie::Frame>& frames, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                        uint16_t depth)
+    {
+        const int32_t inset = 3 * kTwips;
+        if (frames.size() < 2 || x1 - x0 <= 2 * inset || y1 - y0 <= 2 * inset)
+            return;
+        const int32_t width = x1 - x0 - 2 * inset;
+        const int32_t steps = int32_t(frames.size() - 1);
+        for (size_t f = 1; f < frames.size(); ++f) {
+            const int32_t right = x0 + inset + width * int32_t(f) / steps;
+            frames[f].places.push_back(
+                {Rectangle(x0 + inset, right, y0 + inset, y1 - inset, {110, 220, 120, 255}), "", uint16_t(depth + f)});
+        }
     }
 
     // The children stand off the stage on the first frame and come to their places on the second
@@ -282,6 +315,28 @@ private:
             RoundedRectangle(o, x0, x1, y0, y1, radius);
             o.end();
         }));
+        return id;
+    }
+
+    // A five-pointed star filling the middle of its box.
+    uint16_t Star(int32_t x0, int32_t x1, int32_t y0, int32_t y1, shapes::Colour colour)
+    {
+        const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0 + (y1 - y0) * 0.04;
+        const double outer = std::min(x1 - x0, y1 - y0) / 2.0, inner = outer * 0.45;
+        std::vector<std::pair<int32_t, int32_t>> points;
+        for (int i = 0; i < 10; ++i) {
+            const double angle = -kHalfPi + i * kPi / 5, r = i % 2 ? inner : outer;
+            points.emplace_back(int32_t(std::lround(cx + r * std::cos(angle))), int32_t(std::lround(cy + r * std::sin(angle))));
+        }
+        const uint16_t id = m_movie.takeId();
+        shapes::Line border;
+        border.width = 2 * kTwips;
+        border.colour = colour.a == 255 ? Tint(colour, 255, 0.55f) : colour;
+        m_movie.add(shapes::defineShape(32, id, {x0, x1, y0, y1}, {shapes::solid(colour.r, colour.g, colour.b, colour.a)},
+                                        {border}, [&](shapes::Outline& o) {
+                                            o.styles(1, 0, 1).polygon(points);
+                                            o.end();
+                                        }));
         return id;
     }
 

@@ -63,6 +63,12 @@ struct ScreenMovieSpec {
     // Panels of a colour of their own (by path, 0xRRGGBBAA), as a star is gold; the others take a
     // calm colour from their name.
     std::map<std::string, uint32_t> colours = {};
+    // Panels drawn as a five-pointed star (by path); a star that is a timeline is lit on its first
+    // frame and darkened on the others, as a level's stars are.
+    std::set<std::string> stars = {};
+    // Timelines drawn as a bar that fills from the left over their frames (by path): empty on the
+    // first frame and full on the last, as an experience bar is.
+    std::set<std::string> fills = {};
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);
