@@ -171,15 +171,18 @@ TEST(FlashHandler, SnapsBitmapCornersToWholePixels)
     for (const auto& c : cases) {
         handler.draw_bitmap(matrix::identity, bi.get_ptr(), rect(c.x, c.x + 100, 0, 10), rect(0, 1, 0, 1),
                             rgba(255, 255, 255, 255));
+        handler.submit_groups();
         const BufferedRenderer& r = handler.get_renderer();
         EXPECT_EQ(c.snapped, r.getVertices()[r.getVertexCount() - 4].x) << c.x;
     }
     handler.m_snap_to_pixel = false;
     handler.draw_bitmap(matrix::identity, bi.get_ptr(), rect(29, 129, 0, 10), rect(0, 1, 0, 1), rgba(1, 1, 1, 1));
+    handler.submit_groups();
     EXPECT_EQ(29.0f, handler.get_renderer().getVertices()[handler.get_renderer().getVertexCount() - 4].x);
 
     const int before = handler.get_renderer().getVertexCount();
     handler.draw_bitmap(matrix::identity, bi.get_ptr(), rect(0, 100, 0, 10), rect(0, 1, 0, 1), rgba(255, 255, 255, 0));
+    handler.submit_groups();
     EXPECT_EQ(before, handler.get_renderer().getVertexCount()) << "a transparent quad adds nothing";
     handler.set_context(nullptr);
 }
@@ -210,6 +213,7 @@ TEST(FlashHandler, RenderCacheReplaysQuadsAtTheCurrentMaskDepth)
     }
     handler.flush();
     handler.draw(&cache);
+    handler.submit_groups();
     const BufferedRenderer& r = handler.get_renderer();
     ASSERT_EQ(4, r.getVertexCount());
     EXPECT_FLOAT_EQ(0.002f, r.getVertices()[0].z);
@@ -379,8 +383,9 @@ TEST(FlashHandler, NamedBitmapFillsSampleTheirIconInTheAtlas)
     // The icon's pixel size spans its sub-rectangle: (8, 4) maps to its far corner.
     const float quad[8] = {0, 0, 8, 0, 0, 4, 8, 4};
     handler.draw_mesh_strip(quad, 4);
+    handler.submit_groups();
     const BufferedRenderer& r = handler.get_renderer();
-    ASSERT_EQ(5, r.getVertexCount());
+    ASSERT_EQ(4, r.getVertexCount()) << "a strip is drawn as the triangles it makes";
     EXPECT_EQ(atlas.get(), r.getTexture());
     EXPECT_FLOAT_EQ(0.5f, r.getVertices()[0].u);
     EXPECT_FLOAT_EQ(0.25f, r.getVertices()[0].v);
@@ -390,7 +395,8 @@ TEST(FlashHandler, NamedBitmapFillsSampleTheirIconInTheAtlas)
 
     handler.fill_style_bitmap(0, unknown.get_ptr(), matrix::identity, render_handler::WRAP_REPEAT);
     handler.draw_mesh_strip(quad, 4);
-    EXPECT_EQ(5, r.getVertexCount()) << "an icon the atlas does not know draws nothing";
+    handler.submit_groups();
+    EXPECT_EQ(4, r.getVertexCount()) << "an icon the atlas does not know draws nothing";
 
     register_icon_loader_callback(nullptr);
     g_atlas = nullptr;

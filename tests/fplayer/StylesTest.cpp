@@ -185,6 +185,20 @@ TEST(FillStyle, GradientsDrawClampedFromTheirImage)
     EXPECT_EQ("bitmap 0 64x64 clamp", rh.current_fill);
 }
 
+TEST(FillStyle, EqualGradientsOfAMovieShareOneImage)
+{
+    shapetest::ShapeRecorder rh;
+    smart_ptr<movie_def_impl> m = shapetest::movie_def();
+    const array<fill_style> f = read_fills(32,
+                                           {gradient(0x10, {{0, kRed}, {255, kBlue}}), gradient(0x10, {{0, kRed}, {255, kBlue}}),
+                                            gradient(0x10, {{0, kRed}, {254, kBlue}}), gradient(0x12, {{0, kRed}, {255, kBlue}})},
+                                           m.get_ptr());
+    EXPECT_EQ(f[0].m_gradient_bitmap_info.get_ptr(), f[1].m_gradient_bitmap_info.get_ptr());
+    EXPECT_NE(f[0].m_gradient_bitmap_info.get_ptr(), f[2].m_gradient_bitmap_info.get_ptr()) << "another ratio";
+    EXPECT_NE(f[0].m_gradient_bitmap_info.get_ptr(), f[3].m_gradient_bitmap_info.get_ptr()) << "another kind";
+    EXPECT_EQ(3, m->get_bitmap_info_count()) << "the movie holds each image once";
+}
+
 TEST(FillStyle, LerpRoundsRatiosHalfUpAndRebuildsTheImage)
 {
     const array<fill_style> a = read_fills(32, {gradient(0x10, {{10, kRed}})});

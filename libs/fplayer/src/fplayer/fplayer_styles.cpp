@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace fplayer {
 
@@ -69,12 +70,26 @@ void fill_style::read_gradient(stream* in, int tag_type, movie_definition_sub* m
         m_gradients[i].read(in, tag_type);
     if (count > 0)
         m_color = m_gradients[0].m_color;
-    if (m && m->get_create_bitmaps() != 0)
+    if (m && m->get_create_bitmaps() != 0) {
         m_gradient_bitmap_info = render::create_bitmap_info_empty();
-    else
-        m_gradient_bitmap_info = create_gradient_bitmap();
-    if (m)
         m->add_bitmap_info(m_gradient_bitmap_info.get_ptr());
+        return;
+    }
+    // The image depends on the kind and the records alone.
+    std::string key(1, (char)m_type);
+    for (int i = 0; i < m_gradients.size(); ++i) {
+        const gradient_record& g = m_gradients[i];
+        key += {(char)g.m_ratio, (char)g.m_color.m_r, (char)g.m_color.m_g, (char)g.m_color.m_b, (char)g.m_color.m_a};
+    }
+    if (bitmap_info* shared = m ? m->find_gradient_bitmap(key) : nullptr) {
+        m_gradient_bitmap_info = shared;
+        return;
+    }
+    m_gradient_bitmap_info = create_gradient_bitmap();
+    if (m) {
+        m->add_bitmap_info(m_gradient_bitmap_info.get_ptr());
+        m->keep_gradient_bitmap(key, m_gradient_bitmap_info.get_ptr());
+    }
 }
 
 rgba fill_style::sample_gradient(int ratio) const

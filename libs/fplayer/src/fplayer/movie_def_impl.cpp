@@ -252,6 +252,17 @@ void movie_def_impl::add_bitmap_info(bitmap_info* bi)
     m_bitmap_list.push_back(bi);
 }
 
+bitmap_info* movie_def_impl::find_gradient_bitmap(const std::string& key)
+{
+    const auto it = m_gradient_bitmaps.find(key);
+    return it == m_gradient_bitmaps.end() ? nullptr : it->second.get_ptr();
+}
+
+void movie_def_impl::keep_gradient_bitmap(const std::string& key, bitmap_info* bi)
+{
+    m_gradient_bitmaps[key] = bi;
+}
+
 void movie_def_impl::add_abc(const ut_string& name, abc_def* block)
 {
     if (m_abc && m_abc != block)

@@ -3,6 +3,9 @@
 #include "fplayer/src/fplayer/geometry.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace fplayer {
 
 class abc_def;
@@ -58,6 +61,8 @@ public:
     bitmap_character* get_bitmap_character(int id) override;
     void add_bitmap_character(int id, bitmap_character* ch) override;
     void add_bitmap_info(bitmap_info* bi) override;
+    bitmap_info* find_gradient_bitmap(const std::string& key) override;
+    void keep_gradient_bitmap(const std::string& key, bitmap_info* bi) override;
     void add_sound_sample(int id, sound_sample* sam) override;
     sound_sample* get_sound_sample(int id) override;
     void add_execute_tag(execute_tag* tag) override;
@@ -106,6 +111,7 @@ private:
     stringi_hash<smart_ptr<character_def>> m_exports;
     array<import_info> m_imports;
     array<smart_ptr<bitmap_info>> m_bitmap_list;
+    std::unordered_map<std::string, smart_ptr<bitmap_info>> m_gradient_bitmaps;
     create_bitmaps_flag m_create_bitmaps;
     create_font_shapes_flag m_create_font_shapes;
     rect m_frame_size;

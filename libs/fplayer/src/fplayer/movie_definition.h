@@ -4,6 +4,8 @@
 #include "fplayer/src/fplayer/character_def.h"
 #include "fplayer/src/fplayer/execute_tag.h"
 
+#include <string>
+
 namespace fplayer {
 
 class abc_def;
@@ -69,6 +71,10 @@ public:
     virtual void export_resource(const ut_string& symbol, character_def* def) = 0;
     virtual void add_import(const ut_string& source_url, int id, const ut_string& symbol) = 0;
     virtual void add_bitmap_info(bitmap_info* bi) = 0;
+    // The bitmap of a gradient the movie drew before with the same colours, so equal gradients share
+    // one texture (null: none kept).
+    virtual bitmap_info* find_gradient_bitmap(const std::string&) { return nullptr; }
+    virtual void keep_gradient_bitmap(const std::string&, bitmap_info*) {}
     virtual int get_create_bitmaps() const = 0;
     virtual int get_create_font_shapes() const = 0;
     virtual bool is_multithread() const { return false; }

@@ -154,6 +154,8 @@ void render_handler_eng::begin_display(rgba, int x0, int y0, int w, int h, float
         target->setViewport(core::rect<int>(x0, y0, x1, y1));
 
     m_renderer.reset();
+    m_groups.clear();
+    m_units_per_pixel = std::max(m_frame_width / std::max(w, 1), m_frame_height / std::max(h, 1));
     m_driver->setOption(IVideoDriver::EO_BATCHING, false);
     m_driver->clearBuffers(2);
     m_mask_level = 0;
@@ -181,7 +183,7 @@ void render_handler_eng::begin_display(rgba, int x0, int y0, int w, int h, float
 
 void render_handler_eng::end_display()
 {
-    m_renderer.flush();
+    flush_all();
     for (int i = 0; i < ETS_COUNT; i++)
         m_driver->setTransform((E_TRANSFORMATION_STATE)i, m_saved_transforms[i]);
     m_driver->setOption(IVideoDriver::EO_BATCHING, m_saved_batching);
@@ -199,11 +201,11 @@ void render_handler_eng::set_blend_mode(blend_mode::id mode)
     if (m_renderer.getBlendMode() == blend_mode::BLEND_MASK)
         return;
     if (m_mask_level > 0) {
-        m_renderer.flush();
+        flush_all();
         m_renderer.applyMaskState(0);
     }
     if (mode != m_renderer.getBlendMode())
-        m_renderer.flush();
+        flush_all();
     m_renderer.setBlendMode(mode >= 0 && mode < blend_mode::BLEND_COUNT ? mode : blend_mode::BLEND_NORMAL);
     if (m_mask_level > 0)
         m_renderer.applyMaskState(2);
@@ -212,7 +214,7 @@ void render_handler_eng::set_blend_mode(blend_mode::id mode)
 void render_handler_eng::set_target(bitmap_info* bi)
 {
     // What was queued belongs to the target it was drawn for.
-    m_renderer.flush();
+    flush_all();
     if (!bi) {
         m_driver->popRenderTarget();
         return;
@@ -251,6 +253,7 @@ bool render_handler_eng::is_visible(const rect& r)
 
 void render_handler_eng::reset()
 {
+    submit_groups();
     m_driver->setMaterial(boost::intrusive_ptr<CMaterial>(), 255, nullptr);
     m_renderer.clearTextures();
 }
@@ -312,12 +315,13 @@ ITexture* render_handler_eng::fill_texture(const fill_style& style, rect& uv, in
     return bi->get_texture();
 }
 
-void render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int n)
+ITexture* render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int n)
 {
     fplayer_assert(style.m_mode != fill_style::INVALID);
+    ITexture* bound = m_renderer.getTexture();
     if (style.m_mode == fill_style::COLOR) {
         m_white_bitmap->layout();
-        m_renderer.bindTexture(m_white_bitmap->get_texture());
+        bound = m_white_bitmap->get_texture();
         for (int i = 0; i < n; i++)
             v[i].u = v[i].v = 0;
     } else {
@@ -328,7 +332,7 @@ void render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int n)
         if (texture && w > 0 && h > 0) {
             texture->setWrapU(wrap);
             texture->setWrapV(wrap);
-            m_renderer.bindTexture(texture);
+            bound = texture;
             const float s = style.m_bitmap->get_resolution_scale();
             const float su = (uv.m_x_max - uv.m_x_min) * s / w, sv = (uv.m_y_max - uv.m_y_min) * s / h;
             const matrix& m = style.m_matrix;
@@ -341,6 +345,7 @@ void render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int n)
     }
     for (int i = 0; i < n; i++)
         set_colour(v[i], style.m_color);
+    return bound;
 }
 
 // ---- drawing ----
@@ -373,11 +378,19 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
         m_vertices[i].y = xy[2 * i + 1];
         m_vertices[i].z = m_current_depth;
     }
-    apply_fill(fill, m_vertices, n);
+    ITexture* texture = apply_fill(fill, m_vertices, n);
     for (int i = 0; i < n; i++)
         transform_vertex(m_matrix, m_vertices[i]);
     if (process_mask_intersection(m_vertices, n, indices, index_count, type))
         return;
+    const float margin = m_units_per_pixel;
+    const bool grouped = indices && index_count ? m_groups.add_triangles(texture, m_vertices, n, indices, index_count, margin)
+                         : type == EPT_TRIANGLE_STRIP ? m_groups.add_strip(texture, m_vertices, n, margin)
+                                                      : m_groups.add_list(texture, m_vertices, n, m_units_per_pixel);
+    if (grouped)
+        return;
+    flush_all();
+    m_renderer.bindTexture(texture);
     if (indices && index_count)
         m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count);
     else
@@ -397,15 +410,11 @@ void render_handler_eng::draw_triangle_list(const void* coords, int n, const uns
 
 void render_handler_eng::draw_line_strip(const void* coords, int n)
 {
-    m_renderer.flush();
     if (n < 2 || !coords)
         return;
     const float row0 = std::hypot(m_matrix.m_[0][0], m_matrix.m_[0][1]);
     const float row1 = std::hypot(m_matrix.m_[1][0], m_matrix.m_[1][1]);
     const float width = std::max(1.0f, m_line_width * (row0 + row1) / 2 / 20);
-    MaterialData& material = m_renderer.currentMaterial();
-    setLineWidth(material, width);
-    m_white_bitmap->layout();
     ensure_scratch(n);
     const float* xy = static_cast<const float*>(coords);
     for (int i = 0; i < n; i++) {
@@ -417,14 +426,58 @@ void render_handler_eng::draw_line_strip(const void* coords, int n)
         transform_vertex(m_matrix, v);
         set_colour(v, m_line_style.m_color);
     }
+    // A line covers up to half its width beside its points, and the pixel it ends in.
+    if (m_groups.add_line_strip(width, (width / 2 + 1) * m_units_per_pixel, m_vertices, n))
+        return;
+    flush_all();
+    draw_lines(m_vertices, n, width, EPT_LINE_STRIP);
+}
+
+void render_handler_eng::draw_lines(const Vertex* v, int n, float width, E_PRIMITIVE_TYPE type)
+{
+    MaterialData& material = m_renderer.currentMaterial();
+    setLineWidth(material, width);
+    m_white_bitmap->layout();
+    ensure_scratch(n);
+    if (v != m_vertices)
+        std::memcpy(m_vertices, v, (size_t)n * sizeof(Vertex));
     m_vertex_streams->setVertexCount((u32)n);
     CPrimitiveStream lines;
     lines.ElementCount = (u32)n;
     lines.VertexEnd = (u32)n;
     lines.IndexType = EIT_NONE;
-    lines.PrimitiveType = EPT_LINE_STRIP;
+    lines.PrimitiveType = (u16)type;
     m_renderer.setOnDriver(material, m_white_bitmap->get_texture());
     m_driver->draw(m_vertex_streams, lines, nullptr);
+}
+
+void render_handler_eng::flush_all()
+{
+    submit_groups();
+    m_renderer.flush();
+}
+
+void render_handler_eng::submit_groups()
+{
+    for (int i = 0; i < m_groups.size(); i++) {
+        const draw_groups::group& g = m_groups[i];
+        if (g.line_width > 0) {
+            m_renderer.flush();
+            draw_lines(g.vertices.data(), (int)g.vertices.size(), g.line_width, EPT_LINES);
+            continue;
+        }
+        ITexture* texture = g.texture.get();
+        // Wrap modes live on the texture: draws that differ in them cannot share a batch.
+        if (texture && (texture->getWrapU() != g.wrap_u || texture->getWrapV() != g.wrap_v)) {
+            m_renderer.flush();
+            texture->setWrapU((E_TEXTURE_WRAP_MODE)g.wrap_u);
+            texture->setWrapV((E_TEXTURE_WRAP_MODE)g.wrap_v);
+        }
+        m_renderer.bindTexture(texture);
+        m_renderer.queueIndexedTriangles(g.vertices.data(), (int)g.vertices.size(), g.indices.data(),
+                                         (int)g.indices.size());
+    }
+    m_groups.clear();
 }
 
 void render_handler_eng::draw_bitmap(const matrix& m, bitmap_info* bi, const rect& coords, const rect& uv, rgba colour)
@@ -446,7 +499,6 @@ void render_handler_eng::draw_bitmap(const matrix& m, bitmap_info* bi, const rec
     p[3] = point(p[1].m_x + p[2].m_x - p[0].m_x, p[1].m_y + p[2].m_y - p[0].m_y);
     texture->setWrapU(ETWM_CLAMP);
     texture->setWrapV(ETWM_CLAMP);
-    m_renderer.bindTexture(texture);
     const float us[4] = {uv.m_x_min, uv.m_x_max, uv.m_x_min, uv.m_x_max};
     const float vs[4] = {uv.m_y_min, uv.m_y_min, uv.m_y_max, uv.m_y_max};
     for (int i = 0; i < 4; i++) {
@@ -459,7 +511,7 @@ void render_handler_eng::draw_bitmap(const matrix& m, bitmap_info* bi, const rec
     }
     static const unsigned short quad[6] = {0, 1, 2, 1, 2, 3};
     if (!process_mask_intersection(v, 4, quad, 6, EPT_TRIANGLES))
-        m_renderer.queueIndexedTriangles(v, 4, quad, 6);
+        m_groups.add_triangles(texture, v, 4, quad, 6, m_units_per_pixel);
     if (m_render_cache) {
         const uint32_t packed = (uint32_t)colour.m_r | (uint32_t)colour.m_g << 8 | (uint32_t)colour.m_b << 16 |
                                 (uint32_t)colour.m_a << 24;
@@ -479,7 +531,6 @@ void render_handler_eng::draw(render_cache* cache)
         if (!texture || en.m_first_vertex + en.m_vertex_count > cache->m_positions.size() ||
             en.m_first_index + en.m_index_count > cache->m_indices.size())
             continue;
-        m_renderer.bindTexture(texture);
         ensure_scratch(en.m_vertex_count);
         for (int i = 0; i < en.m_vertex_count; i++) {
             const render_cache::position& p = cache->m_positions[en.m_first_vertex + i];
@@ -493,8 +544,13 @@ void render_handler_eng::draw(render_cache* cache)
             std::memcpy(v.colour, &en.m_colour, 4);
         }
         const uint16_t* indices = &cache->m_indices[en.m_first_index];
-        if (!process_mask_intersection(m_vertices, en.m_vertex_count, indices, en.m_index_count, EPT_TRIANGLES))
+        if (!process_mask_intersection(m_vertices, en.m_vertex_count, indices, en.m_index_count, EPT_TRIANGLES) &&
+            !m_groups.add_triangles(texture, m_vertices, en.m_vertex_count, indices, en.m_index_count,
+                                    m_units_per_pixel)) {
+            flush_all();
+            m_renderer.bindTexture(texture);
             m_renderer.queueIndexedTriangles(m_vertices, en.m_vertex_count, indices, en.m_index_count);
+        }
     }
 }
 
@@ -502,7 +558,7 @@ void render_handler_eng::draw(render_cache* cache)
 
 void render_handler_eng::begin_submit_mask()
 {
-    m_renderer.flush();
+    flush_all();
     m_renderer.setBlendMode(blend_mode::BLEND_MASK);
     m_mask_level++;
     m_current_depth += MaskDepthStep;
@@ -556,6 +612,7 @@ bool render_handler_eng::process_mask_intersection(Vertex* v, int n, const unsig
 
 void render_handler_eng::render_mask_intersection()
 {
+    submit_groups();
     m_white_bitmap->layout();
     m_renderer.bindTexture(m_white_bitmap->get_texture());
     ensure_scratch(ScratchVertices);
@@ -574,21 +631,21 @@ void render_handler_eng::render_mask_intersection()
         }
         m_renderer.queueBuffer(m_vertices, count, EPT_TRIANGLES);
     }
-    m_renderer.flush();
+    flush_all();
 }
 
 void render_handler_eng::end_submit_mask()
 {
     if (m_mask_level >= 2)
         render_mask_intersection();
-    m_renderer.flush();
+    flush_all();
     m_renderer.setBlendMode(blend_mode::BLEND_NORMAL);
     m_renderer.applyMaskState(2);
 }
 
 void render_handler_eng::disable_mask()
 {
-    m_renderer.flush();
+    flush_all();
     fplayer_assert(m_mask_level > 0);
     m_mask_level--;
     m_renderer.applyMaskState(0);
@@ -613,7 +670,7 @@ void render_handler_eng::disable_mask()
 
 void render_handler_eng::begin_scissor_mask(int x0, int y0, int x1, int y1)
 {
-    m_renderer.flush();
+    flush_all();
     ScissorStateItem saved;
     saved.m_rect = m_driver->getScissor();
     saved.m_enabled = m_driver->getScissorEnable() ? 1 : 0;
@@ -636,7 +693,7 @@ void render_handler_eng::begin_scissor_mask(int x0, int y0, int x1, int y1)
 
 void render_handler_eng::end_scissor_mask()
 {
-    m_renderer.flush();
+    flush_all();
     fplayer_assert(!m_scissor_stack.empty());
     const ScissorStateItem& top = m_scissor_stack.back();
     m_driver->setScissor(top.m_rect);

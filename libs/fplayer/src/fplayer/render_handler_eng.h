@@ -3,6 +3,7 @@
 // batched triangles; shape masks use the depth buffer, rectangle clipping the scissor test.
 #include "fplayer/src/fplayer/bitmap_info_ogl.h"
 #include "fplayer/src/fplayer/buffered_renderer.h"
+#include "fplayer/src/fplayer/draw_groups.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/tesselator_accepter.h"
 
@@ -68,10 +69,10 @@ public:
     void begin_submit_mask() override;
     void end_submit_mask() override;
     void disable_mask() override;
-    void flush() override { m_renderer.flush(); }
+    void flush() override { flush_all(); }
     bool is_visible(const rect& r) override;
     void reset() override;
-    void begin_display_callback() override { m_renderer.flush(); }
+    void begin_display_callback() override { flush_all(); }
     void end_display_callback() override;
 
     // True when the vertices were taken for a mask and must not be drawn.
@@ -80,6 +81,8 @@ public:
     void render_mask_intersection();
 
     BufferedRenderer& get_renderer() { return m_renderer; }
+    // Hands the grouped draws to the renderer in their drawing order, leaving its last batch open.
+    void submit_groups();
     bool m_snap_to_pixel = true;
     void set_snap_to_pixel(bool snap) override { m_snap_to_pixel = snap; }
 
@@ -87,7 +90,11 @@ private:
     void ensure_scratch(int n);
     // Texture of a fill, laid out or from the icon atlas, with its sub-rectangle and pixel size.
     eng::video::ITexture* fill_texture(const fill_style& style, rect& uv, int& w, int& h);
-    void apply_fill(const fill_style& style, Vertex* v, int n);
+    // Sets the fill's texture coordinates and colour; returns the texture it samples.
+    eng::video::ITexture* apply_fill(const fill_style& style, Vertex* v, int n);
+    void draw_lines(const Vertex* v, int n, float width, eng::video::E_PRIMITIVE_TYPE type);
+    // A barrier: everything queued is drawn before what comes next.
+    void flush_all();
     void draw_mesh(const void* coords, int n, const unsigned short* indices, int index_count,
                    eng::video::E_PRIMITIVE_TYPE type);
     // Maps x and y through the current target's extra size.
@@ -103,6 +110,9 @@ private:
     eng::core::CMatrix4<float> m_saved_transforms[eng::video::ETS_COUNT];
     eng::core::CMatrix4<float> m_display_transforms[eng::video::ETS_COUNT];
     BufferedRenderer m_renderer;
+    draw_groups m_groups;
+    // Vertex units a pixel of the display covers.
+    float m_units_per_pixel = 1;
     std::vector<ScissorStateItem> m_scissor_stack;
     bool m_saved_batching = false;
     float m_frame_width = 0, m_frame_height = 0;

@@ -1,0 +1,143 @@
+#include "fplayer/src/fplayer/draw_groups.h"
+
+#include <algorithm>
+
+using namespace eng::video;
+
+namespace fplayer {
+
+namespace {
+
+// Indices are 16-bit and relative to the group's first vertex.
+const int MaxGroupVertices = 65536;
+
+draw_groups::box bounds_of(const Vertex* v, int n, float margin)
+{
+    draw_groups::box b{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < n; i++) {
+        b.x0 = std::min(b.x0, v[i].x);
+        b.y0 = std::min(b.y0, v[i].y);
+        b.x1 = std::max(b.x1, v[i].x);
+        b.y1 = std::max(b.y1, v[i].y);
+    }
+    b.x0 -= margin;
+    b.y0 -= margin;
+    b.x1 += margin;
+    b.y1 += margin;
+    return b;
+}
+
+} // namespace
+
+bool draw_groups::group::overlaps(const box& b) const
+{
+    if (!bounds.overlaps(b))
+        return false;
+    for (const box& d : boxes)
+        if (d.overlaps(b))
+            return true;
+    return false;
+}
+
+draw_groups::group& draw_groups::place(ITexture* texture, float line_width, const box& bounds, int vertices)
+{
+    const int wrap_u = texture ? texture->getWrapU() : 0, wrap_v = texture ? texture->getWrapV() : 0;
+    // The draw may move back past every group it does not overlap. It joins the earliest group of its
+    // kind in that reach, which keeps layers (fills, then outlines, then labels) in one group each;
+    // without one it starts a group right after the last group it overlaps.
+    int at = 0, join = -1;
+    for (int i = m_count - 1; i >= 0; i--) {
+        const group& g = m_groups[i];
+        const bool same = g.texture.get() == texture && g.line_width == line_width && g.wrap_u == wrap_u &&
+                          g.wrap_v == wrap_v;
+        if (same && (int)g.vertices.size() + vertices <= MaxGroupVertices)
+            join = i;
+        if (g.overlaps(bounds)) {
+            at = i + 1;
+            break;
+        }
+    }
+    if (join >= 0) {
+        group& g = m_groups[join];
+        g.bounds = {std::min(g.bounds.x0, bounds.x0), std::min(g.bounds.y0, bounds.y0),
+                    std::max(g.bounds.x1, bounds.x1), std::max(g.bounds.y1, bounds.y1)};
+        g.boxes.push_back(bounds);
+        return g;
+    }
+    if (m_count == (int)m_groups.size())
+        m_groups.emplace_back();
+    std::rotate(m_groups.begin() + at, m_groups.begin() + m_count, m_groups.begin() + m_count + 1);
+    m_count++;
+    group& g = m_groups[at];
+    g.texture = texture;
+    g.wrap_u = wrap_u;
+    g.wrap_v = wrap_v;
+    g.line_width = line_width;
+    g.bounds = bounds;
+    g.boxes.assign(1, bounds);
+    g.vertices.clear();
+    g.indices.clear();
+    return g;
+}
+
+template <class Indices>
+bool draw_groups::add(ITexture* texture, float line_width, float margin, const Vertex* v, int n, int stored,
+                      Indices make)
+{
+    if (stored > MaxGroupVertices)
+        return false;
+    if (n <= 0 || stored <= 0)
+        return true;
+    group& g = place(texture, line_width, bounds_of(v, n, margin), stored);
+    make(g, (int)g.vertices.size());
+    return true;
+}
+
+bool draw_groups::add_triangles(ITexture* texture, const Vertex* v, int n, const uint16_t* indices, int index_count,
+                                float margin)
+{
+    return add(texture, 0, margin, v, index_count > 0 ? n : 0, n, [&](group& g, int base) {
+        g.vertices.insert(g.vertices.end(), v, v + n);
+        for (int k = 0; k < index_count; k++)
+            g.indices.push_back((uint16_t)(base + indices[k]));
+    });
+}
+
+bool draw_groups::add_strip(ITexture* texture, const Vertex* v, int n, float margin)
+{
+    return add(texture, 0, margin, v, n >= 3 ? n : 0, n, [&](group& g, int base) {
+        g.vertices.insert(g.vertices.end(), v, v + n);
+        for (int k = 0; k + 2 < n; k++)
+            for (int j = 0; j < 3; j++)
+                g.indices.push_back((uint16_t)(base + k + j));
+    });
+}
+
+bool draw_groups::add_list(ITexture* texture, const Vertex* v, int n, float margin)
+{
+    const int whole = n / 3 * 3;
+    return add(texture, 0, margin, v, whole, whole, [&](group& g, int base) {
+        g.vertices.insert(g.vertices.end(), v, v + whole);
+        for (int k = 0; k < whole; k++)
+            g.indices.push_back((uint16_t)(base + k));
+    });
+}
+
+bool draw_groups::add_line_strip(float width, float margin, const Vertex* v, int n)
+{
+    return add(nullptr, width, margin, v, n >= 2 ? n : 0, 2 * (n - 1), [&](group& g, int) {
+        for (int k = 0; k + 1 < n; k++) {
+            g.vertices.push_back(v[k]);
+            g.vertices.push_back(v[k + 1]);
+        }
+    });
+}
+
+void draw_groups::clear()
+{
+    for (int i = 0; i < m_count; i++)
+        m_groups[i].texture.reset();
+    m_count = 0;
+}
+
+} // namespace fplayer

@@ -1,0 +1,65 @@
+#pragma once
+// Collects one display's draws between two barriers into groups of one texture (or one line width)
+// each. A draw joins the latest group of its kind unless a group queued after that one overlaps it,
+// so replaying the groups in order gives the pixels drawing in the original order gives, with far
+// fewer texture switches and driver calls.
+#include "fplayer/src/fplayer/buffered_renderer.h"
+
+#include "eng/video/ITexture.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace fplayer {
+
+class draw_groups {
+public:
+    struct box {
+        float x0, y0, x1, y1;
+        bool overlaps(const box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+    };
+
+    struct group {
+        boost::intrusive_ptr<eng::video::ITexture> texture;
+        int wrap_u = 0, wrap_v = 0;
+        // Above 0: line segments of this width in pixels (vertex pairs, no indices).
+        float line_width = 0;
+        // Every draw's bounds and their union: a group's union can cover draws far apart.
+        box bounds{};
+        std::vector<box> boxes;
+        bool overlaps(const box& b) const;
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+
+    // Each takes a draw in vertex units and the margin of a pixel in those units. False when the draw
+    // cannot be grouped (more vertices than 16-bit indices reach): the caller draws it directly after
+    // drawing the groups.
+    // Triangles: index_count indices into the n vertices.
+    bool add_triangles(eng::video::ITexture* texture, const Vertex* v, int n, const uint16_t* indices,
+                       int index_count, float margin);
+    // A triangle strip or a triangle list of n vertices, grouped as the triangles they make.
+    bool add_strip(eng::video::ITexture* texture, const Vertex* v, int n, float margin);
+    bool add_list(eng::video::ITexture* texture, const Vertex* v, int n, float margin);
+    // A line strip of n vertices of this width in pixels, grouped as segments.
+    bool add_line_strip(float width, float margin, const Vertex* v, int n);
+
+    int size() const { return m_count; }
+    const group& operator[](int i) const { return m_groups[i]; }
+    // Forgets the groups and keeps their memory for the next display.
+    void clear();
+
+private:
+    group& place(eng::video::ITexture* texture, float line_width, const box& bounds, int vertices);
+    // Places the n vertices and appends the indices make(base) gives for them.
+    template <class Indices>
+    bool add(eng::video::ITexture* texture, float line_width, float margin, const Vertex* v, int n, int stored,
+             Indices make);
+
+    std::vector<group> m_groups;
+    int m_count = 0;
+};
+
+} // namespace fplayer

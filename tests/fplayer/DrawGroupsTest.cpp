@@ -1,0 +1,137 @@
+// Grouping a display's draws by texture: every pair of draws that share a pixel keeps its order,
+// every draw is replayed once and whole, and layered widgets collapse to a group per layer.
+#include "fplayer/src/fplayer/draw_groups.h"
+#include "support/TestTexture.h"
+#include "support/VideoTestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+namespace test_DrawGroupsTest {
+
+using namespace eng;
+using namespace fplayer;
+
+namespace {
+
+struct Draw {
+    int texture; // -1: a line strip
+    draw_groups::box box;
+};
+
+struct Groups : ::testing::Test {
+    Groups()
+    {
+        for (int i = 0; i < 4; i++)
+            Textures.emplace_back(new testkit::TestTexture("t", video::STextureDesc(video::ETT_2D, video::EPF_R8G8B8A8, video::ETL_LINEAR, 0, 4, 4, 1, false, false), &Driver), false);
+    }
+
+    // Adds draw `id` as a quad (or the outline of one); each vertex carries the id in u.
+    void add(int id, const Draw& d, float margin = 1)
+    {
+        const draw_groups::box& b = d.box;
+        Vertex v[5] = {};
+        const float xy[5][2] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}, {b.x0, b.y0}};
+        for (int i = 0; i < 5; i++) {
+            v[i].x = xy[i][0];
+            v[i].y = xy[i][1];
+            v[i].u = (float)id;
+        }
+        static const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        if (d.texture < 0)
+            ASSERT_TRUE(G.add_line_strip(2, margin, v, 5));
+        else
+            ASSERT_TRUE(G.add_triangles(Textures[d.texture].get(), v, 4, quad, 6, margin));
+    }
+
+    // The draws' ids in replay order, each once; fails when a draw's vertices are split or mixed.
+    std::vector<int> replayOrder() const
+    {
+        std::vector<int> order;
+        for (int g = 0; g < G.size(); g++)
+            for (const Vertex& v : G[g].vertices)
+                if (order.empty() || order.back() != (int)v.u)
+                    order.push_back((int)v.u);
+        return order;
+    }
+
+    testkit::VideoTestDriver Driver;
+    std::vector<boost::intrusive_ptr<video::ITexture>> Textures;
+    draw_groups G;
+};
+
+draw_groups::box widened(const draw_groups::box& b, float m) { return {b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m}; }
+
+} // namespace
+
+TEST_F(Groups, OverlappingDrawsKeepTheirOrderAndEveryDrawIsReplayedOnce)
+{
+    for (unsigned seed = 1; seed <= 20; seed++) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> at(0, 1000), size(5, 150);
+        std::uniform_int_distribution<int> kind(-1, 3);
+        std::vector<Draw> draws;
+        for (int id = 0; id < 300; id++) {
+            const float x = at(random), y = at(random);
+            draws.push_back({kind(random), {x, y, x + size(random), y + size(random)}});
+            add(id, draws.back());
+        }
+        const std::vector<int> order = replayOrder();
+        ASSERT_EQ(draws.size(), order.size()) << "seed " << seed;
+        std::vector<int> position(draws.size(), -1);
+        for (int p = 0; p < (int)order.size(); p++) {
+            ASSERT_EQ(-1, position[order[p]]) << "draw " << order[p] << " replayed twice, seed " << seed;
+            position[order[p]] = p;
+        }
+        // Lines reach 2 units past their points: a margin of 1 per side covers width 2 plus its end pixel.
+        for (size_t i = 0; i < draws.size(); i++)
+            for (size_t j = i + 1; j < draws.size(); j++)
+                if (widened(draws[i].box, 1).overlaps(widened(draws[j].box, 1)))
+                    ASSERT_LT(position[i], position[j]) << "draws " << i << " and " << j << ", seed " << seed;
+        EXPECT_LT(G.size(), 300) << "seed " << seed;
+        G.clear();
+    }
+}
+
+TEST_F(Groups, ARowOfLayeredButtonsDrawsOneGroupPerLayer)
+{
+    // Each button: a frame in one of two textures, its outline, an inner panel, the panel's outline.
+    int id = 0;
+    for (int k = 0; k < 10; k++) {
+        const float x = k * 120.0f;
+        add(id++, {k % 2, {x, 0, x + 100, 100}});
+        add(id++, {-1, {x, 0, x + 100, 100}});
+        add(id++, {2, {x + 10, 10, x + 90, 90}});
+        add(id++, {-1, {x + 10, 10, x + 90, 90}});
+    }
+    EXPECT_EQ(5, G.size()) << "two frame textures, the outlines, the panels, the panels' outlines";
+    EXPECT_EQ(40u, replayOrder().size());
+}
+
+TEST_F(Groups, GroupsStopAtSixteenBitIndicesAndOversizedDrawsAreRefused)
+{
+    std::vector<Vertex> v(40000);
+    std::vector<uint16_t> indices = {0, 1, 2};
+    ASSERT_TRUE(G.add_triangles(Textures[0].get(), v.data(), 40000, indices.data(), 3, 1));
+    ASSERT_TRUE(G.add_triangles(Textures[0].get(), v.data(), 40000, indices.data(), 3, 1));
+    EXPECT_EQ(2, G.size()) << "80,000 vertices do not fit one group";
+    v.resize(70000);
+    EXPECT_FALSE(G.add_strip(Textures[0].get(), v.data(), 70000, 1));
+    EXPECT_EQ(2, G.size());
+}
+
+TEST_F(Groups, ATextureDrawnWithAnotherWrapModeStartsAGroup)
+{
+    add(0, {0, {0, 0, 10, 10}});
+    Textures[0]->setWrapU(Textures[0]->getWrapU() == video::ETWM_REPEAT ? video::ETWM_CLAMP_TO_EDGE : video::ETWM_REPEAT);
+    add(1, {0, {50, 50, 60, 60}});
+    ASSERT_EQ(2, G.size());
+    EXPECT_NE(G[0].wrap_u, G[1].wrap_u);
+}
+
+} // namespace test_DrawGroupsTest
+} // namespace
