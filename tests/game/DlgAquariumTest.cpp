@@ -35,6 +35,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/DlgReward.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -42,6 +43,7 @@
 #include "base/io/ExternalFile.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/TaskQueue.h"
+#include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
@@ -139,6 +141,12 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmenugroup", 60, 560, 300, 620},
     {"moduleaquarium.bgprogress", 300, 580, 660, 630},
     {"moduleaquarium.bgprogress.bgprogress", 300, 600, 660, 630},
+    {"moduleaquarium.bggifegroup", 16, 100, 96, 180},
+    {"moduleaquarium.bggifegroup.animgift", 16, 100, 96, 180},
+    {"moduleaquarium.bggifegroup.animgift.bggift", 16, 100, 96, 180},
+    {"moduleaquarium.bggifegroup.animgift.bggift.bgnews", 76, 100, 96, 120},
+    {"moduleaquarium.bggifegroup.animgift.bggift.bggiftjitter", 16, 120, 76, 180},
+    {"moduleaquarium.bggifegroup.animgift.bggift.animlight", 16, 100, 96, 180},
     {"modelchoosemode01", 100, 100, 860, 540},
     {"moduleoption", 100, 100, 860, 540},
     {"moduleprepaidgold", 100, 100, 860, 540},
@@ -149,6 +157,7 @@ const HomeBox kHomeBoxes[] = {
 
 // The badges' number fields.
 const char* const kHomeTexts[] = {"moduleaquarium.bgicongroup.bgmail.bgnews.txtnews",
+                                  "moduleaquarium.bggifegroup.animgift.bggift.bgnews.txtnews",
                                   "moduleaquarium.bgicongroup.bgguild.bgnews.txtnews",
                                   "moduleaquarium.bgicongroup.bgreefgem.bgnews.txtnews",
                                   "moduleaquarium.bgfunctiongroup.btnpull.bgnews.txtnews",
@@ -545,6 +554,39 @@ TEST_F(DlgAquariumTest, BadgesCapTheirCountsAndTheMailIconShowsDotsFromTen)
     DlgAquarium::CallBackGetNewsCount(5, 7, &sent);
     home->Update(33);
     EXPECT_EQ(shown, home->GetMailCount());
+}
+
+// The gift badge counts what the rewards centre has to claim; its number is written only when
+// the count changed.
+TEST_F(DlgAquariumTest, TheGiftBadgeCountsTheRewardsCentresClaims)
+{
+    const std::string badge = "moduleaquarium.bggifegroup.animgift.bggift.bgnews";
+    home->Update(33);
+    EXPECT_EQ("", Text(badge + ".txtnews")) << "no rewards centre";
+    CGM* cgm = CGM::newInstance();
+    auto* centre = new DlgReward(cgm, "centre");
+    cgm->SetDlg(CGM::DLG_REWARD, centre);
+    RechargeInfo claimable;
+    claimable.status = 1;
+    const struct {
+        bool loginTaken;
+        int claimableTiers;
+        const char* shown;
+    } rows[] = {{false, 0, "2"}, {true, 0, "1"}, {true, 2, "3"}, {false, 120, "99"}};
+    for (const auto& r : rows) {
+        centre->SetCurrentDailyLoginReward({}, 0, {}, r.loginTaken);
+        centre->SetRechargeInfo(std::vector<RechargeInfo>(size_t(r.claimableTiers), claimable));
+        home->Update(33);
+        EXPECT_TRUE(Visible(badge)) << r.shown;
+        EXPECT_EQ(r.shown, Text(badge + ".txtnews"));
+        EXPECT_TRUE(Visible("moduleaquarium.bggifegroup.animgift.bggift.animlight"));
+        EXPECT_EQ(fplayer::character::PLAY,
+                  Clip("moduleaquarium.bggifegroup.animgift.bggift.bggiftjitter")->get_play_state());
+    }
+    // An unchanged count leaves the number as it stands.
+    lgm->SetSWFText(Clip(badge + ".txtnews"), "x", eng::video::SColor(0));
+    home->Update(33);
+    EXPECT_EQ("x", Text(badge + ".txtnews"));
 }
 
 TEST_F(DlgAquariumTest, TheSignalFollowsTheConnectionOnlyWhileTheMainGroupShows)

@@ -7,6 +7,7 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/ShopRows.h"
+#include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgFriendList.h"
@@ -22,7 +23,9 @@
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
+#include "support/DrawnIcons.h"
 #include "support/DropSingleton.h"
+#include "support/TempDir.h"
 #include "support/MenuPackFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
@@ -547,6 +550,45 @@ TEST_F(DlgMarryTest, TheRingShopCompletesRowsAsTheyArrive)
     marry->ShowMarriageRingShop(false, nullptr);
     EXPECT_FALSE(shop->IsShow());
     EXPECT_FALSE(shop->HoldsBackground());
+}
+
+// The married page draws the marriage skill's icon, and nothing for a skill without one.
+TEST_F(DlgMarryTest, TheMarriedPageDrawsTheSkillsIcon)
+{
+    const std::string icon = "ui/icons/item/skill_love.png";
+    testkit::TempDir iconDir;
+    ASSERT_TRUE(testkit::ServeIcons(*device, iconDir, {icon}));
+    SpellPrototype withIcon;
+    withIcon.id = 9101;
+    withIcon.c3 = "skill_love.png";
+    SpellPrototype without;
+    without.id = 9102;
+    DatabaseMgr::GetTable<SpellPrototype>(false)->AddEntry(&withIcon);
+    DatabaseMgr::GetTable<SpellPrototype>(false)->AddEntry(&without);
+    const struct {
+        int skill;
+        std::vector<std::string> drawn;
+    } cases[] = {{9101, {icon}}, {9102, {}}, {0, {}}};
+    for (const auto& c : cases) {
+        MarriageInfo info;
+        info.id = 9;
+        std::strcpy(info.name1, "20002");
+        std::strcpy(info.name2, "10001");
+        info.groupD[0] = 1;
+        info.groupD[1] = c.skill;
+        marriage->SetMarriageInfo(info);
+        Sync(CMarriageMgr::kMarried);
+        driver->Rects2D.clear();
+        marry->displayCallback(60, 330, 40, 40, 203, nullptr);
+        EXPECT_EQ(c.drawn, testkit::DrawnIcons(*driver, {icon})) << "skill " << c.skill;
+    }
+    // Not married: nothing, whatever the skill.
+    Sync(0);
+    driver->Rects2D.clear();
+    marry->displayCallback(60, 330, 40, 40, 203, nullptr);
+    EXPECT_TRUE(driver->Rects2D.empty());
+    DatabaseMgr::GetTable<SpellPrototype>(false, true);
+    testkit::DropSingleton<IconMgr>();
 }
 
 } // namespace dlgmarry

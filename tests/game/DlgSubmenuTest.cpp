@@ -444,8 +444,9 @@ TEST_F(DlgSubmenuTest, GiftEntriesOpenTheLadderAndTheRewards)
     claimable.status = 1;
     RechargeInfo claimed;
     claimed.status = 2;
+    // The gift category counts the claimable tiers itself when it opens.
     rewards->SetRechargeInfo({claimable, claimed, claimable});
-    rewards->CheckRewardStatus();
+    rewards->m_nRechargeRewardCount = 0;
     Open(8);
     EXPECT_EQ("1", Text(SlotPath(1) + ".bgtipgroup.bgtip01.txtnews")) << "daily login not taken";
     EXPECT_EQ("2", Text(SlotPath(2) + ".bgtipgroup.bgtip01.txtnews"));

@@ -134,6 +134,8 @@ public:
     // The mail group's badge, its animation running while mail waits.
     void ShowMailGroupBadge();
     void UpdateNoticeAndOtherTips();
+    // The gift group: its badge counts what the rewards centre has to claim.
+    void UpdateGiftBadge();
     void ShowRewardAndRankBtn(bool show);
     // The gift, top-up and notice buttons the player's level unlocks, while the group shows.
     void ShowLevelLockedButtons();

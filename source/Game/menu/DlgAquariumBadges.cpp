@@ -6,7 +6,9 @@
 #include "Game/app/DialogStandins.h"
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/NoticePictureName.h"
+#include "Game/game/Game.h"
 #include "Game/menu/DlgNoticeBoard.h"
+#include "Game/menu/DlgReward.h"
 #include "Game/menu/DlgTask.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -19,6 +21,7 @@
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <cstdio>
@@ -114,11 +117,41 @@ void DlgAquarium::UpdateNoticeAndOtherTips()
         m_newsChanged = false;
         SetBadge(Find("bgicongroup.bgreefgem.bgnews"), m_newsTotal - m_mailCount);
     }
+    UpdateGiftBadge();
     SetBadge(Find(kAquaMailGroupBadge), m_mailCount);
     if (m_pullBadgeChanged) {
         m_pullBadgeChanged = false;
         SetBadge(Find("btnpull.bgnews", m_pFunctionGroup), m_noticeCount + m_guildNewsCount);
     }
+}
+
+void DlgAquarium::UpdateGiftBadge()
+{
+    CGM* cgm = CGM::s_instance.get();
+    auto* centre = cgm ? dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)) : nullptr;
+    if (!m_pGiftLight || !centre)
+        return;
+    Game* game = Game::getInstance();
+    const bool pending = centre->CheckRewardStatus() || (game && game->m_bUseVipBox);
+    fplayer::character* badge = Find("bggifegroup.animgift.bggift.bgnews");
+    fplayer::character* jitter = Find("bggifegroup.animgift.bggift.bggiftjitter");
+    if (!pending) {
+        SetClipVisible(badge, false);
+        StopClipOnFrame(jitter, 0);
+        SetClipVisible(m_pGiftLight, false);
+        return;
+    }
+    if (badge) {
+        badge->m_visible = centre->m_nRewardCount >= 1;
+        // The number is written only when the count changed; the badge keeps the last one.
+        if (badge->m_visible && centre->m_bRewardCountChanged)
+            SetBadge(badge, centre->m_nRewardCount);
+    }
+    if (jitter && jitter->get_play_state() != fplayer::character::PLAY) {
+        jitter->goto_frame(0);
+        jitter->set_play_state(fplayer::character::PLAY);
+    }
+    SetClipVisible(m_pGiftLight, true);
 }
 
 void DlgAquarium::ShowMailGroupBadge()

@@ -202,7 +202,16 @@ void DlgSubmenu::PreprocessData(int type)
         Game* game = Game::getInstance();
         if (game && game->m_vecStrengthenInfo.empty())
             SendEnhanceQuery();
+    } else if (type == kGiftType) {
+        UpdateRewardTime();
     }
+}
+
+void DlgSubmenu::UpdateRewardTime()
+{
+    // The gift buttons' badges read the centre's counters: bring them up to date first.
+    if (DlgReward* rewards = SubmenuCgmDlg<DlgReward>(CGM::DLG_REWARD))
+        rewards->CheckRewardStatus();
 }
 
 // ---- the list ----

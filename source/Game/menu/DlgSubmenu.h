@@ -59,6 +59,7 @@ public:
     static constexpr int kTypes = 10;
     static constexpr int kRankType = 6;
     static constexpr int kTechType = 9;
+    static constexpr int kGiftType = 8;
     // The state clip's frames.
     static constexpr int kFrameNormal = 0;
     static constexpr int kFramePressed = 1;
@@ -89,6 +90,8 @@ public:
     void SetMenuType(int type) { m_menuType = type; }
     int GetMenuType() const { return m_menuType; }
     void ShowButtons(int type);
+    // Refreshes the rewards centre's counters for the gift category.
+    void UpdateRewardTime();
     void SetButtonData(int type);
     void PreprocessData(int type);
     void InitSubmenuBook();

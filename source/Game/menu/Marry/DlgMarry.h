@@ -150,6 +150,8 @@ private:
     void OpenEditor();
     void CloseEditorIfDone();
     bool RouteProposalList(int kind, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor);
+    // The marriage skill's icon (nothing for a skill without one).
+    void DrawSkillIcon(const eng::core::rect<int>& dest);
     bool RouteFlirtSlots(int kind, int controller, const RoradeVO::Cursor& cursor);
     void ShowForm(bool show);
     void ShowRingShopAgain();

@@ -2,6 +2,8 @@
 #include "Game/menu/Marry/DlgMarry.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgFriendList.h"
@@ -11,7 +13,10 @@
 #include "Game/menu/MenuText.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/TextFiller.h"
+#include "eng/IDevice.h"
 #include "eng/core/rect.h"
+#include "eng/video/C2DDriver.h"
+#include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/User.h"
@@ -230,6 +235,18 @@ void DlgMarry::RegisterDisplayCallback(SwfDisplayCallback callback)
     AddDisplayCallback(callback, FindUnder("bgplayerhead01.displaycallback", m_groups[GROUP_MARRIED]), 200);
     AddDisplayCallback(callback, FindUnder("bgplayerhead02.displaycallback", m_groups[GROUP_MARRIED]), 201);
     AddDisplayCallback(callback, FindUnder("displaycallback_ring", m_groups[GROUP_MARRIED]), 202);
+    AddDisplayCallback(callback, FindUnder("displaycallback_skills", m_groups[GROUP_MARRIED]), 203);
+}
+
+void DlgMarry::DrawSkillIcon(const eng::core::rect<int>& dest)
+{
+    IconMgr* icons = IconMgr::s_instance.get();
+    eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
+    if (m_skillProto.c3.empty() || !icons || !driver)
+        return;
+    RenderIcon* icon = icons->AddIcon(("ui/icons/item/" + m_skillProto.c3).c_str(), false);
+    if (icon && icon->texture)
+        eng::video::C2DDriver::draw2DImage(driver, icon->texture, dest, icon->srcRect, nullptr, nullptr, true);
 }
 
 void DlgMarry::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour)
@@ -283,6 +300,10 @@ void DlgMarry::displayCallback(int x, int y, int w, int h, int id, eng::video::S
     case 202:
         if (married)
             m_ringModel.displayCallback(dest, colour, 1.0f, nullptr, nullptr);
+        break;
+    case 203:
+        if (married)
+            DrawSkillIcon(dest);
         break;
     default:
         break;
