@@ -94,7 +94,7 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     ASSERT_TRUE(techTapped) << "the feature menu never rested open after " << features.toggleTaps << " taps";
     ASSERT_TRUE(captured) << "the tech submenu never showed";
     EXPECT_EQ(DlgSubmenu::kTechType, menuType);
-    EXPECT_EQ(6, entries);
+    EXPECT_EQ(7, entries) << "six entries and the fish cards";
     EXPECT_EQ(DlgSubmenu::kFrameLocked, lockedFrame) << "the pearl entry needs level 13";
     ASSERT_TRUE(opened) << "the enhancement entry did not open its screen";
     EXPECT_TRUE(submenuHidden);

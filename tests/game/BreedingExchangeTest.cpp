@@ -2,7 +2,7 @@
 // the breeding tree and the recipe list replace their stores, and a recipe takes the used slots
 // of its creation row.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CBreedMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
@@ -99,6 +99,11 @@ TEST_F(BreedingExchangeTest, TheBreedingTreeReplacesTheState)
     ASSERT_EQ(2u, breed->m_accs.size());
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{11, 12}}), breed->m_accs[0].pairs);
     EXPECT_TRUE(breed->m_accs[1].pairs.empty());
+
+    // A key listed twice keeps its last values.
+    Receive(177, BodyWriter().u32(2).u32(4).u32(1).u32(1).u32(1).u32(1).u32(4).u32(2).u32(2).u32(2).u32(7).u32(0).str());
+    ASSERT_EQ(1u, breed->m_breedInfo.size());
+    EXPECT_EQ(7, breed->m_breedInfo.at(4).values[3]);
 
     Receive(177, BodyWriter().u32(0).str());
     EXPECT_TRUE(breed->m_breedInfo.empty());

@@ -334,7 +334,7 @@ TEST_F(DlgAfterSelectFishTest, BreakingAFishWaitsForItsRecordToUnlockIt)
     auto* exchange = dynamic_cast<DlgFishExchange*>(lgm->GetDlg(67));
     ASSERT_NE(nullptr, exchange);
     EXPECT_TRUE(exchange->IsShow());
-    EXPECT_EQ(Fish(1), exchange->m_targetFish);
+    EXPECT_EQ(Fish(1), exchange->m_fishGuid);
     EXPECT_FALSE(panel->IsShow());
 }
 

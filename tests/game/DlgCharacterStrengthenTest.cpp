@@ -461,7 +461,7 @@ TEST_F(DlgCharacterStrengthenTest, BreakOnlyAtRestAndUnlocked)
     screen->Carousel().m_speed = 0;
     Click(kScreen + ".btn_zhenzhu");
     EXPECT_TRUE(exchange->IsShow());
-    EXPECT_EQ(Aquarium::kFishKind | 4, exchange->m_targetFish);
+    EXPECT_EQ(Aquarium::kFishKind | 4, exchange->m_fishGuid);
     EXPECT_TRUE(screen->IsShow());
 }
 

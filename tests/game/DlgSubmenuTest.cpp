@@ -14,6 +14,7 @@
 #include "Game/data/ShopRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/Gallery/GalleryManager.h"
+#include "Game/menu/gallery/DlgFishGallery.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAbout.h"
 #include "Game/menu/DlgFirstConsume.h"
@@ -59,6 +60,7 @@ std::string SubmenuMovie()
 {
     testkit::ClipTreeMovie m("LGM");
     m.Box(kMenu, 0, 0, 960, 640).Box("moduleabout", 0, 0, 960, 640).Box("moduleRank", 0, 0, 960, 640);
+    m.Box("hecheng", 0, 0, 960, 640);
     m.Text(kMenu + ".bgtop.text", 80, 90);
     m.Box(kMenu + ".mask", 0, 0, 800, 420).Place(kMenu + ".mask", 80, 150);
     m.Box(kMenu + ".bggroup_mo", 0, 150, 960, 570);
@@ -265,6 +267,16 @@ TEST_F(DlgSubmenuTest, TechEntriesOpenTheirScreens)
         EXPECT_FALSE(menu->IsShow());
     }
     EXPECT_EQ(0, Sent(196)) << "the list was there";
+
+    // The seventh entry opens the fish card gallery over the submenu.
+    Open(DlgSubmenu::kTechType);
+    ASSERT_EQ(7u, menu->GetEntries().size());
+    auto* cards = dynamic_cast<DlgFishGallery*>(lgm->GetDlg(48));
+    ASSERT_NE(nullptr, cards);
+    TapSlot(6);
+    EXPECT_TRUE(cards->IsShow());
+    EXPECT_EQ(menu, cards->GetLastDlg());
+    EXPECT_EQ(2, gallery->GetCurTab()) << "the collection gallery is left alone";
 }
 
 // An entry's icon fills its button's picture area inset by the entry's scale and is clipped to the
@@ -316,6 +328,7 @@ TEST_F(DlgSubmenuTest, TheGalleryCategoryWaitsForTheGalleryItNeeds)
     TapSlot(1);
     EXPECT_EQ(1, gallery->GetCurTab());
     EXPECT_FALSE(menu->IsShow());
+
 }
 
 // Without the guild stone's store record the guild entries ask for it and keep the submenu open;

@@ -263,20 +263,24 @@ TEST_F(EnhancePacketsTest, LocksAndResolvesFillTheExchangeMap)
     EXPECT_FALSE(waits->IsWaiting(239));
     EXPECT_TRUE(game->m_mapExchangeInfo[7].locked);
     EXPECT_FALSE(game->m_mapExchangeInfo[8].locked);
+    exchange->m_fishId = 7;
     Receive(228, BodyWriter().u32(2).u32(7).u8(1).u32(1).u32(2).u32(3).u32(8).u8(0).str());
     unsigned a = 0, b = 0;
     game->GetPearlByFish(7, a, b);
     EXPECT_EQ(1u, a);
     EXPECT_EQ(2u, b);
-    EXPECT_EQ((std::vector<std::string>{"normal"}), exchange->m_views);
+    EXPECT_EQ(1u, exchange->m_pearls) << "the exchange screen shows the fish's pearls";
+    EXPECT_EQ(2u, exchange->m_bonusPearls);
     const size_t told = box->GetQueue().size();
     Receive(230, BodyWriter().u8(1).u32(1).u32(7).u32(10).u32(20).str());
     EXPECT_EQ(20u, game->m_mapExchangeInfo[7].result1);
     EXPECT_EQ(10u, game->m_mapExchangeInfo[7].result2);
     EXPECT_EQ((std::vector<uint16_t>{103}), SentCodes());
+    EXPECT_EQ(DlgFishExchange::STATE_FADING, exchange->m_state) << "a success starts the fade";
     Receive(230, BodyWriter().u8(0).u32(0).str());
-    EXPECT_EQ((std::vector<std::string>{"normal", "result", "failed"}), exchange->m_views);
-    EXPECT_EQ(told + 2, box->GetQueue().size()) << "the shop tells the result and the failure";
+    EXPECT_TRUE(exchange->m_bFailed);
+    EXPECT_EQ(DlgFishExchange::STATE_INFO, exchange->m_state);
+    EXPECT_EQ(told + 3, box->GetQueue().size()) << "the shop tells the result and the failure, the screen the failure";
 }
 
 // The requests: both forms of 239, and a resolve that sends only the pairs both lists hold.

@@ -3,7 +3,7 @@
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/app/ConsoleFlags.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CBreedMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/PortraitMgr.h"

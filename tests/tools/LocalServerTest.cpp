@@ -926,10 +926,16 @@ TEST(LocalServerTest, TheGameServiceLeadsFromTheLoginToTheMap)
         ASSERT_TRUE(r.U32(count) && r.U32(first) && r.U32(second));
         EXPECT_EQ((std::vector<uint32_t>{count, first, second}), (std::vector<uint32_t>{2, 1, 3}));
     }
-    // The fish's login sends it to the map; a fish the account does not have is refused.
+    // The fish's login sends it to the map, and the first one brings the breeding tree (one fish
+    // of four values, one accelerator list of one pair); a fish the account does not have is
+    // refused.
     o = AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
     // The account's whole task list comes with the fish.
-    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40, 105, 43}));
+    ASSERT_EQ(Codes(o), (std::vector<uint16_t>{40, 105, 43, 177}));
+    EXPECT_EQ(o.replies[3].body,
+              authoring::LobbyBody().U32(1).U32(5).U32(1).U32(0).U32(0).U32(0).U32(1).U32(1).U32(1).U32(1).bytes());
+    EXPECT_EQ(Codes(AnswerGame(s, client, 39, authoring::LobbyBody().I64(int64_t(0x480A00000005LL)).bytes())),
+              (std::vector<uint16_t>{40, 105, 43})) << "the tree goes out once";
     int32_t result = 0;
     EXPECT_TRUE(authoring::LobbyBodyReader(o.replies[0].body).I32(result));
     EXPECT_EQ(result, kCharacterLoginOk);
@@ -1563,6 +1569,14 @@ TEST(LocalServerTest, FishLocksLastTheConnectionAndBreaksGiveWhatWasAsked)
     const LobbyOutcome broken = AnswerGame(s, client, 229, LobbyBody().U32(2).U32(5).U32(10).U32(0x105).U32(20).bytes());
     ASSERT_EQ(Codes(broken), std::vector<uint16_t>{230});
     EXPECT_EQ(broken.replies[0].body, LobbyBody().U8(1).U32(2).U32(5).U32(1).U32(10).U32(0x105).U32(1).U32(20).bytes());
+
+    // A scenario's bonus: the fish's lucky amount is 10 and the bonus, and the break grants it.
+    ASSERT_TRUE(s.SetLine("account.pearl_bonus = 8", error)) << error;
+    const LobbyOutcome asked = AnswerGame(s, client, 227, LobbyBody().U32(1).U32(5).bytes());
+    ASSERT_EQ(Codes(asked), std::vector<uint16_t>{228});
+    EXPECT_EQ(asked.replies[0].body, LobbyBody().U32(1).U32(5).U8(1).U32(10).U32(18).U32(30).bytes());
+    const LobbyOutcome lucky = AnswerGame(s, client, 229, LobbyBody().U32(1).U32(5).U32(10).bytes());
+    EXPECT_EQ(lucky.replies.at(0).body, LobbyBody().U8(1).U32(1).U32(5).U32(1).U32(18).bytes());
 }
 
 // Every listed newcomer package carries the scenario's goods rows (one goods entry each, the

@@ -20,6 +20,7 @@
 #include "KitMenuBar.h"
 #include "KitStore.h"
 #include "KitModeChoice.h"
+#include "KitFishGallery.h"
 #include "KitGallery.h"
 #include "KitTaskPanel.h"
 #include "KitInMatch.h"
@@ -347,6 +348,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
     AddGalleryClips(lobby);
+    AddFishGalleryClips(lobby);
     AddStoryClips(lobby);
     AddHallClips(lobby);
     AddWaitingRoomClips(lobby);

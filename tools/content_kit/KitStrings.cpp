@@ -1054,6 +1054,11 @@ const KitText kEnglishTexts[] = {
     {608, "You got %s"}, {1057, "%s stage done! Now: %s"}, {1058, "Every stage done!"}, {1063, "Got it"},
     {1064, "You finished the %s, %s, %s and %s stages."}, {1127, "Reward claimed"},
     {865, "%d tasks to go"},
+    // Breaking a fish into pearls: its titles, question, result lines and buttons.
+    {1829, "Fish cards"}, {1827, "Break this fish into pearls?"}, {1828, "%s could not be broken."}, {1830, "Fish"},
+    {1831, "Pearls"}, {1832, "%s and a bonus of %s: %s in all!"}, {1833, "You got %s."}, {1834, "%s pearls"},
+    {1898, "Break"}, {1899, "Done"}, {1900, "Keep at least one other fish."},
+    {1943, "This fish is enhanced to level %d. Break it anyway?"}, {1945, "Obtained"},
 };
 
 // The Chinese pack differs from the English one in the texts of the language and settings

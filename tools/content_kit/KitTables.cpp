@@ -1,6 +1,7 @@
 // The data tables the kit's game reads ("tables/<name>.tbl" in "res.bin"): one entry per table
 // with its column letters and its rows, each cell as text (numbers in decimal). A feature that
 // reads a table adds its rows here.
+#include "KitFishGallery.h"
 #include "KitGallery.h"
 #include "KitTutorials.h"
 #include "KitFiles.h"
@@ -136,6 +137,8 @@ const std::vector<KitTable>& KitTablesList()
             for (const KitTable& t : more)
                 add(t);
         for (const KitTable& t : GalleryTables())
+            add(t);
+        for (const KitTable& t : FishGalleryTables())
             add(t);
         return joined;
     }();

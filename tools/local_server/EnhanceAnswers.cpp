@@ -138,9 +138,11 @@ bool CharacterState(const Scenario& s, GameClient& client, FieldLog& f, std::vec
     return true;
 }
 
-// Every listed fish resolves into 10, 20 and 30 pearls.
-bool GetCharacterResolveResult(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// Every listed fish resolves into 10 pearls, or 10 and the scenario's bonus when lucky (20
+// unless a bonus is set), and 30.
+bool GetCharacterResolveResult(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
+    const int64_t bonus = s.Number("account.pearl_bonus");
     f.U32("count");
     const int64_t count = f.LastNumber();
     LobbyBody b;
@@ -149,7 +151,7 @@ bool GetCharacterResolveResult(const Scenario&, GameClient&, FieldLog& f, std::v
     for (int64_t k = 0; k < count && f.Ok(); ++k) {
         f.U32("id");
         if (f.Ok()) {
-            b.U32(uint32_t(f.LastNumber())).U8(1).U32(10).U32(20).U32(30);
+            b.U32(uint32_t(f.LastNumber())).U8(1).U32(10).U32(bonus > 0 ? uint32_t(10 + bonus) : 20).U32(30);
             ++listed;
         }
     }
@@ -162,9 +164,11 @@ bool GetCharacterResolveResult(const Scenario&, GameClient&, FieldLog& f, std::v
     return true;
 }
 
-// Every listed fish is resolved: its entry names the pearls asked for as the pearls given.
-bool GetCharacterDoResolve(const Scenario&, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+// Every listed fish is resolved: its entry names the pearls asked for as the pearls given, with
+// the scenario's bonus on top.
+bool GetCharacterDoResolve(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
+    const int64_t bonus = s.Number("account.pearl_bonus");
     f.U32("count");
     const int64_t count = f.LastNumber();
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
@@ -179,7 +183,7 @@ bool GetCharacterDoResolve(const Scenario&, GameClient&, FieldLog& f, std::vecto
     LobbyBody b;
     b.U8(1).U32(uint32_t(pairs.size()));
     for (auto [id, value] : pairs)
-        b.U32(id).U32(1).U32(value);
+        b.U32(id).U32(1).U32(bonus > 0 ? uint32_t(value + bonus) : value);
     out.push_back({230, b.bytes()});
     return true;
 }

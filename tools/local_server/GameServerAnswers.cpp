@@ -310,6 +310,12 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
     }
     out.push_back(LoadMap(s, client));
     client.mapLoading = true;
+    // The breeding tree once a connection: the fish with its four values and one accelerator list.
+    if (!client.breedTreeSent) {
+        client.breedTreeSent = true;
+        const uint32_t fish = uint32_t(FishGuid(s) & 0xFFFFFFFFu);
+        out.push_back({177, LobbyBody().U32(1).U32(fish).U32(1).U32(0).U32(0).U32(0).U32(1).U32(1).U32(1).U32(1).bytes()});
+    }
     return true;
 }
 

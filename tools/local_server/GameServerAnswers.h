@@ -42,6 +42,8 @@ struct GameClient {
     std::vector<LobbyRelay> relays;
     // The map was sent and its load is not finished yet: a ready meanwhile brings no second map.
     bool mapLoading = false;
+    // The breeding tree went out after the first character login.
+    bool breedTreeSent = false;
     // The match ended by its goal, or the hero left it or came to another: the end put off to its
     // time limit is not to be sent.
     bool matchEnded = false;

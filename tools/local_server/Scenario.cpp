@@ -195,6 +195,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // product skill's value and the guild's upgrade activity ("key:value", comma-separated).
     {"account.item_result", "1"},
     {"account.product_value", "1"},
+    // The pearls a lucky break adds to a fish's pearls (0: no bonus).
+    {"account.pearl_bonus", "0"},
     {"account.guild_activity", ""},
     // The purchase API: its products ("pid:name:quantity:bonus:daily:flag:image:price", flag 1 a
     // monthly card), the HTTP status of purchase answers

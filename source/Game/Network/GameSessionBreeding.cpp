@@ -3,7 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CBreedMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
@@ -35,10 +35,8 @@ void CGameSession::HandleAccountGetBreedFishTree(INetPacket& p)
 {
     sessionui::EndWait(176);
     CBreedMgr* breed = CBreedMgr::s_instance.get();
-    if (breed) {
-        breed->m_breedInfo.clear();
-        breed->m_accs.clear();
-    }
+    if (breed)
+        breed->Clear();
     const uint32_t infos = ReadHeldCount(p, kBreedListCap, 20, "breeding entries");
     for (uint32_t k = 0; k < infos; ++k) {
         st_breed_info info;

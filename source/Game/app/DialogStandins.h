@@ -95,24 +95,14 @@ public:
 #include "Game/menu/gallery/DlgGallery.h"
 #include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
-REEF_PLACEHOLDER_DLG(DlgFishGallery)
-REEF_PLACEHOLDER_DLG(DlgExchangeSure)
+#include "Game/menu/gallery/DlgFishGallery.h"
+#include "Game/menu/gallery/DlgExchangeSure.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/DlgContestEnroll.h"
 #include "Game/menu/DlgContestList.h"
 #include "Game/menu/DlgTrophyShow.h"
-REEF_PLACEHOLDER_DLG(DlgBreed)
-// The fish exchange screen: which of its views the resolve replies asked for.
-class DlgFishExchange : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowNormalInfo() { m_views.push_back("normal"); }
-    void ShowResultInfo() { m_views.push_back("result"); }
-    void ShowResultFailed() { m_views.push_back("failed"); }
-    std::vector<std::string> m_views;
-    // The fish it was opened on (its whole object id).
-    uint64_t m_targetFish = 0;
-};
+#include "Game/menu/gallery/DlgBreed.h"
+#include "Game/menu/gallery/DlgFishExchange.h"
 #include "Game/menu/DlgNewCompetition.h"
 
 #include "Game/menu/DlgRecharge.h"

@@ -70,7 +70,7 @@
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/PortraitMgr.h"
 #include "Game/menu/SoundUIDefine.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CBreedMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "vkrn_client/LobbyDiscovery.h"

@@ -11,7 +11,7 @@
 #include "Game/menu/CRankMgr.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/DialogStandins.h"
-#include "Game/app/GalleryStandins.h"
+#include "Game/menu/gallery/CBreedMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchScreens.h"

@@ -456,7 +456,8 @@ void DlgAfterSelectFish::ClickBreak()
     }
     Show(false);
     if (auto* exchange = PanelLobbyDlg<DlgFishExchange>(kPanelExchangeSlot)) {
-        exchange->m_targetFish = fish;
+        exchange->m_fishGuid = fish;
+        exchange->SetLastDlg(this);
         exchange->Show(true);
     }
 }

@@ -930,7 +930,7 @@ void DlgCharacterStrengthen::ClickBreak()
     if (!exchange)
         return;
     exchange->SetLastDlg(this);
-    exchange->m_targetFish = StrengthenFishGuid(record->characterId);
+    exchange->m_fishGuid = StrengthenFishGuid(record->characterId);
     exchange->Show(true);
 }
 

@@ -47,6 +47,9 @@ constexpr int kSubmenuRewardsFunction = 2;
 constexpr int kSubmenuBossFloor = 10;
 constexpr int kSubmenuGameButton = 1;
 constexpr int kSubmenuLotterySlot = 46;
+constexpr int kSubmenuFishGallerySlot = 48;
+constexpr int kSubmenuFishCardsEntry = 6;
+constexpr int kSubmenuFishCardsText = 1829;
 constexpr int kSubmenuMailSlot = 71;
 constexpr int kSubmenuRankListSlot = 66;
 constexpr int kSubmenuShopTab = 1;
@@ -184,7 +187,10 @@ void DlgSubmenu::SetButtonData(int type)
                                             {2, 1.0f, "changePearl.png", 1835, "", pearl},
                                             {3, 1.0f, "gallery.png", 1130, "", enhance},
                                             {4, 1.0f, "duihuan.png", 615, "", exchange},
-                                            {5, 1.0f, "Dressup.png", 216, "", enhance}};
+                                            {5, 1.0f, "Dressup.png", 216, "", enhance},
+                                            // The fish card gallery, where fish are made from recipes.
+                                            {kSubmenuFishCardsEntry, 1.0f, "gallery.png", kSubmenuFishCardsText, "",
+                                             enhance}};
             if (_app_release_region == "tw") {
                 m_bTwLayout = true;
                 for (int i : {0, 3, 2, 5, 4})
@@ -461,6 +467,7 @@ void DlgSubmenu::onClickedTech(int id, bool&)
     case 3: OpenGallery(1); break;
     case 4: OpenGallery(3); break;
     case 5: OpenGallery(2); break;
+    case kSubmenuFishCardsEntry: OpenOver(EntryLgmDlg<DlgFishGallery>(kSubmenuFishGallerySlot)); break;
     default: break;
     }
 }
