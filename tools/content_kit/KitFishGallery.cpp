@@ -265,6 +265,7 @@ void AddFishGalleryClips(ScreenMovieSpec& lobby)
 
 namespace {
 
+constexpr const char* kFishCreateInfoFormat = "uuuuuuffffuuuuuuuuuuu";
 constexpr const char* kFishRecipeFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
 
 // A recipe of (id, count, kind) materials and a gold price that makes one fish of a race.
@@ -290,6 +291,11 @@ const std::vector<KitTable>& FishGalleryTables()
     // (race 8) from two hammerheads and an energy shell; the moon jelly (race 9) from a fin and
     // a shell.
     static const std::vector<KitTable> tables = {
+        // The hammerhead's base speed, endurance, anger and hp (columns 12, 13, 14 and 16), as the
+        // synthesis panel shows them.
+        {"playercreateinfo",
+         kFishCreateInfoFormat,
+         {KitSparseRow(kFishCreateInfoFormat, {{0, "7"}, {1, "7"}, {12, "150"}, {13, "110"}, {14, "90"}, {16, "1200"}})}},
         {"spell_creation",
          kFishRecipeFormat,
          {FishRecipe(7003, {{316, 2, 0}, {1, 1, 1}}, 300, 7), FishRecipe(7004, {{7, 2, 1}, {462, 1, 0}}, 900, 8),
