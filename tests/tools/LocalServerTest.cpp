@@ -1534,7 +1534,7 @@ TEST(LocalServerTest, TheAccountsClaimsOutliveTheConnectionTheyWereMadeOn)
     EXPECT_EQ(TaskProgress(AnswerGame(s, home, 104, update).replies.at(0).body), afterClaims);
 
     const LobbyOutcome login = AnswerGame(s, match, 39, LobbyBody().I64(int64_t(0x480A00000005LL)).bytes());
-    ASSERT_EQ(Codes(login), (std::vector<uint16_t>{40, 105, 43}));
+    ASSERT_EQ(Codes(login), (std::vector<uint16_t>{40, 105, 43, 177})) << "the first login brings the breeding tree";
     EXPECT_EQ(login.replies[1].body, AnswerGame(s, match, 104, LobbyBody().U8(1).bytes()).replies.at(0).body);
     EXPECT_EQ(TaskProgress(AnswerGame(s, match, 104, update).replies.at(0).body), afterClaims);
 
