@@ -1,6 +1,7 @@
 // The screens around a match in the real client: the loading screen a match loads under, and
 // the home aquarium the player comes back to.
 #include "EndToEndRun.h"
+#include "HomeFishSteps.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -264,49 +265,6 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
 
 namespace homeloading {
 
-// The screen point (in touch points) of a tank fish dressed like the player's current fish that
-// lies inside the screen, away from the home screen's buttons at its edges; 0 when no such fish
-// is there now.
-uint64_t FishInTheMiddle(float& x, float& y)
-{
-    Aquarium* tank = Aquarium::s_instance.get();
-    Game* game = Game::s_instance.get();
-    SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
-    CGameSession* session = CGameSession::s_instance.get();
-    const auto* current = session ? dynamic_cast<const Player*>(ObjectMgr::FindUnit(session->m_characterGuid)) : nullptr;
-    if (!tank || !scene || !current)
-        return 0;
-    const auto screenPoint = [scene](uint64_t id, eng::core::vector2d<float>& at) {
-        const Unit* fish = ObjectMgr::FindUnit(id);
-        return fish && Get2DPointFrom3DPosition(*scene, fish->GetPosition(), at);
-    };
-    // No other fish may swim near it: the tap is taken on release, frames later, and a fish that
-    // passes in front by then is the one chosen.
-    const auto alone = [&](uint64_t id, const eng::core::vector2d<float>& at) {
-        for (int k = 0; k < tank->GetFishNum(false); ++k) {
-            const uint64_t other = tank->GetFishByIndex(k, false);
-            eng::core::vector2d<float> there;
-            if (other != id && screenPoint(other, there) && (there - at).getLength() < SCREEN_WIDTH * 0.2f)
-                return false;
-        }
-        return true;
-    };
-    for (int i = 0; i < tank->GetFishNum(false); ++i) {
-        const uint64_t id = tank->GetFishByIndex(i, false);
-        const auto* fish = dynamic_cast<const Player*>(ObjectMgr::FindUnit(id));
-        eng::core::vector2d<float> at;
-        if (!fish || fish->m_displayId != current->m_displayId || !screenPoint(id, at))
-            continue;
-        if (at.X < SCREEN_WIDTH * 0.22f || at.X > SCREEN_WIDTH * 0.78f || at.Y < SCREEN_HEIGHT * 0.3f ||
-            at.Y > SCREEN_HEIGHT * 0.8f || !alone(id, at))
-            continue;
-        x = at.X / Screen_Scale;
-        y = at.Y / Screen_Scale;
-        return id;
-    }
-    return 0;
-}
-
 // The text of a lobby clip, empty when it has none.
 std::string ClipText(LGM* lgm, const char* path)
 {
@@ -408,7 +366,7 @@ TEST(EndToEnd, ATapBringsAFishToTheScreenCentre)
         toHome.AtHome(now.number, 0, 3);
         // Once the home screen has settled, the first fish that swims through the middle is tapped.
         if (toHome.homeFrame && !tapFrame && now.number > toHome.homeFrame + 30) {
-            tapped = homeloading::FishInTheMiddle(tapX, tapY);
+            tapped = homefish::FishInTheMiddle(tapX, tapY);
             if (tapped) {
                 tapFrame = now.number;
                 EndToEndRun::Touch(true, tapX, tapY);
@@ -530,7 +488,7 @@ TEST(EndToEnd, AFishIsEnhancedFromItsPanel)
             return;
         toHome.AtHome(now.number, 0, 3);
         if (toHome.homeFrame && !tapFrame && now.number > toHome.homeFrame + 30) {
-            if (homeloading::FishInTheMiddle(tapX, tapY)) {
+            if (homefish::FishInTheMiddle(tapX, tapY)) {
                 tapFrame = now.number;
                 EndToEndRun::Touch(true, tapX, tapY);
             }

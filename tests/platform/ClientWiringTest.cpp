@@ -9,6 +9,7 @@
 #include "Game/app/UiDispatcher.h"
 #include "Game/engine_ext/CMTFileSystem.h"
 #include "Game/engine_ext/CPackReader.h"
+#include "Game/menu/DlgHeadCapturer.h"
 #include "Game/platform/linux/ClientApp.h"
 #include "Game/platform/linux/EngGLView.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
@@ -120,6 +121,20 @@ TEST_F(ModalWiringTest, InvalidOfferWallIndexClearsItsRequestThroughTheRealPath)
         ASSERT_TRUE(GameThreadIteration(pacer));
         EXPECT_EQ(GameFrameCount(), frames + 1);
     }
+}
+
+// A share's completion asks whether the photo mode began it: the answer comes once, then the
+// flag is clear.
+TEST_F(ModalWiringTest, TheShareCompletionTakesThePhotoModesFlagOnce)
+{
+    const auto& take = platform::GetPeripheryHooks().takeHeadCapture;
+    ASSERT_TRUE(take);
+    g_bTakeHeadCapture = false;
+    EXPECT_FALSE(take());
+    g_bTakeHeadCapture = true;
+    EXPECT_TRUE(take());
+    EXPECT_FALSE(take());
+    EXPECT_FALSE(g_bTakeHeadCapture.load());
 }
 
 TEST_F(ModalWiringTest, MailAndPortalRequestsReachTheirScreens)

@@ -6,6 +6,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
 #include "Game/app/GameThread.h"
+#include "Game/app/ShellServices.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -29,8 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace screenshotmesa {
@@ -91,6 +94,7 @@ protected:
         ASSERT_TRUE(display->Open(c.screenWidth, c.screenHeight, nullptr));
         Application::m_display = display;
         SetExFileDirectory(EX_FILE_TMP, dir.path().c_str());
+        SetExFileDirectory(EX_FILE_DOCUMENTS, documents.path().c_str());
         game = new Game(nullptr, display);
     }
     void TearDown() override
@@ -98,6 +102,7 @@ protected:
         delete game;
         Application::m_display = nullptr;
         SetExFileDirectory(EX_FILE_TMP, "../tmp/");
+        SetExFileDirectory(EX_FILE_DOCUMENTS, "../Documents/");
         Display::Release();
     }
     // The screenshot file as the JPEG reader sees it.
@@ -115,6 +120,7 @@ protected:
 
     std::unique_ptr<testkit::ScopedScreenSize> screen;
     testkit::TempDir dir;
+    testkit::TempDir documents;
     platform::EngGLView view;
     Display* display = nullptr;
     Game* game = nullptr;
@@ -145,13 +151,28 @@ INSTANTIATE_TEST_SUITE_P(Widths, ScreenShotMesaTest,
                              return "Screen" + std::to_string(info.param.screenWidth);
                          });
 
-// The album's notice says the shot was saved.
-TEST_P(ScreenShotMesaTest, TheAlbumSaysTheShotWasSaved)
+// Each saved shot lands in the album under a number of its own, and the notice says so.
+TEST_P(ScreenShotMesaTest, TheAlbumKeepsEachSavedShot)
 {
     NoticeScene scene;
     game->PhotoAndSaveToPhotoAlbum(nullptr);
     EXPECT_EQ("saved", scene.LastNotice());
     EXPECT_TRUE(Decoded());
+    game->PhotoAndSaveToPhotoAlbum(nullptr);
+    const std::filesystem::path album = std::filesystem::path(documents.path()) / "album";
+    for (const char* name : {"photo_0001.jpg", "photo_0002.jpg"}) {
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::file_size(Game::ScreenShotPath()), std::filesystem::file_size(album / name, error))
+            << name;
+    }
+}
+
+// A picture that is not there is no photo: the album refuses it.
+TEST(PhotoAlbum, RefusesAMissingPicture)
+{
+    EXPECT_FALSE(SaveImageToPhotoAlbumByPath(nullptr));
+    EXPECT_FALSE(SaveImageToPhotoAlbumByPath(""));
+    EXPECT_FALSE(SaveImageToPhotoAlbumByPath("/nonexistent/shot.jpg"));
 }
 
 // While the portal is open nothing happens; then the shot is taken with the portal's share text,

@@ -50,6 +50,7 @@
 #include "KitRanks.h"
 #include "KitContests.h"
 #include "KitShowcase.h"
+#include "KitPhotoMode.h"
 #include "KitHomeScreen.h"
 #include "ScreenMovie.h"
 
@@ -344,6 +345,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddRankClips(lobby);
     AddContestClips(lobby);
     AddShowcaseClips(lobby);
+    AddPhotoModeClips(lobby);
     AddRankHomeClips(lobby);
     AddModeChoiceClips(lobby);
     AddTaskPanelClips(lobby);
@@ -429,6 +431,7 @@ void AddMovies(DataFiles& out)
     AddRankHomePictures(out);
     AddPrizeFiles(out);
     AddLotteryFiles(out);
+    AddPhotoModePictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, SeaStrip(256, 64, 0x3C78E6FFu)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -948,7 +948,8 @@ const KitText kEnglishTexts[] = {
     {2164, "Trophy showcase"}, {2145, "Win contests and climb the honour board for trophies"},
     {2191, "Weekly trophy"}, {2192, "Honour trophy"}, {1562, "Play contests"},
     // The photo mode.
-    {872, "Photo"}, {952, "Freeze"}, {953, "Resume"}, {954, "Save"},
+    {872, "Photo"}, {952, "Freeze"}, {953, "Resume"}, {954, "Save"}, {1022, "Saved to the album"},
+    {1021, "The photo could not be saved"},
     // The contest page, the contest list and the enrolment confirmation.
     {2148, "This week's contests"}, {2149, "Guild week board"}, {2150, "Player week board"},
     {2151, "Weekly contest%s"}, {2152, "Win %s"}, {2153, "Lose %s"}, {2154, "Week rewards"},

@@ -186,7 +186,8 @@ private:
         }
         if (m_spec.buttons.count(path) == 0)
             return m_movie.clip(ScreenFrames(path), children);
-        return m_movie.clip(ButtonFrames(Cover(x0, x1, y0, y1), depth), children);
+        return m_movie.clip(ButtonFrames(Cover(x0, x1, y0, y1), depth, m_spec.fourthFrameButtons.count(path) != 0),
+                            children);
     }
 
     // Plain frames; a sliding child moves an equal step a frame.
@@ -433,14 +434,16 @@ private:
         return id;
     }
 
-    static std::vector<MenuMovie::Frame> ButtonFrames(uint16_t cover, uint16_t coverDepth)
+    static std::vector<MenuMovie::Frame> ButtonFrames(uint16_t cover, uint16_t coverDepth, bool fourth)
     {
-        std::vector<MenuMovie::Frame> frames(3);
+        std::vector<MenuMovie::Frame> frames(fourth ? 4 : 3);
         frames[0].stop = true;
         frames[1].label = "pressed";
         frames[1].stop = true;
         frames[2].stop = true;
         frames[2].places = {{cover, "", coverDepth}};
+        if (fourth)
+            frames[3].stop = true;
         return frames;
     }
 

@@ -60,6 +60,8 @@ struct ScreenMovieSpec {
     std::map<std::string, std::string> initialTexts = {};
     // Text fields whose lines are centred (by path).
     std::set<std::string> centredTexts = {};
+    // Buttons (by path) with a fourth frame, their unavailable look, dimmed as the third is.
+    std::set<std::string> fourthFrameButtons = {};
     // Panels of a colour of their own (by path, 0xRRGGBBAA), as a star is gold; the others take a
     // calm colour from their name.
     std::map<std::string, uint32_t> colours = {};

@@ -66,30 +66,7 @@ public:
         using LobbyPlaceholderDlg::LobbyPlaceholderDlg;  \
     };
 
-class GameUnit;
-// The photo screen: what it was last opened on.
-class DlgHeadCapturer : public LobbyPlaceholderDlg {
-public:
-    using LobbyPlaceholderDlg::LobbyPlaceholderDlg;
-    void ShowFor(GameUnit* owner, const std::string& name, const eng::core::vector3d<float>& rotation,
-                 const eng::core::vector3d<float>& position, int expression, const std::string& animation, int time)
-    {
-        m_owner = owner;
-        m_name = name;
-        m_rotation = rotation;
-        m_position = position;
-        m_expression = expression;
-        m_animation = animation;
-        m_animTime = time;
-        Show(true);
-    }
-    GameUnit* m_owner = nullptr;
-    std::string m_name;
-    eng::core::vector3d<float> m_rotation, m_position;
-    int m_expression = 0;
-    std::string m_animation;
-    int m_animTime = 0;
-};
+#include "Game/menu/DlgHeadCapturer.h"
 #include "Game/menu/COnlineRewardSingle.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/gallery/DlgGallery.h"

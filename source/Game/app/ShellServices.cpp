@@ -6,13 +6,21 @@
 #include "Game/app/MenuServiceStandins.h"
 #include "Game/storekit/CStoreFacadeImp.h"
 #include "Game/app/StartupIncludes.h"
+#include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
 #include "Game/app/UiDispatcher.h"
 
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <mutex>
 
 namespace {
+// The device's photo album: a folder of the user's documents.
+constexpr const char* kPhotoAlbumDir = "album";
+constexpr int kPhotoAlbumMaxPhotos = 9999;
 std::atomic<bool> s_showIndicator{false};
 std::atomic<bool> s_isCenterIndicator{false};
 std::atomic<bool> s_defaultImageReleased{false};
@@ -155,6 +163,29 @@ void adjustEAGLView(int) {}
 
 bool SaveImageToPhotoAlbumByPath(const char* path)
 {
-    LOG_I("no photo album: %s not saved", path ? path : "(null)");
-    return true;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!path || !*path || !fs::is_regular_file(path, error)) {
+        LOG_E("photo album: no picture at %s", path ? path : "(null)");
+        return false;
+    }
+    std::string album;
+    GetExFullFilePath(kPhotoAlbumDir, album, EX_FILE_DOCUMENTS);
+    fs::create_directories(album, error);
+    // The next free number: a saved photo is never overwritten.
+    for (int n = 1; n <= kPhotoAlbumMaxPhotos; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo_%04d.jpg", n);
+        const fs::path target = fs::path(album) / name;
+        if (fs::exists(target, error))
+            continue;
+        if (!fs::copy_file(path, target, error)) {
+            LOG_E("photo album: cannot write %s: %s", target.c_str(), error.message().c_str());
+            return false;
+        }
+        LOG_I("photo album: saved %s", target.c_str());
+        return true;
+    }
+    LOG_E("photo album: %s is full", album.c_str());
+    return false;
 }

@@ -28,8 +28,8 @@ void ReleaseStoreMembersInMainThread();
 // Channel login: nothing in this build (it still runs on the UI thread).
 void channelLogin();
 void adjustEAGLView(int);
-// Saving an image to a photo album: there is no album here; the request is logged and,
-// as on devices, reported as accepted at once.
+// Copies the picture at path into the photo album (the "album" folder of the user's documents)
+// under the next free "photo_NNNN.jpg"; false, logged, when it cannot be read or written.
 bool SaveImageToPhotoAlbumByPath(const char* path);
 
 // The platform's reachability flags (bit 1 reachable, bit 18 cellular), read on the calling

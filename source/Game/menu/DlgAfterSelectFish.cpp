@@ -472,9 +472,13 @@ void DlgAfterSelectFish::ClickPhoto()
         return;
     GameUnit* unit = PickedUnit();
     Model* model = unit ? unit->GetModel() : nullptr;
-    photo->ShowFor(unit, m_raceName, m_rotation, unit ? unit->GetPosition() : eng::core::vector3d<float>(),
-                   m_expression ? m_expression->GetCurrentExpression() : 0, model ? model->GetCurAnimName() : "",
-                   model ? model->GetAnimCtrlTime() : 0);
+    ModelOwner owner{unit, 0};
+    photo->Show(true, owner, m_raceName.c_str(), m_rotation, model ? model->GetPosition() : eng::core::vector3d<float>(),
+                m_expression ? m_expression->GetButtonIndex() : 0, model ? model->GetCurAnimName() : "",
+                model ? model->GetAnimCtrlTime() : 0);
+    // Without a model to pose the photo mode stays closed: the panel comes back.
+    if (!photo->IsShow())
+        Show(true);
 }
 
 void DlgAfterSelectFish::ClickShop()

@@ -3,6 +3,7 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
 #include "Game/app/StartupIncludes.h"
+#include "Game/menu/DlgHeadCapturer.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/menu/WebViewDelegate.h"
@@ -70,6 +71,9 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
         hooks.portalShowWaitingUI = [](IWebView* view) { g_webViewDelegate.ShowWaitingUI(view); };
         hooks.portalErrorHtml = &WebViewDelegate::GetErrorHtml;
     }
+    if (!hooks.takeHeadCapture)
+        // A photo-mode share's completion: answered once, then cleared.
+        hooks.takeHeadCapture = [] { return g_bTakeHeadCapture.exchange(false); };
     if (!hooks.finishShareTask)
         // A share reported on another thread reaches the task rules on the game thread.
         hooks.finishShareTask = [] { Application::PostCallToMainThread(&FinishPortalShareTask); };
