@@ -405,7 +405,7 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.width = float(s.Number("match.arena_width"));
     config.height = float(s.Number("match.arena_height"));
     config.spawnAiOnGround = s.Number("match.ai_on_ground") != 0;
-    config.immortalNpcSpawn = int32_t(s.Number("match.npc_immortal_ms"));
+    config.immortalNpcSpawn = MatchNpcSpawnImmortalMs(s);
     config.groundY = float(s.Number("match.ground_y"));
     config.hpAttribute = s.Number("match.hp_attribute") != 0;
     MatchTowerConfig(s, config);
