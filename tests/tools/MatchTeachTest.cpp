@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +94,11 @@ TEST_F(MatchTeachTest, TheMapLoadAndTheCountDownHoldThePlayerAlone)
     ASSERT_FALSE(load.malformed);
     // The hero alone is created: no second player, pickup or visual.
     EXPECT_EQ(Created(load), (std::vector<uint64_t>{kTeachHero}));
+    // The player's record comes before its fish, so the fish knows its row of the board.
+    const std::vector<uint16_t> codes = Codes(load);
+    const auto record = std::find(codes.begin(), codes.end(), uint16_t(localserver::GAME_ROOM_MEMBER));
+    EXPECT_LT(record - codes.begin(),
+              std::find(codes.begin(), codes.end(), uint16_t(localserver::GAME_OBJECT_CREATE)) - codes.begin());
     const localserver::LobbyOutcome ready = Answer(localserver::MATCH_READY, {});
     ASSERT_EQ(Codes(ready), (std::vector<uint16_t>{localserver::MATCH_STATE, localserver::MATCH_SCORE_BOARD}));
     EXPECT_EQ(0, BoardScore(ready.replies[1]));
