@@ -12,6 +12,8 @@
 
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -48,6 +50,7 @@ const std::string kTask = "LGM.modeltask.";
 // The newcomer chain up to the controls task done and claimed; the controls task ahead, each task
 // ahead with its two conditions (its own and the one before it).
 const char kScenario[] = "rooms.game_mode = 9\ngame.map_id = 9\nmatch.teach = 1\n"
+                         "game.map_y = -2\nmatch.ground_y = -2\n" // the fish swim on the floor, where the coins lie
                          "match.countdown_ms = 1000\nmatch.time_limit_ms = 0\n"
                          "account.tasks = 3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/0/0/2,3/3005/0/0/2,3/3006/0/0/2,"
                          "3/3007/0/0/2,3/954/0/0/2,3/3008/0/0/2\n";
@@ -124,6 +127,30 @@ fplayer::character* Knob()
     return ClipShown(knob) ? knob : nullptr;
 }
 
+// The first coin lesson's middle coin, straight ahead of the hero (down the screen).
+constexpr uint64_t kAheadCoin = 0x180A00000202ULL;
+
+// A person's swipe down free water while the swimming step waits for a catch: the touch goes
+// down, moves down the screen over a few frames and is held until the coin is caught.
+void SwimToTheCoin(int& held)
+{
+    if (!TeachingAt(12)) {
+        if (held > 0)
+            testkit::EndToEndRun::Touch(false, 300, 200);
+        held = 0;
+        return;
+    }
+    Hero* hero = ObjectMgr::FindHero();
+    auto* coin = dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(kAheadCoin));
+    if (!hero || !coin)
+        return;
+    if (held == 0)
+        testkit::EndToEndRun::Touch(true, 300, 120);
+    else if (held < 8)
+        testkit::EndToEndRun::TouchMoved(300, float(120 + held * 10));
+    ++held;
+}
+
 } // namespace soloteach_e2e
 
 TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
@@ -150,6 +177,7 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
          &OverlayButton, ""},
         {"joystick step", &JoystickTaught, &Knob, "solo_teach_joystick"},
         {"swimming", [] { return TeachingAt(12); }, nullptr, ""},
+        {"coin eaten", [] { return TeachingAt(13); }, nullptr, ""},
     });
     std::string screens;
     run.PaceFrames(1, 4000);
@@ -174,6 +202,8 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
             screens += std::string(" ") + path + "=" + (clip ? std::to_string(clip->m_visible) : "none");
         }
     });
+    int held = 0;
+    run.EachFrame(1, 4000, [&held](EndToEndRun::Frame&) { SwimToTheCoin(held); });
     run.StopWhen([&road] { return road.Done(); }, 2);
     ASSERT_EQ(run.RunClient(4000), 0);
     const std::vector<std::string> server = run.ServerLines();
@@ -187,6 +217,8 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
     EXPECT_NE(testkit::LineWith(server, {"CHANGE_DUNGEON_SCRIPT", "script=23"}), "") << log;
     EXPECT_NE(testkit::LineWith(server, {"PAUSE_GAME", "pause=0"}), "") << log;
     EXPECT_NE(testkit::LineWith(server, {"LOAD_MAP_FINISH", "map=9"}), "") << "not the teaching sea";
+    // The swim caught the coin ahead, and its score on the board took the lesson on.
+    EXPECT_NE(testkit::LineWith(server, {"CLIENT_HIT", "eaten=" + std::to_string(kAheadCoin)}), "") << log;
     for (const char* code : {"code=5100", "code=5101", "code=5102", "code=5103", "code=5108", "code=5110", "code=5111"})
         EXPECT_NE(testkit::LineWith(server, {"ACTION_LOG", code}), "") << code << "\n" << log;
     // The lower left of the frame: the pad in its mask hole and the bubble beside it. The coins

@@ -9,9 +9,12 @@
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
+#include "authoring/MatchConfigWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,11 @@ TEST_F(MatchTeachTest, TheMapLoadAndTheCountDownHoldThePlayerAlone)
     ASSERT_FALSE(load.malformed);
     // The hero alone is created: no second player, pickup or visual.
     EXPECT_EQ(Created(load), (std::vector<uint64_t>{kTeachHero}));
+    // The player's record comes before its fish, so the fish knows its row of the board.
+    const std::vector<uint16_t> codes = Codes(load);
+    const auto record = std::find(codes.begin(), codes.end(), uint16_t(localserver::GAME_ROOM_MEMBER));
+    EXPECT_LT(record - codes.begin(),
+              std::find(codes.begin(), codes.end(), uint16_t(localserver::GAME_OBJECT_CREATE)) - codes.begin());
     const localserver::LobbyOutcome ready = Answer(localserver::MATCH_READY, {});
     ASSERT_EQ(Codes(ready), (std::vector<uint16_t>{localserver::MATCH_STATE, localserver::MATCH_SCORE_BOARD}));
     EXPECT_EQ(0, BoardScore(ready.replies[1]));
@@ -101,6 +109,45 @@ TEST_F(MatchTeachTest, TheMapLoadAndTheCountDownHoldThePlayerAlone)
     const localserver::LobbyOutcome moved = Answer(localserver::MATCH_RELAYED_MOVE, move);
     EXPECT_FALSE(moved.malformed);
     EXPECT_TRUE(moved.replies.empty());
+}
+
+// A scenario "never" for the creatures' spawn protection would leave the lessons' coins uneatable
+// in the teaching match, and the tutorial could not go on past its first catch.
+TEST_F(MatchTeachTest, TheLessonsObjectsCanBeEatenAShortWhileAfterTheyCome)
+{
+    // Where the spawn protection lies in the play-ground information: the one place two
+    // configurations differing only in it differ.
+    authoring::MatchConfig a, b;
+    b.immortalNpcSpawn = 0x01020304;
+    const std::vector<uint8_t> plain = authoring::WriteMatchConfig(a), marked = authoring::WriteMatchConfig(b);
+    ASSERT_EQ(plain.size(), marked.size());
+    size_t at = 0;
+    while (at < plain.size() && plain[at] == marked[at])
+        ++at;
+    ASSERT_LT(at + 4, plain.size());
+    const struct {
+        const char* teach;
+        const char* lines;
+        bool positive;
+        int32_t ms;
+    } cases[] = {
+        {"match.teach = 1", "match.npc_immortal_ms = 0", true, 0},
+        {"match.teach = 1", "match.npc_immortal_ms = 800", false, 800},
+        {"match.teach = 0", "match.npc_immortal_ms = 0", false, 0},
+    };
+    for (const auto& c : cases) {
+        Set(c.teach);
+        Set(c.lines);
+        const localserver::LobbyOutcome load = Answer(44, LobbyBody().U16(9).U8(0).U8(0).bytes());
+        int32_t ms = -1;
+        for (const localserver::LobbyReply& r : load.replies)
+            if (r.opcode == localserver::GAME_PLAY_GROUND_INFO && r.body.size() >= at + 4)
+                std::memcpy(&ms, r.body.data() + at, 4);
+        if (c.positive)
+            EXPECT_GT(ms, 0) << c.lines;
+        else
+            EXPECT_EQ(c.ms, ms) << c.lines;
+    }
 }
 
 TEST_F(MatchTeachTest, EachScriptBringsItsLessonsObjects)

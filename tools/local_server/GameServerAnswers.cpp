@@ -411,7 +411,7 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.width = float(s.Number("match.arena_width"));
     config.height = float(s.Number("match.arena_height"));
     config.spawnAiOnGround = s.Number("match.ai_on_ground") != 0;
-    config.immortalNpcSpawn = int32_t(s.Number("match.npc_immortal_ms"));
+    config.immortalNpcSpawn = MatchNpcSpawnImmortalMs(s);
     config.groundY = float(s.Number("match.ground_y"));
     config.hpAttribute = s.Number("match.hp_attribute") != 0;
     MatchTowerConfig(s, config);
@@ -443,7 +443,8 @@ LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t
 
 void RoomMemberRecords(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
 {
-    if (s.Number("match.member_records") == 0)
+    // The teaching match's lessons read the player's own row of the board, found by its fish.
+    if (s.Number("match.member_records") == 0 && !MatchTeaching(s))
         return;
     out.push_back(RoomMemberRecord(s, c.userId, FishGuid(s)));
     if (s.Number("match.other_in_room") != 0)
@@ -461,6 +462,10 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     out.push_back({GAME_ENTER_MAP_RET,
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
+    // The teaching match's lessons find the player's row of the board by its fish, which the
+    // member's record ties to it before the fish comes.
+    if (MatchTeaching(s))
+        RoomMemberRecords(s, c, out);
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     HeroItemSlots(s, out);
     // The teaching match is the player's alone: its objects come with its lessons.
@@ -471,7 +476,8 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     }
     MatchPickupsCreate(s, out);
     MatchQuestGivers(s, out);
-    RoomMemberRecords(s, c, out);
+    if (!MatchTeaching(s))
+        RoomMemberRecords(s, c, out);
     return true;
 }
 

@@ -33,6 +33,7 @@ constexpr int kFood = 3;
 // A big coin and a fish eaten are worth this many small coins.
 constexpr int32_t kBigCoinWorth = 10;
 constexpr int32_t kFoodWorth = 2;
+constexpr int32_t kTeachSpawnImmortalMs = 300;
 
 enum class Kind { None, SmallCoin, EffectItem, BigCoin, ThrowItem, Target, Food };
 
@@ -75,6 +76,12 @@ LobbyReply Taken(uint64_t eater, uint64_t eaten)
 bool MatchTeaching(const Scenario& s)
 {
     return s.Number("match.teach") != 0;
+}
+
+int32_t MatchNpcSpawnImmortalMs(const Scenario& s)
+{
+    const auto ms = int32_t(s.Number("match.npc_immortal_ms"));
+    return ms == 0 && MatchTeaching(s) ? kTeachSpawnImmortalMs : ms;
 }
 
 LobbyReply MatchTeachBoard(const GameClient& c)

@@ -29,6 +29,9 @@ constexpr uint64_t kTeachThrowTarget = 0x180A00000240ULL;
 constexpr uint64_t kTeachFood = 0x180A00000250ULL;
 
 bool MatchTeaching(const Scenario& s);
+// How long a new creature or pickup cannot be eaten. The teaching match's objects are there to be
+// eaten, so there "never" (0) becomes a short spawn protection.
+int32_t MatchNpcSpawnImmortalMs(const Scenario& s);
 // The solo board: the client's row alone with its score, and one team.
 LobbyReply MatchTeachBoard(const GameClient& c);
 

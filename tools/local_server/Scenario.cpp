@@ -312,7 +312,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.arena_height", "400"},
     // Computer fish swim at the arena's floor (1) or at the server's height (0).
     {"match.ai_on_ground", "1"},
-    // How long a creature or pickup cannot be eaten after it comes (0: never eaten).
+    // How long a creature or pickup cannot be eaten after it comes (0: never eaten, but for a
+    // short while in the teaching match).
     {"match.npc_immortal_ms", "0"},
     // The height the players' fish swim at.
     {"match.ground_y", "0"},
