@@ -2,6 +2,7 @@
 // The lottery screen: a prize pick-up it waits for can be called off; it shows how many of its
 // substitute item the player owns. Game thread only.
 #include "Game/data/ShopRows.h"
+#include "Game/game/LottoState.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/LotteryChest.h"
 #include "Game/menu/ModelInfo.h"
@@ -49,23 +50,62 @@ public:
     static std::string PrizePictureName(const Store& row);
     // The texture of a prize picture, loaded once at LOTTO_ICON_SIZE square.
     static boost::intrusive_ptr<eng::video::ITexture> PrizePictureTexture(const std::string& path);
-    // The currency the lottery's keys are bought with.
-    int GetKeyCurrency() const { return m_keyCurrency; }
-    int m_keyCurrency = 0;
+    // The chest page's four entries open these kinds.
+    static constexpr int kChestLottoIds[4] = {0, 1, 2, 6};
+    static constexpr unsigned kFragmentItemId = 465;
+    static constexpr int kDrawWait = 115;
+    // A result is left by a tap only once the chosen chest has stood open this long.
+    static constexpr int kResultTapMs = 1000;
+    // The key price of the first chest kind paid in keys; 6 when none is.
+    static int GetKeyCurrency();
     void ResetWaitPickUpLotto() { ++m_waitResets; }
-    int GetCurLottoInsteadItem() const { return m_insteadItem; }
+    // The substitute item of the current kind; 0 for none.
+    int GetCurLottoInsteadItem() const;
     void RefreshLottoInsteadItemInfoShow(int count) { m_insteadCounts.push_back(count); }
     void RefreshDlgLottery() { ++m_refreshes; }
     void RefreshCardInfo() { ++m_cardRefreshes; }
-    void SetLottoSuccessOrNot(bool success) { m_drawResults.push_back(success); }
+    // A refused draw says so and goes back to the chest page once confirmed.
+    void SetLottoSuccessOrNot(bool success);
+    void CallBackToOrigDlgLotto(void* result);
     // The card-prize window (none until the card lottery is built).
     DlgBase* GetCardLottoPrize() const { return m_pCardLottoPrize; }
     DlgBase* m_pCardLottoPrize = nullptr;
-    void SetLottoReward(std::vector<Store>& prizes, bool, bool more)
-    {
-        m_rewards.push_back(prizes);
-        m_rewardsMore.push_back(more);
-    }
+    // A draw's prizes, copied: one per chest, the won one at the tapped chest.
+    void SetLottoReward(std::vector<Store>& prizes, bool fromDraw, bool luck);
+    // A card draw's reply waits for the card page's luck animation.
+    bool WaitsForLuck() const { return m_luckWait; }
+    // Opens chest-page entry 0 to 3.
+    void SetLottoTypeState(int entry);
+    // A tap on chest i of a normal kind: paid with the substitute or money, then sent.
+    void DrawChest(int chest);
+    // A tap while a result shows: back to the idle chests once the chosen chest stood open long
+    // enough; true when taken.
+    bool LeaveResult();
+    // The chests' name plates and lights, hidden until a draw shows them.
+    void HidePlatesAndLights();
+    // Whether the bag holds count items of that prototype (false for count 0 or less).
+    static bool IsInsteadItemEnoughForLotto(unsigned itemId, int count);
+    static void ShowInsteadItemNotEnoughTip(const char* text);
+    // The draw's per-frame steps: the chosen chest opens, then the others, then the result.
+    void Update(int ms) override;
+    // The lottery entry of a kind; null when the data have none.
+    static const _st_lotto_currency_info* LottoEntry(int kind);
+    int ChestsInDraw() const;
+
+    int m_curKind = -1;
+    int m_chosenEntry = -1;
+    int m_selectedChest = -1;
+    bool m_drawing = false;
+    bool m_replyPending = false;
+    bool m_rewardArrived = false;
+    bool m_othersOpening = false;
+    bool m_resultShown = false;
+    int m_openedTime = 0;
+    std::vector<Store> m_prizes;
+    std::string m_rewardName;
+    bool m_useSubstitute = false;
+    int m_substituteHeld = 0;
+    bool m_luckWait = false;
     // The chests of a kind page and the ultimate page's one.
     static constexpr int kChestClips = 6;
     // Rebuilds the chests below the chest count (held to the chest clips) with the chosen entry.
@@ -94,15 +134,10 @@ public:
     int m_revealTime = 0;
     bool m_revealRunning = false;
     int m_drawnPrize = -1;
-    bool m_drawing = false;
     LottoPrizeList* m_pPrizeList = nullptr;
 
     int m_waitResets = 0;
-    int m_insteadItem = 0;
     std::vector<int> m_insteadCounts;
     int m_refreshes = 0;
     int m_cardRefreshes = 0;
-    std::vector<bool> m_drawResults;
-    std::vector<std::vector<Store>> m_rewards;
-    std::vector<bool> m_rewardsMore;
 };
