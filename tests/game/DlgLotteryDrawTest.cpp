@@ -298,5 +298,37 @@ TEST_F(DlgLotteryDrawTest, TheKeyPriceIsTheFirstChestKindPaidInKeys)
     EXPECT_EQ(4, DlgLottery::GetKeyCurrency());
 }
 
+// Taps on the kind page: a chest's button draws, taps while the reply is awaited are refused,
+// and a tap during the opening hurries every chest to the end of its animation.
+TEST_F(DlgLotteryDrawTest, AChestTapDrawsAndATapWhileOpeningHurriesTheChests)
+{
+    dlg->SetLottoTypeState(1);
+    auto tap = [&](const std::string& path) {
+        fplayer::character* ch = lgm->GetMovie()->Find(("LGM.modellottery." + path).c_str());
+        ASSERT_NE(nullptr, ch) << path;
+        RoradeVO::Cursor at;
+        at.x = DlgBase::GetChrCenterSwfX(ch);
+        at.y = DlgBase::GetChrCenterSwfY(ch);
+        dlg->onClicked(nullptr, ch, 0, at);
+    };
+    tap("bgcallbackgroup.btn02");
+    EXPECT_EQ(1, Draws());
+    EXPECT_EQ(1, dlg->m_selectedChest);
+    tap("bgcallbackgroup.btn03");
+    EXPECT_EQ(1, Draws()) << "refused while the reply is awaited";
+    UIWaitMgr::s_instance->CancelWait(DlgLottery::kDrawWait);
+    std::vector<Store> prizes = {Prize(11), Prize(12), Prize(13), Prize(14)};
+    dlg->SetLottoReward(prizes, true, false);
+    Step(16);
+    tap("bgcallbackgroup.btn03");
+    EXPECT_EQ(1, Draws());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(dlg->m_chests[k].m_skip) << k;
+    // Hidden, the screen gives up its chests.
+    dlg->Show(false);
+    EXPECT_EQ(nullptr, dlg->m_chests[0].m_box.get());
+    EXPECT_FALSE(dlg->m_drawing);
+}
+
 } // namespace test_DlgLotteryDrawTest
 } // namespace

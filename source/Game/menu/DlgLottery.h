@@ -26,6 +26,13 @@ public:
     // Starts hidden until the lobby asks for it; makes the prize list.
     bool Init() override;
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    // Hidden, the chests give up their models; the next kind page builds them again.
+    void Show(bool show) override;
+    // Refused while a reply is awaited; while drawing a tap hurries the chests, and once the
+    // result has stood a second it leaves it.
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    // The chest whose button this is, -1 for none.
+    int ChestOfButton(const fplayer::character* ch);
     // The chests, the goods strip, the ultimate chest and its prize slots into their clips.
     void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
     // The ultimate page's chest afresh, falling in with its sound when fallIn; the prize slots
