@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,50 @@ TEST_F(DlgLotteryDrawTest, AChestTapDrawsAndATapWhileOpeningHurriesTheChests)
     dlg->Show(false);
     EXPECT_EQ(nullptr, dlg->m_chests[0].m_box.get());
     EXPECT_FALSE(dlg->m_drawing);
+}
+
+// An ultimate reply: shuffled with the system's rand, the next level's key prize last, the won
+// prize found again by its id; a won key prize is taken at once (149).
+TEST_F(DlgLotteryDrawTest, AnUltimateReplyPutsTheKeyPrizeLastAndTakesItWhenWon)
+{
+    _st_lotto_ask_info& info = game->m_lottoAskInfo;
+    info.currencyInfo.resize(9);
+    info.currencyInfo[7].prizeStoreId = 52; // the key prize of the level above 6
+    dlg->m_curKind = 6;
+    dlg->m_ultimateStep = 0;
+    dlg->m_ultimateKind = true;
+    const struct {
+        const char* name;
+        uint32_t won;
+        unsigned seed;
+        bool picked;
+    } cases[] = {{"won a plain prize", 53, 1, false}, {"won the key prize", 52, 7, true}, {"other seed", 51, 99, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        std::srand(c.seed);
+        std::vector<Store> prizes = {Prize(c.won)};
+        for (uint32_t id : {51u, 52u, 53u, 54u})
+            if (id != c.won)
+                prizes.push_back(Prize(id));
+        dlg->SetLottoReward(prizes, true, false);
+        ASSERT_EQ(4u, dlg->m_prizes.size());
+        EXPECT_EQ(52u, dlg->m_prizes[3].id) << "the key prize in the fourth slot";
+        ASSERT_GE(dlg->m_drawnPrize, 0);
+        EXPECT_EQ(c.won, dlg->m_prizes[size_t(dlg->m_drawnPrize)].id);
+        int picks = 0;
+        for (const testkit::SentPacket& p : sent)
+            picks += p.code == 149 ? 1 : 0;
+        EXPECT_EQ(c.picked ? 1 : 0, picks);
+        EXPECT_TRUE(dlg->m_revealRunning);
+    }
+    // At the top level there is no key prize: nothing is moved for it or taken.
+    info.currencyInfo.resize(7);
+    sent.clear();
+    std::vector<Store> prizes = {Prize(52), Prize(51)};
+    dlg->SetLottoReward(prizes, true, false);
+    for (const testkit::SentPacket& p : sent)
+        EXPECT_NE(149u, unsigned(p.code));
 }
 
 } // namespace test_DlgLotteryDrawTest

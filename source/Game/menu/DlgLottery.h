@@ -95,6 +95,16 @@ public:
     static void ShowInsteadItemNotEnoughTip(const char* text);
     // The draw's per-frame steps: the chosen chest opens, then the others, then the result.
     void Update(int ms) override;
+    // Shuffles an ultimate reply's prizes for the slots (the system's rand), the next level's
+    // key prize put last.
+    void RandomUltimateLotto(std::vector<Store>& prizes);
+    // The won prize (first in the reply) is found again after the shuffle; the next level's key
+    // prize is taken at once.
+    void SetUltimateLottoShow(std::vector<Store>& prizes);
+    // The ultimate reply's reveal starts, the first four prizes in their slots.
+    void ShowUltimatePrizes();
+    // The key prize that unlocks the level above the shown one; 0 for none.
+    uint32_t NextLevelKeyPrize() const;
     // The lottery entry of a kind; null when the data have none.
     static const _st_lotto_currency_info* LottoEntry(int kind);
     int ChestsInDraw() const;
@@ -140,6 +150,7 @@ public:
     int m_revealCount = 0;
     int m_revealTime = 0;
     bool m_revealRunning = false;
+    // The won ultimate prize: an index into m_prizes, -1 for none.
     int m_drawnPrize = -1;
     LottoPrizeList* m_pPrizeList = nullptr;
 

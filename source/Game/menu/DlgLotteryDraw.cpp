@@ -192,6 +192,7 @@ void DlgLottery::SetLottoReward(std::vector<Store>& prizes, bool, bool)
         m_rewardArrived = true;
     } else if (!m_prizes.empty()) {
         name = dlglotterydraw::StoreName(m_prizes.front());
+        ShowUltimatePrizes();
     }
     m_rewardName = name;
     const int task = m_curKind == 0 ? 612 : m_curKind == 3 ? 865 : 0;
