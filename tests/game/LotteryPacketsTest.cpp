@@ -182,18 +182,22 @@ TEST_F(LotteryPacketsTest, ADrawsPrizesMayComeInSeveralRepliesAndAFailureEndsThe
     BodyWriter first;
     first.u8(1).u32(3).u32(1).raw(testkit::WriteStoreBody(row)).u32(0).u32(1).raw(testkit::WriteStoreBody(row)).u32(1);
     Receive(115, first.str());
-    ASSERT_EQ(1u, lottery->m_rewards.size());
-    EXPECT_EQ(2u, lottery->m_rewards[0].size());
-    EXPECT_TRUE(lottery->m_rewardsMore[0]);
-    EXPECT_EQ((std::vector<bool>{true}), lottery->m_drawResults);
-    EXPECT_TRUE(waits->IsWaiting(115));
+    EXPECT_EQ(2u, lottery->m_prizes.size());
+    EXPECT_TRUE(lottery->m_rewardArrived);
+    // A chest draw never waits for the card luck animation, whatever the reply asks.
+    EXPECT_FALSE(waits->IsWaiting(115));
+    Wait(115);
+    lottery->m_luckWait = true;
+    Receive(115, first.str());
+    EXPECT_TRUE(waits->IsWaiting(115)) << "a card draw waits for its luck animation";
+    lottery->m_luckWait = false;
     // The last part ends the wait; a failed draw ends it too and tells the screen.
     Receive(115, BodyWriter().u8(1).u32(0).u32(0).str());
     EXPECT_FALSE(waits->IsWaiting(115));
+    EXPECT_TRUE(lottery->m_prizes.empty()) << "the reply's rows replace the last ones";
     Wait(115);
     Receive(115, BodyWriter().u8(0).u32(9).str());
     EXPECT_FALSE(waits->IsWaiting(115));
-    EXPECT_EQ((std::vector<bool>{true, true, false}), lottery->m_drawResults);
 
     // A chest's pick: seven bytes change nothing, eight set the pair waited for.
     Receive(156, BodyWriter().u32(900).u16(1).u8(0).str());

@@ -181,11 +181,13 @@ void CGameSession::HandleGetLotto(INetPacket& p)
     uint32_t more = 0;
     if (p.Remaining() >= 4)
         p >> more;
-    if (DlgLottery* lottery = ShownLottery()) {
+    DlgLottery* lottery = ShownLottery();
+    if (lottery) {
         lottery->SetLottoReward(prizes, true, more == 1);
         lottery->SetLottoSuccessOrNot(true);
     }
-    if (more != 1)
+    // Only a card draw waits on for its luck animation; any other draw is answered here.
+    if (more != 1 || !lottery || !lottery->WaitsForLuck())
         sessionui::EndWait(115);
 }
 

@@ -2,6 +2,7 @@
 // The lottery screen: a prize pick-up it waits for can be called off; it shows how many of its
 // substitute item the player owns. Game thread only.
 #include "Game/data/ShopRows.h"
+#include "Game/game/LottoState.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/LotteryChest.h"
 #include "Game/menu/ModelInfo.h"
@@ -25,6 +26,13 @@ public:
     // Starts hidden until the lobby asks for it; makes the prize list.
     bool Init() override;
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
+    // Hidden, the chests give up their models; the next kind page builds them again.
+    void Show(bool show) override;
+    // Refused while a reply is awaited; while drawing a tap hurries the chests, and once the
+    // result has stood a second it leaves it.
+    bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    // The chest whose button this is, -1 for none.
+    int ChestOfButton(const fplayer::character* ch);
     // The chests, the goods strip, the ultimate chest and its prize slots into their clips.
     void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
     // The ultimate page's chest afresh, falling in with its sound when fallIn; the prize slots
@@ -49,23 +57,72 @@ public:
     static std::string PrizePictureName(const Store& row);
     // The texture of a prize picture, loaded once at LOTTO_ICON_SIZE square.
     static boost::intrusive_ptr<eng::video::ITexture> PrizePictureTexture(const std::string& path);
-    // The currency the lottery's keys are bought with.
-    int GetKeyCurrency() const { return m_keyCurrency; }
-    int m_keyCurrency = 0;
+    // The chest page's four entries open these kinds.
+    static constexpr int kChestLottoIds[4] = {0, 1, 2, 6};
+    static constexpr unsigned kFragmentItemId = 465;
+    static constexpr int kDrawWait = 115;
+    // A result is left by a tap only once the chosen chest has stood open this long.
+    static constexpr int kResultTapMs = 1000;
+    // The key price of the first chest kind paid in keys; 6 when none is.
+    static int GetKeyCurrency();
     void ResetWaitPickUpLotto() { ++m_waitResets; }
-    int GetCurLottoInsteadItem() const { return m_insteadItem; }
+    // The substitute item of the current kind; 0 for none.
+    int GetCurLottoInsteadItem() const;
     void RefreshLottoInsteadItemInfoShow(int count) { m_insteadCounts.push_back(count); }
     void RefreshDlgLottery() { ++m_refreshes; }
     void RefreshCardInfo() { ++m_cardRefreshes; }
-    void SetLottoSuccessOrNot(bool success) { m_drawResults.push_back(success); }
+    // A refused draw says so and goes back to the chest page once confirmed.
+    void SetLottoSuccessOrNot(bool success);
+    void CallBackToOrigDlgLotto(void* result);
     // The card-prize window (none until the card lottery is built).
     DlgBase* GetCardLottoPrize() const { return m_pCardLottoPrize; }
     DlgBase* m_pCardLottoPrize = nullptr;
-    void SetLottoReward(std::vector<Store>& prizes, bool, bool more)
-    {
-        m_rewards.push_back(prizes);
-        m_rewardsMore.push_back(more);
-    }
+    // A draw's prizes, copied: one per chest, the won one at the tapped chest.
+    void SetLottoReward(std::vector<Store>& prizes, bool fromDraw, bool luck);
+    // A card draw's reply waits for the card page's luck animation.
+    bool WaitsForLuck() const { return m_luckWait; }
+    // Opens chest-page entry 0 to 3.
+    void SetLottoTypeState(int entry);
+    // A tap on chest i of a normal kind: paid with the substitute or money, then sent.
+    void DrawChest(int chest);
+    // A tap while a result shows: back to the idle chests once the chosen chest stood open long
+    // enough; true when taken.
+    bool LeaveResult();
+    // The chests' name plates and lights, hidden until a draw shows them.
+    void HidePlatesAndLights();
+    // Whether the bag holds count items of that prototype (false for count 0 or less).
+    static bool IsInsteadItemEnoughForLotto(unsigned itemId, int count);
+    static void ShowInsteadItemNotEnoughTip(const char* text);
+    // The draw's per-frame steps: the chosen chest opens, then the others, then the result.
+    void Update(int ms) override;
+    // Shuffles an ultimate reply's prizes for the slots (the system's rand), the next level's
+    // key prize put last.
+    void RandomUltimateLotto(std::vector<Store>& prizes);
+    // The won prize (first in the reply) is found again after the shuffle; the next level's key
+    // prize is taken at once.
+    void SetUltimateLottoShow(std::vector<Store>& prizes);
+    // The ultimate reply's reveal starts, the first four prizes in their slots.
+    void ShowUltimatePrizes();
+    // The key prize that unlocks the level above the shown one; 0 for none.
+    uint32_t NextLevelKeyPrize() const;
+    // The lottery entry of a kind; null when the data have none.
+    static const _st_lotto_currency_info* LottoEntry(int kind);
+    int ChestsInDraw() const;
+
+    int m_curKind = -1;
+    int m_chosenEntry = -1;
+    int m_selectedChest = -1;
+    bool m_drawing = false;
+    bool m_replyPending = false;
+    bool m_rewardArrived = false;
+    bool m_othersOpening = false;
+    bool m_resultShown = false;
+    int m_openedTime = 0;
+    std::vector<Store> m_prizes;
+    std::string m_rewardName;
+    bool m_useSubstitute = false;
+    int m_substituteHeld = 0;
+    bool m_luckWait = false;
     // The chests of a kind page and the ultimate page's one.
     static constexpr int kChestClips = 6;
     // Rebuilds the chests below the chest count (held to the chest clips) with the chosen entry.
@@ -93,16 +150,12 @@ public:
     int m_revealCount = 0;
     int m_revealTime = 0;
     bool m_revealRunning = false;
+    // The won ultimate prize: an index into m_prizes, -1 for none.
     int m_drawnPrize = -1;
-    bool m_drawing = false;
     LottoPrizeList* m_pPrizeList = nullptr;
 
     int m_waitResets = 0;
-    int m_insteadItem = 0;
     std::vector<int> m_insteadCounts;
     int m_refreshes = 0;
     int m_cardRefreshes = 0;
-    std::vector<bool> m_drawResults;
-    std::vector<std::vector<Store>> m_rewards;
-    std::vector<bool> m_rewardsMore;
 };

@@ -72,6 +72,12 @@ LotteryChest::~LotteryChest()
 
 void LotteryChest::Reset()
 {
+    // A shaking chest's loop would go on sounding after its box is gone.
+    if (m_sound > 0)
+        if (VurSoundManager* sounds = VurSoundManager::s_instance.get())
+            sounds->Stop(m_sound, 0);
+    m_sound = -1;
+    m_skip = false;
     m_prize.reset();
     m_box.reset();
     m_floatTimer = 0;
