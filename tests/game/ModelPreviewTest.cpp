@@ -11,6 +11,7 @@
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/PreviewModels.h"
+#include "Game/menu/DlgReward.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ModelPool.h"
@@ -596,6 +597,29 @@ TEST_F(ModelCreationTest, AShopEntryPreviewsItsItemOrFishOrNothing)
     }
     EXPECT_EQ(GetViewModel(nullptr, nullptr, 1.0f), nullptr);
     EXPECT_EQ(CreateFishModelByGood(nullptr, &cases[3].entry, 1.0f), nullptr);
+}
+
+// The daily login's item day turns its item's model in place of the icon; the next drawing of a
+// day of another kind drops it, and an item without a model keeps only its icon.
+TEST_F(ModelCreationTest, ALoginItemDayTurnsItsItemsModel)
+{
+    DlgReward centre(nullptr, "centre");
+    LoginRewardDay itemDay;
+    itemDay.values[0] = 1;
+    LoginRewardDay goldDay;
+    goldDay.values[0] = 2;
+    goldDay.values[1] = 1;
+    goldDay.values[2] = 100;
+    Store hat = Goods({{0, int(kHat)}});
+    hat.picture = "hat.png";
+    centre.SetCurrentDailyLoginReward({itemDay, itemDay}, 0, {hat, Goods({{2, int(kHat)}})}, false);
+    centre.ShowCurrentDailyLoginReward();
+    ASSERT_NE(nullptr, centre.GetLoginSlot(0).model);
+    EXPECT_EQ(nullptr, centre.GetLoginSlot(1).model) << "goods without a model";
+    EXPECT_EQ("ui/icons/item/hat.png", centre.GetLoginSlot(0).icon);
+    centre.SetCurrentDailyLoginReward({goldDay}, 0, {}, false);
+    centre.ShowCurrentDailyLoginReward();
+    EXPECT_EQ(nullptr, centre.GetLoginSlot(0).model);
 }
 
 // A creature's model carries its row's effects; a prototype needs both ids, and a plain model row

@@ -55,6 +55,12 @@ DlgReward::DlgReward(BaseMenu* menu, const char* clipName, DlgBase* parent) : Dl
     m_initChildName = "btn";
 }
 
+DlgReward::~DlgReward()
+{
+    for (_st_login_reward& slot : m_loginSlots)
+        slot.DropModel();
+}
+
 bool DlgReward::Init()
 {
     DlgBase::Init();

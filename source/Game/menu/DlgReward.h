@@ -11,6 +11,8 @@
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 
+#include "eng/core/vector3d.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ enum REWARD_TYPE {
     REWARD_FREE_REEFGEM = 5,
     REWARD_TYPE_NUM = 6
 };
+
+class Model;
 
 class DlgReward : public DlgBase {
 public:
@@ -63,7 +67,11 @@ public:
         fplayer::character* button = nullptr;
         fplayer::character* shadow = nullptr;
         std::string icon;
+        // An item day's turning preview (owned), and the centre of its bounding box.
+        Model* model = nullptr;
+        eng::core::vector3d<float> modelCentre;
         void InitReward(DlgReward& centre, int day);
+        void DropModel();
     };
     struct _st_reward_rookie {
         fplayer::character* root = nullptr;
@@ -77,6 +85,7 @@ public:
     };
 
     DlgReward(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
+    ~DlgReward() override;
 
     bool Init() override;
     void Release() override {}

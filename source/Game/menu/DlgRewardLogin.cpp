@@ -6,16 +6,25 @@
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/PreviewModels.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/ModelOperation.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "eng/core/rect.h"
+#include "eng/core/vector3d.h"
 #include "fplayer/src/fplayer/character.h"
 
 namespace {
 
+// The camera an item day's preview turns under.
+const eng::core::vector3d<float> kLoginModelEye(-3, 3, 3);
 constexpr int kLoginDayText = 263;
 constexpr int kLoginClaimText = 264;
 constexpr int kLoginTakenText = 1320;
@@ -47,6 +56,7 @@ void DlgReward::InitDailyReward()
 {
     for (int n = 1; n <= kLoginSlots; ++n) {
         _st_login_reward& slot = m_loginSlots[n - 1];
+        slot.DropModel();
         slot = _st_login_reward();
         slot.root = FindUnder(NumberedName("modeitems%02d", n).c_str());
         if (!slot.root)
@@ -103,6 +113,7 @@ void DlgReward::ShowCurrentDailyLoginReward()
         if (d < m_loginToday)
             SetClipVisible(slot.receive, true);
         std::string text;
+        slot.DropModel();
         switch (v[DAY_KIND]) {
         case 0:
             if (v[DAY_REVIVES] != 0) {
@@ -121,6 +132,12 @@ void DlgReward::ShowCurrentDailyLoginReward()
                         slot.icon = kLoginIconDir + look->icon;
                 }
                 text = StoreName(row);
+                ObjectMgr* objects = ObjectMgr::s_instance.get();
+                slot.model = ::GetViewModel(&m_loginItems[itemDays], objects ? objects->GetFocusHero() : nullptr, 3.0f);
+                if (slot.model) {
+                    slot.model->ForceUpdateBoundingBox();
+                    slot.modelCentre = slot.model->GetBoundingBox().getCenter();
+                }
             }
             ++itemDays;
             break;
@@ -171,9 +188,22 @@ bool DlgReward::onClickedDailyReward(char*, const fplayer::character* ch, int, c
     return false;
 }
 
+void DlgReward::_st_login_reward::DropModel()
+{
+    delete model;
+    model = nullptr;
+}
+
 void DlgReward::DrawLoginSlot(int slot, int x, int y, int w, int h, eng::video::SColor* colour)
 {
-    const std::string& icon = m_loginSlots[slot].icon;
+    _st_login_reward& day = m_loginSlots[slot];
+    if (day.model) {
+        ModelOperation::TurnAndRender(day.model, day.modelCentre, Game::m_frameTime,
+                                      eng::core::rect<int>(x, y, x + w, y + h), kLoginModelEye,
+                                      eng::core::vector3d<float>(0, 0, 0));
+        return;
+    }
+    const std::string& icon = day.icon;
     if (icon.empty())
         return;
     DrawImage(icon.c_str(), x + w * 15 / 100, y + h * 15 / 100, w * 70 / 100, h * 70 / 100, colour);
