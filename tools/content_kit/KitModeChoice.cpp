@@ -13,10 +13,71 @@ constexpr int kModeBallPitch = 200;
 // A ball's box in the list; the balls are copies of it, each a pitch to the right.
 constexpr ScreenBox kModeBall = {90, 200, 270, 460};
 
-// A ball's part: the box moved by the ball's place inside the ball's own box.
-ScreenBox Part(int x0, int y0, int x1, int y1)
+// A card's part: its place inside a ball's box, scaled to the card's box (a room slot's card is
+// a narrower copy of a ball's).
+ScreenBox Part(const ScreenBox& card, int x0, int y0, int x1, int y1)
 {
-    return {kModeBall.x0 + x0, kModeBall.y0 + y0, kModeBall.x0 + x1, kModeBall.y0 + y1};
+    const int w = card.x1 - card.x0, h = card.y1 - card.y0;
+    const int bw = kModeBall.x1 - kModeBall.x0, bh = kModeBall.y1 - kModeBall.y0;
+    return {card.x0 + x0 * w / bw, card.y0 + y0 * h / bh, card.x0 + x1 * w / bw, card.y0 + y1 * h / bh};
+}
+
+// A mode card's pieces inside the card clip `b`, whose box is `card`: the mode choice's balls and
+// the room creation's slots show the same card.
+void AddModeCard(ScreenMovieSpec& spec, const std::string& b, const ScreenBox& card)
+{
+    // The wooden sign under the card's name and its shadow, below everything else of the card.
+    AddClip(spec, b + ".bgshadow", Part(card, 6, 154, 178, 258));
+    AddClip(spec, b + ".bgwood", Part(card, 4, 152, 176, 256));
+    spec.colours[b + ".bgwood"] = 0x8A5A32FF;
+    spec.colours[b + ".bgshadow"] = 0x202830FF;
+    AddClip(spec, b + ".displaycallback", Part(card, 30, 30, 150, 150));
+    AddClip(spec, b + ".bglight", Part(card, 0, 0, 180, 260));
+    AddText(spec, b + ".txtgamemodename", Part(card, 10, 160, 170, 185));
+    AddText(spec, b + ".txtgamemodename01", Part(card, 10, 160, 170, 185));
+    AddText(spec, b + ".txtgamemodename_subtitle", Part(card, 10, 188, 170, 208));
+    AddClip(spec, b + ".bg02", Part(card, 0, 186, 180, 210));
+    AddClip(spec, b + ".bg02.bg", Part(card, 0, 186, 180, 210));
+    AddClip(spec, b + ".bg02.bg01", Part(card, 0, 186, 180, 210));
+    AddText(spec, b + ".txtFrequency01", Part(card, 10, 210, 170, 230));
+    AddText(spec, b + ".txtFrequency", Part(card, 10, 232, 120, 252));
+    AddText(spec, b + ".txtnumber01", Part(card, 125, 232, 170, 252));
+    AddClip(spec, b + ".bgnews", Part(card, 140, 0, 180, 30));
+    AddClip(spec, b + ".bgplayernumber", Part(card, 0, 0, 90, 26));
+    AddText(spec, b + ".bgplayernumber.txtnumber", Part(card, 4, 2, 88, 24));
+    AddClip(spec, b + ".bgblack", Part(card, 0, 0, 180, 260));
+    AddClip(spec, b + ".bglock", Part(card, 20, 60, 160, 120));
+    AddText(spec, b + ".bglock.txtlock", Part(card, 24, 90, 156, 116));
+    AddClip(spec, b + ".bglock.bgblue", Part(card, 70, 62, 110, 88));
+    AddClip(spec, b + ".bglock.bgred", Part(card, 70, 62, 110, 88));
+    AddClip(spec, b + ".bglock.bggreen", Part(card, 70, 62, 110, 88));
+    AddClip(spec, b + ".bgbiglock", Part(card, 20, 40, 160, 140));
+    // The badges the screen shows by the mode: its rank, the level reached, the energy it costs,
+    // its medal and the greyed cover of a mode out of reach.
+    AddText(spec, b + ".txtrank01", Part(card, 6, 30, 126, 48));
+    AddText(spec, b + ".txtrank02", Part(card, 6, 48, 126, 66));
+    AddClip(spec, b + ".bgstar", Part(card, 140, 120, 176, 150));
+    spec.colours[b + ".bgstar"] = 0xE8B830FF;
+    AddClip(spec, b + ".bgcheckpoint", Part(card, 4, 126, 120, 150));
+    AddText(spec, b + ".bgcheckpoint.text", Part(card, 8, 128, 116, 148));
+    AddClip(spec, b + ".bgcishunumber", Part(card, 120, 30, 176, 56));
+    AddText(spec, b + ".bgcishunumber.text", Part(card, 122, 32, 174, 54));
+    AddClip(spec, b + ".bgpower", Part(card, 4, 4, 60, 28));
+    AddClip(spec, b + ".bgBattery", Part(card, 62, 4, 120, 28));
+    AddClip(spec, b + ".bggray", Part(card, 0, 0, 180, 260));
+    spec.colours[b + ".bggray"] = 0x606468FF;
+    AddClip(spec, b + ".btnmode", Part(card, 0, 0, 180, 260));
+    spec.buttons.insert(b + ".btnmode");
+    spec.clears.insert(b + ".btnmode");
+    spec.clears.insert(b + ".displaycallback");
+    // The second glow and the card's rank button, shown by the tabs that rank their modes.
+    AddClip(spec, b + ".bglight01", Part(card, 0, 0, 180, 260));
+    AddClip(spec, b + ".bg01", Part(card, 130, 4, 176, 40));
+    AddButton(spec, b + ".bg01.btnrank", Part(card, 132, 6, 174, 38));
+    for (const char* hidden : {"bglight", "bglight01", "bg01", "bgnews", "bgplayernumber", "bgblack", "bglock",
+                               "bgbiglock", "bgshadow", "bg02.bg01", "bgstar", "bgcheckpoint", "bgcishunumber",
+                               "bgpower", "bgBattery", "bggray"})
+        spec.hiddenAtStart.insert(b + "." + hidden);
 }
 
 void AddBall(ScreenMovieSpec& spec, int i)
@@ -26,58 +87,7 @@ void AddBall(ScreenMovieSpec& spec, int i)
     const std::string b = name;
     AddClip(spec, b, kModeBall);
     spec.offsets[b] = {(i - 1) * kModeBallPitch, 0};
-    // The wooden sign under the card's name and its shadow, below everything else of the card.
-    AddClip(spec, b + ".bgshadow", Part(6, 154, 178, 258));
-    AddClip(spec, b + ".bgwood", Part(4, 152, 176, 256));
-    spec.colours[b + ".bgwood"] = 0x8A5A32FF;
-    spec.colours[b + ".bgshadow"] = 0x202830FF;
-    AddClip(spec, b + ".displaycallback", Part(30, 30, 150, 150));
-    AddClip(spec, b + ".bglight", Part(0, 0, 180, 260));
-    AddText(spec, b + ".txtgamemodename", Part(10, 160, 170, 185));
-    AddText(spec, b + ".txtgamemodename01", Part(10, 160, 170, 185));
-    AddText(spec, b + ".txtgamemodename_subtitle", Part(10, 188, 170, 208));
-    AddClip(spec, b + ".bg02", Part(0, 186, 180, 210));
-    AddClip(spec, b + ".bg02.bg", Part(0, 186, 180, 210));
-    AddClip(spec, b + ".bg02.bg01", Part(0, 186, 180, 210));
-    AddText(spec, b + ".txtFrequency01", Part(10, 210, 170, 230));
-    AddText(spec, b + ".txtFrequency", Part(10, 232, 120, 252));
-    AddText(spec, b + ".txtnumber01", Part(125, 232, 170, 252));
-    AddClip(spec, b + ".bgnews", Part(140, 0, 180, 30));
-    AddClip(spec, b + ".bgplayernumber", Part(0, 0, 90, 26));
-    AddText(spec, b + ".bgplayernumber.txtnumber", Part(4, 2, 88, 24));
-    AddClip(spec, b + ".bgblack", Part(0, 0, 180, 260));
-    AddClip(spec, b + ".bglock", Part(20, 60, 160, 120));
-    AddText(spec, b + ".bglock.txtlock", Part(24, 90, 156, 116));
-    AddClip(spec, b + ".bglock.bgblue", Part(70, 62, 110, 88));
-    AddClip(spec, b + ".bglock.bgred", Part(70, 62, 110, 88));
-    AddClip(spec, b + ".bglock.bggreen", Part(70, 62, 110, 88));
-    AddClip(spec, b + ".bgbiglock", Part(20, 40, 160, 140));
-    // The badges the screen shows by the mode: its rank, the level reached, the energy it costs,
-    // its medal and the greyed cover of a mode out of reach.
-    AddText(spec, b + ".txtrank01", Part(6, 30, 126, 48));
-    AddText(spec, b + ".txtrank02", Part(6, 48, 126, 66));
-    AddClip(spec, b + ".bgstar", Part(140, 120, 176, 150));
-    spec.colours[b + ".bgstar"] = 0xE8B830FF;
-    AddClip(spec, b + ".bgcheckpoint", Part(4, 126, 120, 150));
-    AddText(spec, b + ".bgcheckpoint.text", Part(8, 128, 116, 148));
-    AddClip(spec, b + ".bgcishunumber", Part(120, 30, 176, 56));
-    AddText(spec, b + ".bgcishunumber.text", Part(122, 32, 174, 54));
-    AddClip(spec, b + ".bgpower", Part(4, 4, 60, 28));
-    AddClip(spec, b + ".bgBattery", Part(62, 4, 120, 28));
-    AddClip(spec, b + ".bggray", Part(0, 0, 180, 260));
-    spec.colours[b + ".bggray"] = 0x606468FF;
-    AddClip(spec, b + ".btnmode", Part(0, 0, 180, 260));
-    spec.buttons.insert(b + ".btnmode");
-    spec.clears.insert(b + ".btnmode");
-    spec.clears.insert(b + ".displaycallback");
-    // The second glow and the card's rank button, shown by the tabs that rank their modes.
-    AddClip(spec, b + ".bglight01", Part(0, 0, 180, 260));
-    AddClip(spec, b + ".bg01", Part(130, 4, 176, 40));
-    AddButton(spec, b + ".bg01.btnrank", Part(132, 6, 174, 38));
-    for (const char* hidden : {"bglight", "bglight01", "bg01", "bgnews", "bgplayernumber", "bgblack", "bglock",
-                               "bgbiglock", "bgshadow", "bg02.bg01", "bgstar", "bgcheckpoint", "bgcishunumber",
-                               "bgpower", "bgBattery", "bggray"})
-        spec.hiddenAtStart.insert(b + "." + hidden);
+    AddModeCard(spec, b, kModeBall);
 }
 
 // A tab of a tab bar: its button under its two labels (the second the selected tab's).
@@ -106,16 +116,12 @@ void AddRoomCreationClips(ScreenMovieSpec& lobby)
         std::snprintf(name, sizeof name, "%s.animetmode%02d", s.c_str(), i);
         const std::string slot = name;
         const int x0 = 90 + (i - 1) * 100;
-        AddClip(lobby, slot, {x0, 200, x0 + 90, 420});
-        AddClip(lobby, slot + ".displaycallback", {x0 + 5, 210, x0 + 85, 330});
-        AddClip(lobby, slot + ".bggray", {x0, 200, x0 + 90, 420});
+        const ScreenBox card = {x0, 200, x0 + 90, 420};
+        AddClip(lobby, slot, card);
+        AddModeCard(lobby, slot, card);
         // A name of two words takes two lines; its longest word fits one.
-        AddFittedText(lobby, slot + ".txtgamemodename01", {x0 + 2, 336, x0 + 88, 376}, "Shallows");
-        AddClip(lobby, slot + ".btnmode", {x0, 200, x0 + 90, 420});
-        lobby.buttons.insert(slot + ".btnmode");
-        lobby.clears.insert(slot + ".btnmode");
-        lobby.clears.insert(slot + ".displaycallback");
-        lobby.hiddenAtStart.insert(slot + ".bggray");
+        lobby.boxes[slot + ".txtgamemodename01"] = {x0 + 2, 336, x0 + 88, 376};
+        lobby.longestTexts[slot + ".txtgamemodename01"] = "Shallows";
     }
     AddClip(lobby, s + ".btnconfirm", {800, 20, 940, 80});
     lobby.buttons.insert(s + ".btnconfirm");

@@ -66,8 +66,9 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     AddText(lobby, bar + ".bggold.textgold", {570, 16, 760, 40});
     AddClip(lobby, bar + ".bgreefgem", {560, 50, 770, 82});
     AddText(lobby, bar + ".bgreefgem.textreefgem", {570, 54, 760, 78});
-    AddClip(lobby, d + ".btnrecharge", {780, 20, 940, 70});
-    AddText(lobby, d + ".btnrecharge.text", {790, 30, 930, 60});
+    // Above the strip where the update's panel floats over every lobby screen.
+    AddClip(lobby, d + ".btnrecharge", {780, 14, 940, 60});
+    AddText(lobby, d + ".btnrecharge.text", {790, 22, 930, 52});
     // The shelf of nine slots above the reward tiers.
     for (int n = 1; n <= 9; ++n) {
         char name[40];
@@ -77,8 +78,7 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
         AddClip(lobby, s, {x, y, x + 170, y + 92});
         lobby.timelines[s] = 4;
         AddClip(lobby, s + ".light", {x + 2, y + 2, x + 168, y + 6});
-        AddClip(lobby, s + ".displaycallback", {x + 8, y + 10, x + 58, y + 60});
-        lobby.clears.insert(s + ".displaycallback");
+        AddSpot(lobby, s + ".displaycallback", {x + 8, y + 10, x + 58, y + 60});
         AddText(lobby, s + ".text01", {x + 64, y + 6, x + 166, y + 30});
         AddClip(lobby, s + ".bgditu", {x + 62, y + 34, x + 168, y + 58});
         AddFittedText(lobby, s + ".text02", {x + 64, y + 34, x + 166, y + 58}, "+100 gem bonus");
@@ -91,13 +91,11 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     for (const char* panel : {"bgreefgemshow01", "bgreefgemshow02"}) {
         const std::string p = d + "." + panel;
         AddClip(lobby, p, {620, 96, 930, 250});
-        AddClip(lobby, p + ".displaycallback01", {640, 104, 740, 204});
-        lobby.clears.insert(p + ".displaycallback01");
+        AddSpot(lobby, p + ".displaycallback01", {640, 104, 740, 204});
         AddText(lobby, p + ".text", {640, 210, 760, 244});
     }
     const std::string two = d + ".bgreefgemshow02";
-    AddClip(lobby, two + ".displaycallback02", {790, 104, 890, 204});
-    lobby.clears.insert(two + ".displaycallback02");
+    AddSpot(lobby, two + ".displaycallback02", {790, 104, 890, 204});
     AddText(lobby, two + ".text01", {790, 210, 910, 244});
     AddClip(lobby, two + ".bgcard", {860, 100, 926, 124});
     lobby.timelines[two + ".bgcard"] = 2;

@@ -201,9 +201,10 @@ void AddRechargeTierClips(ScreenMovieSpec& lobby)
     AddTopUpHolder(lobby, r, {60, 442, 900, 468});
     AddText(lobby, r + ".txttitle", {60, 442, 900, 468});
     AddText(lobby, r + ".txtexplain", {20, 612, 500, 636});
-    // The page arrows: the tiers' at the title row's ends, the large rewards' beside them.
+    // The page arrows: the tiers' at the title row's ends (the right one just below it, clear of the
+    // chat icon on the right edge), the large rewards' beside them.
     AddTimeline(lobby, r + ".btnjump01", {16, 400, 46, 436}, 2);
-    AddTimeline(lobby, r + ".btnpage04", {914, 400, 944, 436}, 2);
+    AddTimeline(lobby, r + ".btnpage04", {914, 442, 944, 478}, 2);
     AddTimeline(lobby, r + ".btnpage01", {500, 520, 518, 580}, 2);
     AddTimeline(lobby, r + ".btnpage02", {940, 520, 958, 580}, 2);
     // Shown while the portal offers a next gift package.
