@@ -179,7 +179,8 @@ TEST_F(DlgSendFlowersTest, OffersAreAskedOnceARunAndTheRecordOnEveryShow)
 {
     portal.Answer("api/flower.php", kThreeOffers);
     page->SetUser(_UserId("20002"), "Coral");
-    ASSERT_TRUE(gameThread->PumpUntil([&] { return game->m_vecFlowerItems.size() == 3; }));
+    // The offers and the record are asked apart: both must have gone out.
+    ASSERT_TRUE(gameThread->PumpUntil([&] { return game->m_vecFlowerItems.size() == 3 && InfoAsks() == 1; }));
     for (int frame = 0; frame < 3; ++frame)
         page->Update(33);
     EXPECT_TRUE(page->IsShow());

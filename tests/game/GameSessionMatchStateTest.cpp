@@ -228,6 +228,7 @@ TEST_F(GameSessionMatchStateTest, TheFollowedPlayersRankComesFromTheLastBoard)
 // More sides than the arena holds: the first 64 are kept, the rest read past.
 TEST_F(GameSessionMatchStateTest, SidesPastTheArenasTablesArePassedOver)
 {
+    const int roomSize = g_waitingroom_max_player_num;
     BodyWriter body;
     body.i32(0).i32(4).i32(0).i32(66);
     for (int t = 0; t < 66; ++t)
@@ -235,9 +236,13 @@ TEST_F(GameSessionMatchStateTest, SidesPastTheArenasTablesArePassedOver)
     Receive(2380, body.str());
     EXPECT_EQ(63, ground->m_seatValues[63]);
     EXPECT_EQ(66, ground->m_seatKills[63]);
-    // A count larger than the bytes stops at the end.
+    EXPECT_EQ(4, g_waitingroom_max_player_num);
+    // A count larger than the bytes stops at the end, and leaves the room's size as it was.
     Receive(2380, BodyWriter().i32(1000000).str());
     EXPECT_TRUE(ground->m_scoreBoard.empty());
+    EXPECT_EQ(4, ground->m_maxPlayers);
+    EXPECT_EQ(4, g_waitingroom_max_player_num);
+    g_waitingroom_max_player_num = roomSize;
 }
 
 // A kill whose killer is not a game unit still sends the victim into its fake death, as a kill

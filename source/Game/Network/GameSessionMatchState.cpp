@@ -242,6 +242,11 @@ void CGameSession::HandleSyncScore(INetPacket& p)
     }
     int32_t maxPlayers = 0, second = 0, sides = 0;
     p >> maxPlayers >> second >> sides;
+    if (p.ReadFailed()) {
+        // The room's size is shared with the waiting room: a cut-off board must not zero it.
+        LOG_E("score board: cut off before the room's size, %zu rows kept", ground->m_scoreBoard.size());
+        return;
+    }
     ground->m_maxPlayers = maxPlayers;
     g_waitingroom_max_player_num = maxPlayers;
     ground->m_scoreValue = second;

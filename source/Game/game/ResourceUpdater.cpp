@@ -463,7 +463,14 @@ void ResourceUpdater::Step()
 void ResourceUpdater::update(eng::video::IVideoDriver* driver)
 {
     ResourceUpdater* self = Instance();
-    self->Step();
+    // Steps that wait for nothing follow each other in one frame; the frame is drawn once a step
+    // waits (the list, the downloads, the full bar) or hands over.
+    for (int step = 0; step < kStepsPerFrame; step++) {
+        const int before = self->updateState.load();
+        self->Step();
+        if (self->updateState.load() == before)
+            break;
+    }
     self->Draw(driver);
 }
 

@@ -98,6 +98,8 @@ public:
 
     // Rounds over the list before a file that never validates is given up.
     static constexpr int kMaxRounds = 4;
+    // Bounds the steps one frame runs.
+    static constexpr int kStepsPerFrame = 8;
 
 private:
     struct ProgressImage {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 const char* s_curSwfName = "";
 bool s_useDeviceFont = true;
@@ -42,7 +43,8 @@ struct FileDropper {
     void operator()(eng::io::IReadFile* f) const { f->drop(); }
 };
 
-// Copies the whole file into a growable memory file, in pieces.
+// Copies the whole file into a memory file with one write: written in pieces, the memory file grew
+// by each piece and copied itself every time.
 bool CopyInto(eng::io::IReadFile* file, fplayer::ut_file* out)
 {
     long size = file->getSize();
@@ -50,15 +52,11 @@ bool CopyInto(eng::io::IReadFile* file, fplayer::ut_file* out)
         LOG_E("movie file %s has a bad size %ld", file->getFileName(), size);
         return false;
     }
-    char chunk[16384];
-    for (long left = size; left > 0;) {
-        int want = left < (long)sizeof(chunk) ? (int)left : (int)sizeof(chunk);
-        int got = file->read(chunk, (eng::u32)want);
-        if (got != want || out->write_bytes(chunk, got) != got) {
-            LOG_E("movie file %s: short read", file->getFileName());
-            return false;
-        }
-        left -= got;
+    std::vector<char> bytes((size_t)size);
+    const int n = (int)size;
+    if (file->read(bytes.data(), (eng::u32)n) != n || out->write_bytes(bytes.data(), n) != n) {
+        LOG_E("movie file %s: short read", file->getFileName());
+        return false;
     }
     return out->set_position(0) == fplayer::ut_file::TU_FILE_NO_ERROR;
 }
