@@ -9,7 +9,7 @@
 #include "eng/IDevice.h"
 #include "eng/video/IRenderTarget.h"
 #include "eng/video/IVideoDriver.h"
-#include "support/MesaDisplayFixture.h"
+#include "support/GameSceneMesaFixture.h"
 #include "support/SceneDatabaseBuilder.h"
 #include "support/TempDir.h"
 #include "support/TexturedQuad.h"
@@ -23,36 +23,11 @@
 namespace {
 namespace test_LotteryChestMesaTest {
 
-class LotteryChestMesaTest : public testkit::MesaDisplayTest {
+class LotteryChestMesaTest : public testkit::GameSceneMesaTest {
 protected:
-    void SetUp() override
-    {
-        MesaDisplayTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        game = new Game(nullptr, display);
-        sceneMgr = new SceneMgr(display);
-        game->SetSceneMgr(sceneMgr);
-        AddCamera(*sceneMgr, eng::core::vector3d<float>(0, 0, -4));
-    }
-    void TearDown() override
-    {
-        delete game;
-        MesaDisplayTest::TearDown();
-    }
     // A box of the test's own: a textured quad two units wide.
-    std::string WriteBox()
-    {
-        authoring::SceneDatabaseBuilder b;
-        testkit::addTexturedQuad(b, dir, b.addNode("body"));
-        EXPECT_TRUE(authoring::WriteModelFile(dir.path(), "model/item/box/box.bdae", b.bytes()));
-        return dir.file("model/item/box/box.bdae");
-    }
+    std::string WriteBox() { return WriteQuad("model/item/box/box.bdae"); }
     eng::video::IVideoDriver* Driver() { return display->GetEngDevice()->getVideoDriver(); }
-
-    testkit::TempDir dir;
-    Game* game = nullptr;
-    SceneMgr* sceneMgr = nullptr;
 };
 
 TEST_P(LotteryChestMesaTest, AChestDrawsIntoItsRectangleAndTheViewportComesBack)

@@ -15,7 +15,7 @@
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/IVideoDriver.h"
 #include "support/DropSingleton.h"
-#include "support/MesaDisplayFixture.h"
+#include "support/GameSceneMesaFixture.h"
 #include "authoring/FileBytes.h"
 #include "authoring/ModelFiles.h"
 #include "authoring/TgaWriter.h"
@@ -33,32 +33,15 @@
 
 namespace {
 
-class ModelMesaTest : public testkit::MesaDisplayTest {
+class ModelMesaTest : public testkit::GameSceneMesaTest {
 protected:
-    void SetUp() override
-    {
-        MesaDisplayTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        game = new Game(nullptr, display);
-        sceneMgr = new SceneMgr(display);
-        game->SetSceneMgr(sceneMgr);
-        AddCamera(*sceneMgr, eng::core::vector3d<float>(0, 0, -4));
-    }
-    void TearDown() override
-    {
-        delete game;
-        MesaDisplayTest::TearDown();
-    }
     // The quad model, and an animation moving its node from x = -1.2 to x = 1.2.
     std::string WriteModel()
     {
-        authoring::SceneDatabaseBuilder b;
-        testkit::addTexturedQuad(b, dir, b.addNode("body"));
-        EXPECT_TRUE(authoring::WriteModelFile(dir.path(), "model/quad/quad.bdae", b.bytes()));
+        const std::string model = WriteQuad("model/quad/quad.bdae");
         EXPECT_TRUE(authoring::WriteModelFile(dir.path(), "model/quad/anim/move.bdae",
                                             authoring::TracksFileBytes({{"body", 1, {-1.2f, 0, 0}, {1.2f, 0, 0}}}, 1000)));
-        return dir.file("model/quad/quad.bdae");
+        return model;
     }
     std::vector<uint8_t> Draw()
     {
@@ -78,10 +61,6 @@ protected:
                 n += Near(Pixel(px, x, y), 0, 0, 255) ? 0 : 1;
         return n;
     }
-
-    testkit::TempDir dir;
-    Game* game = nullptr;
-    SceneMgr* sceneMgr = nullptr;
 };
 
 TEST_P(ModelMesaTest, TwoPosesDrawTwoDifferentImages)
