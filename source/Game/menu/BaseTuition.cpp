@@ -1,5 +1,6 @@
 #include "Game/menu/BaseTuition.h"
 
+#include "Game/menu/ClipBounds.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameRoom.h"
@@ -31,20 +32,6 @@ std::string CurrentUserIdText()
 
 bool SendsStepLog(int type) { return type == 701 || type == 708 || type == 717 || (type >= 801 && type <= 809); }
 
-// Bounds of a character on the stage, in pixels.
-fplayer::rect PixelBound(fplayer::character* ch)
-{
-    fplayer::rect r;
-    ch->get_bound(&r);
-    if (fplayer::character* parent = ch->get_parent())
-        parent->get_world_matrix().transform(&r);
-    r.m_x_min /= 20.0f;
-    r.m_x_max /= 20.0f;
-    r.m_y_min /= 20.0f;
-    r.m_y_max /= 20.0f;
-    return r;
-}
-
 bool DialogShown(DlgBase* dlg) { return dlg && dlg->IsShow(); }
 
 } // namespace
@@ -56,7 +43,7 @@ bool IsResponseHit(const tuition_data& record, fplayer::character* ch, const Ror
             continue;
         if (response == ch)
             return true;
-        const fplayer::rect r = PixelBound(response);
+        const fplayer::rect r = StagePixelBound(response);
         if (r.m_x_min <= cursor.x && cursor.x <= r.m_x_max && r.m_y_min <= cursor.y && cursor.y <= r.m_y_max)
             return true;
     }

@@ -1,6 +1,7 @@
 // The photo mode of the home aquarium.
 #include "Game/menu/DlgHeadCapturer.h"
 
+#include "Game/menu/ClipBounds.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/AvatarModel.h"
@@ -63,20 +64,6 @@ constexpr int kPhotoRaceValue = 5;
 eng::video::IVideoDriver* PhotoDriver()
 {
     return s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-}
-
-// A clip's bounds on the stage, in pixels.
-fplayer::rect PhotoPixelBound(fplayer::character* ch)
-{
-    fplayer::rect r;
-    ch->get_bound(&r);
-    if (fplayer::character* parent = ch->get_parent())
-        parent->get_world_matrix().transform(&r);
-    r.m_x_min /= 20.0f;
-    r.m_x_max /= 20.0f;
-    r.m_y_min /= 20.0f;
-    r.m_y_max /= 20.0f;
-    return r;
 }
 
 // Euler angles X, Y, Z (radians) as a rotation: half angles, normalised.
@@ -149,7 +136,7 @@ bool DlgHeadCapturer::Init()
     SetClipVisible(m_scenes[0].highlight, true);
     m_pModelArea = FindUnder("displaycallback_3D");
     if (m_pModelArea) {
-        const fplayer::rect r = PhotoPixelBound(m_pModelArea);
+        const fplayer::rect r = StagePixelBound(m_pModelArea);
         m_modelRect = eng::core::rect<int>(int(r.m_x_min * scaling_X_swf + res_2_screen_offset_X_swf),
                                            int(r.m_y_min * scaling_Y_swf + res_2_screen_offset_Y_swf),
                                            int(r.m_x_max * scaling_X_swf + res_2_screen_offset_X_swf),
@@ -366,7 +353,7 @@ eng::core::rect<int> DlgHeadCapturer::CaptureRect()
 {
     if (!m_pPhotoFrame)
         return {};
-    const fplayer::rect r = PhotoPixelBound(m_pPhotoFrame);
+    const fplayer::rect r = StagePixelBound(m_pPhotoFrame);
     return eng::core::rect<int>(int(SwfXToScnX(r.m_x_min)) + 1, int(SwfYToScnY(r.m_y_min)) + 1,
                                 int(SwfXToScnX(r.m_x_max)) - 1, int(SwfYToScnY(r.m_y_max)) - 1);
 }
