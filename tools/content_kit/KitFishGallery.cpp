@@ -26,15 +26,9 @@ std::string FishNumbered(const std::string& base, int n)
     return name;
 }
 
-void FishClear(ScreenMovieSpec& s, const std::string& path, const ScreenBox& box)
-{
-    AddClip(s, path, box);
-    s.clears.insert(path);
-}
-
 void AddFishGalTabs(ScreenMovieSpec& s)
 {
-    FishClear(s, kFishGal + ".tab", {60, 60, 680, 104});
+    AddClearClip(s, kFishGal + ".tab", {60, 60, 680, 104});
     for (int t = 2; t <= 5; ++t) {
         const std::string tab = FishNumbered(kFishGal + ".tab.btntab", t);
         const int x = 70 + (t - 2) * 150;
@@ -66,31 +60,31 @@ void AddFishCard(ScreenMovieSpec& s, const std::string& row, int c)
     s.colours[card + ".biaoqian"] = 0x30A050FF;
     AddText(s, card + ".biaoqian.txt", {x + 8, y + 6, x + 88, y + 24});
     AddSpot(s, card + ".xingnew", {x + 140, y + 4, x + 150, y + 14});
-    FishClear(s, card + ".btn", {x, y, x + 158, y + 220});
+    AddClearClip(s, card + ".btn", {x, y, x + 158, y + 220});
 }
 
 void AddFishGalList(ScreenMovieSpec& s)
 {
     AddClip(s, kFishGal + ".hechengbiaotou", {60, 108, 420, 138});
     AddText(s, kFishGal + ".hechengbiaotou.txt", {70, 110, 410, 136});
-    FishClear(s, kFishGal + ".animka", {60, 140, 900, 604});
-    FishClear(s, kFishGal + ".animka.animka", {60, 140, 900, 604});
+    AddClearClip(s, kFishGal + ".animka", {60, 140, 900, 604});
+    AddClearClip(s, kFishGal + ".animka.animka", {60, 140, 900, 604});
     for (int r = 1; r <= 4; ++r) {
         const std::string row = FishNumbered(kFishGal + ".animka.animka.hechengkazu", r);
-        FishClear(s, row, {60, 140, 900, 370});
+        AddClearClip(s, row, {60, 140, 900, 370});
         s.offsets[row] = {0, (r - 1) * kFishCardRowPitch};
         s.hiddenAtStart.insert(row);
         for (int c = 1; c <= 5; ++c)
             AddFishCard(s, row, c);
     }
-    FishClear(s, kFishGal + ".btnscroll", {60, 140, 900, 604});
+    AddClearClip(s, kFishGal + ".btnscroll", {60, 140, 900, 604});
 }
 
 void AddFishMaterialSlot(ScreenMovieSpec& s, const std::string& slot, int x, int y)
 {
     AddClip(s, slot, {x, y, x + 104, y + 140});
     AddSpot(s, slot + ".callbackyu", {x + 4, y + 4, x + 100, y + 92});
-    FishClear(s, slot + ".btn", {x, y, x + 104, y + 96});
+    AddClearClip(s, slot + ".btn", {x, y, x + 104, y + 96});
     AddText(s, slot + ".txt", {x + 4, y + 96, x + 100, y + 116});
     AddFittedText(s, slot + ".text", {x + 2, y + 118, x + 102, y + 138}, "Energy shell");
     AddClip(s, slot + ".jiahao", {x + 108, y + 36, x + 126, y + 54});
@@ -103,15 +97,15 @@ void AddFishMaterialSlot(ScreenMovieSpec& s, const std::string& slot, int x, int
 void AddFishShow(ScreenMovieSpec& s)
 {
     const std::string& p = kFishShow;
-    FishClear(s, p, {40, 100, 920, 620});
+    AddClearClip(s, p, {40, 100, 920, 620});
     AddTimeline(s, p + ".hechengka", {70, 110, 370, 600}, 5);
     AddSpot(s, p + ".hechengka.displaycallback", {80, 150, 360, 520});
     AddText(s, p + ".hechengka.txt2", {90, 120, 350, 146});
-    FishClear(s, p + ".hechengka.btn", {70, 110, 370, 600});
+    AddClearClip(s, p + ".hechengka.btn", {70, 110, 370, 600});
     for (int k = 1; k <= 4; ++k) {
         const int y = 114 + (k - 1) * 40;
         const std::string line = FishNumbered(p + ".bgline", k);
-        FishClear(s, line, {400, y, 900, y + 34});
+        AddClearClip(s, line, {400, y, 900, y + 34});
         AddTimeline(s, line + ".bgattribute", {400, y + 6, 422, y + 28}, 4);
         AddFittedText(s, line + ".text", {428, y + 6, 560, y + 28}, "Endurance");
         AddText(s, line + ".txthp", {566, y + 6, 660, y + 28});
@@ -124,8 +118,8 @@ void AddFishShow(ScreenMovieSpec& s)
         AddFishMaterialSlot(s, FishNumbered(p + ".hechengyujia02.hechengyu", k), 470 + (k - 1) * 130, 290);
     for (int k = 1; k <= 4; ++k)
         AddFishMaterialSlot(s, FishNumbered(p + ".hechengyujia01.hechengyu", k), 410 + (k - 1) * 130, 290);
-    FishClear(s, p + ".hechengyujia02", {400, 290, 920, 430});
-    FishClear(s, p + ".hechengyujia01", {400, 290, 920, 430});
+    AddClearClip(s, p + ".hechengyujia02", {400, 290, 920, 430});
+    AddClearClip(s, p + ".hechengyujia01", {400, 290, 920, 430});
     AddButton(s, p + ".btnhechenganniu", {560, 520, 800, 580});
     AddText(s, p + ".btnhechenganniu.txt", {580, 524, 780, 550});
     AddText(s, p + ".btnhechenganniu.text", {580, 552, 780, 576});
@@ -137,19 +131,19 @@ void AddFishSure(ScreenMovieSpec& s)
     s.boxes[p] = {200, 110, 760, 540};
     AddText(s, p + ".txt01", {220, 120, 740, 146});
     AddText(s, p + ".txt02", {220, 150, 740, 176});
-    FishClear(s, p + ".yudazu", {220, 180, 740, 470});
+    AddClearClip(s, p + ".yudazu", {220, 180, 740, 470});
     for (int g = 1; g <= 4; ++g)
         for (int k = 1; k <= 4; ++k) {
             const std::string item = FishNumbered(FishNumbered(p + ".yudazu.yuyuyuzu", g) + ".yuyuyu", k);
             const int x = 226 + (k - 1) * 128, y = 184 + (g - 1) * 142;
             AddClip(s, item, {x, y, x + 120, y + 136});
             AddSpot(s, item + ".callbackyu", {x + 10, y + 4, x + 110, y + 90});
-            FishClear(s, item + ".btn", {x, y, x + 120, y + 136});
+            AddClearClip(s, item + ".btn", {x, y, x + 120, y + 136});
             AddText(s, item + ".txt", {x + 4, y + 92, x + 116, y + 112});
             AddFittedText(s, item + ".text", {x + 4, y + 114, x + 116, y + 134}, "Energy shell");
             AddSpot(s, item + ".tanhao", {x + 100, y + 4, x + 116, y + 20});
         }
-    FishClear(s, p + ".btnscroll", {220, 180, 740, 470});
+    AddClearClip(s, p + ".btnscroll", {220, 180, 740, 470});
     const char* const buttons[3] = {"btnanniu01", "btnquxiao", "btnanniu02"};
     for (int b = 0; b < 3; ++b) {
         const int x = b == 1 ? 500 : 260;
@@ -165,7 +159,7 @@ void AddFishBreak(ScreenMovieSpec& s)
 {
     const std::string& p = kFishBreak;
     s.boxes[p] = {140, 90, 820, 560};
-    FishClear(s, p + ".btn", {140, 90, 820, 560});
+    AddClearClip(s, p + ".btn", {140, 90, 820, 560});
     AddText(s, p + ".txttitle", {160, 100, 760, 150});
     s.multilineTexts.insert(p + ".txttitle");
     const int xs[2] = {170, 500};
@@ -193,7 +187,7 @@ void AddFishBreed(ScreenMovieSpec& s)
 {
     const std::string& p = kFishBreed;
     s.boxes[p] = {40, 20, 920, 620};
-    FishClear(s, p + ".btn", {40, 20, 920, 620});
+    AddClearClip(s, p + ".btn", {40, 20, 920, 620});
     AddClip(s, p + ".tanchu", {300, 200, 660, 440});
     AddSpot(s, p + ".tanchu.callback", {320, 220, 400, 300});
     AddText(s, p + ".tanchu.txt", {320, 310, 640, 340});
@@ -225,8 +219,8 @@ void AddFishBreed(ScreenMovieSpec& s)
     const std::string left = p + ".zuocetanchu";
     AddText(s, left + ".txt", {60, 110, 200, 134});
     AddTimeline(s, left + ".timeqiu.anim", {80, 150, 180, 250}, 2);
-    FishClear(s, left + ".timeqiu", {80, 150, 180, 250});
-    FishClear(s, left + ".btnanim", {60, 380, 200, 440});
+    AddClearClip(s, left + ".timeqiu", {80, 150, 180, 250});
+    AddClearClip(s, left + ".btnanim", {60, 380, 200, 440});
     AddButton(s, left + ".btnanim.btn", {60, 380, 200, 440});
     AddText(s, left + ".btnanim.txtshouyu", {70, 392, 190, 420});
     AddTimeline(s, left + ".btnanim.anim", {60, 380, 200, 440}, 2);
@@ -241,7 +235,7 @@ void AddFishBreed(ScreenMovieSpec& s)
         const std::string e = FishNumbered(p + ".animliebiao.bgelement", k);
         const int x = 64 + (k - 1) * 92;
         AddClip(s, e, {x, 484, x + 88, 606});
-        FishClear(s, e + ".btn", {x, 484, x + 88, 606});
+        AddClearClip(s, e + ".btn", {x, 484, x + 88, 606});
         AddSpot(s, e + ".displaycallback", {x + 4, 488, x + 84, 568});
         AddSpot(s, e + ".qingmidu", {x + 4, 570, x + 84, 580});
         AddText(s, e + ".text", {x + 2, 582, x + 86, 604});
@@ -253,7 +247,7 @@ void AddFishBreed(ScreenMovieSpec& s)
 void AddFishGalleryClips(ScreenMovieSpec& lobby)
 {
     lobby.boxes[kFishGal] = {40, 20, 920, 620};
-    FishClear(lobby, kFishGal + ".background", {40, 20, 920, 620});
+    AddClearClip(lobby, kFishGal + ".background", {40, 20, 920, 620});
     AddButton(lobby, kFishGal + ".btnback", {50, 26, 170, 56});
     AddFishGalTabs(lobby);
     AddFishGalList(lobby);

@@ -9,15 +9,9 @@ namespace {
 const std::string kPage = "modesendflower";
 constexpr ScreenBox kPageBox = {80, 40, 880, 600};
 
-void FlowerHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
-}
-
 void FlowerGender(ScreenMovieSpec& spec, const std::string& parent, const ScreenBox& r)
 {
-    FlowerHolder(spec, parent + ".bggender", r);
+    AddClearClip(spec, parent + ".bggender", r);
     AddClip(spec, parent + ".bggender.bgman", r);
     AddClip(spec, parent + ".bggender.bgwomen", r);
 }
@@ -29,7 +23,7 @@ void AddFlowerCard(ScreenMovieSpec& spec, const std::string& card, const ScreenB
     AddSpot(spec, card + ".displaycallback", {r.x0 + 10, r.y0 + 10, r.x0 + 90, r.y0 + 90});
     AddClip(spec, card + ".bgvip", {r.x0 + 70, r.y0 + 8, r.x0 + 94, r.y0 + 28});
     FlowerGender(spec, card, {r.x1 - 36, r.y1 - 36, r.x1 - 8, r.y1 - 8});
-    FlowerHolder(spec, card + ".btnallplayerinfo", r);
+    AddClearClip(spec, card + ".btnallplayerinfo", r);
 }
 
 void AddFlowerCharm(ScreenMovieSpec& spec)
@@ -52,7 +46,7 @@ void AddFlowerGivers(ScreenMovieSpec& spec)
         AddButton(spec, tab, {x0, 264, x0 + 170, 300});
         AddText(spec, tab + ".text", {x0 + 8, 270, x0 + 162, 294});
         AddClearText(spec, tab + ".text02", {x0 + 8, 270, x0 + 162, 294});
-        FlowerHolder(spec, tab + ".btn", {x0, 264, x0 + 170, 300});
+        AddClearClip(spec, tab + ".btn", {x0, 264, x0 + 170, 300});
     }
     for (int i = 1; i <= 4; ++i) {
         const std::string row = NumberedChild(kPage, "bgsend", i);
@@ -64,7 +58,7 @@ void AddFlowerGivers(ScreenMovieSpec& spec)
         AddText(spec, row + ".txtsend", {204, y0 + 6, 380, y0 + 32});
         AddText(spec, row + ".txtnumber", {204, y0 + 34, 380, y0 + 60});
         FlowerGender(spec, row, {420, y0 + 18, 448, y0 + 46});
-        FlowerHolder(spec, row + ".btn", {100, y0, 460, y0 + 64});
+        AddClearClip(spec, row + ".btn", {100, y0, 460, y0 + 64});
     }
 }
 
@@ -91,7 +85,7 @@ void AddFlowerPopup(ScreenMovieSpec& spec)
     AddText(spec, pop + ".txtinfo", {280, 250, 680, 350});
     AddButton(spec, pop + ".btnYes01", {400, 370, 560, 420});
     AddText(spec, pop + ".btnYes01.textbtn", {410, 380, 550, 410});
-    FlowerHolder(spec, pop + ".bggroup", {300, 370, 660, 420});
+    AddClearClip(spec, pop + ".bggroup", {300, 370, 660, 420});
     for (const char* name : {"btnYes", "btnNo"}) {
         const bool yes = std::string(name) == "btnYes";
         const std::string button = pop + ".bggroup." + name;
@@ -107,8 +101,8 @@ void AddFlowerClips(ScreenMovieSpec& spec)
 {
     spec.boxes[kPage] = kPageBox;
     // The cover under the page takes the touches that miss it.
-    FlowerHolder(spec, kPage + ".background", {0, 0, 960, 640});
-    FlowerHolder(spec, kPage + ".btn", {0, 0, 960, 640});
+    AddClearClip(spec, kPage + ".background", {0, 0, 960, 640});
+    AddClearClip(spec, kPage + ".btn", {0, 0, 960, 640});
     AddButton(spec, kPage + ".btnWindowClose", {830, 48, 872, 90});
     AddFlowerCard(spec, kPage + ".bgplayer01", {100, 60, 340, 180});
     AddClip(spec, kPage + ".bgheart", {346, 100, 374, 140});
@@ -116,7 +110,7 @@ void AddFlowerClips(ScreenMovieSpec& spec)
     AddText(spec, kPage + ".txtplayername", {196, 70, 336, 98});
     AddText(spec, kPage + ".txtplayername01", {476, 70, 616, 98});
     AddText(spec, kPage + ".txtmarry", {380, 186, 620, 212});
-    FlowerHolder(spec, kPage + ".bgguildInfo", {100, 186, 370, 212});
+    AddClearClip(spec, kPage + ".bgguildInfo", {100, 186, 370, 212});
     AddText(spec, kPage + ".bgguildInfo.txtfamily", {104, 188, 230, 210});
     AddText(spec, kPage + ".bgguildInfo.txtfamily01", {230, 188, 366, 210});
     AddFlowerCharm(spec);

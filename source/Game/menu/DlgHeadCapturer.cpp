@@ -2,6 +2,7 @@
 #include "Game/menu/DlgHeadCapturer.h"
 
 #include "Game/menu/ClipBounds.h"
+#include "Game/menu/ModelInfo.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/AvatarModel.h"
@@ -66,24 +67,6 @@ eng::video::IVideoDriver* PhotoDriver()
     return s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
 }
 
-// Euler angles X, Y, Z (radians) as a rotation: half angles, normalised.
-eng::core::quaternion PhotoRotation(const eng::core::vector3d<float>& a)
-{
-    const float sr = std::sin(a.X / 2), cr = std::cos(a.X / 2);
-    const float sp = std::sin(a.Y / 2), cp = std::cos(a.Y / 2);
-    const float sy = std::sin(a.Z / 2), cy = std::cos(a.Z / 2);
-    eng::core::quaternion q(sr * cp * cy - cr * sp * sy, cr * sp * cy + sr * cp * sy, cr * cp * sy - sr * sp * cy,
-                            cr * cp * cy + sr * sp * sy);
-    q.normalize();
-    return q;
-}
-
-void PhotoFrame(fplayer::character* clip, int frame)
-{
-    if (clip)
-        RoradeVO::GotoFrame(clip, frame, false, -1);
-}
-
 bool PhotoGameExists()
 {
     return Game::IsHaveInstance() && Game::getInstance();
@@ -120,7 +103,7 @@ bool DlgHeadCapturer::Init()
     m_pBtnDown = FindUnder("btnbottom");
     m_pPhotoFrame = FindUnder("displaycallback_photo");
     for (fplayer::character* button : {m_pBtnCamera, m_pBtnUp, m_pBtnDown})
-        PhotoFrame(button, 0);
+        DlgBase::setAnimFrame(button, 0);
     fplayer::character* group = FindUnder("photogroup");
     m_scenes.clear();
     for (int n = 1; n <= kSceneSlots; ++n) {
@@ -342,9 +325,9 @@ void DlgHeadCapturer::PauseAnim(bool pause)
     m_bPaused = pause;
     if (pause && m_preview.model)
         m_preview.model->SetFixAnimationInfo(m_preview.animName.c_str(), m_preview.model->GetAnimCtrlTime());
-    PhotoFrame(m_pBtnStop, pause ? 1 : 0);
-    PhotoFrame(m_pBtnSave, pause ? 0 : kPhotoFrameUnavailable);
-    PhotoFrame(m_pBtnCamera, pause ? 0 : kPhotoFrameUnavailable);
+    DlgBase::setAnimFrame(m_pBtnStop, pause ? 1 : 0);
+    DlgBase::setAnimFrame(m_pBtnSave, pause ? 0 : kPhotoFrameUnavailable);
+    DlgBase::setAnimFrame(m_pBtnCamera, pause ? 0 : kPhotoFrameUnavailable);
     SetText(m_pBtnStop ? FindUnder("txtdilatation", m_pBtnStop) : nullptr,
             MenuText(pause ? kPhotoTextPaused : kPhotoTextPlaying));
 }
@@ -391,9 +374,9 @@ bool DlgHeadCapturer::onPressed(char*, const fplayer::character* ch, int, const 
         m_preview.grabRotation = m_preview.rotation;
         m_pressCursor = cursor;
     } else if ((ch == m_pBtnSave || ch == m_pBtnCamera) && m_bPaused) {
-        PhotoFrame(const_cast<fplayer::character*>(ch), 1);
+        DlgBase::setAnimFrame(const_cast<fplayer::character*>(ch), 1);
     } else if (ch == m_pBtnUp || ch == m_pBtnDown) {
-        PhotoFrame(const_cast<fplayer::character*>(ch), 1);
+        DlgBase::setAnimFrame(const_cast<fplayer::character*>(ch), 1);
     }
     return true;
 }
@@ -403,9 +386,9 @@ bool DlgHeadCapturer::onReleased(char*, const fplayer::character* ch, int, const
     if (!ch)
         return false;
     if ((ch == m_pBtnSave || ch == m_pBtnCamera) && m_bPaused)
-        PhotoFrame(const_cast<fplayer::character*>(ch), 0);
+        DlgBase::setAnimFrame(const_cast<fplayer::character*>(ch), 0);
     else if (ch == m_pBtnUp || ch == m_pBtnDown)
-        PhotoFrame(const_cast<fplayer::character*>(ch), 0);
+        DlgBase::setAnimFrame(const_cast<fplayer::character*>(ch), 0);
     return true;
 }
 
@@ -470,7 +453,7 @@ void DlgHeadCapturer::displayCallback(int x, int y, int w, int h, int id, eng::v
     else if (id == kPhotoLogoCallback)
         DrawLogo(x, y, w, h);
     else if (id == kPhotoModelCallback && m_preview.model) {
-        ModelOperation::Display(m_preview.model.get(), PhotoRotation(m_preview.rotation), kPhotoModelScale, m_modelRect,
+        ModelOperation::Display(m_preview.model.get(), ModelRendering::EulerQuaternion(m_preview.rotation), kPhotoModelScale, m_modelRect,
                                 m_bPaused, true, nullptr);
         m_preview.model->SetRotation(eng::core::quaternion(0, 0, 0, 1));
     }

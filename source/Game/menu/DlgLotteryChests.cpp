@@ -3,6 +3,7 @@
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -15,12 +16,6 @@ constexpr const char* kFallSound = "sound/sfxchestfall.wav";
 constexpr const char* kIconDir = "ui/icons/item/";
 const eng::core::vector3d<float> kCamPos(0, 6.3f, 13.5f);
 const eng::core::vector3d<float> kCamTarget(0, 0.9f, 0);
-
-void Visible(fplayer::character* clip, bool visible)
-{
-    if (clip)
-        clip->m_visible = visible;
-}
 
 // A chest without a box shows its prize's picture in its place; "" when it has none.
 std::string PrizePicture(const LotteryChest& chest)
@@ -51,16 +46,16 @@ void DlgLottery::InitUltimateLottoPageShow(bool fallIn)
             sounds->Play2D(dlglotterychests::kFallSound, 0, false, 2, 0, false);
     m_ultimateChest.InitChestModel(m_chestEntry, first, false);
     for (const char* name : {"bgnewbox.btnback", "bgnewbox.btncontinue", "bgnewbox.bglight"})
-        dlglotterychests::Visible(FindUnder(name), false);
+        SetClipVisible(FindUnder(name), false);
     for (fplayer::character* slot : m_ultimateSlots) {
         if (!slot)
             continue;
-        dlglotterychests::Visible(FindUnder("bgname", slot), false);
-        dlglotterychests::Visible(FindUnder("bglight", slot), false);
+        SetClipVisible(FindUnder("bgname", slot), false);
+        SetClipVisible(FindUnder("bglight", slot), false);
         SetText(FindUnder("text", slot), "");
         if (fplayer::character* ball = FindUnder("bgball", slot))
             setAnimFrame(ball, 0);
-        dlglotterychests::Visible(FindUnder("bgsign", slot), true);
+        SetClipVisible(FindUnder("bgsign", slot), true);
     }
     m_drawing = false;
 }

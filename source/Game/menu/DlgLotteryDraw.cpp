@@ -8,6 +8,7 @@
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgChatControl.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
@@ -64,19 +65,6 @@ std::string StoreName(const Store& row)
     std::string name;
     CDbStringMgr<String_Store>::GetUtf8String(row.nameId, name, DatabaseMgr::m_curLang.load(), false);
     return name;
-}
-
-void Visible(fplayer::character* clip, bool visible)
-{
-    if (clip)
-        clip->m_visible = visible;
-}
-
-std::string Numbered(const char* format, int n)
-{
-    char path[80];
-    std::snprintf(path, sizeof path, format, n);
-    return path;
 }
 
 } // namespace dlglotterydraw
@@ -224,15 +212,15 @@ void DlgLottery::CallBackToOrigDlgLotto(void* result)
     for (LotteryChest& chest : m_chests)
         chest.Reset();
     setAnimFrame(GetCommonBtn(2), 0);
-    dlglotterydraw::Visible(FindUnder("bgnewbox"), false);
+    SetClipVisible(FindUnder("bgnewbox"), false);
 }
 
 void DlgLottery::HidePlatesAndLights()
 {
     for (int k = 0; k < kChestClips; ++k) {
-        dlglotterydraw::Visible(FindUnder(dlglotterydraw::Numbered("bgcallbackgroup.bglight%02d", k + 1).c_str()),
+        SetClipVisible(FindUnder(NumberedName("bgcallbackgroup.bglight%02d", k + 1).c_str()),
                                 false);
-        dlglotterydraw::Visible(FindUnder(dlglotterydraw::Numbered("bgrewardgroup.bgreward%02d", k + 1).c_str()),
+        SetClipVisible(FindUnder(NumberedName("bgrewardgroup.bgreward%02d", k + 1).c_str()),
                                 false);
     }
 }
@@ -268,8 +256,8 @@ void DlgLottery::Update(int ms)
         const bool noPrize = !chosen.m_prize.model;
         if (chosen.m_state == LotteryChest::OPENED && (noPrize || chosen.m_floatTimer * 2 > chosen.m_floatDuration))
             for (int k = 0; k < kChestClips; ++k)
-                dlglotterydraw::Visible(
-                    FindUnder(dlglotterydraw::Numbered("bgcallbackgroup.bglight%02d", k + 1).c_str()),
+                SetClipVisible(
+                    FindUnder(NumberedName("bgcallbackgroup.bglight%02d", k + 1).c_str()),
                     k == m_selectedChest);
         if (chosen.m_state == LotteryChest::OPENED && (noPrize || chosen.m_floatTimer >= chosen.m_floatDuration)) {
             for (int k = 0; k < chests; ++k)
@@ -297,11 +285,11 @@ void DlgLottery::Update(int ms)
         for (int k = 0; k < chests && size_t(k) < m_prizes.size(); ++k) {
             if (m_chests[k].m_state != LotteryChest::OPENED)
                 continue;
-            const std::string plate = dlglotterydraw::Numbered("bgrewardgroup.bgreward%02d", k + 1);
+            const std::string plate = NumberedName("bgrewardgroup.bgreward%02d", k + 1);
             const std::string name = dlglotterydraw::StoreName(m_prizes[size_t(k)]);
             SetText(FindUnder((plate + ".text").c_str()), name.c_str());
             SetText(FindUnder((plate + ".text02").c_str()), name.c_str());
-            dlglotterydraw::Visible(FindUnder(plate.c_str()), true);
+            SetClipVisible(FindUnder(plate.c_str()), true);
         }
     if (m_ultimateKind)
         m_openedTime = m_ultimateChest.m_state == LotteryChest::OPENED ? m_openedTime + ms : 0;

@@ -263,7 +263,7 @@ int DlgSnsFriends::FillFriendSlot(int slotIndex, int rowIndex, int)
 {
     if (slotIndex < 0 || slotIndex >= int(m_rowSlots.size()))
         return rowIndex + 1;
-    if (const FriendItemData* row = rowIndex < GetTotalDisplayListNb() ? GetDisplayItem(rowIndex) : nullptr)
+    if (const FriendItemData* row = GetDisplayItem(rowIndex))
         m_rowSlots[size_t(slotIndex)].Fill(row);
     else
         m_rowSlots[size_t(slotIndex)].Clear();

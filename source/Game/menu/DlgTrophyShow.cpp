@@ -65,12 +65,6 @@ DlgOtherAquarium* ShowcaseVisitScreen()
     return lgm ? dynamic_cast<DlgOtherAquarium*>(lgm->GetDlg(LGM::DLG_OTHER_AQUARIUM)) : nullptr;
 }
 
-void ShowcaseFrame(fplayer::character* clip, int frame)
-{
-    if (clip)
-        RoradeVO::GotoFrame(clip, frame, false, -1);
-}
-
 } // namespace
 
 void DlgTrophyShow::st_item::init(BaseMenu*)
@@ -81,7 +75,7 @@ void DlgTrophyShow::st_item::init(BaseMenu*)
     display = find("displaycallback01");
     playButton = find("btnplaygame01");
     helpButton = find("btntip01");
-    ShowcaseFrame(helpButton, 0);
+    DlgBase::setAnimFrame(helpButton, 0);
     titleText = find("txt");
     captionText = find("txtmedal02");
     nameText = find("txtmedal01");
@@ -105,10 +99,10 @@ bool DlgTrophyShow::Init()
     m_pTitle = FindUnder("txttitle");
     m_pTopText = FindUnder("txttop");
     m_pPlayBtn = FindUnder("btnplaygame");
-    ShowcaseFrame(m_pPlayBtn, 0);
+    DlgBase::setAnimFrame(m_pPlayBtn, 0);
     m_pPlayLabel = m_pPlayBtn ? FindUnder("text", m_pPlayBtn) : nullptr;
     m_pCloseBtn = FindUnder("btnWindowClose");
-    ShowcaseFrame(m_pCloseBtn, 0);
+    DlgBase::setAnimFrame(m_pCloseBtn, 0);
     m_help.panel = FindUnder("bgtrophyexplain");
     m_help.init(m_pMenu);
     m_pVisitorGroup = FindUnder("liangge");
@@ -177,7 +171,7 @@ void DlgTrophyShow::ShowTrophy(bool own)
     FillWeekSlot(slots[KIND_WEEK], user && ranks ? ranks->GetWeekTrophyId(user->m_userId, false) : 0);
     if (own)
         FillGuildSlot(m_owner[KIND_GUILD]);
-    ShowcaseFrame(m_pPlayBtn, own ? 0 : 2);
+    DlgBase::setAnimFrame(m_pPlayBtn, own ? 0 : 2);
 }
 
 void DlgTrophyShow::FillHonourSlot(st_item& slot, int honour, bool hasUser)
@@ -281,11 +275,11 @@ bool DlgTrophyShow::onPressed(char* path, const fplayer::character* ch, int cont
         m_help.onPressed(ch);
     int kind = 0;
     if (ch && ch == m_pCloseBtn)
-        ShowcaseFrame(m_pCloseBtn, 1);
+        DlgBase::setAnimFrame(m_pCloseBtn, 1);
     else if (ch && ch == m_pPlayBtn && PlayUsable())
-        ShowcaseFrame(m_pPlayBtn, 1);
+        DlgBase::setAnimFrame(m_pPlayBtn, 1);
     else if (SlotButton(ch, kind, true)) {
-        ShowcaseFrame(const_cast<fplayer::character*>(ch), 1);
+        DlgBase::setAnimFrame(const_cast<fplayer::character*>(ch), 1);
         return true;
     }
     return DlgBase::onPressed(path, ch, controller, cursor);
@@ -299,11 +293,11 @@ bool DlgTrophyShow::onReleased(char* path, const fplayer::character* ch, int con
         m_help.onReleased(ch);
     int kind = 0;
     if (ch && ch == m_pCloseBtn)
-        ShowcaseFrame(m_pCloseBtn, 0);
+        DlgBase::setAnimFrame(m_pCloseBtn, 0);
     else if (ch && ch == m_pPlayBtn && PlayUsable())
-        ShowcaseFrame(m_pPlayBtn, 0);
+        DlgBase::setAnimFrame(m_pPlayBtn, 0);
     else if (SlotButton(ch, kind, true)) {
-        ShowcaseFrame(const_cast<fplayer::character*>(ch), 0);
+        DlgBase::setAnimFrame(const_cast<fplayer::character*>(ch), 0);
         return true;
     }
     return DlgBase::onReleased(path, ch, controller, cursor);

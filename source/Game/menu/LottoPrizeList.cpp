@@ -1,5 +1,6 @@
 #include "Game/menu/LottoPrizeList.h"
 
+#include "Game/menu/ClipMember.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
@@ -34,12 +35,6 @@ std::string Path(const char* format, int a, int b = 0)
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, a, b);
     return buffer;
-}
-
-void Visible(fplayer::character* clip, bool visible)
-{
-    if (clip)
-        clip->m_visible = visible;
 }
 
 bool IsVisible(const fplayer::character* clip)
@@ -94,7 +89,7 @@ bool LottoPrizeList::Init()
             slot.name = FindUnder(Path("bgrewardgroup%02d.bgname%02d", p + 1, s + 1).c_str());
             lottoprizelist::Frame(slot.frame, 0);
             lottoprizelist::Frame(slot.colour, 0);
-            lottoprizelist::Visible(slot.name, false);
+            SetClipVisible(slot.name, false);
         }
     }
     for (int j = 0; j < kBigSlots; ++j) {
@@ -225,9 +220,9 @@ void LottoPrizeList::InitPrizeListBook(int chest)
         ClearPrizeList();
     }
     ShowBigReward();
-    lottoprizelist::Visible(group, true);
-    lottoprizelist::Visible(bar, m_pageCount > 1);
-    lottoprizelist::Visible(m_pBigGroup, !lottoprizelist::IsVisible(m_normal[0].slot));
+    SetClipVisible(group, true);
+    SetClipVisible(bar, m_pageCount > 1);
+    SetClipVisible(m_pBigGroup, !lottoprizelist::IsVisible(m_normal[0].slot));
 }
 
 int LottoPrizeList::SetPrizeListItem(int pageSlot, int page, int)
@@ -251,8 +246,8 @@ void LottoPrizeList::ClearPrizeList()
 
 void LottoPrizeList::HideNormal(int i)
 {
-    lottoprizelist::Visible(m_normal[i].slot, false);
-    lottoprizelist::Visible(m_normal[i].name, false);
+    SetClipVisible(m_normal[i].slot, false);
+    SetClipVisible(m_normal[i].name, false);
 }
 
 int LottoPrizeList::RowOfNormalSlot(int i) const
@@ -272,9 +267,9 @@ void LottoPrizeList::ShowPrizeListGroupInfo(bool show, int pageSlot, int)
         const int i = pageSlot * kSlotsPerPage + k;
         const int row = RowOfNormalSlot(i);
         _st_callBack& slot = m_normal[i];
-        lottoprizelist::Visible(slot.name, false);
+        SetClipVisible(slot.name, false);
         const bool shown = show && Game::getInstance() && row >= big && row < int(m_visibleRows.size());
-        lottoprizelist::Visible(slot.slot, shown);
+        SetClipVisible(slot.slot, shown);
         if (!shown)
             continue;
         FillSlot(slot, row);
@@ -294,11 +289,11 @@ void LottoPrizeList::FillSlot(_st_callBack& slot, int visibleRow)
 void LottoPrizeList::ShowBigReward()
 {
     for (_st_callBack& slot : m_big)
-        lottoprizelist::Visible(slot.slot, false);
+        SetClipVisible(slot.slot, false);
     const int big = std::min(BigCount(), int(m_visibleRows.size()));
     for (int r = 0; r < big; ++r) {
         _st_callBack& slot = m_big[lottoprizelist::kBigPlaces[big - 1][r] - 1];
-        lottoprizelist::Visible(slot.slot, true);
+        SetClipVisible(slot.slot, true);
         FillSlot(slot, r);
         kqv::string_t<512> name;
         if (const Store* row = VisibleStore(r))
@@ -314,7 +309,7 @@ void LottoPrizeList::Update(int ms)
 {
     DlgBase::Update(ms);
     if (m_book.m_pListClip)
-        lottoprizelist::Visible(m_pBigGroup, !lottoprizelist::IsVisible(m_normal[0].slot));
+        SetClipVisible(m_pBigGroup, !lottoprizelist::IsVisible(m_normal[0].slot));
 }
 
 void LottoPrizeList::RegisterDisplayCallback(SwfDisplayCallback callback)
@@ -383,14 +378,14 @@ void LottoPrizeList::Select(int slot)
 {
     if (m_selected >= 0 && m_selected < kNormalSlots && m_selected != slot) {
         lottoprizelist::Frame(m_normal[m_selected].frame, 0);
-        lottoprizelist::Visible(m_normal[m_selected].name, false);
+        SetClipVisible(m_normal[m_selected].name, false);
     }
     m_selected = slot;
     if (slot < 0 || slot >= kNormalSlots)
         return;
     _st_callBack& chosen = m_normal[slot];
     lottoprizelist::Frame(chosen.frame, 1);
-    lottoprizelist::Visible(chosen.name, true);
+    SetClipVisible(chosen.name, true);
     std::string name;
     if (const Store* row = VisibleStore(RowOfNormalSlot(slot)))
         CDbStringMgr<String_Store>::GetUtf8String(row->nameId, name, DatabaseMgr::m_curLang.load(), false);

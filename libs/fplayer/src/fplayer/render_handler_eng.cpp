@@ -386,7 +386,7 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
     const float margin = m_units_per_pixel;
     const bool grouped = indices && index_count ? m_groups.add_triangles(texture, m_vertices, n, indices, index_count, margin)
                          : type == EPT_TRIANGLE_STRIP ? m_groups.add_strip(texture, m_vertices, n, margin)
-                                                      : m_groups.add_list(texture, m_vertices, n, m_units_per_pixel);
+                                                      : m_groups.add_list(texture, m_vertices, n, margin);
     if (grouped)
         return;
     flush_all();

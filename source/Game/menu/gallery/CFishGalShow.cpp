@@ -48,13 +48,6 @@ fplayer::character* ShowFind(fplayer::character* parent, const char* name)
     return parent ? RoradeVO::Find(name, parent) : nullptr;
 }
 
-std::string ShowNumbered(const char* format, int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 CGalExchangeMgr* ShowExchanges()
 {
     return CGalExchangeMgr::s_instance.get();
@@ -103,11 +96,11 @@ bool CFishGalShow::Init()
     m_pBtnSyn = FindUnder("btnhechenganniu");
     StopClipOnFrame(m_pBtnSyn, BTN_ENABLED);
     for (int k = 1; k <= 4; ++k)
-        setAnimFrame(FindUnder(ShowNumbered("bgline%02d.bgattribute", k).c_str()), k - 1);
+        setAnimFrame(FindUnder(NumberedName("bgline%02d.bgattribute", k).c_str()), k - 1);
     for (int i = 0; i < kSlots; ++i) {
         const bool three = i < 3;
         m_slots[i].m_pClip = FindUnder(
-            ShowNumbered(three ? "hechengyujia02.hechengyu%02d" : "hechengyujia01.hechengyu%02d", three ? i + 1 : i - 2)
+            NumberedName(three ? "hechengyujia02.hechengyu%02d" : "hechengyujia01.hechengyu%02d", three ? i + 1 : i - 2)
                 .c_str());
         m_slots[i].init(m_pMenu);
     }
@@ -120,16 +113,11 @@ bool CFishGalShow::Init()
 void CFishGalShow::_InitText()
 {
     for (int k = 1; k <= 4; ++k)
-        SetText(FindUnder(ShowNumbered("bgline%02d.text", k).c_str()), MenuText(kShowAttributeLabels[k - 1]));
+        SetText(FindUnder(NumberedName("bgline%02d.text", k).c_str()), MenuText(kShowAttributeLabels[k - 1]));
     SetText(FindUnder("btnhechenganniu.txt"), kShowSynText);
     SetText(FindUnder("btnhechenganniu.text"), "");
     for (_st_material& slot : m_slots)
         SetText(slot.m_pTipText, kShowTipText);
-}
-
-bool CFishGalShow::IsShow()
-{
-    return m_pDlgChr && m_pDlgChr->m_visible;
 }
 
 void CFishGalShow::Show(bool show)
@@ -156,7 +144,7 @@ void CFishGalShow::SetFishInfo(int race)
         game->GetCreateInfoItem(unsigned(race), info);
     for (int k = 0; k < 4; ++k) {
         const int column = kShowAttributeColumns[k];
-        DlgAfterSelectFish::SetFishAttri(m_pMenu, FindUnder(ShowNumbered("bgline%02d", k + 1).c_str()),
+        DlgAfterSelectFish::SetFishAttri(m_pMenu, FindUnder(NumberedName("bgline%02d", k + 1).c_str()),
                                          int(info.c10_20[column - 10]), k);
     }
     DlgFishGallery::SetGalCardAndModel(m_pMenu, m_card, race, false, "");

@@ -128,11 +128,6 @@ bool DlgBreed::Init()
     return true;
 }
 
-bool DlgBreed::IsShow()
-{
-    return m_pDlgChr && m_pDlgChr->m_visible;
-}
-
 void DlgBreed::Show(bool show)
 {
     DlgBase::Show(show);

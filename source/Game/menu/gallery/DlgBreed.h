@@ -77,7 +77,6 @@ public:
     void displayCallback(int, int, int, int, int, eng::video::SColor*) override {}
     void Update(int ms) override;
     void Show(bool show) override;
-    bool IsShow() override;
     void RegisterDisplayCallback(SwfDisplayCallback) override {}
     void _InitText() override {}
 

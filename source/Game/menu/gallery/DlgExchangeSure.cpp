@@ -81,11 +81,6 @@ void DlgExchangeSure::SetType(int mode, std::vector<unsigned int>*)
     m_mode = mode;
 }
 
-bool DlgExchangeSure::IsShow()
-{
-    return m_pDlgChr && m_pDlgChr->m_visible;
-}
-
 void DlgExchangeSure::Show(bool show)
 {
     const bool shown = show && m_mode != MODE_NONE;

@@ -103,11 +103,6 @@ void DlgFishExchange::_InitText()
     SetText(m_pPearlName, "");
 }
 
-bool DlgFishExchange::IsShow()
-{
-    return m_pDlgChr && m_pDlgChr->m_visible;
-}
-
 void DlgFishExchange::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
     AddDisplayCallback(callback, m_pFishDC, 0);

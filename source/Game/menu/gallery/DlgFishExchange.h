@@ -31,7 +31,6 @@ public:
     void displayCallback(int x, int y, int w, int h, int id, eng::video::SColor* colour) override;
     void Update(int ms) override;
     void Show(bool show) override;
-    bool IsShow() override;
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
     void _InitText() override;
 

@@ -5,6 +5,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CFishGalShow.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int kFishGalCardKind = DlgFishGallery::kFishCardKind;
 constexpr const char* kFishGalCanSyn = "can syn";
-
-std::string FishGalNumbered(const char* format, int a, int b = 0)
-{
-    char name[96];
-    std::snprintf(name, sizeof name, format, a, b);
-    return name;
-}
 
 int FishGalKind(const Achievement& row)
 {
@@ -76,7 +70,7 @@ bool DlgFishGallery::Init()
     m_pTabBar = FindUnder("tab");
     SetClipVisible(m_pTabBar, false);
     for (int t = 0; t < kTabs; ++t) {
-        m_pTabs[t] = FindUnder(FishGalNumbered("tab.btntab%02d", t + 2).c_str());
+        m_pTabs[t] = FindUnder(NumberedName("tab.btntab%02d", t + 2).c_str());
         StopClipOnFrame(m_pTabs[t], 0);
         StopClipOnFrame(m_pTabs[t] ? RoradeVO::Find("bgicon", m_pTabs[t]) : nullptr, 3 - t);
     }
@@ -89,10 +83,10 @@ bool DlgFishGallery::Init()
     m_pListClip = FindUnder("animka.animka");
     for (int r = 0; r < kRows; ++r) {
         _st_fish_gal_group& row = m_groups[r];
-        row.m_pClip = FindUnder(FishGalNumbered("hechengkazu%02d", r + 1).c_str());
+        row.m_pClip = FindUnder(NumberedName("hechengkazu%02d", r + 1).c_str());
         for (int c = 0; c < kPerRow; ++c) {
             _st_fish_gal_item& card = row.m_items[c];
-            card.m_pClip = FindUnder(FishGalNumbered("hechengkazu%02d.hechengka%02d", r + 1, c + 1).c_str());
+            card.m_pClip = FindUnder((NumberedName("hechengkazu%02d", r + 1) + NumberedName(".hechengka%02d", c + 1)).c_str());
             card.init(m_pMenu);
         }
         SetClipVisible(row.m_pClip, false);
@@ -102,11 +96,6 @@ bool DlgFishGallery::Init()
     _InitText();
     Show(false);
     return true;
-}
-
-bool DlgFishGallery::IsShow()
-{
-    return m_pDlgChr && m_pDlgChr->m_visible;
 }
 
 void DlgFishGallery::Show(bool show)
@@ -229,10 +218,10 @@ void DlgFishGallery::PadList(std::vector<_st_galItem_attri>& list)
 void DlgFishGallery::SetTabTipNum()
 {
     for (int t = 0; t < kTabs; ++t) {
-        fplayer::character* badge = FindUnder(FishGalNumbered("tab.btntab%02d.jiaobiao", t + 2).c_str());
+        fplayer::character* badge = FindUnder(NumberedName("tab.btntab%02d.jiaobiao", t + 2).c_str());
         SetClipVisible(badge, m_badges[t] != 0);
         if (m_badges[t] != 0)
-            SetText(FindUnder(FishGalNumbered("tab.btntab%02d.jiaobiao.txt", t + 2).c_str()),
+            SetText(FindUnder(NumberedName("tab.btntab%02d.jiaobiao.txt", t + 2).c_str()),
                     std::to_string(m_badges[t]).c_str());
     }
 }
