@@ -13,24 +13,12 @@ namespace dlglotteryinput {
 
 constexpr int kPrizeListTitle = 664;
 
-// Jumps the chest's current animation to its end and keeps skipping from then on.
-void Skip(LotteryChest& chest)
-{
-    if (!chest.m_box || chest.m_skip)
-        return;
-    const int end = chest.m_box->GetCurLoopAnimLength();
-    chest.m_box->SetLoopAnimCtrlTime(end);
-    chest.m_skip = true;
-}
-
 } // namespace dlglotteryinput
 
 int DlgLottery::ChestOfButton(const fplayer::character* ch)
 {
-    char path[64];
     for (int k = 0; k < ChestsInDraw(); ++k) {
-        std::snprintf(path, sizeof path, "bgcallbackgroup.btn%02d", k + 1);
-        if (ch && ch == FindUnder(path))
+        if (ch && ch == FindUnder(NumberedName("bgcallbackgroup.btn%02d", k + 1).c_str()))
             return k;
     }
     return -1;
@@ -50,10 +38,10 @@ bool DlgLottery::onClicked(char* path, const fplayer::character* ch, int control
     }
     if (m_drawing) {
         if (m_ultimateKind) {
-            dlglotteryinput::Skip(m_ultimateChest);
+            m_ultimateChest.Skip();
         } else {
             for (int k = 0; k < ChestsInDraw(); ++k)
-                dlglotteryinput::Skip(m_chests[k]);
+                m_chests[k].Skip();
         }
         return false;
     }

@@ -146,3 +146,11 @@ float LotteryChest::PrizeRise() const
 {
     return std::min(m_floatHeight, float(m_floatTimer) * m_floatHeight / float(kFloatUpMs));
 }
+
+void LotteryChest::Skip()
+{
+    if (!m_box || m_skip)
+        return;
+    m_box->SetLoopAnimCtrlTime(m_box->GetCurLoopAnimLength());
+    m_skip = true;
+}

@@ -53,6 +53,8 @@ public:
     // none and stays still.
     void InitChestModel(int entry, int state, bool randomPhase);
     // Enters a state: its animation (at its end when skipping), its sound and its effect.
+    // Jumps the current animation to its end and keeps skipping from then on.
+    void Skip();
     void SetChestStatus(int state);
     // One time step: a finished animation leads to its next state (the top-level idle after a
     // pause), and an opened chest's prize floats up.
