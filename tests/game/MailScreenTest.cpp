@@ -151,10 +151,15 @@ protected:
                                     ",\"system_count\":" + std::to_string(systemCount) + "}}");
         web->removeCache("mail_info", false);
         MailInfo info;
+        // A request already in flight may land the old counters in the cache: those are dropped again.
         ASSERT_TRUE(gameThread->PumpUntil([&] {
-            return web->getMailInfo(info) && info.user_unread_count == userUnread &&
-                   info.system_unread_count == systemUnread && info.user_count == userCount &&
-                   info.system_count == systemCount;
+            if (!web->getMailInfo(info))
+                return false;
+            const bool fresh = info.user_unread_count == userUnread && info.system_unread_count == systemUnread &&
+                               info.user_count == userCount && info.system_count == systemCount;
+            if (!fresh)
+                web->removeCache("mail_info", false);
+            return fresh;
         }));
     }
     std::vector<HttpRequestSeen> MailRequests(const std::string& action, size_t count = 0, unsigned ms = 0)
