@@ -2,7 +2,11 @@
 // the five throws, eating by level, its step logs and its end, forced or reached.
 #include "Game/menu/TuitionSoloTeach.h"
 
+#include "Game/game/Game.h"
+#include "Game/game/MatchTuning.h"
 #include "Game/game/NewbieTasks.h"
+#include "Game/game/TuitionParser.h"
+#include "Game/game/entities/Actors/StateManager.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
@@ -13,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        Game::SetClock(nullptr);
         g_mapTaskFinish.clear();
         MatchTutorialFixture::TearDown();
     }
@@ -178,6 +185,104 @@ TEST_F(TuitionSoloTeachTest, StepLogsStopOnceTheLastStepWasReached)
     TuitionMgr::s_instance->SetStep(13);
     Frame();
     EXPECT_TRUE(ActionLogs().empty()) << "completed once: no more logs";
+}
+
+// The teaching match as the player and the server play it: what happens while the tutorial
+// waits at a step. The match clock runs with the frames.
+class ScriptedTeachingMatch {
+public:
+    using Act = std::function<void()>;
+    ScriptedTeachingMatch(std::map<int, Act> acts) : m_acts(std::move(acts))
+    {
+        Game::SetClock([this] { return m_now; });
+    }
+    // One frame of `ms`: the tutorial runs, then the world acts on the step it has shown.
+    void Frame(int ms)
+    {
+        m_now += uint32_t(ms);
+        TuitionMgr::s_instance->Update(ms);
+        Note();
+        BaseTuition* shown = TuitionMgr::s_instance->GetCurTuition();
+        if (auto act = m_acts.find(m_step); act != m_acts.end() && shown && !shown->m_bStepChanged)
+            act->second();
+        Note();
+    }
+    // The match time at which the tutorial first stood at `step` after a frame.
+    uint32_t ReachedAt(int step) const { return m_reached.count(step) ? m_reached.at(step) : 0; }
+
+private:
+    void Note()
+    {
+        const int step = TuitionMgr::s_instance->GetCurTuitionStep();
+        if (step != m_step && !m_reached.count(step))
+            m_reached[step] = m_now;
+        m_step = step;
+    }
+
+    std::map<int, Act> m_acts;
+    int m_step = -1;
+    std::map<int, uint32_t> m_reached;
+    uint32_t m_now = 1000;
+};
+
+// From the match HUD to the end: the count-down, the swim, the coins, the speed-up, the item
+// lesson and the big coins lead through the steps (well-done, speeding and end timers on the
+// match clock); the last step stores the done flag, finishes the match, completes newcomer task
+// 609 and records the tutorial for an account that has done only the guide.
+TEST_F(TuitionSoloTeachTest, TheScriptedTeachingMatchRunsTheTutorialToItsEnd)
+{
+    const int full = _fishEnergyMax[GameUnit::TuningLevel(hero->GetLevel())];
+    hero->m_energy = float(full);
+    self->m_level = 1;
+    TuitionParser::instance()->SetDoneTuitions({15}, session->m_client.GetCurUser().m_userId);
+    ScriptedTeachingMatch match({
+        {5, [this] { hud->Show(true); }},
+        // The count-down ends and the player swims off: the joystick step finds the hero moving.
+        {7, [this] {
+             hud->TimerCountDownFinish();
+             hero->GetStateManager()->SetState(POSTURE_STATE_RUN, 0);
+             hero->GetStateManager()->Update(0);
+         }},
+        {12, [this] { Score(4); }},
+        {13, [this] { Score(16); }},
+        {17, [this, full] { hero->m_energy = float(full) - 1; }},
+        {23, [this] { hero->HandleTriggerGameItemEffect(11, true); }},
+        {26, [this] { Score(156); }},
+    });
+    Start(5);
+    for (int frame = 0; frame < 2000 && TuitionMgr::s_instance->IsCurTuitionType(TuitionSoloTeach::kId); ++frame)
+        match.Frame(50);
+
+    EXPECT_EQ(std::vector<uint32_t>({5105, 5106, 5107, 5108, 5110, 5111, 5112, 5113, 5114, 5115, 5117, 5118, 5119,
+                                     5120, 5121, 5122, 5123, 5124, 5125, 5126, 5127, 5148, 5149}),
+              ActionLogs());
+    const struct {
+        int step, next, ms;
+    } waits[] = {{14, 15, 3000}, {19, 20, 4000}, {20, 21, 3000}, {27, 48, 3000}, {48, 49, 3000}};
+    for (const auto& wait : waits) {
+        const uint32_t from = match.ReachedAt(wait.step), to = match.ReachedAt(wait.next);
+        EXPECT_TRUE(from && to) << wait.step;
+        // The step's first frame starts the timer; the move may take the frame that passes the bound.
+        EXPECT_GE(int(to - from), wait.ms) << wait.step;
+        EXPECT_LE(int(to - from), wait.ms + 100) << wait.step;
+    }
+    EXPECT_EQ(-1, TuitionMgr::s_instance->GetCurTuitionType()) << "finished at step "
+                                                                << TuitionMgr::s_instance->GetCurTuitionStep();
+    EXPECT_FALSE(TuitionMgr::s_instance->m_bForceFinished);
+    EXPECT_EQ("1", Setting("22_tuition_soloteach"));
+    EXPECT_EQ("1", Setting("22_solo_teach_log"));
+    EXPECT_TRUE(g_mapTaskFinish[609]);
+    const auto i32s = [](const std::string& body) {
+        std::vector<int32_t> values(body.size() / 4);
+        std::memcpy(values.data(), body.data(), values.size() * 4);
+        return values;
+    };
+    ASSERT_EQ(1u, SentBodies(103).size()) << "newcomer task";
+    EXPECT_EQ(std::vector<int32_t>({609}), i32s(SentBodies(103)[0]));
+    ASSERT_EQ(1u, SentBodies(2436).size()) << "the match finished";
+    EXPECT_EQ(std::vector<int32_t>({1}), i32s(SentBodies(2436)[0]));
+    ASSERT_EQ(1u, SentBodies(163).size()) << "the tutorial recorded";
+    EXPECT_EQ(std::vector<int32_t>({0, 5}), i32s(SentBodies(163)[0]));
 }
 
 // Game over in the middle of the tutorial finishes it as forced; its done flag is stored.
