@@ -5,6 +5,8 @@
 // its count-down hands over to the tutorial, which pauses, asks the server for the first
 // lesson's coins and shows the joystick step: a round mask on the pad, shown at its home for a
 // player who chose no control type, and the bubble beside it; a press on the pad's knob goes on.
+// The player swims to each lesson's coins and item, taps the speed-up button when it is pointed
+// at, and the tutorial ends the match after its last words.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -28,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,8 +44,9 @@ using testkit::HomeAtRest;
 using testkit::NoServerWait;
 
 constexpr int kSoloTeach = 5;
-// The road's stop at the joystick step.
+// The road's stops at the joystick step and at the last words.
 constexpr size_t kJoystickStop = 8;
+constexpr size_t kEndStop = 14;
 constexpr int kControlsStep = 6;
 constexpr int kJoystickStep = 11;
 // The feature menu's task button.
@@ -52,6 +57,7 @@ const std::string kTask = "LGM.modeltask.";
 const char kScenario[] = "rooms.game_mode = 9\ngame.map_id = 9\nmatch.teach = 1\n"
                          "game.map_y = -2\nmatch.ground_y = -2\n" // the fish swim on the floor, where the coins lie
                          "match.countdown_ms = 1000\nmatch.time_limit_ms = 0\n"
+                         "match.hero_energy = 1000\n" // full: the speed-up step waits for its button
                          "account.tasks = 3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/0/0/2,3/3005/0/0/2,3/3006/0/0/2,"
                          "3/3007/0/0/2,3/954/0/0/2,3/3008/0/0/2\n";
 
@@ -127,28 +133,84 @@ fplayer::character* Knob()
     return ClipShown(knob) ? knob : nullptr;
 }
 
+// The objects the swimming lessons bring (the server's GUIDs from each lesson's base): the small
+// coins, the item whose effect the item lesson waits for, the big coins.
+constexpr uint64_t kSmallCoins = 0x180A00000200ULL;
+constexpr uint64_t kEffectItem = 0x180A00000210ULL;
+constexpr uint64_t kBigCoins = 0x180A00000220ULL;
+constexpr int kCoins = 4;
 // The first coin lesson's middle coin, straight ahead of the hero (down the screen).
-constexpr uint64_t kAheadCoin = 0x180A00000202ULL;
+constexpr uint64_t kAheadCoin = kSmallCoins + 2;
 
-// A person's swipe down free water while the swimming step waits for a catch: the touch goes
-// down, moves down the screen over a few frames and is held until the coin is caught.
-void SwimToTheCoin(int& held)
+// The nearest of `count` objects from `base` still in the sea, or null.
+GameUnit* NearestOf(const Hero& hero, uint64_t base, int count)
 {
-    if (!TeachingAt(12)) {
-        if (held > 0)
-            testkit::EndToEndRun::Touch(false, 300, 200);
-        held = 0;
-        return;
+    GameUnit* nearest = nullptr;
+    float best = 0;
+    for (int i = 0; i < count; ++i) {
+        auto* unit = dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(base + uint64_t(i)));
+        if (!unit || unit->IsDead() || unit->m_gone)
+            continue;
+        const float d = (unit->GetPosition() - hero.GetPosition()).getLengthSQ();
+        if (!nearest || d < best) {
+            nearest = unit;
+            best = d;
+        }
     }
-    Hero* hero = ObjectMgr::FindHero();
-    auto* coin = dynamic_cast<GameUnit*>(ObjectMgr::FindUnit(kAheadCoin));
-    if (!hero || !coin)
-        return;
-    if (held == 0)
-        testkit::EndToEndRun::Touch(true, 300, 120);
-    else if (held < 8)
-        testkit::EndToEndRun::TouchMoved(300, float(120 + held * 10));
-    ++held;
+    return nearest;
+}
+
+// What the current lesson has the player swim to, or null.
+GameUnit* LessonTarget(const Hero& hero)
+{
+    TuitionMgr* tutorials = Tutorials();
+    if (!tutorials || !tutorials->IsCurTuitionType(kSoloTeach))
+        return nullptr;
+    switch (tutorials->GetCurTuitionStep()) {
+    case 12:
+    case 13: return NearestOf(hero, kSmallCoins, kCoins);
+    case 23: return NearestOf(hero, kEffectItem, 1);
+    case 26: return NearestOf(hero, kBigCoins, kCoins);
+    default: return nullptr;
+    }
+}
+
+// A person's swim to what the lesson brings: a touch held on free water and dragged from where
+// it went down towards the nearest object (the screen's right is the sea's +x, its down +z), let
+// go and put down again for the next object, and let go between lessons.
+struct Swimmer {
+    static constexpr float kX = 300, kY = 120;
+    uint64_t target = 0;
+    int held = 0;
+
+    void Frame()
+    {
+        Hero* hero = ObjectMgr::FindHero();
+        GameUnit* next = hero ? LessonTarget(*hero) : nullptr;
+        if (held > 0 && (!next || next->GetGUID() != target)) {
+            EndToEndRun::Touch(false, kX, kY);
+            held = 0;
+            return;
+        }
+        if (!next)
+            return;
+        target = next->GetGUID();
+        if (held++ == 0) {
+            EndToEndRun::Touch(true, kX, kY);
+            return;
+        }
+        eng::core::vector3d<float> way = next->GetPosition() - hero->GetPosition();
+        way.Y = 0;
+        way.normalize();
+        const float reach = float(std::min(held, 8) * 8);
+        EndToEndRun::TouchMoved(kX + way.X * reach, kY + way.Z * reach);
+    }
+};
+
+// The speed-up button the speed-up step points at.
+fplayer::character* SpeedUpButton()
+{
+    return Pointed(17);
 }
 
 } // namespace soloteach_e2e
@@ -178,11 +240,20 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
         {"joystick step", &JoystickTaught, &Knob, "solo_teach_joystick"},
         {"swimming", [] { return TeachingAt(12); }, nullptr, ""},
         {"coin eaten", [] { return TeachingAt(13); }, nullptr, ""},
+        // All four coins caught: well done, and the speed-up button to tap.
+        {"speed-up", [] { return SpeedUpButton() != nullptr; }, &SpeedUpButton, ""},
+        // The item lesson: the item swum to takes effect; then the big coins.
+        {"item lesson", [] { return TeachingAt(23); }, nullptr, ""},
+        {"big coins", [] { return TeachingAt(26); }, nullptr, ""},
+        // Well done again, and the last words before the end.
+        {"last words", [] { return TeachingAt(48) && NoServerWait(); }, nullptr, "solo_teach_end"},
+        {"end", [] { return Tutorials() && !Tutorials()->IsCurTuitionType(kSoloTeach); }, nullptr, ""},
     });
+    constexpr uint64_t kFrames = 3000;
     std::string screens;
-    run.PaceFrames(1, 4000);
-    run.EachFrame(1, 4000, [&road](EndToEndRun::Frame& now) { road.Step(now); });
-    run.EachFrame(1, 4000, [&screens](EndToEndRun::Frame&) {
+    run.PaceFrames(1, kFrames);
+    run.EachFrame(1, kFrames, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.EachFrame(1, kFrames, [&screens](EndToEndRun::Frame&) {
         TuitionMgr* tutorials = Tutorials();
         screens = testkit::ShownScreens() + "\ntutorial " + std::to_string(tutorials ? tutorials->GetCurTuitionType() : -1) +
                   " step " + std::to_string(tutorials ? tutorials->GetCurTuitionStep() : -1) + " clicks forbidden " +
@@ -201,11 +272,14 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
             fplayer::character* clip = testkit::OverlayClip(path);
             screens += std::string(" ") + path + "=" + (clip ? std::to_string(clip->m_visible) : "none");
         }
+        if (Hero* hero = ObjectMgr::FindHero())
+            screens += " hero at " + std::to_string(hero->GetPosition().X) + "," + std::to_string(hero->GetPosition().Y) +
+                       "," + std::to_string(hero->GetPosition().Z);
     });
-    int held = 0;
-    run.EachFrame(1, 4000, [&held](EndToEndRun::Frame&) { SwimToTheCoin(held); });
+    Swimmer swimmer;
+    run.EachFrame(1, kFrames, [&swimmer](EndToEndRun::Frame&) { swimmer.Frame(); });
     run.StopWhen([&road] { return road.Done(); }, 2);
-    ASSERT_EQ(run.RunClient(4000), 0);
+    ASSERT_EQ(run.RunClient(kFrames), 0);
     const std::vector<std::string> server = run.ServerLines();
     std::string log;
     for (const std::string& line : server)
@@ -221,6 +295,11 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
     EXPECT_NE(testkit::LineWith(server, {"CLIENT_HIT", "eaten=" + std::to_string(kAheadCoin)}), "") << log;
     for (const char* code : {"code=5100", "code=5101", "code=5102", "code=5103", "code=5108", "code=5110", "code=5111"})
         EXPECT_NE(testkit::LineWith(server, {"ACTION_LOG", code}), "") << code << "\n" << log;
+    // The end: the finished match on the server, newcomer task 609 completed.
+    EXPECT_NE(testkit::LineWith(server, {"FINISH_GAME", "result=1"}), "") << log;
+    EXPECT_NE(testkit::LineWith(server, {"COMPLETE_NEWBIE_QUEST", "609"}), "") << log;
+    for (const char* code : {"code=5114", "code=5117", "code=5123", "code=5126", "code=5127", "code=5148", "code=5149"})
+        EXPECT_NE(testkit::LineWith(server, {"ACTION_LOG", code}), "") << code << "\n" << log;
     // The lower left of the frame: the pad in its mask hole and the bubble beside it. The coins
     // the lesson brings lie further along, where the follow camera's zoom on the clock moves them.
     const testkit::RgbaImage& frame = road.Frames()[kJoystickStop];
@@ -229,4 +308,11 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
         testkit::matchReference(testkit::cropImage(frame, 0, 150, 300, 140),
                                 testkit::ReferencePath("solo_teach_joystick.png"), "solo_teach_joystick", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The last words: the fish's bubble over the lower middle (the sea behind it moves with the
+    // hero, wherever its swim took it).
+    const testkit::RgbaImage& end = road.Frames()[kEndStop];
+    ASSERT_FALSE(end.pixels.empty());
+    const std::string endMismatch = testkit::matchReference(
+        testkit::cropImage(end, 92, 214, 338, 96), testkit::ReferencePath("solo_teach_end.png"), "solo_teach_end", 8, 0.01);
+    EXPECT_TRUE(endMismatch.empty()) << endMismatch;
 }

@@ -386,8 +386,8 @@ void HeroAttributeLayers(LobbyBody& b, const Scenario& s)
 
 // The hero's object: its GUID, body layer (ground queries, the kept value, the map's start
 // position, facing +z, not disabled) and game-unit layer (values 5 and 6, facing +z at rest,
-// level 1, no energy, team 0, values 7 and 8, alive, values 31 to 33, no items); the player's
-// and the hero's layers keep their defaults.
+// level 1, the scenario's energy, team 0, values 7 and 8, alive, values 31 to 33, no items); the
+// player's and the hero's layers keep their defaults.
 std::vector<uint8_t> HeroCreate(const Scenario& s)
 {
     LobbyBody b;
@@ -396,7 +396,8 @@ std::vector<uint8_t> HeroCreate(const Scenario& s)
     F32(F32(F32(b, 0.0f), 0.0f), 1.0f).U32(0);
     b.U32(0).U32(0);
     F32(F32(F32(F32(b, 0.0f), 0.0f), 1.0f), 0.0f);
-    b.U32(0).U32(1).U32(0).U32(0).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
+    b.U32(0).U32(1).U32(uint32_t(s.Number("match.hero_energy")));
+    b.U32(0).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
     HeroAttributeLayers(b, s);
     return b.bytes();
 }

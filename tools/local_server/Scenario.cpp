@@ -378,6 +378,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // small coin there is worth this much score (a big one ten times, a fish eaten twice).
     {"match.teach", "0"},
     {"match.teach_coin_score", "4"},
+    // The hero's energy as it comes into the match; the client holds it to its level's maximum.
+    {"match.hero_energy", "0"},
     {"match.countdown_ms", "3000"},
     // A match's time limit; a story level with a survive goal ends at the goal's time instead,
     // unless the scenario sets this key itself.
