@@ -186,9 +186,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
-    // The members' records tie the player to his fish: the results find his row of the board.
-    ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
-                                                "match.member_records = 1\n" + kCoinScenario));
+    ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n" + kCoinScenario));
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
