@@ -1,14 +1,18 @@
 // The mode choice in the real client: after login the home screen's play opens it on tab 3, where
 // the balls show the account's modes with the lobby's user counts and their locks.
 #include "EndToEndRun.h"
+#include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgCreatRoom.h"
+#include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -22,8 +26,9 @@ using testkit::EndToEndRun;
 
 namespace modechoice_e2e {
 
-// The lobby's slot of the room creation screen.
+// The lobby's slots of the room creation screen and of the submenu.
 constexpr unsigned kCreatRoomDlg = 41;
+constexpr unsigned kSubmenuDlg = 70;
 
 // What one ball showed when the frame was taken.
 struct BallSeen {
@@ -142,68 +147,64 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
-// Room creation through the map screen: with the hall's creation flag (its create button sets it
-// as the mode choice opens) a tap on mode 16 opens the map screen over the maps the game server
-// offered; a tap on the second map creates a room of mode 16 on that map.
+// Room creation as a person reaches it: the menu bar's hall button, the hall's create-room panel,
+// the creation menu's third entry (the mode choice's tab 3) and a tap on mode 16 open the map
+// screen over the maps the game server offered, compared with room_creation.png; a tap on the
+// second map creates a room of mode 16 on that map.
 TEST(EndToEnd, ARoomCreatedThroughTheMapScreenSendsTheTappedMap)
 {
+    using testkit::LobbyDlg;
+    using testkit::NoServerWait;
+    using testkit::ShownLobbyClip;
     EndToEndRun run;
     // The maps: the sea map (1) and the aquarium's (3); the screen repeats them to four slots.
     ASSERT_TRUE(run.StartInEnglish("creation", "modes.records = 16/0/4/2/8\ngame.map_list = 1,3\n"));
 
-    constexpr uint64_t kLastFrame = 900;
-    constexpr uint64_t kFramesAfterOpen = 30;
-    run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick;
-    uint64_t playFrame = 0, modeTapFrame = 0, mapsFrame = 0, mapTapFrame = 0;
-    float tapX = 0, tapY = 0;
+    constexpr uint64_t kLastFrame = 1800;
+    constexpr int kCreationEntry = 2;
+    const auto hall = [] { return LobbyDlg<DlgHall>(LGM::DLG_HALL); };
+    const auto menu = [] { return LobbyDlg<DlgSubmenu>(modechoice_e2e::kSubmenuDlg); };
+    const auto modes = [] { return LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE); };
+    const auto maps = [] { return LobbyDlg<DlgCreatRoom>(modechoice_e2e::kCreatRoomDlg); };
     int slots = 0;
     bool grey = true;
-    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
-        LGM* lgm = LGM::s_instance.get();
-        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login)
-            return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        if (modeTapFrame && (now.number == modeTapFrame + 2 || now.number == mapTapFrame + 2))
-            EndToEndRun::Touch(false, tapX, tapY);
-        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-        auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
-        auto* maps = dynamic_cast<DlgCreatRoom*>(lgm->GetDlg(modechoice_e2e::kCreatRoomDlg));
-        Game* game = Game::getInstance();
-        Aquarium* tank = Aquarium::s_instance.get();
-        if (!playFrame && home && home->IsShow() && modes && maps && game && tank && tank->GetFishNum(false) == 1 &&
-            game->m_vecGameModes.size() == 1 && game->m_vecMapInfo.size() == 4) {
-            home->EnterGameModePage(nullptr, true, false, 3);
-            g_isCreateMap = true;
-            playFrame = now.number;
-        }
-        if (playFrame && !modeTapFrame && now.number == playFrame + kFramesAfterOpen) {
-            EndToEndRun::ScreenPointOf(modes->GetBall(0).btnMode, tapX, tapY);
-            EndToEndRun::Touch(true, tapX, tapY);
-            modeTapFrame = now.number;
-        }
-        if (modeTapFrame && !mapsFrame && maps && maps->IsShow())
-            mapsFrame = now.number;
-        if (mapsFrame && !mapTapFrame && now.number == mapsFrame + kFramesAfterOpen) {
-            slots = maps->GetSlotCount();
-            grey = maps->GetSlot(1).gray && maps->GetSlot(1).gray->m_visible;
-            EndToEndRun::ScreenPointOf(maps->GetSlot(1).btnMode, tapX, tapY);
-            EndToEndRun::Touch(true, tapX, tapY);
-            mapTapFrame = now.number;
-        }
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home",
+         [] {
+             Game* game = Game::getInstance();
+             return testkit::HomeAtRest() && game && game->m_vecMapInfo.size() == 4;
+         },
+         [] { return ShownLobbyClip("LGM.moduleaquarium.bghallbar.btnmmhall"); }, ""},
+        {"hall", [&] { return hall() && hall()->IsShow() && NoServerWait(); },
+         [] { return ShownLobbyClip("LGM.bghallgroup.bgaddroom.btn"); }, ""},
+        {"creation menu", [&] { return menu() && menu()->IsShow() && menu()->GetMenuType() == 5; },
+         [&] { return menu()->GetSlot(kCreationEntry).btn; }, ""},
+        {"modes", [&] { return modes() && modes()->IsShow() && NoServerWait() && modes()->GetBall(0).btnMode; },
+         [&] { return modes()->GetBall(0).btnMode; }, ""},
+        {"maps",
+         [&] {
+             if (!maps() || !maps()->IsShow() || maps()->GetSlotCount() < 4)
+                 return false;
+             slots = maps()->GetSlotCount();
+             grey = maps()->GetSlot(1).gray && maps()->GetSlot(1).gray->m_visible;
+             return true;
+         },
+         [&] { return maps()->GetSlot(1).btnMode; }, "room_creation"},
     });
+    run.PaceFrames(1, kLastFrame);
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) { road.Step(now); });
     const std::string creation = "key=2 compare=1 type=1 value=16 key=17 compare=1 type=1 value=0 key=3 compare=1 "
                                  "type=1 value=3 key=6 compare=1 type=0";
-    run.StopWhen(
-        [&] { return mapTapFrame && testkit::LineWith(run.ServerLines(), {"CL_SEARCH_ROOM", creation}) != ""; });
+    run.StopWhen([&] { return road.Done() && testkit::LineWith(run.ServerLines(), {"CL_SEARCH_ROOM", creation}) != ""; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
-    ASSERT_NE(playFrame, 0u) << "the home screen never came up with the account's mode and the maps; the log:\n"
+    ASSERT_TRUE(road.Done()) << road.Walked() << " on " << testkit::ShownScreens() << "; the log:\n"
                              << testing::PrintToString(lines);
-    ASSERT_NE(mapsFrame, 0u) << "the tap on the mode did not open the map screen";
     EXPECT_GE(slots, 4);
     EXPECT_FALSE(grey) << "mode 16 allows the aquarium's map";
     EXPECT_NE(testkit::LineWith(lines, {"CL_SEARCH_ROOM", creation}), "") << testing::PrintToString(lines);
+    const std::string mismatch = road.CompareFrames();
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -40,7 +40,9 @@ TEST(EndToEnd, AStoryLevelEndsOnItsOwnResult)
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
-    ASSERT_TRUE(run.StartServerWithScenario("story", "match.level_end_after = 2383\nmatch.level_result = 1\n", error))
+    // The members' records tie the player to his fish: the result finds his row of the board.
+    ASSERT_TRUE(run.StartServerWithScenario(
+        "story", "match.level_end_after = 2383\nmatch.level_result = 1\nmatch.member_records = 1\n", error))
         << error;
 
     constexpr uint64_t kLastFrame = 2500;

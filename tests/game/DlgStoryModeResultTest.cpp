@@ -180,9 +180,11 @@ TEST_F(DlgStoryModeResultTest, AWonLevelRevealsItsLinesThenItsStars)
     }
 }
 
-// A lost level shows the lost panel and begins at the experience bar: no lines, no stars.
+// A lost level shows the lost panel and begins at the experience bar: no lines, no stars (the
+// movie shows them until the screen hides them), but the player's fish.
 TEST_F(DlgStoryModeResultTest, ALostLevelBeginsAtTheExperienceBar)
 {
+    ASSERT_TRUE(Visible(Star(1)));
     Level({{0, "20"}}, 3, false);
     Levels(5, 50, 100, 5, 50, 100);
     testkit::UiSoundTable::TakeQueued();
@@ -190,11 +192,14 @@ TEST_F(DlgStoryModeResultTest, ALostLevelBeginsAtTheExperienceBar)
     EXPECT_TRUE(b_story_mode_failed);
     EXPECT_TRUE(Visible(kRes + ".bglostgroup"));
     EXPECT_FALSE(Visible(kRes + ".bgwingroup"));
+    EXPECT_TRUE(Visible(kRes + ".displaycallback_fish"));
     EXPECT_EQ(5, result->GetStep());
     const std::vector<int> sounds = Sounds(Run(3000));
     EXPECT_EQ(std::vector<int>{}, sounds) << "no lines or stars";
     EXPECT_EQ(7, result->GetStep());
     EXPECT_TRUE(Visible(kRes + ".btnnext"));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_FALSE(Visible(Star(i))) << "star " << i;
 }
 
 // Two level-ups play the bar through twice, each with its sound and the next level; then the bar

@@ -349,7 +349,8 @@ namespace {
 namespace test_KitMissingClips {
 
 // The end-to-end runs let the clips in this list go missing; each must still be one the kit lacks,
-// so that a clip the kit gains leaves the list and is checked again.
+// so that a clip the kit gains leaves the list and is checked again, and each must be in a group
+// whose comment says why the kit goes without it.
 TEST(KitMissingClipsTest, TheListHoldsOnlyClipsTheKitLacks)
 {
     std::ifstream in(std::string(std::getenv("REEF_SOURCE_DIR")) + "/tests/endtoend/kit_missing_clips.txt");
@@ -357,9 +358,19 @@ TEST(KitMissingClipsTest, TheListHoldsOnlyClipsTheKitLacks)
     std::map<std::string, std::set<std::string>> clips; // by root
     for (const auto& [file, spec] : kit::MovieSpecs())
         clips[spec.root].insert(spec.screens.begin(), spec.screens.end());
+    // Whether the group the line belongs to (it ends at a blank line) began with its reason.
+    bool reasoned = false, header = true;
     for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
+        if (line.empty()) {
+            reasoned = header = false;
             continue;
+        }
+        if (line[0] == '#') {
+            // The file's own heading, before its first blank line, gives no group a reason.
+            reasoned = !header;
+            continue;
+        }
+        EXPECT_TRUE(reasoned) << line << ": no reason says why the kit goes without it";
         // A path looked up from a movie's top names no root: no movie may have it there.
         const size_t dot = line.find('.');
         if (dot == std::string::npos) {

@@ -117,8 +117,9 @@ TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
     EXPECT_EQ(30.0f, ScriptF32(create));
 }
 
-// With the records switched on the map load ends with each room member's record tying it to its
-// fish: the client's, and the second player's when it is in the room.
+// With the records switched on the map load ties each room member to its fish before the hero's
+// fish comes (the client keeps the hero's model for the results by it): the client's, and the
+// second player's when it is in the room.
 TEST_F(MatchScriptTest, TheMapLoadTiesTheRoomMembersToTheirFish)
 {
     Set("match.member_records = 1");
@@ -131,9 +132,12 @@ TEST_F(MatchScriptTest, TheMapLoadTiesTheRoomMembersToTheirFish)
         const localserver::LobbyOutcome o = Answer(44, LobbyBody().U16(1).U8(0).U8(0).bytes());
         std::vector<std::string> users;
         std::vector<uint64_t> fish;
+        bool heroCame = false;
         for (const localserver::LobbyReply& r : o.replies) {
+            heroCame = heroCame || r.opcode == localserver::GAME_OBJECT_CREATE;
             if (r.opcode != 47)
                 continue;
+            EXPECT_FALSE(heroCame) << "a record after the hero's fish";
             LobbyBodyReader record(r.body);
             int32_t present = 0;
             std::string user;

@@ -224,6 +224,17 @@ void AddMenuBarPictures(DataFiles& out)
                    {"EXP", 0x70D040FF, SymbolShape::Star},      {"medal", 0xE8B830FF, SymbolShape::Disc}};
     for (const auto& symbol : symbols)
         out.push_back({std::string("texture/2d/symbol/") + symbol.name + ".png", SymbolPicture(symbol.colour, symbol.shape)});
+    // A story level's reward icons, plain and highlighted, drawn as the symbols of their currency.
+    const struct {
+        const char* name;
+        uint32_t colour;
+        SymbolShape shape;
+    } rewardIcons[] = {{"gold.png", 0xE0C040FF, SymbolShape::Disc},      {"gold01.png", 0xF8D850FF, SymbolShape::Disc},
+                       {"reefgem.png", 0x40C0E0FF, SymbolShape::Diamond}, {"reefgem01.png", 0x60E0F8FF, SymbolShape::Diamond},
+                       {"item_key.png", 0xC0A060FF, SymbolShape::Key},    {"exp.png", 0x70D040FF, SymbolShape::Star},
+                       {"exp01.png", 0x90F060FF, SymbolShape::Star}};
+    for (const auto& icon : rewardIcons)
+        out.push_back({std::string("ui/icons/item/") + icon.name, SymbolPicture(icon.colour, icon.shape)});
     // The bonus panel's icons.
     const std::pair<const char*, uint32_t> icons[] = {
         {"speed.png", 0x40A0F0FF}, {"endurance.png", 0x40F0A0FF}, {"angry.png", 0xF04040FF},

@@ -1,7 +1,12 @@
 #include "KitModeChoice.h"
 
+#include "authoring/PngWriter.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -119,8 +124,15 @@ void AddRoomCreationClips(ScreenMovieSpec& lobby)
         const ScreenBox card = {x0, 200, x0 + 90, 420};
         AddClip(lobby, slot, card);
         AddModeCard(lobby, slot, card);
-        // A name of two words takes two lines; its longest word fits one.
-        lobby.boxes[slot + ".txtgamemodename01"] = {x0 + 2, 336, x0 + 88, 376};
+        // The map's picture is drawn into the card from the spot's corner.
+        const std::string picture = slot + ".displaycallback";
+        const ScreenBox spot = lobby.boxes[picture];
+        lobby.boxes[picture] = {0, 0, spot.x1 - spot.x0, spot.y1 - spot.y0};
+        lobby.offsets[picture] = {spot.x0, spot.y0};
+        lobby.clears.insert(picture);
+        // A name of two words takes two lines on the sign, above the card's bar; its longest word
+        // fits one.
+        lobby.boxes[slot + ".txtgamemodename01"] = {x0 + 2, 318, x0 + 88, 356};
         lobby.longestTexts[slot + ".txtgamemodename01"] = "Shallows";
     }
     AddClip(lobby, s + ".btnconfirm", {800, 20, 940, 80});
@@ -230,6 +242,44 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
     AddClip(lobby, s + ".bgtop", {300, 86, 660, 124});
     AddText(lobby, s + ".bgtop.text", {300, 90, 660, 120});
     AddRoomCreationClips(lobby);
+}
+
+namespace {
+
+// A map's picture: water darkening with depth over a sand floor with its coral, framed in grey
+// glass for a tank.
+std::string MapPicture(uint32_t water, uint32_t coral, bool tank)
+{
+    constexpr int kWidth = 60, kHeight = 80, kSandTop = 62;
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    const auto shade = [](uint32_t rgba, float light) {
+        uint32_t out = 0xFF;
+        for (int shift : {24, 16, 8})
+            out |= uint32_t(std::min(255.0f, float((rgba >> shift) & 0xFF) * light)) << shift;
+        return out;
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int dx = x % 20 - 10, dy = y - (kSandTop + 2);
+            uint32_t colour = shade(water, 1.3f - 0.7f * float(y) / kHeight);
+            if (y >= kSandTop + (x % 13 == 0 ? 1 : 0))
+                colour = shade(0xD8C088FF, 1.0f - 0.3f * float(y - kSandTop) / (kHeight - kSandTop));
+            else if (dy > -14 && dx * dx * 4 + dy * dy < 90 && (x / 20) % 2 == 0)
+                colour = shade(coral, 1.0f + 0.02f * float(dy));
+            if (tank && (x < 3 || x >= kWidth - 3 || y < 3 || y >= kHeight - 3))
+                colour = 0x9AA4ACFF;
+            pixels[size_t(y) * kWidth + x] = colour;
+        }
+    return authoring::PngRgba(kWidth, kHeight, pixels);
+}
+
+} // namespace
+
+void AddMapPictures(DataFiles& out)
+{
+    out.push_back({"texture/2d/map_reef.png", MapPicture(0x2A78B0FF, 0xE05A4AFF, false)});
+    out.push_back({"texture/2d/map_aquarium.png", MapPicture(0x3A9AC0FF, 0x60C060FF, true)});
+    out.push_back({"texture/2d/map_teach.png", MapPicture(0x48A8C8FF, 0xF0A040FF, false)});
 }
 
 } // namespace kit

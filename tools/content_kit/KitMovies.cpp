@@ -420,6 +420,7 @@ void AddMovies(DataFiles& out)
     AddEnhancementEffects(out);
     AddSubmenuIcons(out);
     AddRechargePictures(out);
+    AddMapPictures(out);
     AddFlexibleMenuFiles(out);
     AddSocialEffectFiles(out);
     AddAccountSetupPictures(out);

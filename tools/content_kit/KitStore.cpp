@@ -69,23 +69,26 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     // Above the strip where the update's panel floats over every lobby screen.
     AddClip(lobby, d + ".btnrecharge", {780, 14, 940, 60});
     AddText(lobby, d + ".btnrecharge.text", {790, 22, 930, 52});
-    // The shelf of nine slots above the reward tiers.
+    // The shelf above the reward tiers: four packs a row, the free reefgems' slot (the ninth) first,
+    // so that the few packs of a store fill the first rows from the left.
+    constexpr int kShelfColumns = 4, kSlotWidth = 138, kSlotPitch = 146, kRowPitch = 100;
     for (int n = 1; n <= 9; ++n) {
         char name[40];
         std::snprintf(name, sizeof name, "%s.moduleprepaidbutton%02d", d.c_str(), n);
         const std::string s = name;
-        const int x = 30 + (n - 1) % 3 * 190, y = 96 + (n - 1) / 3 * 100;
-        AddClip(lobby, s, {x, y, x + 170, y + 92});
+        const int cell = n % 9, w = kSlotWidth;
+        const int x = 24 + cell % kShelfColumns * kSlotPitch, y = 96 + cell / kShelfColumns * kRowPitch;
+        AddClip(lobby, s, {x, y, x + w, y + 92});
         lobby.timelines[s] = 4;
-        AddClip(lobby, s + ".light", {x + 2, y + 2, x + 168, y + 6});
-        AddSpot(lobby, s + ".displaycallback", {x + 8, y + 10, x + 58, y + 60});
-        AddText(lobby, s + ".text01", {x + 64, y + 6, x + 166, y + 30});
-        AddClip(lobby, s + ".bgditu", {x + 62, y + 34, x + 168, y + 58});
-        AddFittedText(lobby, s + ".text02", {x + 64, y + 34, x + 166, y + 58}, "+100 gem bonus");
-        AddClip(lobby, s + ".bgcard", {x + 124, y + 62, x + 166, y + 80});
+        AddClip(lobby, s + ".light", {x + 2, y + 2, x + w - 2, y + 6});
+        AddSpot(lobby, s + ".displaycallback", {x + 6, y + 10, x + 50, y + 54});
+        AddText(lobby, s + ".text01", {x + 54, y + 6, x + w - 4, y + 30});
+        AddClip(lobby, s + ".bgditu", {x + 52, y + 34, x + w - 2, y + 58});
+        AddFittedText(lobby, s + ".text02", {x + 54, y + 34, x + w - 4, y + 58}, "+100 bonus");
+        AddClip(lobby, s + ".bgcard", {x + w - 40, y + 62, x + w - 4, y + 80});
         lobby.timelines[s + ".bgcard"] = 2;
-        AddText(lobby, s + ".txtmoney", {x + 8, y + 62, x + 120, y + 86});
-        AddClip(lobby, s + ".bgtiaoe", {x, y + 88, x + 170, y + 92});
+        AddText(lobby, s + ".txtmoney", {x + 6, y + 62, x + w - 44, y + 86});
+        AddClip(lobby, s + ".bgtiaoe", {x, y + 88, x + w, y + 92});
         lobby.timelines[s + ".bgtiaoe"] = 2;
     }
     for (const char* panel : {"bgreefgemshow01", "bgreefgemshow02"}) {
@@ -100,14 +103,16 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     AddClip(lobby, two + ".bgcard", {860, 100, 926, 124});
     lobby.timelines[two + ".bgcard"] = 2;
     AddText(lobby, d + ".txtnumber", {620, 254, 930, 296});
-    AddClip(lobby, d + ".btnSure", {640, 300, 800, 346});
-    AddText(lobby, d + ".btnSure.text", {648, 310, 792, 338});
-    AddClip(lobby, d + ".btnintroduce", {808, 300, 940, 346});
-    AddFittedText(lobby, d + ".btnintroduce.text", {814, 310, 934, 338}, "Top-up rewards");
+    AddClip(lobby, d + ".btnSure", {620, 300, 770, 346});
+    AddText(lobby, d + ".btnSure.text", {628, 310, 762, 338});
+    AddClip(lobby, d + ".btnintroduce", {778, 300, 908, 346});
+    AddFittedText(lobby, d + ".btnintroduce.text", {784, 310, 902, 338}, "Top-up rewards");
     AddText(lobby, d + ".txtbuy", {620, 352, 930, 380});
     AddRechargeTierClips(lobby);
-    AddClip(lobby, d + ".bgshopgroup", {940, 100, 950, 110});
+    // The shelf's scroll holder: the screen hides its touch area, and nothing of it is drawn.
+    AddClearClip(lobby, d + ".bgshopgroup", {940, 100, 950, 110});
     AddClip(lobby, d + ".bgshopgroup.btnscroll", {940, 100, 950, 110});
+    lobby.clears.insert(d + ".bgshopgroup.btnscroll");
 
     // The guide to free reefgems the recharge button opens: its back and recharge buttons, the
     // title, and the place of its list.

@@ -78,15 +78,15 @@ const std::vector<KitTable>& KitTablesList()
     static const std::vector<KitTable> tables = {
         // Maps: 1 the sea map of a match, 3 the home aquarium, 9 the solo teaching match's sea. Column 10 names the world file;
         // column 9, which the client does not read, holds another name so that a reader of the
-        // wrong column finds no world.
+        // wrong column finds no world. Column 19 names the picture the room creation shows.
         {"map_info",
          "uuuuufffussuuufuuuss",
          {
-             {"1", "0", "0", "0", "0", "0", "0", "0", "0", "zone_reef", "reef", "0", "0", "0", "0", "0", "0", "0", "Reef", ""},
+             {"1", "0", "0", "0", "0", "0", "0", "0", "0", "zone_reef", "reef", "0", "0", "0", "0", "0", "0", "0", "Reef", "map_reef.png"},
              {"3", "0", "0", "0", "0", "0", "0", "0", "0", "zone_aquarium", "aquarium", "0", "0", "0", "0", "0", "0", "0",
-              "Aquarium", ""},
+              "Aquarium", "map_aquarium.png"},
              {"9", "0", "0", "0", "0", "0", "0", "0", "0", "zone_teach", "teach", "0", "0", "0", "0", "0", "0", "0",
-              "Teaching reef", ""},
+              "Teaching reef", "map_teach.png"},
          }},
         // Levels of two chapters on the sea map: chapter 1 of two one-player levels, chapter 2 of a
         // one-player and a two-player level.

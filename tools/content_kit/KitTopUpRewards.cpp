@@ -207,8 +207,8 @@ void AddRechargeTierClips(ScreenMovieSpec& lobby)
     AddTimeline(lobby, r + ".btnpage04", {914, 442, 944, 478}, 2);
     AddTimeline(lobby, r + ".btnpage01", {500, 520, 518, 580}, 2);
     AddTimeline(lobby, r + ".btnpage02", {940, 520, 958, 580}, 2);
-    // Shown while the portal offers a next gift package.
-    AddClip(lobby, d + ".bggiftgroup", {916, 290, 946, 312});
+    // Shown while the portal offers a next gift package: beside the top-up rewards' button.
+    AddClip(lobby, d + ".bggiftgroup", {914, 308, 944, 338});
 }
 
 void AddTopUpRewardClips(ScreenMovieSpec& overlay)

@@ -463,10 +463,10 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     out.push_back({GAME_ENTER_MAP_RET,
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
-    // The teaching match's lessons find the player's row of the board by its fish, which the
-    // member's record ties to it before the fish comes.
-    if (MatchTeaching(s))
-        RoomMemberRecords(s, c, out);
+    // The members' records tie each member to its fish before the fish comes: the teaching
+    // match's lessons find the player's row of the board by it, and the hero's model is kept for
+    // the results by it.
+    RoomMemberRecords(s, c, out);
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     HeroItemSlots(s, out);
     // The teaching match is the player's alone: its objects come with its lessons.
@@ -477,8 +477,6 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     }
     MatchPickupsCreate(s, out);
     MatchQuestGivers(s, out);
-    if (!MatchTeaching(s))
-        RoomMemberRecords(s, c, out);
     return true;
 }
 

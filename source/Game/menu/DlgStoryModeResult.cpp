@@ -168,6 +168,10 @@ void DlgStoryModeResult::SetResultData()
         return;
     _InitText();
     SetClipVisible(panel, true);
+    // A loss never passes the step that hides the stars, and the fish shows in both cases.
+    for (int i = 0; i < kStars; ++i)
+        SetClipVisible(Star(i), false);
+    SetClipVisible(m_pFish, true);
     GetGameLevelRewardData(levels ? levels->GetCurGameLevel() : nullptr, m_rewards, won);
     m_rewardCount = int(m_rewards.size());
     ShowRewardSlots();
@@ -239,6 +243,11 @@ void DlgStoryModeResult::_InitText()
     SetClipFrame(m_pPlayerExpLine, 0);
 }
 
+fplayer::character* DlgStoryModeResult::Star(int i)
+{
+    return FindUnder(NumberedName("bgstargroup.bgstar%02d", i + 1).c_str());
+}
+
 // ---- per frame ----
 
 bool DlgStoryModeResult::WaitForModel(int ms)
@@ -295,9 +304,8 @@ void DlgStoryModeResult::RunStep()
             for (fplayer::character* clip : {m_pGame01, m_pScore01, m_pGame02, m_pScore02, m_pScore})
                 SetClipVisible(clip, false);
             for (int i = 0; i < kStars; ++i) {
-                fplayer::character* star = FindUnder(("bgstargroup.bgstar0" + std::to_string(i + 1)).c_str());
-                RoradeVO::GotoFrame(star, kStarUnlit, false, -1);
-                SetClipVisible(star, false);
+                RoradeVO::GotoFrame(Star(i), kStarUnlit, false, -1);
+                SetClipVisible(Star(i), false);
             }
             PlayStorySound(kSoundOpen);
         }
@@ -338,7 +346,7 @@ void DlgStoryModeResult::RunStep()
             }
         }
         for (int i = 0; i < kStars; ++i)
-            SetClipVisible(FindUnder(("bgstargroup.bgstar0" + std::to_string(i + 1)).c_str()), true);
+            SetClipVisible(Star(i), true);
         if (m_stepTimer > kStarMs)
             RevealNextStar();
         return;
@@ -361,7 +369,7 @@ void DlgStoryModeResult::RunStep()
 void DlgStoryModeResult::RevealNextStar()
 {
     for (int i = 0; i < m_starCount; ++i) {
-        fplayer::character* star = FindUnder(("bgstargroup.bgstar0" + std::to_string(i + 1)).c_str());
+        fplayer::character* star = Star(i);
         if (!star || star->get_current_frame() == kStarLit)
             continue;
         RoradeVO::GotoFrame(star, kStarLit, false, -1);

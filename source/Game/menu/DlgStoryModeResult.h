@@ -63,6 +63,8 @@ private:
     void EnterStep(int step);
     void RunStep();
     void RevealNextStar();
+    // Star i (from 0) of the level's three.
+    fplayer::character* Star(int i);
     // True while the first shop item's preview is still being waited for.
     bool WaitForModel(int ms);
     void ShowRewardSlots();
