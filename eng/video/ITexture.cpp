@@ -265,6 +265,29 @@ void* ITexture::lockRect(u32 x, u32 y, u32 width, u32 height)
     return texels;
 }
 
+bool ITexture::writeRect(u32 x, u32 y, u32 width, u32 height, const void* texels)
+{
+    if (getType() != ETT_2D || pixel_format::isCompressed(getPixelFormat()) || !texels || width == 0 || height == 0)
+        return false;
+    if (x > Width || y > Height || width > Width - x || height > Height - y)
+        return false;
+    // Straight to the driver while it holds the only copy, whole and up to date.
+    if (!ClientData && (StateFlags & ESF_HAS_DRIVER_OBJECT) && LevelCount == 1 && !(DirtyFlags & EDF_DATA) &&
+        getMapNestingCount() == 0)
+        return writeRectImpl(x, y, width, height, texels);
+    auto* level = static_cast<u8*>(lockRect(x, y, width, height));
+    if (!level)
+        return false;
+    const u32 rowBytes = pixel_format::computePitch(getPixelFormat(), width);
+    const u32 pitch = getLevelPitch(0);
+    const u32 skip = pixel_format::computePitch(getPixelFormat(), x);
+    for (u32 r = 0; r < height; ++r)
+        std::memcpy(level + size_t(y + r) * pitch + skip, static_cast<const u8*>(texels) + size_t(r) * rowBytes,
+                    rowBytes);
+    unlock();
+    return true;
+}
+
 bool ITexture::getPendingRect(u32& x, u32& y, u32& width, u32& height) const
 {
     if (!PendingRectSet || !isLevelDirty(0, 0))

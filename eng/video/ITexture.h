@@ -104,6 +104,11 @@ public:
     void* lockRect(u32 x, u32 y, u32 width, u32 height);
     // The part of level 0 that is all an upload needs to send; false when the whole level must go.
     bool getPendingRect(u32& x, u32& y, u32& width, u32& height) const;
+    // Writes width x height texels (rows packed one after the other) into level 0 of a 2D texture at
+    // (x, y). A texture the driver holds without a client copy takes them straight into the driver's
+    // copy, so none is made for it; otherwise they go into the client copy, sent with the next upload.
+    // False when the rectangle does not lie in the level or the write failed.
+    bool writeRect(u32 x, u32 y, u32 width, u32 height, const void* texels);
 
     // Uploads what is pending.
     void bind(bool releaseClientCopy);
@@ -117,6 +122,12 @@ public:
     virtual void unmapImpl() const = 0;
     virtual void* getMappedPtr() const = 0;
     virtual void generateMipmapsImpl() = 0;
+    // Sends a packed rectangle of level 0 to the driver's copy; false when the driver cannot.
+    virtual bool writeRectImpl(u32 x, u32 y, u32 width, u32 height, const void* texels)
+    {
+        (void)x, (void)y, (void)width, (void)height, (void)texels;
+        return false;
+    }
 
     // Description.
     const char* getName() const { return Name.c_str(); }

@@ -317,6 +317,86 @@ TEST_F(GLES2FakeTest, AtlasUploadsOnlyTheRectangleItChanged)
     }
 }
 
+// An atlas cleared once from a borrowed block keeps no client copy: each written rectangle goes
+// straight to the device, alone; one outside the level is refused without a call. A texture that
+// has its client copy takes the rectangle there and sends it with its next upload.
+TEST_F(GLES2FakeTest, AnAtlasWithoutAClientCopySendsEachRectangleStraightAway)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* what;
+        E_PIXEL_FORMAT format;
+        u32 x, y, w, h;
+        bool taken;
+        int alignment; // the unpack alignment set for it, 0 for none
+    };
+    const Case cases[] = {
+        {"one cell", EPF_R8G8B8A8, 8, 16, 4, 2, true, 0},
+        {"the last corner", EPF_R8G8B8A8, 60, 62, 4, 2, true, 0},
+        {"odd rows of one byte", EPF_A8, 3, 5, 3, 2, true, 1},
+        {"past the edge", EPF_R8G8B8A8, 60, 62, 16, 16, false, 0},
+        {"empty", EPF_R8G8B8A8, 0, 0, 0, 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boost::intrusive_ptr<ITexture> atlas =
+            Driver->createTexture("atlas", STextureDesc(ETT_2D, c.format, ETL_LINEAR, 0, 64, 64, 1, false, false));
+        ASSERT_TRUE(atlas);
+        std::vector<u8> zeros(atlas->getClientDataSize());
+        atlas->setData(zeros.data(), false, false);
+        atlas->bind(true);
+        ASSERT_TRUE(atlas->hasStateFlag(ITexture::ESF_HAS_DRIVER_OBJECT));
+        ASSERT_EQ(atlas->getClientData(), nullptr) << "the borrowed block is let go";
+        const std::vector<u8> block(size_t(c.w) * c.h * 4, 0x7F);
+        bool taken = false;
+        const auto calls = callsOf([&] { taken = atlas->writeRect(c.x, c.y, c.w, c.h, block.data()); });
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(atlas->getClientData(), nullptr) << "no client copy is made";
+        std::vector<testkit::GLCall> sent, alignments;
+        for (const testkit::GLCall& call : calls) {
+            if (call.Name == "glTexSubImage2D")
+                sent.push_back(call);
+            if (call.Name == "glTexImage2D")
+                ADD_FAILURE() << "the level was made again";
+            if (call.Name == "glPixelStorei")
+                alignments.push_back(call);
+        }
+        if (!c.taken) {
+            EXPECT_TRUE(calls.empty()) << Fake.dump();
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << Fake.dump();
+        const std::vector<double> want = {0, double(c.x), double(c.y), double(c.w), double(c.h)};
+        EXPECT_EQ(std::vector<double>(sent[0].Args.begin() + 1, sent[0].Args.begin() + 6), want);
+        if (c.alignment) {
+            ASSERT_EQ(alignments.size(), 1u);
+            EXPECT_EQ(alignments[0].Args, (std::vector<double>{GL_UNPACK_ALIGNMENT, double(c.alignment)}));
+        }
+        EXPECT_TRUE(callsOf([&] { atlas->bind(false); }).empty()) << "nothing is left to send";
+    }
+
+    // With a client copy the rectangle lands there and goes with the next upload.
+    boost::intrusive_ptr<ITexture> copied =
+        Driver->createTexture("copied", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 64, 64, 1, false, false));
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(copied->lock());
+    copied->unlock();
+    copied->bind(false);
+    const u8 texel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(copied->writeRect(5, 6, 1, 1, texel));
+    const auto* level = static_cast<const u8*>(copied->getClientData());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(std::vector<u8>(level + (6 * 64 + 5) * 4, level + (6 * 64 + 6) * 4), std::vector<u8>(texel, texel + 4));
+    std::vector<testkit::GLCall> upload;
+    for (const testkit::GLCall& call : callsOf([&] { copied->bind(false); }))
+        if (call.Name == "glTexSubImage2D" || call.Name == "glTexImage2D")
+            upload.push_back(call);
+    ASSERT_EQ(upload.size(), 1u) << Fake.dump();
+    EXPECT_EQ(upload[0].Name, "glTexSubImage2D");
+    EXPECT_EQ(std::vector<double>(upload[0].Args.begin() + 1, upload[0].Args.begin() + 6),
+              (std::vector<double>{0, 5, 6, 1, 1}));
+}
+
 TEST_F(GLES2FakeTest, RemoveUnusedDropsTexturesNothingElseHolds)
 {
     ASSERT_TRUE(start());

@@ -108,15 +108,19 @@ TEST_F(IconMgrTest, GreyIconsHaveTheirOwnNameAndGreyPixels)
     ASSERT_NE(grey, nullptr);
     EXPECT_NE(colour, grey);
     EXPECT_EQ(grey->name, "face-gray.png");
-    const auto* texels = static_cast<const uint8_t*>(grey->texture->lock());
-    const uint8_t* px = texels + (size_t(grey->srcRect.UpperLeftCorner.Y) * 1024 + size_t(grey->srcRect.UpperLeftCorner.X)) * 4;
+    // The atlas is held by the device alone: the pixels are read back from it.
+    EXPECT_EQ(grey->texture->getClientData(), nullptr);
+    const std::vector<uint8_t> texels = device.ReadTexture(*grey->texture);
+    ASSERT_EQ(texels.size(), size_t(1024) * 1024 * 4);
+    const uint8_t* px =
+        texels.data() + (size_t(grey->srcRect.UpperLeftCorner.Y) * 1024 + size_t(grey->srcRect.UpperLeftCorner.X)) * 4;
     const int y = int(0.3f * 200 + 0.59f * 100);
     EXPECT_EQ(px[0], y);
     EXPECT_EQ(px[1], y);
     EXPECT_EQ(px[2], y);
     EXPECT_EQ(px[3], 255);
     EXPECT_EQ(px[-4 * 1025 + 3], 0) << "the cleared border";
-    grey->texture->unlock();
+    EXPECT_EQ(texels[(size_t(1023) * 1024 + 1023) * 4 + 3], 0) << "an unwritten cell is clear";
 }
 
 TEST_F(IconMgrTest, AMissingPortraitIsRequestedOnceThenAgainAfter300Seconds)

@@ -4,6 +4,7 @@
 // text and icon managers, which find their driver through the display.
 #include "Game/engine/3d/Display.h"
 #include "Game/platform/linux/GLContext.h"
+#include "eng/video/gl/CGLResourceBases.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "support/GLES2Materials.h"
 #include "support/StubDevice.h"
@@ -57,6 +58,31 @@ public:
         for (int y = 0; y < m_height; ++y)
             std::copy_n(pixels.data() + size_t(m_height - 1 - y) * row, row, flipped.data() + size_t(y) * row);
         return flipped;
+    }
+
+    // Level 0 of an RGBA texture as the device holds it, rows from y = 0 (read through a frame
+    // buffer, so the texture needs no client copy); empty when it cannot be read.
+    std::vector<uint8_t> ReadTexture(const eng::video::ITexture& texture) const
+    {
+        const auto* gl = m_context.GLES2();
+        const auto* held = dynamic_cast<const eng::video::CCommonGLDriverBase::CTextureBase*>(&texture);
+        if (!gl || !held || !held->getGLName())
+            return {};
+        GLint before = 0;
+        gl->GetIntegerv(GL_FRAMEBUFFER_BINDING, &before);
+        GLuint fbo = 0;
+        gl->GenFramebuffers(1, &fbo);
+        gl->BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl->FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, held->getGLName(), 0);
+        std::vector<uint8_t> pixels(size_t(texture.getWidth()) * texture.getHeight() * 4);
+        if (gl->CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            gl->ReadPixels(0, 0, GLsizei(texture.getWidth()), GLsizei(texture.getHeight()), GL_RGBA, GL_UNSIGNED_BYTE,
+                           pixels.data());
+        else
+            pixels.clear();
+        gl->BindFramebuffer(GL_FRAMEBUFFER, GLuint(before));
+        gl->DeleteFramebuffers(1, &fbo);
+        return pixels;
     }
 
 private:

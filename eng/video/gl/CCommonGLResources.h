@@ -23,6 +23,7 @@ public:
     void* mapImpl(u8 access, E_TEXTURE_CUBE_MAP_FACE face, u8 level) override;
     void unmapImpl() const override {}
     void generateMipmapsImpl() override;
+    bool writeRectImpl(u32 x, u32 y, u32 width, u32 height, const void* texels) override;
     void releaseGL() override { unbindImpl(); }
 
     bool updateParameters();
@@ -36,6 +37,8 @@ private:
     u8* levelAddress(u32 face, u8 level) const;
     // Sends one rectangle of level 0 (held at `level`, rows of the full width) to the bound texture.
     void uploadRect(const u8* level, u32 x, u32 y, u32 width, u32 height);
+    // Sends a packed rectangle of level 0 to the bound texture.
+    void sendRect(const u8* packed, u32 x, u32 y, u32 width, u32 height);
 };
 
 template <class D, class F>

@@ -259,13 +259,37 @@ void CCommonGLDriver<D, F>::CTexture::uploadRect(const u8* level, u32 x, u32 y, 
     std::vector<u8> packed(size_t(rowBytes) * height);
     for (u32 r = 0; r < height; ++r)
         std::memcpy(packed.data() + size_t(r) * rowBytes, level + size_t(y + r) * pitch + skip, rowBytes);
+    sendRect(packed.data(), x, y, width, height);
+}
+
+template <class D, class F>
+void CCommonGLDriver<D, F>::CTexture::sendRect(const u8* packed, u32 x, u32 y, u32 width, u32 height)
+{
+    CCommonGLDriver* d = drv();
+    const auto& gl = d->glt();
+    const E_PIXEL_FORMAT format = getPixelFormat();
+    const SPixelFormatRow& row = d->formatRow(format);
+    const u32 rowBytes = pixel_format::computePitch(format, width);
     const u32 align = rowBytes % 4 == 0 ? 4 : rowBytes % 2 == 0 ? 2 : 1;
     if (align != d->UnpackAlignment) {
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)align);
         d->UnpackAlignment = align;
     }
-    gl.TexSubImage2D(target(), 0, (GLint)x, (GLint)y, (GLsizei)width, (GLsizei)height, row.Format, row.Type,
-                     packed.data());
+    gl.TexSubImage2D(target(), 0, (GLint)x, (GLint)y, (GLsizei)width, (GLsizei)height, row.Format, row.Type, packed);
+}
+
+template <class D, class F>
+bool CCommonGLDriver<D, F>::CTexture::writeRectImpl(u32 x, u32 y, u32 width, u32 height, const void* texels)
+{
+    CCommonGLDriver* d = drv();
+    if (!d || !Name)
+        return false;
+    const auto& gl = d->glt();
+    bindOnLastUnit(false);
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    sendRect(static_cast<const u8*>(texels), x, y, width, height);
+    return gl.GetError() == GL_NO_ERROR;
 }
 
 template <class D, class F>

@@ -10,7 +10,32 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
-#include <cstring>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Clears the atlas' level to zeros: in the driver's copy when the driver takes it, else in a client copy.
+void ClearAtlas(eng::video::ITexture& texture, int side, eng::video::E_PIXEL_FORMAT format)
+{
+    // The driver's copy is made from calloc's untouched zero pages and the client keeps none: the
+    // atlas is written by rectangles (ITexture::writeRect), so nothing here writes or holds its
+    // mebibytes.
+    const size_t bytes = size_t(side) * size_t(side) * (format == eng::video::EPF_A8 ? 1 : 4);
+    std::unique_ptr<void, decltype(&std::free)> zeros(std::calloc(bytes, 1), &std::free);
+    if (zeros) {
+        texture.setData(zeros.get(), false, false);
+        texture.bind(true);
+    }
+    if (!zeros || texture.getClientData()) {
+        // No driver copy was made (no device, or it refused): a cleared client copy instead.
+        texture.setData(nullptr, true, false);
+        if (texture.lock())
+            texture.unlock();
+    }
+}
+
+} // namespace
 
 boost::intrusive_ptr<eng::video::ITexture> CreateAtlasTexture(eng::video::IVideoDriver* driver, const char* name,
                                                               int side, eng::video::E_PIXEL_FORMAT format)
@@ -32,11 +57,7 @@ boost::intrusive_ptr<eng::video::ITexture> CreateAtlasTexture(eng::video::IVideo
         LOG_E("atlas %s: the texture could not be made", name);
         return nullptr;
     }
-    if (void* pixels = texture->lock()) {
-        const size_t bytes = format == eng::video::EPF_A8 ? 1 : 4;
-        std::memset(pixels, 0, size_t(side) * size_t(side) * bytes);
-        texture->unlock();
-    }
+    ClearAtlas(*texture, side, format);
     return texture;
 }
 

@@ -18,7 +18,8 @@ class IVideoDriver;
 } // namespace eng
 
 // A side x side texture of that format, all zeros, made with driver option 16 off and the texture
-// manager's creation flag bit 0 on (both put back); null (logged) without a driver.
+// manager's creation flag bit 0 on (both put back); null (logged) without a driver. Written with
+// ITexture::writeRect, it keeps no client copy where the driver holds its texels.
 boost::intrusive_ptr<eng::video::ITexture> CreateAtlasTexture(eng::video::IVideoDriver* driver, const char* name,
                                                               int side, eng::video::E_PIXEL_FORMAT format);
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 int TTF_TEX_SIZE = 512;
 int TTF_TEX_SCALE = 1;
@@ -272,13 +273,14 @@ void TTFMgr::WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int 
     const int S = TTF_TEX_SCALE;
     const int side = BitmapExtent(entry.width, entry.height) <= 16 * S ? 16 * S : 32 * S;
     const int x0 = entry.x * S, y0 = entry.y * S;
-    // Only the glyph's block changes: the upload sends it alone.
-    auto* texels = static_cast<uint8_t*>(glyphTexture->lockRect(eng::u32(x0), eng::u32(y0), eng::u32(side), eng::u32(side)));
-    if (!texels)
+    // Only the glyph's block changes: it is sent alone.
+    const int width = std::min(side, TTF_TEX_SIZE - x0), height = std::min(side, TTF_TEX_SIZE - y0);
+    if (width <= 0 || height <= 0)
         return;
-    for (int r = 0; r < side && y0 + r < TTF_TEX_SIZE; ++r) {
-        uint8_t* row = texels + (size_t(y0 + r) * size_t(TTF_TEX_SIZE) + size_t(x0)) * 4;
-        for (int c = 0; c < side && x0 + c < TTF_TEX_SIZE; ++c) {
+    std::vector<uint8_t> block(size_t(width) * size_t(height) * 4);
+    for (int r = 0; r < height; ++r) {
+        uint8_t* row = block.data() + size_t(r) * size_t(width) * 4;
+        for (int c = 0; c < width; ++c) {
             uint8_t value = 0;
             if (r < entry.height && c < entry.width) {
                 const uint8_t* src = coverage + ptrdiff_t(r) * pitch;
@@ -288,7 +290,8 @@ void TTFMgr::WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int 
             row[c * 4 + 3] = value;
         }
     }
-    glyphTexture->unlock();
+    if (!glyphTexture->writeRect(eng::u32(x0), eng::u32(y0), eng::u32(width), eng::u32(height), block.data()))
+        LOG_E("text: the glyph atlas refused the block at %d,%d", x0, y0);
 }
 
 bool TTFMgr::findFreeSpace(int& x, int& y, uint32_t key, int extent)

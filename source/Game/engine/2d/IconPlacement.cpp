@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -133,19 +134,18 @@ void IconMgr::WritePixels(int texture, int x0, int y0, const boost::intrusive_pt
     // The cleared border keeps neighbours out of the filtered edge.
     const int left = wRest ? px - 1 : px, right = wRest && wRest != 63 ? px + w + 1 : px + w;
     const int top = hRest ? py - 1 : py, bottom = hRest && hRest != 63 ? py + h + 1 : py + h;
-    // Only this block changes: the upload sends it alone.
-    auto* texels = atlas ? static_cast<uint8_t*>(atlas->lockRect(eng::u32(left), eng::u32(top), eng::u32(right - left),
-                                                                 eng::u32(bottom - top)))
-                         : nullptr;
-    if (!texels)
+    if (!atlas)
         return;
-    const size_t rowBytes = size_t(kAtlasSize) * 4;
-    for (int y = top; y < bottom; ++y)
-        std::memset(texels + size_t(y) * rowBytes + size_t(left) * 4, 0, size_t(right - left) * 4);
+    // The picture with its cleared border, sent as one rectangle: nothing else of the atlas changes.
+    const int blockWidth = right - left, blockHeight = bottom - top;
+    std::vector<uint8_t> block(size_t(blockWidth) * size_t(blockHeight) * 4);
     const eng::video::E_PIXEL_FORMAT format = image->getColorFormat();
     const auto* src = static_cast<const uint8_t*>(image->getData());
     const size_t pitch = format == eng::video::EPF_R8G8B8 ? image->getPitch() : image->getPitch() & ~3u;
-    for (int y = 0; y < h && src; ++y)
-        ConvertRow(src + size_t(y) * pitch, texels + size_t(py + y) * rowBytes + size_t(px) * 4, w, format, grey);
-    atlas->unlock();
+    for (int y = 0; y < h && src; ++y) {
+        uint8_t* row = block.data() + (size_t(py - top + y) * size_t(blockWidth) + size_t(px - left)) * 4;
+        ConvertRow(src + size_t(y) * pitch, row, w, format, grey);
+    }
+    if (!atlas->writeRect(eng::u32(left), eng::u32(top), eng::u32(blockWidth), eng::u32(blockHeight), block.data()))
+        LOG_E("icon: atlas %d refused the block at %d,%d", texture, left, top);
 }
