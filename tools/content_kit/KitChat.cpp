@@ -13,13 +13,6 @@ const std::string kPanel = "DlgChatControl";
 const std::string kBar = "DlgChatText";
 const std::string kIcon = "DlgChatIcon";
 
-std::string ChatNumbered(const std::string& prefix, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%02d", prefix.c_str(), n);
-    return name;
-}
-
 // A clip the panel moves or stretches: placed at the box's corner, drawn from there.
 void AddPlaced(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, bool clear)
 {
@@ -68,7 +61,7 @@ void AddChatTabs(ScreenMovieSpec& overlay)
     const std::string g = kPanel + ".bgtabgroup";
     AddHolder(overlay, g, {200, 45, 490, 85});
     for (int n = 1; n <= 3; ++n) {
-        const std::string tab = ChatNumbered(g + ".btntab", n);
+        const std::string tab = Numbered(g + ".btntab", n);
         const int x = 200 + (n - 1) * 97;
         AddTimeline(overlay, tab, {x, 45, x + 92, 85}, 3);
         AddText(overlay, tab + ".bgtab.text", {x + 6, 52, x + 86, 78});
@@ -97,7 +90,7 @@ void AddChatList(ScreenMovieSpec& overlay)
     AddSpot(overlay, t + ".mask", {10, 540, 550, 576});
     AddHolder(overlay, t + ".group", {10, 540, 600, 576});
     for (int n = 1; n <= 3; ++n) {
-        const std::string item = ChatNumbered(t + ".group.item", n);
+        const std::string item = Numbered(t + ".group.item", n);
         const int x = 10 + (n - 1) * 180;
         AddHolder(overlay, item, {x, 540, x + 175, 576});
         AddTimeline(overlay, item + ".btnMain", {x, 540, x + 175, 576}, 3);
@@ -134,7 +127,7 @@ void AddChatChannelList(ScreenMovieSpec& overlay)
     AddPlaced(overlay, c, {5, 400, 205, 580}, true);
     overlay.hiddenAtStart.insert(c);
     for (int n = 1; n <= 6; ++n) {
-        const std::string row = ChatNumbered(c + ".bgchannel", n);
+        const std::string row = Numbered(c + ".bgchannel", n);
         const int y = (n - 1) * 30;
         AddTimeline(overlay, row, {0, y, 200, y + 30}, 3);
         AddSpot(overlay, row + ".btnchat", {0, y, 160, y + 30});
@@ -154,7 +147,7 @@ void AddChatPhrases(ScreenMovieSpec& overlay)
     AddSpot(overlay, q + ".btnfast", {360, 90, 556, 114});
     AddText(overlay, q + ".btnfast.text", {364, 92, 552, 112});
     for (int n = 1; n <= 8; ++n) {
-        const std::string slot = ChatNumbered(q + ".bgfast", n);
+        const std::string slot = Numbered(q + ".bgfast", n);
         const int y = 116 + (n - 1) * 26;
         AddTimeline(overlay, slot, {360, y, 556, y + 24}, 2);
         AddSpot(overlay, slot + ".btn", {360, y, 556, y + 24});
@@ -182,7 +175,7 @@ void AddChatPalette(ScreenMovieSpec& overlay)
     AddPlaced(overlay, e, {0, 400, 560, 580}, false);
     overlay.hiddenAtStart.insert(e);
     for (int t = 1; t <= 2; ++t) {
-        const std::string tab = ChatNumbered(e + ".bgexpression", t);
+        const std::string tab = Numbered(e + ".bgexpression", t);
         const int x = 5 + (t - 1) * 110;
         AddTimeline(overlay, tab, {x, 4, x + 105, 34}, 2);
         AddSpot(overlay, tab + ".btn", {x, 4, x + 105, 34});
@@ -193,12 +186,12 @@ void AddChatPalette(ScreenMovieSpec& overlay)
     AddSpot(overlay, e + ".mask", {5, 38, 555, 178});
     AddHolder(overlay, e + ".bgfacegroup", {5, 38, 555, 178});
     for (int c = 1; c <= 9; ++c) {
-        const std::string column = ChatNumbered(e + ".bgfacegroup.bgface", c);
+        const std::string column = Numbered(e + ".bgfacegroup.bgface", c);
         // Below the tabs, inside the group's mask.
         const int x = 5 + (c - 1) * 68;
         AddPlaced(overlay, column, {x, 38, x + 64, 178}, true);
         for (int k = 1; k <= 3; ++k) {
-            const std::string cell = ChatNumbered(column + ".bgfaceitem", k);
+            const std::string cell = Numbered(column + ".bgfaceitem", k);
             const int y = (k - 1) * 46;
             AddHolder(overlay, cell, {0, y, 64, y + 44});
             AddSpot(overlay, cell + ".displaycallback", {12, y + 2, 52, y + 42});

@@ -16,13 +16,6 @@ constexpr ScreenBox kEnhanceCarouselItem = {20, 60, 190, 230};
 constexpr int kEnhanceSlotPitch = 230;
 constexpr ScreenBox kEnhanceSlotItem = {20, 390, 230, 520};
 
-std::string EnhanceNumbered(const std::string& base, int n)
-{
-    char name[160];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
 ScreenBox EnhancePart(const ScreenBox& at, int x0, int y0, int x1, int y1)
 {
     return {at.x0 + x0, at.y0 + y0, at.x0 + x1, at.y0 + y1};
@@ -38,7 +31,7 @@ void AddEnhanceGroup(ScreenMovieSpec& lobby, const std::string& path, const Scre
 // callback, its choose button and its chosen mark.
 void AddEnhanceCarouselItem(ScreenMovieSpec& lobby, int i)
 {
-    const std::string item = EnhanceNumbered(kEnhanceScreen + ".bggroup01.group.anim.bg", i);
+    const std::string item = Numbered(kEnhanceScreen + ".bggroup01.group.anim.bg", i);
     const ScreenBox& b = kEnhanceCarouselItem;
     AddTimeline(lobby, item, b, 2);
     lobby.offsets[item] = {(i - 1) * kEnhanceCarouselPitch, 0};
@@ -51,7 +44,7 @@ void AddEnhanceCarouselItem(ScreenMovieSpec& lobby, int i)
 // Attribute item j (1 to 10): the slot's name and value, its lock, window, stars and picture.
 void AddEnhanceSlotItem(ScreenMovieSpec& lobby, int j)
 {
-    const std::string item = EnhanceNumbered(kEnhanceScreen + ".bgattributegroup.group.bgattributeoptions", j);
+    const std::string item = Numbered(kEnhanceScreen + ".bgattributegroup.group.bgattributeoptions", j);
     const ScreenBox& b = kEnhanceSlotItem;
     AddTimeline(lobby, item, b, 2);
     lobby.offsets[item] = {(j - 1) * kEnhanceSlotPitch, 0};
@@ -61,7 +54,7 @@ void AddEnhanceSlotItem(ScreenMovieSpec& lobby, int j)
     AddEnhanceGroup(lobby, item + ".bgsmallwindow01", EnhancePart(b, 10, 72, 120, 100));
     AddEnhanceGroup(lobby, item + ".bgstargroup", EnhancePart(b, 10, 104, 130, 124));
     for (int k = 1; k <= 5; ++k)
-        AddTimeline(lobby, EnhanceNumbered(item + ".bgstargroup.bgstar", k),
+        AddTimeline(lobby, Numbered(item + ".bgstargroup.bgstar", k),
                     EnhancePart(b, 10 + (k - 1) * 24, 104, 30 + (k - 1) * 24, 124), 2);
     AddSpot(lobby, item + ".displaycallback", EnhancePart(b, 130, 72, 200, 124));
     lobby.hiddenAtStart.insert(item + ".bglock");
@@ -87,7 +80,7 @@ void AddEnhanceWindow(ScreenMovieSpec& lobby)
     AddText(lobby, w + "txttitle", {140, 70, 500, 100});
     AddText(lobby, w + "txttime", {520, 70, 780, 100});
     for (int k = 1; k <= 5; ++k) {
-        const std::string star = EnhanceNumbered(w + "bgstar", k);
+        const std::string star = Numbered(w + "bgstar", k);
         const int x = 140 + (k - 1) * 44;
         AddEnhanceGroup(lobby, star, {x, 110, x + 40, 150});
         AddClip(lobby, star + ".bgstar", {x, 110, x + 40, 150});
@@ -140,7 +133,7 @@ void AddEnhancementClips(ScreenMovieSpec& lobby)
     lobby.hiddenAtStart.insert(s + "btnleft");
     lobby.hiddenAtStart.insert(s + "btnright");
     for (int k = 1; k <= 4; ++k) {
-        const std::string line = EnhanceNumbered(s + "bgattribute", k);
+        const std::string line = Numbered(s + "bgattribute", k);
         const int x = 40 + (k - 1) * 225;
         AddEnhanceGroup(lobby, line, {x, 250, x + 215, 290});
         AddText(lobby, line + ".text02", {x + 6, 256, x + 210, 284});

@@ -13,13 +13,6 @@ constexpr int kFishPanelLineTop = 170;
 constexpr int kFishPanelLinePitch = 34;
 const char* const kFishPanelBars[5] = {"bghp", "bgSpeed", "bgEndurance", "bgAnger", "bgDefense"};
 
-std::string FishPanelNumbered(const std::string& base, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
 // A clip that only holds others: it takes no touch of its own and draws nothing.
 void AddFishPanelGroup(ScreenMovieSpec& lobby, const std::string& path, const ScreenBox& box)
 {
@@ -32,15 +25,15 @@ void AddFishPanelGroup(ScreenMovieSpec& lobby, const std::string& path, const Sc
 void AddFishPanelLine(ScreenMovieSpec& lobby, int i)
 {
     const int y = kFishPanelLineTop + (i - 1) * kFishPanelLinePitch;
-    const std::string line = FishPanelNumbered(kFishPanel + ".bggroup.bgline", i);
+    const std::string line = Numbered(kFishPanel + ".bggroup.bgline", i);
     AddFishPanelGroup(lobby, line, {kFishPanelX, y, 930, y + 30});
     AddTimeline(lobby, line + ".bgattribute", {kFishPanelX, y + 4, kFishPanelX + 22, y + 26}, 5);
     AddText(lobby, line + ".txthp", {760, y + 4, 830, y + 26});
     for (int k = 1; k <= 5; ++k) {
         const int x = 834 + (k - 1) * 19;
-        AddTimeline(lobby, FishPanelNumbered(line + "." + kFishPanelBars[i - 1], k), {x, y + 8, x + 16, y + 22}, 2);
+        AddTimeline(lobby, Numbered(line + "." + kFishPanelBars[i - 1], k), {x, y + 8, x + 16, y + 22}, 2);
     }
-    const std::string label = FishPanelNumbered(kFishPanel + ".bgshuxing.bgline", i);
+    const std::string label = Numbered(kFishPanel + ".bgshuxing.bgline", i);
     AddFishPanelGroup(lobby, label, {kFishPanelX + 26, y, 756, y + 30});
     AddFittedText(lobby, label + ".text", {kFishPanelX + 26, y + 4, 756, y + 26}, "Endurance");
 }
@@ -53,7 +46,7 @@ void AddFishPanelExplanation(ScreenMovieSpec& lobby)
     lobby.hiddenAtStart.insert(e);
     AddText(lobby, e + ".textname", {240, 130, 640, 160});
     for (int i = 1; i <= 5; ++i) {
-        const std::string row = FishPanelNumbered(e + ".bgshuxing", i);
+        const std::string row = Numbered(e + ".bgshuxing", i);
         const int y = 170 + (i - 1) * 56;
         AddFishPanelGroup(lobby, row, {240, y, 720, y + 50});
         AddTimeline(lobby, row + ".bgattribute", {240, y + 10, 270, y + 40}, 5);
@@ -82,7 +75,7 @@ void AddFishPanelClips(ScreenMovieSpec& lobby)
     AddFishPanelGroup(lobby, p + "bgstargroup", {kFishPanelX, 88, 930, 112});
     for (int k = 1; k <= 9; ++k) {
         const int x = kFishPanelX + (k - 1) * 28;
-        AddTimeline(lobby, FishPanelNumbered(p + "bgstargroup.bgstar", k), {x, 88, x + 24, 112}, 3);
+        AddTimeline(lobby, Numbered(p + "bgstargroup.bgstar", k), {x, 88, x + 24, 112}, 3);
     }
     AddTimeline(lobby, p + "bgchoosestate", {kFishPanelX, 120, 830, 158}, 15);
     AddButton(lobby, p + "btnchoosefish", {kFishPanelX, 120, 830, 158});

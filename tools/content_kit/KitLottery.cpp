@@ -25,11 +25,6 @@ constexpr int kSlotW = 84, kSlotH = 64, kSlotGapX = 6, kRowPitch = 74;
 constexpr int kPagePitch = 2 * kRowPitch + 8;
 constexpr int kListX = 150, kListY = 130;
 
-std::string TwoDigits(int n)
-{
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 // One prize card: its button, its rarity colour (five frames), its preview spot.
 void AddPrizeCard(ScreenMovieSpec& lobby, const std::string& s, const ScreenBox& b)
 {
@@ -280,7 +275,7 @@ void AddLotteryFiles(DataFiles& out)
     // The four chest entries: wood, silver, gold and jade.
     const uint32_t woods[4][2] = {{0x8A5A2E, 0xD8B060}, {0x9098A8, 0xE8ECF4}, {0xC89820, 0xFFE070}, {0x2E8A60, 0xA0F0C0}};
     for (int k = 0; k < 4; ++k)
-        out.push_back({"texture/box" + lottery_kit::TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
+        out.push_back({"texture/box" + TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
     out.push_back({"Effects/didiver/item/box_top.beff", lottery_kit::Sparkle(255, 230, 120, -1)});
     out.push_back({"Effects/didiver/item/box_star.beff", lottery_kit::Sparkle(200, 230, 255, -1)});
     out.push_back({"Effects/didiver/item/box_up.beff", lottery_kit::Sparkle(255, 250, 200, 16)});

@@ -504,11 +504,21 @@ void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.clears.insert(path);
 }
 
+std::string TwoDigits(int n)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return digits;
+}
+
+std::string Numbered(const std::string& base, int n)
+{
+    return base + TwoDigits(n);
+}
+
 std::string NumberedChild(const std::string& parent, const char* stem, int n)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d", stem, n);
-    return parent + "." + name;
+    return Numbered(parent + "." + stem, n);
 }
 
 namespace {
