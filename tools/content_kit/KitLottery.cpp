@@ -178,12 +178,6 @@ std::string BoxModel()
     return authoring::ShapeModelBytes(box);
 }
 
-std::vector<float> TurnAboutX(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return {std::sin(half), 0.0f, 0.0f, std::cos(half)};
-}
-
 struct BoxAnimation {
     const char* name;
     int lengthMs;
@@ -208,7 +202,7 @@ std::string BoxAnimationBytes(const BoxAnimation& a)
     lid.type = 5;
     lid.times = {0, a.lengthMs};
     for (float degrees : {a.lidFrom, a.lidTo}) {
-        const std::vector<float> q = TurnAboutX(degrees);
+        const std::vector<float> q = TurnAbout(0, degrees);
         lid.values.insert(lid.values.end(), q.begin(), q.end());
     }
     tracks.push_back(lid);
@@ -218,8 +212,8 @@ std::string BoxAnimationBytes(const BoxAnimation& a)
         body.type = 5;
         body.times = {0, a.lengthMs / 2, a.lengthMs};
         for (float degrees : {-a.rock, a.rock, -a.rock}) {
-            const float half = degrees * 3.14159265f / 360.0f;
-            body.values.insert(body.values.end(), {0.0f, 0.0f, std::sin(half), std::cos(half)});
+            const std::vector<float> q = TurnAbout(2, degrees);
+            body.values.insert(body.values.end(), q.begin(), q.end());
         }
     } else {
         body.type = 1;
