@@ -23,12 +23,6 @@ void AddPlaced(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& 
         spec.clears.insert(path);
 }
 
-void AddHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
-}
-
 void AddChatButton(ScreenMovieSpec& overlay)
 {
     const std::string& i = kIcon;
@@ -43,10 +37,10 @@ void AddChatBar(ScreenMovieSpec& overlay)
     // The bar's root only holds its pieces: a closed bar draws nothing of its own.
     overlay.boxes[b] = {120, 440, 600, 520};
     overlay.clears.insert(b);
-    AddHolder(overlay, b + ".group", {120, 440, 122, 442});
-    AddHolder(overlay, b + ".groupLine", {120, 480, 600, 520});
+    AddClearClip(overlay, b + ".group", {120, 440, 122, 442});
+    AddClearClip(overlay, b + ".groupLine", {120, 480, 600, 520});
     AddText(overlay, b + ".groupLine.textChatLine", {130, 485, 590, 515});
-    AddHolder(overlay, b + ".groupLine.bghorn", {120, 480, 600, 520});
+    AddClearClip(overlay, b + ".groupLine.bghorn", {120, 480, 600, 520});
     AddText(overlay, b + ".groupLine.bghorn.txthornname", {130, 485, 230, 515});
     AddText(overlay, b + ".groupLine.bghorn.txthorn", {230, 485, 590, 515});
     AddSpot(overlay, b + ".groupLine.bghorn.mask_horn", {230, 480, 590, 520});
@@ -59,7 +53,7 @@ void AddChatBar(ScreenMovieSpec& overlay)
 void AddChatTabs(ScreenMovieSpec& overlay)
 {
     const std::string g = kPanel + ".bgtabgroup";
-    AddHolder(overlay, g, {200, 45, 490, 85});
+    AddClearClip(overlay, g, {200, 45, 490, 85});
     for (int n = 1; n <= 3; ++n) {
         const std::string tab = Numbered(g + ".btntab", n);
         const int x = 200 + (n - 1) * 97;
@@ -73,7 +67,7 @@ void AddChatTabs(ScreenMovieSpec& overlay)
 void AddChatList(ScreenMovieSpec& overlay)
 {
     const std::string p = kPanel + ".panelCh";
-    AddHolder(overlay, p, {0, 90, 560, 580});
+    AddClearClip(overlay, p, {0, 90, 560, 580});
     AddPlaced(overlay, p + ".background", {0, 90, 560, 580}, false);
     AddPlaced(overlay, p + ".mask", {10, 95, 550, 535}, true);
     AddPlaced(overlay, p + ".btnScroll", {10, 95, 550, 535}, true);
@@ -86,13 +80,13 @@ void AddChatList(ScreenMovieSpec& overlay)
     overlay.multilineTexts.insert(p + ".bgchat.txtchat01");
     AddSpot(overlay, p + ".speakBG", {0, 90, 4, 94});
     const std::string t = p + ".panelToolBar";
-    AddHolder(overlay, t, {10, 540, 550, 576});
+    AddClearClip(overlay, t, {10, 540, 550, 576});
     AddSpot(overlay, t + ".mask", {10, 540, 550, 576});
-    AddHolder(overlay, t + ".group", {10, 540, 600, 576});
+    AddClearClip(overlay, t + ".group", {10, 540, 600, 576});
     for (int n = 1; n <= 3; ++n) {
         const std::string item = Numbered(t + ".group.item", n);
         const int x = 10 + (n - 1) * 180;
-        AddHolder(overlay, item, {x, 540, x + 175, 576});
+        AddClearClip(overlay, item, {x, 540, x + 175, 576});
         AddTimeline(overlay, item + ".btnMain", {x, 540, x + 175, 576}, 3);
         AddText(overlay, item + ".text", {x + 10, 544, x + 165, 572});
     }
@@ -106,7 +100,7 @@ void AddChatInput(ScreenMovieSpec& overlay)
     AddText(overlay, in + ".btnchatto.txtchatto", {10, 15, 100, 45});
     AddSpot(overlay, in + ".btnchatto.bgarrow", {92, 12, 100, 20});
     AddSpot(overlay, in + ".btnchatto.bgarrow01", {92, 12, 100, 20});
-    AddHolder(overlay, in + ".input_text", {110, 10, 380, 50});
+    AddClearClip(overlay, in + ".input_text", {110, 10, 380, 50});
     AddSpot(overlay, in + ".input_text.input_callback", {110, 10, 380, 50});
     AddText(overlay, in + ".txtinput", {115, 15, 375, 45});
     AddSpot(overlay, in + ".mask", {110, 10, 380, 50});
@@ -184,7 +178,7 @@ void AddChatPalette(ScreenMovieSpec& overlay)
     AddButton(overlay, e + ".btndelete", {400, 4, 475, 34});
     AddButton(overlay, e + ".btndone", {480, 4, 555, 34});
     AddSpot(overlay, e + ".mask", {5, 38, 555, 178});
-    AddHolder(overlay, e + ".bgfacegroup", {5, 38, 555, 178});
+    AddClearClip(overlay, e + ".bgfacegroup", {5, 38, 555, 178});
     for (int c = 1; c <= 9; ++c) {
         const std::string column = Numbered(e + ".bgfacegroup.bgface", c);
         // Below the tabs, inside the group's mask.
@@ -193,7 +187,7 @@ void AddChatPalette(ScreenMovieSpec& overlay)
         for (int k = 1; k <= 3; ++k) {
             const std::string cell = Numbered(column + ".bgfaceitem", k);
             const int y = (k - 1) * 46;
-            AddHolder(overlay, cell, {0, y, 64, y + 44});
+            AddClearClip(overlay, cell, {0, y, 64, y + 44});
             AddSpot(overlay, cell + ".displaycallback", {12, y + 2, 52, y + 42});
             AddSpot(overlay, cell + ".btn", {0, y, 64, y + 44});
             AddText(overlay, cell + ".text", {0, y + 30, 64, y + 44});

@@ -504,6 +504,11 @@ void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.clears.insert(path);
 }
 
+ScreenBox BoxWithin(const ScreenBox& at, int x0, int y0, int x1, int y1)
+{
+    return {at.x0 + x0, at.y0 + y0, at.x0 + x1, at.y0 + y1};
+}
+
 std::string TwoDigits(int n)
 {
     char digits[16];
