@@ -177,8 +177,8 @@ TEST(EndToEnd, AccountDataAfterLogin)
     EXPECT_EQ(vip, 2);
     EXPECT_EQ(vipDesc, "VIP for 3 more days: everything at 8.5 tenths of its price.");
     // Tasks as "id:completed:taken:progress": the table's rows with the server's state (the
-    // newcomer chain done and claimed).
-    EXPECT_EQ(normalTasks, (std::vector<std::string>{"301:1:0:0", "302:0:0:1", "609:1:1:0", "954:1:1:0", "3001:1:1:0", "3002:1:1:0", "3003:1:1:0", "3005:1:1:0", "3006:1:1:0", "3007:1:1:0", "3008:1:1:0"}));
+    // newcomer chain and the online-time tasks done and claimed).
+    EXPECT_EQ(normalTasks, (std::vector<std::string>{"301:1:0:0", "302:0:0:1", "609:1:1:0", "954:1:1:0", "3001:1:1:0", "3002:1:1:0", "3003:1:1:0", "3005:1:1:0", "3006:1:1:0", "3007:1:1:0", "3008:1:1:0", "3101:1:1:0", "3102:1:1:0", "3103:1:1:0"}));
     EXPECT_EQ(fourthTasks, (std::vector<std::string>{"401:1:1:0"}));
     EXPECT_EQ(dailyTasks, (std::vector<std::string>{"201:1:1:0", "202:0:0:0"}));
     EXPECT_EQ(challenges, (std::vector<std::string>{"501:0:0:0"}));

@@ -41,8 +41,9 @@ using testkit::ScriptRoadToMap;
 
 namespace progresse2e {
 
-// The kit's newcomer chain, done and claimed in the default scenario.
-const std::string kClaimedChain = "609:1:1,954:1:1,3001:1:1,3002:1:1,3003:1:1,3005:1:1,3006:1:1,3007:1:1,3008:1:1";
+// The kit's newcomer chain and online-time tasks, done and claimed in the default scenario.
+const std::string kClaimedChain =
+    "609:1:1,954:1:1,3001:1:1,3002:1:1,3003:1:1,3005:1:1,3006:1:1,3007:1:1,3008:1:1,3101:1:1,3102:1:1,3103:1:1";
 
 // "id:completed:taken" of each record.
 std::string States(const std::vector<AchievementRecord>& records)

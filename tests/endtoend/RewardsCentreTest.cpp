@@ -4,18 +4,24 @@
 // newcomer packages and the first one's collection, the gallery list and the exchange recipes.
 // Each reply reaches the game, its managers or the rewards centre's pages; the recipes are built
 // from the kit's creation rows. The fish's enhancement record and lock state, asked for at login,
-// are in the game; a save and a resolve asked for by the script patch them.
+// are in the game; a save and a resolve asked for by the script patch them. First the player taps
+// the home's online-time corner, which offers the kit's second online reward, and claims it: the
+// pop-up goes on to the third, counting down.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
+#include "StartRoadSteps.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/Game.h"
+#include "Game/menu/COnlineRewardSingle.h"
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgObtainGoods.h"
+#include "Game/menu/DlgReward.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,7 @@
 
 using testkit::EndToEndRun;
 using testkit::LineWith;
+using testkit::LobbyClipText;
 using testkit::RoadSeen;
 using testkit::ScriptRoadToMap;
 
@@ -51,6 +58,50 @@ struct RewardsSeen {
     {
         return loginDays && signedToday && firstTaken && newbieItemShown && galleryFetched && recipeMaterial && seasonal && savedValue &&
                pearls;
+    }
+};
+
+// The home's online-time corner tapped, its pop-up's claim tapped, and what they showed.
+struct OnlineClaim {
+    testkit::ClipTap corner, claim;
+    uint32_t offered = 0, next = 0;
+    int offeredIndex = -1;
+    bool cornerReady = false;
+    std::string title, reward, countdown;
+    bool done = false;
+
+    // One frame of the step; true once the claimed reward gave way to the next.
+    bool Step(uint64_t frame)
+    {
+        auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        COnlineRewardSingle* popUp = home ? home->GetOnlineReward() : nullptr;
+        fplayer::character* cornerBtn = home ? home->GetCurRewardBtn() : nullptr;
+        if (done || !popUp || !home->IsShow() || !testkit::ClipShown(cornerBtn) || !testkit::NoServerWait())
+            return done;
+        if (!corner.released) {
+            cornerReady = popUp->IsRewardCanTaken();
+            offered = popUp->m_reward.m_taskId;
+            offeredIndex = popUp->m_nTaskIndex;
+            corner.Step(frame, cornerBtn);
+            return false;
+        }
+        const std::string group = "LGM.moduleaquarium.bgrewardgroup.";
+        if (!claim.released) {
+            if (!popUp->IsShow())
+                return false;
+            title = LobbyClipText(group + "txttitle");
+            reward = LobbyClipText(group + "txtmoney");
+            claim.Step(frame, testkit::LobbyClip(group + "btnreward"));
+            return false;
+        }
+        // The countdown starts on the frame after the pop-up closed.
+        if (popUp->IsShow() || popUp->IsRewardCanTaken() || popUp->m_nRemainSeconds <= 0)
+            return false;
+        next = popUp->m_reward.m_taskId;
+        for (const char* name : {"btnrewardtime01", "btnrewardtime02"})
+            if (testkit::LobbyClip(std::string("LGM.moduleaquarium.") + name) == cornerBtn)
+                countdown = LobbyClipText(std::string("LGM.moduleaquarium.") + name + ".txttime");
+        return done = true;
     }
 };
 
@@ -100,8 +151,14 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     // Three newcomer packages, none taken: the home screen offers the first by itself.
+    // The online-time tasks: the first claimed, the second done, the third counting; level 5 opens
+    // the home's online corner.
     ASSERT_TRUE(run.StartServerWithScenario(
-        "rewards", "reward.seasonal = 31\nreward.newbie = 1:1:500:0,2:5:800:0,3:10:1200:0\n", error))
+        "rewards",
+        "reward.seasonal = 31\nreward.newbie = 1:1:500:0,2:5:800:0,3:10:1200:0\ngame.character_level = 5\n"
+        "account.tasks = 3/301/1/0,3/302/0/1,4/401/1/1,3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/1/1,3/3005/1/1,"
+        "3/3006/1/1,3/3007/1/1,3/954/1/1,3/3008/1/1,3/3101/1/1,3/3102/1/0,3/3103/0/0\n",
+        error))
         << error;
     const std::string discovery = run.DiscoveryUrl();
 
@@ -111,7 +168,10 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     seen.searched = true;
     rewardse2e::RewardsSeen rewards;
     bool asked = false, collecting = false, enhanced = false;
-    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame&, CGameSession& session, Game& game) {
+    rewardse2e::OnlineClaim online;
+    ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& now, CGameSession& session, Game& game) {
+        if (!online.Step(now.number))
+            return;
         if (!asked && seen.fishFrame) {
             asked = true;
             session.SendTakeLoginReward();
@@ -140,6 +200,16 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     for (const std::string& line : lines)
         log += line + "\n";
 
+    ASSERT_TRUE(online.corner.released) << "the home's online corner never showed; the server's log:\n" << log;
+    EXPECT_TRUE(online.cornerReady);
+    EXPECT_EQ(online.offered, 3102u);
+    EXPECT_EQ(online.offeredIndex, 1);
+    EXPECT_EQ(online.title, "Online reward 2");
+    EXPECT_EQ(online.reward, "Coral fin");
+    ASSERT_TRUE(online.done) << "the claim did not move the pop-up on";
+    EXPECT_NE(LineWith(lines, {"GET_NORMAL_QUEST_REWARD", "task=3102"}), "") << log;
+    EXPECT_EQ(online.next, 3103u);
+    EXPECT_EQ(online.countdown.rfind("0:1", 0), 0u) << online.countdown << ": a quarter hour's countdown";
     ASSERT_TRUE(asked) << "the aquarium never held the fish; the server's log:\n" << log;
     // Seven login days, three of them with goods; the calendar after the sign has today signed.
     EXPECT_EQ(rewards.loginDays, 7u) << log;

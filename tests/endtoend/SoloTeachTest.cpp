@@ -53,13 +53,13 @@ constexpr int kJoystickStep = 11;
 constexpr int kTaskButton = 4;
 const std::string kTask = "LGM.modeltask.";
 // The newcomer chain up to the controls task done and claimed; the controls task ahead, each task
-// ahead with its two conditions (its own and the one before it).
+// ahead with its two conditions (its own and the one before it); the online-time tasks claimed.
 const char kScenario[] = "rooms.game_mode = 9\ngame.map_id = 9\nmatch.teach = 1\n"
                          "game.map_y = -2\nmatch.ground_y = -2\n" // the fish swim on the floor, where the coins lie
                          "match.countdown_ms = 1000\nmatch.time_limit_ms = 0\n"
                          "match.hero_energy = 1000\n" // full: the speed-up step waits for its button
                          "account.tasks = 3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/0/0/2,3/3005/0/0/2,3/3006/0/0/2,"
-                         "3/3007/0/0/2,3/954/0/0/2,3/3008/0/0/2\n";
+                         "3/3007/0/0/2,3/954/0/0/2,3/3008/0/0/2,3/3101/1/1,3/3102/1/1,3/3103/1/1\n";
 
 TuitionMgr* Tutorials()
 {

@@ -31,10 +31,10 @@ constexpr uint64_t kSettleFrames = 15;
 constexpr int kTaskButton = 4;
 const std::string kTask = "LGM.modeltask.";
 
-// The chain: 3001 and 3002 done and not claimed, the rest ahead.
+// The chain: 3001 and 3002 done and not claimed, the rest ahead; the online-time tasks claimed.
 const char kScenario[] = "game.character_level = 12\n"
                          "account.tasks = 3/3001/1/0,3/3002/1/0,3/3003/0/0,3/609/0/0,3/3005/0/0,3/3006/0/0,"
-                         "3/3007/0/0,3/954/0/0,3/3008/0/0\n";
+                         "3/3007/0/0,3/954/0/0,3/3008/0/0,3/3101/1/1,3/3102/1/1,3/3103/1/1\n";
 
 DlgTask* Tasks()
 {

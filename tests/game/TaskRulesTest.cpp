@@ -7,14 +7,20 @@
 #include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/NewbieTasks.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTask.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/TaskRules.h"
 #include "base/config/Config.h"
 #include "base/network/NetPacket.h"
 #include "support/DropSingleton.h"
 #include "support/NewcomerTasks.h"
+#include "support/PortalResponder.h"
 #include "support/SentPackets.h"
+#include "support/UiStringsFixture.h"
+#include "support/VkrnClientEnv.h"
+#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +275,38 @@ TEST_F(TaskRulesTest, PortalTasksRequestTheirPageWithoutParameters)
     }
     g_showReefGemPlus = false;
     g_strReefGemPage.clear();
+}
+
+// The share task's go button shares the portal's daily text; when the portal gives none, the
+// message box says the share cannot be made (confirm and cancel, no callback).
+TEST_F(TaskRulesTest, TheShareTaskSharesTheDailyTextOrSaysItCannot)
+{
+    testkit::UiStrings strings{64, {{55, "cannot share"}}};
+    testkit::ClientEnv env{1};
+    testkit::PortalResponder portal;
+    CGM* cgm = CGM::newInstance();
+    auto* box = new DlgMsgBox(cgm, "msgbox");
+    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    const std::string savedRegion = _app_lobby_region;
+    _app_lobby_region = "us"; // shares go to the network that posts nothing here
+    DlgTask screen(nullptr, "modeltask");
+
+    screen.JumpToDoTaskPage(867);
+    ASSERT_EQ(1u, box->GetQueue().size()) << "no portal, no text";
+    EXPECT_EQ("cannot share", box->GetQueue().back().text);
+    EXPECT_EQ(nullptr, box->GetQueue().back().callback);
+
+    box->Clear();
+    ReefgemPlusWebService::newInstance()->SetSyncTimeoutMS(5000);
+    portal.Answer("api/get_config.php", R"({"result":0,"data":{"daily_share_text":"My reef today"}})");
+    screen.JumpToDoTaskPage(867);
+    const std::vector<testkit::HttpRequestSeen> asked = portal.RequestsTo("api/get_config.php");
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_NE(std::string::npos, asked[0].query.find("name=daily_share_text"));
+    EXPECT_TRUE(box->GetQueue().empty()) << "the share went out";
+
+    _app_lobby_region = savedRegion;
+    testkit::DropSingleton<CGM>();
 }
 
 TEST_F(TaskRulesTest, TabsReadTheirListsAndTheNewcomerTabOnlyTheChain)

@@ -14,13 +14,6 @@ namespace account_setup_kit {
 
 const std::string kDlg = "bgxingbie";
 
-std::string Two(int n)
-{
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02d", n);
-    return digits;
-}
-
 void AddGenderAndNickname(ScreenMovieSpec& lobby)
 {
     const std::string p = kDlg + ".bgxuanzhe";
@@ -52,7 +45,7 @@ void AddPortraits(ScreenMovieSpec& lobby)
     AddClip(lobby, p + ".bgdaotu", {140, 140, 820, 430});
     AddText(lobby, p + ".bgdaotu.text", {150, 144, 810, 168});
     for (int n = 1; n <= 11; ++n) {
-        const std::string slot = p + ".bgdaotu.shan" + Two(n);
+        const std::string slot = p + ".bgdaotu.shan" + TwoDigits(n);
         const int x = 150 + ((n - 1) % 6) * 110, y = 176 + ((n - 1) / 6) * 120;
         AddClip(lobby, slot, {x, y, x + 100, y + 110});
         AddClip(lobby, slot + ".bghead", {x, y, x + 100, y + 110});

@@ -13,13 +13,6 @@ const std::string kPanel = "DlgChatControl";
 const std::string kBar = "DlgChatText";
 const std::string kIcon = "DlgChatIcon";
 
-std::string ChatNumbered(const std::string& prefix, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%02d", prefix.c_str(), n);
-    return name;
-}
-
 // A clip the panel moves or stretches: placed at the box's corner, drawn from there.
 void AddPlaced(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, bool clear)
 {
@@ -28,12 +21,6 @@ void AddPlaced(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& 
     spec.offsets[path] = {box.x0, box.y0};
     if (clear)
         spec.clears.insert(path);
-}
-
-void AddHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
-{
-    AddClip(spec, path, box);
-    spec.clears.insert(path);
 }
 
 void AddChatButton(ScreenMovieSpec& overlay)
@@ -50,10 +37,10 @@ void AddChatBar(ScreenMovieSpec& overlay)
     // The bar's root only holds its pieces: a closed bar draws nothing of its own.
     overlay.boxes[b] = {120, 440, 600, 520};
     overlay.clears.insert(b);
-    AddHolder(overlay, b + ".group", {120, 440, 122, 442});
-    AddHolder(overlay, b + ".groupLine", {120, 480, 600, 520});
+    AddClearClip(overlay, b + ".group", {120, 440, 122, 442});
+    AddClearClip(overlay, b + ".groupLine", {120, 480, 600, 520});
     AddText(overlay, b + ".groupLine.textChatLine", {130, 485, 590, 515});
-    AddHolder(overlay, b + ".groupLine.bghorn", {120, 480, 600, 520});
+    AddClearClip(overlay, b + ".groupLine.bghorn", {120, 480, 600, 520});
     AddText(overlay, b + ".groupLine.bghorn.txthornname", {130, 485, 230, 515});
     AddText(overlay, b + ".groupLine.bghorn.txthorn", {230, 485, 590, 515});
     AddSpot(overlay, b + ".groupLine.bghorn.mask_horn", {230, 480, 590, 520});
@@ -66,9 +53,9 @@ void AddChatBar(ScreenMovieSpec& overlay)
 void AddChatTabs(ScreenMovieSpec& overlay)
 {
     const std::string g = kPanel + ".bgtabgroup";
-    AddHolder(overlay, g, {200, 45, 490, 85});
+    AddClearClip(overlay, g, {200, 45, 490, 85});
     for (int n = 1; n <= 3; ++n) {
-        const std::string tab = ChatNumbered(g + ".btntab", n);
+        const std::string tab = Numbered(g + ".btntab", n);
         const int x = 200 + (n - 1) * 97;
         AddTimeline(overlay, tab, {x, 45, x + 92, 85}, 3);
         AddText(overlay, tab + ".bgtab.text", {x + 6, 52, x + 86, 78});
@@ -80,7 +67,7 @@ void AddChatTabs(ScreenMovieSpec& overlay)
 void AddChatList(ScreenMovieSpec& overlay)
 {
     const std::string p = kPanel + ".panelCh";
-    AddHolder(overlay, p, {0, 90, 560, 580});
+    AddClearClip(overlay, p, {0, 90, 560, 580});
     AddPlaced(overlay, p + ".background", {0, 90, 560, 580}, false);
     AddPlaced(overlay, p + ".mask", {10, 95, 550, 535}, true);
     AddPlaced(overlay, p + ".btnScroll", {10, 95, 550, 535}, true);
@@ -93,13 +80,13 @@ void AddChatList(ScreenMovieSpec& overlay)
     overlay.multilineTexts.insert(p + ".bgchat.txtchat01");
     AddSpot(overlay, p + ".speakBG", {0, 90, 4, 94});
     const std::string t = p + ".panelToolBar";
-    AddHolder(overlay, t, {10, 540, 550, 576});
+    AddClearClip(overlay, t, {10, 540, 550, 576});
     AddSpot(overlay, t + ".mask", {10, 540, 550, 576});
-    AddHolder(overlay, t + ".group", {10, 540, 600, 576});
+    AddClearClip(overlay, t + ".group", {10, 540, 600, 576});
     for (int n = 1; n <= 3; ++n) {
-        const std::string item = ChatNumbered(t + ".group.item", n);
+        const std::string item = Numbered(t + ".group.item", n);
         const int x = 10 + (n - 1) * 180;
-        AddHolder(overlay, item, {x, 540, x + 175, 576});
+        AddClearClip(overlay, item, {x, 540, x + 175, 576});
         AddTimeline(overlay, item + ".btnMain", {x, 540, x + 175, 576}, 3);
         AddText(overlay, item + ".text", {x + 10, 544, x + 165, 572});
     }
@@ -113,7 +100,7 @@ void AddChatInput(ScreenMovieSpec& overlay)
     AddText(overlay, in + ".btnchatto.txtchatto", {10, 15, 100, 45});
     AddSpot(overlay, in + ".btnchatto.bgarrow", {92, 12, 100, 20});
     AddSpot(overlay, in + ".btnchatto.bgarrow01", {92, 12, 100, 20});
-    AddHolder(overlay, in + ".input_text", {110, 10, 380, 50});
+    AddClearClip(overlay, in + ".input_text", {110, 10, 380, 50});
     AddSpot(overlay, in + ".input_text.input_callback", {110, 10, 380, 50});
     AddText(overlay, in + ".txtinput", {115, 15, 375, 45});
     AddSpot(overlay, in + ".mask", {110, 10, 380, 50});
@@ -134,7 +121,7 @@ void AddChatChannelList(ScreenMovieSpec& overlay)
     AddPlaced(overlay, c, {5, 400, 205, 580}, true);
     overlay.hiddenAtStart.insert(c);
     for (int n = 1; n <= 6; ++n) {
-        const std::string row = ChatNumbered(c + ".bgchannel", n);
+        const std::string row = Numbered(c + ".bgchannel", n);
         const int y = (n - 1) * 30;
         AddTimeline(overlay, row, {0, y, 200, y + 30}, 3);
         AddSpot(overlay, row + ".btnchat", {0, y, 160, y + 30});
@@ -154,7 +141,7 @@ void AddChatPhrases(ScreenMovieSpec& overlay)
     AddSpot(overlay, q + ".btnfast", {360, 90, 556, 114});
     AddText(overlay, q + ".btnfast.text", {364, 92, 552, 112});
     for (int n = 1; n <= 8; ++n) {
-        const std::string slot = ChatNumbered(q + ".bgfast", n);
+        const std::string slot = Numbered(q + ".bgfast", n);
         const int y = 116 + (n - 1) * 26;
         AddTimeline(overlay, slot, {360, y, 556, y + 24}, 2);
         AddSpot(overlay, slot + ".btn", {360, y, 556, y + 24});
@@ -182,7 +169,7 @@ void AddChatPalette(ScreenMovieSpec& overlay)
     AddPlaced(overlay, e, {0, 400, 560, 580}, false);
     overlay.hiddenAtStart.insert(e);
     for (int t = 1; t <= 2; ++t) {
-        const std::string tab = ChatNumbered(e + ".bgexpression", t);
+        const std::string tab = Numbered(e + ".bgexpression", t);
         const int x = 5 + (t - 1) * 110;
         AddTimeline(overlay, tab, {x, 4, x + 105, 34}, 2);
         AddSpot(overlay, tab + ".btn", {x, 4, x + 105, 34});
@@ -191,16 +178,16 @@ void AddChatPalette(ScreenMovieSpec& overlay)
     AddButton(overlay, e + ".btndelete", {400, 4, 475, 34});
     AddButton(overlay, e + ".btndone", {480, 4, 555, 34});
     AddSpot(overlay, e + ".mask", {5, 38, 555, 178});
-    AddHolder(overlay, e + ".bgfacegroup", {5, 38, 555, 178});
+    AddClearClip(overlay, e + ".bgfacegroup", {5, 38, 555, 178});
     for (int c = 1; c <= 9; ++c) {
-        const std::string column = ChatNumbered(e + ".bgfacegroup.bgface", c);
+        const std::string column = Numbered(e + ".bgfacegroup.bgface", c);
         // Below the tabs, inside the group's mask.
         const int x = 5 + (c - 1) * 68;
         AddPlaced(overlay, column, {x, 38, x + 64, 178}, true);
         for (int k = 1; k <= 3; ++k) {
-            const std::string cell = ChatNumbered(column + ".bgfaceitem", k);
+            const std::string cell = Numbered(column + ".bgfaceitem", k);
             const int y = (k - 1) * 46;
-            AddHolder(overlay, cell, {0, y, 64, y + 44});
+            AddClearClip(overlay, cell, {0, y, 64, y + 44});
             AddSpot(overlay, cell + ".displaycallback", {12, y + 2, 52, y + 42});
             AddSpot(overlay, cell + ".btn", {0, y, 64, y + 44});
             AddText(overlay, cell + ".text", {0, y + 30, 64, y + 44});

@@ -16,61 +16,43 @@ constexpr ScreenBox kEnhanceCarouselItem = {20, 60, 190, 230};
 constexpr int kEnhanceSlotPitch = 230;
 constexpr ScreenBox kEnhanceSlotItem = {20, 390, 230, 520};
 
-std::string EnhanceNumbered(const std::string& base, int n)
-{
-    char name[160];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
-ScreenBox EnhancePart(const ScreenBox& at, int x0, int y0, int x1, int y1)
-{
-    return {at.x0 + x0, at.y0 + y0, at.x0 + x1, at.y0 + y1};
-}
-
-void AddEnhanceGroup(ScreenMovieSpec& lobby, const std::string& path, const ScreenBox& box)
-{
-    AddClip(lobby, path, box);
-    lobby.clears.insert(path);
-}
-
 // Carousel item i (1 to 8): frame 0 in the middle, 1 elsewhere; the fish drawn into its
 // callback, its choose button and its chosen mark.
 void AddEnhanceCarouselItem(ScreenMovieSpec& lobby, int i)
 {
-    const std::string item = EnhanceNumbered(kEnhanceScreen + ".bggroup01.group.anim.bg", i);
+    const std::string item = Numbered(kEnhanceScreen + ".bggroup01.group.anim.bg", i);
     const ScreenBox& b = kEnhanceCarouselItem;
     AddTimeline(lobby, item, b, 2);
     lobby.offsets[item] = {(i - 1) * kEnhanceCarouselPitch, 0};
-    AddSpot(lobby, item + ".displaycallback", EnhancePart(b, 10, 10, 160, 120));
-    AddButton(lobby, item + ".btnrelease", EnhancePart(b, 20, 124, 150, 164));
-    AddText(lobby, item + ".btnrelease.text", EnhancePart(b, 26, 130, 144, 158));
-    AddTimeline(lobby, item + ".bgchoosestate", EnhancePart(b, 130, 0, 170, 30), 6);
+    AddSpot(lobby, item + ".displaycallback", BoxWithin(b, 10, 10, 160, 120));
+    AddButton(lobby, item + ".btnrelease", BoxWithin(b, 20, 124, 150, 164));
+    AddText(lobby, item + ".btnrelease.text", BoxWithin(b, 26, 130, 144, 158));
+    AddTimeline(lobby, item + ".bgchoosestate", BoxWithin(b, 130, 0, 170, 30), 6);
 }
 
 // Attribute item j (1 to 10): the slot's name and value, its lock, window, stars and picture.
 void AddEnhanceSlotItem(ScreenMovieSpec& lobby, int j)
 {
-    const std::string item = EnhanceNumbered(kEnhanceScreen + ".bgattributegroup.group.bgattributeoptions", j);
+    const std::string item = Numbered(kEnhanceScreen + ".bgattributegroup.group.bgattributeoptions", j);
     const ScreenBox& b = kEnhanceSlotItem;
     AddTimeline(lobby, item, b, 2);
     lobby.offsets[item] = {(j - 1) * kEnhanceSlotPitch, 0};
-    AddText(lobby, item + ".text", EnhancePart(b, 10, 8, 200, 34));
-    AddText(lobby, item + ".text01", EnhancePart(b, 10, 40, 200, 66));
-    AddClip(lobby, item + ".bglock", EnhancePart(b, 160, 40, 196, 76));
-    AddEnhanceGroup(lobby, item + ".bgsmallwindow01", EnhancePart(b, 10, 72, 120, 100));
-    AddEnhanceGroup(lobby, item + ".bgstargroup", EnhancePart(b, 10, 104, 130, 124));
+    AddText(lobby, item + ".text", BoxWithin(b, 10, 8, 200, 34));
+    AddText(lobby, item + ".text01", BoxWithin(b, 10, 40, 200, 66));
+    AddClip(lobby, item + ".bglock", BoxWithin(b, 160, 40, 196, 76));
+    AddClearClip(lobby, item + ".bgsmallwindow01", BoxWithin(b, 10, 72, 120, 100));
+    AddClearClip(lobby, item + ".bgstargroup", BoxWithin(b, 10, 104, 130, 124));
     for (int k = 1; k <= 5; ++k)
-        AddTimeline(lobby, EnhanceNumbered(item + ".bgstargroup.bgstar", k),
-                    EnhancePart(b, 10 + (k - 1) * 24, 104, 30 + (k - 1) * 24, 124), 2);
-    AddSpot(lobby, item + ".displaycallback", EnhancePart(b, 130, 72, 200, 124));
+        AddTimeline(lobby, Numbered(item + ".bgstargroup.bgstar", k),
+                    BoxWithin(b, 10 + (k - 1) * 24, 104, 30 + (k - 1) * 24, 124), 2);
+    AddSpot(lobby, item + ".displaycallback", BoxWithin(b, 130, 72, 200, 124));
     lobby.hiddenAtStart.insert(item + ".bglock");
 }
 
 void AddEnhanceMoney(ScreenMovieSpec& lobby, const std::string& group, int x)
 {
     const std::string g = kEnhanceScreen + "." + group;
-    AddEnhanceGroup(lobby, g, {x, 10, x + 180, 46});
+    AddClearClip(lobby, g, {x, 10, x + 180, 46});
     AddText(lobby, g + ".textgold", {x + 40, 14, x + 140, 42});
     AddButton(lobby, g + ".btngold", {x + 144, 12, x + 178, 44});
     AddTimeline(lobby, g + ".bgadd01", {x + 148, 16, x + 174, 40}, 2);
@@ -87,9 +69,9 @@ void AddEnhanceWindow(ScreenMovieSpec& lobby)
     AddText(lobby, w + "txttitle", {140, 70, 500, 100});
     AddText(lobby, w + "txttime", {520, 70, 780, 100});
     for (int k = 1; k <= 5; ++k) {
-        const std::string star = EnhanceNumbered(w + "bgstar", k);
+        const std::string star = Numbered(w + "bgstar", k);
         const int x = 140 + (k - 1) * 44;
-        AddEnhanceGroup(lobby, star, {x, 110, x + 40, 150});
+        AddClearClip(lobby, star, {x, 110, x + 40, 150});
         AddClip(lobby, star + ".bgstar", {x, 110, x + 40, 150});
         AddTimeline(lobby, star + ".anim", {x + 4, 114, x + 36, 146}, 21);
         AddTimeline(lobby, star + ".animbigstar", {x, 110, x + 40, 150}, 5);
@@ -128,29 +110,29 @@ void AddEnhancementClips(ScreenMovieSpec& lobby)
     AddSpot(lobby, s + "displaycallback_bg01", {0, 40, 960, 250});
     AddSpot(lobby, s + "displaycallback_bg02", {0, 380, 960, 540});
     AddText(lobby, s + "txttitle", {20, 10, 400, 44});
-    AddEnhanceGroup(lobby, s + "bggroup01", {0, 50, 960, 240});
-    AddEnhanceGroup(lobby, s + "bggroup01.mask", {0, 50, 960, 240});
-    AddEnhanceGroup(lobby, s + "bggroup01.group", {0, 50, 960, 240});
+    AddClearClip(lobby, s + "bggroup01", {0, 50, 960, 240});
+    AddClearClip(lobby, s + "bggroup01.mask", {0, 50, 960, 240});
+    AddClearClip(lobby, s + "bggroup01.group", {0, 50, 960, 240});
     for (int i = 1; i <= 8; ++i)
         AddEnhanceCarouselItem(lobby, i);
-    AddEnhanceGroup(lobby, s + "bggroup01.btnscroll01", {0, 50, 960, 240});
+    AddClearClip(lobby, s + "bggroup01.btnscroll01", {0, 50, 960, 240});
     lobby.buttons.insert(s + "bggroup01.btnscroll01");
     AddButton(lobby, s + "btnleft", {4, 120, 44, 170});
     AddButton(lobby, s + "btnright", {916, 120, 956, 170});
     lobby.hiddenAtStart.insert(s + "btnleft");
     lobby.hiddenAtStart.insert(s + "btnright");
     for (int k = 1; k <= 4; ++k) {
-        const std::string line = EnhanceNumbered(s + "bgattribute", k);
+        const std::string line = Numbered(s + "bgattribute", k);
         const int x = 40 + (k - 1) * 225;
-        AddEnhanceGroup(lobby, line, {x, 250, x + 215, 290});
+        AddClearClip(lobby, line, {x, 250, x + 215, 290});
         AddText(lobby, line + ".text02", {x + 6, 256, x + 210, 284});
     }
-    AddEnhanceGroup(lobby, s + "bgattributegroup", {0, 380, 960, 540});
-    AddEnhanceGroup(lobby, s + "bgattributegroup.mask", {0, 380, 960, 540});
-    AddEnhanceGroup(lobby, s + "bgattributegroup.group", {0, 380, 960, 540});
+    AddClearClip(lobby, s + "bgattributegroup", {0, 380, 960, 540});
+    AddClearClip(lobby, s + "bgattributegroup.mask", {0, 380, 960, 540});
+    AddClearClip(lobby, s + "bgattributegroup.group", {0, 380, 960, 540});
     for (int j = 1; j <= 10; ++j)
         AddEnhanceSlotItem(lobby, j);
-    AddEnhanceGroup(lobby, s + "bgattributegroup.btnscroll", {0, 380, 960, 540});
+    AddClearClip(lobby, s + "bgattributegroup.btnscroll", {0, 380, 960, 540});
     lobby.buttons.insert(s + "bgattributegroup.btnscroll");
     AddEnhanceMoney(lobby, "bggold", 560);
     AddEnhanceMoney(lobby, "bgpearl", 760);

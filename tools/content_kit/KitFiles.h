@@ -140,6 +140,9 @@ void AddPortalFiles(DataFiles& out);
 // the hero's guide, the players' rings and the home screen's camera path, with their animations
 // in "<model dir>anim/". Their display and model rows are ModelTables (KitTables.h).
 void AddModels(DataFiles& out);
+// A key track's rotation value: the quaternion (x, y, z, w) that turns `degrees` about axis 0 (x),
+// 1 (y) or 2 (z).
+std::vector<float> TurnAbout(int axis, float degrees);
 constexpr const char* kKitClownfish = "model/fish/kit_clownfish/kit_clownfish.bdae";
 constexpr const char* kKitTang = "model/fish/kit_tang/kit_tang.bdae";
 constexpr const char* kKitLobster = "model/npc/creature/kit_lobster/kit_lobster.bdae";

@@ -19,18 +19,11 @@ const char* const kFishGalBars[4] = {"bghp", "bgSpeed", "bgEndurance", "bgAnger"
 const char* const kFishGalTabLabels[4] = {"8 stars+", "5.5 - 7.5", "3 - 5", "2.5 and less"};
 constexpr int kFishCardRowPitch = 230;
 
-std::string FishNumbered(const std::string& base, int n)
-{
-    char name[160];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
 void AddFishGalTabs(ScreenMovieSpec& s)
 {
     AddClearClip(s, kFishGal + ".tab", {60, 60, 680, 104});
     for (int t = 2; t <= 5; ++t) {
-        const std::string tab = FishNumbered(kFishGal + ".tab.btntab", t);
+        const std::string tab = Numbered(kFishGal + ".tab.btntab", t);
         const int x = 70 + (t - 2) * 150;
         AddButton(s, tab, {x, 62, x + 140, 102});
         AddTimeline(s, tab + ".bgicon", {x + 6, 72, x + 26, 92}, 4);
@@ -45,7 +38,7 @@ void AddFishGalTabs(ScreenMovieSpec& s)
 // Card c of row r: its state frames, colour frames, model, name, stars and the tag.
 void AddFishCard(ScreenMovieSpec& s, const std::string& row, int c)
 {
-    const std::string card = FishNumbered(row + ".hechengka", c);
+    const std::string card = Numbered(row + ".hechengka", c);
     const int x = 66 + (c - 1) * 166, y = 144;
     AddButton(s, card, {x, y, x + 158, y + 220});
     AddTimeline(s, card + ".hechengka2", {x + 4, y + 4, x + 154, y + 216}, 5);
@@ -53,8 +46,8 @@ void AddFishCard(ScreenMovieSpec& s, const std::string& row, int c)
     AddText(s, card + ".txt", {x + 8, y + 164, x + 150, y + 186});
     for (int k = 1; k <= 5; ++k) {
         const int sx = x + 12 + (k - 1) * 26;
-        AddTimeline(s, FishNumbered(card + ".bgicon", k), {sx, y + 192, sx + 22, y + 212}, 4);
-        s.colours[FishNumbered(card + ".bgicon", k)] = 0xF0C030FF;
+        AddTimeline(s, Numbered(card + ".bgicon", k), {sx, y + 192, sx + 22, y + 212}, 4);
+        s.colours[Numbered(card + ".bgicon", k)] = 0xF0C030FF;
     }
     AddClip(s, card + ".biaoqian", {x + 4, y + 4, x + 90, y + 26});
     s.colours[card + ".biaoqian"] = 0x30A050FF;
@@ -70,7 +63,7 @@ void AddFishGalList(ScreenMovieSpec& s)
     AddClearClip(s, kFishGal + ".animka", {60, 140, 900, 604});
     AddClearClip(s, kFishGal + ".animka.animka", {60, 140, 900, 604});
     for (int r = 1; r <= 4; ++r) {
-        const std::string row = FishNumbered(kFishGal + ".animka.animka.hechengkazu", r);
+        const std::string row = Numbered(kFishGal + ".animka.animka.hechengkazu", r);
         AddClearClip(s, row, {60, 140, 900, 370});
         s.offsets[row] = {0, (r - 1) * kFishCardRowPitch};
         s.hiddenAtStart.insert(row);
@@ -104,20 +97,20 @@ void AddFishShow(ScreenMovieSpec& s)
     AddClearClip(s, p + ".hechengka.btn", {70, 110, 370, 600});
     for (int k = 1; k <= 4; ++k) {
         const int y = 114 + (k - 1) * 40;
-        const std::string line = FishNumbered(p + ".bgline", k);
+        const std::string line = Numbered(p + ".bgline", k);
         AddClearClip(s, line, {400, y, 900, y + 34});
         AddTimeline(s, line + ".bgattribute", {400, y + 6, 422, y + 28}, 4);
         AddFittedText(s, line + ".text", {428, y + 6, 560, y + 28}, "Endurance");
         AddText(s, line + ".txthp", {566, y + 6, 660, y + 28});
         for (int b = 1; b <= 5; ++b) {
             const int x = 666 + (b - 1) * 22;
-            AddTimeline(s, FishNumbered(line + "." + kFishGalBars[k - 1], b), {x, y + 10, x + 18, y + 24}, 2);
+            AddTimeline(s, Numbered(line + "." + kFishGalBars[k - 1], b), {x, y + 10, x + 18, y + 24}, 2);
         }
     }
     for (int k = 1; k <= 3; ++k)
-        AddFishMaterialSlot(s, FishNumbered(p + ".hechengyujia02.hechengyu", k), 470 + (k - 1) * 130, 290);
+        AddFishMaterialSlot(s, Numbered(p + ".hechengyujia02.hechengyu", k), 470 + (k - 1) * 130, 290);
     for (int k = 1; k <= 4; ++k)
-        AddFishMaterialSlot(s, FishNumbered(p + ".hechengyujia01.hechengyu", k), 410 + (k - 1) * 130, 290);
+        AddFishMaterialSlot(s, Numbered(p + ".hechengyujia01.hechengyu", k), 410 + (k - 1) * 130, 290);
     AddClearClip(s, p + ".hechengyujia02", {400, 290, 920, 430});
     AddClearClip(s, p + ".hechengyujia01", {400, 290, 920, 430});
     AddButton(s, p + ".btnhechenganniu", {560, 520, 800, 580});
@@ -134,7 +127,7 @@ void AddFishSure(ScreenMovieSpec& s)
     AddClearClip(s, p + ".yudazu", {220, 180, 740, 470});
     for (int g = 1; g <= 4; ++g)
         for (int k = 1; k <= 4; ++k) {
-            const std::string item = FishNumbered(FishNumbered(p + ".yudazu.yuyuyuzu", g) + ".yuyuyu", k);
+            const std::string item = Numbered(Numbered(p + ".yudazu.yuyuyuzu", g) + ".yuyuyu", k);
             const int x = 226 + (k - 1) * 128, y = 184 + (g - 1) * 142;
             AddClip(s, item, {x, y, x + 120, y + 136});
             AddSpot(s, item + ".callbackyu", {x + 10, y + 4, x + 110, y + 90});
@@ -164,7 +157,7 @@ void AddFishBreak(ScreenMovieSpec& s)
     s.multilineTexts.insert(p + ".txttitle");
     const int xs[2] = {170, 500};
     for (int i = 0; i < 2; ++i) {
-        const std::string item = FishNumbered(p + ".bgitem", i + 1);
+        const std::string item = Numbered(p + ".bgitem", i + 1);
         const int x = xs[i];
         AddClip(s, item, {x, 160, x + 290, 470});
         AddFittedText(s, item + ".txttitle", {x + 10, 166, x + 280, 190}, "Obtained");
@@ -201,7 +194,7 @@ void AddFishBreed(ScreenMovieSpec& s)
         AddText(s, button + ".txt", {x + 6, 388, x + 94, 412});
     }
     for (int b = 1; b <= 2; ++b) {
-        const std::string ball = FishNumbered(p + ".btnsyntheticball", b);
+        const std::string ball = Numbered(p + ".btnsyntheticball", b);
         const int x = b == 1 ? 220 : 560;
         AddTimeline(s, ball, {x, 160, x + 180, 340}, 20);
         AddSpot(s, ball + ".bglight", {x, 160, x + 180, 340});
@@ -226,13 +219,13 @@ void AddFishBreed(ScreenMovieSpec& s)
     AddTimeline(s, left + ".btnanim.anim", {60, 380, 200, 440}, 2);
     const std::string right = p + ".youcetanchu";
     for (int k = 1; k <= 3; ++k)
-        AddClip(s, FishNumbered(right + ".shiwu", k), {760, 110 + (k - 1) * 100, 900, 200 + (k - 1) * 100});
+        AddClip(s, Numbered(right + ".shiwu", k), {760, 110 + (k - 1) * 100, 900, 200 + (k - 1) * 100});
     AddTimeline(s, right + ".shiwudaizi", {760, 410, 900, 450}, 2);
     AddText(s, right + ".shiwudaizi.txt", {770, 418, 890, 442});
     AddText(s, right + ".txt", {760, 104, 900, 128});
     AddTimeline(s, p + ".animliebiao", {60, 480, 900, 610}, 2);
     for (int k = 1; k <= 9; ++k) {
-        const std::string e = FishNumbered(p + ".animliebiao.bgelement", k);
+        const std::string e = Numbered(p + ".animliebiao.bgelement", k);
         const int x = 64 + (k - 1) * 92;
         AddClip(s, e, {x, 484, x + 88, 606});
         AddClearClip(s, e + ".btn", {x, 484, x + 88, 606});

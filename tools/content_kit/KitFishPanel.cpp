@@ -13,35 +13,21 @@ constexpr int kFishPanelLineTop = 170;
 constexpr int kFishPanelLinePitch = 34;
 const char* const kFishPanelBars[5] = {"bghp", "bgSpeed", "bgEndurance", "bgAnger", "bgDefense"};
 
-std::string FishPanelNumbered(const std::string& base, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
-// A clip that only holds others: it takes no touch of its own and draws nothing.
-void AddFishPanelGroup(ScreenMovieSpec& lobby, const std::string& path, const ScreenBox& box)
-{
-    AddClip(lobby, path, box);
-    lobby.clears.insert(path);
-}
-
 // Attribute line i (1 to 5): its icon, value and bar of five clips (full and half frames), with
 // its label in the attribute block at the line's left.
 void AddFishPanelLine(ScreenMovieSpec& lobby, int i)
 {
     const int y = kFishPanelLineTop + (i - 1) * kFishPanelLinePitch;
-    const std::string line = FishPanelNumbered(kFishPanel + ".bggroup.bgline", i);
-    AddFishPanelGroup(lobby, line, {kFishPanelX, y, 930, y + 30});
+    const std::string line = Numbered(kFishPanel + ".bggroup.bgline", i);
+    AddClearClip(lobby, line, {kFishPanelX, y, 930, y + 30});
     AddTimeline(lobby, line + ".bgattribute", {kFishPanelX, y + 4, kFishPanelX + 22, y + 26}, 5);
     AddText(lobby, line + ".txthp", {760, y + 4, 830, y + 26});
     for (int k = 1; k <= 5; ++k) {
         const int x = 834 + (k - 1) * 19;
-        AddTimeline(lobby, FishPanelNumbered(line + "." + kFishPanelBars[i - 1], k), {x, y + 8, x + 16, y + 22}, 2);
+        AddTimeline(lobby, Numbered(line + "." + kFishPanelBars[i - 1], k), {x, y + 8, x + 16, y + 22}, 2);
     }
-    const std::string label = FishPanelNumbered(kFishPanel + ".bgshuxing.bgline", i);
-    AddFishPanelGroup(lobby, label, {kFishPanelX + 26, y, 756, y + 30});
+    const std::string label = Numbered(kFishPanel + ".bgshuxing.bgline", i);
+    AddClearClip(lobby, label, {kFishPanelX + 26, y, 756, y + 30});
     AddFittedText(lobby, label + ".text", {kFishPanelX + 26, y + 4, 756, y + 26}, "Endurance");
 }
 
@@ -53,9 +39,9 @@ void AddFishPanelExplanation(ScreenMovieSpec& lobby)
     lobby.hiddenAtStart.insert(e);
     AddText(lobby, e + ".textname", {240, 130, 640, 160});
     for (int i = 1; i <= 5; ++i) {
-        const std::string row = FishPanelNumbered(e + ".bgshuxing", i);
+        const std::string row = Numbered(e + ".bgshuxing", i);
         const int y = 170 + (i - 1) * 56;
-        AddFishPanelGroup(lobby, row, {240, y, 720, y + 50});
+        AddClearClip(lobby, row, {240, y, 720, y + 50});
         AddTimeline(lobby, row + ".bgattribute", {240, y + 10, 270, y + 40}, 5);
         AddText(lobby, row + ".textname", {280, y + 10, 720, y + 40});
     }
@@ -74,21 +60,21 @@ void AddFishPanelClips(ScreenMovieSpec& lobby)
     const std::string p = kFishPanel + ".";
     // A tap anywhere off the panel's own clips goes back to the tank; the drag area over the
     // fish turns it.
-    AddFishPanelGroup(lobby, p + "btn_empty", {0, 0, 960, 640});
+    AddClearClip(lobby, p + "btn_empty", {0, 0, 960, 640});
     lobby.buttons.insert(p + "btn_empty");
-    AddFishPanelGroup(lobby, p + "btnRotateFish", {300, 140, 640, 500});
+    AddClearClip(lobby, p + "btnRotateFish", {300, 140, 640, 500});
     lobby.buttons.insert(p + "btnRotateFish");
     AddText(lobby, p + "txtattribute", {kFishPanelX, 52, 930, 82});
-    AddFishPanelGroup(lobby, p + "bgstargroup", {kFishPanelX, 88, 930, 112});
+    AddClearClip(lobby, p + "bgstargroup", {kFishPanelX, 88, 930, 112});
     for (int k = 1; k <= 9; ++k) {
         const int x = kFishPanelX + (k - 1) * 28;
-        AddTimeline(lobby, FishPanelNumbered(p + "bgstargroup.bgstar", k), {x, 88, x + 24, 112}, 3);
+        AddTimeline(lobby, Numbered(p + "bgstargroup.bgstar", k), {x, 88, x + 24, 112}, 3);
     }
     AddTimeline(lobby, p + "bgchoosestate", {kFishPanelX, 120, 830, 158}, 15);
     AddButton(lobby, p + "btnchoosefish", {kFishPanelX, 120, 830, 158});
     AddText(lobby, p + "btnchoosefish.text", {kFishPanelX + 10, 126, 820, 152});
-    AddFishPanelGroup(lobby, p + "bggroup", {kFishPanelX, kFishPanelLineTop, 930, 340});
-    AddFishPanelGroup(lobby, p + "bgshuxing", {kFishPanelX, kFishPanelLineTop, 930, 340});
+    AddClearClip(lobby, p + "bggroup", {kFishPanelX, kFishPanelLineTop, 930, 340});
+    AddClearClip(lobby, p + "bgshuxing", {kFishPanelX, kFishPanelLineTop, 930, 340});
     for (int i = 1; i <= 5; ++i)
         AddFishPanelLine(lobby, i);
     AddButton(lobby, p + "bgshuxing.btntip", {890, 124, 930, 158});

@@ -16,21 +16,14 @@ constexpr int kGroupFrames = 4;
 constexpr int kIceFrames = 8;
 const std::string kMenu = "moduleaquarium.bgmenugroup";
 
-std::string Two(int n)
-{
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%02d", n);
-    return digits;
-}
-
 // One button: its group, hit area, caption, pressed look, two badges and the ice cover.
 void AddMenuButton(ScreenMovieSpec& spec, int number, int x)
 {
-    const std::string g = kMenu + ".menubtn" + Two(number);
+    const std::string g = kMenu + ".menubtn" + TwoDigits(number);
     const int y0 = 566, y1 = 630;
     AddTimeline(spec, g, {x, y0, x + 60, y1}, kGroupFrames);
-    AddClip(spec, g + ".btn" + Two(number), {x, y0, x + 60, y1});
-    spec.clears.insert(g + ".btn" + Two(number));
+    AddClip(spec, g + ".btn" + TwoDigits(number), {x, y0, x + 60, y1});
+    spec.clears.insert(g + ".btn" + TwoDigits(number));
     AddTimeline(spec, g + ".anim", {x + 4, y0 + 4, x + 56, y1 - 4}, 2);
     // Its caption, centred inside the button's border, in the largest size the longest fits.
     AddFittedText(spec, g + ".text", {x + 1, y1 - 20, x + 59, y1 - 2}, "Options");

@@ -31,8 +31,14 @@ void AddHomeButtons(ScreenMovieSpec& lobby)
     AddClip(lobby, task + ".bgtask.bgtaskanim.anim", {864, 110, 944, 190});
     AddButton(lobby, task + ".bgtask.bgtaskanim.anim.btntask", {868, 114, 940, 186});
     AddHidden(lobby, kHome + ".btntaskgroup", {864, 110, 944, 190});
-    for (const char* reward : {"btnrewardtime01", "btnrewardtime02"})
-        AddButton(lobby, kHome + "." + reward, {540, 12, 610, 82});
+    // The online-time corner: its countdown, or a badge once a reward is claimable.
+    for (const char* reward : {"btnrewardtime01", "btnrewardtime02"}) {
+        const std::string corner = kHome + "." + reward;
+        AddButton(lobby, corner, {540, 12, 610, 82});
+        AddText(lobby, corner + ".txttime", {542, 60, 608, 78});
+        AddClip(lobby, corner + ".btnReceive", {590, 12, 610, 32});
+        lobby.colours[corner + ".btnReceive"] = 0xF0C030FF;
+    }
     for (const char* rank : {"btnrank01", "btnrank02"})
         AddButton(lobby, kHome + "." + rank, {620, 12, 690, 82});
     AddHidden(lobby, kHome + ".bgrewardgroup", {300, 180, 660, 460});

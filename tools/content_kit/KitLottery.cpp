@@ -25,11 +25,6 @@ constexpr int kSlotW = 84, kSlotH = 64, kSlotGapX = 6, kRowPitch = 74;
 constexpr int kPagePitch = 2 * kRowPitch + 8;
 constexpr int kListX = 150, kListY = 130;
 
-std::string TwoDigits(int n)
-{
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 // One prize card: its button, its rarity colour (five frames), its preview spot.
 void AddPrizeCard(ScreenMovieSpec& lobby, const std::string& s, const ScreenBox& b)
 {
@@ -183,12 +178,6 @@ std::string BoxModel()
     return authoring::ShapeModelBytes(box);
 }
 
-std::vector<float> TurnAboutX(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return {std::sin(half), 0.0f, 0.0f, std::cos(half)};
-}
-
 struct BoxAnimation {
     const char* name;
     int lengthMs;
@@ -213,7 +202,7 @@ std::string BoxAnimationBytes(const BoxAnimation& a)
     lid.type = 5;
     lid.times = {0, a.lengthMs};
     for (float degrees : {a.lidFrom, a.lidTo}) {
-        const std::vector<float> q = TurnAboutX(degrees);
+        const std::vector<float> q = TurnAbout(0, degrees);
         lid.values.insert(lid.values.end(), q.begin(), q.end());
     }
     tracks.push_back(lid);
@@ -223,8 +212,8 @@ std::string BoxAnimationBytes(const BoxAnimation& a)
         body.type = 5;
         body.times = {0, a.lengthMs / 2, a.lengthMs};
         for (float degrees : {-a.rock, a.rock, -a.rock}) {
-            const float half = degrees * 3.14159265f / 360.0f;
-            body.values.insert(body.values.end(), {0.0f, 0.0f, std::sin(half), std::cos(half)});
+            const std::vector<float> q = TurnAbout(2, degrees);
+            body.values.insert(body.values.end(), q.begin(), q.end());
         }
     } else {
         body.type = 1;
@@ -280,7 +269,7 @@ void AddLotteryFiles(DataFiles& out)
     // The four chest entries: wood, silver, gold and jade.
     const uint32_t woods[4][2] = {{0x8A5A2E, 0xD8B060}, {0x9098A8, 0xE8ECF4}, {0xC89820, 0xFFE070}, {0x2E8A60, 0xA0F0C0}};
     for (int k = 0; k < 4; ++k)
-        out.push_back({"texture/box" + lottery_kit::TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
+        out.push_back({"texture/box" + TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
     out.push_back({"Effects/didiver/item/box_top.beff", lottery_kit::Sparkle(255, 230, 120, -1)});
     out.push_back({"Effects/didiver/item/box_star.beff", lottery_kit::Sparkle(200, 230, 255, -1)});
     out.push_back({"Effects/didiver/item/box_up.beff", lottery_kit::Sparkle(255, 250, 200, 16)});

@@ -21,13 +21,6 @@ void AddMask(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.offsets[path] = {box.x0, box.y0};
 }
 
-std::string Numbered(const std::string& parent, const char* stem, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d", stem, n);
-    return parent + "." + name;
-}
-
 // The message rows of a board: portrait, name, time and text, the selection mark and the
 // portrait's button; each row a pitch below the one before.
 void AddMessageRows(ScreenMovieSpec& spec, const std::string& root, const ScreenBox& area)
@@ -36,7 +29,7 @@ void AddMessageRows(ScreenMovieSpec& spec, const std::string& root, const Screen
     AddClearClip(spec, group, area);
     const ScreenBox r = {area.x0, area.y0, area.x1, area.y0 + kMsgBoardRowPitch - 8};
     for (int n = 1; n <= kMsgBoardRows; ++n) {
-        const std::string row = Numbered(group, "bgplayer", n);
+        const std::string row = NumberedChild(group, "bgplayer", n);
         AddClip(spec, row, r);
         spec.offsets[row] = {0, (n - 1) * kMsgBoardRowPitch};
         // Below the row's own label: the selection mark, the portrait and the three texts.
@@ -65,7 +58,7 @@ void AddTipLines(ScreenMovieSpec& spec)
     spec.hiddenAtStart.insert(kMsgBoard + ".bgassistant");
     const ScreenBox r = {area.x0, area.y0, area.x1, area.y0 + kMsgBoardRowPitch - 8};
     for (int n = 1; n <= kMsgBoardRows; ++n) {
-        const std::string line = Numbered(kMsgBoard + ".bgassistant", "bgline", n);
+        const std::string line = NumberedChild(kMsgBoard + ".bgassistant", "bgline", n);
         // Frame 0 open, 1 pressed, 2 done.
         AddButton(spec, line, r);
         spec.offsets[line] = {0, (n - 1) * kMsgBoardRowPitch};

@@ -65,12 +65,6 @@ constexpr KitWag kItemAnimations[] = {{"fly", 400, 90}, {"idle", 2000, 90}, {"di
 // A pickup rocks in place (a bean holds one frame of it) and disappears when eaten.
 constexpr KitWag kPickupAnimations[] = {{"idle", 1000, 30}, {"disappear", 400, 45}};
 
-std::vector<float> TurnAboutY(float degrees)
-{
-    const float half = degrees * 3.14159265f / 360.0f;
-    return {0.0f, std::sin(half), 0.0f, std::cos(half)};
-}
-
 std::string WagBytes(const char* node, const KitWag& wag)
 {
     authoring::KeyTrack track;
@@ -78,7 +72,7 @@ std::string WagBytes(const char* node, const KitWag& wag)
     track.type = 5;
     track.times = {0, wag.lengthMs / 2, wag.lengthMs};
     for (float degrees : {-wag.degrees, wag.degrees, -wag.degrees}) {
-        const std::vector<float> q = TurnAboutY(degrees);
+        const std::vector<float> q = TurnAbout(1, degrees);
         track.values.insert(track.values.end(), q.begin(), q.end());
     }
     return authoring::KeyTracksFileBytes({track}, wag.lengthMs);
@@ -503,6 +497,14 @@ const std::vector<KitTable>& ModelTables()
           KitSparseRow(kItemModelFormat, {{0, std::to_string(kPearlModelRow)}, {2, kKitPearl}})}},
     };
     return tables;
+}
+
+std::vector<float> TurnAbout(int axis, float degrees)
+{
+    const float half = degrees * 3.14159265f / 360.0f;
+    std::vector<float> q = {0.0f, 0.0f, 0.0f, std::cos(half)};
+    q[size_t(axis)] = std::sin(half);
+    return q;
 }
 
 } // namespace kit

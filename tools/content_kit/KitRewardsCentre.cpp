@@ -14,13 +14,6 @@ constexpr int kCentreLanguageFrames = 11;
 // The page area below the tab bar.
 constexpr ScreenBox kPageBox = {30, 130, 930, 610};
 
-std::string CentreNumbered(const std::string& prefix, int n)
-{
-    char name[96];
-    std::snprintf(name, sizeof name, "%s%02d", prefix.c_str(), n);
-    return name;
-}
-
 // A button of `frames` frames with its label, sized for the longest label it shows.
 void AddLabelledButton(ScreenMovieSpec& overlay, const std::string& path, const ScreenBox& box, int frames,
                        const std::string& longest)
@@ -35,7 +28,7 @@ void AddTabs(ScreenMovieSpec& overlay)
     AddClearClip(overlay, group, {30, 76, 930, 124});
     for (int n = 1; n <= 6; ++n) {
         const int x = 32 + (n - 1) * 150;
-        const std::string tab = CentreNumbered(group + ".bgtab", n);
+        const std::string tab = Numbered(group + ".bgtab", n);
         AddClearClip(overlay, tab, {x, 78, x + 146, 122});
         AddTimeline(overlay, tab + ".bg", {x, 78, x + 146, 122}, 4);
         AddFittedText(overlay, tab + ".text", {x + 8, 88, x + 138, 112}, "Daily login reward");
@@ -55,7 +48,7 @@ void AddLoginPage(ScreenMovieSpec& overlay)
     AddClip(overlay, page, kPageBox);
     for (int n = 1; n <= 5; ++n) {
         const int x = 44 + (n - 1) * 176, y = 150;
-        const std::string s = CentreNumbered(page + ".modeitems", n);
+        const std::string s = Numbered(page + ".modeitems", n);
         AddClearClip(overlay, s, {x, y, x + 168, y + 440});
         AddTimeline(overlay, s + ".bgselected", {x, y, x + 168, y + 440}, 3);
         AddClip(overlay, s + ".bgselected01", {x, y, x + 168, y + 8});
@@ -82,13 +75,13 @@ void AddOnlinePage(ScreenMovieSpec& overlay)
     AddTimeline(overlay, page + ".bgprogress", {50, 180, 900, 196}, 2);
     for (int n = 1; n <= 4; ++n) {
         const int x = 50 + (n - 1) * 212;
-        AddTimeline(overlay, CentreNumbered(page + ".bglv", n), {x, 200, x + 40, 240}, 2);
-        AddClip(overlay, CentreNumbered(page + ".bglv", n) + ".bglight", {x, 200, x + 40, 240});
-        AddText(overlay, CentreNumbered(page + ".txtonline", n), {x + 44, 210, x + 200, 234});
+        AddTimeline(overlay, Numbered(page + ".bglv", n), {x, 200, x + 40, 240}, 2);
+        AddClip(overlay, Numbered(page + ".bglv", n) + ".bglight", {x, 200, x + 40, 240});
+        AddText(overlay, Numbered(page + ".txtonline", n), {x + 44, 210, x + 200, 234});
     }
     for (int n = 1; n <= 5; ++n) {
         const int x = 50 + (n - 1) * 170;
-        const std::string box = CentreNumbered(page + ".bgreward", n);
+        const std::string box = Numbered(page + ".bgreward", n);
         AddClip(overlay, box, {x, 250, x + 160, 330});
         AddText(overlay, box + ".txtreward", {x + 4, 306, x + 156, 328});
         AddSpot(overlay, box + ".displaycallback", {x + 40, 254, x + 120, 304});
@@ -99,7 +92,7 @@ void AddOnlinePage(ScreenMovieSpec& overlay)
     overlay.clears.insert(page + ".anim");
     overlay.clears.insert(page + ".animgroup");
     for (int n = 1; n <= 10; ++n) {
-        const std::string row = CentreNumbered(page + ".animgroup.modeitems", n);
+        const std::string row = Numbered(page + ".animgroup.modeitems", n);
         const int y = 344 + (n - 1) * 52;
         AddClearClip(overlay, row, {60, y, 880, y + 48});
         AddClip(overlay, row + ".bgget", {64, y + 4, 100, y + 44});
@@ -125,7 +118,7 @@ void AddGiftPage(ScreenMovieSpec& overlay)
     AddClearClip(overlay, page + ".group", {40, 150, 900, 600});
     AddClearClip(overlay, page + ".group.anim", {40, 150, 900, 600});
     for (int n = 1; n <= 4; ++n) {
-        const std::string row = CentreNumbered(page + ".group.anim.bgline", n);
+        const std::string row = Numbered(page + ".group.anim.bgline", n);
         AddClearClip(overlay, row, {40, 150, 900, 254});
         overlay.offsets[row] = {0, (n - 1) * 110};
         AddTimeline(overlay, row + ".bg", {40, 150, 900, 254}, 2);
@@ -133,7 +126,7 @@ void AddGiftPage(ScreenMovieSpec& overlay)
         AddText(overlay, row + ".txtStatus", {760, 186, 890, 214});
         for (int k = 1; k <= 4; ++k) {
             const int x = 170 + (k - 1) * 146;
-            const std::string reward = CentreNumbered(row + ".bg", k);
+            const std::string reward = Numbered(row + ".bg", k);
             AddClearClip(overlay, reward, {x, 156, x + 140, 248});
             AddSpot(overlay, reward + ".displaycallback", {x + 40, 158, x + 100, 218});
             AddText(overlay, reward + ".text", {x + 2, 222, x + 138, 246});
@@ -154,7 +147,7 @@ void AddTopUpAndFreePages(ScreenMovieSpec& overlay)
     AddClearClip(overlay, list + ".mask", {40, 140, 920, 600});
     AddClearClip(overlay, list + ".bggroup", {40, 140, 900, 600});
     for (int n = 1; n <= 10; ++n) {
-        const std::string row = CentreNumbered(list + ".bggroup.bgreefgem", n);
+        const std::string row = Numbered(list + ".bggroup.bgreefgem", n);
         AddClip(overlay, row, {50, 150, 890, 236});
         overlay.offsets[row] = {0, (n - 1) * 92};
         AddTimeline(overlay, row + ".btn_choose", {52, 152, 62, 234}, 2);
@@ -186,12 +179,12 @@ void AddCalendar(ScreenMovieSpec& overlay)
     AddClip(overlay, p, kPageBox);
     AddText(overlay, p + ".txtmonth", {44, 136, 540, 160});
     for (int g = 1; g <= 4; ++g) {
-        const std::string group = CentreNumbered(p + ".bgdategroup", g);
+        const std::string group = Numbered(p + ".bgdategroup", g);
         const int y = 166 + (g - 1) * 78;
         AddClearClip(overlay, group, {40, y, 570, y + 74});
         for (int d = 1; d <= 8; ++d) {
             const int x = 44 + (d - 1) * 66;
-            const std::string cell = CentreNumbered(group + ".bgdate", d);
+            const std::string cell = Numbered(group + ".bgdate", d);
             AddTimeline(overlay, cell, {x, y, x + 62, y + 74}, 3);
             AddClip(overlay, cell + ".bgSigngreen", {x + 4, y + 4, x + 22, y + 22});
             overlay.colours[cell + ".bgSigngreen"] = 0x40C060FF;
@@ -209,7 +202,7 @@ void AddCalendar(ScreenMovieSpec& overlay)
     AddText(overlay, p + ".txtreward02", {748, 136, 920, 160});
     for (int c = 1; c <= 4; ++c) {
         const int y = 166 + (c - 1) * 66;
-        const std::string box = CentreNumbered(p + ".bgreward", c);
+        const std::string box = Numbered(p + ".bgreward", c);
         AddClip(overlay, box, {580, y, 776, y + 62});
         AddText(overlay, box + ".text", {584, y + 2, 772, y + 22});
         AddText(overlay, box + ".txtmoney01", {584, y + 26, 676, y + 58});
@@ -219,7 +212,7 @@ void AddCalendar(ScreenMovieSpec& overlay)
     }
     for (int k = 1; k <= 2; ++k) {
         const int y = 166 + (k - 1) * 132;
-        const std::string fish = CentreNumbered(p + ".bgfishreward", k);
+        const std::string fish = Numbered(p + ".bgfishreward", k);
         AddClip(overlay, fish, {784, y, 920, y + 128});
         AddSpot(overlay, fish + ".displaycallback", {800, y + 4, 904, y + 96});
         AddText(overlay, fish + ".text", {788, y + 100, 916, y + 124});
@@ -247,7 +240,7 @@ void AddSignInWindow(ScreenMovieSpec& overlay)
     AddText(overlay, w + ".bg02.txtname", {450, 190, 740, 220});
     AddClearClip(overlay, w + ".bg02.bgstargroup", {450, 230, 740, 256});
     for (int s = 1; s <= 9; ++s) {
-        const std::string star = CentreNumbered(w + ".bg02.bgstargroup.bgstar", s);
+        const std::string star = Numbered(w + ".bg02.bgstargroup.bgstar", s);
         const int x = 450 + (s - 1) * 28;
         AddClearClip(overlay, star, {x, 230, x + 26, 256});
         AddClip(overlay, star + ".bgstar01", {x, 230, x + 13, 256});

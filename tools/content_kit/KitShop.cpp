@@ -7,13 +7,6 @@ namespace kit {
 
 namespace {
 
-std::string ShopKitNumbered(const std::string& base, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
 // One tab row of `count` buttons across the top, each with its two labels.
 void AddShopTabRow(ScreenMovieSpec& lobby, const std::string& row, int count)
 {
@@ -22,7 +15,7 @@ void AddShopTabRow(ScreenMovieSpec& lobby, const std::string& row, int count)
     lobby.clears.insert(row);
     const int width = (kRight - kLeft) / count;
     for (int n = 1; n <= count; ++n) {
-        const std::string b = ShopKitNumbered(row + ".btnshoptab", n);
+        const std::string b = Numbered(row + ".btnshoptab", n);
         const int x = kLeft + (n - 1) * width;
         AddButton(lobby, b, {x + 2, 14, x + width - 2, 62});
         AddFittedText(lobby, b + ".text", {x + 6, 24, x + width - 6, 52}, "Mobile");
@@ -141,7 +134,7 @@ void AddShopClips(ScreenMovieSpec& lobby)
     // rating's colour.
     AddClip(lobby, d + ".bgstargroup", {80, 340, 224, 360});
     for (int k = 1; k <= 9; ++k) {
-        const std::string star = ShopKitNumbered(d + ".bgstargroup.bgstar", k);
+        const std::string star = Numbered(d + ".bgstargroup.bgstar", k);
         const int x = 80 + (k - 1) * 16;
         AddClip(lobby, star, {x, 340, x + 15, 358});
         AddTimeline(lobby, star + ".bgstar", {x, 340, x + 15, 358}, 5);
@@ -157,7 +150,7 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddClip(lobby, g, {300, 76, 900, 588});
     lobby.clears.insert(g);
     for (int row = 1; row <= 6; ++row) {
-        const std::string r = ShopKitNumbered(g + ".bgshopitem", row);
+        const std::string r = Numbered(g + ".bgshopitem", row);
         AddClip(lobby, r, {300, 76, 900, 328});
         lobby.clears.insert(r);
         lobby.offsets[r] = {0, (row - 1) * kRowPitch};
@@ -188,7 +181,7 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddText(lobby, d + ".bgclose.txttitle", {300, 170, 600, 200});
     AddButton(lobby, d + ".bgclose.btnWindowClose", {620, 170, 670, 210});
     for (int k = 0; k < 4; ++k)
-        AddText(lobby, d + ".bgclose.txtinfo" + (k ? ShopKitNumbered("", k) : std::string()),
+        AddText(lobby, d + ".bgclose.txtinfo" + (k ? Numbered("", k) : std::string()),
                 {300, 216 + k * 60, 660, 266 + k * 60});
     AddClip(lobby, d + ".bgcoupongroup", {300, 200, 660, 440});
     AddClip(lobby, d + ".bgchuang", {300, 200, 660, 440});

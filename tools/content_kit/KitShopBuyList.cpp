@@ -11,13 +11,6 @@ const std::string kBuyListPopup = "modelshopbuy";
 constexpr int kBuyListRowPitch = 60;
 constexpr int kBuyListSlotPitch = 86;
 
-std::string BuyListKitNumbered(const std::string& base, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
 // A small clip the popup only moves through its frames; its look is its parent's.
 void AddBuyListMark(ScreenMovieSpec& lobby, const std::string& path, int x, int y)
 {
@@ -28,7 +21,7 @@ void AddBuyListMark(ScreenMovieSpec& lobby, const std::string& path, int x, int 
 // the buy button with its label.
 void AddBuyListRow(ScreenMovieSpec& lobby, int n)
 {
-    const std::string r = BuyListKitNumbered(kBuyListPopup + ".list", n);
+    const std::string r = Numbered(kBuyListPopup + ".list", n);
     AddClip(lobby, r, {0, 0, 280, 50});
     lobby.clears.insert(r);
     lobby.offsets[r] = {10, 40 + (n - 1) * kBuyListRowPitch};
@@ -88,7 +81,7 @@ void AddBuyListReceivers(ScreenMovieSpec& lobby)
     lobby.clears.insert(list);
     lobby.offsets[list] = {60, 492};
     for (int n = 1; n <= 10; ++n) {
-        const std::string slot = BuyListKitNumbered(list + ".bg", n);
+        const std::string slot = Numbered(list + ".bg", n);
         AddClip(lobby, slot, {0, 0, 80, 130});
         lobby.clears.insert(slot);
         lobby.offsets[slot] = {(n - 1) * kBuyListSlotPitch, 0};

@@ -20,13 +20,6 @@ constexpr int kStoryStageHalf = 24;
 // Page dots: 24 for an even chapter count, 23 for an odd one.
 constexpr int kStoryDots[2] = {24, 23};
 
-std::string Numbered(const char* format, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 // A stage around its registration point with its number, marks, boss look and stars.
 void AddStage(ScreenMovieSpec& lobby, const std::string& s)
 {
@@ -49,7 +42,7 @@ void AddStage(ScreenMovieSpec& lobby, const std::string& s)
     for (const char* group : {".bgstargroup.bgstar", ".bgboss.bgstargroup.bgstar"})
         for (int star = 1; star <= 3; ++star) {
             const int x0 = box.x0 + (star - 1) * 16;
-            AddClip(lobby, s + group + Numbered("%02d", star), {x0, box.y1 + 2, x0 + 14, box.y1 + 14});
+            AddClip(lobby, s + group + TwoDigits(star), {x0, box.y1 + 2, x0 + 14, box.y1 + 14});
         }
     for (const char* hidden : {"bglight", "bgOctopus"})
         lobby.hiddenAtStart.insert(s + "." + hidden);
@@ -57,7 +50,7 @@ void AddStage(ScreenMovieSpec& lobby, const std::string& s)
 
 void AddChapterPage(ScreenMovieSpec& lobby, int page)
 {
-    const std::string p = kStoryTab + ".group" + Numbered(".bg%02d", page);
+    const std::string p = kStoryTab + ".group" + Numbered(".bg", page);
     AddClip(lobby, p, {80, 130, 880, 500});
     // The second page stands a screen to the right; the list moves its pages by whole pages.
     if (page == 2)
@@ -68,9 +61,9 @@ void AddChapterPage(ScreenMovieSpec& lobby, int page)
     AddClip(lobby, p + ".bgopengroup.bgopen", {705, 140, 865, 166});
     lobby.hiddenAtStart.insert(p + ".bgopengroup");
     for (int i = 1; i <= kStoryMainStages; ++i)
-        AddStage(lobby, p + Numbered(".bgphase%02d", i));
+        AddStage(lobby, p + Numbered(".bgphase", i));
     for (int i = 1; i <= kStoryBranchStages; ++i)
-        AddStage(lobby, p + Numbered(".bgphasezhi%02d", i));
+        AddStage(lobby, p + Numbered(".bgphasezhi", i));
 }
 
 void AddStoryTabClips(ScreenMovieSpec& lobby)
@@ -84,12 +77,12 @@ void AddStoryTabClips(ScreenMovieSpec& lobby)
     AddClip(lobby, kStoryTab + ".btnscroll", {80, 130, 880, 500});
     lobby.clears.insert(kStoryTab + ".btnscroll");
     for (int strip = 1; strip <= 2; ++strip) {
-        const std::string dots = kStoryTab + Numbered(".bgtab%02d", strip);
+        const std::string dots = kStoryTab + Numbered(".bgtab", strip);
         AddClip(lobby, dots, {330, 504, 630, 518});
         lobby.clears.insert(dots);
         for (int i = 1; i <= kStoryDots[strip - 1]; ++i) {
             const int x0 = 336 + (i - 1) * 12;
-            AddClip(lobby, dots + Numbered(".tab%02d", i), {x0, 506, x0 + 8, 516});
+            AddClip(lobby, dots + Numbered(".tab", i), {x0, 506, x0 + 8, 516});
         }
     }
 }
@@ -114,10 +107,10 @@ void AddLevelCardClips(ScreenMovieSpec& lobby)
     AddText(lobby, c + ".txtwincondition", {440, 184, 780, 250});
     AddText(lobby, c + ".text01", {440, 254, 780, 276});
     for (int i = 1; i <= 3; ++i) {
-        AddText(lobby, c + Numbered(".bgCondition.txtCondition%02d", i), {180, 330 + i * 22, 420, 350 + i * 22});
+        AddText(lobby, c + Numbered(".bgCondition.txtCondition", i), {180, 330 + i * 22, 420, 350 + i * 22});
         const int x0 = 440 + (i - 1) * 34;
-        AddClip(lobby, c + Numbered(".bgstargroup.bgstar%02d", i), {x0, 286, x0 + 28, 314});
-        const std::string r = c + Numbered(".bgrewardgroup.bgreward%02d", i);
+        AddClip(lobby, c + Numbered(".bgstargroup.bgstar", i), {x0, 286, x0 + 28, 314});
+        const std::string r = c + Numbered(".bgrewardgroup.bgreward", i);
         const int rx = 440 + (i - 1) * 110;
         AddClip(lobby, r, {rx, 350, rx + 100, 440});
         AddSpot(lobby, r + ".displaycallback", {rx + 20, 354, rx + 80, 410});

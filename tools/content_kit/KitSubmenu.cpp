@@ -19,24 +19,6 @@ constexpr int kSubmenuButtonHeight = 170;
 constexpr int kSubmenuUpperY = 165;
 constexpr int kSubmenuLowerY = 350;
 
-std::string SubmenuNumbered(const std::string& base, int n)
-{
-    char name[128];
-    std::snprintf(name, sizeof name, "%s%02d", base.c_str(), n);
-    return name;
-}
-
-ScreenBox SubmenuPart(const ScreenBox& at, int x0, int y0, int x1, int y1)
-{
-    return {at.x0 + x0, at.y0 + y0, at.x0 + x1, at.y0 + y1};
-}
-
-void AddSubmenuHolder(ScreenMovieSpec& lobby, const std::string& path, const ScreenBox& box)
-{
-    AddClip(lobby, path, box);
-    lobby.clears.insert(path);
-}
-
 // Button n (1 to 12): column (n - 1) / 2, upper for odd n. Its frames are normal, pressed and
 // locked. The button's origin is its centre, drawn around it: the submenu lays out a short list
 // by moving the buttons' centres.
@@ -47,26 +29,26 @@ void AddSubmenuButton(ScreenMovieSpec& lobby, int n)
     const int y = n % 2 == 1 ? kSubmenuUpperY : kSubmenuLowerY;
     constexpr int kHalfW = kSubmenuButtonWidth / 2, kHalfH = kSubmenuButtonHeight / 2;
     const ScreenBox b = {-kHalfW, -kHalfH, kHalfW, kHalfH};
-    const std::string s = SubmenuNumbered(kSubmenu + ".bggroup_mo.animbgpaihang.bgfunction", n);
+    const std::string s = Numbered(kSubmenu + ".bggroup_mo.animbgpaihang.bgfunction", n);
     AddTimeline(lobby, s, b, 3);
     lobby.offsets[s] = {x + kHalfW, y + kHalfH};
-    AddSubmenuHolder(lobby, s + ".btn", b);
-    AddSpot(lobby, s + ".displaycallback", SubmenuPart(b, 70, 14, 170, 114));
-    AddText(lobby, s + ".text", SubmenuPart(b, 10, 124, 230, 156));
-    AddText(lobby, s + ".txt", SubmenuPart(b, 10, 124, 230, 156));
-    AddClip(lobby, s + ".bgtime", SubmenuPart(b, 10, 156, 120, 168));
-    AddClip(lobby, s + ".shuozi", SubmenuPart(b, 100, 44, 140, 84));
-    AddClip(lobby, s + ".newtubiao", SubmenuPart(b, 6, 6, 60, 34));
+    AddClearClip(lobby, s + ".btn", b);
+    AddSpot(lobby, s + ".displaycallback", BoxWithin(b, 70, 14, 170, 114));
+    AddText(lobby, s + ".text", BoxWithin(b, 10, 124, 230, 156));
+    AddText(lobby, s + ".txt", BoxWithin(b, 10, 124, 230, 156));
+    AddClip(lobby, s + ".bgtime", BoxWithin(b, 10, 156, 120, 168));
+    AddClip(lobby, s + ".shuozi", BoxWithin(b, 100, 44, 140, 84));
+    AddClip(lobby, s + ".newtubiao", BoxWithin(b, 6, 6, 60, 34));
     const std::string tips = s + ".bgtipgroup";
-    AddSubmenuHolder(lobby, tips, SubmenuPart(b, 190, 4, 236, 40));
-    AddClip(lobby, tips + ".bgtip01", SubmenuPart(b, 194, 4, 236, 40));
-    AddText(lobby, tips + ".bgtip01.txtnews", SubmenuPart(b, 198, 8, 232, 36));
-    AddClip(lobby, tips + ".bgtip02", SubmenuPart(b, 194, 4, 236, 40));
-    AddSubmenuHolder(lobby, tips + ".bgtip02.bgnews", SubmenuPart(b, 194, 4, 236, 40));
-    AddText(lobby, tips + ".bgtip02.bgnews.txtnews", SubmenuPart(b, 198, 8, 232, 36));
-    AddSubmenuHolder(lobby, tips + ".bgtip", SubmenuPart(b, 194, 4, 236, 40));
+    AddClearClip(lobby, tips, BoxWithin(b, 190, 4, 236, 40));
+    AddClip(lobby, tips + ".bgtip01", BoxWithin(b, 194, 4, 236, 40));
+    AddText(lobby, tips + ".bgtip01.txtnews", BoxWithin(b, 198, 8, 232, 36));
+    AddClip(lobby, tips + ".bgtip02", BoxWithin(b, 194, 4, 236, 40));
+    AddClearClip(lobby, tips + ".bgtip02.bgnews", BoxWithin(b, 194, 4, 236, 40));
+    AddText(lobby, tips + ".bgtip02.bgnews.txtnews", BoxWithin(b, 198, 8, 232, 36));
+    AddClearClip(lobby, tips + ".bgtip", BoxWithin(b, 194, 4, 236, 40));
     for (const char* deco : {"bgfinish", "bgtip", "bgtenews"})
-        AddClip(lobby, tips + ".bgtip." + deco, SubmenuPart(b, 194, 4, 236, 40));
+        AddClip(lobby, tips + ".bgtip." + deco, BoxWithin(b, 194, 4, 236, 40));
 }
 
 } // namespace
@@ -75,20 +57,20 @@ void AddSubmenuClips(ScreenMovieSpec& lobby)
 {
     const std::string& m = kSubmenu;
     lobby.boxes[m] = {60, 80, 900, 580};
-    AddSubmenuHolder(lobby, m + ".bgtop", {60, 80, 900, 140});
+    AddClearClip(lobby, m + ".bgtop", {60, 80, 900, 140});
     AddText(lobby, m + ".bgtop.text", {240, 90, 720, 130});
     // The way out: the dialog base takes its "btnback" back to the screen the panel came from (it
     // hides "btnclose" and leaves "btnWindowClose" to the screens that handle one; this one does not).
     AddButton(lobby, m + ".btnback", {66, 86, 114, 134});
-    AddSubmenuHolder(lobby, m + ".mask", {80, 150, 880, 570});
+    AddClearClip(lobby, m + ".mask", {80, 150, 880, 570});
     // The list: its holder stands at the stage's left edge, so the buttons' places inside it
     // are stage places.
-    AddSubmenuHolder(lobby, m + ".bggroup_mo", {0, 150, 960, 570});
-    AddSubmenuHolder(lobby, m + ".bggroup_mo.animbgpaihang", {0, 150, 960, 570});
+    AddClearClip(lobby, m + ".bggroup_mo", {0, 150, 960, 570});
+    AddClearClip(lobby, m + ".bggroup_mo.animbgpaihang", {0, 150, 960, 570});
     for (int n = 1; n <= 12; ++n)
         AddSubmenuButton(lobby, n);
     // Above the buttons, so it takes the touches on them.
-    AddSubmenuHolder(lobby, m + ".btnscroll", {80, 150, 880, 570});
+    AddClearClip(lobby, m + ".btnscroll", {80, 150, 880, 570});
     lobby.buttons.insert(m + ".btnscroll");
 }
 

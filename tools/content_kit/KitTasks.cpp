@@ -1,6 +1,7 @@
 // The newcomer task chain the task screen shows: four stages of normal tasks, each task naming
 // the one before it, with currency and item rewards, a stage end at the close of each stage and
-// the level-5 task in the last one; their names and descriptions.
+// the level-5 task in the last one; the online-time tasks the home screen's reward pop-up walks;
+// their names and descriptions.
 #include "KitTables.h"
 
 #include <map>
@@ -41,6 +42,38 @@ const ChainTask kChain[] = {
 
 constexpr int kChainDescriptionBase = 5000;
 
+// The online-time chain: the condition kind, then each task's seconds online and reward.
+constexpr int kOnlineTimeCondition = 35;
+
+struct OnlineTask {
+    int id;
+    int seconds;
+    bool item;   // an item reward (the store), else gold
+    int amount;  // the gold, or the store id
+    const char* name;
+};
+
+const OnlineTask kOnlineTasks[] = {
+    {3101, 60, false, 40, "One minute online"},
+    {3102, 300, true, kCoralFinStore, "Five minutes online"},
+    {3103, 900, false, 120, "Fifteen minutes online"},
+};
+
+// A task of one condition and one reward in the chain's columns: 6 conditions, 7 the kind, 27
+// the target, 47 the name, 50/53/56 the reward's kind, id and count, 62 the normal list.
+std::vector<std::string> OnlineRow(const OnlineTask& t)
+{
+    return KitSparseRow(kChainAchievementFormat, {{0, std::to_string(t.id)},
+                                                  {6, "1"},
+                                                  {7, std::to_string(kOnlineTimeCondition)},
+                                                  {27, std::to_string(t.seconds)},
+                                                  {47, std::to_string(t.id)},
+                                                  {50, t.item ? "1" : "2"},
+                                                  {53, t.item ? std::to_string(t.amount) : "2"},
+                                                  {56, t.item ? "1" : std::to_string(t.amount)},
+                                                  {62, "3"}});
+}
+
 std::vector<std::string> ChainRow(const ChainTask& t)
 {
     std::map<size_t, std::string> cells = {{0, std::to_string(t.id)},
@@ -72,6 +105,10 @@ const std::vector<KitTable>& TaskTables()
             rows.rows.push_back(ChainRow(t));
             texts.rows.push_back({std::to_string(t.id), t.name});
             texts.rows.push_back({std::to_string(kChainDescriptionBase + t.id), t.description});
+        }
+        for (const OnlineTask& t : kOnlineTasks) {
+            rows.rows.push_back(OnlineRow(t));
+            texts.rows.push_back({std::to_string(t.id), t.name});
         }
         return std::vector<KitTable>{rows, texts};
     }();

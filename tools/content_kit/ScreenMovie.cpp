@@ -504,11 +504,26 @@ void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& bo
     spec.clears.insert(path);
 }
 
+ScreenBox BoxWithin(const ScreenBox& at, int x0, int y0, int x1, int y1)
+{
+    return {at.x0 + x0, at.y0 + y0, at.x0 + x1, at.y0 + y1};
+}
+
+std::string TwoDigits(int n)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return digits;
+}
+
+std::string Numbered(const std::string& base, int n)
+{
+    return base + TwoDigits(n);
+}
+
 std::string NumberedChild(const std::string& parent, const char* stem, int n)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%02d", stem, n);
-    return parent + "." + name;
+    return Numbered(parent + "." + stem, n);
 }
 
 namespace {

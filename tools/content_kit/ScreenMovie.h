@@ -112,6 +112,11 @@ void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox
 // A clip the screen draws into (a display callback) or only shows and hides: no panel of its
 // own. It is placed at its box's corner, where the drawing into it starts.
 void AddSpot(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
+// The box (x0, y0, x1, y1) measured from the corner of `at`.
+ScreenBox BoxWithin(const ScreenBox& at, int x0, int y0, int x1, int y1);
+// n in at least two digits ("07"), and a name so numbered ("bgline07").
+std::string TwoDigits(int n);
+std::string Numbered(const std::string& base, int n);
 // The path of a numbered child clip: "parent.stem01".
 std::string NumberedChild(const std::string& parent, const char* stem, int n);
 

@@ -173,9 +173,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // progress": a done task says whether its reward was taken, another its progress), the daily
     // tasks and challenges offered (ids, comma-separated) with the count of daily tasks done, and
     // the achievements that lock keys ("key:achievement:done"). The newcomer chain (3001 to 3008
-    // and 954) is done and claimed: a run that plays it lists its own states.
+    // and 954) and the online-time tasks (3101 to 3103) are done and claimed: a run that plays
+    // them lists its own states.
     {"account.items", "316:2,462:1"},
-    {"account.tasks", "3/301/1/0,3/302/0/1,4/401/1/1,3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/1/1,3/3005/1/1,3/3006/1/1,3/3007/1/1,3/954/1/1,3/3008/1/1"},
+    {"account.tasks", "3/301/1/0,3/302/0/1,4/401/1/1,3/3001/1/1,3/3002/1/1,3/3003/1/1,3/609/1/1,3/3005/1/1,3/3006/1/1,3/3007/1/1,3/954/1/1,3/3008/1/1,3/3101/1/1,3/3102/1/1,3/3103/1/1"},
     {"account.daily_tasks", "201,202"},
     {"account.daily_done", "1"},
     {"account.challenges", "501"},

@@ -638,7 +638,8 @@ public:
     void PhotoAndSaveToPhotoAlbum(const eng::core::rect<int>* area);
     // False while the web portal is open or when the screenshot or the share text fails.
     bool PhotoAndShare(ParamList extra, const eng::core::rect<int>* area);
-    void ClientSnsShareMsg();
+    // Shares the portal's daily text; false when the portal gives none.
+    bool ClientSnsShareMsg();
 
     // ---- special items ----
     bool IsSpecialItemEnable(int prototypeId);

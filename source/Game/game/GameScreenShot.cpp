@@ -152,9 +152,11 @@ bool Game::PhotoAndShare(ParamList extra, const eng::core::rect<int>* area)
     return true;
 }
 
-void Game::ClientSnsShareMsg()
+bool Game::ClientSnsShareMsg()
 {
     std::string text;
-    if (PortalConfigText("daily_share_text", nullptr, text))
-        ShareText(text, nullptr);
+    if (!PortalConfigText("daily_share_text", nullptr, text))
+        return false;
+    ShareText(text, nullptr);
+    return true;
 }

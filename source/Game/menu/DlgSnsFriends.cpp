@@ -6,7 +6,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgAcountConfig.h"
-#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/GuildScreens.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
@@ -32,15 +32,7 @@ constexpr int kSinaText = 559;
 // "btn01" is Tencent Weibo, "btn02" Sina Weibo.
 constexpr int kSnsTypes[2] = {SNS_NETWORK_TENCENT_WEIBO, SNS_NETWORK_SINA_WEIBO};
 
-fplayer::character* Under(const char* name, fplayer::character* parent)
-{
-    return parent ? RoradeVO::Find(name, parent) : nullptr;
-}
-
-bool Shown(const fplayer::character* clip)
-{
-    return clip && clip->m_visible;
-}
+using guildui::Under;
 
 bool IsHeader(const FriendItemData& row)
 {
@@ -102,7 +94,7 @@ void SnsFriendItemSlot::Clear()
 
 bool SnsFriendItemSlot::onPressed(int controller, const RoradeVO::Cursor& cursor)
 {
-    if (!Shown(m_pClip) || !IsHeader(m_row) || !DlgBase::IsCursorOnChr(m_pBtn, controller, cursor))
+    if (!guildui::Visible(m_pClip) || !IsHeader(m_row) || !DlgBase::IsCursorOnChr(m_pBtn, controller, cursor))
         return false;
     StopClipOnFrame(m_pClip, 1);
     return true;
@@ -118,7 +110,7 @@ bool SnsFriendItemSlot::onReleased(int, const RoradeVO::Cursor&)
 
 bool SnsFriendItemSlot::onClicked(int controller, const RoradeVO::Cursor& cursor)
 {
-    if (!Shown(m_pClip) || !m_pFriends || !DlgBase::IsCursorOnChr(m_pBtn, controller, cursor))
+    if (!guildui::Visible(m_pClip) || !m_pFriends || !DlgBase::IsCursorOnChr(m_pBtn, controller, cursor))
         return false;
     if (IsHeader(m_row)) {
         m_pFriends->OpenFoldGroup(m_row);
@@ -315,7 +307,7 @@ bool DlgSnsFriends::SelectAFriend(const FriendItemData& row)
             ++m_selectedCount;
             return true;
         }
-        ShowMessage(MenuText(kTooManyText));
+        guildui::PlainMsg(MenuText(kTooManyText));
         return false;
     }
     return false;
@@ -412,16 +404,9 @@ bool DlgSnsFriends::IsShow()
     return m_pDlgChr && m_pDlgChr->m_visible;
 }
 
-void DlgSnsFriends::ShowMessage(const char* text)
-{
-    CGM* cgm = CGM::s_instance.get();
-    if (auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr)
-        box->ShowMsg(text, nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
-}
-
 void DlgSnsFriends::UpdateDlgText()
 {
-    if (!m_pEditBox || !Shown(m_pComposePanel) || !m_pEditBox->IsEditEnded())
+    if (!m_pEditBox || !guildui::Visible(m_pComposePanel) || !m_pEditBox->IsEditEnded())
         return;
     m_pEditBox->ClearEditEnded();
     m_pEditBox->SetActiveAutoRelocate(false);
@@ -435,7 +420,7 @@ void DlgSnsFriends::Update(int ms)
     DlgBase::Update(ms);
     if (m_bErrorPending) {
         m_bErrorPending = false;
-        ShowMessage(m_errorText.c_str());
+        guildui::PlainMsg(m_errorText.c_str());
     }
     UpdateDlgText();
     if (m_state == STATE_FINISHED) {
@@ -586,7 +571,7 @@ bool DlgSnsFriends::onPressed(char* path, const fplayer::character* ch, int cont
             return true;
         }
     for (int j = 0; j < kMentions; ++j)
-        if (ch && ch == m_mentions[j].button && Shown(m_mentions[j].clip)) {
+        if (ch && ch == m_mentions[j].button && guildui::Visible(m_mentions[j].clip)) {
             StopClipOnFrame(m_mentions[j].clip, 1);
             return true;
         }
@@ -613,7 +598,7 @@ bool DlgSnsFriends::onReleased(char* path, const fplayer::character* ch, int con
             return true;
         }
     for (int j = 0; j < kMentions; ++j)
-        if (ch && ch == m_mentions[j].button && Shown(m_mentions[j].clip)) {
+        if (ch && ch == m_mentions[j].button && guildui::Visible(m_mentions[j].clip)) {
             StopClipOnFrame(m_mentions[j].clip, 0);
             return true;
         }
@@ -657,7 +642,7 @@ bool DlgSnsFriends::ClickMention(const fplayer::character* ch)
 {
     for (int j = 0; j < kMentions; ++j) {
         MentionSlot& m = m_mentions[j];
-        if (!ch || ch != m.button || !Shown(m.clip))
+        if (!ch || ch != m.button || !guildui::Visible(m.clip))
             continue;
         if (m.row >= 0 && m.row < int(m_friends.size()) &&
             (m_friends[size_t(m.row)].m_flags & FriendItemData::kSelected)) {
@@ -701,7 +686,7 @@ void DlgSnsFriends::OnOk()
     if (m_state != STATE_PICKING)
         return;
     if (m_selectedCount == 0) {
-        ShowMessage(MenuText(kNoneText));
+        guildui::PlainMsg(MenuText(kNoneText));
         return;
     }
     m_state = STATE_COMPOSING;

@@ -138,7 +138,6 @@ private:
     static void PostToPicker(void* dialog, std::function<void(DlgSnsFriends&)> apply);
 
     void InitBook();
-    void ShowMessage(const char* text);
     void UpdateDlgText();
     void StartLogin();
     void OnOk();

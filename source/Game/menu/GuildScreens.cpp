@@ -2,10 +2,10 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionUi.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/CustomControl.h"
-#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -71,9 +71,7 @@ uint32_t CurRights()
 
 void PlainMsg(const char* text)
 {
-    CGM* cgm = CGM::s_instance.get();
-    if (auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr)
-        box->ShowMsg(text, nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
+    sessionui::ShowBoxForm(10, text, nullptr);
 }
 
 void StartGuildWait(int id)

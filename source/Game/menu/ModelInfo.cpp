@@ -41,7 +41,10 @@ bool IsCoupon(const ItemPrototype& proto)
     return proto.subKind == 0 && proto.kind == 3;
 }
 
-// An item picture under "ui/icons/item/" stretched over dest; nothing while it is not loaded.
+} // namespace model_info
+
+using namespace model_info;
+
 void DrawItemPicture(const std::string& picture, const eng::core::rect<int>& dest, const eng::video::SColor* colour)
 {
     IconMgr* icons = IconMgr::s_instance.get();
@@ -55,10 +58,6 @@ void DrawItemPicture(const std::string& picture, const eng::core::rect<int>& des
                                            colour ? *colour : eng::video::SColor(kOpaque)};
     eng::video::C2DDriver::draw2DImage(driver, icon->texture, dest, icon->srcRect, nullptr, corners, true);
 }
-
-} // namespace model_info
-
-using namespace model_info;
 
 // ---- ModelRendering ----
 

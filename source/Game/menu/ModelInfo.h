@@ -99,3 +99,5 @@ public:
 
 // The item's icon file; `out` unchanged without a display row.
 void SetItemPic(kqv::string_t<128>& out, int itemId);
+// An item picture under "ui/icons/item/" stretched over dest; nothing while it is not loaded.
+void DrawItemPicture(const std::string& picture, const eng::core::rect<int>& dest, const eng::video::SColor* colour);

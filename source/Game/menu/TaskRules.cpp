@@ -2,6 +2,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/Network/GameSessionUi.h"
 #include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/data/AchievementRecord.h"
@@ -25,6 +26,7 @@
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
@@ -653,8 +655,8 @@ void RunJump(DlgTask& tasks, Jump jump, int taskId)
         OpenInstead(tasks, LobbyDlgAt<DlgCharacterStrengthen>(LGM::DLG_CHARACTER_STRENGTHEN));
         break;
     case Jump::SHARE:
-        if (Game* game = TheGame())
-            game->ClientSnsShareMsg();
+        if (Game* game = TheGame(); game && !game->ClientSnsShareMsg())
+            sessionui::ShowBoxForm(30, MenuText(55), nullptr);
         break;
     case Jump::FLEXIBLE_MENU:
         tasks.Show(false);

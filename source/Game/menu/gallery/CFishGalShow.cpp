@@ -242,32 +242,15 @@ void CFishGalShow::Update(int ms)
 
 void CFishGalShow::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*)
 {
-    ModelPool* pool = ModelPool::s_instance.get();
-    eng::core::rect<int> rect(x, y, x + w, y + h);
     if (id == 0) {
-        ModelInfo& preview = m_card.m_model;
-        Model* model = pool ? pool->GetModel(preview.m_render.m_key) : nullptr;
-        if (model) {
-            if (preview.m_render.m_key.type != 0) {
-                preview.m_render.Render(rect, nullptr);
-                return;
-            }
-            model->SwitchTechnique(TECH_0);
-            model->SetFadeColor(g_normal_model_color);
-            eng::core::vector3d<float> at(0, 0, 0);
-            ModelOperation::Display(model, ModelRendering::EulerQuaternion(m_rotation), 3.0f, rect, false, false, &at);
-            return;
-        }
-        if (preview.m_picture.empty())
-            return;
-        eng::video::SColor colour = g_normal_model_color;
-        const int dx = int(w * 0.35f), dy = int(h * 0.35f);
-        DrawImage(("ui/icons/item/" + preview.m_picture).c_str(), x + dx, y + dy, w - 2 * dx, h - 2 * dy, &colour);
+        DrawFishCardPreview(m_card.m_model, ModelRendering::EulerQuaternion(m_rotation), false,
+                            eng::core::rect<int>(x, y, x + w, y + h));
         return;
     }
     if (id < 1 || id > kSlots)
         return;
     _st_material& slot = m_slots[id - 1];
+    ModelPool* pool = ModelPool::s_instance.get();
     const bool pooled = pool && pool->GetModel(slot.m_model.m_render.m_key);
     if (slot.m_model.m_picture.empty() && !pooled)
         return;

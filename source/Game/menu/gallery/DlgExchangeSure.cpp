@@ -7,6 +7,7 @@
 #include "Game/menu/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
+#include "Game/menu/gallery/GalleryColumn.h"
 #include "base/thread/Logger.h"
 #include "base/utils/kqvString.h"
 #include "fplayer/src/fplayer/character.h"
@@ -102,17 +103,7 @@ void DlgExchangeSure::InitBook()
     const std::vector<exchange_skill::ItemCost>* costs = SureCosts();
     m_book.ResetBook();
     m_book.SetCommonInfo(m_pMenu, this, &DlgExchangeSure::SetItem, &DlgExchangeSure::ClearItem, true);
-    m_book.SetAxis(2);
-    m_book.m_pListClip = moving;
-    m_book.m_slotCount = kGroups;
-    m_book.m_slotRows = kGroups;
-    m_book.m_visibleRows = 2;
-    m_book.m_perRow = 1;
-    m_book.m_itemCount = costs ? int(costs->size()) / kPerGroup : 0;
-    m_book.m_bEnabled = m_book.m_itemCount > 0;
-    m_book.m_snapMode = -1;
-    m_book.m_snapStepLimit = 1000.0f;
-    m_book.m_snapSpeed = 0.6f;
+    SetGalleryColumn(m_book, moving, kGroups, 2, costs ? int(costs->size()) / kPerGroup : 0);
     m_book.m_scrollBar.m_moveMode = 2;
     if (moving) {
         m_book.m_itemWidth = GetClipMember(moving, "_height") / float(kGroups);

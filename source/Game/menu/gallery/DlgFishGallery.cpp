@@ -9,6 +9,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CFishGalShow.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
+#include "Game/menu/gallery/GalleryColumn.h"
 #include "base/thread/Logger.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -241,20 +242,10 @@ void DlgFishGallery::InitGalBook(int tab)
     m_book.ResetBook();
     m_book.SetCommonInfo(m_pMenu, this, &DlgFishGallery::SetGalItem, &DlgFishGallery::ClearGal, true);
     const int rows = Rows(tab);
-    m_book.SetAxis(2);
-    m_book.m_pListClip = m_pListClip;
+    SetGalleryColumn(m_book, m_pListClip, kRows, 2, rows);
+    m_book.m_scrollBar.m_moveMode = 2;
     m_book.m_pSlotClip0 = m_groups[0].m_pClip;
     m_book.m_pSlotClip1 = m_groups[1].m_pClip;
-    m_book.m_slotCount = kRows;
-    m_book.m_slotRows = kRows;
-    m_book.m_visibleRows = 2;
-    m_book.m_perRow = 1;
-    m_book.m_itemCount = rows;
-    m_book.m_bEnabled = rows > 0;
-    m_book.m_snapMode = -1;
-    m_book.m_snapStepLimit = 1000.0f;
-    m_book.m_snapSpeed = 0.6f;
-    m_book.m_scrollBar.m_moveMode = 2;
     if (m_pListClip && m_book.m_pSlotClip0 && m_book.m_pSlotClip1) {
         m_book.UpdateAnimstartAndItemwidth();
         m_book.InitAnimStart();

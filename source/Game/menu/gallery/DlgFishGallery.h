@@ -40,6 +40,9 @@ struct _st_fish_gal_item {
     bool m_bDark = false;
 };
 
+// A card's preview: its model turned by `turn`, else its item picture; dimmed when dark.
+void DrawFishCardPreview(ModelInfo& preview, const eng::core::quaternion& turn, bool dark, eng::core::rect<int> rect);
+
 // One row clip of five cards.
 struct _st_fish_gal_group {
     static constexpr int kCards = 5;

@@ -17,6 +17,7 @@
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/menu/gallery/DlgGallery.h"
+#include "Game/menu/gallery/GalleryColumn.h"
 #include "Game/menu/gallery/GalleryTexts.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"
@@ -255,16 +256,9 @@ void DlgGalleryList::InitGalListBook()
     book.m_pBarButton = m_pBarBtn;
     const int rows = (m_entryCount + kCards - 1) / kCards;
     fplayer::character* moving = m_pList ? RoradeVO::Find("bgcollectiongroup", m_pList) : nullptr;
-    book.SetAxis(2);
-    book.m_pListClip = moving;
+    SetGalleryColumn(book, moving, kRows, 1, rows);
     book.m_pSlotClip0 = m_groups[0].m_pClip;
     book.m_pSlotClip1 = m_groups[1].m_pClip;
-    book.m_slotCount = kRows;
-    book.m_slotRows = kRows;
-    book.m_visibleRows = 1;
-    book.m_perRow = 1;
-    book.m_itemCount = rows;
-    book.m_bEnabled = rows > 0;
     if (moving && book.m_pSlotClip0 && book.m_pSlotClip1) {
         book.UpdateAnimstartAndItemwidth();
         book.InitAnimStart();

@@ -9,6 +9,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"
+#include "Game/menu/gallery/GalleryColumn.h"
 #include "Game/menu/gallery/GalleryTexts.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -58,16 +59,9 @@ void DlgGallery::InitGalleryBook()
     book.m_pTouchArea = m_pBtnScroll;
     book.m_pBarButton = m_pBtnBar;
     fplayer::character* moving = m_pCollection ? RoradeVO::Find("bgcollectiongroup", m_pCollection) : nullptr;
-    book.SetAxis(2);
-    book.m_pListClip = moving;
+    SetGalleryColumn(book, moving, kRows, 2, m_galleryCount);
     book.m_pSlotClip0 = m_rows[0].m_pClip;
     book.m_pSlotClip1 = m_rows[1].m_pClip;
-    book.m_slotCount = kRows;
-    book.m_slotRows = kRows;
-    book.m_visibleRows = 2;
-    book.m_perRow = 1;
-    book.m_itemCount = m_galleryCount;
-    book.m_bEnabled = m_galleryCount > 0;
     fplayer::character* bar = FindUnder("bgScrollbargroup");
     book.m_pScrollBarClip = bar;
     if (moving && book.m_pSlotClip0 && book.m_pSlotClip1) {

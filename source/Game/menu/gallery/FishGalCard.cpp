@@ -142,30 +142,37 @@ void DlgFishGallery::SetGalStarLevel(_st_fish_gal_item& card, int halfStars)
     }
 }
 
+void DrawFishCardPreview(ModelInfo& preview, const eng::core::quaternion& turn, bool dark, eng::core::rect<int> rect)
+{
+    ModelPool* pool = ModelPool::s_instance.get();
+    Model* model = pool ? pool->GetModel(preview.m_render.m_key) : nullptr;
+    const eng::video::SColor colour = dark ? g_dark_model_color : g_normal_model_color;
+    if (model) {
+        if (preview.m_render.m_key.type != 0) {
+            preview.m_render.Render(rect, nullptr);
+            return;
+        }
+        model->SwitchTechnique(dark ? TECH_ALPHA : TECH_0);
+        model->SetFadeColor(colour);
+        eng::core::vector3d<float> at(0, 0, 0);
+        ModelOperation::Display(model, turn, 3.0f, rect, false, false, &at);
+        return;
+    }
+    // No model and no icon: nothing to draw.
+    if (preview.m_picture.empty())
+        return;
+    const int dx = int(rect.getWidth() * 0.35f), dy = int(rect.getHeight() * 0.35f);
+    DrawItemPicture(preview.m_picture,
+                    eng::core::rect<int>(rect.UpperLeftCorner.X + dx, rect.UpperLeftCorner.Y + dy,
+                                         rect.LowerRightCorner.X - dx, rect.LowerRightCorner.Y - dy),
+                    &colour);
+}
+
 void DlgFishGallery::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*)
 {
     if (id < 0 || id >= kRows * kPerRow)
         return;
     _st_fish_gal_item& card = m_groups[id / kPerRow].m_items[id % kPerRow];
-    ModelPool* pool = ModelPool::s_instance.get();
-    Model* model = pool ? pool->GetModel(card.m_model.m_render.m_key) : nullptr;
-    eng::core::rect<int> rect(x, y, x + w, y + h);
-    if (model) {
-        if (card.m_model.m_render.m_key.type != 0) {
-            card.m_model.m_render.Render(rect, nullptr);
-            return;
-        }
-        model->SwitchTechnique(card.m_bDark ? TECH_ALPHA : TECH_0);
-        model->SetFadeColor(card.m_bDark ? g_dark_model_color : g_normal_model_color);
-        eng::core::vector3d<float> at(0, 0, 0);
-        ModelOperation::Display(model, eng::core::quaternion(0, -0.70710677f, 0, 0.70710677f), 3.0f, rect, false,
-                                false, &at);
-        return;
-    }
-    // No model and no icon: nothing to draw.
-    if (card.m_model.m_picture.empty())
-        return;
-    eng::video::SColor colour = card.m_bDark ? g_dark_model_color : g_normal_model_color;
-    const int dx = int(w * 0.35f), dy = int(h * 0.35f);
-    DrawImage(("ui/icons/item/" + card.m_model.m_picture).c_str(), x + dx, y + dy, w - 2 * dx, h - 2 * dy, &colour);
+    DrawFishCardPreview(card.m_model, eng::core::quaternion(0, -0.70710677f, 0, 0.70710677f), card.m_bDark,
+                        eng::core::rect<int>(x, y, x + w, y + h));
 }

@@ -3,6 +3,7 @@
 
 #include "Game/app/ShellServices.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/menu/SnsGlue.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/JsonMembers.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
@@ -220,14 +221,14 @@ public:
     void tencentAuthFailed(const LocalError& error) override
     {
         ShowIndicator(false);
-        ReportLoginFailure(s_tencentLogin, SNS_TENCENT_WEIBO, "Auth error, errcode = " + error.UserInfoText());
+        ReportLoginFailure(s_tencentLogin, SNS_NETWORK_TENCENT_WEIBO, "Auth error, errcode = " + error.UserInfoText());
     }
 
     void tencentAuthCancelled() override
     {
         LOG_N("Tencent Weibo log-in cancelled");
         ShowIndicator(false);
-        ReportLoginFailure(s_tencentLogin, SNS_TENCENT_WEIBO, "Auth cancelled");
+        ReportLoginFailure(s_tencentLogin, SNS_NETWORK_TENCENT_WEIBO, "Auth cancelled");
     }
 
     void tencentRequestReceivedData(int number, const std::string& body) override
@@ -246,7 +247,7 @@ public:
             if (info.context.login != nullptr) {
                 SnsTencentWeiboLoginData record;
                 FillTencentRecord(record, true, avatar);
-                info.context.login(true, SNS_TENCENT_WEIBO, &record, nullptr, info.context.param);
+                info.context.login(true, SNS_NETWORK_TENCENT_WEIBO, &record, nullptr, info.context.param);
             }
         } else if (info.apiName == "t/add" || info.apiName == "t/add_pic") {
             shareSuccessCallBack(info.context, body);
@@ -266,7 +267,7 @@ public:
             if (info.context.login != nullptr) {
                 SnsTencentWeiboLoginData record;
                 FillTencentRecord(record, false, std::string());
-                info.context.login(true, SNS_TENCENT_WEIBO, &record, nullptr, info.context.param);
+                info.context.login(true, SNS_NETWORK_TENCENT_WEIBO, &record, nullptr, info.context.param);
             }
         } else if (info.apiName == "t/add" || info.apiName == "t/add_pic") {
             shareFailureCallBack(info.context, "share error, errcode = " + error.UserInfoText());
@@ -290,21 +291,21 @@ public:
     {
         LOG_N("Sina Weibo log-in cancelled");
         ShowIndicator(false);
-        ReportLoginFailure(s_sinaLogin, SNS_SINA_WEIBO, "Auth cancelled");
+        ReportLoginFailure(s_sinaLogin, SNS_NETWORK_SINA_WEIBO, "Auth cancelled");
     }
 
     void sinaLogInFailed(const LocalError& error) override
     {
         ShowIndicator(false);
         LOG_N("Sina Weibo log-in failed: %s", error.description.c_str());
-        ReportLoginFailure(s_sinaLogin, SNS_SINA_WEIBO, error.description);
+        ReportLoginFailure(s_sinaLogin, SNS_NETWORK_SINA_WEIBO, error.description);
     }
 
     void sinaAccessTokenInvalid(const LocalError& error) override
     {
         ShowIndicator(false);
         LOG_N("Sina Weibo access token invalid or expired: %s", error.description.c_str());
-        ReportLoginFailure(s_sinaLogin, SNS_SINA_WEIBO, error.description);
+        ReportLoginFailure(s_sinaLogin, SNS_NETWORK_SINA_WEIBO, error.description);
     }
 
     void sinaLoggedOut() override { LOG_N("Sina Weibo logged out"); }
@@ -324,17 +325,17 @@ public:
                 record.m_profileImageUrl = Member(result, "profile_image_url");
                 record.m_avatarLarge = Member(result, "avatar_large");
                 record.m_description = Member(result, "description");
-                c.login(true, SNS_SINA_WEIBO, &record, nullptr, c.param);
+                c.login(true, SNS_NETWORK_SINA_WEIBO, &record, nullptr, c.param);
             }
         } else if (EndsWith(request.url, "statuses/update.json") || EndsWith(request.url, "statuses/upload.json")) {
-            AfterShare(c, SNS_SINA_WEIBO, "sina");
+            AfterShare(c, SNS_NETWORK_SINA_WEIBO, "sina");
         } else if (EndsWith(request.url, "friendships/friends.json")) {
             if (c.friends != nullptr) {
                 Json::StreamWriterBuilder builder;
                 builder["emitUTF8"] = true;
                 std::string text = Json::writeString(builder, result);
                 LOG_N("Get Friend Json Data %s", text.c_str());
-                c.friends(true, SNS_SINA_WEIBO, text, c.param);
+                c.friends(true, SNS_NETWORK_SINA_WEIBO, text, c.param);
             }
         }
     }
@@ -345,15 +346,15 @@ public:
         SnsRequestContext c = TakeSinaRequest(request.id);
         if (EndsWith(request.url, "users/show.json")) {
             if (c.login != nullptr)
-                c.login(false, SNS_SINA_WEIBO, nullptr, &error.description, c.param);
+                c.login(false, SNS_NETWORK_SINA_WEIBO, nullptr, &error.description, c.param);
         } else if (EndsWith(request.url, "statuses/update.json") || EndsWith(request.url, "statuses/upload.json")) {
             LOG_N("Post status failed with error : %s", error.description.c_str());
             if (c.share != nullptr)
-                c.share(false, SNS_SINA_WEIBO, &error.description, c.param);
+                c.share(false, SNS_NETWORK_SINA_WEIBO, &error.description, c.param);
         } else if (EndsWith(request.url, "friendships/friends.json")) {
             if (c.friends != nullptr) {
                 LOG_N("Get Friend Json Data Erorr%s", error.description.c_str());
-                c.friends(false, SNS_SINA_WEIBO, error.description, c.param);
+                c.friends(false, SNS_NETWORK_SINA_WEIBO, error.description, c.param);
             }
         }
     }
@@ -485,7 +486,7 @@ void tencentWeiboInit()
 void tencentWeiboLogIn()
 {
     // A log-in still waiting for its answer is replaced: its caller hears so now.
-    ReportLoginFailure(s_tencentLogin, SNS_TENCENT_WEIBO, "Auth cancelled");
+    ReportLoginFailure(s_tencentLogin, SNS_NETWORK_TENCENT_WEIBO, "Auth cancelled");
     ShowIndicator(true);
     tencentWeiboInit();
     tcWbApiObject.reset();
@@ -531,7 +532,7 @@ void tryGetFriendListTencentWeibo()
 
 void sinaweiboLogIn()
 {
-    ReportLoginFailure(s_sinaLogin, SNS_SINA_WEIBO, "Auth cancelled");
+    ReportLoginFailure(s_sinaLogin, SNS_NETWORK_SINA_WEIBO, "Auth cancelled");
     ShowIndicator(true);
     if (sinaweibo == nullptr) {
         MakeSina();
@@ -561,7 +562,7 @@ void tryShareSinaWeibo()
         // No request is made, but the caller still hears about it.
         std::string message = "not logged in to Sina Weibo";
         if (ctx.share != nullptr)
-            ctx.share(false, SNS_SINA_WEIBO, &message, ctx.param);
+            ctx.share(false, SNS_NETWORK_SINA_WEIBO, &message, ctx.param);
         return;
     }
     ShowIndicator(true);
@@ -573,7 +574,7 @@ void tryShareSinaWeibo()
             std::string message = "cannot read the picture " + s_shareImagePath.str();
             LOG_N("Post status failed with error : %s", message.c_str());
             if (ctx.share != nullptr)
-                ctx.share(false, SNS_SINA_WEIBO, &message, ctx.param);
+                ctx.share(false, SNS_NETWORK_SINA_WEIBO, &message, ctx.param);
             return;
         }
         id = sinaweibo->Request("statuses/upload.json",
@@ -591,7 +592,7 @@ void tryGetFriendListSinaWeibo()
     SnsRequestContext ctx = HandedOver(nullptr, nullptr, s_getFreindListCallback);
     if (sinaweibo == nullptr) {
         if (ctx.friends != nullptr)
-            ctx.friends(false, SNS_SINA_WEIBO, "not logged in to Sina Weibo", ctx.param);
+            ctx.friends(false, SNS_NETWORK_SINA_WEIBO, "not logged in to Sina Weibo", ctx.param);
         return;
     }
     ShowIndicator(true);
@@ -605,7 +606,7 @@ void tryGetFriendListSinaWeibo()
 
 void shareSuccessCallBack(const SnsRequestContext& context, const std::string& /*text*/)
 {
-    AfterShare(context, SNS_TENCENT_WEIBO, "tencent");
+    AfterShare(context, SNS_NETWORK_TENCENT_WEIBO, "tencent");
 }
 
 void shareFailureCallBack(const SnsRequestContext& context, const std::string& text)
@@ -613,7 +614,7 @@ void shareFailureCallBack(const SnsRequestContext& context, const std::string& t
     ShowIndicator(false);
     LOG_N("error: %s", text.c_str());
     if (context.share != nullptr)
-        context.share(false, SNS_TENCENT_WEIBO, &text, context.param);
+        context.share(false, SNS_NETWORK_TENCENT_WEIBO, &text, context.param);
 }
 
 void friendSuccessCallBack(const SnsRequestContext& context, const std::string& text)
@@ -621,7 +622,7 @@ void friendSuccessCallBack(const SnsRequestContext& context, const std::string& 
     ShowIndicator(false);
     if (context.friends != nullptr) {
         LOG_N("Get Friend Json Data %s", text.c_str());
-        context.friends(true, SNS_TENCENT_WEIBO, text, context.param);
+        context.friends(true, SNS_NETWORK_TENCENT_WEIBO, text, context.param);
     }
 }
 
@@ -630,7 +631,7 @@ void friendFailureCallBack(const SnsRequestContext& context, const std::string& 
     ShowIndicator(false);
     LOG_N("error: %s", text.c_str());
     if (context.friends != nullptr)
-        context.friends(false, SNS_TENCENT_WEIBO, text, context.param);
+        context.friends(false, SNS_NETWORK_TENCENT_WEIBO, text, context.param);
 }
 
 bool AppDelegate_handleOpenURL(const std::string* url)
@@ -684,34 +685,34 @@ void ResetMicroblogForTesting()
 namespace {
 bool LoginHook(int network, SnsLoginCallback callback, void* param)
 {
-    if (network == SNS_TENCENT_WEIBO)
+    if (network == SNS_NETWORK_TENCENT_WEIBO)
         return TryLoginTencentWBSDK(callback, param);
-    if (network == SNS_SINA_WEIBO)
+    if (network == SNS_NETWORK_SINA_WEIBO)
         return TryLoginSinaWBSDK(callback, param);
     return false;
 }
 
 void LogoutHook(int network)
 {
-    if (network == SNS_TENCENT_WEIBO)
+    if (network == SNS_NETWORK_TENCENT_WEIBO)
         TryLogoutTencentWBSDK();
-    else if (network == SNS_SINA_WEIBO)
+    else if (network == SNS_NETWORK_SINA_WEIBO)
         TryLogoutSinaWBSDK();
 }
 
 void ShareHook(int network, const char* imagePath, const char* text, SnsShareCallback callback, void* param)
 {
-    if (network == SNS_TENCENT_WEIBO)
+    if (network == SNS_NETWORK_TENCENT_WEIBO)
         TryShareTencentWBSDK(imagePath, text, callback, param);
-    else if (network == SNS_SINA_WEIBO)
+    else if (network == SNS_NETWORK_SINA_WEIBO)
         TryShareSinaWBSDK(imagePath, text, callback, param);
 }
 
 void FriendListHook(int network, int startIndex, SnsFriendListCallback callback, void* param)
 {
-    if (network == SNS_TENCENT_WEIBO)
+    if (network == SNS_NETWORK_TENCENT_WEIBO)
         TryGetFriendListTencentWBSDK(startIndex, callback, param);
-    else if (network == SNS_SINA_WEIBO)
+    else if (network == SNS_NETWORK_SINA_WEIBO)
         TryGetFriendListSinaWBSDK(startIndex, callback, param);
 }
 } // namespace

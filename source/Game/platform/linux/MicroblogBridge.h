@@ -26,8 +26,6 @@ struct TencentWbRequestInfo {
     SnsRequestContext context;
 };
 
-enum { SNS_SINA_WEIBO = 0, SNS_TENCENT_WEIBO = 1 };
-
 // The last callbacks and parameter handed over by the Try... functions.
 extern SnsLoginCallback s_loginCallback;
 extern SnsShareCallback s_shareCallback;
