@@ -67,6 +67,8 @@ public:
     void ShowDlgChooseItem(bool show);
     // An entry's name, price and lock from the lottery data of its kind.
     void SetDlgChooseItemInfo(_st_dl_lotto_choose_item* item, int kind);
+    // The price tip of a normal kind: its substitute count or its money; empty otherwise.
+    void SetLottoCurrencyTipVisible(bool visible);
     // The kind page's chests, strip and prize-list button.
     void SetCommonLottoElementsVisible(bool show);
     // A substitute count as the price texts show it: the number and the fragment picture.
@@ -133,11 +135,19 @@ public:
     static constexpr int kResultTapMs = 1000;
     // The key price of the first chest kind paid in keys; 6 when none is.
     static int GetKeyCurrency();
-    void ResetWaitPickUpLotto() { ++m_waitResets; }
+    // The waiting prize: its level's page waits on it, shown once its row is known; the server
+    // knowing no row for it, it is taken unseen.
+    void RefreshWaitPickUpLotto();
+    void ShowWaitLotto(Store* row);
+    void ResetWaitPickUpLotto();
+    // The waiting prize's row has come: it is shown.
+    void UpdateStorePending();
     // The substitute item of the current kind; 0 for none.
     int GetCurLottoInsteadItem() const;
-    void RefreshLottoInsteadItemInfoShow(int count) { m_insteadCounts.push_back(count); }
-    void RefreshDlgLottery() { ++m_refreshes; }
+    // The bag's count of the current kind's substitute item changed: fragments float their change.
+    void RefreshLottoInsteadItemInfoShow(int held);
+    // The chest entries and the kind book from the lottery data.
+    void RefreshDlgLottery();
     void RefreshCardInfo() { ++m_cardRefreshes; }
     // A refused draw says so and goes back to the chest page once confirmed.
     void SetLottoSuccessOrNot(bool success);
@@ -228,8 +238,7 @@ public:
     static constexpr int kChooseItems = 4;
     _st_dl_lotto_choose_item m_chooseItems[kChooseItems];
 
-    int m_waitResets = 0;
-    std::vector<int> m_insteadCounts;
-    int m_refreshes = 0;
+    // The waiting prize's row was asked of the server.
+    bool m_storePending = false;
     int m_cardRefreshes = 0;
 };

@@ -20,6 +20,7 @@ namespace dlglotterychoose {
 
 constexpr int kLockText = 344;
 constexpr int kChooseTitle = 665;
+constexpr int kPriceTip = 1448;
 constexpr int kPrizesText = 664;
 constexpr int kPriceText = 678;
 constexpr int kSubstitutePriceText = 679;
@@ -145,8 +146,24 @@ void DlgLottery::ShowDlgChooseItem(bool show)
     m_onChestPage = show;
     if (!show)
         return;
-    SetText(FindUnder("txtlottotip"), "");
+    SetLottoCurrencyTipVisible(false);
     CompAllCtlRAuto(true);
+}
+
+void DlgLottery::SetLottoCurrencyTipVisible(bool visible)
+{
+    Game* game = Game::getInstance();
+    const _st_lotto_currency_info* entry = LottoEntry(m_curKind);
+    std::string tip;
+    if (visible && entry && game && m_curKind < game->m_lottoAskInfo.typeNum) {
+        const std::string price =
+            m_useSubstitute ? SubstituteCountText(entry->fragmentNum)
+                            : std::string(GetMoneyTextOrAvatarName(dlglotterychoose::MoneyTextType(entry->currencyKind),
+                                                                   entry->currencyType)
+                                              .c_str());
+        tip = FillText(MenuText(dlglotterychoose::kPriceTip), {price});
+    }
+    SetText(FindUnder("txtlottotip"), tip.c_str());
 }
 
 void DlgLottery::SetCommonLottoElementsVisible(bool show)
@@ -269,6 +286,13 @@ int DlgLottery::KindBookTotal()
     return 1;
 }
 
+void DlgLottery::RefreshDlgLottery()
+{
+    RefreshLottoTypeBook(m_kindBook.m_firstItemIdx);
+    for (int k = 0; k < kChooseItems; ++k)
+        SetDlgChooseItemInfo(&m_chooseItems[k], kChestLottoIds[k]);
+}
+
 void DlgLottery::RefreshLottoTypeBook(int first)
 {
     BookImpl& book = m_kindBook;
@@ -276,9 +300,12 @@ void DlgLottery::RefreshLottoTypeBook(int first)
     SetClipVisible(book.m_pListClip, true);
     if (!book.m_pListClip)
         return;
-    book.m_moveState = BookImpl::MOVE_IDLE;
-    book.m_speed = 0;
-    book.InitAnimStart();
+    // A refill keeps the page on show; a fresh start goes back to the first.
+    if (first < 0) {
+        book.m_moveState = BookImpl::MOVE_IDLE;
+        book.m_speed = 0;
+        book.InitAnimStart();
+    }
     book.SetFirstItemIdx(first < 0 ? 0 : first, true);
     book.UpdateMoveScope();
     book.Rebind();

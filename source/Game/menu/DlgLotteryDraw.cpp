@@ -89,6 +89,15 @@ int DlgLottery::GetCurLottoInsteadItem() const
     return entry ? int(entry->fragmentItemId) : 0;
 }
 
+void DlgLottery::RefreshLottoInsteadItemInfoShow(int held)
+{
+    if (IsShow()) {
+        if (GetCurLottoInsteadItem() == int(kFragmentItemId))
+            MenuBar::ShowMoneyChange(MONEY_DEBRIS, held - m_substituteHeld, 10);
+        m_substituteHeld = held;
+    }
+}
+
 bool DlgLottery::IsInsteadItemEnoughForLotto(unsigned itemId, int count)
 {
     Game* game = Game::getInstance();
@@ -133,6 +142,7 @@ void DlgLottery::SetLottoTypeState(int entry)
         m_useSubstitute = false;
     Game* game = Game::getInstance();
     m_ultimateKind = game && m_curKind >= game->m_lottoAskInfo.typeNum;
+    SetLottoCurrencyTipVisible(true);
     if (m_ultimateKind) {
         SetClipVisible(FindUnder("bgnewbox"), true);
         m_chestEntry = entry;
@@ -169,6 +179,7 @@ void DlgLottery::DrawChest(int chest)
         return;
     }
     setAnimFrame(GetCommonBtn(2), 2);
+    SetLottoCurrencyTipVisible(false);
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendGetLotto(chest, m_curKind, false, m_useSubstitute);
     StartLottoWait(kDrawWait);
@@ -220,8 +231,9 @@ void DlgLottery::CallBackToOrigDlgLotto(void* result)
     m_chosenEntry = -1;
     for (LotteryChest& chest : m_chests)
         chest.Reset();
-    setAnimFrame(GetCommonBtn(2), 0);
+    SetCommonLottoElementsVisible(false);
     SetClipVisible(FindUnder("bgnewbox"), false);
+    ShowDlgChooseItem(true);
 }
 
 void DlgLottery::HidePlatesAndLights()
@@ -241,8 +253,9 @@ bool DlgLottery::LeaveResult()
     setAnimFrame(GetCommonBtn(2), 0);
     m_resultShown = false;
     m_rewardArrived = false;
-    HidePlatesAndLights();
+    SetCommonLottoElementsVisible(true);
     InitChests();
+    SetLottoCurrencyTipVisible(true);
     m_drawing = false;
     m_selectedChest = -1;
     return true;
@@ -252,6 +265,7 @@ void DlgLottery::Update(int ms)
 {
     if (m_pMenuBar)
         m_pMenuBar->Update(ms);
+    UpdateStorePending();
     const int chests = ChestsInDraw();
     const bool selectedValid = m_selectedChest >= 0 && m_selectedChest < chests;
     if (m_replyPending && m_rewardArrived) {
