@@ -189,10 +189,20 @@ public:
     bool IsShow() override { return true; }
 };
 
+// The lottery screen, shown (it has no clip here).
+class ShownLotteryScreen : public DlgLottery {
+public:
+    using DlgLottery::DlgLottery;
+    bool IsShow() override { return true; }
+};
+
 TEST_F(AccountStoresTest, ASpecificStoreIsKeptAndAnIdOfZeroCallsOffTheLotteryWait)
 {
     auto* shop = Install<DlgChestShop>(LGM::DLG_SHOP, "moduleshop");
-    auto* lottery = Install<DlgLottery>(46, "modellottery");
+    auto* lottery = Install<ShownLotteryScreen>(46, "modellottery");
+    // The lottery waits for its waiting prize's row.
+    game->SetWaitLottoId(77, 316);
+    lottery->m_storePending = true;
     EXPECT_EQ(nullptr, session->GetStoreInMap(44));
     EXPECT_TRUE(session->m_stores.empty());  // a lookup never inserts
 
@@ -204,11 +214,18 @@ TEST_F(AccountStoresTest, ASpecificStoreIsKeptAndAnIdOfZeroCallsOffTheLotteryWai
     EXPECT_EQ(Fields(SampleStore(44)), Fields(*session->GetStoreInMap(44)));
     EXPECT_FALSE(shop->m_itemRequestPending);
     EXPECT_EQ(0u, shop->m_couponInfo.target.id);
-    EXPECT_EQ(0, lottery->m_waitResets);
+    EXPECT_TRUE(lottery->m_storePending);
 
+    // No row for the waiting prize: it is taken unseen, once.
+    sent.clear();
     Receive(128, BodyWriter().i32(0).raw(testkit::WriteStoreBody(SampleStore(9))).str());
     Receive(128, "");
-    EXPECT_EQ(2, lottery->m_waitResets);
+    EXPECT_FALSE(lottery->m_storePending);
+    EXPECT_EQ(0u, game->m_waitLotto[0]);
+    size_t picks = 0;
+    for (const testkit::SentPacket& packet : sent)
+        picks += packet.code == 149;
+    EXPECT_EQ(1u, picks);
     EXPECT_EQ(1u, session->m_stores.size());
 }
 

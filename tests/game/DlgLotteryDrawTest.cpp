@@ -288,6 +288,38 @@ TEST_F(DlgLotteryDrawTest, ARefusedDrawGoesBackToTheChestPageOnceConfirmed)
     EXPECT_EQ(nullptr, dlg->m_chests[0].m_box.get());
 }
 
+// The back button: refused while a reply is awaited or a draw runs, nothing while a result
+// shows; a kind page goes back to the chest page and the chest page to the screen that opened it.
+TEST_F(DlgLotteryDrawTest, BackIsRefusedWhileDrawingAndGoesBackAPageAtATime)
+{
+    game->SetLottoInfoNeedRefresh(false);
+    DlgBase opener(lgm, "modellottery.btnback");
+    dlg->Show(true);
+    dlg->SetLastDlg(&opener);
+    ASSERT_TRUE(dlg->IsOnChestPage());
+    dlg->OpenEntry(1);
+    ASSERT_FALSE(dlg->IsOnChestPage());
+    dlg->DrawChest(0);
+    ASSERT_TRUE(dlg->m_drawing);
+    dlg->OnClickCommonBack();
+    EXPECT_FALSE(dlg->IsOnChestPage()) << "refused while the reply is awaited";
+    UIWaitMgr::s_instance->CancelWait(DlgLottery::kDrawWait);
+    dlg->OnClickCommonBack();
+    EXPECT_FALSE(dlg->IsOnChestPage()) << "refused while drawing";
+    dlg->m_resultShown = true;
+    dlg->m_drawing = false;
+    dlg->OnClickCommonBack();
+    EXPECT_FALSE(dlg->IsOnChestPage()) << "nothing while a result shows";
+    dlg->m_resultShown = false;
+    dlg->OnClickCommonBack();
+    EXPECT_TRUE(dlg->IsOnChestPage());
+    EXPECT_FALSE(Shown("bgcallbackgroup.btn01")) << "the chests go with their page";
+    EXPECT_TRUE(dlg->IsShow());
+    dlg->OnClickCommonBack();
+    EXPECT_FALSE(dlg->IsShow());
+    EXPECT_EQ(nullptr, dlg->GetLastDlg());
+}
+
 TEST_F(DlgLotteryDrawTest, TheKeyPriceIsTheFirstChestKindPaidInKeys)
 {
     EXPECT_EQ(6, DlgLottery::GetKeyCurrency()) << "no kind paid in keys";

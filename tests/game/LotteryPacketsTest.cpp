@@ -163,7 +163,8 @@ TEST_F(LotteryPacketsTest, TheLotteryInformationFillsEveryTypeInOrder)
     EXPECT_EQ(23, step.freeValue);
     EXPECT_TRUE(step.freeFlag);
     EXPECT_FALSE(game->IsLottoInfoNeedRefresh());
-    EXPECT_EQ(1, lottery->m_refreshes);
+    // The shown screen took the data: a chest kind is open, so its book holds the chest page.
+    EXPECT_EQ(2, lottery->GetKindBook().m_itemCount);
     EXPECT_TRUE(g_show_menubar_key_tip);
     EXPECT_FALSE(waits->IsWaiting(113));
 

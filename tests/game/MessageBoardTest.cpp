@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <atomic>
 #include <chrono>
@@ -772,7 +773,8 @@ TEST_P(MessageBoardTipTapTest, ATapOpensWhatSettlesTheTip)
     const std::vector<std::string> logs = Bodies(9);
     ASSERT_FALSE(logs.empty());
     const char action[4] = {char(300 + c.kind), 1, 0, 0};
-    EXPECT_EQ(std::string(action, 4), logs.back()) << "action 300 + kind";
+    // The screen the tip opens may log its own opening after the tip's action.
+    EXPECT_NE(logs.end(), std::find(logs.begin(), logs.end(), std::string(action, 4))) << "action 300 + kind";
     EXPECT_FALSE(board->IsShow());
     c.check(*this);
 }

@@ -1,5 +1,7 @@
 #include "KitLottery.h"
 
+#include "KitMenuBar.h"
+
 #include "authoring/BeffWriter.h"
 #include "authoring/ShapeModels.h"
 #include "authoring/TgaWriter.h"
@@ -82,6 +84,7 @@ void AddChestPage(ScreenMovieSpec& lobby)
     const std::string p = kLottery;
     AddSpot(lobby, p + ".displaycallback_bg", {0, 0, 960, 640});
     AddClearClip(lobby, p + ".bgcallbackgroup", {150, 110, 810, 460});
+    AddClearClip(lobby, p + ".bgrewardgroup", {150, 110, 810, 460});
     for (int k = 1; k <= 6; ++k) {
         const int x = 160 + ((k - 1) % 3) * 220, y = 116 + ((k - 1) / 3) * 170;
         const std::string n = TwoDigits(k);
@@ -95,6 +98,12 @@ void AddChestPage(ScreenMovieSpec& lobby)
         AddText(lobby, plate + ".text02", {x + 12, y + 146, x + 188, y + 158});
         lobby.centredTexts.insert(plate + ".text");
     }
+    const std::string show = p + ".btnrewardshow";
+    AddButton(lobby, show, {820, 420, 940, 470});
+    lobby.hiddenAtStart.insert(show);
+    AddText(lobby, show + ".text", {824, 446, 936, 466});
+    for (const char* box : {"bggoldbox", "bgreefgembox", "bgkeybox"})
+        AddSpot(lobby, show + "." + box, {850, 424, 910, 444});
     AddClip(lobby, p + ".bggoodslist", {120, 480, 840, 600});
     AddText(lobby, p + ".bggoodslist.text", {130, 484, 830, 502});
     AddClearClip(lobby, p + ".bggoodslist.btn", {130, 506, 830, 594});
@@ -252,10 +261,63 @@ std::string Sparkle(int r, int g, int b, int duration)
     return w.Bytes();
 }
 
+// What every face of the screen shares: the way back, the menu bar and the price tip.
+void AddScreenFrame(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery;
+    lobby.boxes[p] = {0, 0, 960, 640};
+    AddButton(lobby, p + ".btnback", {16, 16, 116, 60});
+    AddScreenMenuBarClips(lobby, p + ".bghallbar", {480, 16, 900, 52});
+    AddText(lobby, p + ".txtlottotip", {300, 64, 660, 88});
+    lobby.centredTexts.insert(p + ".txtlottotip");
+}
+
+// The kind book: the card page, then the chest page with its four entries, drawn where the card
+// page is and placed one page width to the right; the arrows and the touch area that turn it.
+void AddKindBook(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery;
+    constexpr int kTop = 96, kBottom = 470, kLeft = 60, kRight = 900, kPage = 960;
+    AddClearClip(lobby, p + ".bggroup", {kLeft, kTop, kRight, kBottom});
+    AddClearClip(lobby, p + ".bggroup.bgcardgroup", {kLeft, kTop, kRight, kBottom});
+    AddClip(lobby, p + ".bggroup.bgcardgroup.bgchoose01", {kLeft + 20, kTop + 20, kRight - 20, kBottom - 20});
+    const std::string page = p + ".bggroup.bgcardgroup01";
+    AddClearClip(lobby, page, {kLeft, kTop, kRight, kBottom});
+    lobby.offsets[page] = {kPage, 0};
+    const std::string choose = page + ".bgchoose";
+    AddClearClip(lobby, choose, {kLeft, kTop, kRight, kBottom});
+    AddText(lobby, choose + ".txttitle", {kLeft + 20, kTop + 6, kRight - 20, kTop + 32});
+    lobby.centredTexts.insert(choose + ".txttitle");
+    AddClip(lobby, choose + ".bgtip", {kLeft + 20, kBottom - 30, kRight - 20, kBottom - 4});
+    AddText(lobby, choose + ".bgtip.text", {kLeft + 24, kBottom - 28, kRight - 24, kBottom - 6});
+    const char* const entries[] = {"bgshells", "bgsilver", "bggold01", "bggold02"};
+    for (int k = 0; k < 4; ++k) {
+        const int x = kLeft + 20 + k * 205;
+        const std::string e = choose + "." + entries[k];
+        AddClip(lobby, e, {x, kTop + 40, x + 195, kBottom - 36});
+        AddText(lobby, e + ".txtname", {x + 6, kTop + 46, x + 189, kTop + 70});
+        lobby.centredTexts.insert(e + ".txtname");
+        AddButton(lobby, e + ".bgshell", {x + 30, kTop + 78, x + 165, kTop + 208});
+        AddClearClip(lobby, e + ".bgshell.btn", {x + 30, kTop + 78, x + 165, kTop + 208});
+        AddText(lobby, e + ".txtgold01", {x + 6, kTop + 214, x + 189, kTop + 236});
+        AddText(lobby, e + ".txtgold02", {x + 6, kTop + 240, x + 189, kTop + 262});
+        AddText(lobby, e + ".txtcontent", {x + 6, kTop + 266, x + 189, kTop + 288});
+        AddClip(lobby, e + ".bglock", {x + 60, kTop + 110, x + 135, kTop + 176});
+        lobby.hiddenAtStart.insert(e + ".bglock");
+        AddText(lobby, e + ".bglock.txtlock", {x + 62, kTop + 150, x + 133, kTop + 172});
+    }
+    AddButton(lobby, p + ".btnpage01", {12, 250, 52, 320});
+    AddButton(lobby, p + ".btnpage02", {908, 250, 948, 320});
+    AddClearClip(lobby, p + ".kapian", {kLeft, kTop, kRight, kBottom});
+    AddClearClip(lobby, p + ".kapian.btnscroll", {kLeft, kTop, kRight, kBottom});
+}
+
 } // namespace lottery_kit
 
 void AddLotteryClips(ScreenMovieSpec& lobby)
 {
+    lottery_kit::AddScreenFrame(lobby);
+    lottery_kit::AddKindBook(lobby);
     lottery_kit::AddChestPage(lobby);
     lottery_kit::AddUltimatePage(lobby);
     lottery_kit::AddPrizeList(lobby);

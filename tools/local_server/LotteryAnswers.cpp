@@ -5,6 +5,7 @@
 #include "GameServerAnswers.h"
 #include "RequestFields.h"
 
+#include <cstddef>
 #include <ctime>
 #include <vector>
 
@@ -24,14 +25,29 @@ bool WritePrize(const Scenario& s, uint32_t store, LobbyBody& b)
     return true;
 }
 
-// The types ("lottery.types": "price 1:price 2:prize store", comma-separated), each with its one
-// prize; no ultimate steps; every type unlocked, without fragments, its free draws unlimited.
+// Whether the list holds the value.
+bool Listed(const std::vector<std::vector<int64_t>>& list, int64_t value)
+{
+    for (const std::vector<int64_t>& row : list)
+        if (!row.empty() && row[0] == value)
+            return true;
+    return false;
+}
+
+// The types ("lottery.types": "money kind:price:prize store", comma-separated), each with its one
+// prize; the ultimate levels after them ("lottery.ultimate": "money kind:price:entry item:key
+// prize:prize store:retry price", "lottery.reveal" slots uncovered); the locked types
+// ("lottery.locked": type numbers) and those a substitute pays ("lottery.fragments":
+// "type:item:count"); free draws unlimited.
 bool AskLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.U32("ask");
     if (!f.Ok())
         return false;
     const std::vector<std::vector<int64_t>> types = ScenarioList(s, "lottery.types", ':');
+    const std::vector<std::vector<int64_t>> ultimate = ScenarioList(s, "lottery.ultimate", ':');
+    const std::vector<std::vector<int64_t>> locked = ScenarioList(s, "lottery.locked", ':');
+    const std::vector<std::vector<int64_t>> fragments = ScenarioList(s, "lottery.fragments", ':');
     LobbyBody b;
     b.U32(uint32_t(s.Number("lottery.shells"))).U32(uint32_t(types.size()));
     for (const std::vector<int64_t>& t : types) {
@@ -40,35 +56,65 @@ bool AskLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobby
         const bool one = t.size() > 2 && WritePrize(s, uint32_t(t[2]), prize);
         b.U32(one ? 1 : 0).Raw(prize.bytes().data(), prize.bytes().size());
     }
-    b.U32(0).U32(0);
-    for (size_t j = 0; j < types.size(); ++j)
-        b.U32(0);
-    for (size_t j = 0; j < types.size(); ++j)
-        b.U32(0).U32(0);
-    for (size_t j = 0; j < types.size(); ++j)
+    b.U32(uint32_t(s.Number("lottery.reveal"))).U32(uint32_t(ultimate.size()));
+    for (const std::vector<int64_t>& u : ultimate) {
+        const auto at = [&u](size_t i) { return i < u.size() ? uint32_t(u[i]) : 0u; };
+        b.U32(at(0)).U32(at(1)).U32(at(2)).U32(at(3));
+        LobbyBody prize;
+        const bool one = WritePrize(s, at(4), prize);
+        b.U32(one ? 1 : 0).Raw(prize.bytes().data(), prize.bytes().size()).I32(int32_t(at(5)));
+    }
+    const size_t all = types.size() + ultimate.size();
+    for (size_t j = 0; j < all; ++j)
+        b.U32(Listed(locked, int64_t(j)) ? 1 : 0);
+    for (size_t j = 0; j < all; ++j) {
+        uint32_t item = 0, count = 0;
+        for (const std::vector<int64_t>& r : fragments)
+            if (r.size() >= 3 && r[0] == int64_t(j)) {
+                item = uint32_t(r[1]);
+                count = uint32_t(r[2]);
+            }
+        b.U32(item).U32(count);
+    }
+    for (size_t j = 0; j < all; ++j)
         b.U32(0xFFFFFFFFu).U32(0).U8(0);
     out.push_back({113, b.bytes()});
     return true;
 }
 
-// A draw of a type: that type's prize, or a failure when the scenario says so.
+// A draw of a type: that type's prize at the tapped chest and, with "lottery.chest_prizes", the
+// other chests' prizes in their order; a failure when the scenario says so.
 bool GetLotto(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    f.I32("a").I32("type");
+    f.I32("a");
+    const int64_t chest = f.LastNumber();
+    f.I32("type");
     const int64_t type = f.LastNumber();
     f.U8("b").U8("c");
     if (!f.Ok())
         return false;
     const std::vector<std::vector<int64_t>> types = ScenarioList(s, "lottery.types", ':');
+    const uint32_t won = type >= 0 && size_t(type) < types.size() && types[size_t(type)].size() > 2
+                             ? uint32_t(types[size_t(type)][2])
+                             : 0;
     LobbyBody prize;
-    const bool won = s.Number("lottery.draw_result") != 0 && type >= 0 && size_t(type) < types.size() &&
-                     types[size_t(type)].size() > 2 && WriteStoreRecord(s, uint32_t(types[size_t(type)][2]), prize);
-    if (!won) {
+    if (s.Number("lottery.draw_result") == 0 || !WriteStoreRecord(s, won, prize)) {
         out.push_back({115, LobbyBody().U8(0).U32(0).bytes()});
         return true;
     }
+    std::vector<uint32_t> prizes;
+    for (const std::vector<int64_t>& other : ScenarioList(s, "lottery.chest_prizes", ':'))
+        prizes.push_back(uint32_t(other[0]));
+    const size_t at = chest >= 0 && size_t(chest) <= prizes.size() ? size_t(chest) : 0;
+    prizes.insert(prizes.begin() + std::ptrdiff_t(at), won);
     LobbyBody b;
-    b.U8(1).U32(1).U32(1).Raw(prize.bytes().data(), prize.bytes().size()).U32(0);
+    b.U8(1).U32(uint32_t(prizes.size()));
+    for (uint32_t id : prizes) {
+        LobbyBody record;
+        const bool present = WriteStoreRecord(s, id, record);
+        b.U32(present ? 1 : 0).Raw(record.bytes().data(), record.bytes().size());
+    }
+    b.U32(0);
     out.push_back({115, b.bytes()});
     return true;
 }

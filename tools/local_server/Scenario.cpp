@@ -210,11 +210,19 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"iap.purchase_status", "200"},
     {"iap.purchase_error", "0"},
     {"iap.bad_receipt_error", "21002"},
-    // The lottery: its shells, its types ("price 1:price 2:prize store", comma-separated; the prize
-    // one of the shop's goods), whether a draw wins the type's prize, a chest's pick ("store:item")
-    // and the free draws ("type:seconds until free:draws used:free now").
+    // The lottery: its shells, its types ("money kind:price:prize store", comma-separated; the prize
+    // one of the shop's goods), its ultimate levels ("money kind:price:entry item:key prize:prize
+    // store:retry price") and the slots they uncover, the locked types, the types a substitute
+    // pays ("type:item:count"), the other chests' prizes of a draw, whether a draw wins the
+    // type's prize, a chest's pick ("store:item") and the free draws ("type:seconds until
+    // free:draws used:free now").
     {"lottery.shells", "3"},
     {"lottery.types", "1:6:1101,2:6:1102,1:7:0,2:7:1103,1:8:1101,2:8:0"},
+    {"lottery.ultimate", ""},
+    {"lottery.reveal", "0"},
+    {"lottery.locked", ""},
+    {"lottery.fragments", ""},
+    {"lottery.chest_prizes", ""},
     {"lottery.draw_result", "1"},
     {"lottery.pick", "1101:316"},
     {"lottery.free", "3:0:0:1,4:3600:1:0"},

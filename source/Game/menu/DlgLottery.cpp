@@ -1,16 +1,29 @@
 #include "Game/menu/DlgLottery.h"
 
+#include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
 #include <cstdio>
 
+DlgLottery::DlgLottery(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent) {}
+
+DlgLottery::~DlgLottery() = default;
+
 bool DlgLottery::Init()
 {
     DlgBase::Init();
     m_pPrizeList = new LottoPrizeList(m_pMenu, "bglottoinfo", this);
     m_pPrizeList->Init();
+    if (fplayer::character* bar = FindUnder("bghallbar")) {
+        m_pMenuBar = std::make_unique<MenuBar>(this, bar, m_pMenu, nullptr, 2);
+        m_pMenuBar->Init();
+        m_pMenuBar->InitText();
+    }
+    BindChooseItems();
+    InitLottoTypeBook();
     char path[64];
     for (int k = 0; k < kGoodsSlots; ++k) {
         std::snprintf(path, sizeof path, "bggoodsgroup.bggoodsname%02d.displaycallback", k + 1);

@@ -3,12 +3,14 @@
 // substitute item the player owns. Game thread only.
 #include "Game/data/ShopRows.h"
 #include "Game/game/LottoState.h"
+#include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/LotteryChest.h"
 #include "Game/menu/ModelInfo.h"
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,15 +21,81 @@ class ITexture;
 
 struct _st_model_info;
 class LottoPrizeList;
+class MenuBar;
+
+// A chest entry of the chest page: its name, price, lock and the button that opens its kind.
+struct _st_dl_lotto_choose_item {
+    BaseMenu* menu = nullptr;
+    fplayer::character* clip = nullptr;
+    fplayer::character* shell = nullptr;
+    fplayer::character* btn = nullptr;
+    fplayer::character* gold01 = nullptr;
+    fplayer::character* gold02 = nullptr;
+    fplayer::character* content = nullptr;
+    fplayer::character* name = nullptr;
+    fplayer::character* lock = nullptr;
+    fplayer::character* lockText = nullptr;
+    // Binds the parts under clip; the lock starts hidden.
+    void init(BaseMenu* owner);
+    void initText();
+};
 
 class DlgLottery : public DlgBase {
 public:
-    using DlgBase::DlgBase;
-    // Starts hidden until the lobby asks for it; makes the prize list.
+    DlgLottery(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
+    ~DlgLottery() override;
+    // Starts hidden until the lobby asks for it; makes the prize list and the menu bar.
     bool Init() override;
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
-    // Hidden, the chests give up their models; the next kind page builds them again.
+    // Shown, it starts on the chest page; hidden, the chests give up their models and the next
+    // kind page builds them again.
     void Show(bool show) override;
+    // Nothing while a result shows; the chest page leaves the screen, a kind page goes back to the
+    // chest page unless a draw runs.
+    bool BackToLastDlg() override;
+    // Refused while a reply is awaited; an ultimate result is left untaken.
+    bool OnClickCommonBack() override;
+    bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
+                                 const RoradeVO::Cursor& cursor) override
+    {
+        return onReleased(path, ch, controller, cursor);
+    }
+    void _InitText() override;
+    // The chest page with its entries, or the kind page when hidden.
+    void ShowDlgChooseItem(bool show);
+    // An entry's name, price and lock from the lottery data of its kind.
+    void SetDlgChooseItemInfo(_st_dl_lotto_choose_item* item, int kind);
+    // The price tip of a normal kind: its substitute count or its money; empty otherwise.
+    void SetLottoCurrencyTipVisible(bool visible);
+    // The kind page's chests, strip and prize-list button.
+    void SetCommonLottoElementsVisible(bool show);
+    // A substitute count as the price texts show it: the number and the fragment picture.
+    static std::string SubstituteCountText(int count);
+    void BindChooseItems();
+    // Touches wait for a reply and for the opening effect.
+    bool TouchesRefused() const;
+    // The menu bar takes the touches on the chest page and while no draw runs.
+    bool MenuBarTakesTouches() const;
+    // A tap on a chest entry: its kind page opens unless the kind is locked or the aquarium full.
+    void OpenEntry(int entry);
+    // Starts a reply's wait, ended by the login time-out.
+    static void StartLottoWait(int id);
+    // The kind book: the card page, then the chest page when any chest kind is open.
+    void InitLottoTypeBook();
+    void RefreshLottoTypeBook(int first);
+    int SetLottoTypeItem(int slot, int index, int perColumn);
+    void ClearLottoType();
+    static int KindBookTotal();
+    // The arrows turn the book a page; each shows while there is a page on its side.
+    void TurnKindBook(float speed);
+    void ShowPageArrows();
+    bool ClickKindBook(int controller, const RoradeVO::Cursor& cursor);
+    const Book<DlgLottery>& GetKindBook() const { return m_kindBook; }
+    bool IsOnChestPage() const { return m_onChestPage; }
+    MenuBar* GetMenuBar() const { return m_pMenuBar.get(); }
+    const _st_dl_lotto_choose_item& GetChooseItem(int entry) const { return m_chooseItems[entry]; }
     // Refused while a reply is awaited; while drawing a tap hurries the chests, and once the
     // result has stood a second it leaves it.
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
@@ -61,15 +129,25 @@ public:
     static constexpr int kChestLottoIds[4] = {0, 1, 2, 6};
     static constexpr unsigned kFragmentItemId = 465;
     static constexpr int kDrawWait = 115;
+    static constexpr int kInfoWait = 113;
+    static constexpr uint32_t kOpenActionLog = 2;
     // A result is left by a tap only once the chosen chest has stood open this long.
     static constexpr int kResultTapMs = 1000;
     // The key price of the first chest kind paid in keys; 6 when none is.
     static int GetKeyCurrency();
-    void ResetWaitPickUpLotto() { ++m_waitResets; }
+    // The waiting prize: its level's page waits on it, shown once its row is known; the server
+    // knowing no row for it, it is taken unseen.
+    void RefreshWaitPickUpLotto();
+    void ShowWaitLotto(Store* row);
+    void ResetWaitPickUpLotto();
+    // The waiting prize's row has come: it is shown.
+    void UpdateStorePending();
     // The substitute item of the current kind; 0 for none.
     int GetCurLottoInsteadItem() const;
-    void RefreshLottoInsteadItemInfoShow(int count) { m_insteadCounts.push_back(count); }
-    void RefreshDlgLottery() { ++m_refreshes; }
+    // The bag's count of the current kind's substitute item changed: fragments float their change.
+    void RefreshLottoInsteadItemInfoShow(int held);
+    // The chest entries and the kind book from the lottery data.
+    void RefreshDlgLottery();
     void RefreshCardInfo() { ++m_cardRefreshes; }
     // A refused draw says so and goes back to the chest page once confirmed.
     void SetLottoSuccessOrNot(bool success);
@@ -134,11 +212,12 @@ public:
     int m_chestCount = 0;
     int m_chestEntry = 0;
     bool m_ultimateKind = false;
-    // Display ids: chests 0-5, goods slots 6-17, the mask 18, the ultimate chest 101 and its
-    // prize slots 102-105.
+    // Display ids: chests 0-5, goods slots 6-17, the mask 18, the menu bar's from 19, the
+    // ultimate chest 101 and its prize slots 102-105.
     static constexpr int kGoodsSlots = 12;
     static constexpr int kGoodsIdFirst = 6;
     static constexpr int kMaskId = 18;
+    static constexpr int kMenuBarIdFirst = 19;
     static constexpr int kUltimateChestId = 101;
     static constexpr int kUltimateSlotIdFirst = 102;
     static constexpr int kUltimateSlots = 4;
@@ -153,9 +232,13 @@ public:
     // The won ultimate prize: an index into m_prizes, -1 for none.
     int m_drawnPrize = -1;
     LottoPrizeList* m_pPrizeList = nullptr;
+    std::unique_ptr<MenuBar> m_pMenuBar;
+    bool m_onChestPage = false;
+    Book<DlgLottery> m_kindBook;
+    static constexpr int kChooseItems = 4;
+    _st_dl_lotto_choose_item m_chooseItems[kChooseItems];
 
-    int m_waitResets = 0;
-    std::vector<int> m_insteadCounts;
-    int m_refreshes = 0;
+    // The waiting prize's row was asked of the server.
+    bool m_storePending = false;
     int m_cardRefreshes = 0;
 };

@@ -5,6 +5,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdio>
@@ -76,6 +77,8 @@ void DlgLottery::RegisterDisplayCallback(SwfDisplayCallback callback)
     for (int k = 0; k < kGoodsSlots; ++k)
         AddDisplayCallback(callback, m_goodsDraw[k], kGoodsIdFirst + k);
     RegisterBgMask(callback, kMaskId, nullptr, nullptr);
+    if (m_pMenuBar)
+        m_pMenuBar->RegisterDisplayCallback(callback, m_displayCallbacks, kMenuBarIdFirst);
     AddDisplayCallback(callback, FindUnder("bgnewbox.displaycallback_box"), kUltimateChestId);
     for (int k = 0; k < kUltimateSlots; ++k)
         AddDisplayCallback(callback, m_ultimateSlots[k] ? FindUnder("displaycallback", m_ultimateSlots[k]) : nullptr,
@@ -87,6 +90,10 @@ void DlgLottery::displayCallback(int x, int y, int w, int h, int id, eng::video:
     eng::core::rect<int> rect(x, y, x + w, y + h);
     if (id == kMaskId)
         return;
+    if (m_pMenuBar && m_pMenuBar->isCallbackInThis(id)) {
+        m_pMenuBar->displayCallback(x, y, w, h, id, colour);
+        return;
+    }
     if (id >= 0 && id < kChestClips) {
         LotteryChest& chest = m_chests[id];
         eng::core::vector3d<float> unused;

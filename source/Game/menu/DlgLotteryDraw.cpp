@@ -8,6 +8,8 @@
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgChatControl.h"
+#include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -60,13 +62,6 @@ void ShowMessage(const char* text, CallbackFuncBase* callback)
     delete callback;
 }
 
-std::string StoreName(const Store& row)
-{
-    std::string name;
-    CDbStringMgr<String_Store>::GetUtf8String(row.nameId, name, DatabaseMgr::m_curLang.load(), false);
-    return name;
-}
-
 } // namespace dlglotterydraw
 
 const _st_lotto_currency_info* DlgLottery::LottoEntry(int kind)
@@ -94,6 +89,15 @@ int DlgLottery::GetCurLottoInsteadItem() const
     return entry ? int(entry->fragmentItemId) : 0;
 }
 
+void DlgLottery::RefreshLottoInsteadItemInfoShow(int held)
+{
+    if (IsShow()) {
+        if (GetCurLottoInsteadItem() == int(kFragmentItemId))
+            MenuBar::ShowMoneyChange(MONEY_DEBRIS, held - m_substituteHeld, 10);
+        m_substituteHeld = held;
+    }
+}
+
 bool DlgLottery::IsInsteadItemEnoughForLotto(unsigned itemId, int count)
 {
     Game* game = Game::getInstance();
@@ -107,6 +111,18 @@ bool DlgLottery::IsInsteadItemEnoughForLotto(unsigned itemId, int count)
 void DlgLottery::ShowInsteadItemNotEnoughTip(const char* text)
 {
     dlglotterydraw::ShowMessage(text ? text : MenuText(dlglotterydraw::kSubstituteShortText), nullptr);
+}
+
+void DlgLottery::StartLottoWait(int id)
+{
+    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+    if (!waits)
+        return;
+    InterruptMgr* interrupts = InterruptMgr::s_instance.get();
+    waits->StartWait(id, uint64_t(g_iOverTime), "", nullptr, nullptr,
+                     interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts)
+                                : nullptr,
+                     nullptr, true);
 }
 
 int DlgLottery::ChestsInDraw() const
@@ -126,13 +142,22 @@ void DlgLottery::SetLottoTypeState(int entry)
         m_useSubstitute = false;
     Game* game = Game::getInstance();
     m_ultimateKind = game && m_curKind >= game->m_lottoAskInfo.typeNum;
-    if (m_ultimateKind)
+    SetLottoCurrencyTipVisible(true);
+    if (m_ultimateKind) {
+        SetClipVisible(FindUnder("bgnewbox"), true);
+        m_chestEntry = entry;
+        m_ultimateStep = DlgChestShop::GetUltimateLottoMaxPermitStep();
+        InitUltimateLottoPageShow(true);
+        if (m_ultimateStep > 0)
+            m_useSubstitute = false;
         return;
+    }
     m_rewardArrived = false;
     HidePlatesAndLights();
     m_chestCount = game ? game->m_lottoAskInfo.shellNum : 0;
     m_chestEntry = entry;
     InitChests();
+    SetCommonLottoElementsVisible(true);
 }
 
 void DlgLottery::DrawChest(int chest)
@@ -154,15 +179,10 @@ void DlgLottery::DrawChest(int chest)
         return;
     }
     setAnimFrame(GetCommonBtn(2), 2);
+    SetLottoCurrencyTipVisible(false);
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendGetLotto(chest, m_curKind, false, m_useSubstitute);
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get()) {
-        InterruptMgr* interrupts = InterruptMgr::s_instance.get();
-        waits->StartWait(kDrawWait, uint64_t(g_iOverTime), "", nullptr, nullptr,
-                         interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts)
-                                    : nullptr,
-                         nullptr, true);
-    }
+    StartLottoWait(kDrawWait);
     m_selectedChest = chest;
     m_replyPending = true;
     m_drawing = true;
@@ -176,10 +196,10 @@ void DlgLottery::SetLottoReward(std::vector<Store>& prizes, bool, bool)
     std::string name;
     if (!m_ultimateKind) {
         if (m_selectedChest >= 0 && size_t(m_selectedChest) < m_prizes.size())
-            name = dlglotterydraw::StoreName(m_prizes[size_t(m_selectedChest)]);
+            name = StoreName(m_prizes[size_t(m_selectedChest)]);
         m_rewardArrived = true;
     } else if (!m_prizes.empty()) {
-        name = dlglotterydraw::StoreName(m_prizes.front());
+        name = StoreName(m_prizes.front());
         ShowUltimatePrizes();
     }
     m_rewardName = name;
@@ -211,8 +231,9 @@ void DlgLottery::CallBackToOrigDlgLotto(void* result)
     m_chosenEntry = -1;
     for (LotteryChest& chest : m_chests)
         chest.Reset();
-    setAnimFrame(GetCommonBtn(2), 0);
+    SetCommonLottoElementsVisible(false);
     SetClipVisible(FindUnder("bgnewbox"), false);
+    ShowDlgChooseItem(true);
 }
 
 void DlgLottery::HidePlatesAndLights()
@@ -232,8 +253,9 @@ bool DlgLottery::LeaveResult()
     setAnimFrame(GetCommonBtn(2), 0);
     m_resultShown = false;
     m_rewardArrived = false;
-    HidePlatesAndLights();
+    SetCommonLottoElementsVisible(true);
     InitChests();
+    SetLottoCurrencyTipVisible(true);
     m_drawing = false;
     m_selectedChest = -1;
     return true;
@@ -241,6 +263,9 @@ bool DlgLottery::LeaveResult()
 
 void DlgLottery::Update(int ms)
 {
+    if (m_pMenuBar)
+        m_pMenuBar->Update(ms);
+    UpdateStorePending();
     const int chests = ChestsInDraw();
     const bool selectedValid = m_selectedChest >= 0 && m_selectedChest < chests;
     if (m_replyPending && m_rewardArrived) {
@@ -286,11 +311,12 @@ void DlgLottery::Update(int ms)
             if (m_chests[k].m_state != LotteryChest::OPENED)
                 continue;
             const std::string plate = NumberedName("bgrewardgroup.bgreward%02d", k + 1);
-            const std::string name = dlglotterydraw::StoreName(m_prizes[size_t(k)]);
+            const std::string name = StoreName(m_prizes[size_t(k)]);
             SetText(FindUnder((plate + ".text").c_str()), name.c_str());
             SetText(FindUnder((plate + ".text02").c_str()), name.c_str());
             SetClipVisible(FindUnder(plate.c_str()), true);
         }
+    ShowPageArrows();
     if (m_ultimateKind)
         m_openedTime = m_ultimateChest.m_state == LotteryChest::OPENED ? m_openedTime + ms : 0;
     else

@@ -1,6 +1,9 @@
 // The lottery screen's taps on its kind page: the prize list, a chest's draw, the tap that
 // hurries the chests while a draw runs and the one that leaves a result.
+#include "Game/game/Game.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
+#include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -24,17 +27,73 @@ int DlgLottery::ChestOfButton(const fplayer::character* ch)
     return -1;
 }
 
+bool DlgLottery::TouchesRefused() const
+{
+    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+    return (waits && waits->IsWaiting()) || EffectRunning();
+}
+
+bool DlgLottery::MenuBarTakesTouches() const
+{
+    return m_pMenuBar && (m_onChestPage || !m_drawing);
+}
+
+bool DlgLottery::onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
+{
+    if (TouchesRefused())
+        return false;
+    if (ch && ch == m_kindBook.m_pTouchArea && m_kindBook.m_moveState == BookImpl::MOVE_PRESSED)
+        for (const _st_dl_lotto_choose_item& item : m_chooseItems)
+            if (item.btn && IsCursorOnChr(item.btn, controller, cursor)) {
+                SetClipFrame(item.shell, 1);
+                break;
+            }
+    if (!MenuBarTakesTouches())
+        return false;
+    m_pMenuBar->onPressed(path, ch, controller, cursor);
+    return DlgBase::onPressed(path, ch, controller, cursor) || true;
+}
+
+bool DlgLottery::onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
+{
+    if (TouchesRefused())
+        return false;
+    for (const _st_dl_lotto_choose_item& item : m_chooseItems)
+        SetClipFrame(item.shell, 0);
+    if (!MenuBarTakesTouches())
+        return false;
+    m_pMenuBar->onReleased(path, ch, controller, cursor);
+    return DlgBase::onReleased(path, ch, controller, cursor) || true;
+}
+
+void DlgLottery::OpenEntry(int entry)
+{
+    const _st_lotto_currency_info* lotto = LottoEntry(kChestLottoIds[entry]);
+    if (entry < 0 || entry >= kChooseItems || (lotto && lotto->locked))
+        return;
+    ShowDlgChooseItem(false);
+    m_drawing = false;
+    SetLottoTypeState(entry);
+}
+
 bool DlgLottery::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
 {
     DlgBase::onClicked(path, ch, controller, cursor);
-    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-    if (!ch || (waits && waits->IsWaiting()))
+    if (!ch || TouchesRefused())
         return false;
     if (ch == FindUnder("btnrewardshow") && m_pPrizeList)
         m_pPrizeList->ShowPrizeList(true, m_curKind, 0, MenuText(dlglotteryinput::kPrizeListTitle));
     if (m_resultShown && m_openedTime >= kResultTapMs) {
         LeaveResult();
         return false;
+    }
+    if (!m_resultShown && ch == m_kindBook.m_pTouchArea && ClickKindBook(controller, cursor))
+        return true;
+    if (MenuBarTakesTouches())
+        m_pMenuBar->onClicked(path, ch, controller, cursor, this);
+    if (!m_drawing && (ch == FindUnder("btnpage01") || ch == FindUnder("btnpage02"))) {
+        TurnKindBook(ch == FindUnder("btnpage01") ? 1.0f : -1.0f);
+        return true;
     }
     if (m_drawing) {
         if (m_ultimateKind) {
@@ -49,20 +108,4 @@ bool DlgLottery::onClicked(char* path, const fplayer::character* ch, int control
     if (chest >= 0 && !m_ultimateKind)
         DrawChest(chest);
     return true;
-}
-
-void DlgLottery::Show(bool show)
-{
-    if (!show) {
-        for (LotteryChest& chest : m_chests)
-            chest.Reset();
-        m_ultimateChest.Reset();
-        m_drawing = false;
-        m_replyPending = false;
-        m_rewardArrived = false;
-        m_othersOpening = false;
-        m_resultShown = false;
-        m_selectedChest = -1;
-    }
-    DlgBase::Show(show);
 }

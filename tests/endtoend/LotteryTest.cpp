@@ -1,0 +1,210 @@
+// The lottery screen in the real client: the home screen's feature menu opens it on its card
+// page, whose back button returns to the home screen; its arrow turns to the chest entries, the
+// silver chest's kind page draws from its second chest, and the chests open on their prizes.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+#include "TapRoad.h"
+
+#include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgLottery.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
+#include "fplayer/src/fplayer/character.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+
+namespace lottery_e2e {
+
+constexpr uint64_t kSettleFrames = 15;
+constexpr int kLotteryButton = 3;
+const std::string kLottery = "LGM.modellottery.";
+const char kScenario[] = "game.character_level = 12\n";
+
+DlgLottery* Lottery()
+{
+    return testkit::LobbyDlg<DlgLottery>(LGM::DLG_LOTTERY);
+}
+
+DlgAquarium* Home()
+{
+    return testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+}
+
+// From the home screen to the lottery's chest page by the feature menu, and back by its button.
+struct BackRoad {
+    testkit::QuickLoginHome home;
+    testkit::FeatureMenuTap open;
+    testkit::ClipTap back;
+    uint64_t lotteryFrame = 0, homeAgainFrame = 0;
+    bool chestPage = false, barBound = false;
+    std::string backFrame;
+    testkit::RgbaImage frame;
+    bool captured = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
+            return;
+        DlgAquarium* aquarium = Home();
+        CFlexibleMenu* menu = aquarium ? aquarium->GetFlexibleMenu() : nullptr;
+        if (!menu || !open.Step(now.number, *menu, kLotteryButton))
+            return;
+        DlgLottery* lottery = Lottery();
+        if (!lotteryFrame && lottery && lottery->IsShow() && testkit::NoServerWait())
+            lotteryFrame = now.number;
+        if (!lotteryFrame || now.number < lotteryFrame + kSettleFrames)
+            return;
+        if (!captured) {
+            chestPage = lottery->IsOnChestPage();
+            barBound = lottery->GetMenuBar() != nullptr;
+            captured = now.read(frame);
+            return;
+        }
+        if (!back.Step(now.number, testkit::LobbyClip(kLottery + "btnback")))
+            return;
+        if (!homeAgainFrame && !lottery->IsShow() && aquarium->IsShow())
+            homeAgainFrame = now.number;
+    }
+};
+
+// The silver chest (kind 1) costs 100 gold; its draw wins "Energy shells" at the tapped chest,
+// the five other chests show the prizes missed.
+const char kDrawScenario[] = "game.character_level = 12\n"
+                             "lottery.shells = 6\n"
+                             "lottery.types = 1:6:1101,2:100:1102,1:7:0,2:7:1103,1:8:1101,2:8:0\n"
+                             "lottery.chest_prizes = 1101,1103,1101,1103,1101\n";
+
+bool Shown(const std::string& path)
+{
+    return testkit::ClipShown(testkit::LobbyClip(kLottery + path));
+}
+
+// From the home screen through the chest page to the silver chest's draw and its result.
+struct DrawRoad {
+    testkit::QuickLoginHome home;
+    testkit::FeatureMenuTap open;
+    testkit::ClipTap turn, entry, chest, leave;
+    uint64_t lotteryFrame = 0, entriesFrame = 0, kindFrame = 0, resultFrame = 0;
+    size_t linesBeforeDraw = 0;
+    std::string entryName, entryPrice, rewardName, plates[6];
+    testkit::RgbaImage frame;
+    bool captured = false;
+
+    void Step(EndToEndRun::Frame& now, const EndToEndRun& run)
+    {
+        if (!home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
+            return;
+        DlgAquarium* aquarium = Home();
+        CFlexibleMenu* menu = aquarium ? aquarium->GetFlexibleMenu() : nullptr;
+        if (!menu || !open.Step(now.number, *menu, kLotteryButton))
+            return;
+        DlgLottery* lottery = Lottery();
+        if (!lotteryFrame && lottery && lottery->IsShow() && testkit::NoServerWait())
+            lotteryFrame = now.number;
+        if (!lotteryFrame || now.number < lotteryFrame + kSettleFrames)
+            return;
+        if (!turn.Step(now.number, testkit::LobbyClip(kLottery + "btnpage02")))
+            return;
+        // The book rests on the chest page once its right arrow has gone.
+        if (!entriesFrame && !Shown("btnpage02") && Shown("btnpage01") &&
+            lottery->GetKindBook().m_moveState == BookImpl::MOVE_IDLE)
+            entriesFrame = now.number;
+        if (!entriesFrame || now.number < entriesFrame + kSettleFrames)
+            return;
+        if (!entry.pressed) {
+            entryName = testkit::LobbyFieldText((kLottery + "bgchoose.bgsilver.txtname").c_str());
+            entryPrice = testkit::LobbyFieldText((kLottery + "bgchoose.bgsilver.txtgold01").c_str());
+        }
+        if (!entry.Step(now.number, testkit::LobbyClip(kLottery + "bgchoose.bgsilver.bgshell.btn")))
+            return;
+        if (!kindFrame && !lottery->IsOnChestPage() && Shown("bgcallbackgroup.btn06"))
+            kindFrame = now.number;
+        if (!kindFrame || now.number < kindFrame + kSettleFrames)
+            return;
+        if (!chest.pressed)
+            linesBeforeDraw = run.ServerLines().size();
+        if (!chest.Step(now.number, testkit::LobbyClip(kLottery + "bgcallbackgroup.btn02")))
+            return;
+        if (!resultFrame && lottery->m_resultShown)
+            resultFrame = now.number;
+        if (!resultFrame || now.number < resultFrame + kSettleFrames || captured)
+            return;
+        rewardName = lottery->m_rewardName;
+        for (int k = 0; k < 6; ++k)
+            plates[k] = Shown(NumberedName("bgrewardgroup.bgreward%02d", k + 1))
+                            ? testkit::LobbyFieldText(
+                                  (kLottery + NumberedName("bgrewardgroup.bgreward%02d.text", k + 1)).c_str())
+                            : "";
+        captured = now.read(frame);
+    }
+};
+
+} // namespace lottery_e2e
+
+TEST(EndToEnd, TheLotteryOpensFromTheHomeMenuAndItsBackButtonReturnsHome)
+{
+    using namespace lottery_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("lottery_back", kScenario));
+    constexpr uint64_t kLastFrame = 1500;
+    run.PaceFrames(1, kLastFrame);
+    BackRoad road;
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&road] { return road.homeAgainFrame != 0; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(road.lotteryFrame, 0u) << "the lottery never opened; shown: " << testkit::ShownScreens();
+    EXPECT_TRUE(road.chestPage);
+    EXPECT_TRUE(road.barBound) << "the kit's lottery screen has no menu bar";
+    ASSERT_TRUE(road.captured);
+    const std::string mismatch =
+        testkit::matchReference(road.frame, testkit::ReferencePath("lottery_chest_page.png"), "lottery_chest_page",
+                                8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    EXPECT_NE(road.homeAgainFrame, 0u) << "the back button left the lottery shown; shown: "
+                                       << testkit::ShownScreens();
+}
+
+TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
+{
+    using namespace lottery_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("lottery_draw", kDrawScenario));
+    constexpr uint64_t kLastFrame = 2400;
+    run.PaceFrames(1, kLastFrame);
+    DrawRoad road;
+    run.EachFrame(1, kLastFrame, [&road, &run](EndToEndRun::Frame& now) { road.Step(now, run); });
+    run.StopWhen([&road] { return road.captured; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(road.lotteryFrame, 0u) << "the lottery never opened; shown: " << testkit::ShownScreens();
+    ASSERT_NE(road.entriesFrame, 0u) << "the arrow never turned the book to the chest entries";
+    EXPECT_EQ(road.entryName, "Silver chest");
+    EXPECT_NE(road.entryPrice.find("a draw"), std::string::npos) << road.entryPrice;
+    ASSERT_NE(road.kindFrame, 0u) << "the silver chest's entry opened no kind page";
+    ASSERT_NE(road.resultFrame, 0u) << "the draw never reached its result; the server saw: "
+                                    << testkit::LineWith(run.ServerLines(), {"GET_LOTTO"});
+    const std::vector<std::string> lines = run.ServerLines();
+    const std::vector<std::string> drawLines(lines.begin() + std::ptrdiff_t(road.linesBeforeDraw), lines.end());
+    EXPECT_NE(testkit::LineWith(drawLines, {"GET_LOTTO", "a=1", "type=1", "b=0", "c=0"}), "")
+        << testkit::LineWith(drawLines, {"GET_LOTTO"});
+    EXPECT_EQ(road.rewardName, "Energy shells");
+    const std::string expected[6] = {"Coral fin", "Energy shells", "Crate of fins", "Coral fin", "Crate of fins",
+                                     "Coral fin"};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(road.plates[k], expected[k]) << "chest " << k + 1;
+    ASSERT_TRUE(road.captured);
+    const std::string mismatch =
+        testkit::matchReference(road.frame, testkit::ReferencePath("lottery_result.png"), "lottery_result", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
