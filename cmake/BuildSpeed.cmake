@@ -32,14 +32,20 @@ if(REEF_LINKER)
   add_link_options(-fuse-ld=${REEF_LINKER})
 endif()
 
-# reef_test_code(TARGET): TARGET's code is a test's or the test kit's, not the product's. A fuzzer never
-# explores it, so the fuzzer build leaves it without coverage counters (a quarter of a test unit's
-# compile time there); the sanitizer build keeps AddressSanitizer on it and leaves UBSan's checks, a
-# third of a test unit's compile time, to the product's code.
-function(reef_test_code target)
+# reef_unfuzzed(TARGET): no fuzz target explores TARGET's code (tests, the writers that make their
+# inputs), so the fuzzer build leaves it without coverage counters: a quarter of a unit's compile time
+# there and every comparison's trace call when it runs. The sanitizers still check it.
+function(reef_unfuzzed target)
   if(REEF_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+endfunction()
+
+# reef_test_code(TARGET): TARGET's code is a test's or the test kit's, not the product's: unfuzzed, and
+# the sanitizer build keeps AddressSanitizer on it and leaves UBSan's checks, a third of a test unit's
+# compile time, to the product's code.
+function(reef_test_code target)
+  reef_unfuzzed(${target})
   if(REEF_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()

@@ -29,8 +29,11 @@ case $kind in
   sanitize)
     dir=build/asan
     env_cc=(CC=clang CXX=clang++)
+    # Of the end-to-end runs only the roads the sanitizer stage runs are compiled, unless REEF_SANITIZE_ALL=1.
+    all_runs=OFF
+    [ "${REEF_SANITIZE_ALL:-0}" = 1 ] && all_runs=ON
     flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS= -DCMAKE_CXX_FLAGS= -DREEF_SANITIZE=ON -DREEF_FUZZ=ON
-           -DREEF_TSAN=OFF) ;;
+           -DREEF_TSAN=OFF -DREEF_ENDTOEND_ALL=$all_runs) ;;
   tsan)
     dir=build/tsan
     env_cc=(CC=clang CXX=clang++)

@@ -3,7 +3,7 @@
 #   scripts/test.sh              plain build (build/test)
 #   scripts/test.sh --sanitize   AddressSanitizer + UBSan build (build/asan, clang; it also holds the fuzzer):
 #                                every test, of the end-to-end runs only the roads (tests/CMakeLists.txt
-#                                names them and says why); REEF_SANITIZE_ALL=1 runs them all
+#                                names them and says why); REEF_SANITIZE_ALL=1 builds and runs them all
 #   scripts/test.sh --tsan       ThreadSanitizer build (build/tsan) of the threaded tests only
 # The builds are scripts/build.sh's. Extra arguments after the options go to ctest (e.g. -R base).
 # ctest's output is also kept in <build dir>/ctest.log.
