@@ -40,12 +40,32 @@ DlgAquarium* Home()
     return testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
 }
 
-// From the home screen to the lottery's chest page by the feature menu, and back by its button.
-struct BackRoad {
+// From the home screen to the lottery by the feature menu: the shown screen once it has settled.
+struct LotteryOpening {
     testkit::QuickLoginHome home;
     testkit::FeatureMenuTap open;
+    uint64_t lotteryFrame = 0;
+
+    DlgLottery* Step(uint64_t frame)
+    {
+        if (!home.Login(frame) || !home.AtHome(frame, kSettleFrames))
+            return nullptr;
+        DlgAquarium* aquarium = Home();
+        CFlexibleMenu* menu = aquarium ? aquarium->GetFlexibleMenu() : nullptr;
+        if (!menu || !open.Step(frame, *menu, kLotteryButton))
+            return nullptr;
+        DlgLottery* lottery = Lottery();
+        if (!lotteryFrame && lottery && lottery->IsShow() && testkit::NoServerWait())
+            lotteryFrame = frame;
+        return lotteryFrame && frame >= lotteryFrame + kSettleFrames ? lottery : nullptr;
+    }
+};
+
+// From the home screen to the lottery's chest page by the feature menu, and back by its button.
+struct BackRoad {
+    LotteryOpening opening;
     testkit::ClipTap back;
-    uint64_t lotteryFrame = 0, homeAgainFrame = 0;
+    uint64_t homeAgainFrame = 0;
     bool chestPage = false, barBound = false;
     std::string backFrame;
     testkit::RgbaImage frame;
@@ -53,16 +73,8 @@ struct BackRoad {
 
     void Step(EndToEndRun::Frame& now)
     {
-        if (!home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
-            return;
-        DlgAquarium* aquarium = Home();
-        CFlexibleMenu* menu = aquarium ? aquarium->GetFlexibleMenu() : nullptr;
-        if (!menu || !open.Step(now.number, *menu, kLotteryButton))
-            return;
-        DlgLottery* lottery = Lottery();
-        if (!lotteryFrame && lottery && lottery->IsShow() && testkit::NoServerWait())
-            lotteryFrame = now.number;
-        if (!lotteryFrame || now.number < lotteryFrame + kSettleFrames)
+        DlgLottery* lottery = opening.Step(now.number);
+        if (!lottery)
             return;
         if (!captured) {
             chestPage = lottery->IsOnChestPage();
@@ -72,7 +84,7 @@ struct BackRoad {
         }
         if (!back.Step(now.number, testkit::LobbyClip(kLottery + "btnback")))
             return;
-        if (!homeAgainFrame && !lottery->IsShow() && aquarium->IsShow())
+        if (!homeAgainFrame && !lottery->IsShow() && Home()->IsShow())
             homeAgainFrame = now.number;
     }
 };
@@ -91,10 +103,9 @@ bool Shown(const std::string& path)
 
 // From the home screen through the chest page to the silver chest's draw and its result.
 struct DrawRoad {
-    testkit::QuickLoginHome home;
-    testkit::FeatureMenuTap open;
-    testkit::ClipTap turn, entry, chest, leave;
-    uint64_t lotteryFrame = 0, entriesFrame = 0, kindFrame = 0, resultFrame = 0;
+    LotteryOpening opening;
+    testkit::ClipTap turn, entry, chest;
+    uint64_t entriesFrame = 0, kindFrame = 0, resultFrame = 0;
     size_t linesBeforeDraw = 0;
     std::string entryName, entryPrice, rewardName, plates[6];
     testkit::RgbaImage frame;
@@ -102,16 +113,8 @@ struct DrawRoad {
 
     void Step(EndToEndRun::Frame& now, const EndToEndRun& run)
     {
-        if (!home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
-            return;
-        DlgAquarium* aquarium = Home();
-        CFlexibleMenu* menu = aquarium ? aquarium->GetFlexibleMenu() : nullptr;
-        if (!menu || !open.Step(now.number, *menu, kLotteryButton))
-            return;
-        DlgLottery* lottery = Lottery();
-        if (!lotteryFrame && lottery && lottery->IsShow() && testkit::NoServerWait())
-            lotteryFrame = now.number;
-        if (!lotteryFrame || now.number < lotteryFrame + kSettleFrames)
+        DlgLottery* lottery = opening.Step(now.number);
+        if (!lottery)
             return;
         if (!turn.Step(now.number, testkit::LobbyClip(kLottery + "btnpage02")))
             return;
@@ -163,7 +166,7 @@ TEST(EndToEnd, TheLotteryOpensFromTheHomeMenuAndItsBackButtonReturnsHome)
     run.StopWhen([&road] { return road.homeAgainFrame != 0; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(road.lotteryFrame, 0u) << "the lottery never opened; shown: " << testkit::ShownScreens();
+    ASSERT_NE(road.opening.lotteryFrame, 0u) << "the lottery never opened; shown: " << testkit::ShownScreens();
     EXPECT_TRUE(road.chestPage);
     EXPECT_TRUE(road.barBound) << "the kit's lottery screen has no menu bar";
     ASSERT_TRUE(road.captured);
@@ -187,7 +190,7 @@ TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
     run.StopWhen([&road] { return road.captured; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(road.lotteryFrame, 0u) << "the lottery never opened; shown: " << testkit::ShownScreens();
+    ASSERT_NE(road.opening.lotteryFrame, 0u) << "the lottery never opened; shown: " << testkit::ShownScreens();
     ASSERT_NE(road.entriesFrame, 0u) << "the arrow never turned the book to the chest entries";
     EXPECT_EQ(road.entryName, "Silver chest");
     EXPECT_NE(road.entryPrice.find("a draw"), std::string::npos) << road.entryPrice;
