@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,23 @@ TEST_F(DlgMarryTest, ThePagesFollowTheMarriageState)
         }
         EXPECT_FALSE(marriage->m_state & CMarriageMgr::kDataChanged) << r.what;
     }
+}
+
+// The proposal's time is the game's own format: its minute keeps two digits.
+TEST_F(DlgMarryTest, AProposalsTimeShowsItsMinuteInTwoDigits)
+{
+    std::tm nineOhFive{};
+    nineOhFive.tm_year = 126;
+    nineOhFive.tm_mon = 5;
+    nineOhFive.tm_mday = 1;
+    nineOhFive.tm_hour = 9;
+    nineOhFive.tm_min = 5;
+    nineOhFive.tm_isdst = -1;
+    MarriageRequest proposal = Request(1, "10001", "30003", 0);
+    proposal.values64[1] = int64_t(std::mktime(&nineOhFive));
+    Sync(0, {proposal});
+    const std::string shown = Text("bgmarry01.bgtime.txttime");
+    EXPECT_NE(shown.find("9:05"), std::string::npos) << shown;
 }
 
 TEST(DlgMarryLevel, TheLevelLineStaysInsideTheTable)

@@ -22,6 +22,7 @@
 #include "vkrn_client/vkrn_client.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -121,9 +122,13 @@ void DlgMarry::WriteSingleText(std::vector<std::string>& texts, std::vector<bool
             char date[256] = {};
             CStringManager::FormatDate((unsigned long long)t, date, sizeof date);
             const std::tm local = MarryLocalTime(t);
-            texts[6] = CStringManager::m_nLanguage == kMarryCnLanguage
-                           ? FillText("%s %d:%02d", {date, local.tm_hour, local.tm_min}, 255)
-                           : FillText("%d:%02d %s", {local.tm_hour, local.tm_min, date}, 255);
+            // Our own format with a padded minute, which a language text's filler does not pad.
+            char stamp[256] = {};
+            if (CStringManager::m_nLanguage == kMarryCnLanguage)
+                std::snprintf(stamp, sizeof stamp, "%s %d:%02d", date, local.tm_hour, local.tm_min);
+            else
+                std::snprintf(stamp, sizeof stamp, "%d:%02d %s", local.tm_hour, local.tm_min, date);
+            texts[6] = stamp;
         }
     }
     texts[7] = FillText("%d", {marriage ? marriage->GetBeProposedNumber() : 0}, 63);
