@@ -1,7 +1,7 @@
 // Hostile game packets handed to the session's dispatch: the first two bytes are the
 // operation code, the rest is the body.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuServiceStandins.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

@@ -6,14 +6,14 @@
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgPlayerLink.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMyMsgBoard.h"
 #include "Game/menu/DlgOtherAquarium.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 
 #include <gtest/gtest.h>

@@ -15,11 +15,11 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgFriendList.h"
 #include "eng/core/vector2d.h"
 
 #include <gtest/gtest.h>

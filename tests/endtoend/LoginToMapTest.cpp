@@ -12,22 +12,22 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/LobbySession.h"
-#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
 

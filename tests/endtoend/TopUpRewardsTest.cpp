@@ -11,12 +11,12 @@
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgFirstConsume.h"
 #include "Game/menu/DlgRecharge.h"
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/Mail/MailList.h"
+#include "Game/menu/MenuDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // (keys behind achievements, a mode's own, the story levels'), reward notices and the task
 // reply in its full and short orders.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
@@ -10,6 +9,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"

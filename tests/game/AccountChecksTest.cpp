@@ -3,7 +3,6 @@
 // records, the ring picture and the recharge road of each pay channel.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Aquarium/Aquarium.h"
@@ -13,6 +12,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/LastPurchase.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/DropSingleton.h"
 #include "support/UiStringsFixture.h"

@@ -1,7 +1,6 @@
 // The account's items as the game server sends them: the members' lists, the game's copy of
 // the local player's, auras, purchases, deletions, selections and the capacity reply.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -12,6 +11,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"

@@ -3,12 +3,12 @@
 // lookups.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
 #include "support/MoneyChanges.h"
 #include "support/PacketRecordWriter.h"

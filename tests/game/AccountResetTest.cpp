@@ -2,21 +2,21 @@
 // the character data the fish screens read: the exchange recipes, the order of the enhanced
 // fish and their pearls.
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/DlgGuildCreat.h"
-#include "Game/menu/DlgGuildHomepage.h"
-#include "Game/menu/DlgGuildList.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "support/TutorialScript.h"
 #include "support/DropSingleton.h"
 #include "support/SessionPackets.h"
+#include "support/TutorialScript.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // account's contest list: what reaches the session and the game, and what a cut or lying body
 // leaves.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgNewCompetition.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgNewCompetition.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"

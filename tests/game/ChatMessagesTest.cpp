@@ -2,22 +2,22 @@
 // announcements rebuilt from their '|' fields.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/proto/UserRecords.h"
+#include "support/ChatPanelLines.h"
+#include "support/ChatSelfFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
-#include "Game/menu/DlgChatText.h"
-#include "support/ChatPanelLines.h"
-#include "support/ChatSelfFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The contest price texts: the entry fee, the winner's and the loser's rewards, with their
 // currency pictures, goods and items by name.
-#include "Game/app/DialogStandins.h"
 #include "Game/data/GameMatch.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/menu/MenuDialogs.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/UiStringsFixture.h"
 

@@ -6,7 +6,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CustomEditSwfBox.h"
@@ -14,6 +13,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/md5/MD5.h"

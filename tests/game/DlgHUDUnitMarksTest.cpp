@@ -2,12 +2,12 @@
 // common overlay, the temper loops, the rescue count-down, the fever timer and the boss bar.
 #include "Game/menu/DlgHUD.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "fplayer/src/fplayer/geometry.h"
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"

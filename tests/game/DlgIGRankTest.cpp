@@ -4,9 +4,9 @@
 // portrait opens.
 #include "Game/menu/DlgIGRank.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "support/ClipTreeMovie.h"
 #include "support/MatchEndFixture.h"
 

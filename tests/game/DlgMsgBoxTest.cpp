@@ -1,20 +1,21 @@
 // The message box over a writer-made box clip: the queue (newest shown), locked items, the
 // label and result tables, the requests a callback may make, hold buttons, the two-line
 // layout, the back key and withdrawing an owner's messages.
-#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/menu/MenuWGM.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/StdString.h"
+#include "authoring/MenuMovie.h"
+#include "authoring/SwfFonts.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RezoVE.h"
-#include "authoring/MenuMovie.h"
 #include "support/MenuPackFixture.h"
-#include "authoring/SwfFonts.h"
+#include "support/TestDlg.h"
 #include "support/UiStringsFixture.h"
 
 #include "Game/game/entities/Actors/Hero.h"
@@ -468,8 +469,8 @@ TEST_F(DlgMsgBoxTest, InAMatchTheFishTakesNoControlWhileTheBoxShows)
 TEST_F(DlgMsgBoxTest, OpeningInAMatchClosesTheScreensOfTwoMatchSlots)
 {
     IGM* igm = IGM::newInstance();
-    auto* slot22 = new PlaceholderDlg(&menu, "ingame22");
-    auto* slot21 = new PlaceholderDlg(&menu, "ingame21");
+    auto* slot22 = new TestDlg(&menu, "ingame22");
+    auto* slot21 = new TestDlg(&menu, "ingame21");
     igm->SetDlg(22, slot22);
     igm->SetDlg(21, slot21);
     slot22->Show(true);
@@ -489,7 +490,7 @@ TEST_F(DlgMsgBoxTest, OpeningInAMatchClosesTheScreensOfTwoMatchSlots)
     IGM::s_instance = nullptr;
     delete igm;
     // Outside a match nothing else closes.
-    auto* other = new PlaceholderDlg(&menu, "ingame22");
+    auto* other = new TestDlg(&menu, "ingame22");
     menu.SetDlg(7, other);
     other->Show(true);
     Show("lobby", "C");

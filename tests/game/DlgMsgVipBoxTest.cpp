@@ -3,10 +3,10 @@
 // closes), its yes button disarms and hides it, and a box that was never armed stays.
 #include "Game/menu/DlgMsgVipBox.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"

@@ -1,15 +1,15 @@
 // The fish's enhancement, lock and resolve packets: full lists and updates of the enhancement
 // records (the shown attribute's new level goes to the screen, not the record), saves, limit
 // breaks, lock states and resolves, and the requests' bodies.
-#include "Game/game/TuitionParser.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "support/DropSingleton.h"
 #include "support/EnhanceBodies.h"

@@ -1,13 +1,13 @@
 // Game modes and maps: the current mode list, lookups, names, locks, the maps offered for room
 // creation and the tower-defence wave display.
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgNewGameMode.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/NewbieTasks.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"

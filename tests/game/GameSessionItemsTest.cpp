@@ -2,7 +2,6 @@
 // rebirths, aura hints, thrown items reaching a unit, sprints, energy and pick-ups.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/FontMgr.h"
@@ -13,13 +12,14 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
-#include "support/TutorialScript.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
-#include "support/PacketRecordWriter.h"
 #include "support/MatchSessionFixture.h"
+#include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
+#include "support/TutorialScript.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>

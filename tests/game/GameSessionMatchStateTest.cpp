@@ -3,7 +3,6 @@
 // request.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
@@ -16,6 +15,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"

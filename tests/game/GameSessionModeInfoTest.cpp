@@ -2,8 +2,6 @@
 // round stars, the end of a special event and the key units.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgGamePause.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/engine/FontMgr.h"
@@ -15,18 +13,20 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/DlgGamePause.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
-#include "support/TutorialScript.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/MatchSessionFixture.h"
 #include "support/PacketRecordWriter.h"
-#include "support/UiStringsFixture.h"
 #include "support/SessionPackets.h"
+#include "support/TutorialScript.h"
+#include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,6 @@
 // missiles only at known targets, cast failures that keep the bar, eating, spell damage shown on
 // the drawn target, the loot list's capacity and the rules of the slots the server moves.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/ButtonSwitch.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
@@ -18,7 +16,9 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/StateManager.h"
+#include "Game/menu/ButtonSwitch.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/System.h"

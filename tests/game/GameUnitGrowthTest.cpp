@@ -1,17 +1,17 @@
 // A unit's growth between level scales, the level changes of kills and level-ups, and the
 // level-5 timer the HUD shows for the focus hero.
-#include "Game/game/TuitionParser.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/menu/IGM.h"
-#include "support/DropSingleton.h"
+#include "Game/menu/MenuServices.h"
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"
+#include "support/DropSingleton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // A unit's colour hints on its model, its invisibility as the focus hero sees it, the end of
 // its immortality and the hero's energy.
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
@@ -8,6 +7,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"
 

@@ -1,27 +1,28 @@
 // The hero's automatic aim (target choice, lead point), its character attributes, items granted
 // by effects and the observer's next focus player.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/MatchTuning.h"
-#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/CharacterAttribute.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
+#include "support/TestDlg.h"
 #include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
@@ -397,9 +398,9 @@ TEST_F(HeroPointerTest, ArrowsPointAtTheFishTheLessonNames)
 }
 
 // The in-match options screen standing open, and a lesson overlay counting its returns.
-class PointerOptionsDlg : public PlaceholderDlg {
+class PointerOptionsDlg : public TestDlg {
 public:
-    using PlaceholderDlg::PlaceholderDlg;
+    using TestDlg::TestDlg;
     bool IsShow() override { return m_open; }
     bool m_open = true;
 };

@@ -3,14 +3,14 @@
 // glyph provider), the list is drawn and read back, and a tap on a player link opens the
 // player card at that link's rectangle on the screen.
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/menu/MenuWGM.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/HyperlinkImpl.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/TextParserImpl.h"
 #include "Game/platform/linux/GLContext.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgPlayerLink.h"
-#include "Game/menu/MenuCGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/player.h"

@@ -1,11 +1,11 @@
 // The 20:00 reminders: free lottery draws due by then and the monthly card's daily reward, each
 // a local notification at 20:00, the first cancelling the older ones.
 #include "Game/app/AppBridges.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 

@@ -3,11 +3,11 @@
 // that the 20:00 reminders read.
 #include "Game/Network/CGameSession.h"
 #include "Game/app/AppBridges.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"

@@ -1,14 +1,14 @@
 // The marriage packets: the marriage manager kept current, tips and notices of the answers, flirts
 // and the marriage rules.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
-#include "Game/menu/Marry/MarriageConfig.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
+#include "Game/menu/Marry/MarriageConfig.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
 #include "base/proto/UserRecords.h"
 #include "support/NewcomerTasks.h"
 #include "support/PacketRecordWriter.h"

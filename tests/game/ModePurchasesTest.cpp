@@ -1,9 +1,9 @@
 // The mode screens' purchases: a passport completes the newcomer task waiting on its mode, and
 // challenge attempts bought or counted down stay inside the mode's total.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/NewcomerTasks.h"

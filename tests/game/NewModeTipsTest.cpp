@@ -1,11 +1,11 @@
 // What the account's mode synchronisation leaves for the mode choice screen: the tabs' mode
 // counts, and the per-user new-mode marks in the device settings.
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/DlgNewGameMode.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/NewModeTips.h"
 #include "authoring/ModeSyncWriter.h"

@@ -6,11 +6,11 @@
 #include "Game/menu/DlgHeadCapturer.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelOperation.h"
 #include "fplayer/src/fplayer/character.h"

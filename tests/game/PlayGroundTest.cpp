@@ -2,11 +2,8 @@
 // after game over and the road back to the menus on simulated time, its lists and records.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/SoundRows.h"
-#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -17,10 +14,13 @@
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "eng/os/Timer.h"
-#include "support/TutorialScript.h"
 #include "support/ActorPackets.h"
 #include "support/DropSingleton.h"
+#include "support/TutorialScript.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/DlgRankList.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"

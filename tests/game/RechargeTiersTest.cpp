@@ -6,10 +6,10 @@
 // the screen through the hand-off.
 #include "Game/menu/DlgRecharge.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/data/ShopRows.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/Mail/MailList.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "support/ClipTreeMovie.h"
 #include "support/GameThreadQueue.h"

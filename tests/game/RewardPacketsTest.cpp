@@ -1,13 +1,13 @@
 // The rewards centre's packets: the daily-login reward, the sign-in sheet and its periods, the
 // newcomer packages with their refusals, the seasonal reward and the gallery list.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/data/RewardRecords.h"
+#include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/network/NetPacket.h"

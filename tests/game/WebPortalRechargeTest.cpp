@@ -3,10 +3,10 @@
 // defaults, logo addresses and the leaderboard rewards' ids and end times.
 #include "WebPortalFixture.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "support/DropSingleton.h"
 

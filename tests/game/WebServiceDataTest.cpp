@@ -2,14 +2,14 @@
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgFirstConsume.h"
-#include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMyMsgBoard.h"
-#include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The process-wide services the static start-up makes around the game object, and the shut-down
 // that gives every one of them back.
 #include "Game/app/GameThread.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
 #include "Game/game/RunLogLevel.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/DirtyWordMgr.h"
 #include "Game/strings/StringManager.h"

@@ -2,13 +2,13 @@
 // A display at 960 x 640 whose file system serves writer-made menu movies ("ui/<name>.swf",
 // several menus at once) from a pack, with the menu capture tables and the game-controller manager reset around each
 // test. Menus made in a test load their movie from here.
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/GamepadMgr.h"
+#include "Game/menu/MenuServices.h"
+#include "authoring/PackWriter.h"
 #include "eng/io/IFileSystem.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/GameDisplayFixture.h"
-#include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
 #include <string>

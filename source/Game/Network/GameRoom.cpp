@@ -3,16 +3,16 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/menu/MenuWGM.h"
 #include "Game/app/SessionStandins.h"
-#include "Game/game/entities/Actors/Item.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/data/ItemRows.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/IGM.h"
-#include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuWGM.h"
 #include "vkrn_client/User.h"
 
 #include <algorithm>

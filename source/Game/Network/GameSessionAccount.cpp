@@ -5,17 +5,17 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
-#include "Game/menu/DlgMenuBar.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
+#include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,15 +3,15 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,15 +2,15 @@
 // strengthen list, a saved level and a broken limit, the lock states and the pearls a resolve
 // gives; the replies redraw the strengthen screen, the fish panel, the exchange screen and the shop.
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/MenuServiceStandins.h"
+#include "Game/Network/HeldCount.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/TaskRules.h"
 #include "base/thread/Logger.h"
 

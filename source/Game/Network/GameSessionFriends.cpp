@@ -1,23 +1,23 @@
 // Friends and invitations from the platform: friend changes and online notices, invitations to
 // play and their answers, likes given in a match and new followers.
-#include "Game/menu/DlgInviteMsg.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/FriendLists.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgFriendList.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
+#include "Game/menu/DlgFriendList.h"
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/User.h"
-#include "Game/menu/MenuText.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,6 @@
 // protected units, aura hints, thrown items reaching a unit and energy changes.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgHudTarget.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/FontMgr.h"
@@ -16,10 +13,13 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuText.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,24 +1,24 @@
 // Marriage over the game server: the user's marriage and requests kept in the marriage manager,
 // the answers to the marriage screen's requests, flirts and the marriage rules.
+#include "Common/screen/ScreenMetrics.h"
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/AccountChecks.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
-#include "Game/menu/Marry/MarriageConfig.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
+#include "Game/menu/Marry/MarriageConfig.h"
+#include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
-#include "Common/screen/ScreenMetrics.h"
-#include "EffectEditor/Efflib/EffectManager.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,12 @@
 // The running information of the game modes: flags taken and returned, ghosts caught, enemy
 // tips, dodge-ball rates, thunder, tower rounds and upgrade points, round tips, special events,
 // new computer players and key units.
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgGamePause.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
-#include "Game/menu/SoundUIDefine.h"
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/CSoundUtility.h"
 #include "Game/game/Game.h"
@@ -20,15 +18,17 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/DlgGamePause.h"
 #include "Game/menu/IGM.h"
-#include "Common/screen/ScreenMetrics.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuText.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/ISceneNode.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -2,9 +2,9 @@
 // attempts the server counts down.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/TaskRules.h"
 
 #include <algorithm>

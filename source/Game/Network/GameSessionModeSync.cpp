@@ -2,10 +2,7 @@
 // and special-item tables, the mode records the lobby lists, limited stores, story-level limits,
 // ranks and medals. Requested with 136, also sent unasked.
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/DlgNewGameMode.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -13,6 +10,9 @@
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/SocialValues.h"
+#include "Game/menu/CRankMgr.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/NewModeTips.h"
 #include "base/thread/Logger.h"

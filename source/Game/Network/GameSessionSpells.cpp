@@ -1,8 +1,7 @@
 // Spells, loot and the hero's item slots from the wire: cast bars, spell visuals and missiles,
 // eating, auras, spell damage, the loot list and the slots the server moves, counts and enchants.
-#include "Game/Network/CGameSession.h"
 #include "Common/profile/ErrorMessage.h"
-#include "Game/app/DialogStandins.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/data/SpellRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
@@ -22,6 +21,7 @@
 #include "Game/game/entities/Actors/StateManager.h"
 #include "Game/menu/ButtonSwitch.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"

@@ -2,23 +2,23 @@
 // enhancement announcements arrive as '|' fields and are rebuilt into localised, marked-up lines.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/AccountChecks.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/menu/AttributeText.h"
 #include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/utils/StringUtils.h"
 #include "vkrn_client/User.h"
-#include "Game/menu/MenuText.h"
 
 #include <cstdlib>
 #include <string>

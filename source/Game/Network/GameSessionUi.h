@@ -1,16 +1,16 @@
 #pragma once
 // The screens the session speaks to, each only while it exists.
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/UIWaitMgr.h"
-#include "Game/menu/MenuWGM.h"
 #include "Game/menu/CallbackFunc.h"
+#include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgTopTipMsg.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/MenuWGM.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/DlgInviteMsg.h"
 
 #include <string>
 #include "Game/menu/ChatTypes.h"

@@ -1,12 +1,12 @@
 #pragma once
 // What the in-match manager and the hero reach of a match's screens, in one place.
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/ChatBubbleGroup.h"
 #include "Game/menu/CHudTargetMgr.h"
-#include "Game/menu/DlgHudTarget.h"
+#include "Game/menu/ChatBubbleGroup.h"
 #include "Game/menu/DlgHUD.h"
-#include "Game/menu/TouchStick.h"
+#include "Game/menu/DlgHudTarget.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/NewModeTips.h"
+#include "Game/menu/TouchStick.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/rect.h"
 #include "eng/core/vector3d.h"

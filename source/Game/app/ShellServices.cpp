@@ -3,12 +3,12 @@
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MenuServiceStandins.h"
-#include "Game/storekit/CStoreFacadeImp.h"
 #include "Game/app/StartupIncludes.h"
+#include "Game/app/UiDispatcher.h"
+#include "Game/menu/MenuServices.h"
+#include "Game/storekit/CStoreFacadeImp.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
-#include "Game/app/UiDispatcher.h"
 
 #include <atomic>
 #include <cstdio>

@@ -5,8 +5,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgMsgVipBox.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -14,13 +12,15 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgMsgVipBox.h"
 #include "Game/menu/LastPurchase.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // enhanced fish and their pearls.
 #include "Game/game/Game.h"
 
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Unit.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
 #include <algorithm>

@@ -4,13 +4,13 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/menu/IGM.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The lottery state the session's lottery packet fills.
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/game/Game.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/gallery/DlgGalleryList.h"
 #include "base/network/Buffer.h"
 
 void _st_lotto_ask_info::reset()

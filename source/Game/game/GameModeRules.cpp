@@ -2,11 +2,11 @@
 
 #include "Game/Network/GameRoom.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/NewbieTasks.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/menu/MenuServices.h"
 
 #include <algorithm>
 

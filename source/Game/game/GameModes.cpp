@@ -2,12 +2,12 @@
 #include "Game/game/Game.h"
 #include "Game/menu/DlgNewGameMode.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/Zones/ZoneMgr.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "base/utils/StringUtils.h"

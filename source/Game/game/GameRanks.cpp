@@ -1,14 +1,14 @@
 // The player's rank per leaderboard and class: built from the lobby's views, asked for when
 // unknown or old, stored when the server reports it.
-#include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgRankHonor.h"
-#include "Game/menu/DlgRankList.h"
+#include "Game/game/Game.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/DlgRankList.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/User.h"
 #include "vkrn_client/vkrn_client.h"

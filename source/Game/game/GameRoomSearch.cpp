@@ -6,16 +6,16 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
-#include "Game/menu/MenuWGM.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuCGM.h"
 #include "Game/menu/DlgTopTipMsg.h"
-#include "vkrn_client/vkrn_client.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/MenuWGM.h"
+#include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
 #include <cstdlib>

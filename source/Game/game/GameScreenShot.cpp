@@ -5,15 +5,16 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/app/AppBridges.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuLGM.h"
 #include "Game/menu/DlgSnsFriends.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/SnsGlue.h"
 #include "base/io/ExternalFile.h"
@@ -24,7 +25,6 @@
 #include "eng/video/IImageWriter.h"
 #include "eng/video/IVideoDriver.h"
 #include "vkrn_client/DeviceIdentity.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/PacketRecordUtil.h"
 #include "Game/game/NewbieTasks.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgTask.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 

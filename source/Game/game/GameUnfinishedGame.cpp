@@ -1,14 +1,14 @@
 // A match the lobby reports as unfinished: kept for resuming, the question whether to resume it,
 // and the lobby page that was due when there is none.
-#include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
+#include "Game/game/Game.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 

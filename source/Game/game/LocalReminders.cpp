@@ -1,10 +1,10 @@
 #include "Game/game/LocalReminders.h"
 
 #include "Game/app/AppBridges.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

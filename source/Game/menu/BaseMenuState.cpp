@@ -1,12 +1,12 @@
 #include "Game/menu/BaseMenuState.h"
 #include "Game/game/Aquarium/Aquarium.h"
 
-#include "Game/app/MenuServiceStandins.h"
-#include "Game/menu/SpecialIndicator.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuServices.h"
+#include "Game/menu/SpecialIndicator.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdio>

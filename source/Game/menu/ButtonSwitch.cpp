@@ -2,7 +2,6 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ConsoleFlags.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -11,6 +10,7 @@
 #include "Game/menu/GameItemIcon.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/geometry.h"

@@ -5,7 +5,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/DlgRankHonor.h"
@@ -13,6 +12,7 @@
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 
 #include <cstdlib>

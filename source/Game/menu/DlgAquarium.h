@@ -3,10 +3,10 @@
 // back to between matches. It shows its element set while the tank is in free swim and hides it
 // for the line-up, opens the other screens from its buttons and its "more" menu, and is the road
 // into the mode choice. Its badges and tips are in DlgAquariumBadges.cpp.
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/AquariumTips.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgTuition.h"
+#include "Game/menu/MenuServices.h"
 
 class CFlexibleMenu;
 class COnlineRewardSingle;

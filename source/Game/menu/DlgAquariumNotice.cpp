@@ -2,10 +2,10 @@
 // picture, downloaded once at a time and stored under the notice directory.
 #include "Game/menu/DlgAquarium.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/menu/DlgNoticeBoard.h"
-#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
 

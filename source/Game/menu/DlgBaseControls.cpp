@@ -1,7 +1,7 @@
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/GamepadMgr.h"
+#include "Game/menu/MenuServices.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 

@@ -1,6 +1,6 @@
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/BookBase.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "fplayer/src/fplayer/character.h"

@@ -1,9 +1,9 @@
 // What a screen does when it leads back to the lobby's main menu.
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 
 void DlgBase::ResetTurnToMMDlgParam(bool force)
 {

@@ -1,6 +1,6 @@
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuServices.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/User.h"
 #include "vkrn_client/vkrn_client.h"

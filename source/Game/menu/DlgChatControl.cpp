@@ -2,8 +2,6 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -18,7 +16,9 @@
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/StringManager.h"
 #include "base/utils/Fatal.h"

@@ -2,8 +2,6 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/menu/ClipMember.h"
@@ -16,7 +14,9 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/vkrn_client.h"
 

@@ -1,22 +1,22 @@
 // The shop's touches, its back action and the drawing of its previews.
 #include "Game/menu/DlgChestShop.h"
 
-#include "Game/app/DialogStandins.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/Network/GameSessionUi.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgShopBuyList.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/UIWaitMgr.h"
-#include "Game/Network/GameRoom.h"
-#include "Game/Network/GameSessionUi.h"
-#include "Game/menu/CallbackFunc.h"
 #include "eng/core/quaternion.h"
 #include "fplayer/src/fplayer/character.h"
-#include "Game/menu/MenuText.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 #include "Game/menu/DlgCreatRoom.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"

@@ -1,7 +1,6 @@
 #include "Game/menu/DlgFirstConsume.h"
 
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/ShopRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -13,6 +12,7 @@
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"

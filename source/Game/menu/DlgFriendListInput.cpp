@@ -5,7 +5,6 @@
 #include "Game/menu/SnsGlue.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
@@ -14,6 +13,7 @@
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/StringManager.h"

@@ -1,8 +1,6 @@
 // The boss match's ranking list, its pictures and the count-down that hands on to the next result.
 #include "Game/menu/DlgGameBossResult.h"
 
-#include "Game/menu/TrophyDisplay.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/app/UIColors.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -13,8 +11,10 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

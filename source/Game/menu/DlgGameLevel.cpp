@@ -2,7 +2,6 @@
 #include "Game/menu/DlgGameLevel.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/engine/2d/IconMgr.h"
@@ -16,6 +15,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"

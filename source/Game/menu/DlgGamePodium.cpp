@@ -2,7 +2,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
@@ -19,6 +18,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"

@@ -3,7 +3,6 @@
 // match allows them), the two auto-use buttons and their key labels; the menu bar's clips.
 #include "Game/menu/DlgHUD.h"
 
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/GameConfig.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -11,6 +10,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"

@@ -4,8 +4,6 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
@@ -21,6 +19,8 @@
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ServerSignal.h"
 #include "Game/strings/StringManager.h"

@@ -2,6 +2,7 @@
 // modes that name it) and the fever timer over the focused fish at the top level.
 #include "Game/menu/DlgHUD.h"
 
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/data/CreatureLook.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -15,11 +16,10 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
-#include "Game/app/MenuServiceStandins.h"
-#include "Common/screen/ScreenMetrics.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>

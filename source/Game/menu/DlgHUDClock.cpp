@@ -4,7 +4,6 @@
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/MatchTuning.h"
@@ -18,12 +17,13 @@
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
-#include "fplayer/src/rezove/RezoVE.h"
 #include "base/thread/Logger.h"
 #include "eng/os/Timer.h"
+#include "fplayer/src/rezove/RezoVE.h"
 
 #include <algorithm>
 #include <cmath>

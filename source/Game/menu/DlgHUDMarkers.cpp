@@ -2,7 +2,6 @@
 // enemies and team-mates, the tower's bar, target tips, and the eat-info and hand slots.
 #include "Game/menu/DlgHUD.h"
 
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Object.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -10,6 +9,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 

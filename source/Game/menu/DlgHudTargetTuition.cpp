@@ -2,7 +2,6 @@
 // level's success condition.
 #include "Game/menu/DlgHudTarget.h"
 
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureLook.h"
 #include "Game/data/StringRows.h"
@@ -13,6 +12,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgGameLevel.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

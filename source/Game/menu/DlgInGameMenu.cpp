@@ -2,7 +2,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/UIColors.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
@@ -15,6 +14,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/rezove/RoradeVO.h"

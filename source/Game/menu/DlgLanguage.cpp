@@ -1,10 +1,10 @@
 #include "Game/menu/DlgLanguage.h"
 
 #include "Game/app/ApplicationImpl.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"

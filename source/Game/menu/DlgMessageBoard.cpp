@@ -2,7 +2,6 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
@@ -13,6 +12,7 @@
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"

@@ -1,10 +1,10 @@
 #include "Game/menu/DlgMsgVipBox.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgUnlockAchievement.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 

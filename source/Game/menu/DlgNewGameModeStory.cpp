@@ -1,7 +1,6 @@
 #include "Game/menu/DlgNewGameMode.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
@@ -12,6 +11,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgStoryModeResult.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"

@@ -2,7 +2,6 @@
 
 #include "Game/Network/GameRoom.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/2d/NoticePictureName.h"
 #include "Game/engine/2d/RollTextMgr.h"
@@ -13,6 +12,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"

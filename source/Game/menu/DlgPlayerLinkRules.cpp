@@ -3,8 +3,6 @@
 #include "Game/menu/DlgPlayerLink.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
 #include "Game/menu/BaseMenu.h"
@@ -12,7 +10,9 @@
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/DlgWaiting.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"

@@ -1,15 +1,15 @@
 #include "Game/menu/DlgRankHonor.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgRankHomepage.h"
-#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgRankList.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdio>

@@ -2,7 +2,6 @@
 #include "Game/menu/DlgRecharge.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
@@ -11,6 +10,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"

@@ -3,7 +3,6 @@
 // gift group, and the claim of a reached tier into the mail.
 #include "Game/menu/DlgRecharge.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/data/ShopRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -16,6 +15,7 @@
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ModelPool.h"

@@ -2,7 +2,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ApplicationImpl.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
@@ -12,6 +11,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgServerRegion.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"

@@ -3,8 +3,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/menu/TrophyDisplay.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MatchTuning.h"
@@ -14,10 +12,12 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/SoundUIDefine.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 

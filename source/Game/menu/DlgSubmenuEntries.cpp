@@ -6,10 +6,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/DlgFriendList.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/app/SessionStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -20,6 +17,7 @@
 #include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgFirstConsume.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgMyMsgBoard.h"
 #include "Game/menu/DlgNewGameMode.h"
@@ -28,11 +26,13 @@
 #include "Game/menu/DlgReefgemGuide.h"
 #include "Game/menu/DlgSetting.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/gallery/DlgGallery.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/ClientSettings.h"
-#include "Game/menu/gallery/DlgGallery.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 #include "Game/menu/DlgTaskTexts.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ShopRows.h"
@@ -23,6 +22,7 @@
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ModelPool.h"

@@ -3,10 +3,10 @@
 #include "Game/menu/DlgWaiting.h"
 
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/PlayerSeat.h"
 #include "Game/strings/StringManager.h"

@@ -1,11 +1,11 @@
 #include "Game/menu/HyperlinkImpl.h"
 
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/ScrollBase.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/vkrn_client.h"

@@ -1,19 +1,19 @@
 // Laying out one message of the rich-text list: links written in place of their markers,
 // measured in the list's text field so that touches find them, the header (sender) split from
 // the body, and the full markup.
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/TrophyDisplay.h"
-#include "Game/game/AccountChecks.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/game/AccountChecks.h"
 #include "Game/game/Honours.h"
+#include "Game/menu/CRankMgr.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/HyperlinkImpl.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/vkrn_client.h"
 

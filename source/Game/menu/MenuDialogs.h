@@ -1,7 +1,5 @@
 #pragma once
-// Stand-ins for dialog classes of the game's screens that are not built yet: each binds its
-// clip through DlgBase and answers what the menu managers call with DlgBase's behaviour.
-// A dialog's own code replaces its line here.
+// The dialog classes the menu managers create, in one include.
 #include "Game/storekit/StoreTypes.h"
 #include "Game/menu/DlgAfterSelectFish.h"
 #include "Game/menu/DlgCharacterStrengthen.h"
@@ -41,31 +39,6 @@ class ModelInfo;
 struct _st_model_info;
 class Player;
 
-class PlaceholderDlg : public DlgBase {
-public:
-    using DlgBase::DlgBase;
-};
-
-// The lobby manager's screens: each starts hidden until the lobby asks for it.
-class LobbyPlaceholderDlg : public PlaceholderDlg {
-public:
-    using PlaceholderDlg::PlaceholderDlg;
-    bool Init() override
-    {
-        DlgBase::Init();
-        if (m_pDlgChr)
-            m_pDlgChr->m_visible = false;
-        return true;
-    }
-};
-
-// A screen with no behaviour of its own yet.
-#define REEF_PLACEHOLDER_DLG(Name)                      \
-    class Name : public LobbyPlaceholderDlg {            \
-    public:                                              \
-        using LobbyPlaceholderDlg::LobbyPlaceholderDlg;  \
-    };
-
 #include "Game/menu/DlgHeadCapturer.h"
 #include "Game/menu/COnlineRewardSingle.h"
 #include "Game/menu/DlgLottery.h"
@@ -102,4 +75,3 @@ public:
 // was handed.
 #include "Game/menu/DlgObtainGoods.h"
 
-#undef REEF_PLACEHOLDER_DLG

@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for what the menu base uses of services not built yet: the menu framework's special indicator.
-// Each keeps its callers' contract with the least behaviour; their own code replaces them.
+// The menu services most screens reach for, in one include.
 #include "Game/menu/ToolFunction.h"
 #include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/UINetCheck.h"

@@ -1,6 +1,5 @@
 #include "Game/menu/ModelInfo.h"
 
-#include "Game/app/DialogStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/ShopRows.h"
@@ -10,6 +9,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/MenuDialogs.h"
 #include "Game/menu/ModelOperation.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"

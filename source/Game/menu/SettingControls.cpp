@@ -1,7 +1,6 @@
 #include "Game/menu/SettingControls.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
 #include "Game/menu/BaseMenu.h"
@@ -11,6 +10,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/StringManager.h"

@@ -2,22 +2,22 @@
 #include "Game/game/Aquarium/TankRandom.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/BillboardSupport.h"
 #include "Game/engine/3d/BlackScreenSceneNode.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/game/Game.h"
+#include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/StateManager.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
-#include "Game/game/entities/Actors/PlayGround.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,19 +1,19 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 
-#include "Game/game/Game.h"
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/ChatBubbleGroup.h"
-#include "Game/menu/IGM.h"
 #include "Common/screen/ScreenMetrics.h"
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"
 #include "Game/engine/3d/SceneMgr.h"
-#include "eng/scene/CSceneManager.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/menu/ChatBubbleGroup.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 #include "base/thread/Logger.h"
+#include "eng/scene/CSceneManager.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,14 +1,14 @@
 // A unit's frame: its chat bubble, the dying show a unit created dead starts once the match
 // plays, invisibility, the end of immortality, and the hero's energy.
-#include "Game/app/DialogStandins.h"
-#include "Game/menu/ChatBubbleGroup.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/ChatBubbleGroup.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuDialogs.h"
 
 #include <algorithm>
 

@@ -3,7 +3,6 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/game/Game.h"
@@ -11,6 +10,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuServices.h"
 
 #include <algorithm>
 

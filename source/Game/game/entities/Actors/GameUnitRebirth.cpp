@@ -1,11 +1,11 @@
 // A unit leaving play and coming back: disappearance, the end of a dying show or a local
 // teleport, immortality, and rebirth with its trails and the focus.
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/DialogStandins.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -14,11 +14,11 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/game/entities/EntityCamera.h"
-#include "Game/engine/3d/SceneMgr.h"
+#include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/menu/IGM.h"
-#include "EffectEditor/Efflib/EffectManager.h"
-#include "eng/scene/ISceneNode.h"
+#include "Game/menu/MenuDialogs.h"
 #include "base/network/NetPacket.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <initializer_list>
 

@@ -2,17 +2,17 @@
 // health, egg and ghost marks, an edge arrow for each unit off screen, in the atlas cell of its
 // ring state (team mates their own), and the hero's own indicator, drawn as one mesh; and the
 // screen points of the enemy mark and the eggs that the tutorials point at.
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/MenuServiceStandins.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/ModelSupport.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/MatchTuning.h"
-#include "Game/data/CreatureRows.h"
 #include "Game/game/entities/Actors/GameNPC.h"
-#include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/NPC.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayGroundTargets.h"
@@ -21,7 +21,7 @@
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
-#include "Common/screen/ScreenMetrics.h"
+#include "Game/menu/MenuServices.h"
 #include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
