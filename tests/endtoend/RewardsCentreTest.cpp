@@ -1,12 +1,14 @@
 // The rewards centre's replies in the running client: the home aquarium claims the seasonal reward
-// on its own; the script asks for what the rewards centre's and the gallery's screens would (their
-// screens are not built): the daily-login reward, a sign-in and a taken sign-in reward, the
-// newcomer packages and the first one's collection, the gallery list and the exchange recipes.
-// Each reply reaches the game, its managers or the rewards centre's pages; the recipes are built
-// from the kit's creation rows. The fish's enhancement record and lock state, asked for at login,
-// are in the game; a save and a resolve asked for by the script patch them. First the player taps
-// the home's online-time corner, which offers the kit's second online reward, and claims it: the
-// pop-up goes on to the third, counting down.
+// on its own; the script asks for the daily-login reward and a sign-in with its taken reward, then
+// the player opens the centre through the home's gift button and its daily login entry, and the
+// login page shows the days, their goods and today's taken reward. The script then asks for what
+// the gallery's screens would (their screens are not built): the newcomer packages and the first
+// one's collection, the gallery list and the exchange recipes. Each reply reaches the game, its
+// managers or the rewards centre's pages; the recipes are built from the kit's creation rows. The
+// fish's enhancement record and lock state, asked for at login, are in the game; a save and a
+// resolve asked for by the script patch them. First the player taps the home's online-time corner,
+// which offers the kit's second online reward, and claims it: the pop-up goes on to the third,
+// counting down.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
@@ -22,6 +24,7 @@
 #include "Game/menu/DlgReward.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuText.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@
 using testkit::EndToEndRun;
 using testkit::LineWith;
 using testkit::LobbyClipText;
+using testkit::OverlayFieldText;
 using testkit::RoadSeen;
 using testkit::ScriptRoadToMap;
 
@@ -105,6 +109,68 @@ struct OnlineClaim {
     }
 };
 
+constexpr int kDailyLoginEntry = 1;
+constexpr uint64_t kCentreSettleFrames = 30;
+constexpr int kLoginSlots = 5;
+
+// What the centre's login page shows: each slot's day and goods texts, and today's slot.
+struct LoginPageSeen {
+    std::vector<std::string> days, goods;
+    std::string todayButton;
+    int todayButtonFrame = -1;
+    bool todayButtonShown = false, todayReceived = false, pageShown = false;
+};
+
+std::string LoginSlotPath(int slot, const char* clip)
+{
+    return NumberedName("CGM.moduleconsume.bgreward.modeitems%02d.", slot + 1) + clip;
+}
+
+LoginPageSeen ReadLoginPage(int today)
+{
+    LoginPageSeen page;
+    page.pageShown = testkit::ClipShown(testkit::OverlayClip("CGM.moduleconsume.bgreward"));
+    for (int slot = 0; slot < kLoginSlots; ++slot) {
+        page.days.push_back(OverlayFieldText(LoginSlotPath(slot, "txtday").c_str()));
+        page.goods.push_back(OverlayFieldText(LoginSlotPath(slot, "txtnumber").c_str()));
+    }
+    fplayer::character* button = testkit::OverlayClip(LoginSlotPath(today, "btnget").c_str());
+    page.todayButtonShown = testkit::ClipShown(button);
+    page.todayButtonFrame = button ? button->get_current_frame() : -1;
+    page.todayButton = OverlayFieldText(LoginSlotPath(today, "btnget.text").c_str());
+    page.todayReceived = testkit::ClipShown(testkit::OverlayClip(LoginSlotPath(today, "bgReceive").c_str()));
+    return page;
+}
+
+// The centre opened through the gift entry once the login's days and the sign are in, its login
+// page read after it settled.
+struct CentreVisit {
+    testkit::RewardsCentreByGift road;
+    uint64_t openFrame = 0;
+    int openTab = -1;
+    LoginPageSeen login;
+    bool read = false;
+
+    bool Step(uint64_t frame)
+    {
+        auto* centre = testkit::OverlayDlg<DlgReward>(CGM::DLG_REWARD);
+        if (read)
+            return true;
+        if (!centre || centre->GetLoginDays().empty() || !centre->IsTodayCheckIn() || !testkit::NoServerWait())
+            return false;
+        if (!road.Step(frame, kDailyLoginEntry, kCentreSettleFrames))
+            return false;
+        if (!openFrame) {
+            openFrame = frame;
+            openTab = centre->m_curRewardType;
+        }
+        if (frame < openFrame + kCentreSettleFrames)
+            return false;
+        login = ReadLoginPage(centre->GetLoginToday());
+        return read = true;
+    }
+};
+
 void ReadRewards(CGameSession&, Game& game, RewardsSeen& seen)
 {
     if (auto* centre = testkit::OverlayDlg<DlgReward>(CGM::DLG_REWARD)) {
@@ -167,7 +233,8 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     // The player stays in the aquarium.
     seen.searched = true;
     rewardse2e::RewardsSeen rewards;
-    bool asked = false, collecting = false, enhanced = false;
+    bool asked = false, askedMore = false, collecting = false, enhanced = false;
+    rewardse2e::CentreVisit visit;
     rewardse2e::OnlineClaim online;
     ScriptRoadToMap(run, discovery, kLastFrame, &seen, [&](EndToEndRun::Frame& now, CGameSession& session, Game& game) {
         if (!online.Step(now.number))
@@ -177,11 +244,16 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
             session.SendTakeLoginReward();
             session.SendCheckIn(1, 0);
             session.SendTakeCheckInReward(1, 0);
+        }
+        if (!asked || !visit.Step(now.number))
+            return;
+        if (!askedMore) {
+            askedMore = true;
             session.SendAccountNewbieRewardPackageRequest(-1);
             game.SendGetGalleryInfo();
             game.SendGetExchangeSkillInfo();
         }
-        if (asked && !collecting && !game.m_vecNewbieReward.empty()) {
+        if (!collecting && !game.m_vecNewbieReward.empty()) {
             collecting = true;
             session.SendAccountNewbieRewardPackageRequest(int(game.m_vecNewbieReward[0].packageId));
         }
@@ -211,6 +283,21 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     EXPECT_EQ(online.next, 3103u);
     EXPECT_EQ(online.countdown.rfind("0:1", 0), 0u) << online.countdown << ": a quarter hour's countdown";
     ASSERT_TRUE(asked) << "the aquarium never held the fish; the server's log:\n" << log;
+    ASSERT_TRUE(visit.road.gift.released) << "the home screen's gift button was not there";
+    ASSERT_TRUE(visit.read) << "the daily login entry did not open the rewards centre; the server's log:\n" << log;
+    EXPECT_EQ(REWARD_DAILY_LOGIN, visit.openTab);
+    const rewardse2e::LoginPageSeen& page = visit.login;
+    EXPECT_TRUE(page.pageShown);
+    // The kit's first five days: two goods and three gold amounts; today (the second day) taken.
+    const std::string gold = "\x12img src='texture/2d/symbol/gold.png'/\x13";
+    const std::vector<std::string> days = {"Day 1", "Day 2", "Day 3", "Day 4", "Day 5"};
+    const std::vector<std::string> goods = {"Coral fin", "200" + gold, "Energy shells", "400" + gold, "500" + gold};
+    EXPECT_EQ(page.days, days);
+    EXPECT_EQ(page.goods, goods);
+    EXPECT_FALSE(page.todayButtonShown) << "a taken reward hides its claim button";
+    EXPECT_EQ(page.todayButtonFrame, 2) << "the taken frame";
+    EXPECT_EQ(page.todayButton, "Claimed");
+    EXPECT_TRUE(page.todayReceived);
     // Seven login days, three of them with goods; the calendar after the sign has today signed.
     EXPECT_EQ(rewards.loginDays, 7u) << log;
     EXPECT_EQ(rewards.loginGoods, 3u);

@@ -8,9 +8,7 @@
 
 #include "Game/menu/DlgReward.h"
 #include "Game/menu/DlgSignIn.h"
-#include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -56,39 +54,27 @@ TEST(EndToEnd, TheCalendarSignsTodayAndTheLoginRewardIsTaken)
     constexpr uint64_t kLastFrame = 2600;
     run.PaceFrames(1, kLastFrame);
     testkit::QuickLoginHome toHome;
-    testkit::ClipTap gift, entry, claim, tab, sign;
+    testkit::RewardsCentreByGift toCentre;
+    testkit::ClipTap claim, tab, sign;
     uint64_t since = 0;
     bool centreOpen = false, claimed = false, calendarOpen = false, signedToday = false, captured = false;
     int openTab = -1, claimFrame = -1, signedBefore = -1;
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
-        LGM* lgm = LGM::s_instance.get();
         CGM* cgm = CGM::s_instance.get();
         if (!cgm || !toHome.Login(now.number) || !toHome.AtHome(now.number, kSignInSettleFrames, 3))
             return;
-        auto* submenu = dynamic_cast<DlgSubmenu*>(lgm->GetDlg(70));
         auto* centre = dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD));
-        if (!submenu || !centre || !centre->GetSignInDlg())
+        if (!centre || !centre->GetSignInDlg())
             return;
         DlgSignIn* page = centre->GetSignInDlg();
         if (!centreOpen) {
-            if (centre->IsShow()) {
-                centreOpen = true;
-                openTab = centre->m_curRewardType;
-                signedBefore = page->IsTodayCheckIn() ? 1 : 0;
-                since = now.number;
+            if (!toCentre.Step(now.number, kDailyLoginEntry, kSignInSettleFrames))
                 return;
-            }
-            if (!gift.released) {
-                gift.Step(now.number, lgm->GetMovie()->Find("LGM.moduleaquarium.btngift"));
-                return;
-            }
-            if (!submenu->IsShow())
-                return;
-            if (!since)
-                since = now.number;
-            if (now.number >= since + kSignInSettleFrames)
-                entry.Step(now.number, submenu->GetSlot(kDailyLoginEntry).btn);
+            centreOpen = true;
+            openTab = centre->m_curRewardType;
+            signedBefore = page->IsTodayCheckIn() ? 1 : 0;
+            since = now.number;
             return;
         }
         if (now.number < since + kSignInSettleFrames || Waiting())
@@ -124,7 +110,7 @@ TEST(EndToEnd, TheCalendarSignsTodayAndTheLoginRewardIsTaken)
     const std::vector<std::string> lines = run.ServerLines();
 
     ASSERT_NE(toHome.homeFrame, 0u) << "the home screen never showed";
-    ASSERT_TRUE(gift.released) << "the home screen's gift button was not there";
+    ASSERT_TRUE(toCentre.gift.released) << "the home screen's gift button was not there";
     ASSERT_TRUE(centreOpen) << "the daily login entry did not open the rewards centre";
     EXPECT_EQ(REWARD_DAILY_LOGIN, openTab);
     EXPECT_EQ(0, signedBefore) << "the login's calendar leaves today to sign";

@@ -16,6 +16,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgReward.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "Game/menu/MenuCGM.h"
@@ -192,6 +193,27 @@ fplayer::character* ShownGamesButton()
         return nullptr;
     fplayer::character* games = menu->GetButtons()[1].btn;
     return ClipShown(games) ? games : nullptr;
+}
+
+bool RewardsCentreByGift::Step(uint64_t frame, int slot, uint64_t settleFrames)
+{
+    auto* centre = OverlayDlg<DlgReward>(CGM::DLG_REWARD);
+    auto* submenu = LobbyDlg<DlgSubmenu>(DlgAquarium::kSubmenuSlot);
+    if (!centre || !submenu)
+        return false;
+    if (centre->IsShow())
+        return true;
+    if (!gift.released) {
+        gift.Step(frame, LobbyClip("LGM.moduleaquarium.btngift"));
+        return false;
+    }
+    if (!submenu->IsShow())
+        return false;
+    if (!submenuFrame)
+        submenuFrame = frame;
+    if (frame >= submenuFrame + settleFrames)
+        entry.Step(frame, submenu->GetSlot(slot).btn);
+    return false;
 }
 
 fplayer::character* ShownSubmenuButton(int id)

@@ -48,6 +48,16 @@ struct QuickLoginHome {
     bool AtHome(uint64_t frame, uint64_t settleFrames, int fish = 0, bool ready = true);
 };
 
+// The home screen's way into the rewards centre: a tap on its gift button, then, once the gift
+// submenu has shown `settleFrames` frames, a tap on the submenu's slot `slot`.
+struct RewardsCentreByGift {
+    ClipTap gift, entry;
+    uint64_t submenuFrame = 0;
+
+    // True once the rewards centre shows.
+    bool Step(uint64_t frame, int slot, uint64_t settleFrames);
+};
+
 // True while the home screen shows at rest: no server wait, a fish in its tank and the feature
 // menu's window still.
 bool HomeAtRest();
