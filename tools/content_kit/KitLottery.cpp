@@ -3,6 +3,7 @@
 #include "KitMenuBar.h"
 
 #include "authoring/BeffWriter.h"
+#include "authoring/PngWriter.h"
 #include "authoring/ShapeModels.h"
 #include "authoring/TgaWriter.h"
 #include "authoring/WavWriter.h"
@@ -94,8 +95,10 @@ void AddChestPage(ScreenMovieSpec& lobby)
         AddClearClip(lobby, p + ".bgcallbackgroup.btn" + n, {x, y, x + 200, y + 130});
         const std::string plate = p + ".bgrewardgroup.bgreward" + n;
         AddClip(lobby, plate, {x + 10, y + 130, x + 190, y + 160});
-        AddText(lobby, plate + ".text", {x + 12, y + 132, x + 188, y + 146});
-        AddText(lobby, plate + ".text02", {x + 12, y + 146, x + 188, y + 158});
+        // The name and its outline layer, both written with the name: the outline draws nothing
+        // here, so the plate shows the name once.
+        AddText(lobby, plate + ".text", {x + 12, y + 138, x + 188, y + 154});
+        AddClearText(lobby, plate + ".text02", {x + 12, y + 138, x + 188, y + 154});
         lobby.centredTexts.insert(plate + ".text");
     }
     const std::string show = p + ".btnrewardshow";
@@ -332,6 +335,9 @@ void AddLotteryFiles(DataFiles& out)
     const uint32_t woods[4][2] = {{0x8A5A2E, 0xD8B060}, {0x9098A8, 0xE8ECF4}, {0xC89820, 0xFFE070}, {0x2E8A60, 0xA0F0C0}};
     for (int k = 0; k < 4; ++k)
         out.push_back({"texture/box" + TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
+    // The pictures the prize bubbles of the fin and the shells wear (their items' icons).
+    out.push_back({"ui/icons/item/item316.png", authoring::PngSolid(32, 32, 0xE07050FFu)});
+    out.push_back({"ui/icons/item/item462.png", authoring::PngSolid(32, 32, 0x50B0E0FFu)});
     out.push_back({"Effects/didiver/item/box_top.beff", lottery_kit::Sparkle(255, 230, 120, -1)});
     out.push_back({"Effects/didiver/item/box_star.beff", lottery_kit::Sparkle(200, 230, 255, -1)});
     out.push_back({"Effects/didiver/item/box_up.beff", lottery_kit::Sparkle(255, 250, 200, 16)});

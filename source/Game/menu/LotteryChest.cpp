@@ -3,10 +3,10 @@
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/sound/VurSoundManager.h"
+#include "Game/menu/MenuText.h"
 #include "base/thread/System.h"
 #include "eng/core/quaternion.h"
 #include "eng/scene/ISceneNode.h"
-#include "Game/strings/TextFiller.h"
 
 #include <algorithm>
 
@@ -93,7 +93,7 @@ void LotteryChest::InitChestModel(int entry, int state, bool randomPhase)
     auto box = std::make_unique<Model>();
     if (!box->LoadModel(kBoxModel))
         return;
-    box->ChangeTexture("item", FillText("texture/box%02d.tga", {entry + 1}).c_str());
+    box->ChangeTexture("item", NumberedName("texture/box%02d.tga", entry + 1).c_str());
     box->SetRotation(lotterychest::kBoxTurn);
     m_box = std::move(box);
     m_skip = false;
