@@ -253,6 +253,26 @@ TEST_F(GLES2FakeTest, RenderTargetOverARefusedTextureIsNotMade)
 
 namespace {
 
+// A texture's rectangle uploads and unpack alignments among recorded calls; making the level
+// again is a failure.
+struct TextureUploads {
+    std::vector<testkit::GLCall> sent, alignments;
+};
+
+TextureUploads SortUploads(const std::vector<testkit::GLCall>& calls)
+{
+    TextureUploads out;
+    for (const testkit::GLCall& call : calls) {
+        if (call.Name == "glTexSubImage2D")
+            out.sent.push_back(call);
+        if (call.Name == "glTexImage2D")
+            ADD_FAILURE() << "the level was made again";
+        if (call.Name == "glPixelStorei")
+            out.alignments.push_back(call);
+    }
+    return out;
+}
+
 // An atlas that changes one cell sends that cell, not its whole level; writes between two uploads
 // send their bounding box, and a plain lock the whole level again.
 TEST_F(GLES2FakeTest, AtlasUploadsOnlyTheRectangleItChanged)
@@ -296,15 +316,9 @@ TEST_F(GLES2FakeTest, AtlasUploadsOnlyTheRectangleItChanged)
             }
             atlas->bind(false);
         });
-        std::vector<testkit::GLCall> sent, alignments;
-        for (const testkit::GLCall& call : calls) {
-            if (call.Name == "glTexSubImage2D")
-                sent.push_back(call);
-            if (call.Name == "glTexImage2D")
-                ADD_FAILURE() << "the level was made again";
-            if (call.Name == "glPixelStorei")
-                alignments.push_back(call);
-        }
+        const TextureUploads uploads = SortUploads(calls);
+        const std::vector<testkit::GLCall>& sent = uploads.sent;
+        const std::vector<testkit::GLCall>& alignments = uploads.alignments;
         ASSERT_EQ(sent.size(), 1u) << Fake.dump();
         const std::vector<double> want = {0, double(c.sent.x), double(c.sent.y), double(c.sent.w), double(c.sent.h)};
         EXPECT_EQ(std::vector<double>(sent[0].Args.begin() + 1, sent[0].Args.begin() + 6), want);
@@ -352,15 +366,9 @@ TEST_F(GLES2FakeTest, AnAtlasWithoutAClientCopySendsEachRectangleStraightAway)
         const auto calls = callsOf([&] { taken = atlas->writeRect(c.x, c.y, c.w, c.h, block.data()); });
         EXPECT_EQ(taken, c.taken);
         EXPECT_EQ(atlas->getClientData(), nullptr) << "no client copy is made";
-        std::vector<testkit::GLCall> sent, alignments;
-        for (const testkit::GLCall& call : calls) {
-            if (call.Name == "glTexSubImage2D")
-                sent.push_back(call);
-            if (call.Name == "glTexImage2D")
-                ADD_FAILURE() << "the level was made again";
-            if (call.Name == "glPixelStorei")
-                alignments.push_back(call);
-        }
+        const TextureUploads uploads = SortUploads(calls);
+        const std::vector<testkit::GLCall>& sent = uploads.sent;
+        const std::vector<testkit::GLCall>& alignments = uploads.alignments;
         if (!c.taken) {
             EXPECT_TRUE(calls.empty()) << Fake.dump();
             continue;
