@@ -2,7 +2,6 @@
 // operation code, the rest is the body.
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"

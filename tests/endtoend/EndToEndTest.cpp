@@ -4,7 +4,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/InterruptMgr.h"

@@ -12,7 +12,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"

@@ -3,7 +3,6 @@
 // lookups.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"

@@ -21,7 +21,6 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"

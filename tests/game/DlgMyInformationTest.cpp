@@ -7,7 +7,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"

@@ -8,7 +8,6 @@
 #include "Game/menu/DlgGuildList.h"
 
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/ShopRows.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"

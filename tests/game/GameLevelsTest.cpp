@@ -2,7 +2,6 @@
 // special item taken into a match.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"

@@ -2,7 +2,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/WorldRows.h"

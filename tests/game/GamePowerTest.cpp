@@ -2,7 +2,6 @@
 // purchases sent on confirmation.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"

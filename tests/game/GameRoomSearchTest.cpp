@@ -2,7 +2,6 @@
 // the invitation rate limit.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"

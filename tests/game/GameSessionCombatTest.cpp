@@ -2,7 +2,6 @@
 // deaths on the ground, rebirth prices, rescues, team-mate deaths and the hero's item counts.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"

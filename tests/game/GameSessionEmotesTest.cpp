@@ -1,7 +1,6 @@
 // Emotes, creature effects and the chat's expression: what the server makes a unit play, and
 // the expression request as it goes out.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/ExpressionStateManager.h"

@@ -2,7 +2,6 @@
 // rebirths, aura hints, thrown items reaching a unit, sprints, energy and pick-ups.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"

@@ -4,7 +4,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"

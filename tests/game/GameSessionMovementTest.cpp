@@ -1,7 +1,6 @@
 // Movement from the wire: relayed moves predicted for drawn players and placed for the others,
 // position corrections of units the registry knows, local teleports, facing locks and notices.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/MoveInfo.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"

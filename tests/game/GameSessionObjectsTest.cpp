@@ -3,7 +3,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"
 #include "Game/data/ItemRows.h"

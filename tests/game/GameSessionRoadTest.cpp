@@ -2,7 +2,6 @@
 // login, the room searches and joins, the fake game servers the character list, the character
 // login, the map load and the enter-map reply. The session is pumped by the game's frame.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"

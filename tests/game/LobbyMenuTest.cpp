@@ -5,7 +5,6 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/engine/CCheatParser.h"

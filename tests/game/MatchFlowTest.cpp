@@ -2,7 +2,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"

@@ -5,7 +5,6 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/CCheatParser.h"

@@ -108,6 +108,8 @@ public:
     int m_guildEntry = 0;
     // Horn items the user holds: the chat panel shows the count and sends on the horn channel only with one.
     int m_hornItemCount = 0;
+    // The account's count shown in the player information's fourth box; no answer sets it yet.
+    int32_t m_accountBoxCounter = 0;
     void OnSendFlowerRet(int) override {}
     // Someone sent flowers: a line in the chat and, when asked, the flowers' effect on the chat panel.
     void OnSendFlowerMessage(const _UserId& sender, const char* senderName, const _UserId& receiver,

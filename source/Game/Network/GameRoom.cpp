@@ -4,7 +4,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/entities/Actors/Item.h"

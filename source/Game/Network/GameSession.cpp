@@ -4,7 +4,6 @@
 
 #include "Common/profile/ErrorMessage.h"
 #include "Game/Network/GameSessionSend.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"

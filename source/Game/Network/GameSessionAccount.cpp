@@ -5,7 +5,6 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"

@@ -14,7 +14,6 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/GameStates/CStateMachine.h"

@@ -2,7 +2,6 @@
 // operation done in the current user's guild, invitations, new members and guild creation.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgAquarium.h"

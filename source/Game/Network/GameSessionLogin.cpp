@@ -9,7 +9,6 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"

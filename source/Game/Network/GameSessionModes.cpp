@@ -6,7 +6,6 @@
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/menu/DataFromServer.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/app/StartupIncludes.h"

@@ -3,7 +3,6 @@
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/ReefgemPlusWebService.h"

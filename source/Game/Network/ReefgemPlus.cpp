@@ -1,7 +1,6 @@
 #include "Game/Network/ReefgemPlus.h"
 #include "Game/menu/DataFromServer.h"
 
-#include "Game/app/SessionStandins.h"
 #include "base/thread/Logger.h"
 
 ReefgemPlus::ReefgemPlus() : m_client(false)

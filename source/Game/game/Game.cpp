@@ -22,7 +22,6 @@
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/IconMgr.h"

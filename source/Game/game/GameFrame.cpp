@@ -14,7 +14,6 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/2d/RollTextMgr.h"

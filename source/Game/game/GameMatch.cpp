@@ -14,7 +14,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/MatchScreens.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/event/CEventManager.h"

@@ -5,7 +5,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/entities/Actors/Hero.h"

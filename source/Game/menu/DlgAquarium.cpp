@@ -10,7 +10,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/AppBridges.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"

@@ -9,7 +9,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CFlexibleMenu.h"

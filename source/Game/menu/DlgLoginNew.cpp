@@ -4,7 +4,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"

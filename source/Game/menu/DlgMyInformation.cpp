@@ -6,7 +6,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/data/ItemRows.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
@@ -332,11 +331,12 @@ void DlgMyInformation::SetMyInfo()
 {
     SetMyMoneyInfo();
     CGameSession* session = InfoSession();
-    if (session)
+    if (session) {
         SetText(m_infoTexts[0], (std::string(MenuText(2023)) + session->m_client.GetCurUser().GetName()).c_str());
+        SetText(m_infoTexts[kCounterText], InfoGrouped(session->m_accountBoxCounter).c_str());
+    }
     if (const GameRoomUser* user = InfoUser())
         SetText(m_infoTexts[1], (std::string(MenuText(2024)) + InfoGrouped(user->m_level)).c_str());
-    SetText(m_infoTexts[kCounterText], InfoGrouped(g_accountBoxCounter).c_str());
 }
 
 // ---- drawing ----

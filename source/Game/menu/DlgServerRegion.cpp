@@ -2,7 +2,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/game/Game.h"
 #include "Game/menu/CallbackFunc.h"

@@ -15,7 +15,6 @@
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"

@@ -9,7 +9,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/app/SessionStandins.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
