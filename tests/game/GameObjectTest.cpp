@@ -16,6 +16,7 @@
 #include "Game/game/GameWorld.h"
 #include "Game/game/entities/Actors/CombatLogMgr.h"
 #include "Game/game/entities/Actors/Draw2dMsgMgr.h"
+#include "Game/game/entities/Actors/Object.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Entity.h"

@@ -4,6 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/menu/MenuServices.h"

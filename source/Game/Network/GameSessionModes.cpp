@@ -1,5 +1,6 @@
 // Game modes, teams and matching: what the platform client reports, forwarded to the lobby's
 // data holder and shown as notices and chat lines.
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/DlgInviteMsg.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/DlgNewGameMode.h"
