@@ -1,9 +1,12 @@
 // The lottery's chests on a box model of the test's own: the states a finished animation leads
-// to, the pause before the top-level idle, the prize floating up out of an opened chest, skipping
-// to the ends, and a chest count beyond the chest clips.
+// to, the pause before the top-level idle, the effects at their nodes, the prize floating up out
+// of an opened chest, skipping to the ends, and a chest count beyond the chest clips.
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/LotteryChest.h"
+#include "authoring/BeffWriter.h"
 #include "authoring/ShapeModels.h"
 #include "support/MenuPackFixture.h"
 
@@ -22,6 +25,14 @@ std::string Box()
     spec.dummies.push_back(authoring::ShapeDummy{"star-node"});
     spec.dummies.push_back(authoring::ShapeDummy{"bingo-node"});
     return authoring::ShapeModelBytes(spec);
+}
+
+// An effect whose scene root (the box model itself) loops, as a burst drawn once must not.
+std::string LoopingEffect()
+{
+    authoring::BeffWriter w;
+    w.Collada(authoring::BeffColladaRoot{LotteryChest::kBoxModel, 1});
+    return w.Bytes();
 }
 
 class LotteryChestTest : public testkit::MenuPackFixture {
@@ -95,6 +106,41 @@ TEST_F(LotteryChestTest, TheOpenedChestsPrizeFloatsUpWithinASecond)
         EXPECT_FLOAT_EQ(1.0f, chest.PrizeRise());
         chest.Update(5000);
         EXPECT_EQ(LotteryChest::kFloatDurationMs, chest.m_floatTimer);
+    }
+}
+
+// A state's effect hangs at its node in the box's slot of that state, the chosen chest's burst
+// playing once even from a looping file; a state without one, or whose file is missing, has none.
+TEST_F(LotteryChestTest, EachStateWearsItsEffectAtItsNode)
+{
+    Mount({{"Effects/didiver/item/box_star.beff", LoopingEffect()},
+           {"Effects/didiver/item/box_up.beff", LoopingEffect()}});
+    EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
+    struct Library {
+        ~Library() { EffInstance::Destroy(); }
+    } library;
+    const struct {
+        int state;
+        const char* node; // nullptr: no effect
+        bool loop;
+    } cases[] = {{LotteryChest::IDLE, "star-node", true},
+                 {LotteryChest::OPEN_SELECT, "bingo-node", false},
+                 {LotteryChest::IDLE_TOP, nullptr, false},
+                 {LotteryChest::SHAKING, nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        LotteryChest chest;
+        chest.InitChestModel(0, c.state, false);
+        ASSERT_TRUE(chest.m_box);
+        EffectImpl* effect = chest.m_box->m_attachedEffects[c.state];
+        if (!c.node) {
+            EXPECT_EQ(nullptr, effect);
+            continue;
+        }
+        ASSERT_NE(nullptr, effect);
+        ASSERT_NE(nullptr, effect->getParent());
+        EXPECT_STREQ(c.node, effect->getParent()->getName());
+        EXPECT_EQ(c.loop, effect->IsLoop());
     }
 }
 
