@@ -9,6 +9,7 @@
 #include "Game/data/ShopRows.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -17,6 +18,7 @@
 #include "Game/menu/Marry/MarriageConfig.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
+#include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "fplayer/src/fplayer/character.h"
@@ -309,7 +311,8 @@ TEST_F(DlgMarryTest, ThePagesFollowTheMarriageState)
     }
 }
 
-// The proposal's time is the game's own format: its minute keeps two digits.
+// The proposal's time is the game's own format: its minute keeps two digits, and the Chinese
+// interface puts the date before the time, the others after it.
 TEST_F(DlgMarryTest, AProposalsTimeShowsItsMinuteInTwoDigits)
 {
     std::tm nineOhFive{};
@@ -321,9 +324,21 @@ TEST_F(DlgMarryTest, AProposalsTimeShowsItsMinuteInTwoDigits)
     nineOhFive.tm_isdst = -1;
     MarriageRequest proposal = Request(1, "10001", "30003", 0);
     proposal.values64[1] = int64_t(std::mktime(&nineOhFive));
-    Sync(0, {proposal});
-    const std::string shown = Text("bgmarry01.bgtime.txttime");
-    EXPECT_NE(shown.find("9:05"), std::string::npos) << shown;
+    const struct {
+        int language;
+        bool dateFirst;
+    } cases[] = {{8, true}, {1, false}};
+    const int savedLanguage = CStringManager::m_nLanguage;
+    for (const auto& c : cases) {
+        CStringManager::m_nLanguage = c.language;
+        Sync(0, {proposal});
+        const std::string shown = Text("bgmarry01.bgtime.txttime");
+        const size_t time = shown.find("9:05");
+        ASSERT_NE(std::string::npos, time) << shown;
+        EXPECT_EQ(c.dateFirst, time > 0 && shown.compare(0, 4, "9:05") != 0) << shown;
+        EXPECT_EQ(c.dateFirst, shown.compare(shown.size() - 4, 4, "9:05") == 0) << shown;
+    }
+    CStringManager::m_nLanguage = savedLanguage;
 }
 
 TEST(DlgMarryLevel, TheLevelLineStaysInsideTheTable)
@@ -568,6 +583,54 @@ TEST_F(DlgMarryTest, TheRingShopCompletesRowsAsTheyArrive)
     marry->ShowMarriageRingShop(false, nullptr);
     EXPECT_FALSE(shop->IsShow());
     EXPECT_FALSE(shop->HoldsBackground());
+}
+
+// A ring the player owns is offered with its use text and handed over without a money check; going
+// back from the shop leaves the friend list only when the proposal list did not open the shop.
+TEST_F(DlgMarryTest, AnOwnedRingNeedsNoMoneyAndBackFollowsTheProposalList)
+{
+    ItemPrototype ringRow;
+    ringRow.id = kRingItem;
+    DatabaseMgr::GetTable<ItemPrototype>(false)->AddEntry(&ringRow);
+    auto* owned = new GameRoomUserItem();
+    owned->m_item = new Item();
+    owned->m_item->m_protoId = kRingItem;
+    owned->m_item->SetU32Value(3, 2);
+    self->m_items.push_back(owned);
+    Store* row = session->GetStoreInMap(kRingStore);
+    row->price1 = 500;
+    row->pricePercent = 100;
+    Sync(0);
+    const _UserId target("30003");
+    marry->ShowMarriageRingShop(true, &target);
+    DlgMarrySelRing* shop = marry->GetSelRing();
+    EXPECT_EQ("2", Text("bgringshop.bgring01.bgnumber.text"));
+    EXPECT_EQ("ui252", Text("bgringshop.bgring01.btnbuy.text"));
+    shop->onClicked(nullptr, Clip("bgringshop.bgring01.btnbuy"), 0, RoradeVO::Cursor());
+    EXPECT_TRUE(Notices().empty()) << "no money check for an owned ring";
+    EXPECT_FALSE(shop->IsShow());
+    ASSERT_TRUE(Visible("bgmarrywindow03.bgmessage01"));
+    Click("bgmarrywindow03.bgmessage01.btn01");
+    EXPECT_EQ(std::vector<uint16_t>{208}, Codes()) << "an owned ring is not bought";
+
+    // From the proposal list, back returns to it; from a player card, back leaves the friend list.
+    friends->Show(true);
+    Sync(0, {Request(11, "30003", "10001", 0)});
+    ASSERT_TRUE(friends->IsShow());
+    Click("bgmarry01.btn02");
+    ASSERT_TRUE(TapInList("bgplayergroup.group.bg01.btnYes"));
+    ASSERT_TRUE(shop->IsShow());
+    shop->OnClickCommonBack();
+    EXPECT_FALSE(shop->IsShow());
+    EXPECT_TRUE(Visible("bgplayergroup"));
+    EXPECT_TRUE(friends->IsShow());
+    marry->BackToLastDlg();
+    ASSERT_FALSE(Visible("bgplayergroup"));
+    marry->ShowMarriageRingShop(true, &target);
+    shop->OnClickCommonBack();
+    EXPECT_FALSE(shop->IsShow());
+    EXPECT_FALSE(friends->IsShow());
+    DatabaseMgr::GetTable<ItemPrototype>(false, true);
 }
 
 // The married page draws the marriage skill's icon, and nothing for a skill without one.
