@@ -30,8 +30,8 @@ void AddCard(ScreenMovieSpec& lobby, int number)
     AddText(lobby, c + ".txtreward", {x + 8, kCardTop + 180, x + kCardW - 8, kCardTop + 200});
     AddText(lobby, c + ".txtinfo", {x + 8, kCardTop + 202, x + kCardW - 8, kCardTop + 226});
     lobby.centredTexts.insert(c + ".txtinfo");
-    AddText(lobby, c + ".txttime", {x + 8, kCardTop + 228, x + kCardW - 8, kCardTop + 250});
-    lobby.centredTexts.insert(c + ".txttime");
+    // The countdown changes every second: it never shows in a picture.
+    AddClearText(lobby, c + ".txttime", {x + 8, kCardTop + 228, x + kCardW - 8, kCardTop + 250});
     AddButton(lobby, c + ".btn", {x + 60, kCardTop + 254, x + kCardW - 60, kCardTop + 284});
     lobby.hiddenAtStart.insert(c + ".btn");
     AddText(lobby, c + ".btn.text", {x + 64, kCardTop + 258, x + kCardW - 64, kCardTop + 280});
@@ -39,7 +39,7 @@ void AddCard(ScreenMovieSpec& lobby, int number)
     AddClip(lobby, c + ".bglight", {x - 4, kCardTop - 4, x + kCardW + 4, kCardTop + 2});
     lobby.colours[c + ".bglight"] = 0xFFE070FFu;
     AddClearClip(lobby, c + ".bgluck", {x + 8, kCardTop + 290, x + kCardW - 8, kCardTop + 316});
-    AddText(lobby, c + ".bgluck.txtluck", {x + 8, kCardTop + 290, x + 60, kCardTop + 314});
+    AddFittedText(lobby, c + ".bgluck.txtluck", {x + 8, kCardTop + 290, x + 60, kCardTop + 314}, "LUCK");
     lobby.initialTexts[c + ".bgluck.txtluck"] = "LUCK";
     const std::string bar = c + ".bgluck.bgline";
     AddTimeline(lobby, bar, {x + 64, kCardTop + 296, x + kCardW - 8, kCardTop + 310}, kLuckFrames);
@@ -61,6 +61,7 @@ void AddRevealCard(ScreenMovieSpec& lobby, const std::string& c, const ScreenBox
     AddSpot(lobby, c + ".displaycallback", b);
     AddSpot(lobby, c + ".displaycallback02", b);
     AddClearClip(lobby, c + ".btnss", b);
+    AddClearClip(lobby, c + ".bgname", {b.x0, b.y1 + 4, b.x1, b.y1 + 28});
     AddText(lobby, c + ".bgname.text", {b.x0, b.y1 + 4, b.x1, b.y1 + 28});
     lobby.centredTexts.insert(c + ".bgname.text");
     if (!stars) {
@@ -167,19 +168,21 @@ std::string Face(uint32_t edge, uint32_t middle)
 
 void AddLotteryCardClips(ScreenMovieSpec& lobby)
 {
-    using namespace lottery_cards_kit;
-    AddText(lobby, kPage + ".bgtip.text", {100, 98, 860, 118});
-    lobby.centredTexts.insert(kPage + ".bgtip.text");
+    const std::string tip = lottery_cards_kit::kPage + ".bgtip.text";
+    AddClearClip(lobby, lottery_cards_kit::kPage + ".bgtip", {100, 98, 860, 118});
+    AddText(lobby, tip, {100, 98, 860, 118});
+    lobby.centredTexts.insert(tip);
     for (int number = 1; number <= 3; ++number)
-        AddCard(lobby, number);
-    AddRevealWindow(lobby);
+        lottery_cards_kit::AddCard(lobby, number);
+    lottery_cards_kit::AddRevealWindow(lobby);
 }
 
 void AddLotteryCardFiles(DataFiles& out)
 {
-    using namespace lottery_cards_kit;
-    out.push_back({"model/item/card/card.bdae", CardModel()});
-    out.push_back({"model/item/card/anim/open.bdae", OpenAnimation()});
+    using lottery_cards_kit::Face;
+    using lottery_cards_kit::Glow;
+    out.push_back({"model/item/card/card.bdae", lottery_cards_kit::CardModel()});
+    out.push_back({"model/item/card/anim/open.bdae", lottery_cards_kit::OpenAnimation()});
     out.push_back({"texture/2d/card/card06.png", Face(0x203C78FFu, 0x4070C0FFu)});
     out.push_back({"texture/2d/card/card02.png", Face(0xC89820FFu, 0xFFF4D0FFu)});
     // The three cards' faces: bronze, silver and gold.
