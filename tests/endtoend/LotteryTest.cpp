@@ -1,11 +1,14 @@
 // The lottery screen in the real client: the home screen's feature menu opens it on its card
 // page, whose back button returns to the home screen; its arrow turns to the chest entries, the
-// silver chest's kind page draws from its second chest, and the chests open on their prizes.
+// silver chest's kind page draws from its second chest, and the chests open on their prizes; back
+// on the card page, the first card's free draw fills its luck bar and reveals its prize.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
+#include "Game/menu/CCardLottery.h"
+#include "Game/menu/CCardLottoPrize.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLottery.h"
@@ -94,7 +97,9 @@ struct BackRoad {
 const char kDrawScenario[] = "game.character_level = 12\n"
                              "lottery.shells = 6\n"
                              "lottery.types = 1:6:1101,2:100:1102,1:7:0,2:7:1103,1:8:1101,2:8:0\n"
-                             "lottery.chest_prizes = 1101,1103,1101,1103,1101\n";
+                             "lottery.chest_prizes = 1101,1103,1101,1103,1101\n"
+                             "lottery.free = 3:0:0:1:3:4,4:3600:1:0\n"
+                             "lottery.lucky = 3\n";
 
 bool Shown(const std::string& path)
 {
@@ -152,6 +157,42 @@ struct DrawRoad {
     }
 };
 
+// After the chest draw: the result left, back to the chest page and over to the card page, the
+// first card's free draw (kind 3, its luck bar full) revealed.
+struct CardRoad {
+    testkit::ClipTap leave, back, turn, card;
+    uint64_t cardPageFrame = 0, revealFrame = 0;
+    size_t linesBeforeDraw = 0;
+    bool lucky = false;
+    testkit::RgbaImage frame;
+    bool captured = false;
+
+    void Step(EndToEndRun::Frame& now, const EndToEndRun& run, DlgLottery& lottery)
+    {
+        if (!leave.Step(now.number, testkit::LobbyClip(kLottery + "bgcallbackgroup.btn02")))
+            return;
+        if (lottery.m_resultShown || !back.Step(now.number, testkit::LobbyClip(kLottery + "btnback")))
+            return;
+        if (!lottery.IsOnChestPage() || !turn.Step(now.number, testkit::LobbyClip(kLottery + "btnpage01")))
+            return;
+        if (!cardPageFrame && !Shown("btnpage01") && lottery.GetKindBook().m_moveState == BookImpl::MOVE_IDLE)
+            cardPageFrame = now.number;
+        if (!cardPageFrame || now.number < cardPageFrame + kSettleFrames)
+            return;
+        if (!card.pressed)
+            linesBeforeDraw = run.ServerLines().size();
+        if (!card.Step(now.number, testkit::LobbyClip(kLottery + "bggroup.bgcardgroup.bgchoose01.bgcard01.bgcard")))
+            return;
+        lucky = lucky || !lottery.GetCardLottery()->IsLuckyAnimEnd();
+        CCardLottoPrize* reveal = lottery.GetCardLottoPrize();
+        if (!revealFrame && reveal->IsShow() && reveal->Card().state == 9)
+            revealFrame = now.number;
+        if (!revealFrame || now.number < revealFrame + kSettleFrames || captured)
+            return;
+        captured = now.read(frame);
+    }
+};
+
 } // namespace lottery_e2e
 
 TEST(EndToEnd, TheLotteryOpensFromTheHomeMenuAndItsBackButtonReturnsHome)
@@ -183,11 +224,16 @@ TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
     using namespace lottery_e2e;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("lottery_draw", kDrawScenario));
-    constexpr uint64_t kLastFrame = 2400;
+    constexpr uint64_t kLastFrame = 3600;
     run.PaceFrames(1, kLastFrame);
     DrawRoad road;
-    run.EachFrame(1, kLastFrame, [&road, &run](EndToEndRun::Frame& now) { road.Step(now, run); });
-    run.StopWhen([&road] { return road.captured; }, 5);
+    CardRoad cards;
+    run.EachFrame(1, kLastFrame, [&road, &cards, &run](EndToEndRun::Frame& now) {
+        road.Step(now, run);
+        if (road.captured)
+            cards.Step(now, run, *Lottery());
+    });
+    run.StopWhen([&cards] { return cards.captured; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(road.opening.lotteryFrame, 0u) << "the lottery never opened; shown: " << testkit::ShownScreens();
@@ -210,4 +256,16 @@ TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
     const std::string mismatch =
         testkit::matchReference(road.frame, testkit::ReferencePath("lottery_result.png"), "lottery_result", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+
+    ASSERT_NE(cards.cardPageFrame, 0u) << "the arrow never turned the book back to the card page";
+    ASSERT_NE(cards.revealFrame, 0u) << "the card draw was never revealed; the server saw: "
+                                     << testkit::LineWith(run.ServerLines(), {"GET_LOTTO"});
+    const std::vector<std::string> cardLines(lines.begin() + std::ptrdiff_t(cards.linesBeforeDraw), lines.end());
+    EXPECT_NE(testkit::LineWith(cardLines, {"GET_LOTTO", "a=0", "type=3", "b=0", "c=0"}), "")
+        << testkit::LineWith(cardLines, {"GET_LOTTO"});
+    EXPECT_TRUE(cards.lucky) << "the reply's luck ran no luck animation";
+    ASSERT_TRUE(cards.captured);
+    const std::string revealMismatch = testkit::matchReference(
+        cards.frame, testkit::ReferencePath("lottery_card_reveal.png"), "lottery_card_reveal", 8, 0.01);
+    EXPECT_TRUE(revealMismatch.empty()) << revealMismatch;
 }

@@ -6,6 +6,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
+#include "Game/menu/CCardLottery.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
@@ -93,6 +94,7 @@ protected:
         lgm = LGM::newInstance();
         lottery = new ShownLottery(lgm, "modellottery");
         lgm->SetDlg(LGM::DLG_LOTTERY, lottery);
+        lottery->InitCardPages();
         g_show_menubar_key_tip = false;
     }
     void TearDown() override
@@ -240,7 +242,8 @@ TEST_F(LotteryPacketsTest, FreeDrawsLandByIdAndRescheduleTheReminders)
     EXPECT_EQ(0u, game->m_mapFreeLotto.at(5).nextFreeTime);
     EXPECT_TRUE(game->m_mapFreeLotto.at(9).freeNow);
     EXPECT_GE(s_reminderCalls, 1);
-    EXPECT_EQ(1, lottery->m_cardRefreshes);
+    ASSERT_NE(nullptr, lottery->GetCardLottery());
+    EXPECT_TRUE(lottery->GetCardLottery()->RefreshPending()) << "the card page refills its cards";
 }
 
 } // namespace lotterypackets

@@ -9,6 +9,7 @@
 #include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/CCardLottoPrize.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
@@ -439,7 +440,7 @@ TEST_F(TuitionTest, TheCardPrizeConditionWaitsForTheLotteryAndItsClosedWindow)
     lgm->SetDlg(LGM::DLG_LOTTERY, lottery);
     EXPECT_EQ(1, parser->ParserCondition(39, 0, 0, 0, "", 0, true)) << "no prize window";
     {
-        DlgLottery window(lgm, "prize");
+        CCardLottoPrize window(lgm, "prize", nullptr);
         lottery->m_pCardLottoPrize = &window;
         EXPECT_EQ(1, parser->ParserCondition(39, 0, 0, 0, "", 0, true)) << "a window out of sight";
         lottery->m_pCardLottoPrize = nullptr;

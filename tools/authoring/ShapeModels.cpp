@@ -101,9 +101,15 @@ std::string ShapeModelBytes(const ShapeModelSpec& spec)
         addUnlitTexturedEffect(b);
     else
         addUnlitColorEffect(b);
-    SMaterial& material = b.addMaterial(spec.material);
-    material.Effect = 0;
-    material.EffectUrl = spec.textured ? "#unlit_textured-fx" : "#unlit_color-fx";
+    std::vector<std::string> materials = {spec.material};
+    for (const ShapeBox& box : spec.boxes)
+        if (!box.material.empty() && std::find(materials.begin(), materials.end(), box.material) == materials.end())
+            materials.push_back(box.material);
+    for (const std::string& name : materials) {
+        SMaterial& material = b.addMaterial(name);
+        material.Effect = 0;
+        material.EffectUrl = spec.textured ? "#unlit_textured-fx" : "#unlit_color-fx";
+    }
     // Boxes of one node name share the first one's node (and turn together); a node is finished
     // before the next is added.
     std::vector<std::string> nodes;
@@ -124,7 +130,8 @@ std::string ShapeModelBytes(const ShapeModelSpec& spec)
                     node->Position[i] = box.at[i];
             }
             b.addInstance(*node, EIK_GEOMETRY, "#" + geometry)
-                .Materials.push_back(SInstanceMaterial{"", "#" + spec.material, 0, nullptr});
+                .Materials.push_back(
+                    SInstanceMaterial{"", "#" + (box.material.empty() ? spec.material : box.material), 0, nullptr});
         }
     }
     for (const ShapeDummy& dummy : spec.dummies) {

@@ -19,6 +19,8 @@ struct ShapeBox {
     float offset[3] = {0, 0, 0};
     float size[3] = {1, 1, 1};
     uint32_t rgba = 0xFFFFFFFF;
+    // The material the box is drawn with when not the model's (a card's back and front).
+    std::string material = {};
 };
 
 // An empty node (a place the game asks for by name) under the scene root.

@@ -56,6 +56,7 @@
 
 #include "KitPortraits.h"
 #include "KitLottery.h"
+#include "KitLotteryCards.h"
 #include "KitPrizes.h"
 #include "authoring/PngWriter.h"
 #include "authoring/TgaWriter.h"
@@ -375,6 +376,7 @@ void AddLobbyClips(ScreenMovieSpec& lobby)
     AddHomeTutorialClips(lobby);
     AddHomeKeptClips(lobby);
     AddLotteryClips(lobby);
+    AddLotteryCardClips(lobby);
 }
 
 const MovieFile kMovieFiles[] = {
@@ -432,6 +434,7 @@ void AddMovies(DataFiles& out)
     AddRankHomePictures(out);
     AddPrizeFiles(out);
     AddLotteryFiles(out);
+    AddLotteryCardFiles(out);
     AddPhotoModePictures(out);
     // The login screen's splash picture.
     out.push_back({kSplashPicture, SeaStrip(256, 64, 0x3C78E6FFu)});

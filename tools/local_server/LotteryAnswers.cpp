@@ -83,7 +83,8 @@ bool AskLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobby
 }
 
 // A draw of a type: that type's prize at the tapped chest and, with "lottery.chest_prizes", the
-// other chests' prizes in their order; a failure when the scenario says so.
+// other chests' prizes in their order; a failure when the scenario says so. A type listed in
+// "lottery.lucky" answers that its luck bar was full.
 bool GetLotto(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I32("a");
@@ -114,7 +115,7 @@ bool GetLotto(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyRepl
         const bool present = WriteStoreRecord(s, id, record);
         b.U32(present ? 1 : 0).Raw(record.bytes().data(), record.bytes().size());
     }
-    b.U32(0);
+    b.U32(Listed(ScenarioList(s, "lottery.lucky", ':'), type) ? 1 : 0);
     out.push_back({115, b.bytes()});
     return true;
 }
@@ -131,8 +132,8 @@ bool PickLottoItem(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
-// The free draws ("lottery.free": "type:seconds until free:draws used:free now"), as records of
-// the second version without extras.
+// The free draws ("lottery.free": "type:seconds until free:draws used:free now:luck:luck
+// maximum"), as records of the second version, with the luck extras when a maximum is given.
 bool GetFreeLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
 {
     if (!f.Ok())
@@ -143,7 +144,11 @@ bool GetFreeLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<L
     b.U32(uint32_t(free.size()));
     for (const std::vector<int64_t>& d : free) {
         const auto at = [&d](size_t i) { return i < d.size() ? d[i] : 0; };
-        b.U32(uint32_t(at(0))).I32(2).I64(now + at(1)).U8(at(3) != 0 ? 1 : 0).U32(uint32_t(at(2))).U8(0).U8(0);
+        b.U32(uint32_t(at(0))).I32(2).I64(now + at(1)).U8(at(3) != 0 ? 1 : 0).U32(uint32_t(at(2))).U8(0);
+        if (at(5) > 0)
+            b.U8(1).U32(uint32_t(at(4))).U32(uint32_t(at(5)));
+        else
+            b.U8(0);
     }
     out.push_back({232, b.bytes()});
     return true;

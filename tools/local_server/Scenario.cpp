@@ -226,6 +226,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lottery.draw_result", "1"},
     {"lottery.pick", "1101:316"},
     {"lottery.free", "3:0:0:1,4:3600:1:0"},
+    {"lottery.lucky", ""},
     // The rewards centre: the daily-login days ("goods store" per day, 0 for none) and today's
     // index, the newcomer packages ("id:required level:bonus:taken"; the default account has
     // taken those of its level, so the home screen offers none) and the goods every package

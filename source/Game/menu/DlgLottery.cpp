@@ -17,6 +17,7 @@ bool DlgLottery::Init()
     DlgBase::Init();
     m_pPrizeList = new LottoPrizeList(m_pMenu, "bglottoinfo", this);
     m_pPrizeList->Init();
+    InitCardPages();
     if (fplayer::character* bar = FindUnder("bghallbar")) {
         m_pMenuBar = std::make_unique<MenuBar>(this, bar, m_pMenu, nullptr, 2);
         m_pMenuBar->Init();

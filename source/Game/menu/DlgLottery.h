@@ -20,6 +20,8 @@ class ITexture;
 }
 
 struct _st_model_info;
+class CCardLottery;
+class CCardLottoPrize;
 class LottoPrizeList;
 class MenuBar;
 
@@ -148,13 +150,27 @@ public:
     void RefreshLottoInsteadItemInfoShow(int held);
     // The chest entries and the kind book from the lottery data.
     void RefreshDlgLottery();
-    void RefreshCardInfo() { ++m_cardRefreshes; }
+    // The card page refills its cards at its next frame.
+    void RefreshCardInfo();
     // A refused draw says so and goes back to the chest page once confirmed.
     void SetLottoSuccessOrNot(bool success);
     void CallBackToOrigDlgLotto(void* result);
-    // The card-prize window (none until the card lottery is built).
-    DlgBase* GetCardLottoPrize() const { return m_pCardLottoPrize; }
-    DlgBase* m_pCardLottoPrize = nullptr;
+    // The card page and the card-prize window, sub-dialogs of this screen.
+    void InitCardPages();
+    CCardLottery* GetCardLottery() const { return m_pCardLottery; }
+    CCardLottoPrize* GetCardLottoPrize() const { return m_pCardLottoPrize; }
+    CCardLottery* m_pCardLottery = nullptr;
+    CCardLottoPrize* m_pCardLottoPrize = nullptr;
+    // The card page's draw sets its kind.
+    void SetLottoType(int kind);
+    // A card draw's reply: the luck animation runs first when the reply asks for it; true when
+    // the reply was a card draw's.
+    bool BeginCardReveal(bool fromDraw, bool luck);
+    // Once the luck animation has ended, the wait ends and the prize is revealed.
+    void UpdateCardDraw();
+    // The card page's share of the kind book's touches; true when it took them.
+    bool CardPagePressed(int controller, const RoradeVO::Cursor& cursor);
+    bool CardPageClicked(int controller, const RoradeVO::Cursor& cursor);
     // A draw's prizes, copied: one per chest, the won one at the tapped chest.
     void SetLottoReward(std::vector<Store>& prizes, bool fromDraw, bool luck);
     // A card draw's reply waits for the card page's luck animation.
@@ -240,5 +256,4 @@ public:
 
     // The waiting prize's row was asked of the server.
     bool m_storePending = false;
-    int m_cardRefreshes = 0;
 };

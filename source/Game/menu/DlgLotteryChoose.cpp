@@ -4,6 +4,8 @@
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CCardLottery.h"
+#include "Game/menu/CCardLottoPrize.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMenuBar.h"
@@ -144,6 +146,8 @@ void DlgLottery::ShowDlgChooseItem(bool show)
     for (const char* name : {"bgchoose", "bggroup", "btnpage01", "btnpage02", "kapian.btnscroll"})
         SetClipVisible(FindUnder(name), show);
     m_onChestPage = show;
+    if (m_pCardLottery)
+        m_pCardLottery->Show(show);
     if (!show)
         return;
     SetLottoCurrencyTipVisible(false);
@@ -232,6 +236,8 @@ void DlgLottery::Show(bool show)
                 SetDlgChooseItemInfo(&m_chooseItems[k], kChestLottoIds[k]);
         if (m_pPrizeList)
             m_pPrizeList->Show(false);
+        if (m_pCardLottoPrize)
+            m_pCardLottoPrize->Show(false);
         if (CGameSession* session = CGameSession::s_instance.get())
             session->SendActionLog(kOpenActionLog);
     } else {
@@ -289,6 +295,8 @@ int DlgLottery::KindBookTotal()
 void DlgLottery::RefreshDlgLottery()
 {
     RefreshLottoTypeBook(m_kindBook.m_firstItemIdx);
+    if (m_pCardLottery)
+        m_pCardLottery->SetOrigInfo();
     for (int k = 0; k < kChooseItems; ++k)
         SetDlgChooseItemInfo(&m_chooseItems[k], kChestLottoIds[k]);
 }
@@ -350,6 +358,8 @@ bool DlgLottery::ClickKindBook(int controller, const RoradeVO::Cursor& cursor)
 {
     if (m_kindBook.m_moveState != BookImpl::MOVE_CLICKED)
         return false;
+    if (CardPageClicked(controller, cursor))
+        return true;
     Game* game = Game::getInstance();
     if (m_kindBook.IsOnMostLeft() || !game || !game->IsAquariumCapacityEnough(this) || !m_kindBook.IsOnMostRight())
         return true;

@@ -95,6 +95,7 @@ void DlgLottery::RefreshLottoInsteadItemInfoShow(int held)
         if (GetCurLottoInsteadItem() == int(kFragmentItemId))
             MenuBar::ShowMoneyChange(MONEY_DEBRIS, held - m_substituteHeld, 10);
         m_substituteHeld = held;
+        RefreshCardInfo();
     }
 }
 
@@ -190,11 +191,14 @@ void DlgLottery::DrawChest(int chest)
         m_chests[k].SetChestStatus(k == chest ? LotteryChest::SHAKING : LotteryChest::STOPPED);
 }
 
-void DlgLottery::SetLottoReward(std::vector<Store>& prizes, bool, bool)
+void DlgLottery::SetLottoReward(std::vector<Store>& prizes, bool fromDraw, bool luck)
 {
     m_prizes = prizes;
     std::string name;
-    if (!m_ultimateKind) {
+    if (BeginCardReveal(fromDraw, luck)) {
+        if (!m_prizes.empty())
+            name = StoreName(m_prizes.front());
+    } else if (!m_ultimateKind) {
         if (m_selectedChest >= 0 && size_t(m_selectedChest) < m_prizes.size())
             name = StoreName(m_prizes[size_t(m_selectedChest)]);
         m_rewardArrived = true;
@@ -266,6 +270,7 @@ void DlgLottery::Update(int ms)
     if (m_pMenuBar)
         m_pMenuBar->Update(ms);
     UpdateStorePending();
+    UpdateCardDraw();
     const int chests = ChestsInDraw();
     const bool selectedValid = m_selectedChest >= 0 && m_selectedChest < chests;
     if (m_replyPending && m_rewardArrived) {

@@ -1,6 +1,7 @@
 // The lottery screen's taps on its kind page: the prize list, a chest's draw, the tap that
 // hurries the chests while a draw runs and the one that leaves a result.
 #include "Game/game/Game.h"
+#include "Game/menu/CCardLottery.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMenuBar.h"
@@ -42,6 +43,9 @@ bool DlgLottery::onPressed(char* path, const fplayer::character* ch, int control
 {
     if (TouchesRefused())
         return false;
+    if (ch && ch == m_kindBook.m_pTouchArea && m_kindBook.m_moveState == BookImpl::MOVE_PRESSED &&
+        CardPagePressed(controller, cursor))
+        return true;
     if (ch && ch == m_kindBook.m_pTouchArea && m_kindBook.m_moveState == BookImpl::MOVE_PRESSED)
         for (const _st_dl_lotto_choose_item& item : m_chooseItems)
             if (item.btn && IsCursorOnChr(item.btn, controller, cursor)) {
@@ -58,6 +62,8 @@ bool DlgLottery::onReleased(char* path, const fplayer::character* ch, int contro
 {
     if (TouchesRefused())
         return false;
+    if (m_pCardLottery)
+        m_pCardLottery->onReleasedBaseOnCursor(true, ch, controller, cursor);
     for (const _st_dl_lotto_choose_item& item : m_chooseItems)
         SetClipFrame(item.shell, 0);
     if (!MenuBarTakesTouches())
