@@ -136,6 +136,9 @@ constexpr uint64_t kCoin = 0x180A00000020ULL;
 // It lies on the sea floor, where the fish swim here, and may be eaten a moment after it came.
 const std::string kCoinScenario = "match.pickups = " + std::to_string(kit::kKitCoinEntry) +
                                   ":10:8:0\ngame.map_y = -2\nmatch.ground_y = -2\nmatch.npc_immortal_ms = 500\n";
+// The roads' matches: the coin, and the room's records that tie the player to his fish, as a game
+// server's do, so that the results and the podium name him and show his fish.
+const std::string kRoadScenario = kCoinScenario + "match.member_records = 1\n";
 
 bool CoinTaken()
 {
@@ -166,6 +169,15 @@ std::function<bool(uint64_t)> SteerToTheCoin()
     };
 }
 
+// The match keeps a body of the player's fish for its results.
+bool OwnFishKept()
+{
+    PlayGround* ground = Ground();
+    Game* game = Game::getInstance();
+    const GameRoomUser* me = game ? game->GetCurUser() : nullptr;
+    return ground && me && ground->GetFishModel(me->m_userId) != nullptr;
+}
+
 bool Playing()
 {
     PlayGround* ground = Ground();
@@ -186,8 +198,13 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n" + kCoinScenario));
+    // At level 12 the results lead back to the mode choice, as the level's tip needs.
+    ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
+                                                "game.character_level = 12\n" + kRoadScenario));
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";
+    // What the results showed: the player's name, and whether his fish was there to draw.
+    std::string resultName;
+    bool resultFish = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &HomeAtRest, &PlayButton, ""},
@@ -205,7 +222,14 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
         {"match", &Playing, nullptr, "road_story_match", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
-        {"results", [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext") != nullptr; },
+        {"results",
+         [&] {
+             if (!ShownMatchClip("IGM.moduleSinglesettle.btnnext"))
+                 return false;
+             resultName = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.txtname");
+             resultFish = OwnFishKept();
+             return true;
+         },
          [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results"},
         // Back in the lobby on the mode choice, with the tip a lost level brings.
         {"tip", [] { return testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton, ""},
@@ -219,6 +243,8 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     ASSERT_EQ(run.RunClient(6000), 0);
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
+    EXPECT_EQ(resultName, "Diver") << "the results named no player";
+    EXPECT_TRUE(resultFish) << "the results had no fish of the player to show";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
@@ -266,10 +292,10 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     EndToEndRun run;
     // The match pays three pearls, which the settlement shows beside the gold.
     ASSERT_TRUE(run.StartInEnglish("team_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
-                                                "game.character_level = 12\nmatch.item_count = 3\n" + kCoinScenario));
+                                                "game.character_level = 12\nmatch.item_count = 3\n" + kRoadScenario));
     // Whether the player's seat showed a fish in the room, before the match and after it; whether
     // the account pages' step indicator (no step here) showed in the room after it.
-    bool fishBefore = false, fishAfter = false, stepShown = true;
+    bool fishBefore = false, fishAfter = false, stepShown = true, podiumFish = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &HomeAtRest, &ShownGamesButton, ""},
@@ -294,7 +320,11 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
         // The team's podium, which offers to share its picture: the box's other button declines.
         {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
          &testkit::ShownMessageButton, ""},
-        {"podium's next", [] { return PodiumShown() && ShownMatchClip("IGM.dlgpodium.btnnextgame01"); },
+        {"podium's next",
+         [&podiumFish] {
+             podiumFish = OwnFishKept();
+             return PodiumShown() && ShownMatchClip("IGM.dlgpodium.btnnextgame01");
+         },
          [] { return ShownMatchClip("IGM.dlgpodium.btnnextgame01"); }, "road_team_podium"},
         // The settlement with what the server says the match earned; its count-down leads to the
         // room, whose back leads home.
@@ -325,6 +355,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     EXPECT_TRUE(fishBefore) << "the player's seat showed no fish before the match";
     EXPECT_TRUE(fishAfter) << "the player's seat showed no fish back from the match";
     EXPECT_FALSE(stepShown) << "the step indicator showed in the room";
+    EXPECT_TRUE(podiumFish) << "the podium had no fish of the player to show";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }

@@ -299,6 +299,33 @@ TEST(KitLayoutTest, TipBubblesAreDrawnFromTheirCornerAndStayShownWhenPlayed)
     EXPECT_TRUE(found.count("modeltuition.bgtipgroup") && found.count("moduleaquarium.bgtipgroup")) << Lines(bubbles);
 }
 
+// A screen draws a picture where its callback clip stands, from the clip's own corner: a clip
+// drawn as a panel at a box of the stage has its corner at the stage's, and the picture lands there.
+std::vector<std::string> PanelSpots(const ScreenMovieSpec& spec)
+{
+    std::vector<std::string> faults;
+    for (const std::string& path : spec.screens) {
+        std::string leaf = Leaf(path);
+        std::transform(leaf.begin(), leaf.end(), leaf.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (leaf.rfind("displaycallback", 0) != 0)
+            continue;
+        const auto box = spec.boxes.find(path);
+        if (box != spec.boxes.end() && (box->second.x0 != 0 || box->second.y0 != 0))
+            faults.push_back(path + " " + Describe(box->second));
+    }
+    return faults;
+}
+
+TEST(KitLayoutTest, PicturesAreDrawnWhereTheirSpotsStand)
+{
+    for (const auto& [file, spec] : kit::MovieSpecs())
+        EXPECT_EQ(Lines(PanelSpots(spec)), "") << file;
+    ScreenMovieSpec spots;
+    kit::AddSpot(spots, "s.displaycallback", {10, 10, 60, 60});
+    kit::AddClip(spots, "s.card.displaycallback01", {10, 10, 60, 60});
+    EXPECT_EQ(Lines(PanelSpots(spots)), Lines({"s.card.displaycallback01 (10,10)-(60,60)"}));
+}
+
 // The check itself: a table of small movies with the fault it must find, or none.
 TEST(KitLayoutTest, TheCheckFindsOverlapsAndClipsOffTheLayout)
 {

@@ -81,8 +81,11 @@ void AddKept(ScreenMovieSpec& lobby, const std::string& path)
                                  ? ScreenBox{0, 0, 1, 1}
                                  : ScreenBox{above->second.x0, above->second.y0, above->second.x0 + 1, above->second.y0 + 1};
     // A text the screen writes is wide enough for one line of it, so that it never breaks a word.
+    // A picture's spot is placed by its corner, where its screen draws the picture.
     if (IsText(path))
         AddClearText(lobby, path, {corner.x0, corner.y0, corner.x0 + 200, corner.y0 + 30});
+    else if (path.find(".displaycallback") != std::string::npos)
+        AddSpot(lobby, path, corner);
     else
         AddClearClip(lobby, path, corner);
     lobby.hiddenAtStart.insert(path);

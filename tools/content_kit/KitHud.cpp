@@ -48,7 +48,7 @@ void AddActionButtons(ScreenMovieSpec& match, const std::string& hud)
     AddButton(match, speedStop + ".btnstop", {874, 562, 946, 634});
     AddButton(match, speedStop + ".btnstop.btnstop", {880, 568, 940, 628});
     AddButton(match, speedStop + ".btnchange", {790, 562, 862, 634});
-    AddGroup(match, speedStop + ".btnchange.displaycallback", {798, 570, 854, 626});
+    AddSpot(match, speedStop + ".btnchange.displaycallback", {798, 570, 854, 626});
     AddGroup(match, speedStop + ".btnchange.bgitemnumber", {828, 606, 862, 634});
     AddText(match, speedStop + ".btnchange.bgitemnumber.text", {830, 608, 860, 632});
     AddButton(match, speedStop + ".btnhp", {706, 562, 778, 634});
@@ -63,7 +63,7 @@ void AddActionButtons(ScreenMovieSpec& match, const std::string& hud)
     AddGroup(match, hud + ".bgprops", {786, 476, 866, 552});
     for (const char* slot : {"btnskill01", "btnskill02"}) {
         AddButton(match, hud + ".bgprops." + slot, {790, 478, 862, 550});
-        AddGroup(match, hud + ".bgprops." + slot + ".displaycallback", {798, 486, 854, 542});
+        AddSpot(match, hud + ".bgprops." + slot + ".displaycallback", {798, 486, 854, 542});
     }
     AddButton(match, hud + ".btnswitching", {706, 478, 778, 550});
 }
@@ -87,7 +87,7 @@ void AddClock(ScreenMovieSpec& match, const std::string& hud)
     for (int i = 1; i <= 6; ++i) {
         char name[24];
         std::snprintf(name, sizeof(name), ".displayCallback%02d", i);
-        AddGroup(match, timer + name, {410 + (i - 1) * 24, 14, 432 + (i - 1) * 24, 46});
+        AddSpot(match, timer + name, {410 + (i - 1) * 24, 14, 432 + (i - 1) * 24, 46});
     }
     AddClip(match, timer + ".bgEndless", {540, 14, 556, 46});
     AddTimeline(match, timer + ".bgtime", {404, 14, 408, 46}, 2);
@@ -152,7 +152,7 @@ void AddJoystick(ScreenMovieSpec& match)
     AddTimeline(match, pad + ".bgarrow", {-8, -88, 8, -66}, kArrowFrames);
     AddButton(match, pad + ".btnstick", {-30, -30, 30, 30});
     AddTimeline(match, pad + ".btnstick.bgprop01", {-24, -24, 24, 24}, 2);
-    AddGroup(match, pad + ".btnstick.bgprop01.displaycallback", {-20, -20, 20, 20});
+    AddSpot(match, pad + ".btnstick.bgprop01.displaycallback", {-20, -20, 20, 20});
     AddButton(match, pad + ".btnspeedup", {60, -90, 100, -50});
     const std::string pull = root + ".bgtractionpad";
     AddGroup(match, pull, {-90, -90, 90, 90});
@@ -160,7 +160,7 @@ void AddJoystick(ScreenMovieSpec& match)
     AddClip(match, pull + ".bgpull", {-90, -90, 90, 90});
     AddButton(match, pull + ".btnspeedup", {-30, -30, 30, 30});
     AddButton(match, pull + ".btnprop", {40, -90, 90, -40});
-    AddGroup(match, pull + ".btnprop.displaycallback", {44, -86, 86, -44});
+    AddSpot(match, pull + ".btnprop.displaycallback", {44, -86, 86, -44});
 }
 
 // The skill bar: three slots the bar places behind the fish; a slot shows only its item.
@@ -180,7 +180,7 @@ void AddSkillBar(ScreenMovieSpec& match)
         match.hiddenAtStart.insert(slot + ".bgImg");
         AddClip(match, slot + ".highlight", {-22, -22, 22, 22});
         match.hiddenAtStart.insert(slot + ".highlight");
-        AddGroup(match, slot + ".displayCallback", {-18, -18, 18, 18});
+        AddSpot(match, slot + ".displayCallback", {-18, -18, 18, 18});
         AddClip(match, slot + ".lock", {-10, -10, 10, 10});
         match.hiddenAtStart.insert(slot + ".lock");
     }
@@ -274,7 +274,7 @@ void AddUnitMarkers(ScreenMovieSpec& match, const std::string& hud)
     AddTimeline(match, boss + ".bganimblue", {340, 14, 600, 28}, kBossBarFrames);
     AddClip(match, boss + ".bgpearl", {306, 12, 334, 40});
     AddText(match, boss + ".text", {340, 30, 600, 54});
-    AddGroup(match, boss + ".displaycallback", {606, 8, 654, 56});
+    AddSpot(match, boss + ".displaycallback", {606, 8, 654, 56});
     AddClip(match, hud + ".bgbloodgroup", {-40, 0, 40, 24});
     AddTimeline(match, hud + ".bgbloodgroup.bgblood", {-36, 2, 36, 10}, kHealthBarFrames);
     AddText(match, hud + ".bgbloodgroup.text", {-36, 10, 36, 24});

@@ -36,8 +36,7 @@ void AddPause(ScreenMovieSpec& match)
             std::snprintf(slot, sizeof slot, "%s.bggroup0%d.bgfish%02d", p.c_str(), g, i);
             const int x = (g == 1 ? 210 : 270) + (i - 1) * 135;
             AddClip(match, slot, {x, 155, x + 120, 385});
-            AddClip(match, std::string(slot) + ".displaycallback", {x, 160, x + 120, 340});
-            match.clears.insert(std::string(slot) + ".displaycallback");
+            AddSpot(match, std::string(slot) + ".displaycallback", {x, 160, x + 120, 340});
             AddText(match, std::string(slot) + ".text", {x, 350, x + 120, 380});
         }
     }
@@ -65,10 +64,8 @@ void AddCountDown(ScreenMovieSpec& match)
     AddTimeline(match, p + ".animlife", {280, 250, 680, 270}, kProgressFrames);
     AddTimeline(match, p + ".animdead", {280, 250, 680, 270}, kProgressFrames);
     AddText(match, p + ".txttip01", {280, 280, 680, 305});
-    AddClip(match, p + ".displaycallback_fish", {270, 320, 390, 440});
-    match.clears.insert(p + ".displaycallback_fish");
-    AddClip(match, p + ".displayCallbackvip", {270, 445, 330, 470});
-    match.clears.insert(p + ".displayCallbackvip");
+    AddSpot(match, p + ".displaycallback_fish", {270, 320, 390, 440});
+    AddSpot(match, p + ".displayCallbackvip", {270, 445, 330, 470});
     // The tip of an unlimited match, or the rebirths left above the tip of a limited one.
     AddText(match, p + ".txttip02", {400, 330, 700, 355});
     AddText(match, p + ".txttip03", {400, 330, 700, 355});
@@ -93,8 +90,7 @@ void AddSlotChoice(ScreenMovieSpec& match)
     AddButtonClip(match, p + ".btnset", {780, 70, 840, 130});
     AddText(match, p + ".textcount", {300, 520, 660, 550});
     AddText(match, p + ".textreward", {200, 390, 560, 500});
-    AddClip(match, p + ".displaycallback_model", {600, 380, 760, 500});
-    match.clears.insert(p + ".displaycallback_model");
+    AddSpot(match, p + ".displaycallback_model", {600, 380, 760, 500});
 }
 
 void AddHelpTips(ScreenMovieSpec& match)
@@ -110,8 +106,7 @@ void AddHelpTips(ScreenMovieSpec& match)
         AddClip(match, s, {20, y, 260, y + 70});
         match.clears.insert(s);
         AddClip(match, s + ".bghead", {20, y, 80, y + 60});
-        AddClip(match, s + ".bghead.displaycallback", {24, y + 4, 76, y + 56});
-        match.clears.insert(s + ".bghead.displaycallback");
+        AddSpot(match, s + ".bghead.displaycallback", {24, y + 4, 76, y + 56});
         AddClip(match, s + ".bghead.bgvip", {60, y, 80, y + 16});
         AddClip(match, s + ".chatbubble", {84, y, 260, y + 60});
         AddClip(match, s + ".chatbubble.chatpanel01", {84, y, 260, y + 60});

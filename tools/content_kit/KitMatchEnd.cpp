@@ -39,10 +39,7 @@ void AddBanner(ScreenMovieSpec& match)
 // the first two contest rewards and the double-gain marks.
 void AddSettlementRewards(ScreenMovieSpec& match, const std::string& bg)
 {
-    const auto picture = [&](const std::string& name, const ScreenBox& box) {
-        AddClip(match, bg + "." + name, box);
-        match.clears.insert(bg + "." + name);
-    };
+    const auto picture = [&](const std::string& name, const ScreenBox& box) { AddSpot(match, bg + "." + name, box); };
     picture("displaycallback_mode", {460, 130, 490, 160});
     picture("displaycallback02", {150, 376, 180, 406});
     AddText(match, bg + ".txttitle02", {190, 378, 400, 404});
@@ -151,8 +148,7 @@ void AddSettlement(ScreenMovieSpec& match)
     AddClip(match, result + ".bg", {780, 485, 830, 535});
     match.clears.insert(result + ".bg");
     AddClip(match, result + ".bg.bghead", {780, 485, 830, 535});
-    AddClip(match, result + ".bg.bghead.displaycallbackicon", {784, 489, 826, 531});
-    match.clears.insert(result + ".bg.bghead.displaycallbackicon");
+    AddSpot(match, result + ".bg.bghead.displaycallbackicon", {784, 489, 826, 531});
     AddClip(match, result + ".bg.bghead.bgvip", {810, 485, 830, 500});
     AddClip(match, result + ".bgtrophyexplain", {200, 100, 760, 460});
     AddTrophyPanelClips(match, result + ".bgtrophyexplain");

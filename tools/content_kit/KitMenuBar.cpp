@@ -22,10 +22,9 @@ void AddMenuBarClips(ScreenMovieSpec& lobby)
     // The home screen's layout: every figure sits in the head group.
     AddClip(lobby, kHallBar, {0, 0, 520, 96});
     AddClip(lobby, kHallBar + ".bghead", {0, 0, 520, 96});
-    // The portrait is drawn into this clip; the button over it only takes touches.
-    AddClip(lobby, kHallBar + ".displaycallbackicon", {8, 8, 88, 88});
-    lobby.clears.insert(kHallBar + ".displaycallbackicon");
-    AddClip(lobby, kHallBar + ".bghead.btnplayer", {8, 8, 88, 88});
+    // The portrait fills the corner; the button over it only takes touches.
+    AddSpot(lobby, kHallBar + ".displaycallbackicon", {0, 0, 80, 80});
+    AddClip(lobby, kHallBar + ".bghead.btnplayer", {0, 0, 80, 80});
     lobby.clears.insert(kHallBar + ".bghead.btnplayer");
     AddClip(lobby, kHallBar + ".bghead.btnvip", {92, 8, 136, 40});
     AddClip(lobby, kHallBar + ".bghead.btnvip.bgvip", {94, 10, 134, 38});
@@ -119,8 +118,7 @@ void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const 
     AddClip(spec, bar, box);
     AddClip(spec, bar + ".bghead", {box.x0, box.y0, goldX - 2, box.y1});
     spec.clears.insert(bar + ".bghead");
-    AddClip(spec, bar + ".displaycallbackicon", {box.x0 + 2, box.y0 + 2, box.x0 + h - 2, box.y1 - 2});
-    spec.clears.insert(bar + ".displaycallbackicon");
+    AddSpot(spec, bar + ".displaycallbackicon", {box.x0 + 2, box.y0 + 2, box.x0 + h - 2, box.y1 - 2});
     quiet(bar + ".bghead.btnplayer");
     quiet(bar + ".bghead.btnvip");
     quiet(bar + ".bghead.btnvip.bgvip");

@@ -36,7 +36,8 @@ void AddModeCard(ScreenMovieSpec& spec, const std::string& b, const ScreenBox& c
     AddClip(spec, b + ".bgwood", Part(card, 4, 152, 176, 256));
     spec.colours[b + ".bgwood"] = 0x8A5A32FF;
     spec.colours[b + ".bgshadow"] = 0x202830FF;
-    AddClip(spec, b + ".displaycallback", Part(card, 30, 30, 150, 150));
+    // A spot, not a panel: the screen draws the mode's picture where the clip stands.
+    AddSpot(spec, b + ".displaycallback", Part(card, 30, 30, 150, 150));
     AddClip(spec, b + ".bglight", Part(card, 0, 0, 180, 260));
     AddText(spec, b + ".txtgamemodename", Part(card, 10, 160, 170, 185));
     AddText(spec, b + ".txtgamemodename01", Part(card, 10, 160, 170, 185));
@@ -74,7 +75,6 @@ void AddModeCard(ScreenMovieSpec& spec, const std::string& b, const ScreenBox& c
     AddClip(spec, b + ".btnmode", Part(card, 0, 0, 180, 260));
     spec.buttons.insert(b + ".btnmode");
     spec.clears.insert(b + ".btnmode");
-    spec.clears.insert(b + ".displaycallback");
     // The second glow and the card's rank button, shown by the tabs that rank their modes.
     AddClip(spec, b + ".bglight01", Part(card, 0, 0, 180, 260));
     AddClip(spec, b + ".bg01", Part(card, 130, 4, 176, 40));
@@ -124,12 +124,6 @@ void AddRoomCreationClips(ScreenMovieSpec& lobby)
         const ScreenBox card = {x0, 200, x0 + 90, 420};
         AddClip(lobby, slot, card);
         AddModeCard(lobby, slot, card);
-        // The map's picture is drawn into the card from the spot's corner.
-        const std::string picture = slot + ".displaycallback";
-        const ScreenBox spot = lobby.boxes[picture];
-        lobby.boxes[picture] = {0, 0, spot.x1 - spot.x0, spot.y1 - spot.y0};
-        lobby.offsets[picture] = {spot.x0, spot.y0};
-        lobby.clears.insert(picture);
         // A name of two words takes two lines on the sign, above the card's bar; its longest word
         // fits one.
         lobby.boxes[slot + ".txtgamemodename01"] = {x0 + 2, 318, x0 + 88, 356};

@@ -58,7 +58,8 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
     lobby.boxes[d] = {0, 0, 960, 640};
     lobby.hiddenAtStart.insert(d);
     AddClip(lobby, d + ".btnprepaidback", {20, 20, 120, 70});
-    AddText(lobby, d + ".txtprepaid", {140, 24, 560, 64});
+    AddClip(lobby, d + ".bgtop", {140, 20, 550, 68});
+    AddText(lobby, d + ".bgtop.text", {150, 26, 540, 62});
     // The menu bar: the gold and reefgem figures between the title and the guide's button.
     const std::string bar = d + ".bghallbar";
     AddClip(lobby, bar, {560, 10, 770, 86});
@@ -87,10 +88,13 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
         AddFittedText(lobby, s + ".text02", {x + 54, y + 34, x + w - 4, y + 58}, "+100 bonus");
         AddClip(lobby, s + ".bgcard", {x + w - 40, y + 62, x + w - 4, y + 80});
         lobby.timelines[s + ".bgcard"] = 2;
-        AddText(lobby, s + ".txtmoney", {x + 6, y + 62, x + w - 44, y + 86});
+        // The free slot's price line is two words: its own and the screen's "free" beside it.
+        AddText(lobby, s + ".txtmoney", {x + 6, y + 62, n == 9 ? x + 66 : x + w - 44, y + 86});
         AddClip(lobby, s + ".bgtiaoe", {x, y + 88, x + w, y + 92});
         lobby.timelines[s + ".bgtiaoe"] = 2;
     }
+    const int freeX = 24, freeY = 96;
+    AddText(lobby, d + ".txtprepaid", {freeX + 68, freeY + 62, freeX + kSlotWidth - 4, freeY + 86});
     for (const char* panel : {"bgreefgemshow01", "bgreefgemshow02"}) {
         const std::string p = d + "." + panel;
         AddClip(lobby, p, {620, 96, 930, 250});

@@ -51,14 +51,15 @@ void AddStage(ScreenMovieSpec& lobby, const std::string& s)
 void AddChapterPage(ScreenMovieSpec& lobby, int page)
 {
     const std::string p = kStoryTab + ".group" + Numbered(".bg", page);
-    AddClip(lobby, p, {80, 130, 880, 500});
+    // Below the energy panel at the top right, which shows the stars won.
+    AddClip(lobby, p, {80, 156, 880, 500});
     // The second page stands a screen to the right; the list moves its pages by whole pages.
     if (page == 2)
         lobby.offsets[p] = {960, 0};
-    AddText(lobby, p + ".txttitle", {300, 136, 660, 160});
-    AddSpot(lobby, p + ".displaycallback", {90, 170, 250, 250});
-    AddClip(lobby, p + ".bgopengroup", {700, 136, 870, 170});
-    AddClip(lobby, p + ".bgopengroup.bgopen", {705, 140, 865, 166});
+    AddText(lobby, p + ".txttitle", {300, 162, 660, 186});
+    AddSpot(lobby, p + ".displaycallback", {90, 196, 250, 276});
+    AddClip(lobby, p + ".bgopengroup", {700, 162, 870, 196});
+    AddClip(lobby, p + ".bgopengroup.bgopen", {705, 166, 865, 192});
     lobby.hiddenAtStart.insert(p + ".bgopengroup");
     for (int i = 1; i <= kStoryMainStages; ++i)
         AddStage(lobby, p + Numbered(".bgphase", i));
@@ -68,13 +69,13 @@ void AddChapterPage(ScreenMovieSpec& lobby, int page)
 
 void AddStoryTabClips(ScreenMovieSpec& lobby)
 {
-    AddClip(lobby, kStoryTab, {80, 130, 880, 520});
+    AddClip(lobby, kStoryTab, {80, 156, 880, 520});
     lobby.clears.insert(kStoryTab);
-    AddClip(lobby, kStoryTab + ".group", {80, 130, 880, 500});
+    AddClip(lobby, kStoryTab + ".group", {80, 156, 880, 500});
     lobby.clears.insert(kStoryTab + ".group");
     AddChapterPage(lobby, 1);
     AddChapterPage(lobby, 2);
-    AddClip(lobby, kStoryTab + ".btnscroll", {80, 130, 880, 500});
+    AddClip(lobby, kStoryTab + ".btnscroll", {80, 156, 880, 500});
     lobby.clears.insert(kStoryTab + ".btnscroll");
     for (int strip = 1; strip <= 2; ++strip) {
         const std::string dots = kStoryTab + Numbered(".bgtab", strip);

@@ -672,7 +672,7 @@ const KitText kEnglishTexts[] = {
     {2069, "Game score"},
     {2070, "Time bonus"},
     {922, "%d item slots"},
-    {923, "Free:"},
+    {923, "Price:"},
     {141, "Free"},
     {924, "For %d gems"},
     {925, "Take more items into the round"},

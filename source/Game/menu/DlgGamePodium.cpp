@@ -20,6 +20,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/ModelOperation.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
@@ -378,10 +379,7 @@ void DlgGamePodium::displayCallback(int x, int y, int w, int h, int id, eng::vid
     Model* model = PodiumFishModel(rows[size_t(index)]);
     if (!model)
         return;
-    const eng::core::vector3d<float> scale = model->GetScale();
-    model->SetScale(eng::core::vector3d<float>(1, 1, 1));
-    BaseMenu::Render3dModelIn2d(model, eng::core::rect<int>(x, y, x + w, y + h), {-6, 6, 6}, {0, 0, 0});
-    model->SetScale(scale);
+    ModelOperation::RenderAtUnitScale(model, eng::core::rect<int>(x, y, x + w, y + h), {-6, 6, 6}, {0, 0, 0});
 }
 
 void DlgGamePodium::UpdateAnim(int ms)

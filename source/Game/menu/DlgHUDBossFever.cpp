@@ -18,6 +18,7 @@
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/ModelOperation.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
@@ -132,10 +133,7 @@ void DlgHUD::DrawBossPortrait(int x, int y, int w, int h)
     Model* model = ground ? ground->m_enemyTips[0].model : nullptr;
     if (!model)
         return;
-    const eng::core::vector3d<float> scale = model->GetScale();
-    model->SetScale(eng::core::vector3d<float>(1, 1, 1));
-    BaseMenu::Render3dModelIn2d(model, eng::core::rect<int>(x, y, x + w, y + h), {-6, 6, 6}, {0, 0, 0});
-    model->SetScale(scale);
+    ModelOperation::RenderAtUnitScale(model, eng::core::rect<int>(x, y, x + w, y + h), {-6, 6, 6}, {0, 0, 0});
 }
 
 // ---- the fever timer ----
