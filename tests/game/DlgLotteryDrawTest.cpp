@@ -65,7 +65,7 @@ std::string ChestMovie()
     m.Box("modellottery.bggoodslist", 100, 480, 860, 600);
     m.Box("modellottery.bggoodslist.btn", 100, 500, 860, 590);
     m.Box("modellottery.bggoodslist.bgScrollbargroup", 100, 590, 860, 600);
-    m.Box("modellottery.bggoodslist.bgScrollbargroup.btnbar", 100, 590, 150, 600);
+    m.Box("modellottery.bggoodslist.bgScrollbargroup.btnBar", 100, 590, 150, 600);
     m.Box("modellottery.bggoodsgroup", 100, 500, 860, 590);
     for (int k = 1; k <= 12; ++k) {
         const std::string slot = "modellottery.bggoodsgroup.bggoodsname" + Two(k);

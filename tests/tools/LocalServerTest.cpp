@@ -1,5 +1,6 @@
 // The local server's parts: the scenario, the HTTP request reader and answers, the lobby
 // answers. The whole server against the real client runs in the end-to-end tests.
+#include "local_server/AccountAnswers.h"
 #include "local_server/GameServerAnswers.h"
 #include "local_server/HttpAnswers.h"
 #include "local_server/HttpRequestReader.h"
@@ -2610,14 +2611,16 @@ TEST(LocalServerLotteryTest, AWonDrawChargesItsPrice)
         ASSERT_FALSE(o.replies.empty());
         EXPECT_EQ(client.goldSpent, c.goldSpent);
         EXPECT_EQ(client.reefgemsSpent, c.reefgemsSpent);
-        authoring::LobbyBodyReader reply(o.replies.back().body);
-        uint8_t ok = 0;
-        uint32_t count = 0, present = 0, id = 0;
-        ASSERT_TRUE(reply.U8(ok) && reply.U32(count));
-        EXPECT_EQ(ok != 0, c.prize != 0);
+        const std::vector<uint8_t>& reply = o.replies.back().body;
+        ASSERT_FALSE(reply.empty());
+        EXPECT_EQ(reply[0] != 0, c.prize != 0);
         if (c.prize != 0) {
-            ASSERT_TRUE(reply.U32(present) && reply.U32(id));
-            EXPECT_EQ(id, c.prize);
+            LobbyBody record;
+            ASSERT_TRUE(WriteStoreRecord(s, c.prize, record));
+            const std::vector<uint8_t> bytes = record.bytes();
+            EXPECT_NE(std::search(reply.begin(), reply.end(), bytes.begin(), bytes.end()),
+                      reply.end())
+                << "the won prize's record";
         }
     }
 }

@@ -113,7 +113,7 @@ void AddChestPage(ScreenMovieSpec& lobby)
     AddClearClip(lobby, p + ".bggoodslist.scissor_mask", {130, 506, 830, 594});
     AddClip(lobby, p + ".bggoodslist.bgScrollbargroup", {130, 594, 830, 600});
     AddClip(lobby, p + ".bggoodslist.bgScrollbargroup.bgScrollbar", {130, 594, 180, 600});
-    AddButton(lobby, p + ".bggoodslist.bgScrollbargroup.btnbar", {130, 594, 180, 600});
+    AddButton(lobby, p + ".bggoodslist.bgScrollbargroup.btnBar", {130, 594, 180, 600});
     AddClearClip(lobby, p + ".bggoodsgroup", {134, 508, 826, 592});
     for (int k = 1; k <= 12; ++k) {
         const int x = 134 + (k - 1) * 58;

@@ -64,7 +64,7 @@ void DlgLottery::InitLottoListBook()
     book.m_snapSpeed = 0.6f;
     fplayer::character* bar = FindUnder("bggoodslist.bgScrollbargroup");
     book.m_pScrollBarClip = bar;
-    book.m_pBarButton = FindUnder("btnbar", bar);
+    book.m_pBarButton = bar ? FindUnder("btnBar", bar) : nullptr;
     SetClipVisible(book.m_pListClip, true);
     ClearLottoList();
     if (book.m_pListClip && book.m_pSlotClip0 && book.m_pSlotClip1) {
