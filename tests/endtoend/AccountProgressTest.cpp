@@ -261,9 +261,10 @@ TEST(EndToEnd, AccountProgressAndItemRequests)
     EXPECT_EQ(beforeMap.normalTasks, "301:1:1,302:0:0," + progresse2e::kClaimedChain);
     EXPECT_EQ(beforeMap.capacity, 11);
     EXPECT_EQ(beforeMap.boxText, "Your aquarium has grown.");
-    // The lottery: six types, two without a prize; both free draws due by 20:00 are reminded of
-    // there; the chest's pick is the pair waited for.
-    EXPECT_EQ(beforeMap.lotteryPrizes, (std::vector<std::vector<uint32_t>>{{1101}, {1102}, {0}, {1103}, {1101}, {0}}));
+    // The lottery: six types, two without a prize, then the two ultimate levels; both free draws
+    // due by 20:00 are reminded of there; the chest's pick is the pair waited for.
+    EXPECT_EQ(beforeMap.lotteryPrizes,
+              (std::vector<std::vector<uint32_t>>{{1101}, {1102}, {0}, {1103}, {1101}, {0}, {1101}, {1103}}));
     EXPECT_EQ(beforeMap.freeDraws, (std::map<int, std::string>{{3, "0:1"}, {4, "1:0"}}));
     EXPECT_EQ(beforeMap.reminders,
               (std::vector<std::string>{"A free draw of the Coral chest waits.", "A free draw of the Kelp chest waits."}));

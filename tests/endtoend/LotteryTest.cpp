@@ -7,6 +7,7 @@
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/CCardLottery.h"
 #include "Game/menu/CCardLottoPrize.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -106,12 +107,19 @@ bool Shown(const std::string& path)
     return testkit::ClipShown(testkit::LobbyClip(kLottery + path));
 }
 
+uint32_t Gold()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    return session ? session->m_client.GetCurUser().m_currency2 : 0;
+}
+
 // From the home screen through the chest page to the silver chest's draw and its result.
 struct DrawRoad {
     LotteryOpening opening;
     testkit::ClipTap turn, entry, chest;
     uint64_t entriesFrame = 0, kindFrame = 0, resultFrame = 0;
     size_t linesBeforeDraw = 0;
+    uint32_t goldBefore = 0, goldAfter = 0;
     std::string entryName, entryPrice, rewardName, plates[6];
     testkit::RgbaImage frame;
     bool captured = false;
@@ -139,8 +147,10 @@ struct DrawRoad {
             kindFrame = now.number;
         if (!kindFrame || now.number < kindFrame + kSettleFrames)
             return;
-        if (!chest.pressed)
+        if (!chest.pressed) {
             linesBeforeDraw = run.ServerLines().size();
+            goldBefore = Gold();
+        }
         if (!chest.Step(now.number, testkit::LobbyClip(kLottery + "bgcallbackgroup.btn02")))
             return;
         if (!resultFrame && lottery->m_resultShown)
@@ -148,6 +158,7 @@ struct DrawRoad {
         if (!resultFrame || now.number < resultFrame + kSettleFrames || captured)
             return;
         rewardName = lottery->m_rewardName;
+        goldAfter = Gold();
         for (int k = 0; k < 6; ++k)
             plates[k] = Shown(NumberedName("bgrewardgroup.bgreward%02d", k + 1))
                             ? testkit::LobbyFieldText(
@@ -245,9 +256,10 @@ TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
                                     << testkit::LineWith(run.ServerLines(), {"GET_LOTTO"});
     const std::vector<std::string> lines = run.ServerLines();
     const std::vector<std::string> drawLines(lines.begin() + std::ptrdiff_t(road.linesBeforeDraw), lines.end());
-    EXPECT_NE(testkit::LineWith(drawLines, {"GET_LOTTO", "a=1", "type=1", "b=0", "c=0"}), "")
+    EXPECT_NE(testkit::LineWith(drawLines, {"GET_LOTTO", "a=1", "type=1", "retry=0", "substitute=0"}), "")
         << testkit::LineWith(drawLines, {"GET_LOTTO"});
     EXPECT_EQ(road.rewardName, "Energy shells");
+    EXPECT_EQ(road.goldBefore, road.goldAfter + 100) << "the draw's price in gold";
     const std::string expected[6] = {"Coral fin", "Energy shells", "Crate of fins", "Coral fin", "Crate of fins",
                                      "Coral fin"};
     for (int k = 0; k < 6; ++k)

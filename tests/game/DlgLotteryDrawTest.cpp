@@ -14,6 +14,10 @@
 #include "authoring/ShapeModels.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
+#include "Game/menu/DlgChatControl.h"
+#include "Game/data/ItemRows.h"
+#include "support/BagItems.h"
+#include "support/TableRows.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
@@ -48,6 +52,49 @@ std::string ChestMovie()
         m.Text("modellottery.bgrewardgroup.bgreward" + Two(k) + ".text", x, 220);
         m.Text("modellottery.bgrewardgroup.bgreward" + Two(k) + ".text02", x, 235);
     }
+    m.Box("modellottery.bgmoneygroup", 600, 60, 950, 90);
+    m.Box("modellottery.bgmoneygroup.btnswitch", 600, 60, 630, 90, 2);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string item = "modellottery.bgmoneygroup.bgnumbergroup" + Two(k);
+        m.Box(item, 640 + (k - 1) * 100, 60, 730 + (k - 1) * 100, 90, 2);
+        for (const char* icon : {"bggold", "bgreefgem", "bgkey", "bgdebris"})
+            m.Box(item + "." + icon, 640 + (k - 1) * 100, 60, 660 + (k - 1) * 100, 90);
+        m.Text(item + ".textdebris", 662 + (k - 1) * 100, 62);
+        m.Box(item + ".btnadd", 710 + (k - 1) * 100, 60, 730 + (k - 1) * 100, 90);
+    }
+    m.Box("modellottery.bggoodslist", 100, 480, 860, 600);
+    m.Box("modellottery.bggoodslist.btn", 100, 500, 860, 590);
+    m.Box("modellottery.bggoodslist.bgScrollbargroup", 100, 590, 860, 600);
+    m.Box("modellottery.bggoodslist.bgScrollbargroup.btnBar", 100, 590, 150, 600);
+    m.Box("modellottery.bggoodsgroup", 100, 500, 860, 590);
+    for (int k = 1; k <= 12; ++k) {
+        const std::string slot = "modellottery.bggoodsgroup.bggoodsname" + Two(k);
+        const int x = 100 + (k - 1) * 60;
+        m.Box(slot, x, 500, x + 56, 590, 2);
+        m.Box(slot + ".bg", x, 500, x + 56, 590);
+        m.Box(slot + ".displaycallback", x, 500, x + 56, 570);
+        m.Text(slot + ".txtname", x, 572);
+    }
+    m.Box("modellottery.bgnewbox", 60, 90, 900, 600);
+    m.Box("modellottery.bgnewbox.btn_box", 330, 130, 630, 430);
+    m.Box("modellottery.bgnewbox.bglight", 330, 130, 630, 430);
+    for (const char* button : {"btnback", "btncontinue"}) {
+        const int x = std::string(button) == "btnback" ? 80 : 720;
+        m.Box(std::string("modellottery.bgnewbox.") + button, x, 110, x + 160, 160, 3);
+        m.Text(std::string("modellottery.bgnewbox.") + button + ".text", x, 112);
+    }
+    for (int k = 1; k <= 4; ++k) {
+        const std::string slot = "modellottery.bgnewbox.bggoodsgroup" + Two(k);
+        const int x = 110 + (k - 1) * 190;
+        m.Box(slot, x, 450, x + 170, 590);
+        m.Box(slot + ".bgsign", x, 450, x + 50, 500);
+        m.Box(slot + ".bglight", x, 450, x + 170, 590);
+        m.Box(slot + ".bgball", x, 570, x + 30, 586, 2);
+        m.Box(slot + ".bgname", x, 560, x + 170, 590);
+        m.Text(slot + ".bgname.text", x, 562);
+    }
+    m.Box("modellottery.bgcamera", 904, 16, 948, 52);
+    m.Box("modellottery.bgcamera.btncamera", 904, 16, 948, 52);
     return m.Bytes();
 }
 
@@ -156,6 +203,60 @@ protected:
             dlg->Update(ms);
             EndAnimations();
         }
+    }
+    int Sent(uint16_t code) const
+    {
+        int n = 0;
+        for (const testkit::SentPacket& p : sent)
+            n += p.code == code ? 1 : 0;
+        return n;
+    }
+    fplayer::character* Clip(const std::string& path)
+    {
+        return lgm->GetMovie()->Find(("LGM.modellottery." + path).c_str());
+    }
+    int FrameOf(const std::string& path)
+    {
+        fplayer::character* c = Clip(path);
+        return c ? c->get_current_frame() : -1;
+    }
+    void Tap(const std::string& path)
+    {
+        fplayer::character* ch = Clip(path);
+        ASSERT_NE(nullptr, ch) << path;
+        RoradeVO::Cursor at;
+        at.x = DlgBase::GetChrCenterSwfX(ch);
+        at.y = DlgBase::GetChrCenterSwfY(ch);
+        dlg->onClicked(nullptr, ch, 0, at);
+    }
+    // The ultimate kind 6 at level `step` of two, its prize won and its chest standing open
+    // for `openedMs`.
+    void OpenUltimateResult(int step, uint32_t won, int openedMs)
+    {
+        _st_lotto_ask_info& info = game->m_lottoAskInfo;
+        info.ultimateStepNum = 2;
+        info.currencyInfo.resize(8);
+        info.currencyInfo[6].currencyKind = 1;
+        info.currencyInfo[6].currencyType = 20;
+        info.currencyInfo[6].retryCount = 10;
+        info.currencyInfo[7].keyItemId = 316;
+        info.currencyInfo[7].prizeStoreId = 52;
+        info.currencyInfo[7].currencyKind = 1;
+        info.currencyInfo[7].currencyType = 30;
+        dlg->SetLottoTypeState(3);
+        ASSERT_TRUE(dlg->m_ultimateKind);
+        dlg->m_ultimateStep = step;
+        dlg->m_drawing = true;
+        std::vector<Store> prizes = {Prize(won)};
+        for (uint32_t id : {51u, 52u, 53u, 54u})
+            if (id != won)
+                prizes.push_back(Prize(id));
+        std::srand(3);
+        dlg->SetLottoReward(prizes, true, false);
+        dlg->m_revealRunning = false;
+        dlg->m_ultimateChest.m_state = LotteryChest::OPENED;
+        dlg->m_ultimateChest.m_floatTimer = dlg->m_ultimateChest.m_floatDuration;
+        dlg->m_openedTime = openedMs;
     }
     bool Shown(const std::string& path)
     {
@@ -405,6 +506,242 @@ TEST_F(DlgLotteryDrawTest, AnUltimateReplyPutsTheKeyPrizeLastAndTakesItWhenWon)
     dlg->SetLottoReward(prizes, true, false);
     for (const testkit::SentPacket& p : sent)
         EXPECT_NE(149u, unsigned(p.code));
+}
+
+// The currency panel of a kind with a substitute shows both counts; the switch turns itself on
+// while the bag holds a draw's worth of fragments, and on the chest page it only shows.
+TEST_F(DlgLotteryDrawTest, TheSubstituteSwitchFollowsTheBag)
+{
+    dlg->SetLottoTypeState(1);
+    ASSERT_TRUE(Shown("bgmoneygroup"));
+    EXPECT_TRUE(Shown("bgmoneygroup.bgnumbergroup01"));
+    EXPECT_TRUE(Shown("bgmoneygroup.bgnumbergroup01.bgdebris"));
+    EXPECT_TRUE(Shown("bgmoneygroup.bgnumbergroup02.bgreefgem"));
+    EXPECT_FALSE(Shown("bgmoneygroup.bgnumbergroup02.bggold"));
+    EXPECT_FALSE(Shown("bgmoneygroup.bgnumbergroup03"));
+    const struct {
+        int held;
+        bool paying;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {5, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        dlg->RefreshLottoInsteadItemInfoShow(c.held);
+        EXPECT_EQ(c.paying, dlg->m_useSubstitute);
+        EXPECT_EQ(c.paying ? 1 : 0, FrameOf("bgmoneygroup.bgnumbergroup01"));
+        EXPECT_EQ(c.paying ? 0 : 1, FrameOf("bgmoneygroup.bgnumbergroup02"));
+        EXPECT_EQ(c.paying ? 0 : 1, FrameOf("bgmoneygroup.btnswitch"));
+    }
+    // A kind paid only in money shows the one count.
+    game->m_lottoAskInfo.currencyInfo[0].currencyKind = 2;
+    dlg->SetLottoTypeState(0);
+    EXPECT_FALSE(dlg->m_useSubstitute);
+    EXPECT_FALSE(Shown("bgmoneygroup.bgnumbergroup01"));
+    EXPECT_TRUE(Shown("bgmoneygroup.bgnumbergroup03.bggold"));
+    EXPECT_FALSE(Shown("bgmoneygroup.btnswitch"));
+}
+
+// The strip lists the kind's prizes without the unlisted flag; its bar shows only when they do
+// not fit five slots; a click highlights the slot under it and a press elsewhere clears it.
+TEST_F(DlgLotteryDrawTest, TheStripListsTheListedPrizesAndHighlightsTheOneClicked)
+{
+    _st_lotto_ask_info& info = game->m_lottoAskInfo;
+    info.stores.resize(7);
+    const struct {
+        int listed;
+        int hidden;
+        bool bar;
+    } cases[] = {{4, 2, false}, {5, 1, false}, {6, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed);
+        info.stores[1].clear();
+        for (int k = 0; k < c.listed + c.hidden; ++k) {
+            storeWithSpecial row;
+            row.store = Prize(uint32_t(100 + k));
+            // The hidden rows sit first, so the list's indices are not the strip's.
+            if (k < c.hidden)
+                row.store.flags = _st_lotto_ask_info::kUnlistedPrize;
+            info.stores[1].push_back(row);
+        }
+        dlg->SetLottoTypeState(1);
+        EXPECT_EQ(c.listed, dlg->GetStripBook().m_itemCount);
+        ASSERT_NE(nullptr, dlg->StripRow(0));
+        EXPECT_EQ(uint32_t(100 + c.hidden), dlg->StripRow(0)->id);
+        EXPECT_EQ(nullptr, dlg->StripRow(c.listed));
+        EXPECT_EQ(c.bar, Shown("bggoodslist.bgScrollbargroup"));
+        EXPECT_TRUE(Shown("bggoodsgroup.bggoodsname" + Two(c.listed)));
+        EXPECT_FALSE(Shown("bggoodsgroup.bggoodsname" + Two(c.listed + 1)));
+    }
+    fplayer::character* bg = Clip("bggoodsgroup.bggoodsname02.bg");
+    ASSERT_NE(nullptr, bg);
+    RoradeVO::Cursor on;
+    on.x = DlgBase::GetChrCenterSwfX(bg);
+    on.y = DlgBase::GetChrCenterSwfY(bg);
+    dlg->HighlightGoods(0, on);
+    EXPECT_EQ(1, FrameOf("bggoodsgroup.bggoodsname02"));
+    EXPECT_EQ(0, FrameOf("bggoodsgroup.bggoodsname01"));
+    dlg->ResetLottoListItemFrame(on, false);
+    EXPECT_EQ(1, FrameOf("bggoodsgroup.bggoodsname02")) << "the finger is still on it";
+    RoradeVO::Cursor off;
+    dlg->ResetLottoListItemFrame(off, false);
+    EXPECT_EQ(0, FrameOf("bggoodsgroup.bggoodsname02"));
+}
+
+// What the camera shares in each state of the screen.
+TEST_F(DlgLotteryDrawTest, TheCameraSharesWhatTheScreenShows)
+{
+    game->SetLottoInfoNeedRefresh(false);
+    dlg->Show(true);
+    EXPECT_STREQ("chooselotto", dlg->ShareType());
+    dlg->OpenEntry(1);
+    EXPECT_STREQ("showlottochest", dlg->ShareType());
+    dlg->DrawChest(0);
+    EXPECT_STREQ("", dlg->ShareType()) << "nothing during a draw";
+    dlg->m_resultShown = true;
+    EXPECT_STREQ("lottery", dlg->ShareType());
+    dlg->m_resultShown = false;
+    dlg->m_drawing = false;
+    dlg->m_curKind = 6;
+    EXPECT_STREQ("showultimatechest", dlg->ShareType());
+}
+
+// An ultimate level is drawn when paid: the first level with its substitute or money, a higher
+// one only with its entry item in the bag.
+TEST_F(DlgLotteryDrawTest, AnUltimateDrawNeedsTheLevelsEntryItemAndItsPrice)
+{
+    testkit::TableRows rows;
+    ItemPrototype proto;
+    proto.id = 316;
+    rows.Add(proto);
+    OpenUltimateResult(0, 53, 0);
+    const struct {
+        const char* name;
+        int step;
+        bool entryItem;
+        int reefgem;
+        int draws;
+    } cases[] = {
+        {"first level, short", 0, false, 19, 0},
+        {"first level, paid", 0, false, 20, 1},
+        {"second level without its item", 1, false, 100, 0},
+        {"second level, short", 1, true, 29, 0},
+        {"second level, paid", 1, true, 30, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        testkit::EmptyBag(*game);
+        if (c.entryItem)
+            testkit::FillBag(*game, {{316, 1}});
+        dlg->m_drawing = false;
+        dlg->m_useSubstitute = false;
+        dlg->m_ultimateStep = c.step;
+        dlg->m_ultimateChest.m_state = LotteryChest::IDLE;
+        session->m_client.GetCurUser().m_currency1 = uint32_t(c.reefgem);
+        dlg->DrawUltimate();
+        EXPECT_EQ(c.draws, Draws());
+        EXPECT_EQ(c.draws == 1, dlg->m_drawing);
+        if (c.draws)
+            EXPECT_EQ(LotteryChest::SHAKING, dlg->m_ultimateChest.m_state);
+        UIWaitMgr::s_instance->CancelWait(DlgLottery::kDrawWait);
+    }
+    testkit::EmptyBag(*game);
+}
+
+// An ultimate result: a plain prize offers to take it or, for its retry price in reefgem, to draw
+// the level again; the next level's key prize ends in its pop-up, and the next tap climbs once
+// the bag holds the next level's entry item. A broadcast naming the player is cleared by the
+// result's fanfare.
+TEST_F(DlgLotteryDrawTest, AnUltimateResultIsTakenRetriedOrClimbed)
+{
+    OpenUltimateResult(0, 53, 999);
+    s_getCoolLotto = true;
+    dlg->Update(1);
+    EXPECT_FALSE(dlg->m_resultShown) << "not before a second";
+    dlg->Update(0);
+    ASSERT_TRUE(dlg->m_resultShown);
+    EXPECT_FALSE(s_getCoolLotto);
+    EXPECT_TRUE(Shown("bgnewbox.btnback"));
+    EXPECT_TRUE(Shown("bgnewbox.btncontinue"));
+    EXPECT_FALSE(Shown("bgnewbox.bglight")) << "not the top level";
+    // Retry: refused without the reefgem, else sent as a retry without substitute.
+    session->m_client.GetCurUser().m_currency1 = 9;
+    sent.clear();
+    Tap("bgnewbox.btncontinue");
+    EXPECT_EQ(0, Draws());
+    session->m_client.GetCurUser().m_currency1 = 10;
+    game->SetWaitLottoId(53, 0);
+    Tap("bgnewbox.btncontinue");
+    ASSERT_EQ(1, Draws());
+    EXPECT_EQ(0u, game->m_waitLotto[0]);
+    EXPECT_FALSE(dlg->m_resultShown);
+    EXPECT_EQ(LotteryChest::SHAKING, dlg->m_ultimateChest.m_state);
+    UIWaitMgr::s_instance->CancelWait(DlgLottery::kDrawWait);
+
+    // Take: the pick goes out and the result ends with its pop-up.
+    OpenUltimateResult(0, 51, 1000);
+    dlg->Update(0);
+    ASSERT_TRUE(dlg->m_resultShown);
+    sent.clear();
+    Tap("bgnewbox.btnback");
+    EXPECT_EQ(1, Sent(149));
+    EXPECT_TRUE(dlg->m_picked);
+    int32_t ok = 10;
+    dlg->CallBackUltimateEndOperate(&ok);
+    EXPECT_FALSE(dlg->m_drawing);
+    EXPECT_FALSE(dlg->m_resultShown);
+
+    // The key prize: taken at once, no buttons; the next tap waits for the bag to climb.
+    sent.clear();
+    OpenUltimateResult(0, 52, 1000);
+    EXPECT_EQ(1, Sent(149));
+    dlg->Update(0);
+    ASSERT_TRUE(dlg->m_resultShown);
+    EXPECT_FALSE(Shown("bgnewbox.btnback"));
+    Tap("bgnewbox.btn_box");
+    EXPECT_TRUE(dlg->m_advancePending);
+    dlg->Update(16);
+    EXPECT_EQ(0, dlg->m_ultimateStep) << "the entry item is not in the bag yet";
+    testkit::TableRows rows;
+    ItemPrototype proto;
+    proto.id = 316;
+    rows.Add(proto);
+    testkit::FillBag(*game, {{316, 1}});
+    game->m_lottoAskInfo.typeNum = 6;
+    dlg->Update(16);
+    EXPECT_EQ(1, dlg->m_ultimateStep);
+    EXPECT_FALSE(dlg->m_advancePending);
+    testkit::EmptyBag(*game);
+}
+
+// A waiting prize opens its level's page without a payment: shown at once when its row is known,
+// asked for otherwise; the server knowing no row for it, it is taken unseen.
+TEST_F(DlgLotteryDrawTest, AWaitingPrizeIsShownOrTakenUnseen)
+{
+    game->m_lottoAskInfo.currencyInfo.resize(8);
+    game->m_lottoAskInfo.currencyInfo[7].keyItemId = 316;
+    game->m_lottoAskInfo.ultimateStepNum = 2;
+    game->SetLottoInfoNeedRefresh(false);
+    dlg->Show(true);
+    game->SetWaitLottoId(77, 316);
+    dlg->SetLottoTypeState(3);
+    EXPECT_EQ(1, dlg->m_ultimateStep) << "the level the prize was drawn at";
+    EXPECT_EQ(1, Sent(127));
+    EXPECT_TRUE(dlg->m_storePending);
+    EXPECT_EQ(0, Draws());
+    dlg->ResetWaitPickUpLotto();
+    EXPECT_EQ(1, Sent(149));
+    EXPECT_EQ(0u, game->m_waitLotto[0]);
+    EXPECT_FALSE(dlg->m_storePending);
+
+    sent.clear();
+    session->AddNewStoreInMap(78, Prize(78));
+    game->SetWaitLottoId(78, 316);
+    dlg->SetLottoTypeState(3);
+    EXPECT_EQ(0, Sent(127));
+    ASSERT_EQ(1u, dlg->m_prizes.size());
+    EXPECT_EQ(78u, dlg->m_prizes[0].id);
+    EXPECT_EQ(1, dlg->m_revealCount);
+    EXPECT_GE(dlg->m_ultimateChest.m_state, LotteryChest::OPEN_SELECT);
 }
 
 } // namespace test_DlgLotteryDrawTest

@@ -1,5 +1,6 @@
 // The local server's parts: the scenario, the HTTP request reader and answers, the lobby
 // answers. The whole server against the real client runs in the end-to-end tests.
+#include "local_server/AccountAnswers.h"
 #include "local_server/GameServerAnswers.h"
 #include "local_server/HttpAnswers.h"
 #include "local_server/HttpRequestReader.h"
@@ -1422,7 +1423,7 @@ TEST(LocalServerTest, ProgressAndItemRequestsAreAnsweredAndShortBodiesAreNot)
          {152}},
         {166, LobbyBody().U32(3).bytes(), {167}},
         {112, LobbyBody().U32(1).bytes(), {113}},
-        {114, LobbyBody().I32(0).I32(1).U8(0).U8(0).bytes(), {115}},
+        {114, LobbyBody().I32(0).I32(1).U8(0).U8(0).bytes(), {0x310C, 115}},
         {235, LobbyBody().I32(1).I32(2).bytes(), {236, 234}},
         {237, LobbyBody().I32(1).I32(2).bytes(), {238}},
         {218, LobbyBody().I32(-1).bytes(), {219}},
@@ -2575,6 +2576,53 @@ TEST(LocalServerTest, AUserInfoRequestNamesTheUsersTheScenarioKnows)
         AnswerLobby(s, caller, nobody, 0x1281, std::vector<uint8_t>(asked.begin(), asked.end() - 1));
     EXPECT_TRUE(cut.malformed);
     EXPECT_TRUE(cut.replies.empty());
+}
+// A draw that wins charges its price: gold or reefgems by the type's money, an ultimate level's
+// retry its retry price in reefgems; a draw paid with the substitute and a failed one cost nothing.
+TEST(LocalServerLotteryTest, AWonDrawChargesItsPrice)
+{
+    using authoring::LobbyBody;
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("game.gold = 100", error));
+    ASSERT_TRUE(s.SetLine("lottery.types = 1:6:1101,2:15:1102,2:7:0", error));
+    ASSERT_TRUE(s.SetLine("lottery.ultimate = 1:20:0:0:1101:10,1:30:316:1102:1103:0", error));
+    GameClient client;
+    client.userId = "10001";
+    const struct {
+        const char* name;
+        int32_t type;
+        uint8_t retry, substitute;
+        int64_t goldSpent, reefgemsSpent;
+        uint32_t prize;
+    } cases[] = {
+        {"gold", 1, 0, 0, 15, 0, 1102},
+        {"reefgem", 0, 0, 0, 15, 6, 1101},
+        {"substitute", 1, 0, 1, 15, 6, 1102},
+        {"no prize", 2, 0, 0, 15, 6, 0},
+        {"ultimate level", 3, 0, 0, 15, 26, 1101},
+        {"its retry", 3, 1, 0, 15, 36, 1101},
+        {"second level", 4, 0, 0, 15, 66, 1103},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LobbyOutcome o =
+            AnswerGame(s, client, 114, LobbyBody().I32(0).I32(c.type).U8(c.retry).U8(c.substitute).bytes());
+        ASSERT_FALSE(o.replies.empty());
+        EXPECT_EQ(client.goldSpent, c.goldSpent);
+        EXPECT_EQ(client.reefgemsSpent, c.reefgemsSpent);
+        const std::vector<uint8_t>& reply = o.replies.back().body;
+        ASSERT_FALSE(reply.empty());
+        EXPECT_EQ(reply[0] != 0, c.prize != 0);
+        if (c.prize != 0) {
+            LobbyBody record;
+            ASSERT_TRUE(WriteStoreRecord(s, c.prize, record));
+            const std::vector<uint8_t> bytes = record.bytes();
+            EXPECT_NE(std::search(reply.begin(), reply.end(), bytes.begin(), bytes.end()),
+                      reply.end())
+                << "the won prize's record";
+        }
+    }
 }
 }  // namespace test_LocalServerTest
 }  // namespace

@@ -112,7 +112,8 @@ void AddChestPage(ScreenMovieSpec& lobby)
     AddClearClip(lobby, p + ".bggoodslist.btn", {130, 506, 830, 594});
     AddClearClip(lobby, p + ".bggoodslist.scissor_mask", {130, 506, 830, 594});
     AddClip(lobby, p + ".bggoodslist.bgScrollbargroup", {130, 594, 830, 600});
-    AddButton(lobby, p + ".bggoodslist.bgScrollbargroup.btnbar", {130, 594, 180, 600});
+    AddClip(lobby, p + ".bggoodslist.bgScrollbargroup.bgScrollbar", {130, 594, 180, 600});
+    AddButton(lobby, p + ".bggoodslist.bgScrollbargroup.btnBar", {130, 594, 180, 600});
     AddClearClip(lobby, p + ".bggoodsgroup", {134, 508, 826, 592});
     for (int k = 1; k <= 12; ++k) {
         const int x = 134 + (k - 1) * 58;
@@ -271,7 +272,12 @@ void AddScreenFrame(ScreenMovieSpec& lobby)
     lobby.boxes[p] = {0, 0, 960, 640};
     AddButton(lobby, p + ".btnback", {16, 16, 116, 60});
     AddScreenMenuBarClips(lobby, p + ".bghallbar", {480, 16, 900, 52});
-    AddText(lobby, p + ".txtlottotip", {300, 64, 660, 88});
+    AddText(lobby, p + ".txtlottotip", {280, 64, 636, 88});
+    AddClearClip(lobby, p + ".bgback", {124, 20, 320, 52});
+    AddText(lobby, p + ".bgback.txtopenroom", {124, 20, 320, 52});
+    AddClearClip(lobby, p + ".bgopen01", {330, 604, 630, 632});
+    AddText(lobby, p + ".bgopen01.txtopenroom", {330, 604, 630, 632});
+    lobby.centredTexts.insert(p + ".bgopen01.txtopenroom");
     lobby.centredTexts.insert(p + ".txtlottotip");
 }
 
@@ -302,8 +308,10 @@ void AddKindBook(ScreenMovieSpec& lobby)
         lobby.centredTexts.insert(e + ".txtname");
         AddButton(lobby, e + ".bgshell", {x + 30, kTop + 78, x + 165, kTop + 208});
         AddClearClip(lobby, e + ".bgshell.btn", {x + 30, kTop + 78, x + 165, kTop + 208});
+        // The price and its outline layer, both written with the price: the outline draws nothing
+        // here, so the entry shows its price once.
         AddText(lobby, e + ".txtgold01", {x + 6, kTop + 214, x + 189, kTop + 236});
-        AddText(lobby, e + ".txtgold02", {x + 6, kTop + 240, x + 189, kTop + 262});
+        AddClearText(lobby, e + ".txtgold02", {x + 6, kTop + 214, x + 189, kTop + 236});
         AddText(lobby, e + ".txtcontent", {x + 6, kTop + 266, x + 189, kTop + 288});
         AddClip(lobby, e + ".bglock", {x + 60, kTop + 110, x + 135, kTop + 176});
         lobby.hiddenAtStart.insert(e + ".bglock");
@@ -315,10 +323,66 @@ void AddKindBook(ScreenMovieSpec& lobby)
     AddClearClip(lobby, p + ".kapian.btnscroll", {kLeft, kTop, kRight, kBottom});
 }
 
+// The currency panel beside the price tip: the switch, then two counts side by side, the third
+// count standing where the second does (they never show together); the camera and the way to
+// the collection.
+void AddCurrencyPanel(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery + ".bgmoneygroup";
+    AddClearClip(lobby, p, {640, 58, 950, 94});
+    lobby.hiddenAtStart.insert(p);
+    AddTimeline(lobby, p + ".btnswitch", {644, 62, 676, 90}, 2);
+    const int lefts[] = {680, 815, 815};
+    const uint32_t iconColours[] = {0xF0C040FFu, 0xE05080FFu, 0xC0C0D0FFu, 0x60B0E0FFu};
+    const char* const icons[] = {"bggold", "bgreefgem", "bgkey", "bgdebris"};
+    for (int k = 1; k <= 3; ++k) {
+        const int x = lefts[k - 1];
+        const std::string item = p + ".bgnumbergroup" + TwoDigits(k);
+        AddTimeline(lobby, item, {x, 58, x + 130, 94}, 2);
+        for (int i = 0; i < 4; ++i) {
+            AddSpot(lobby, item + "." + icons[i], {x + 4, 64, x + 28, 88});
+            lobby.colours[item + "." + icons[i]] = iconColours[i];
+        }
+        AddText(lobby, item + ".textdebris", {x + 32, 66, x + 100, 86});
+        AddButton(lobby, item + ".btnadd", {x + 104, 64, x + 126, 88});
+    }
+    AddClearClip(lobby, kLottery + ".bgcamera", {904, 16, 948, 52});
+    AddButton(lobby, kLottery + ".bgcamera.btncamera", {904, 16, 948, 52});
+    AddButton(lobby, kLottery + ".btncollect", {16, 62, 116, 92});
+    AddText(lobby, kLottery + ".btncollect.text", {20, 66, 112, 88});
+}
+
+// The ultimate page's title with its help button, the five level boxes under the chest and the
+// help window.
+void AddUltimateHelp(ScreenMovieSpec& lobby)
+{
+    const std::string p = kLottery + ".bgnewbox";
+    AddClearClip(lobby, p + ".bghelpgroup", {250, 96, 700, 124});
+    AddText(lobby, p + ".bghelpgroup.text", {254, 98, 660, 122});
+    AddButton(lobby, p + ".bghelpgroup.btnhelp", {664, 96, 696, 124});
+    AddClearClip(lobby, p + ".bgprogress", {330, 432, 630, 448});
+    for (int k = 1; k <= 5; ++k) {
+        const int x = 330 + (k - 1) * 60;
+        AddTimeline(lobby, p + ".bgprogress.bgbox" + TwoDigits(k), {x, 432, x + 56, 448}, 2);
+        AddClearClip(lobby, p + ".bgprogress.btn" + TwoDigits(k), {x, 432, x + 56, 448});
+    }
+    const std::string tip = p + ".bgTreasuretip";
+    AddClip(lobby, tip, {240, 160, 720, 460});
+    lobby.hiddenAtStart.insert(tip);
+    AddText(lobby, tip + ".txttitle", {250, 170, 710, 196});
+    AddText(lobby, tip + ".txtinfo", {250, 204, 710, 400});
+    lobby.multilineTexts.insert(tip + ".txtinfo");
+    AddButton(lobby, tip + ".btnCancel", {560, 410, 700, 450});
+    AddClearClip(lobby, tip + ".btnCancel.animSure", {560, 410, 700, 450});
+    AddText(lobby, tip + ".btnCancel.txtSure", {566, 418, 694, 442});
+}
+
 } // namespace lottery_kit
 
 void AddLotteryClips(ScreenMovieSpec& lobby)
 {
+    lottery_kit::AddCurrencyPanel(lobby);
+    lottery_kit::AddUltimateHelp(lobby);
     lottery_kit::AddScreenFrame(lobby);
     lottery_kit::AddKindBook(lobby);
     lottery_kit::AddChestPage(lobby);

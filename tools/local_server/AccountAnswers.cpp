@@ -275,6 +275,25 @@ std::vector<int64_t> FindStoreGoods(const Scenario& s, uint32_t id)
     return {};
 }
 
+} // namespace
+
+void ChargeMoney(const Scenario& s, GameClient& client, const std::string& userId, bool gold, int64_t price,
+                 std::vector<LobbyReply>& out)
+{
+    (gold ? client.goldSpent : client.reefgemsSpent) += price;
+    const int64_t reefgems = ReefgemTotal(s, client.ledger, client.userId) - client.reefgemsSpent;
+    const int64_t golds = s.Number("game.gold") - client.goldSpent;
+    out.push_back({kUserInfoUpdate, LobbyBody()
+                                        .UserId(userId)
+                                        .U32(uint32_t(std::max<int64_t>(reefgems, 0)))
+                                        .U32(uint32_t(std::max<int64_t>(golds, 0)))
+                                        .U32(0)
+                                        .Str("")
+                                        .bytes()});
+}
+
+namespace {
+
 // A purchase: the scenario's result for it. A purchase taken of a known goods charges the price of
 // the option bought, with the goods' discount and the coupon's percent (gold when its money is 0,
 // reefgems otherwise), which the currency update reports, and gives its item as a new one (count 0)
@@ -297,16 +316,7 @@ bool BuyAccountItem(const Scenario& s, GameClient& client, FieldLog& f, std::vec
     if (result == kBuyOk && !goods.empty() && !PurchaseCost(s, goods, option, coupon, money, price))
         result = kBuyUnpriced;
     if (result == kBuyOk && !goods.empty()) {
-        (money == 0 ? client.goldSpent : client.reefgemsSpent) += price;
-        const int64_t reefgems = ReefgemTotal(s, client.ledger, client.userId) - client.reefgemsSpent;
-        const int64_t gold = s.Number("game.gold") - client.goldSpent;
-        out.push_back({kUserInfoUpdate, LobbyBody()
-                                            .UserId(buyer)
-                                            .U32(uint32_t(std::max<int64_t>(reefgems, 0)))
-                                            .U32(uint32_t(std::max<int64_t>(gold, 0)))
-                                            .U32(0)
-                                            .Str("")
-                                            .bytes()});
+        ChargeMoney(s, client, buyer, money == 0, price, out);
         LobbyBody items;
         items.UserId(buyer).I32(1).U8(0);
         WriteItem(items, buyer, goods[2], 0, 0);

@@ -28,6 +28,9 @@ void ExtraMemberAccount(const Scenario& s, const std::string& userId, int32_t se
 // The record of the store of that id among the shop's goods ("store.goods": "tab:id:item:
 // amount:price:premium[:kind[:flags]]", comma-separated); false when there is none. Its name text
 // is its id's.
+// Spends gold (else reefgems) of the connection's account and reports the money left.
+void ChargeMoney(const Scenario& s, GameClient& client, const std::string& userId, bool gold, int64_t price,
+                 std::vector<LobbyReply>& out);
 bool WriteStoreRecord(const Scenario& s, uint32_t id, authoring::LobbyBody& b);
 
 // A reward block: the first slot holds the store `goods` of the shop's goods (nothing when 0 or

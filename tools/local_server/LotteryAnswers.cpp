@@ -82,27 +82,58 @@ bool AskLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobby
     return true;
 }
 
+// What a draw of a type or an ultimate level costs (money kind 0 keys, 1 reefgem, 2 gold; a retry
+// of a level its retry price in reefgem) and the prize it wins.
+struct DrawCost {
+    int64_t moneyKind = 0;
+    int64_t price = 0;
+    uint32_t prize = 0;
+};
+
+DrawCost CostOf(const Scenario& s, int64_t type, bool retry)
+{
+    const std::vector<std::vector<int64_t>> types = ScenarioList(s, "lottery.types", ':');
+    const std::vector<std::vector<int64_t>> ultimate = ScenarioList(s, "lottery.ultimate", ':');
+    DrawCost cost;
+    if (type < 0)
+        return cost;
+    const auto at = [](const std::vector<int64_t>& row, size_t i) { return i < row.size() ? row[i] : 0; };
+    if (size_t(type) < types.size()) {
+        const std::vector<int64_t>& t = types[size_t(type)];
+        cost = {at(t, 0), at(t, 1), uint32_t(at(t, 2))};
+    } else if (size_t(type) - types.size() < ultimate.size()) {
+        const std::vector<int64_t>& u = ultimate[size_t(type) - types.size()];
+        cost = retry ? DrawCost{1, at(u, 5), uint32_t(at(u, 4))} : DrawCost{at(u, 0), at(u, 1), uint32_t(at(u, 4))};
+    }
+    return cost;
+}
+
 // A draw of a type: that type's prize at the tapped chest and, with "lottery.chest_prizes", the
 // other chests' prizes in their order; a failure when the scenario says so. A type listed in
 // "lottery.lucky" answers that its luck bar was full.
-bool GetLotto(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+bool GetLotto(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I32("a");
     const int64_t chest = f.LastNumber();
     f.I32("type");
     const int64_t type = f.LastNumber();
-    f.U8("b").U8("c");
+    f.U8("retry");
+    const bool retry = f.LastNumber() != 0;
+    f.U8("substitute");
+    const bool substitute = f.LastNumber() != 0;
     if (!f.Ok())
         return false;
-    const std::vector<std::vector<int64_t>> types = ScenarioList(s, "lottery.types", ':');
-    const uint32_t won = type >= 0 && size_t(type) < types.size() && types[size_t(type)].size() > 2
-                             ? uint32_t(types[size_t(type)][2])
-                             : 0;
+    const DrawCost cost = CostOf(s, type, retry);
     LobbyBody prize;
-    if (s.Number("lottery.draw_result") == 0 || !WriteStoreRecord(s, won, prize)) {
+    if (s.Number("lottery.draw_result") == 0 || !WriteStoreRecord(s, cost.prize, prize)) {
         out.push_back({115, LobbyBody().U8(0).U32(0).bytes()});
         return true;
     }
+    // Keys are not kept by the accounts here, nor the substitute items: only gold and reefgems
+    // are spent.
+    if (!substitute && cost.price > 0 && (cost.moneyKind == 1 || cost.moneyKind == 2))
+        ChargeMoney(s, client, client.userId, cost.moneyKind == 2, cost.price, out);
+    const uint32_t won = cost.prize;
     std::vector<uint32_t> prizes;
     for (const std::vector<int64_t>& other : ScenarioList(s, "lottery.chest_prizes", ':'))
         prizes.push_back(uint32_t(other[0]));

@@ -218,8 +218,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // free:draws used:free now").
     {"lottery.shells", "3"},
     {"lottery.types", "1:6:1101,2:6:1102,1:7:0,2:7:1103,1:8:1101,2:8:0"},
-    {"lottery.ultimate", ""},
-    {"lottery.reveal", "0"},
+    {"lottery.ultimate", "1:20:0:0:1101:10,1:30:316:1102:1103:0"},
+    {"lottery.reveal", "4"},
     {"lottery.locked", ""},
     {"lottery.fragments", ""},
     {"lottery.chest_prizes", ""},

@@ -43,17 +43,17 @@ void Text(BaseMenu* menu, fplayer::character* clip, const char* text)
         menu->SetSWFText(clip, text ? text : "", eng::video::SColor(0));
 }
 
-// Money kind 0 keys, 1 reefgem, 2 gold as the shop's money type and as the money-text type.
+// The money kind of a lottery entry as the shop's money type and as the money-text type.
 int StoreMoneyType(int moneyKind)
 {
-    static constexpr int kTypes[] = {2, 1, 0};
-    return moneyKind >= 0 && moneyKind < 3 ? kTypes[moneyKind] : moneyKind;
+    ChangedCurrencyMoneyTypeToStoreType(moneyKind);
+    return moneyKind;
 }
 
 int MoneyTextType(int moneyKind)
 {
-    static constexpr int kTypes[] = {4, 3, 2};
-    return moneyKind >= 0 && moneyKind < 3 ? kTypes[moneyKind] : moneyKind;
+    ChangedCurrencyMoneyTypeToAPRVType(moneyKind);
+    return moneyKind;
 }
 
 const _st_free_lotto_data* FreeData(int kind)

@@ -1,6 +1,7 @@
 #include "Game/menu/DlgLottery.h"
 
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuText.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "fplayer/src/fplayer/character.h"
@@ -27,13 +28,22 @@ bool DlgLottery::Init()
     InitLottoTypeBook();
     char path[64];
     for (int k = 0; k < kGoodsSlots; ++k) {
-        std::snprintf(path, sizeof path, "bggoodsgroup.bggoodsname%02d.displaycallback", k + 1);
-        m_goodsDraw[k] = FindUnder(path);
+        std::snprintf(path, sizeof path, "bggoodsgroup.bggoodsname%02d", k + 1);
+        m_goodsSlots[k] = FindUnder(path);
+        SetClipFrame(m_goodsSlots[k], 0);
+        m_goodsDraw[k] = m_goodsSlots[k] ? FindUnder("displaycallback", m_goodsSlots[k]) : nullptr;
     }
     for (int k = 0; k < kUltimateSlots; ++k) {
         std::snprintf(path, sizeof path, "bgnewbox.bggoodsgroup%02d", k + 1);
         m_ultimateSlots[k] = FindUnder(path);
     }
+    m_currency.clip = FindUnder("bgmoneygroup");
+    m_currency.init(m_pMenu);
+    SetClipFrame(FindUnder("btncollect"), 0);
+    SetClipVisible(FindUnder("bgnewbox.bgTreasuretip"), false);
+    SetClipFrame(FindUnder("bgnewbox.bgTreasuretip.btnCancel.animSure"), 0);
+    ShowStepProgressStatus(0);
+    RegisterAnchors();
     if (m_pDlgChr)
         m_pDlgChr->m_visible = false;
     return true;
@@ -56,4 +66,25 @@ void DlgLottery::UpdateLottoChests(int ms)
     }
     for (LotteryChest& chest : m_chests)
         chest.Update(ms);
+}
+
+void DlgLottery::RegisterAnchors()
+{
+    const struct {
+        const char* clip;
+        _ADJUST_CH_POS anchor;
+    } anchors[] = {
+        {"btncollect", ADJUST_TOP_LEFT},          {"bggoodslist", ADJUST_BOTTOM},
+        {"btnpage01", ADJUST_LEFT},               {"btnpage02", ADJUST_RIGHT},
+        {"bgnewbox.bgprogress", ADJUST_TOP},      {"bgnewbox.bghelpgroup", ADJUST_TOP_RIGHT},
+        {"bgnewbox.btnback", ADJUST_LEFT},        {"bgnewbox.btncontinue", ADJUST_RIGHT},
+        {"bgmoneygroup", ADJUST_TOP_RIGHT},       {"bgback", ADJUST_TOP_LEFT},
+        {"bgcamera.btncamera", ADJUST_TOP_RIGHT}, {"bgopen01", ADJUST_TOP_RIGHT},
+    };
+    for (const auto& a : anchors)
+        if (fplayer::character* clip = FindUnder(a.clip))
+            RegisterChNewPos(clip, a.anchor);
+    for (fplayer::character* slot : m_ultimateSlots)
+        if (slot)
+            RegisterChNewPos(slot, ADJUST_BOTTOM);
 }

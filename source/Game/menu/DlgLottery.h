@@ -5,6 +5,7 @@
 #include "Game/game/LottoState.h"
 #include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/LotteryCurrency.h"
 #include "Game/menu/LotteryChest.h"
 #include "Game/menu/ModelInfo.h"
 
@@ -41,6 +42,11 @@ struct _st_dl_lotto_choose_item {
     void init(BaseMenu* owner);
     void initText();
 };
+
+// Money kind 0 keys, 1 reefgem, 2 gold as the shop's money type (2, 1, 0) and as the money-text
+// type (4, 3, 2); any other value is left as it is.
+void ChangedCurrencyMoneyTypeToStoreType(int& type);
+void ChangedCurrencyMoneyTypeToAPRVType(int& type);
 
 class DlgLottery : public DlgBase {
 public:
@@ -256,4 +262,65 @@ public:
 
     // The waiting prize's row was asked of the server.
     bool m_storePending = false;
+    // ---- the currency panel, the prize strip, the ultimate texts and the screen's own taps ----
+    // The panel's money button goes to the menu bar; with a substitute it shows both counts.
+    void SetLottoCurrency(int moneyType, int iconType, bool hasSubstitute, bool showSwitch, int substituteItem);
+    _st_lotto_currency m_currency;
+    // The panel's substitute and money items and its switch, by the bag's substitute count.
+    void ShowSubstituteSwitch(int held);
+    // The strip of the current kind's listed prizes: indices into the kind's prizes, never
+    // pointers, since a new lottery reply replaces them.
+    void SetLottoListInfo();
+    void InitLottoListBook();
+    int SetLottoItem(int slot, int index, int perColumn);
+    void ClearLottoList();
+    // Un-highlights the goods slots the cursor is off, or all of them.
+    void ResetLottoListItemFrame(const RoradeVO::Cursor& cursor, bool all);
+    // A click on the strip highlights the slot under the cursor and names its prize.
+    void HighlightGoods(int controller, const RoradeVO::Cursor& cursor);
+    // The prize row a strip index shows; null when none.
+    const Store* StripRow(int index) const;
+    const Book<DlgLottery>& GetStripBook() const { return m_stripBook; }
+    Book<DlgLottery> m_stripBook;
+    int m_stripKind = -1;
+    std::vector<int> m_stripIndices;
+    int m_stripFirstSeen = 0;
+    fplayer::character* m_goodsSlots[kGoodsSlots] = {};
+    // The ultimate page's help window, title and level boxes.
+    void ShowUltimateHelpInfo(bool show);
+    void InitUltimateLottoTitleText();
+    void ShowStepProgressStatus(int);
+    // What the camera shares now: "chooselotto", "showlottochest", "showultimatechest" or
+    // "lottery"; "" during a draw.
+    const char* ShareType() const;
+    void Share();
+    // The kind page's taps once the result and the book have passed on them.
+    bool ClickKindPage(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor);
+    // The level of a progress box's button, -1 for another clip.
+    int ProgressButtonLevel(const fplayer::character* ch);
+    // The collection gallery on its second tab, this screen to come back to.
+    void OpenCollection();
+    // The ultimate page's, the help window's and the collection button's fixed texts.
+    void InitUltimateTexts();
+    // Clips kept at their screen edge.
+    void RegisterAnchors();
+
+    // ---- the ultimate ladder's draw and result ----
+    // A tap on the idle ultimate chest: the level paid (the first with the substitute) and drawn.
+    void DrawUltimate();
+    // Once the chest stands open: the won slot lit and named, then the key prize's pop-up or the
+    // take / retry buttons.
+    void UpdateUltimateLottoStatus();
+    void ShowUltimatePrizeOperate(bool show);
+    void CallBackUltimateEndOperate(void* result);
+    // A tap on an ultimate result: take the prize, draw the level again, or climb once the key
+    // prize is in the bag; true when taken.
+    bool LeaveUltimateResult(const fplayer::character* ch);
+    // The per-frame ladder steps: the climb, the slots' reveal, the status, the pick's fanfare.
+    void UpdateUltimateSteps(int ms);
+    // The result's fanfare: the remarkable one when a broadcast named the player.
+    static void PlayFanfare();
+    bool m_advancePending = false;
+    bool m_picked = false;
+    std::string m_ultimatePrizeName;
 };

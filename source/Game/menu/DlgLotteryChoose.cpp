@@ -1,6 +1,7 @@
 // The lottery screen's chest page (its four entries with their names, prices and locks) and the
 // way back: from a kind page to the chest page, from the chest page to the screen that opened it.
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/BaseMenu.h"
@@ -43,15 +44,10 @@ int KindNameText(int kind)
     }
 }
 
-// Money kind 0 keys, 1 reefgem, 2 gold as the money-text type (4 keys, 3 reefgem, 2 gold).
 int MoneyTextType(int moneyKind)
 {
-    switch (moneyKind) {
-    case 0: return 4;
-    case 1: return 3;
-    case 2: return 2;
-    default: return moneyKind;
-    }
+    ChangedCurrencyMoneyTypeToAPRVType(moneyKind);
+    return moneyKind;
 }
 
 void SetField(BaseMenu* menu, fplayer::character* field, const char* text)
@@ -137,6 +133,26 @@ void DlgLottery::_InitText()
     SetText(FindUnder("txtlottotip"), "");
     for (_st_dl_lotto_choose_item& item : m_chooseItems)
         item.initText();
+    InitUltimateTexts();
+}
+
+void DlgLottery::InitUltimateTexts()
+{
+    const struct {
+        const char* clip;
+        int text;
+    } texts[] = {
+        {"bgopen01.txtopenroom", 752},
+        {"bgback.txtopenroom", 84},
+        {"bgnewbox.btnback.text", 1051},
+        {"bgnewbox.bgTreasuretip.txttitle", 1112},
+        {"bgnewbox.bgTreasuretip.btnCancel.txtSure", 105},
+        {"btncollect.text", 1135},
+    };
+    for (const auto& t : texts)
+        SetText(FindUnder(t.clip), MenuText(t.text));
+    for (const char* clip : {"bgnewbox.bghelpgroup.text", "bgnewbox.btncontinue.text", "bgnewbox.btncontinue.text01"})
+        SetText(FindUnder(clip), "");
 }
 
 void DlgLottery::ShowDlgChooseItem(bool show)
@@ -150,6 +166,10 @@ void DlgLottery::ShowDlgChooseItem(bool show)
         m_pCardLottery->Show(show);
     if (!show)
         return;
+    Game* game = Game::getInstance();
+    GameRoomUser* user = game ? game->GetCurUser() : nullptr;
+    const bool fragments = user && user->GetItemNumber(kFragmentItemId) > 0;
+    SetLottoCurrency(1, 1, fragments, false, int(kFragmentItemId));
     SetLottoCurrencyTipVisible(false);
     CompAllCtlRAuto(true);
 }

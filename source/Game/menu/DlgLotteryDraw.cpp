@@ -31,19 +31,12 @@ namespace dlglotterydraw {
 
 constexpr int kRefusedText = 680;
 constexpr int kSubstituteShortText = 1449;
-constexpr int kCoolFanfare = 74;
-constexpr int kFanfare = 68;
 constexpr int kConfirm = 10;
 
-// Money kind 0 keys, 1 reefgem, 2 gold as the shop's money type (0 coins, 1 reefgem, 2 keys).
 int StoreMoneyType(int moneyKind)
 {
-    switch (moneyKind) {
-    case 0: return 2;
-    case 1: return 1;
-    case 2: return 0;
-    default: return moneyKind;
-    }
+    ChangedCurrencyMoneyTypeToStoreType(moneyKind);
+    return moneyKind;
 }
 
 DlgMsgBox* MessageBox()
@@ -89,16 +82,6 @@ int DlgLottery::GetCurLottoInsteadItem() const
     return entry ? int(entry->fragmentItemId) : 0;
 }
 
-void DlgLottery::RefreshLottoInsteadItemInfoShow(int held)
-{
-    if (IsShow()) {
-        if (GetCurLottoInsteadItem() == int(kFragmentItemId))
-            MenuBar::ShowMoneyChange(MONEY_DEBRIS, held - m_substituteHeld, 10);
-        m_substituteHeld = held;
-        RefreshCardInfo();
-    }
-}
-
 bool DlgLottery::IsInsteadItemEnoughForLotto(unsigned itemId, int count)
 {
     Game* game = Game::getInstance();
@@ -139,16 +122,32 @@ void DlgLottery::SetLottoTypeState(int entry)
     m_curKind = kChestLottoIds[entry];
     m_selectedChest = -1;
     const _st_lotto_currency_info* lotto = LottoEntry(m_curKind);
+    if (lotto) {
+        const int kind = lotto->currencyKind;
+        const int type = kind >= 0 && kind <= 2 ? dlglotterydraw::StoreMoneyType(kind) : 0;
+        const int substitute = int(lotto->fragmentItemId);
+        SetLottoCurrency(type, type, substitute != 0, substitute != 0, substitute);
+    } else {
+        SetLottoCurrency(0, 0, false, false, 0);
+    }
     if (!lotto || lotto->fragmentItemId == 0)
         m_useSubstitute = false;
     Game* game = Game::getInstance();
     m_ultimateKind = game && m_curKind >= game->m_lottoAskInfo.typeNum;
     SetLottoCurrencyTipVisible(true);
+    fplayer::character* prizeList = FindUnder("btnrewardshow");
+    SetClipVisible(prizeList, m_curKind >= 0 && m_curKind <= 2);
+    const char* const boxes[] = {"bggoldbox", "bgreefgembox", "bgkeybox"};
+    for (int k = 0; k < 3; ++k)
+        SetClipVisible(prizeList ? FindUnder(boxes[k], prizeList) : nullptr, k == m_curKind);
     if (m_ultimateKind) {
         SetClipVisible(FindUnder("bgnewbox"), true);
         m_chestEntry = entry;
         m_ultimateStep = DlgChestShop::GetUltimateLottoMaxPermitStep();
         InitUltimateLottoPageShow(true);
+        RefreshWaitPickUpLotto();
+        InitUltimateLottoTitleText();
+        ShowStepProgressStatus(m_ultimateStep);
         if (m_ultimateStep > 0)
             m_useSubstitute = false;
         return;
@@ -159,6 +158,8 @@ void DlgLottery::SetLottoTypeState(int entry)
     m_chestEntry = entry;
     InitChests();
     SetCommonLottoElementsVisible(true);
+    SetLottoListInfo();
+    InitLottoListBook();
 }
 
 void DlgLottery::DrawChest(int chest)
@@ -304,10 +305,7 @@ void DlgLottery::Update(int ms)
         if (done) {
             m_othersOpening = false;
             m_resultShown = true;
-            const bool cool = s_getCoolLotto;
-            s_getCoolLotto = false;
-            SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(cool ? dlglotterydraw::kCoolFanfare : dlglotterydraw::kFanfare),
-                             nullptr, 0);
+            PlayFanfare();
         }
     }
     UpdateLottoChests(ms);
@@ -321,7 +319,12 @@ void DlgLottery::Update(int ms)
             SetText(FindUnder((plate + ".text02").c_str()), name.c_str());
             SetClipVisible(FindUnder(plate.c_str()), true);
         }
+    if (m_stripBook.m_firstItemIdx != m_stripFirstSeen) {
+        ResetLottoListItemFrame(RoradeVO::Cursor(), true);
+        m_stripFirstSeen = m_stripBook.m_firstItemIdx;
+    }
     ShowPageArrows();
+    UpdateUltimateSteps(ms);
     if (m_ultimateKind)
         m_openedTime = m_ultimateChest.m_state == LotteryChest::OPENED ? m_openedTime + ms : 0;
     else

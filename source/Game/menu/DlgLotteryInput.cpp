@@ -2,7 +2,13 @@
 // hurries the chests while a draw runs and the one that leaves a result.
 #include "Game/game/Game.h"
 #include "Game/menu/CCardLottery.h"
+#include "Game/game/GameConfig.h"
+#include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/MenuLGM.h"
+#include "Game/menu/gallery/DlgGallery.h"
+#include "Game/strings/TextFiller.h"
+#include "base/http/ParamList.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
@@ -16,6 +22,8 @@
 namespace dlglotteryinput {
 
 constexpr int kPrizeListTitle = 664;
+constexpr int kLevelPrizesTitle = 1120;
+constexpr int kCollectionFeature = 8;
 
 } // namespace dlglotteryinput
 
@@ -43,6 +51,7 @@ bool DlgLottery::onPressed(char* path, const fplayer::character* ch, int control
 {
     if (TouchesRefused())
         return false;
+    ResetLottoListItemFrame(cursor, false);
     if (ch && ch == m_kindBook.m_pTouchArea && m_kindBook.m_moveState == BookImpl::MOVE_PRESSED &&
         CardPagePressed(controller, cursor))
         return true;
@@ -87,20 +96,42 @@ bool DlgLottery::onClicked(char* path, const fplayer::character* ch, int control
     DlgBase::onClicked(path, ch, controller, cursor);
     if (!ch || TouchesRefused())
         return false;
-    if (ch == FindUnder("btnrewardshow") && m_pPrizeList)
-        m_pPrizeList->ShowPrizeList(true, m_curKind, 0, MenuText(dlglotteryinput::kPrizeListTitle));
-    if (m_resultShown && m_openedTime >= kResultTapMs) {
-        LeaveResult();
+    if (ch == FindUnder("btnrewardshow")) {
+        if (m_pPrizeList)
+            m_pPrizeList->ShowPrizeList(true, m_curKind, 0, MenuText(dlglotteryinput::kPrizeListTitle));
+    } else if (int level = ProgressButtonLevel(ch); level >= 0) {
+        if (m_pPrizeList)
+            m_pPrizeList->ShowPrizeList(
+                true, m_curKind, level, FillText(MenuText(dlglotteryinput::kLevelPrizesTitle), {level + 1}).c_str());
+        return false;
+    } else if (ch == FindUnder("bgnewbox.bghelpgroup.btnhelp")) {
+        ShowUltimateHelpInfo(true);
+        return false;
+    } else if (ch == FindUnder("bgnewbox.bgTreasuretip.btnCancel")) {
+        ShowUltimateHelpInfo(false);
         return false;
     }
-    if (!m_resultShown && ch == m_kindBook.m_pTouchArea && ClickKindBook(controller, cursor))
-        return true;
+    const bool camera = ch == FindUnder("bgcamera.btncamera");
+    if (camera)
+        Share();
+    if (!m_resultShown) {
+        if (ch == m_kindBook.m_pTouchArea && ClickKindBook(controller, cursor))
+            return true;
+    } else if (!camera && m_openedTime >= kResultTapMs) {
+        if (m_ultimateKind)
+            LeaveUltimateResult(ch);
+        else
+            LeaveResult();
+        return false;
+    }
+    return ClickKindPage(path, ch, controller, cursor);
+}
+
+bool DlgLottery::ClickKindPage(char* path, const fplayer::character* ch, int controller,
+                               const RoradeVO::Cursor& cursor)
+{
     if (MenuBarTakesTouches())
         m_pMenuBar->onClicked(path, ch, controller, cursor, this);
-    if (!m_drawing && (ch == FindUnder("btnpage01") || ch == FindUnder("btnpage02"))) {
-        TurnKindBook(ch == FindUnder("btnpage01") ? 1.0f : -1.0f);
-        return true;
-    }
     if (m_drawing) {
         if (m_ultimateKind) {
             m_ultimateChest.Skip();
@@ -110,8 +141,67 @@ bool DlgLottery::onClicked(char* path, const fplayer::character* ch, int control
         }
         return false;
     }
-    const int chest = ChestOfButton(ch);
-    if (chest >= 0 && !m_ultimateKind)
+    if (ch == FindUnder("btnpage01") || ch == FindUnder("btnpage02")) {
+        TurnKindBook(ch == FindUnder("btnpage01") ? 1.0f : -1.0f);
+    } else if (ch == FindUnder("btncollect")) {
+        OpenCollection();
+    } else if (ch == m_currency.switchBtn) {
+        return false;
+    } else if (ch == FindUnder("bgnewbox.btn_box")) {
+        DrawUltimate();
+    } else if (ch == m_stripBook.m_pTouchArea) {
+        HighlightGoods(controller, cursor);
+    } else if (const int chest = ChestOfButton(ch); chest >= 0 && !m_ultimateKind) {
         DrawChest(chest);
+    }
     return true;
+}
+
+int DlgLottery::ProgressButtonLevel(const fplayer::character* ch)
+{
+    for (int j = 0; j < 5; ++j)
+        if (ch && ch == FindUnder(NumberedName("bgnewbox.bgprogress.btn%02d", j + 1).c_str()))
+            return j;
+    return -1;
+}
+
+const char* DlgLottery::ShareType() const
+{
+    if (m_onChestPage)
+        return "chooselotto";
+    if (m_resultShown)
+        return "lottery";
+    if (m_drawing)
+        return "";
+    return m_curKind == kChestLottoIds[3] ? "showultimatechest" : "showlottochest";
+}
+
+void DlgLottery::Share()
+{
+    const std::string type = ShareType();
+    Game* game = Game::getInstance();
+    if (game && !type.empty()) {
+        ParamList params;
+        params.set("type", type.c_str(), true);
+        if (m_resultShown)
+            params.set("rewardName", m_rewardName.c_str(), true);
+        game->PhotoAndShare(params, nullptr);
+    }
+    SaveCameraTipConfig(1);
+}
+
+void DlgLottery::OpenCollection()
+{
+    if (!IsButtonUnlocked(dlglotteryinput::kCollectionFeature)) {
+        ShowLockedTip(GetUnlockedLevel(dlglotteryinput::kCollectionFeature));
+        return;
+    }
+    LGM* lgm = LGM::s_instance.get();
+    auto* gallery = lgm ? dynamic_cast<DlgGallery*>(lgm->GetDlg(LGM::DLG_GALLERY)) : nullptr;
+    if (!gallery)
+        return;
+    Show(false);
+    gallery->SetLastDlg(this);
+    gallery->SetShowTabIdx(1);
+    gallery->Show(true);
 }
