@@ -4,7 +4,6 @@
 // does not decode rows that are never asked for. Reading a pending row is safe from several
 // threads at once; changing the rows (Rows()) first makes every pending one.
 #include "base/data/ftable/RowVector.h"
-#include "base/thread/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +37,7 @@ public:
         clear();
         if (n == 0) return;
         m_pending = std::allocator<T>().allocate(n);
-        m_ready = std::make_unique<std::atomic<uint8_t>[]>(n);
+        m_state = std::make_unique<std::atomic<uint8_t>[]>(n);
         m_count = n;
         m_records = std::move(records);
         m_fill = std::move(fill);
@@ -61,17 +60,29 @@ public:
     }
 
 private:
+    enum : uint8_t { kWaiting, kMaking, kMade };
+
     const T& Pending(size_t k) const
     {
-        if (!m_ready[k].load(std::memory_order_acquire)) {
-            ScopedLock<Mutex> guard(m_fillMutex);
-            if (!m_ready[k].load(std::memory_order_relaxed)) {
-                T* row = ::new (static_cast<void*>(m_pending + k)) T;
-                m_fill(m_records.empty() ? k : m_records[k], *row);
-                m_ready[k].store(1, std::memory_order_release);
-            }
-        }
+        if (m_state[k].load(std::memory_order_acquire) != kMade) Make(k);
         return m_pending[k];
+    }
+    // The first reader of a row makes it; a reader that comes meanwhile waits for it.
+    void Make(size_t k) const
+    {
+        std::atomic<uint8_t>& state = m_state[k];
+        uint8_t expected = kWaiting;
+        if (state.compare_exchange_strong(expected, kMaking, std::memory_order_acquire)) {
+            T* row = ::new (static_cast<void*>(m_pending + k)) T;
+            m_fill(m_records.empty() ? k : m_records[k], *row);
+            state.store(kMade, std::memory_order_release);
+            state.notify_all();
+            return;
+        }
+        while (expected != kMade) {
+            state.wait(expected, std::memory_order_acquire);
+            expected = state.load(std::memory_order_acquire);
+        }
     }
     void Settle()
     {
@@ -86,23 +97,22 @@ private:
     {
         if (!m_pending) return;
         for (size_t k = 0; k < m_count; ++k)
-            if (m_ready[k].load(std::memory_order_relaxed)) m_pending[k].~T();
+            if (m_state[k].load(std::memory_order_relaxed) == kMade) m_pending[k].~T();
         std::allocator<T>().deallocate(m_pending, m_count);
         m_pending = nullptr;
-        m_ready.reset();
+        m_state.reset();
         m_count = 0;
         m_records.clear();
         m_fill = nullptr;
     }
 
     RowVector<T> m_made;
-    // Room for m_count rows, row k constructed once m_ready[k] is set.
+    // Room for m_count rows, row k constructed once m_state[k] is kMade.
     T* m_pending = nullptr;
-    std::unique_ptr<std::atomic<uint8_t>[]> m_ready;
+    std::unique_ptr<std::atomic<uint8_t>[]> m_state;
     size_t m_count = 0;
     std::vector<uint32_t> m_records;
     Fill m_fill;
-    mutable Mutex m_fillMutex;
 };
 
 }  // namespace ftable
