@@ -1,13 +1,14 @@
 // Table and string-file parsers over arbitrary bytes. The first byte picks the parser:
 // 0 ".tbl" reader, 1 CSV table and its column conversion, 2 language pack, 3 name map,
 // 4 word list, 5 ".tbl" reader over a file of the table archive (the rest is the archive, a pack
-// holding "fuzz.tbl").
+// holding "fuzz.tbl"), read record by record and loaded as a table whose rows are then all read.
 #include "Game/strings/DirtyWordMgr.h"
 #include "Game/strings/StringFiles.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/CSVTable.h"
 #include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/IFTable.h"
+#include "base/data/ftable/TableCache.h"
 #include "base/io/PackResReader.h"
 #include "base/io/ReadResFile.h"
 #include "driver/Seeds.h"
@@ -101,6 +102,13 @@ void ReadFromArchive(const std::vector<uint8_t>& bytes)
     {
         CZipFTable t;
         ReadRows(t, bytes.empty() ? 0 : bytes[0]);
+    }
+    {
+        CFileTableCache<FuzzRow> table;
+        table.LoadData("fuzz.tbl", LOAD_FLAG_NONE, MULTILANG_EN, false, "");
+        size_t texts = 0;
+        for (const auto& [id, row] : table.Rows()) texts += row.s.size() + row.d.size() + size_t(id != 0);
+        (void)texts;
     }
     ftable::SetTableArchive(nullptr);
     archive->drop();

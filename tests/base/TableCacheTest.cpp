@@ -308,6 +308,63 @@ TEST_F(TableCacheTest, ThreadsAskingAtOnceGetOneLoadedTable)
     }
 }
 
+TEST_F(TableCacheTest, RowsReadForTheFirstTimeFromManyThreadsAreMadeOnce)
+{
+    // Falling ids with one repeated: rows are made from the records the sorted order points at.
+    std::vector<CacheRow> rows;
+    for (uint32_t k = 500; k-- > 0;) rows.push_back(Row(k, int32_t(k), k % 2 ? "odd" : "an even name of some length"));
+    rows.push_back(Row(7, 70, "later"));
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>(rows));
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_EQ(t->GetNumRows(), 501);
+    std::atomic<bool> go{false};
+    std::vector<std::vector<const CacheRow*>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t n = 0; n < seen.size(); ++n)
+        threads.emplace_back([&, n] {
+            while (!go) std::this_thread::yield();
+            for (int id = 0; id < 500; ++id) seen[n].push_back(t->GetEntry(id));
+        });
+    go = true;
+    for (auto& th : threads) th.join();
+    for (int id = 0; id < 500; ++id) {
+        const CacheRow* row = seen[0][size_t(id)];
+        ASSERT_NE(row, nullptr) << id;
+        for (const auto& s : seen) EXPECT_EQ(s[size_t(id)], row) << id;
+        EXPECT_EQ(row->id, uint32_t(id));
+        EXPECT_EQ(row->value, id == 7 ? 70 : id);
+        EXPECT_EQ(row->name, id == 7 ? "later" : id % 2 ? "odd" : "an even name of some length");
+        EXPECT_EQ(row->ref, -1);
+    }
+}
+
+TEST_F(TableCacheTest, RowsKeepTheValuesOfTheirLoadWhenTheFileChangesBeforeTheyAreRead)
+{
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "one"), Row(2, 2, "two"), Row(3, 3, "three")}));
+    auto* t = DatabaseMgr::GetTable<CacheRow>();
+    ASSERT_EQ(t->GetNumRows(), 3);
+    Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 9, "nine"), Row(2, 9, "nine")}));
+    ASSERT_NE(t->GetEntry(2), nullptr);
+    EXPECT_EQ(t->GetEntry(2)->name, "two");
+    // A change makes every row first: the rows not read yet come through it whole.
+    CacheRow added = Row(0, 0, "zero");
+    ASSERT_TRUE(t->AddEntry(&added));
+    ASSERT_TRUE(t->RemoveEntry(2));
+    int seen = 0;
+    const char* names[] = {"zero", "one", "three"};
+    for (const auto& [id, row] : t->Rows()) {
+        ASSERT_LT(seen, 3);
+        EXPECT_EQ(row.name, names[seen]);
+        EXPECT_EQ(row.value, id);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+    // A reload reads the new file.
+    ASSERT_TRUE(t->LoadData(nullptr, LOAD_FLAG_RELOAD, MULTILANG_EN, false, ""));
+    EXPECT_EQ(t->GetNumRows(), 2);
+    EXPECT_EQ(t->GetEntry(1)->name, "nine");
+}
+
 TEST_F(TableCacheTest, ReleaseDeletesTheTable)
 {
     Put("cache_row.tbl", authoring::WriteTable<CacheRow>({Row(1, 1, "x")}));

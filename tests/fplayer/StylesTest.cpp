@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 namespace test_StylesTest {
@@ -172,31 +173,89 @@ TEST(FillStyle, GradientMatrixMapsTheSquareOntoTheImage)
     EXPECT_NEAR(0, p.m_y, 1e-3);
 }
 
-TEST(FillStyle, GradientsDrawClampedFromTheirImage)
+// Keeps a copy of each image made into a bitmap.
+struct ImageKeeper : shapetest::ShapeRecorder {
+    std::vector<std::vector<rgba>> images;
+    bitmap_info* create_bitmap_info_rgba(image_rgba* im) override
+    {
+        std::vector<rgba> texels;
+        for (int y = 0; im && y < im->m_height; ++y)
+            for (int x = 0; x < im->m_width; ++x)
+                texels.push_back(pixel(im, x, y));
+        images.push_back(texels);
+        return ShapeRecorder::create_bitmap_info_rgba(im);
+    }
+};
+
+TEST(FillStyle, RadialGradientsDrawClampedFromTheirImage)
 {
     shapetest::ShapeRecorder rh;
     smart_ptr<movie_def_impl> m = shapetest::movie_def();
     const array<fill_style> f =
-        read_fills(32, {gradient(0x10, {{0, kRed}}), gradient(0x12, {{0, kRed}})}, m.get_ptr());
-    EXPECT_EQ(2, m->get_bitmap_info_count()) << "the movie holds the gradient images";
-    f[0].apply(1, 1.0f);
-    EXPECT_EQ("bitmap 1 256x8 clamp", rh.current_fill);
-    f[1].apply(0, 1.0f);
+        read_fills(32, {gradient(0x12, {{0, kRed}}), gradient(0x12, {{0, kRed}}), gradient(0x12, {{9, kRed}})},
+                   m.get_ptr());
+    EXPECT_EQ(2, m->get_bitmap_info_count()) << "the movie holds each image once";
+    EXPECT_EQ(f[0].m_gradient_bitmap_info.get_ptr(), f[1].m_gradient_bitmap_info.get_ptr());
+    f[0].apply(0, 1.0f);
     EXPECT_EQ("bitmap 0 64x64 clamp", rh.current_fill);
 }
 
-TEST(FillStyle, EqualGradientsOfAMovieShareOneImage)
+// A movie's linear gradients share one texture of bands; each reads its band's middle, whose rows
+// are its own image's row, so it draws the texels its own image would.
+TEST(FillStyle, LinearGradientsOfAMovieShareOneAtlas)
+{
+    ImageKeeper rh;
+    smart_ptr<movie_def_impl> m = shapetest::movie_def();
+    const std::vector<Fill> fills = {gradient(0x10, {{0, kRed}, {255, kBlue}}), gradient(0x10, {{0, kRed}, {255, kBlue}}),
+                                     gradient(0x10, {{0, kBlue}, {128, kRed}}), gradient(0x10, {{0, kRed}, {254, kBlue}})};
+    const array<fill_style> f = read_fills(32, fills, m.get_ptr());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(f[i].m_gradient_atlas) << i;
+        EXPECT_EQ(f[0].m_gradient_atlas.get_ptr(), f[i].m_gradient_atlas.get_ptr()) << i;
+    }
+    EXPECT_EQ(3, f[0].m_gradient_atlas->band_count()) << "equal gradients take one band";
+    const int bands[] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        for (const point at : {point(-9000, 300), point(4000, -12000)}) {
+            point p;
+            f[i].m_gradient_matrix.transform(&p, at);
+            EXPECT_FLOAT_EQ(gradient_atlas::sample_row(bands[i]), p.m_y) << i;
+        }
+    }
+    bitmap_info* page = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        f[i].apply(1, 1.0f);
+        EXPECT_EQ("bitmap 1 256x8 clamp", rh.current_fill) << "three bands of two rows, a power of two high";
+        if (i > 0)
+            EXPECT_EQ(page, f[i].m_gradient_bitmap_info.get_ptr());
+        page = f[i].m_gradient_bitmap_info.get_ptr();
+    }
+    ASSERT_EQ(1u, rh.images.size()) << "one image for all";
+    const std::vector<rgba>& atlas = rh.images[0];
+    for (int i : {0, 2, 3}) {
+        std::unique_ptr<image_rgba> own(f[i].make_gradient_image());
+        for (int row : {0, 1})
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(pixel(own.get(), x, 0), atlas[(bands[i] * 2 + row) * 256 + x]) << i << " " << row << " " << x;
+    }
+    EXPECT_EQ(rgba(0, 0, 0, 0), atlas[7 * 256]) << "rows past the bands are clear";
+
+    // A gradient read after the page was drawn goes to a new page; an equal one keeps its band.
+    const array<fill_style> later =
+        read_fills(32, {gradient(0x10, {{0, kBlue}, {255, kBlue}}), fills[2]}, m.get_ptr());
+    EXPECT_NE(f[0].m_gradient_atlas.get_ptr(), later[0].m_gradient_atlas.get_ptr());
+    EXPECT_EQ(f[2].m_gradient_atlas.get_ptr(), later[1].m_gradient_atlas.get_ptr());
+    later[0].apply(0, 1.0f);
+    EXPECT_EQ("bitmap 0 256x2 clamp", rh.current_fill);
+}
+
+TEST(FillStyle, GradientsWithoutAMovieDrawFromTheirOwnImage)
 {
     shapetest::ShapeRecorder rh;
-    smart_ptr<movie_def_impl> m = shapetest::movie_def();
-    const array<fill_style> f = read_fills(32,
-                                           {gradient(0x10, {{0, kRed}, {255, kBlue}}), gradient(0x10, {{0, kRed}, {255, kBlue}}),
-                                            gradient(0x10, {{0, kRed}, {254, kBlue}}), gradient(0x12, {{0, kRed}, {255, kBlue}})},
-                                           m.get_ptr());
-    EXPECT_EQ(f[0].m_gradient_bitmap_info.get_ptr(), f[1].m_gradient_bitmap_info.get_ptr());
-    EXPECT_NE(f[0].m_gradient_bitmap_info.get_ptr(), f[2].m_gradient_bitmap_info.get_ptr()) << "another ratio";
-    EXPECT_NE(f[0].m_gradient_bitmap_info.get_ptr(), f[3].m_gradient_bitmap_info.get_ptr()) << "another kind";
-    EXPECT_EQ(3, m->get_bitmap_info_count()) << "the movie holds each image once";
+    const array<fill_style> f = read_fills(32, {gradient(0x10, {{0, kRed}})});
+    EXPECT_FALSE(f[0].m_gradient_atlas);
+    f[0].apply(1, 1.0f);
+    EXPECT_EQ("bitmap 1 256x8 clamp", rh.current_fill);
 }
 
 TEST(FillStyle, LerpRoundsRatiosHalfUpAndRebuildsTheImage)

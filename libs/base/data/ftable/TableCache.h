@@ -10,6 +10,7 @@
 #include "base/data/ftable/CSVTable.h"
 #include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/Columns.h"
+#include "base/data/ftable/RowStore.h"
 #include "base/data/ftable/RowVector.h"
 #include "base/network/Buffer.h"
 #include "base/thread/Logger.h"
@@ -29,7 +30,7 @@ public:
     virtual bool IsStringTable() const = 0;
 };
 
-// Rows live in one vector sorted by id (the serial number is the rank in id order), with the ids
+// Rows live side by side sorted by id (the serial number is the rank in id order), with the ids
 // beside them for the lookups.
 template <class T>
 class CTableCache : public ITableCache {
@@ -39,28 +40,29 @@ public:
     public:
         class iterator {
         public:
-            iterator(const int* id, const T* row) : m_id(id), m_row(row) {}
-            std::pair<int, const T&> operator*() const { return {*m_id, *m_row}; }
+            iterator(const int* id, const ftable::RowStore<T>* rows, size_t k) : m_id(id), m_rows(rows), m_k(k) {}
+            std::pair<int, const T&> operator*() const { return {*m_id, (*m_rows)[m_k]}; }
             iterator& operator++()
             {
                 ++m_id;
-                ++m_row;
+                ++m_k;
                 return *this;
             }
-            bool operator!=(const iterator& o) const { return m_row != o.m_row; }
+            bool operator!=(const iterator& o) const { return m_k != o.m_k; }
 
         private:
             const int* m_id;
-            const T* m_row;
+            const ftable::RowStore<T>* m_rows;
+            size_t m_k;
         };
-        RowView(const std::vector<int>& ids, const ftable::RowVector<T>& rows) : m_ids(ids), m_rows(rows) {}
-        iterator begin() const { return {m_ids.data(), m_rows.data()}; }
-        iterator end() const { return {m_ids.data() + m_ids.size(), m_rows.data() + m_rows.size()}; }
+        RowView(const std::vector<int>& ids, const ftable::RowStore<T>& rows) : m_ids(ids), m_rows(rows) {}
+        iterator begin() const { return {m_ids.data(), &m_rows, 0}; }
+        iterator end() const { return {m_ids.data() + m_ids.size(), &m_rows, m_rows.size()}; }
         size_t size() const { return m_rows.size(); }
 
     private:
         const std::vector<int>& m_ids;
-        const ftable::RowVector<T>& m_rows;
+        const ftable::RowStore<T>& m_rows;
     };
 
     CTableCache() : m_nColumns(int(T::Schema().Format().size())) {}
@@ -90,11 +92,12 @@ public:
         if (!row) return false;
         const int id = ftable::RowId(*row);
         const size_t at = LowerBound(id);
+        auto& rows = m_rows.Rows();
         if (at < m_ids.size() && m_ids[at] == id) {
-            m_rows[at] = *row;
+            rows[at] = *row;
         } else {
             m_ids.insert(m_ids.begin() + long(at), id);
-            m_rows.insert(m_rows.begin() + long(at), *row);
+            rows.insert(rows.begin() + long(at), *row);
         }
         return true;
     }
@@ -102,8 +105,9 @@ public:
     {
         const size_t at = LowerBound(id);
         if (at == m_ids.size() || m_ids[at] != id) return false;
+        auto& rows = m_rows.Rows();
         m_ids.erase(m_ids.begin() + long(at));
-        m_rows.erase(m_rows.begin() + long(at));
+        rows.erase(rows.begin() + long(at));
         return true;
     }
     // The row held in the table, valid until the table is emptied, reloaded, deleted or
@@ -157,6 +161,26 @@ protected:
         return !byLanguage || !IsStringTable() || lang == m_loadedLang;
     }
     size_t LowerBound(int id) const { return size_t(std::lower_bound(m_ids.begin(), m_ids.end(), id) - m_ids.begin()); }
+    // The ids of a load's records in id order, a later record replacing an earlier one with the
+    // same id; `from` gets the record of each id kept, or stays empty when they are in order already
+    // (as a table file keeps them).
+    static std::vector<int> SortIds(std::vector<int>&& ids, std::vector<uint32_t>& from)
+    {
+        from.clear();
+        if (std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<int>()) == ids.end()) return std::move(ids);
+        std::vector<std::pair<int, uint32_t>> order(ids.size());
+        for (size_t k = 0; k < ids.size(); ++k) order[k] = {ids[k], uint32_t(k)};
+        std::sort(order.begin(), order.end());
+        std::vector<int> sorted;
+        sorted.reserve(order.size());
+        from.reserve(order.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + 1 < order.size() && order[k + 1].first == order[k].first) continue;  // the later one wins
+            sorted.push_back(order[k].first);
+            from.push_back(order[k].second);
+        }
+        return sorted;
+    }
     // Takes the rows of a load in file order: sorted by id, a later row replacing an earlier one
     // with the same id. Returns the number of distinct ids.
     size_t Adopt(ftable::RowVector<T>&& rows)
@@ -168,24 +192,24 @@ protected:
     // The same with the rows' ids given (ids[k] is the id of rows[k]).
     size_t Adopt(ftable::RowVector<T>&& rows, std::vector<int>&& ids)
     {
-        // A table file keeps its records in id order: then the rows are taken as they are.
-        m_ids = std::move(ids);
-        if (std::adjacent_find(m_ids.begin(), m_ids.end(), std::greater_equal<int>()) == m_ids.end()) {
-            m_rows = std::move(rows);
-            return m_rows.size();
+        std::vector<uint32_t> from;
+        m_ids = SortIds(std::move(ids), from);
+        if (from.empty()) {
+            m_rows.Assign(std::move(rows));
+        } else {
+            ftable::RowVector<T> sorted;
+            sorted.reserve(from.size());
+            for (uint32_t k : from) sorted.push_back(std::move(rows[k]));
+            m_rows.Assign(std::move(sorted));
         }
-        std::vector<std::pair<int, uint32_t>> order(rows.size());
-        for (size_t k = 0; k < rows.size(); ++k) order[k] = {m_ids[k], uint32_t(k)};
-        std::sort(order.begin(), order.end());
-        m_ids.clear();
-        m_rows.clear();
-        m_ids.reserve(order.size());
-        m_rows.reserve(order.size());
-        for (size_t k = 0; k < order.size(); ++k) {
-            if (k + 1 < order.size() && order[k + 1].first == order[k].first) continue;  // the later one wins
-            m_ids.push_back(order[k].first);
-            m_rows.push_back(std::move(rows[order[k].second]));
-        }
+        return m_rows.size();
+    }
+    // The same for rows made from their records when first read: ids[k] is the id of record k.
+    size_t AdoptPending(std::vector<int>&& ids, typename ftable::RowStore<T>::Fill fill)
+    {
+        std::vector<uint32_t> from;
+        m_ids = SortIds(std::move(ids), from);
+        m_rows.AssignPending(m_ids.size(), std::move(from), std::move(fill));
         return m_rows.size();
     }
 
@@ -193,7 +217,7 @@ protected:
     // Record count of the table file last opened by a binary load; -1 when none was.
     int m_fileRecords = -1;
     std::vector<int> m_ids;
-    ftable::RowVector<T> m_rows;
+    ftable::RowStore<T> m_rows;
     MULTILANG m_loadedLang = MULTILANG_EN;
     bool m_loadTried = false;
     bool m_loadOk = false;
@@ -206,7 +230,7 @@ public:
     CFileTableCache() = default;
     ~CFileTableCache() override { m_reader.Close(); }
 
-    // From the table file while one is open (only during a load).
+    // From the table file while one is open (during a load, and after it while rows wait to be made).
     virtual bool ReadEntry(unsigned id, T* out) const { return out && m_reader.IsFileOpen() && m_reader.ReadEntryById(id, *out); }
     virtual bool ReadEntryBySN(unsigned sn, T* out) const
     {
@@ -232,6 +256,7 @@ public:
             if (schema.IsStringTable()) file += std::string("_") + LangCode(lang);
             file += ".tbl";
         }
+        m_reader.Close();
         if (!m_reader.OpenFile(file.c_str())) return false;
         this->m_fileRecords = int(std::min<unsigned>(m_reader.GetRecordCount(), INT_MAX));
         const bool sameFormat = m_reader.GetFormat() == schema.Format();
@@ -254,6 +279,37 @@ public:
         // The layout was checked above, once: every record decodes straight from the file's bytes.
         const unsigned count = m_reader.GetRecordCount();
         const size_t size = m_reader.GetRecordSize();
+        const uint8_t* rec = m_reader.Records();
+        const bool whole = size >= schema.RecordSize();
+        // Whole records of the row's own layout are decoded when a row is first read; the file
+        // stays open until then.
+        const size_t fresh = rec && sameFormat && whole ? AdoptRecords(rec, count, size) : DecodeAll(count, sameFormat);
+        this->m_loadOk = (fresh == count);
+        if (!this->m_loadOk)
+            LOG_E("table [%s]: %u records but %zu distinct ids", file.c_str(), count, fresh);
+        return this->m_loadOk;
+    }
+
+    const CZipFTable& Reader() const { return m_reader; }
+
+private:
+    // The id of every record, read where the decoder would take it from, and the rows left to be
+    // made from their records. Returns the number of distinct ids.
+    size_t AdoptRecords(const uint8_t* rec, unsigned count, size_t size)
+    {
+        std::vector<int> ids(count, 0);
+        if (ftable::RowIdOffset<T>() >= 0)
+            for (unsigned k = 0; k < count; ++k) std::memcpy(&ids[k], rec + k * size, 4);
+        const auto& plan = ftable::CopyPlan<T>();
+        return this->AdoptPending(std::move(ids), [this, rec, size, &plan](size_t k, T& row) {
+            m_reader.DecodeWholeRecord(rec + k * size, plan, row);
+        });
+    }
+    // Every row made now, the file closed after.
+    size_t DecodeAll(unsigned count, bool sameFormat)
+    {
+        const auto& schema = T::Schema();
+        const size_t size = m_reader.GetRecordSize();
         // Each row is made, filled and its id taken in one pass, while its memory is in the cache.
         ftable::RowVector<T> rows;
         std::vector<int> ids(count);
@@ -269,16 +325,9 @@ public:
             ids[k] = ftable::RowId(row);
         }
         m_reader.Close();
-        const size_t fresh = this->Adopt(std::move(rows), std::move(ids));
-        this->m_loadOk = (fresh == count);
-        if (!this->m_loadOk)
-            LOG_E("table [%s]: %u records but %zu distinct ids", file.c_str(), count, fresh);
-        return this->m_loadOk;
+        return this->Adopt(std::move(rows), std::move(ids));
     }
 
-    const CZipFTable& Reader() const { return m_reader; }
-
-private:
     CZipFTable m_reader;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fplayer {
 
@@ -81,6 +82,8 @@ void fill_style::read_gradient(stream* in, int tag_type, movie_definition_sub* m
         const gradient_record& g = m_gradients[i];
         key += {(char)g.m_ratio, (char)g.m_color.m_r, (char)g.m_color.m_g, (char)g.m_color.m_b, (char)g.m_color.m_a};
     }
+    if (m_type == LINEAR_GRADIENT && place_in_atlas(key, m))
+        return;
     if (bitmap_info* shared = m ? m->find_gradient_bitmap(key) : nullptr) {
         m_gradient_bitmap_info = shared;
         return;
@@ -90,6 +93,24 @@ void fill_style::read_gradient(stream* in, int tag_type, movie_definition_sub* m
         m->add_bitmap_info(m_gradient_bitmap_info.get_ptr());
         m->keep_gradient_bitmap(key, m_gradient_bitmap_info.get_ptr());
     }
+}
+
+bool fill_style::place_in_atlas(const std::string& key, movie_definition_sub* m)
+{
+    gradient_atlases* atlases = m ? m->get_gradient_atlases() : nullptr;
+    if (!atlases)
+        return false;
+    std::vector<rgba> colours(gradient_atlas::k_width);
+    for (int x = 0; x < gradient_atlas::k_width; ++x)
+        colours[x] = sample_gradient(x);
+    const gradient_atlases::place p = atlases->find_or_add(key, colours);
+    if (!p.page)
+        return false;
+    m_gradient_atlas = p.page;
+    // Every point of the shape reads the band's middle row.
+    m_gradient_matrix.m_[1][0] = m_gradient_matrix.m_[1][1] = 0;
+    m_gradient_matrix.m_[1][2] = gradient_atlas::sample_row(p.band);
+    return true;
 }
 
 rgba fill_style::sample_gradient(int ratio) const
@@ -153,6 +174,8 @@ void fill_style::apply(int fill_side, float) const
     if (rh == nullptr)
         return;
     if (is_gradient()) {
+        if (!m_gradient_bitmap_info && m_gradient_atlas)
+            m_gradient_bitmap_info = m_gradient_atlas->bitmap();
         if (!m_gradient_bitmap_info)
             m_gradient_bitmap_info = create_gradient_bitmap();
         if (m_gradient_bitmap_info)
@@ -182,6 +205,7 @@ void fill_style::set_lerp(const fill_style& a, const fill_style& b, float t)
         m_gradients[i].m_color.set_lerp(ga.m_color, gb.m_color, t);
     }
     m_gradient_bitmap_info = nullptr;
+    m_gradient_atlas = nullptr;
     m_bitmap_character = a.m_bitmap_character;
     m_bitmap_matrix.set_lerp(a.m_bitmap_matrix, b.m_bitmap_matrix, t);
 }

@@ -3,9 +3,11 @@
 #include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/geometry.h"
+#include "fplayer/src/fplayer/gradient_atlas.h"
 #include "fplayer/src/fplayer/render_handler.h"
 
 #include <cstdint>
+#include <string>
 
 namespace fplayer {
 
@@ -48,11 +50,15 @@ public:
     matrix m_gradient_matrix;
     array<gradient_record> m_gradients;
     mutable smart_ptr<bitmap_info> m_gradient_bitmap_info;
+    // A linear gradient of a movie: the page holding its band (its matrix then gives the band's row).
+    smart_ptr<gradient_atlas> m_gradient_atlas;
     smart_ptr<bitmap_character> m_bitmap_character;
     matrix m_bitmap_matrix;
 
 private:
     void read_gradient(stream* in, int tag_type, movie_definition_sub* m);
+    // A linear gradient into its movie's atlas; false when the movie keeps none.
+    bool place_in_atlas(const std::string& key, movie_definition_sub* m);
 };
 
 // One LINESTYLE or LINESTYLE2; lines draw with their colour and width only.

@@ -1,6 +1,7 @@
 #pragma once
 #include "fplayer/src/base/ut_file.h"
 #include "fplayer/src/fplayer/geometry.h"
+#include "fplayer/src/fplayer/gradient_atlas.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 
 #include <string>
@@ -63,6 +64,7 @@ public:
     void add_bitmap_info(bitmap_info* bi) override;
     bitmap_info* find_gradient_bitmap(const std::string& key) override;
     void keep_gradient_bitmap(const std::string& key, bitmap_info* bi) override;
+    gradient_atlases* get_gradient_atlases() override { return &m_gradient_atlases; }
     void add_sound_sample(int id, sound_sample* sam) override;
     sound_sample* get_sound_sample(int id) override;
     void add_execute_tag(execute_tag* tag) override;
@@ -112,6 +114,7 @@ private:
     array<import_info> m_imports;
     array<smart_ptr<bitmap_info>> m_bitmap_list;
     std::unordered_map<std::string, smart_ptr<bitmap_info>> m_gradient_bitmaps;
+    gradient_atlases m_gradient_atlases;
     create_bitmaps_flag m_create_bitmaps;
     create_font_shapes_flag m_create_font_shapes;
     rect m_frame_size;

@@ -13,6 +13,7 @@ class font;
 class sound_sample;
 class bitmap_character;
 class bitmap_info;
+class gradient_atlases;
 class root;
 struct cxform;
 struct matrix;
@@ -75,6 +76,8 @@ public:
     // one texture (null: none kept).
     virtual bitmap_info* find_gradient_bitmap(const std::string&) { return nullptr; }
     virtual void keep_gradient_bitmap(const std::string&, bitmap_info*) {}
+    // The pages the movie's linear gradients share (null: each gradient gets an image of its own).
+    virtual gradient_atlases* get_gradient_atlases() { return nullptr; }
     virtual int get_create_bitmaps() const = 0;
     virtual int get_create_font_shapes() const = 0;
     virtual bool is_multithread() const { return false; }
