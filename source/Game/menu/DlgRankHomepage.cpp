@@ -6,6 +6,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgRankHonor.h"
+#include "Game/menu/GuildScreens.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/TrophyDisplay.h"
@@ -37,10 +38,7 @@ const ClearFunc kClears[DlgRankHomepage::kGroups] = {
     &DlgRankHomepage::ClearSlotChalenge, &DlgRankHomepage::ClearSlotAthletics, &DlgRankHomepage::ClearSlotOverall,
     &DlgRankHomepage::ClearSlotHonour};
 
-fplayer::character* Under(const char* name, fplayer::character* parent)
-{
-    return parent ? RoradeVO::Find(name, parent) : nullptr;
-}
+using guildui::Under;
 
 const LEADERBOARD_VIEW* ViewAt(int index)
 {
