@@ -273,7 +273,7 @@ TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
     ASSERT_NE(cards.revealFrame, 0u) << "the card draw was never revealed; the server saw: "
                                      << testkit::LineWith(run.ServerLines(), {"GET_LOTTO"});
     const std::vector<std::string> cardLines(lines.begin() + std::ptrdiff_t(cards.linesBeforeDraw), lines.end());
-    EXPECT_NE(testkit::LineWith(cardLines, {"GET_LOTTO", "a=0", "type=3", "b=0", "c=0"}), "")
+    EXPECT_NE(testkit::LineWith(cardLines, {"GET_LOTTO", "a=0", "type=3", "retry=0", "substitute=0"}), "")
         << testkit::LineWith(cardLines, {"GET_LOTTO"});
     EXPECT_TRUE(cards.lucky) << "the reply's luck ran no luck animation";
     ASSERT_TRUE(cards.captured);
