@@ -94,7 +94,8 @@ std::string ChestMovie()
         m.Text(slot + ".bgname.text", x, 562);
     }
     m.Box("modellottery.bgcamera", 904, 16, 948, 52);
-    m.Box("modellottery.bgcamera.btncamera", 904, 16, 948, 52);
+    m.Box("modellottery.btnrewardshow", 860, 560, 940, 600, 2);
+    m.Box("modellottery.bgcamera.btncamera", 904, 16, 948, 52, 2);
     return m.Bytes();
 }
 
@@ -742,6 +743,40 @@ TEST_F(DlgLotteryDrawTest, AWaitingPrizeIsShownOrTakenUnseen)
     EXPECT_EQ(78u, dlg->m_prizes[0].id);
     EXPECT_EQ(1, dlg->m_revealCount);
     EXPECT_GE(dlg->m_ultimateChest.m_state, LotteryChest::OPEN_SELECT);
+}
+
+
+// A held button shows its pressed frame until released; the kind page's own buttons wait while a
+// draw runs, the prize list's button does not.
+TEST_F(DlgLotteryDrawTest, HeldButtonsShowTheirPressedFrameUntilReleased)
+{
+    game->SetLottoInfoNeedRefresh(false);
+    dlg->Show(true);
+    dlg->OpenEntry(1);
+    auto touch = [&](const std::string& path, bool press) {
+        fplayer::character* ch = lgm->GetMovie()->Find(("LGM.modellottery." + path).c_str());
+        ASSERT_NE(nullptr, ch) << path;
+        RoradeVO::Cursor at;
+        at.x = DlgBase::GetChrCenterSwfX(ch);
+        at.y = DlgBase::GetChrCenterSwfY(ch);
+        if (press)
+            dlg->onPressed(nullptr, ch, 0, at);
+        else
+            dlg->onReleased(nullptr, ch, 0, at);
+    };
+    touch("bgcamera.btncamera", true);
+    EXPECT_EQ(1, FrameOf("bgcamera.btncamera"));
+    touch("bgcamera.btncamera", false);
+    EXPECT_EQ(0, FrameOf("bgcamera.btncamera"));
+    dlg->DrawChest(0);
+    UIWaitMgr::s_instance->CancelWait(DlgLottery::kDrawWait);
+    ASSERT_TRUE(dlg->m_drawing);
+    touch("bgcamera.btncamera", true);
+    EXPECT_EQ(0, FrameOf("bgcamera.btncamera")) << "the kind page waits for the draw";
+    touch("btnrewardshow", true);
+    EXPECT_EQ(1, FrameOf("btnrewardshow"));
+    touch("btnrewardshow", false);
+    EXPECT_EQ(0, FrameOf("btnrewardshow"));
 }
 
 } // namespace test_DlgLotteryDrawTest

@@ -39,11 +39,20 @@ void AddPrizeCard(ScreenMovieSpec& lobby, const std::string& s, const ScreenBox&
     AddSpot(lobby, s + ".diaplaycallback", {b.x0 + 4, b.y0 + 8, b.x1 - 4, b.y1 - 4});
 }
 
+// A window's backdrop and the tap catcher under its buttons, which the screen stretches over the
+// whole display.
+void AddCover(ScreenMovieSpec& lobby, const std::string& window, const ScreenBox& box)
+{
+    AddClearClip(lobby, window + ".background", box);
+    AddClearClip(lobby, window + ".btn", box);
+}
+
 void AddPrizeList(ScreenMovieSpec& lobby)
 {
     const std::string p = kLottery + ".bglottoinfo";
     lobby.boxes[p] = {120, 60, 840, 600};
     lobby.hiddenAtStart.insert(p);
+    AddCover(lobby, p, {120, 60, 840, 600});
     AddText(lobby, p + ".txttitle", {140, 72, 780, 104});
     lobby.centredTexts.insert(p + ".txttitle");
     AddButton(lobby, p + ".btnWindowClose", {790, 68, 830, 108});
@@ -369,6 +378,7 @@ void AddUltimateHelp(ScreenMovieSpec& lobby)
     const std::string tip = p + ".bgTreasuretip";
     AddClip(lobby, tip, {240, 160, 720, 460});
     lobby.hiddenAtStart.insert(tip);
+    AddCover(lobby, tip, {240, 160, 720, 460});
     AddText(lobby, tip + ".txttitle", {250, 170, 710, 196});
     AddText(lobby, tip + ".txtinfo", {250, 204, 710, 400});
     lobby.multilineTexts.insert(tip + ".txtinfo");

@@ -42,6 +42,9 @@ bool DlgLottery::Init()
     SetClipFrame(FindUnder("btncollect"), 0);
     SetClipVisible(FindUnder("bgnewbox.bgTreasuretip"), false);
     SetClipFrame(FindUnder("bgnewbox.bgTreasuretip.btnCancel.animSure"), 0);
+    for (const char* cover : {"bgnewbox.bgTreasuretip.background", "bgnewbox.bgTreasuretip.btn",
+                              "bglottoinfo.background", "bglottoinfo.btn"})
+        ScaleSwfAndSetPos(FindUnder(cover), true, true);
     ShowStepProgressStatus(0);
     RegisterAnchors();
     if (m_pDlgChr)

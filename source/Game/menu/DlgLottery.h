@@ -294,6 +294,9 @@ public:
     // "lottery"; "" during a draw.
     const char* ShareType() const;
     void Share();
+    void HoldButton(const fplayer::character* ch, const char* button, int frame, const char* shown = nullptr);
+    void SetHeldFrames(const fplayer::character* ch, int frame);
+    void SetKindPageHeldFrames(const fplayer::character* ch, int frame);
     // The kind page's taps once the result and the book have passed on them.
     bool ClickKindPage(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor);
     // The level of a progress box's button, -1 for another clip.

@@ -12,6 +12,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
@@ -25,6 +26,8 @@ constexpr int kLockText = 344;
 constexpr int kChooseTitle = 665;
 constexpr int kPriceTip = 1448;
 constexpr int kPrizesText = 664;
+// The lottery's own tutorial step, finished once the screen is left.
+constexpr int kLotteryTutorial = 393;
 constexpr int kPriceText = 678;
 constexpr int kSubstitutePriceText = 679;
 constexpr int kUltimatePriceText = 1080;
@@ -269,6 +272,8 @@ void DlgLottery::Show(bool show)
         m_rewardArrived = false;
         m_othersOpening = false;
         m_selectedChest = -1;
+        if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
+            tuition->FinishTuition(dlglotterychoose::kLotteryTutorial);
     }
     m_resultShown = false;
     if (m_pMenuBar)

@@ -44,7 +44,7 @@ bool DlgLottery::TouchesRefused() const
 
 bool DlgLottery::MenuBarTakesTouches() const
 {
-    return m_pMenuBar && (m_onChestPage || !m_drawing);
+    return m_onChestPage || !m_drawing;
 }
 
 bool DlgLottery::onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
@@ -61,9 +61,12 @@ bool DlgLottery::onPressed(char* path, const fplayer::character* ch, int control
                 SetClipFrame(item.shell, 1);
                 break;
             }
+    SetHeldFrames(ch, 1);
     if (!MenuBarTakesTouches())
         return false;
-    m_pMenuBar->onPressed(path, ch, controller, cursor);
+    if (m_pMenuBar)
+        m_pMenuBar->onPressed(path, ch, controller, cursor);
+    SetKindPageHeldFrames(ch, 1);
     return DlgBase::onPressed(path, ch, controller, cursor) || true;
 }
 
@@ -75,10 +78,43 @@ bool DlgLottery::onReleased(char* path, const fplayer::character* ch, int contro
         m_pCardLottery->onReleasedBaseOnCursor(true, ch, controller, cursor);
     for (const _st_dl_lotto_choose_item& item : m_chooseItems)
         SetClipFrame(item.shell, 0);
+    SetHeldFrames(ch, 0);
     if (!MenuBarTakesTouches())
         return false;
-    m_pMenuBar->onReleased(path, ch, controller, cursor);
+    if (m_pMenuBar)
+        m_pMenuBar->onReleased(path, ch, controller, cursor);
+    SetKindPageHeldFrames(ch, 0);
     return DlgBase::onReleased(path, ch, controller, cursor) || true;
+}
+
+// Buttons held down show frame 1 and go back to 0 on release: the button, or the clip it shows.
+void DlgLottery::HoldButton(const fplayer::character* ch, const char* button, int frame, const char* shown)
+{
+    if (fplayer::character* clip = ch ? FindUnder(button) : nullptr; clip && clip == ch)
+        SetClipFrame(shown ? FindUnder(shown) : clip, frame);
+}
+
+// The buttons that answer even while a draw runs.
+void DlgLottery::SetHeldFrames(const fplayer::character* ch, int frame)
+{
+    HoldButton(ch, "btnrewardshow", frame);
+    HoldButton(ch, "bgnewbox.bghelpgroup.btnhelp", frame);
+    HoldButton(ch, "bgnewbox.bgTreasuretip.btnCancel", frame, "bgnewbox.bgTreasuretip.btnCancel.animSure");
+    if (m_onChestPage || m_resultShown)
+        HoldButton(ch, "bgcamera.btncamera", frame);
+    if (m_resultShown) {
+        HoldButton(ch, "bgnewbox.btnback", frame);
+        HoldButton(ch, "bgnewbox.btncontinue", frame);
+    }
+    if (frame == 0)
+        HoldButton(ch, "btncollect", frame);
+}
+
+// The kind page's own buttons, once no draw holds the screen.
+void DlgLottery::SetKindPageHeldFrames(const fplayer::character* ch, int frame)
+{
+    for (const char* button : {"bgcamera.btncamera", "btnpage01", "btnpage02", "btncollect"})
+        HoldButton(ch, button, frame);
 }
 
 void DlgLottery::OpenEntry(int entry)
@@ -130,7 +166,7 @@ bool DlgLottery::onClicked(char* path, const fplayer::character* ch, int control
 bool DlgLottery::ClickKindPage(char* path, const fplayer::character* ch, int controller,
                                const RoradeVO::Cursor& cursor)
 {
-    if (MenuBarTakesTouches())
+    if (m_pMenuBar && MenuBarTakesTouches())
         m_pMenuBar->onClicked(path, ch, controller, cursor, this);
     if (m_drawing) {
         if (m_ultimateKind) {
