@@ -219,10 +219,11 @@ protected:
                                       {2076, "No receiver"}, {2001, "Sent"}, {2002, "Not sent"},
                                       {2090, "Discard?"}, {2193, "Reported"}, {2194, "Report failed"},
                                       {18, "Loading"}, {1995, "No recent"}, {1996, "No friends"}}};
-    testkit::PortalResponder portal;
-    std::unique_ptr<testkit::GameThreadQueue> gameThread;
+    // The portal's serving threads read the answers: they go after it.
     std::mutex lock;
     std::map<std::string, std::string> answers;
+    testkit::PortalResponder portal;
+    std::unique_ptr<testkit::GameThreadQueue> gameThread;
     ReefgemPlusWebService* web = nullptr;
     CMailMgr* mgr = nullptr;
     DlgMail* mail = nullptr;
