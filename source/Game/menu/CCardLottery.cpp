@@ -7,6 +7,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
+#include "Game/menu/GuildScreens.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
@@ -30,31 +31,6 @@ constexpr int kPageTip = 1946;
 constexpr int kTwoFishTip = 1947;
 constexpr int kUnlimitedFreeText = 1942;
 constexpr int kPrizeListTitle = 664;
-
-void Frame(fplayer::character* clip, int frame)
-{
-    if (clip)
-        DlgBase::setAnimFrame(clip, frame);
-}
-
-void Text(BaseMenu* menu, fplayer::character* clip, const char* text)
-{
-    if (menu && clip)
-        menu->SetSWFText(clip, text ? text : "", eng::video::SColor(0));
-}
-
-// The money kind of a lottery entry as the shop's money type and as the money-text type.
-int StoreMoneyType(int moneyKind)
-{
-    ChangedCurrencyMoneyTypeToStoreType(moneyKind);
-    return moneyKind;
-}
-
-int MoneyTextType(int moneyKind)
-{
-    ChangedCurrencyMoneyTypeToAPRVType(moneyKind);
-    return moneyKind;
-}
 
 const _st_free_lotto_data* FreeData(int kind)
 {
@@ -83,9 +59,9 @@ void CCardLottery::_st_card_item::init(BaseMenu* owner)
     for (int t = 0; t < 6; ++t)
         *texts[t] = find(_card_txt_res_name[t]);
     help = find(_card_btn_res_name[0]);
-    ccardlottery::Frame(help, 0);
+    DlgBase::setAnimFrame(help, 0);
     btn = find(_card_btn_res_name[1]);
-    ccardlottery::Frame(btn, 0);
+    DlgBase::setAnimFrame(btn, 0);
     SetClipVisible(btn, false);
     face = find("displaycallback_card");
     lock = find("bglock");
@@ -94,23 +70,23 @@ void CCardLottery::_st_card_item::init(BaseMenu* owner)
     luck = find("bgluck");
     luckText = find("bgluck.txtluck");
     bar = find("bgluck.bgline");
-    ccardlottery::Frame(bar, 0);
+    DlgBase::setAnimFrame(bar, 0);
     barLight = find("bgluck.bgline.bglight");
     tip = find("bgtip");
-    ccardlottery::Frame(tip, 0);
+    DlgBase::setAnimFrame(tip, 0);
     tipText = find("bgtip.text");
     SetClipVisible(light, false);
     SetClipVisible(luck, false);
     SetClipVisible(barLight, false);
-    ccardlottery::Frame(root, 0);
+    DlgBase::setAnimFrame(root, 0);
 }
 
 void CCardLottery::_st_card_item::initText()
 {
     for (fplayer::character* text : {name, lockText, reward, info, btnText, time})
-        ccardlottery::Text(menu, text, "");
-    ccardlottery::Text(menu, lockText, "LOCKED");
-    ccardlottery::Text(menu, btnText, "LOTTO");
+        guildui::Put(menu, text, "");
+    guildui::Put(menu, lockText, "LOCKED");
+    guildui::Put(menu, btnText, "LOTTO");
 }
 
 CCardLottery::CCardLottery(BaseMenu* menu, const char* clipPath, DlgBase* parent) : DlgBase(menu, clipPath, parent) {}
@@ -126,7 +102,7 @@ bool CCardLottery::Init()
         card.reset();
         card.root = FindUnder(NumberedName("bgcard%02d", i + 1).c_str());
         card.init(m_pMenu);
-        ccardlottery::Frame(card.tip, kTipFrames[i]);
+        DlgBase::setAnimFrame(card.tip, kTipFrames[i]);
         m_cards.push_back(card);
     }
     m_pTipText = FindUnder("bgtip.text");
@@ -254,7 +230,7 @@ void CCardLottery::FillLuck(_st_card_item& card, int kind)
     SetClipVisible(card.luck, true);
     const int frames = card.bar ? std::max(0, card.bar->get_frame_count() - 1) : 0;
     const uint64_t scaled = maximum ? uint64_t(frames) * value / maximum : 0;
-    ccardlottery::Frame(card.bar, int(std::min<uint64_t>(uint64_t(frames), scaled)));
+    DlgBase::setAnimFrame(card.bar, int(std::min<uint64_t>(uint64_t(frames), scaled)));
 }
 
 void CCardLottery::RefreshItemInfo()
@@ -274,7 +250,7 @@ void CCardLottery::RefreshItemInfo()
         if (info->fragmentItemId == DlgLottery::kFragmentItemId && card.useFragments)
             card.cost = DlgLottery::SubstituteCountText(info->fragmentNum);
         else
-            card.cost = GetMoneyTextOrAvatarName(ccardlottery::MoneyTextType(info->currencyKind), info->currencyType);
+            card.cost = GetMoneyTextOrAvatarName(LottoMoneyTextType(info->currencyKind), info->currencyType);
         FillLuck(card, kind);
         SetItemTimeState(int(i));
     }
@@ -394,7 +370,7 @@ bool CCardLottery::onPressed(char*, const fplayer::character* ch, int controller
         if (!card.help || card.help != ch)
             continue;
         if (!card.locked)
-            ccardlottery::Frame(card.help, 1);
+            DlgBase::setAnimFrame(card.help, 1);
         return true;
     }
     (void)controller;
@@ -409,17 +385,17 @@ bool CCardLottery::onPressedBaseOnCursor(bool cursorMode, const fplayer::charact
         if (cursorMode) {
             if (card.help && IsCursorOnChr(card.help, controller, cursor)) {
                 if (!card.locked)
-                    ccardlottery::Frame(card.help, 1);
+                    DlgBase::setAnimFrame(card.help, 1);
                 return true;
             }
             if (card.card && IsCursorOnChr(card.card, controller, cursor)) {
                 if (!card.locked)
-                    ccardlottery::Frame(card.root, 1);
+                    DlgBase::setAnimFrame(card.root, 1);
                 return true;
             }
         } else if (card.help && card.help == ch) {
             if (!card.locked)
-                ccardlottery::Frame(card.help, 1);
+                DlgBase::setAnimFrame(card.help, 1);
             return true;
         }
     }
@@ -430,8 +406,8 @@ bool CCardLottery::onReleasedBaseOnCursor(bool, const fplayer::character*, int, 
 {
     for (const _st_card_item& card : m_cards)
         if (!card.locked) {
-            ccardlottery::Frame(card.help, 0);
-            ccardlottery::Frame(card.root, 0);
+            DlgBase::setAnimFrame(card.help, 0);
+            DlgBase::setAnimFrame(card.root, 0);
         }
     return false;
 }
@@ -486,7 +462,7 @@ void CCardLottery::onClickedLotto(int i)
     if (!info)
         return;
     PlayClickNormalSound(card.root);
-    const int moneyType = ccardlottery::StoreMoneyType(info->currencyKind);
+    const int moneyType = LottoStoreMoneyType(info->currencyKind);
     if (!card.freeReady) {
         if (card.useFragments) {
             if (info->fragmentItemId && !DlgLottery::IsInsteadItemEnoughForLotto(info->fragmentItemId, info->fragmentNum)) {

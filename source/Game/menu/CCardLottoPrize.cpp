@@ -13,6 +13,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/GuildScreens.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
@@ -43,17 +44,6 @@ constexpr float kPreviewScale = 0.6f;
 constexpr float kPooledScale = 0.55f;
 constexpr float kPreviewZoom = 0.7f;
 
-fplayer::character* Find(const char* path, fplayer::character* from)
-{
-    return from && path ? RoradeVO::Find(path, from) : nullptr;
-}
-
-void Frame(fplayer::character* clip, int frame)
-{
-    if (clip)
-        DlgBase::setAnimFrame(clip, frame);
-}
-
 int LastFrame(fplayer::character* clip)
 {
     return clip ? std::max(0, clip->get_frame_count() - 1) : 0;
@@ -64,12 +54,6 @@ Player* FirstFish()
     Aquarium* tank = Aquarium::s_instance.get();
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     return tank && objects ? dynamic_cast<Player*>(objects->GetUnit(tank->GetFirstFish())) : nullptr;
-}
-
-void Text(BaseMenu* menu, fplayer::character* clip, const char* text)
-{
-    if (menu && clip)
-        menu->SetSWFText(clip, text ? text : "", eng::video::SColor(0));
 }
 
 // A layout coordinate in the render target's pixels, where the target has letterbox pixels.
@@ -99,20 +83,20 @@ CardPrizeItem::~CardPrizeItem()
 
 void CardPrizeItem::init(BaseMenu* owner, const char* path, fplayer::character* parent)
 {
-    using ccardlottoprize::Find;
+    using guildui::Under;
     menu = owner;
-    root = Find(path, parent);
+    root = Under(path, parent);
     if (!root)
         return;
-    face = Find("displaycallback", root);
-    effectClip = Find("displaycallback02", root);
-    skip = Find("btnss", root);
-    card = Find("bgcard", root);
-    name = Find("bgname.text", root);
+    face = Under("displaycallback", root);
+    effectClip = Under("displaycallback02", root);
+    skip = Under("btnss", root);
+    card = Under("bgcard", root);
+    name = Under("bgname.text", root);
     if (!name)
-        name = Find("txtname", root);
-    stars = Find("bgstargroup", root);
-    ccardlottoprize::Frame(card, 0);
+        name = Under("txtname", root);
+    stars = Under("bgstargroup", root);
+    DlgBase::setAnimFrame(card, 0);
 }
 
 void CardPrizeItem::destroyEffect()
@@ -136,7 +120,7 @@ void CardPrizeItem::show(bool visible)
 fplayer::character* CardPrizeItem::star(int k, const char* part) const
 {
     const std::string path = NumberedName("bgstar%02d", k) + (part ? std::string(".") + part : std::string());
-    return ccardlottoprize::Find(path.c_str(), root);
+    return guildui::Under(path.c_str(), root);
 }
 
 void CardPrizeItem::openCard()
@@ -167,17 +151,17 @@ void CardPrizeItem::reveal()
     if (skipping)
         state = 2;
     SetClipVisible(card, true);
-    ccardlottoprize::Frame(card, colour);
+    DlgBase::setAnimFrame(card, colour);
     SetClipVisible(stars, halfStars >= 0);
     if (halfStars >= 0)
         for (int k = 1; k <= kStars; ++k) {
             fplayer::character* clip = star(k);
-            ccardlottoprize::Frame(clip, skipping ? ccardlottoprize::LastFrame(clip) : 0);
-            ccardlottoprize::Frame(star(k, "bgstar"), colour);
+            DlgBase::setAnimFrame(clip, skipping ? ccardlottoprize::LastFrame(clip) : 0);
+            DlgBase::setAnimFrame(star(k, "bgstar"), colour);
             fplayer::character* size = star(k, "bgstarsize");
             SetClipVisible(size, skipping);
-            SetClipVisible(ccardlottoprize::Find("bgstarsize01", size), halfStars == 2 * k - 1);
-            SetClipVisible(ccardlottoprize::Find("bgstarsize02", size), halfStars >= 2 * k);
+            SetClipVisible(guildui::Under("bgstarsize01", size), halfStars == 2 * k - 1);
+            SetClipVisible(guildui::Under("bgstarsize02", size), halfStars >= 2 * k);
         }
     starsShown = 0;
     if (hasPrize) {
@@ -188,7 +172,7 @@ void CardPrizeItem::reveal()
         preview.m_render.m_colour = eng::video::SColor(255, brightness, brightness, brightness);
         kqv::string_t<512> text;
         GetStoreAttriName(&prize, text);
-        ccardlottoprize::Text(menu, name, text.c_str());
+        guildui::Put(menu, name, text.c_str());
         setNameAlpha();
     }
     if (!effect)

@@ -47,6 +47,9 @@ struct _st_dl_lotto_choose_item {
 // type (4, 3, 2); any other value is left as it is.
 void ChangedCurrencyMoneyTypeToStoreType(int& type);
 void ChangedCurrencyMoneyTypeToAPRVType(int& type);
+// The same, returned.
+int LottoStoreMoneyType(int moneyKind);
+int LottoMoneyTextType(int moneyKind);
 
 class DlgLottery : public DlgBase {
 public:

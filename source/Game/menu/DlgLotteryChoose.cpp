@@ -47,12 +47,6 @@ int KindNameText(int kind)
     }
 }
 
-int MoneyTextType(int moneyKind)
-{
-    ChangedCurrencyMoneyTypeToAPRVType(moneyKind);
-    return moneyKind;
-}
-
 void SetField(BaseMenu* menu, fplayer::character* field, const char* text)
 {
     if (menu && field)
@@ -104,7 +98,7 @@ void DlgLottery::SetDlgChooseItemInfo(_st_dl_lotto_choose_item* item, int kind)
         return;
     SetClipVisible(item->lock, entry->locked);
     const kqv::string_t<256> money =
-        GetMoneyTextOrAvatarName(dlglotterychoose::MoneyTextType(entry->currencyKind), entry->currencyType);
+        GetMoneyTextOrAvatarName(LottoMoneyTextType(entry->currencyKind), entry->currencyType);
     std::string price;
     if (kind == dlglotterychoose::kUltimateKind)
         price = FillText(MenuText(dlglotterychoose::kUltimatePriceText), {money.c_str()});
@@ -185,7 +179,7 @@ void DlgLottery::SetLottoCurrencyTipVisible(bool visible)
     if (visible && entry && game && m_curKind < game->m_lottoAskInfo.typeNum) {
         const std::string price =
             m_useSubstitute ? SubstituteCountText(entry->fragmentNum)
-                            : std::string(GetMoneyTextOrAvatarName(dlglotterychoose::MoneyTextType(entry->currencyKind),
+                            : std::string(GetMoneyTextOrAvatarName(LottoMoneyTextType(entry->currencyKind),
                                                                    entry->currencyType)
                                               .c_str());
         tip = FillText(MenuText(dlglotterychoose::kPriceTip), {price});

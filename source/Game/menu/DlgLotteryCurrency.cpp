@@ -45,6 +45,18 @@ void ChangedCurrencyMoneyTypeToAPRVType(int& type)
     }
 }
 
+int LottoStoreMoneyType(int moneyKind)
+{
+    ChangedCurrencyMoneyTypeToStoreType(moneyKind);
+    return moneyKind;
+}
+
+int LottoMoneyTextType(int moneyKind)
+{
+    ChangedCurrencyMoneyTypeToAPRVType(moneyKind);
+    return moneyKind;
+}
+
 void _st_lotto_currency_item::init(BaseMenu* owner)
 {
     menu = owner;

@@ -33,12 +33,6 @@ constexpr int kRefusedText = 680;
 constexpr int kSubstituteShortText = 1449;
 constexpr int kConfirm = 10;
 
-int StoreMoneyType(int moneyKind)
-{
-    ChangedCurrencyMoneyTypeToStoreType(moneyKind);
-    return moneyKind;
-}
-
 DlgMsgBox* MessageBox()
 {
     CGM* cgm = CGM::s_instance.get();
@@ -124,7 +118,7 @@ void DlgLottery::SetLottoTypeState(int entry)
     const _st_lotto_currency_info* lotto = LottoEntry(m_curKind);
     if (lotto) {
         const int kind = lotto->currencyKind;
-        const int type = kind >= 0 && kind <= 2 ? dlglotterydraw::StoreMoneyType(kind) : 0;
+        const int type = kind >= 0 && kind <= 2 ? LottoStoreMoneyType(kind) : 0;
         const int substitute = int(lotto->fragmentItemId);
         SetLottoCurrency(type, type, substitute != 0, substitute != 0, substitute);
     } else {
@@ -176,7 +170,7 @@ void DlgLottery::DrawChest(int chest)
             m_useSubstitute = false;
             return;
         }
-    } else if (!IsMoneyEnough(dlglotterydraw::StoreMoneyType(lotto->currencyKind), lotto->currencyType, true, this,
+    } else if (!IsMoneyEnough(LottoStoreMoneyType(lotto->currencyKind), lotto->currencyType, true, this,
                               nullptr)) {
         return;
     }

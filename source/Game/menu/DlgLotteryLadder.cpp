@@ -51,16 +51,9 @@ void ShowPrize(Store* prize, int title, CallbackFuncBase* onOk)
     delete onOk;
 }
 
-int StoreType(int moneyKind)
-{
-    ChangedCurrencyMoneyTypeToStoreType(moneyKind);
-    return moneyKind;
-}
-
 std::string MoneyText(int moneyKind, int price)
 {
-    ChangedCurrencyMoneyTypeToAPRVType(moneyKind);
-    return GetMoneyTextOrAvatarName(moneyKind, price).c_str();
+    return GetMoneyTextOrAvatarName(LottoMoneyTextType(moneyKind), price).c_str();
 }
 
 void SendDraw(int kind, bool retry, bool substitute)
@@ -97,7 +90,7 @@ void DlgLottery::DrawUltimate()
             return;
     }
     if (m_ultimateStep > 0 || !m_useSubstitute) {
-        if (!IsMoneyEnough(dlglotteryladder::StoreType(level->currencyKind), level->currencyType, true, this, nullptr))
+        if (!IsMoneyEnough(LottoStoreMoneyType(level->currencyKind), level->currencyType, true, this, nullptr))
             return;
     } else if (!IsInsteadItemEnoughForLotto(level->fragmentItemId, level->fragmentNum)) {
         ShowInsteadItemNotEnoughTip(nullptr);
