@@ -49,14 +49,8 @@ TEST_P(LotteryChestMesaTest, AChestDrawsIntoItsRectangleAndTheViewportComesBack)
     EXPECT_EQ(before, after);
     std::vector<uint8_t> px;
     ASSERT_TRUE(view.readPixels(px));
-    int inside = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W / 2; ++x)
-            inside += Near(Pixel(px, x, y), 0, 0, 255) ? 0 : 1;
-    EXPECT_GT(inside, 0) << "the box in its rectangle";
-    for (int y = 0; y < H; ++y)
-        for (int x = W / 2 + 1; x < W; ++x)
-            ASSERT_TRUE(Near(Pixel(px, x, y), 0, 0, 255)) << "outside the rectangle at " << x << "," << y;
+    EXPECT_GT(CountDrawn(px, 0, W / 2), 0) << "the box in its rectangle";
+    EXPECT_TRUE(RightHalfClear(px));
     EXPECT_EQ(nullptr, chest.m_box->GetRootNode()->getParent()) << "out of the scene after drawing";
 }
 

@@ -53,14 +53,6 @@ protected:
         EXPECT_TRUE(view.readPixels(px));
         return px;
     }
-    int CountNotClear(const std::vector<uint8_t>& px) const
-    {
-        int n = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                n += Near(Pixel(px, x, y), 0, 0, 255) ? 0 : 1;
-        return n;
-    }
 };
 
 TEST_P(ModelMesaTest, TwoPosesDrawTwoDifferentImages)
@@ -75,8 +67,8 @@ TEST_P(ModelMesaTest, TwoPosesDrawTwoDifferentImages)
     const std::vector<uint8_t> second = Draw();
     ASSERT_EQ(first.size(), size_t(W) * H * 4);
     ASSERT_EQ(second.size(), first.size());
-    EXPECT_GT(CountNotClear(first), 0);
-    EXPECT_GT(CountNotClear(second), 0);
+    EXPECT_GT(CountDrawn(first), 0);
+    EXPECT_GT(CountDrawn(second), 0);
     EXPECT_NE(first, second);
     // The quad moved across the middle: what one pose covers there the other leaves clear.
     const bool leftFirst = !Near(Pixel(first, W / 4, H / 2), 0, 0, 255);
@@ -98,9 +90,7 @@ TEST_P(ModelMesaTest, APreviewDrawsTheModelIntoItsScreenRectangleOnly)
     std::vector<uint8_t> px;
     ASSERT_TRUE(view.readPixels(px));
     EXPECT_FALSE(Near(Pixel(px, W / 4, H / 2), 0, 0, 255)) << "the quad in the middle of the rectangle";
-    for (int y = 0; y < H; ++y)
-        for (int x = W / 2 + 1; x < W; ++x)
-            ASSERT_TRUE(Near(Pixel(px, x, y), 0, 0, 255)) << "outside the rectangle at " << x << "," << y;
+    EXPECT_TRUE(RightHalfClear(px));
     EXPECT_EQ(model.GetRootNode()->getParent(), nullptr) << "detached after drawing";
 }
 
@@ -129,14 +119,12 @@ TEST_P(ModelMesaTest, APooledItemPreviewDrawsInItsRectangleFromItsCreationTurnOn
         EXPECT_TRUE(view.readPixels(px));
         return px;
     };
-    EXPECT_EQ(CountNotClear(draw()), 0) << "not pooled yet: the draw asks for it";
+    EXPECT_EQ(CountDrawn(draw()), 0) << "not pooled yet: the draw asks for it";
     for (int frame = 0; frame < ModelPool::kCreationTurn; ++frame)
         pool->Update(33);
     const std::vector<uint8_t> px = draw();
-    EXPECT_GT(CountNotClear(px), 0);
-    for (int y = 0; y < H; ++y)
-        for (int x = W / 2 + 1; x < W; ++x)
-            ASSERT_TRUE(Near(Pixel(px, x, y), 0, 0, 255)) << "outside the rectangle at " << x << "," << y;
+    EXPECT_GT(CountDrawn(px), 0);
+    EXPECT_TRUE(RightHalfClear(px));
     preview.m_render.m_colour = eng::video::SColor(255, 255, 255, 128);
     draw();
     EXPECT_EQ(pool->GetModel(preview.m_render.m_key)->m_technique, TECH_ALPHA) << "a faded preview";

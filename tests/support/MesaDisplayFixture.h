@@ -58,6 +58,24 @@ protected:
     {
         return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
     }
+    // Pixels off the clear colour (pure blue) in columns [fromX, toX).
+    int CountDrawn(const std::vector<uint8_t>& px, int fromX = 0, int toX = W) const
+    {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = fromX; x < toX; ++x)
+                n += Near(Pixel(px, x, y), 0, 0, 255) ? 0 : 1;
+        return n;
+    }
+    // After a draw into the left half: nothing right of the rectangle's edge column.
+    ::testing::AssertionResult RightHalfClear(const std::vector<uint8_t>& px) const
+    {
+        for (int y = 0; y < H; ++y)
+            for (int x = W / 2 + 1; x < W; ++x)
+                if (!Near(Pixel(px, x, y), 0, 0, 255))
+                    return ::testing::AssertionFailure() << "drawn outside the rectangle at " << x << "," << y;
+        return ::testing::AssertionSuccess();
+    }
 
     platform::EngGLView view;
     Display* display = nullptr;
