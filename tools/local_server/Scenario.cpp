@@ -222,7 +222,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lottery.reveal", "4"},
     {"lottery.locked", ""},
     {"lottery.fragments", ""},
-    {"lottery.chest_prizes", ""},
+    {"lottery.chest_prizes", "1103,1101"},
     {"lottery.draw_result", "1"},
     {"lottery.pick", "1101:316"},
     {"lottery.free", "3:0:0:1,4:3600:1:0"},
