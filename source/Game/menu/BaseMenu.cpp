@@ -274,13 +274,23 @@ void BaseMenu::SWFDisplayCallback(fplayer::render_state& rs, void* params)
 
 namespace {
 
-// A logical screen coordinate in the target's pixels, where the target has extra letterbox pixels.
 int ToViewport(int v, int size, int extra)
 {
-    return extra > 0 ? (int)(((float)v * size + 0.5f) / (float)(size + extra)) : v;
+    return extra > 0 && size + extra > 0 ? int((float(v) * float(size) + 0.5f) / float(size + extra)) : v;
 }
 
 } // namespace
+
+eng::core::rect<int> BaseMenu::ViewportInTarget(const eng::core::rect<int>& screen,
+                                                const eng::video::IRenderTarget& target)
+{
+    const eng::core::dimension2d<int>& size = target.getSize();
+    const eng::core::dimension2d<int>& extra = target.getMargin();
+    return eng::core::rect<int>(ToViewport(screen.UpperLeftCorner.X, size.Width, extra.Width),
+                                ToViewport(screen.UpperLeftCorner.Y, size.Height, extra.Height),
+                                ToViewport(screen.LowerRightCorner.X, size.Width, extra.Width),
+                                ToViewport(screen.LowerRightCorner.Y, size.Height, extra.Height));
+}
 
 // The preview scene the model joins is the game's; until it exists only the driver's part
 // runs: out of 2D, a clean depth buffer and world transform in the screen rectangle, and back.
@@ -309,15 +319,8 @@ void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>& scree
     preview->update(0.f);
     driver->clearBuffers(2);
     driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
-    if (target) {
-        const eng::core::dimension2d<int>& size = target->getSize();
-        const eng::core::dimension2d<int>& extra = target->getMargin();
-        target->setViewport(eng::core::rect<int>(
-            ToViewport(screen.UpperLeftCorner.X, size.Width, extra.Width),
-            ToViewport(screen.UpperLeftCorner.Y, size.Height, extra.Height),
-            ToViewport(screen.LowerRightCorner.X, size.Width, extra.Width),
-            ToViewport(screen.LowerRightCorner.Y, size.Height, extra.Height)));
-    }
+    if (target)
+        target->setViewport(ViewportInTarget(screen, *target));
     preview->drawAll(root);
     driver->flush();
     model->RemoveModelNode();

@@ -31,6 +31,7 @@ class CMeshBuffer;
 }
 namespace video {
 class CMaterial;
+class IRenderTarget;
 class ITexture;
 } // namespace video
 } // namespace eng
@@ -110,6 +111,9 @@ public:
     static constexpr float cam_X = 1.0f;
     static constexpr float cam_Z = 1.0f;
     static constexpr float UI_CAMERA_DISTANCE = 30.0f;
+    // A layout rectangle in the render target's pixels, where the target has letterbox pixels.
+    static eng::core::rect<int> ViewportInTarget(const eng::core::rect<int>& screen,
+                                                 const eng::video::IRenderTarget& target);
     // Draws a model into a screen rectangle between the movie's 2D drawing.
     static void Render3dModelIn2d(Model* model, const eng::core::rect<int>& screen,
                                   const eng::core::vector3d<float>& cameraPos, const eng::core::vector3d<float>& cameraTarget);

@@ -56,12 +56,6 @@ Player* FirstFish()
     return tank && objects ? dynamic_cast<Player*>(objects->GetUnit(tank->GetFirstFish())) : nullptr;
 }
 
-// A layout coordinate in the render target's pixels, where the target has letterbox pixels.
-int ToTarget(int v, int size, int extra)
-{
-    return extra > 0 && size + extra > 0 ? int((float(v) * float(size) + 0.5f) / float(size + extra)) : v;
-}
-
 } // namespace ccardlottoprize
 
 const char* CardPrizeItem::EffectOfColour(int colour)
@@ -436,12 +430,7 @@ void CCardLottoPrize::DrawCard(CardPrizeItem& card, int x, int y, int w, int h, 
         camera->setUpVector(eng::core::vector3d<float>(0, 1, 0));
         camera->setAspectRatio(float(w) / float(h));
     }
-    const eng::core::dimension2d<int>& size = target->getSize();
-    const eng::core::dimension2d<int>& extra = target->getMargin();
-    using ccardlottoprize::ToTarget;
-    target->setViewport(eng::core::rect<int>(ToTarget(x, size.Width, extra.Width), ToTarget(y, size.Height, extra.Height),
-                                             ToTarget(x + w, size.Width, extra.Width),
-                                             ToTarget(y + h, size.Height, extra.Height)));
+    target->setViewport(BaseMenu::ViewportInTarget(eng::core::rect<int>(x, y, x + w, y + h), *target));
     scene->update(0.f);
     driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
     scene->drawAll();

@@ -5,6 +5,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/LotteryChest.h"
 #include "eng/IDevice.h"
@@ -19,22 +20,6 @@
 namespace lotterychestrender {
 
 constexpr int kClearDepth = 2;
-
-// A layout coordinate in the render target's pixels, where the target has letterbox pixels.
-int ToTarget(int v, int size, int extra)
-{
-    return extra > 0 && size + extra > 0 ? int((float(v) * float(size) + 0.5f) / float(size + extra)) : v;
-}
-
-eng::core::rect<int> TargetRect(const eng::core::rect<int>& r, const eng::video::IRenderTarget& target)
-{
-    const eng::core::dimension2d<int>& size = target.getSize();
-    const eng::core::dimension2d<int>& extra = target.getMargin();
-    return eng::core::rect<int>(ToTarget(r.UpperLeftCorner.X, size.Width, extra.Width),
-                                ToTarget(r.UpperLeftCorner.Y, size.Height, extra.Height),
-                                ToTarget(r.LowerRightCorner.X, size.Width, extra.Width),
-                                ToTarget(r.LowerRightCorner.Y, size.Height, extra.Height));
-}
 
 // A coupon bubble whose goods row has arrived since gets its goods now, without asking again.
 void AttachArrivedCouponGoods(_st_model_info& prize)
@@ -110,7 +95,7 @@ void LotteryChest::RenderScaled(const eng::core::rect<int>& rect, const eng::cor
     scene->update(0.f);
     driver->clearBuffers(lotterychestrender::kClearDepth);
     driver->setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
-    target->setViewport(lotterychestrender::TargetRect(rect, *target));
+    target->setViewport(BaseMenu::ViewportInTarget(rect, *target));
     scene->drawAll();
     driver->flush();
     m_box->RemoveModelNode();

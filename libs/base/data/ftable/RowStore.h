@@ -45,7 +45,6 @@ public:
 
     size_t size() const { return m_pending ? m_count : m_made.size(); }
     bool empty() const { return size() == 0; }
-    const T* data() const { return m_pending ? m_pending : m_made.data(); }
     const T& operator[](size_t k) const { return m_pending ? Pending(k) : m_made[k]; }
     // The rows to change: every pending row is made first and they are held as made rows from then on.
     RowVector<T>& Rows()
