@@ -405,6 +405,66 @@ TEST_F(GLES2FakeTest, AnAtlasWithoutAClientCopySendsEachRectangleStraightAway)
               (std::vector<double>{0, 5, 6, 1, 1}));
 }
 
+// A texture whose texels only GL holds cannot be mapped for reading: no client copy of zeros is
+// handed out for the next upload to send over them. A write-only map, a texture with its client
+// copy and one that was never uploaded are mapped as before.
+TEST_F(GLES2FakeTest, AMapThatReadsTexelsOnlyGLHoldsIsRefused)
+{
+    ASSERT_TRUE(start());
+    const STextureDesc desc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 16, 16, 1, false, false);
+    enum Road { Released, WrittenStraight, KeptCopy, NeverUploaded };
+    struct Case {
+        const char* what;
+        Road road;
+        E_BUFFER_MAP_ACCESS access;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"lock after the copy was let go", Released, EBMA_LOCAL_READ_WRITE, false},
+        {"read-write map after the copy was let go", Released, EBMA_READ_WRITE, false},
+        {"lock after a rectangle went straight to GL", WrittenStraight, EBMA_LOCAL_READ_WRITE, false},
+        {"write-only map after the copy was let go", Released, EBMA_LOCAL_WRITE, true},
+        {"lock with the client copy kept", KeptCopy, EBMA_LOCAL_READ_WRITE, true},
+        {"lock before any upload", NeverUploaded, EBMA_LOCAL_READ_WRITE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log.clear();
+        std::vector<u8> texels(size_t(16) * 16 * 4, 0x5A);
+        boost::intrusive_ptr<ITexture> t = Driver->createTexture("held", desc);
+        ASSERT_TRUE(t);
+        if (c.road != NeverUploaded) {
+            t->setData(texels.data(), false, false);
+            t->bind(c.road != KeptCopy);
+            ASSERT_TRUE(t->hasStateFlag(ITexture::ESF_HAS_DRIVER_OBJECT));
+        }
+        if (c.road == WrittenStraight) {
+            const u8 texel[4] = {1, 2, 3, 4};
+            ASSERT_TRUE(t->writeRect(2, 2, 1, 1, texel));
+        }
+        std::vector<testkit::GLCall> uploads;
+        const auto calls = callsOf([&] {
+            void* p = t->map(c.access);
+            EXPECT_EQ(p != nullptr, c.mapped);
+            if (p)
+                t->unmap();
+            t->bind(false);
+        });
+        for (const testkit::GLCall& call : calls)
+            if (call.Name == "glTexImage2D" || call.Name == "glTexSubImage2D")
+                uploads.push_back(call);
+        if (c.mapped) {
+            EXPECT_EQ(uploads.size(), 1u) << Fake.dump();
+            EXPECT_FALSE(Log.contains("held by GL only"));
+            continue;
+        }
+        EXPECT_TRUE(uploads.empty()) << "GL's texels stay as they are\n" << Fake.dump();
+        EXPECT_EQ(t->getClientData(), nullptr);
+        EXPECT_EQ(t->getMapNestingCount(), 0);
+        EXPECT_TRUE(Log.contains("held by GL only", ELL_ERROR));
+    }
+}
+
 TEST_F(GLES2FakeTest, RemoveUnusedDropsTexturesNothingElseHolds)
 {
     ASSERT_TRUE(start());

@@ -136,6 +136,7 @@ TEST_F(BitmapFont, GlyphsGoIntoTheRgbaCacheWithTheirBounds)
 
     rect r;
     ASSERT_TRUE(provider.get_texture_cache()->get_glyph_region('A', e, 2, r));
+    provider.get_texture_cache()->unlock();
     auto* texture = static_cast<testkit::MemoryBitmap*>(bi);
     const uint8_t* row1 = texture->texels.data() + ((size_t)r.m_y_min + 1) * 64 * 4 + (size_t)r.m_x_min * 4;
     uint32_t px;
@@ -207,7 +208,9 @@ TEST_F(BitmapFont, TheContextOwnsBothProvidersAndUnlocksTheirCaches)
     context.get_glyph_cache_stamp(player_context::BITMAP_GLYPH_CACHE, &after);
     EXPECT_NE(stamp, after) << "a new glyph invalidates recorded text";
     context.unlock_glyph_caches();
-    EXPECT_EQ(1, static_cast<testkit::MemoryBitmap*>(bitmaps->get_texture_cache()->get_bitmap_info())->unlocks);
+    EXPECT_FALSE(bitmaps->get_texture_cache()->is_locked());
+    EXPECT_EQ(2u, static_cast<testkit::MemoryBitmap*>(bitmaps->get_texture_cache()->get_bitmap_info())->written.size())
+        << "the clear and the glyph";
 }
 
 }  // namespace test_BitmapFontTest

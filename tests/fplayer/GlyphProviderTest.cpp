@@ -231,6 +231,9 @@ TEST_F(GlyphProvider, PlainGlowingAndBlurredGlyphsTakeTheirOwnRegions)
     ASSERT_TRUE(cache->get_glyph_region('H', font, 20, glow, g));
     ASSERT_TRUE(cache->get_glyph_region('H', font, 20, blur, bl));
     EXPECT_FALSE(a.m_x_min == g.m_x_min && a.m_y_min == g.m_y_min) << "the filter is part of the key";
+    context.unlock_glyph_caches();
+    EXPECT_FALSE(cache->is_locked());
+    EXPECT_EQ(4u, bi->written.size()) << "the first phase's clear and one rectangle per glyph";
 
     metrics('H', 40);
     const int plain_w = ((pitch + 1) + 15) / 16 * 16;
@@ -254,8 +257,8 @@ TEST_F(GlyphProvider, PlainGlowingAndBlurredGlyphsTakeTheirOwnRegions)
     EXPECT_FALSE(big.m_x_min == a.m_x_min && big.m_y_min == a.m_y_min);
 
     context.unlock_glyph_caches();
-    EXPECT_EQ(1, bi->unlocks);
     EXPECT_FALSE(cache->is_locked());
+    EXPECT_EQ(5u, bi->written.size()) << "the new size's glyph alone";
     context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, nullptr);
 }
 
@@ -371,6 +374,7 @@ TEST_F(DeviceGlyphs, ACharacterTheDeviceDrawsIsMeasuredAndRasterisedByIt)
     ASSERT_TRUE(p.get_texture_cache()->get_glyph_region(ZHONG, p.get_face_entity("Arial", false, false), 10, plain, r));
     EXPECT_FALSE(s_device_calls.back().measure_only);
     EXPECT_EQ(16, (int)r.width()) << "W + 1 raised to one cell";
+    p.get_texture_cache()->unlock();
     const int x0 = (int)r.m_x_min, y0 = (int)r.m_y_min;
     EXPECT_EQ(200, bi->at(x0, y0));
     EXPECT_EQ(200, bi->at(x0 + 9, y0 + 11));

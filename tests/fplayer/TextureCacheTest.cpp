@@ -166,10 +166,14 @@ TEST_F(TextureCache, EveryCellBelongsToExactlyOneRegion)
     }
 }
 
-TEST_F(TextureCache, LockedTexelsAreClearedOnResetAndUploadedOnce)
+// A writing phase sends its regions, each whole, when it ends; the first phase and a reset inside one
+// clear the whole texture first. A later phase sends only its own regions, so what earlier phases
+// wrote stays in the texture.
+TEST_F(TextureCache, AWritingPhaseSendsItsRegionsWholeAndKeepsEarlierOnes)
 {
+    using Rect = testkit::MemoryBitmap::Rect;
     player_context context;
-    texture_cache c(32, 16, 1, false);
+    texture_cache c(64, 32, 1, false);
     context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, &c);
     auto* bi = static_cast<testkit::MemoryBitmap*>(c.get_bitmap_info());
     uint64_t before = 0;
@@ -177,19 +181,57 @@ TEST_F(TextureCache, LockedTexelsAreClearedOnResetAndUploadedOnce)
     uint64_t none = 0;
     EXPECT_FALSE(context.get_glyph_cache_stamp(1, &none));
 
-    uint8_t* texels = c.lock_pixels();
-    ASSERT_EQ(bi->texels.data(), texels);
+    // Writes one region of w x h texels filled with `value`; answers its texel rectangle.
+    auto fill = [&](uint32_t k, int w, int h, uint8_t value) {
+        EXPECT_TRUE(c.begin_fill());
+        texture_cache::region* r = c.find_available_region(w, h);
+        EXPECT_NE(nullptr, r);
+        if (!r)
+            return Rect{};
+        c.stamp(r);
+        c.add_used(key_of(k), r);
+        int pitch = 0;
+        uint8_t* texels = c.clear_region(r, &pitch);
+        EXPECT_NE(nullptr, texels);
+        EXPECT_EQ(w, pitch);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                EXPECT_EQ(0, texels[y * pitch + x]) << "a region starts cleared";
+                texels[y * pitch + x] = value;
+            }
+        int x0, y0, x1, y1;
+        c.get_region_texels(r, &x0, &y0, &x1, &y1);
+        return Rect{x0, y0, x1 - x0, y1 - y0};
+    };
+
+    const Rect first = fill(1, 16, 16, 7);
+    EXPECT_TRUE(bi->written.empty()) << "nothing goes before the phase ends";
+    EXPECT_TRUE(c.is_locked());
+    context.unlock_glyph_caches();
+    context.unlock_glyph_caches();
+    EXPECT_EQ(bi->written, (std::vector<Rect>{{0, 0, 64, 32}, first})) << "the clear, then the region, once";
+    EXPECT_FALSE(c.is_locked());
+    EXPECT_EQ(7, bi->at(first.x, first.y));
+    EXPECT_EQ(0, bi->at(63, 31)) << "the rest of the texture is cleared";
+
+    bi->written.clear();
+    const Rect second = fill(2, 32, 16, 9);
+    context.unlock_glyph_caches();
+    EXPECT_EQ(bi->written, (std::vector<Rect>{second})) << "a later phase sends only its region";
+    EXPECT_EQ(7, bi->at(first.x, first.y)) << "the earlier region keeps its texels";
+    EXPECT_EQ(9, bi->at(second.x, second.y));
+
+    // A reset inside a phase forgets what it wrote and clears everything.
+    bi->written.clear();
+    fill(3, 16, 16, 5);
     c.reset();
-    for (uint8_t t : bi->texels)
-        ASSERT_EQ(0, t);
     uint64_t after = 0;
     context.get_glyph_cache_stamp(0, &after);
     EXPECT_NE(before, after);
-
     context.unlock_glyph_caches();
-    context.unlock_glyph_caches();
-    EXPECT_EQ(1, bi->unlocks);
-    EXPECT_FALSE(c.is_locked());
+    EXPECT_EQ(bi->written, (std::vector<Rect>{{0, 0, 64, 32}}));
+    for (uint8_t t : bi->texels)
+        ASSERT_EQ(0, t);
     context.set_glyph_texture_cache(player_context::DEVICE_GLYPH_CACHE, nullptr);
 }
 
@@ -197,7 +239,7 @@ TEST(TextureCacheNoHandler, ABitmapWithoutTexelsGivesNoRegion)
 {
     texture_cache c(64, 64, 4, false);
     EXPECT_EQ(nullptr, c.find_available_region(16, 16));
-    EXPECT_EQ(nullptr, c.lock_pixels());
+    EXPECT_FALSE(c.begin_fill());
 }
 
 }  // namespace test_TextureCacheTest

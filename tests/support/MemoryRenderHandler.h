@@ -3,20 +3,33 @@
 #include "support/RecordingRenderHandler.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace testkit {
 
-// A bitmap whose texels live in memory; counts uploads.
+// A bitmap whose texels live in memory; records the rectangles written into it.
 class MemoryBitmap : public fplayer::bitmap_info {
 public:
+    struct Rect {
+        int x, y, width, height;
+        bool operator==(const Rect&) const = default;
+    };
     MemoryBitmap(int w, int h, int bpp) : bitmap_info(w, h), texels((size_t)w * h * bpp, 0xAB), bpp(bpp) {}
-    uint8_t* lock() override { return texels.data(); }
-    void unlock() override { unlocks++; }
+    bool write_rect(int x, int y, int width, int height, const uint8_t* src) override
+    {
+        if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > get_width() || y + height > get_height())
+            return false;
+        for (int r = 0; r < height; r++)
+            std::memcpy(texels.data() + ((size_t)(y + r) * get_width() + x) * bpp, src + (size_t)r * width * bpp,
+                        (size_t)width * bpp);
+        written.push_back({x, y, width, height});
+        return true;
+    }
     uint8_t at(int x, int y) const { return texels[((size_t)y * get_width() + x) * bpp + bpp - 1]; }
     std::vector<uint8_t> texels;
     int bpp;
-    int unlocks = 0;
+    std::vector<Rect> written;
 };
 
 // Recording handler whose alpha and RGBA bitmaps are memory bitmaps; counts flushes.

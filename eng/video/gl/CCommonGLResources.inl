@@ -115,6 +115,7 @@ bool CCommonGLDriver<D, F>::CTexture::bindImpl(bool releaseClientCopy)
         setStateFlag(ESF_UPLOAD_FAILED, true);
     } else if (releaseClientCopy && getClientData()) {
         setData(nullptr, true, isLevelZeroOnly());
+        TexelsOnlyInGL = true;
     }
     return uploaded;
 }
@@ -289,7 +290,11 @@ bool CCommonGLDriver<D, F>::CTexture::writeRectImpl(u32 x, u32 y, u32 width, u32
     while (gl.GetError() != GL_NO_ERROR) {
     }
     sendRect(static_cast<const u8*>(texels), x, y, width, height);
-    return gl.GetError() == GL_NO_ERROR;
+    if (gl.GetError() != GL_NO_ERROR)
+        return false;
+    if (!getClientData())
+        TexelsOnlyInGL = true;
+    return true;
 }
 
 template <class D, class F>
@@ -324,15 +329,22 @@ void CCommonGLDriver<D, F>::CTexture::unbindImpl()
         }
     }
     Name = 0;
+    TexelsOnlyInGL = false;
     setStateFlag(ESF_HAS_DRIVER_OBJECT | ESF_UPLOAD_FAILED, false);
     setDirtyFlags((u16)((getDirtyFlags() & 0xE000) | EDF_ALL));
     setAllLevelsDirty(isLevelZeroOnly());
 }
 
 template <class D, class F>
-void* CCommonGLDriver<D, F>::CTexture::mapImpl(u8, E_TEXTURE_CUBE_MAP_FACE face, u8 level)
+void* CCommonGLDriver<D, F>::CTexture::mapImpl(u8 access, E_TEXTURE_CUBE_MAP_FACE face, u8 level)
 {
-    // Textures live in client memory while mapped.
+    // Textures live in client memory while mapped. GL's texels cannot be read back here: a map that
+    // reads them is refused rather than handed zeros the next upload would send over them.
+    if (!getClientData() && TexelsOnlyInGL && (access & 1)) {
+        os::Printer::logf(ELL_ERROR, "texture %s: cannot be mapped for reading, its texels are held by GL only",
+                          getName());
+        return nullptr;
+    }
     if (!getClientData()) {
         const u32 size = getClientDataSize();
         u8* block = new (std::nothrow) u8[size]();

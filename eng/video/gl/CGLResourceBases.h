@@ -39,6 +39,9 @@ public:
 
 protected:
     u32 Name;
+    // The GL texture holds texels the client copy does not: it was let go after an upload, or a
+    // rectangle went straight to GL. Such a texture cannot be mapped for reading.
+    bool TexelsOnlyInGL = false;
 };
 
 } // namespace video

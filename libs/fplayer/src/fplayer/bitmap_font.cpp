@@ -224,9 +224,12 @@ bool bitmap_glyph_texture_cache::add_glyph_region(unsigned short code, void* ent
         return false;
     stamp(r);
     add_used(make_key(code, entity, size), r);
-    uint8_t* dst = clear_region(r);
+    int pitch = 0;
+    uint8_t* dst = clear_region(r, &pitch);
+    if (!dst)
+        return false;
     for (int y = 0; y < data.height; y++)
-        std::memcpy(dst + (ptrdiff_t)y * get_pitch(), data.pixels + (size_t)y * data.width, (size_t)data.pitch);
+        std::memcpy(dst + (ptrdiff_t)y * pitch, data.pixels + (size_t)y * data.width, (size_t)data.pitch);
     return true;
 }
 

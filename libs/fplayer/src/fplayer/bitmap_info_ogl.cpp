@@ -219,22 +219,19 @@ void bitmap_info_ogl::release()
     m_encoded = nullptr;
 }
 
-uint8_t* bitmap_info_ogl::lock()
+bool bitmap_info_ogl::write_rect(int x, int y, int width, int height, const uint8_t* texels)
 {
+    // Uploaded as it is made, so the rectangles that follow go to the driver alone.
     CTextureManager* textures = m_driver->getTextureManager();
     const u32 flags = textures ? textures->getFlags() : 0;
     if (textures)
-        textures->setFlags(flags | 2u);
+        textures->setFlags(flags | CTextureManager::ETMF_UPLOAD_AT_CREATION);
     layout();
     if (textures)
         textures->setFlags(flags);
-    return m_texture ? static_cast<uint8_t*>(m_texture->lock(false)) : nullptr;
-}
-
-void bitmap_info_ogl::unlock()
-{
-    if (m_texture)
-        m_texture->unlock();
+    if (!m_texture || x < 0 || y < 0 || width <= 0 || height <= 0)
+        return false;
+    return m_texture->writeRect((u32)x, (u32)y, (u32)width, (u32)height, texels);
 }
 
 void bitmap_info_ogl::set_texture(ITexture* texture)

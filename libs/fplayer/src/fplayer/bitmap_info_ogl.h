@@ -41,8 +41,8 @@ public:
     void unlayout() override { release(); }
     // Final: the pixels are gone afterwards.
     void release();
-    uint8_t* lock() override;
-    void unlock() override;
+    // Lays the bitmap out first; the texture takes the texels without a client copy where it can.
+    bool write_rect(int x, int y, int width, int height, const uint8_t* texels) override;
     void set_texture(eng::video::ITexture* texture) override;
     void set_min_filter(filter_mode m) override;
     void set_mag_filter(filter_mode m) override;

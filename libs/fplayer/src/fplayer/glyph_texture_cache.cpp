@@ -246,8 +246,11 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* font_key, 
     stamp(r);
     add_used(make_key(code, font_key, size, filter), r);
 
-    const int bpp = get_bpp(), pitch = get_pitch();
-    uint8_t* dst = clear_region(r);
+    const int bpp = get_bpp();
+    int pitch = 0;
+    uint8_t* dst = clear_region(r, &pitch);
+    if (!dst)
+        return false;
     if (g) {
         glow_plane(c, g, rw, rh, m_scratch);
         write_plane(dst, pitch, bpp, m_scratch.data(), rw, rw - 1, rh - 1);

@@ -40,8 +40,13 @@ public:
     virtual void unlayout() {}
     virtual void activate() {}
     virtual void set_writable() {}
-    virtual uint8_t* lock() { return nullptr; }
-    virtual void unlock() {}
+    // Writes width x height texels (rows packed, in the bitmap's own texel format) at (x, y);
+    // false when the bitmap cannot take them.
+    virtual bool write_rect(int x, int y, int width, int height, const uint8_t* texels)
+    {
+        (void)x, (void)y, (void)width, (void)height, (void)texels;
+        return false;
+    }
     virtual void set_texture(eng::video::ITexture*) {}
     // A named bitmap is drawn from the game's icon atlas.
     virtual void set_texture_name(const char* name)

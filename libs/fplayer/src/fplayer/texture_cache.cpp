@@ -1,9 +1,11 @@
 #include "fplayer/src/fplayer/texture_cache.h"
 
 #include "fplayer/src/base/image.h"
+#include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/player.h"
 
 #include <cstring>
+#include <utility>
 
 namespace fplayer {
 
@@ -45,10 +47,8 @@ texture_cache::texture_cache(int width, int height, int bpp, bool render_target)
     reset();
 }
 
-texture_cache::~texture_cache()
-{
-    unlock();
-}
+// What a writing phase left unsent dies with the texture.
+texture_cache::~texture_cache() = default;
 
 void texture_cache::get_region_size_requirement(int& width, int& height)
 {
@@ -63,8 +63,11 @@ void texture_cache::reset()
     m_counter++;
     m_texture_width = m_texture->get_width();
     m_texture_height = m_texture->get_height();
-    if (m_locked_pixels)
-        std::memset(m_locked_pixels, 0, (size_t)m_texture_width * m_texture_height * m_bpp);
+    // Within a writing phase what was written is forgotten and the whole texture cleared.
+    if (is_locked()) {
+        m_pending.clear();
+        m_clear_pending = true;
+    }
     const int n = cells_per_row() * (m_texture_height / CELL);
     m_regions.resize(n);
     if (n == 0)
@@ -146,31 +149,33 @@ void texture_cache::get_region_texels(const region* r, int* x0, int* y0, int* x1
     *y1 = *y0 + r->m_height * CELL;
 }
 
-uint8_t* texture_cache::lock_pixels()
+bool texture_cache::begin_fill()
 {
-    if (!m_locked_pixels)
-        m_locked_pixels = m_texture->lock();
-    return m_locked_pixels;
+    if (m_texture_width <= 0 || m_texture_height <= 0)
+        return false;
+    if (!is_locked() && get_used_count() == 0)
+        m_clear_pending = true;
+    return true;
 }
 
-uint8_t* texture_cache::begin_fill()
-{
-    if (is_locked())
-        return m_locked_pixels;
-    uint8_t* texels = lock_pixels();
-    if (texels && get_used_count() == 0)
-        std::memset(texels, 0, (size_t)m_texture_width * m_texture_height * m_bpp);
-    return texels;
-}
-
-uint8_t* texture_cache::clear_region(const region* r)
+uint8_t* texture_cache::clear_region(const region* r, int* pitch)
 {
     int x0, y0, x1, y1;
     get_region_texels(r, &x0, &y0, &x1, &y1);
-    uint8_t* first = lock_pixels() + (ptrdiff_t)y0 * get_pitch() + (ptrdiff_t)x0 * m_bpp;
-    for (int y = 0; y < y1 - y0; y++)
-        std::memset(first + (ptrdiff_t)y * get_pitch(), 0, (size_t)(x1 - x0) * m_bpp);
-    return first;
+    if (x0 < 0 || y0 < 0 || x1 > m_texture_width || y1 > m_texture_height || x1 <= x0 || y1 <= y0) {
+        log_error("texture_cache: region %d,%d-%d,%d lies outside the %d x %d texture\n", x0, y0, x1, y1,
+                  m_texture_width, m_texture_height);
+        return nullptr;
+    }
+    pending_block block;
+    block.x = x0;
+    block.y = y0;
+    block.width = x1 - x0;
+    block.height = y1 - y0;
+    block.texels.assign((size_t)block.width * block.height * m_bpp, 0);
+    m_pending.push_back(std::move(block));
+    *pitch = (x1 - x0) * m_bpp;
+    return m_pending.back().texels.data();
 }
 
 bool texture_cache::get_key_rect(const key& k, rect& out) const
@@ -198,10 +203,19 @@ texture_cache::key texture_cache::make_glyph_key(const void* font, unsigned code
 
 void texture_cache::unlock()
 {
-    if (!m_locked_pixels)
+    if (!is_locked())
         return;
-    m_texture->unlock();
-    m_locked_pixels = nullptr;
+    if (m_clear_pending) {
+        m_clear_pending = false;
+        const std::vector<uint8_t> zeros((size_t)m_texture_width * m_texture_height * m_bpp, 0);
+        if (!m_texture->write_rect(0, 0, m_texture_width, m_texture_height, zeros.data()))
+            log_error("texture_cache: the %d x %d texture could not be cleared\n", m_texture_width,
+                      m_texture_height);
+    }
+    for (const pending_block& b : m_pending)
+        if (!m_texture->write_rect(b.x, b.y, b.width, b.height, b.texels.data()))
+            log_error("texture_cache: the texture refused the region at %d,%d\n", b.x, b.y);
+    m_pending.clear();
 }
 
 void texture_cache::unlock_all(player_context* context)

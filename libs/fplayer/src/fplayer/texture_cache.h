@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace fplayer {
 
@@ -36,7 +37,7 @@ public:
 
     // Raises both to the next multiple of 16, at least 16.
     static void get_region_size_requirement(int& width, int& height);
-    // Ends the writing phase of the glyph caches of a context: the locked texels are uploaded.
+    // Ends the writing phase of the glyph caches of a context: the written regions are uploaded.
     static void unlock_all(player_context* context);
 
     void reset();
@@ -54,20 +55,20 @@ public:
     // Texel rectangle of a region: x0, y0 inclusive, x1, y1 exclusive.
     void get_region_texels(const region* r, int* x0, int* y0, int* x1, int* y1) const;
 
-    // The texel memory, locking the texture on the first call after an unlock; null when the
-    // texture cannot be written.
-    uint8_t* lock_pixels();
-    // Locks for a fill; a cache with no image yet clears the whole texture first.
-    uint8_t* begin_fill();
-    // Clears a region's texels and answers its first texel; rows are get_pitch() bytes apart.
-    uint8_t* clear_region(const region* r);
-    int get_pitch() const { return m_texture_width * m_bpp; }
+    // Starts a writing phase; false when the texture cannot be written. A cache with no image yet
+    // clears the whole texture before its first region goes.
+    bool begin_fill();
+    // Zeroed texels for a region, rows *pitch bytes apart, sent over the region's rectangle when the
+    // writing phase ends; null (logged) when the region cannot be held. The texture keeps no copy
+    // of its texels on our side, so every region is written whole.
+    uint8_t* clear_region(const region* r, int* pitch);
     // The texel rectangle of the region holding a key; false when no region holds it.
     bool get_key_rect(const key& k, rect& out) const;
     // A glyph key: the whole font pointer, code, size and a word of the cache's own.
     static key make_glyph_key(const void* font, unsigned code, int size, uint32_t extra);
+    // Sends what the writing phase wrote, in the order written; a refused write is logged.
     void unlock();
-    bool is_locked() const { return m_locked_pixels != nullptr; }
+    bool is_locked() const { return m_clear_pending || !m_pending.empty(); }
 
     uint64_t get_counter() const { return m_counter; }
     bitmap_info* get_bitmap_info() const { return m_texture.get_ptr(); }
@@ -87,7 +88,13 @@ private:
     int m_bpp;
     int m_texture_width = 0;
     int m_texture_height = 0;
-    uint8_t* m_locked_pixels = nullptr;
+    // A region's texels waiting for the end of the writing phase.
+    struct pending_block {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<uint8_t> texels;
+    };
+    std::vector<pending_block> m_pending;
+    bool m_clear_pending = false;
 };
 
 } // namespace fplayer
