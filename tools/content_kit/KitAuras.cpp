@@ -1,5 +1,6 @@
 // The aura buffs that circle a player: spell 7201 carries the yellow buff (attribute 26, amount 1)
 // and a red one of amount 0, which does not show; each buff's effect file emits in its colour.
+// The fish's swim and sprint trails are here too.
 #include "KitFiles.h"
 #include "KitTables.h"
 
@@ -24,6 +25,15 @@ constexpr KitBuff kKitBuffs[] = {
     {"effects/didiver/player/yellow_buff.beff", 255, 230, 40},
     {"effects/didiver/player/blue_buff.beff", 60, 120, 255},
     {"effects/didiver/player/red_buff.beff", 255, 50, 40},
+};
+
+// The swim and sprint trails every fish hangs on itself. They carry no emitter: a trail would show
+// in every frame with a fish in it.
+constexpr const char* kKitTrails[] = {
+    "effects/didiver/player/swim.beff",
+    "effects/didiver/player/swim_new.beff",
+    "effects/didiver/item/speed_up.beff",
+    "effects/didiver/item/speed_up01.beff",
 };
 
 std::string BuffBytes(const KitBuff& buff)
@@ -71,6 +81,8 @@ void AddAuraResources(DataFiles& out)
 {
     for (const KitBuff& buff : kKitBuffs)
         out.push_back({buff.file, BuffBytes(buff)});
+    for (const char* trail : kKitTrails)
+        out.push_back({trail, authoring::BeffWriter().Bytes()});
 }
 
 } // namespace kit
