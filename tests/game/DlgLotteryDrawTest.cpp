@@ -412,6 +412,40 @@ TEST_F(DlgLotteryDrawTest, AShortReplyStillEndsTheDraw)
     }
 }
 
+// The substitute pays when the bag's first stack of it holds a draw's worth: a later stack of
+// the same item does not add to it.
+TEST_F(DlgLotteryDrawTest, TheBagsFirstStackOfTheSubstituteDecides)
+{
+    testkit::TableRows rows;
+    for (uint32_t id : {DlgLottery::kFragmentItemId, 316u}) {
+        ItemPrototype proto;
+        proto.id = id;
+        rows.Add(proto);
+    }
+    const uint32_t fragment = DlgLottery::kFragmentItemId;
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint32_t, int>> bag;
+        int count;
+        bool enough;
+    } cases[] = {
+        {"empty bag", {}, 2, false},
+        {"first stack short, the second would make it up", {{fragment, 1}, {fragment, 5}}, 2, false},
+        {"first stack enough", {{fragment, 3}, {fragment, 1}}, 2, true},
+        {"exactly enough", {{316, 9}, {fragment, 2}}, 2, true},
+        {"another item only", {{316, 9}}, 2, false},
+        {"no count asked", {{fragment, 3}}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::EmptyBag(*game);
+        for (const auto& [id, n] : c.bag)
+            testkit::FillBag(*game, {{id, n}});
+        EXPECT_EQ(c.enough, DlgLottery::IsInsteadItemEnoughForLotto(fragment, c.count));
+    }
+    testkit::EmptyBag(*game);
+}
+
 // A refused draw asks to confirm and then goes back to the chest page.
 TEST_F(DlgLotteryDrawTest, ARefusedDrawGoesBackToTheChestPageOnceConfirmed)
 {
