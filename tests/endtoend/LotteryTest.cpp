@@ -168,7 +168,7 @@ struct DrawRoad {
     }
 };
 
-// After the chest draw: the result left by a tap off the chests, back to the chest page and over to the card page, the
+// After the chest draw: the result left, back to the chest page and over to the card page, the
 // first card's free draw (kind 3, its luck bar full) revealed.
 struct CardRoad {
     testkit::ClipTap leave, back, turn, card;
@@ -180,8 +180,7 @@ struct CardRoad {
 
     void Step(EndToEndRun::Frame& now, const EndToEndRun& run, DlgLottery& lottery)
     {
-        // The result is left by a tap beside the chests, on the first prize's name.
-        if (!leave.Step(now.number, testkit::LobbyClip(kLottery + "bgrewardgroup.bgreward01")))
+        if (!leave.Step(now.number, testkit::LobbyClip(kLottery + "bgcallbackgroup.btn02")))
             return;
         if (lottery.m_resultShown || !back.Step(now.number, testkit::LobbyClip(kLottery + "btnback")))
             return;
