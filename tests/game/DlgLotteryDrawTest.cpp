@@ -42,6 +42,7 @@ std::string ChestMovie()
 {
     testkit::ClipTreeMovie m("LGM");
     m.Box("modellottery", 0, 0, 960, 640);
+    m.Box("modellottery.btn", 0, 0, 960, 640);
     m.Box("modellottery.btnback", 10, 10, 90, 60, 3);
     for (int k = 1; k <= 6; ++k) {
         const int x = 100 + (k - 1) * 130;
@@ -374,6 +375,75 @@ TEST_F(DlgLotteryDrawTest, MorePrizesThanChestsGoToTheChestsThereAre)
     EXPECT_NE(nullptr, dlg->m_chests[1].m_prize.model.get());
     EXPECT_EQ(nullptr, dlg->m_chests[2].m_prize.model.get());
     EXPECT_EQ(nullptr, dlg->m_chests[2].m_box.get());
+}
+
+// A reply naming fewer prizes than chests, the tapped chest among those without one: the draw
+// still ends in its result, and the result can be left.
+TEST_F(DlgLotteryDrawTest, AShortReplyStillEndsTheDraw)
+{
+    const struct {
+        const char* name;
+        int tapped;
+        int prizes;
+    } cases[] = {{"tapped chest past the prizes", 3, 2}, {"no prize at all", 0, 0}, {"one short", 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg->m_drawing = false;
+        dlg->SetLottoTypeState(1);
+        dlg->DrawChest(c.tapped);
+        ASSERT_TRUE(dlg->m_drawing);
+        UIWaitMgr::s_instance->CancelWait(DlgLottery::kDrawWait);
+        std::vector<Store> prizes;
+        for (int k = 0; k < c.prizes; ++k)
+            prizes.push_back(Prize(uint32_t(11 + k)));
+        dlg->SetLottoReward(prizes, true, false);
+        for (int i = 0; i < 80 && !dlg->m_resultShown; ++i)
+            Step(100);
+        ASSERT_TRUE(dlg->m_resultShown) << "the draw hangs";
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(LotteryChest::OPENED, dlg->m_chests[k].m_state) << k;
+        EXPECT_TRUE(dlg->m_rewardName.empty());
+        Step(100, 11);
+        // A tap beside the chests leaves it.
+        Tap("btn");
+        EXPECT_FALSE(dlg->m_resultShown);
+        EXPECT_FALSE(dlg->m_drawing);
+        EXPECT_EQ((std::vector<int>(4, LotteryChest::IDLE)), States());
+    }
+}
+
+// The substitute pays when the bag's first stack of it holds a draw's worth: a later stack of
+// the same item does not add to it.
+TEST_F(DlgLotteryDrawTest, TheBagsFirstStackOfTheSubstituteDecides)
+{
+    testkit::TableRows rows;
+    for (uint32_t id : {DlgLottery::kFragmentItemId, 316u}) {
+        ItemPrototype proto;
+        proto.id = id;
+        rows.Add(proto);
+    }
+    const uint32_t fragment = DlgLottery::kFragmentItemId;
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint32_t, int>> bag;
+        int count;
+        bool enough;
+    } cases[] = {
+        {"empty bag", {}, 2, false},
+        {"first stack short, the second would make it up", {{fragment, 1}, {fragment, 5}}, 2, false},
+        {"first stack enough", {{fragment, 3}, {fragment, 1}}, 2, true},
+        {"exactly enough", {{316, 9}, {fragment, 2}}, 2, true},
+        {"another item only", {{316, 9}}, 2, false},
+        {"no count asked", {{fragment, 3}}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::EmptyBag(*game);
+        for (const auto& [id, n] : c.bag)
+            testkit::FillBag(*game, {{id, n}});
+        EXPECT_EQ(c.enough, DlgLottery::IsInsteadItemEnoughForLotto(fragment, c.count));
+    }
+    testkit::EmptyBag(*game);
 }
 
 // A refused draw asks to confirm and then goes back to the chest page.

@@ -183,7 +183,7 @@ TEST(KitLayoutTest, TappedClipsOfEveryScreenLieApartOnTheLayout)
 const std::map<std::string, std::set<std::string>> kUnderPanels = {
     {"ui/LGM.swf",
      {"Dlglogin", "moduleaquarium", "modelchoosemode01", "bghallgroup", "waitgame", "moduleshop", "moduleoption",
-      "moduleMail", "modelcollection", "moduleprepaidgold"}},
+      "moduleMail", "modelcollection", "moduleprepaidgold", "modellottery"}},
     {"ui/IGM.swf", {"dlgHud"}},
     {"ui/CGM.swf", {"moduleconsume", "DlgFriendList.bgmarrygroup", "bgbigreward"}},
 };

@@ -55,7 +55,8 @@ std::string ScreenCaption(const std::string& clipName)
         {"bgteachanim10", "Tap a fish to eat"}, {"bgteachanim11", "Tilt to steer"},
         {"bgteachanim12", "Tap where to swim"},
         {"btnrefuse", "Refuse"},  {"btndelete", "Del"},       {"btndone", "Done"},
-        {"btntip01", "?"},        {"btnplaygame01", "Play"},  {"btnExpression", "Face"},
+        {"btntip01", "?"},        {"btnhelp", "?"},           {"btnadd", "+"},
+        {"btnplaygame01", "Play"},  {"btnExpression", "Face"},
         {"btnup", "^"},           {"btnbottom", "v"},
     };
     const auto it = captions.find(clipName);

@@ -100,22 +100,23 @@ void AddChestPage(ScreenMovieSpec& lobby)
         const std::string n = TwoDigits(k);
         AddSpot(lobby, p + ".bgcallbackgroup.bglight" + n, {x, y, x + 200, y + 150});
         lobby.colours[p + ".bgcallbackgroup.bglight" + n] = 0xFFF0A060u;
-        AddSpot(lobby, p + ".bgcallbackgroup.displaycallback" + n, {x, y, x + 200, y + 130});
-        AddClearClip(lobby, p + ".bgcallbackgroup.btn" + n, {x, y, x + 200, y + 130});
+        AddSpot(lobby, p + ".bgcallbackgroup.displaycallback" + n, {x, y, x + 200, y + 150});
+        AddClearClip(lobby, p + ".bgcallbackgroup.btn" + n, {x, y, x + 200, y + 150});
         const std::string plate = p + ".bgrewardgroup.bgreward" + n;
-        AddClip(lobby, plate, {x + 10, y + 130, x + 190, y + 160});
+        AddClip(lobby, plate, {x + 10, y + 140, x + 190, y + 166});
         // The name and its outline layer, both written with the name: the outline draws nothing
         // here, so the plate shows the name once.
-        AddText(lobby, plate + ".text", {x + 12, y + 138, x + 188, y + 154});
-        AddClearText(lobby, plate + ".text02", {x + 12, y + 138, x + 188, y + 154});
+        AddText(lobby, plate + ".text", {x + 12, y + 145, x + 188, y + 161});
+        AddClearText(lobby, plate + ".text02", {x + 12, y + 145, x + 188, y + 161});
         lobby.centredTexts.insert(plate + ".text");
     }
     const std::string show = p + ".btnrewardshow";
-    AddButton(lobby, show, {820, 420, 940, 470});
+    // Below the chat icon's caption, right of the strip.
+    AddButton(lobby, show, {820, 432, 940, 476});
     lobby.hiddenAtStart.insert(show);
-    AddText(lobby, show + ".text", {824, 446, 936, 466});
+    AddText(lobby, show + ".text", {824, 454, 936, 472});
     for (const char* box : {"bggoldbox", "bgreefgembox", "bgkeybox"})
-        AddSpot(lobby, show + "." + box, {850, 424, 910, 444});
+        AddSpot(lobby, show + "." + box, {850, 434, 910, 452});
     AddClip(lobby, p + ".bggoodslist", {120, 480, 840, 600});
     AddText(lobby, p + ".bggoodslist.text", {130, 484, 830, 502});
     AddClearClip(lobby, p + ".bggoodslist.btn", {130, 506, 830, 594});
@@ -167,34 +168,38 @@ void AddUltimatePage(ScreenMovieSpec& lobby)
 }
 
 // The box: a body and a lid that turns open about its back edge, a place for the idle glow
-// above it and one for the chosen chest's burst inside.
+// above it and one for the chosen chest's burst inside. The screen's camera sees some twelve
+// units from top to bottom and lifts a prize from one unit up to two: the body is wide enough to
+// fill its clip and reaches down, so that its top stays at one unit and the prize rises clear of it.
+constexpr float kBoxWidth = 6.0f, kBoxDepth = 4.0f, kBoxTop = 1.0f, kBodyHeight = 3.0f, kLidHeight = 0.5f;
+
 std::string BoxModel()
 {
     authoring::ShapeModelSpec box;
     authoring::ShapeBox body;
     body.node = "body";
-    body.size[0] = 2.0f;
-    body.size[1] = 1.2f;
-    body.size[2] = 1.4f;
-    body.offset[1] = 0.6f;
+    body.size[0] = kBoxWidth;
+    body.size[1] = kBodyHeight;
+    body.size[2] = kBoxDepth;
+    body.offset[1] = kBoxTop - kBodyHeight / 2;
     box.boxes.push_back(body);
     authoring::ShapeBox lid;
     lid.node = "lid";
-    lid.at[1] = 1.2f;
-    lid.at[2] = -0.7f;
-    lid.offset[1] = 0.2f;
-    lid.offset[2] = 0.7f;
-    lid.size[0] = 2.0f;
-    lid.size[1] = 0.4f;
-    lid.size[2] = 1.4f;
+    lid.at[1] = kBoxTop;
+    lid.at[2] = -kBoxDepth / 2;
+    lid.offset[1] = kLidHeight / 2;
+    lid.offset[2] = kBoxDepth / 2;
+    lid.size[0] = kBoxWidth;
+    lid.size[1] = kLidHeight;
+    lid.size[2] = kBoxDepth;
     box.boxes.push_back(lid);
     authoring::ShapeDummy star;
     star.node = "star-node";
-    star.at[1] = 1.8f;
+    star.at[1] = kBoxTop + kLidHeight + 0.3f;
     box.dummies.push_back(star);
     authoring::ShapeDummy bingo;
     bingo.node = "bingo-node";
-    bingo.at[1] = 1.2f;
+    bingo.at[1] = kBoxTop;
     box.dummies.push_back(bingo);
     box.textured = true;
     return authoring::ShapeModelBytes(box);
@@ -281,13 +286,43 @@ void AddScreenFrame(ScreenMovieSpec& lobby)
     lobby.boxes[p] = {0, 0, 960, 640};
     AddButton(lobby, p + ".btnback", {16, 16, 116, 60});
     AddScreenMenuBarClips(lobby, p + ".bghallbar", {480, 16, 900, 52});
-    AddText(lobby, p + ".txtlottotip", {280, 64, 636, 88});
+    AddText(lobby, p + ".txtlottotip", {124, 64, 470, 88});
+    // The label the art sets beside its arrow: the kit's way back carries its own caption, so the
+    // label is written but draws nothing.
     AddClearClip(lobby, p + ".bgback", {124, 20, 320, 52});
-    AddText(lobby, p + ".bgback.txtopenroom", {124, 20, 320, 52});
+    AddClearText(lobby, p + ".bgback.txtopenroom", {124, 20, 320, 52});
     AddClearClip(lobby, p + ".bgopen01", {330, 604, 630, 632});
     AddText(lobby, p + ".bgopen01.txtopenroom", {330, 604, 630, 632});
     lobby.centredTexts.insert(p + ".bgopen01.txtopenroom");
     lobby.centredTexts.insert(p + ".txtlottotip");
+}
+
+// The four chest entries' woods, dark and light: wood, silver, gold and jade, as their boxes wear.
+const uint32_t kChestColours[4][2] = {{0x8A5A2E, 0xD8B060}, {0x9098A8, 0xE8ECF4}, {0xC89820, 0xFFE070}, {0x2E8A60, 0xA0F0C0}};
+
+uint32_t Opaque(uint32_t rgb)
+{
+    return rgb << 8 | 0xFFu;
+}
+
+// A chest drawn on an entry: its body, its lid, the band round it and the clasp.
+void AddChestPicture(ScreenMovieSpec& lobby, const std::string& at, const ScreenBox& b, const uint32_t (&wood)[2])
+{
+    const int lidBottom = b.y0 + (b.y1 - b.y0) * 2 / 5, midX = (b.x0 + b.x1) / 2;
+    const struct {
+        const char* name;
+        ScreenBox box;
+        uint32_t colour;
+    } pieces[] = {
+        {"bgchestbody", {b.x0 + 4, lidBottom, b.x1 - 4, b.y1}, Opaque(wood[0])},
+        {"bgchestlid", {b.x0, b.y0, b.x1, lidBottom}, Opaque(wood[1])},
+        {"bgchestband", {b.x0 + 4, lidBottom + 8, b.x1 - 4, lidBottom + 16}, Opaque(wood[1])},
+        {"bgchestclasp", {midX - 9, lidBottom - 10, midX + 9, lidBottom + 14}, 0xF0C040FFu},
+    };
+    for (const auto& piece : pieces) {
+        AddClip(lobby, at + "." + piece.name, piece.box);
+        lobby.colours[at + "." + piece.name] = piece.colour;
+    }
 }
 
 // The kind book: the card page, then the chest page with its four entries, drawn where the card
@@ -317,10 +352,12 @@ void AddKindBook(ScreenMovieSpec& lobby)
         lobby.centredTexts.insert(e + ".txtname");
         AddButton(lobby, e + ".bgshell", {x + 30, kTop + 78, x + 165, kTop + 208});
         AddClearClip(lobby, e + ".bgshell.btn", {x + 30, kTop + 78, x + 165, kTop + 208});
+        AddChestPicture(lobby, e + ".bgshell", {x + 42, kTop + 100, x + 153, kTop + 196}, kChestColours[k]);
         // The price and its outline layer, both written with the price: the outline draws nothing
         // here, so the entry shows its price once.
         AddText(lobby, e + ".txtgold01", {x + 6, kTop + 214, x + 189, kTop + 236});
         AddClearText(lobby, e + ".txtgold02", {x + 6, kTop + 214, x + 189, kTop + 236});
+        lobby.centredTexts.insert(e + ".txtgold01");
         AddText(lobby, e + ".txtcontent", {x + 6, kTop + 266, x + 189, kTop + 288});
         AddClip(lobby, e + ".bglock", {x + 60, kTop + 110, x + 135, kTop + 176});
         lobby.hiddenAtStart.insert(e + ".bglock");
@@ -332,16 +369,15 @@ void AddKindBook(ScreenMovieSpec& lobby)
     AddClearClip(lobby, p + ".kapian.btnscroll", {kLeft, kTop, kRight, kBottom});
 }
 
-// The currency panel beside the price tip: the switch, then two counts side by side, the third
-// count standing where the second does (they never show together); the camera and the way to
-// the collection.
+// The currency panel beside the price tip, under the menu bar and left of where the update's
+// strip floats: the switch, then two counts side by side, the third count standing where the
+// second does (they never show together); the camera and the way to the collection.
 void AddCurrencyPanel(ScreenMovieSpec& lobby)
 {
     const std::string p = kLottery + ".bgmoneygroup";
-    AddClearClip(lobby, p, {640, 58, 950, 94});
-    lobby.hiddenAtStart.insert(p);
-    AddTimeline(lobby, p + ".btnswitch", {644, 62, 676, 90}, 2);
-    const int lefts[] = {680, 815, 815};
+    AddClearClip(lobby, p, {476, 58, 786, 94});
+    AddTimeline(lobby, p + ".btnswitch", {480, 62, 512, 90}, 2);
+    const int lefts[] = {516, 651, 651};
     const uint32_t iconColours[] = {0xF0C040FFu, 0xE05080FFu, 0xC0C0D0FFu, 0x60B0E0FFu};
     const char* const icons[] = {"bggold", "bgreefgem", "bgkey", "bgdebris"};
     for (int k = 1; k <= 3; ++k) {
@@ -391,6 +427,9 @@ void AddUltimateHelp(ScreenMovieSpec& lobby)
 
 void AddLotteryClips(ScreenMovieSpec& lobby)
 {
+    // The screen's background takes the taps no button does (the one that leaves a result), so
+    // it lies under all the others.
+    AddClearClip(lobby, lottery_kit::kLottery + ".btn", {0, 0, 960, 640});
     lottery_kit::AddCurrencyPanel(lobby);
     lottery_kit::AddUltimateHelp(lobby);
     lottery_kit::AddScreenFrame(lobby);
@@ -406,9 +445,9 @@ void AddLotteryFiles(DataFiles& out)
     for (const lottery_kit::BoxAnimation& a : lottery_kit::kBoxAnimations)
         out.push_back({std::string(lottery_kit::kBoxAnimDir) + a.name + ".bdae", lottery_kit::BoxAnimationBytes(a)});
     // The four chest entries: wood, silver, gold and jade.
-    const uint32_t woods[4][2] = {{0x8A5A2E, 0xD8B060}, {0x9098A8, 0xE8ECF4}, {0xC89820, 0xFFE070}, {0x2E8A60, 0xA0F0C0}};
     for (int k = 0; k < 4; ++k)
-        out.push_back({"texture/box" + TwoDigits(k + 1) + ".tga", authoring::TgaBordered(64, woods[k][0], woods[k][1])});
+        out.push_back({"texture/box" + TwoDigits(k + 1) + ".tga",
+                       authoring::TgaBordered(64, lottery_kit::kChestColours[k][0], lottery_kit::kChestColours[k][1])});
     // The pictures the prize bubbles of the fin and the shells wear (their items' icons).
     out.push_back({"ui/icons/item/item316.png", authoring::PngSolid(32, 32, 0xE07050FFu)});
     out.push_back({"ui/icons/item/item462.png", authoring::PngSolid(32, 32, 0x50B0E0FFu)});

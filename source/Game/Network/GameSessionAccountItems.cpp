@@ -22,6 +22,7 @@
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/ShopItemNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,14 +171,11 @@ void RefreshAurasAndSubstitute(CGameSession& session, Game& game, const GameRoom
 {
     DlgLottery* lottery = ShownLobbyDlg<DlgLottery>(LGM::DLG_LOTTERY);
     const int instead = lottery ? lottery->GetCurLottoInsteadItem() : 0;
-    int insteadCount = 0;
     std::set<int> asked;
     for (GameRoomUserItem* entry : member.m_items) {
         if (!entry || !entry->m_item)
             continue;
         const int proto = entry->m_item->m_protoId;
-        if (instead > 0 && proto == instead)
-            insteadCount = int(entry->m_item->GetCount());
         const int* aura = std::find(std::begin(s_auraProtoId), std::end(s_auraProtoId), proto);
         if (aura != std::end(s_auraProtoId)) {
             const size_t slot = size_t(aura - std::begin(s_auraProtoId));
@@ -190,8 +188,9 @@ void RefreshAurasAndSubstitute(CGameSession& session, Game& game, const GameRoom
                 session.SendGetSpecificStore(unsigned(store));
         }
     }
+    // The bag's first stack of the substitute, as the lottery reads it when it draws.
     if (instead > 0)
-        lottery->RefreshLottoInsteadItemInfoShow(insteadCount);
+        lottery->RefreshLottoInsteadItemInfoShow(GetItemStackCount(instead));
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 
-DlgLottery::DlgLottery(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent) {}
+DlgLottery::DlgLottery(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(menu, clipName, parent)
+{
+    // The background takes the taps that leave a result; it makes no click sound.
+    m_initChildName = "btn";
+}
 
 DlgLottery::~DlgLottery() = default;
 

@@ -12,6 +12,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/ShopItemNames.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/TextFiller.h"
@@ -163,9 +164,7 @@ void DlgLottery::ShowDlgChooseItem(bool show)
         m_pCardLottery->Show(show);
     if (!show)
         return;
-    Game* game = Game::getInstance();
-    GameRoomUser* user = game ? game->GetCurUser() : nullptr;
-    const bool fragments = user && user->GetItemNumber(kFragmentItemId) > 0;
+    const bool fragments = GetItemStackCount(int(kFragmentItemId)) > 0;
     SetLottoCurrency(1, 1, fragments, false, int(kFragmentItemId));
     SetLottoCurrencyTipVisible(false);
     CompAllCtlRAuto(true);

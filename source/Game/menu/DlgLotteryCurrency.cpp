@@ -8,6 +8,7 @@
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/ShopItemNames.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
 #include <string>
@@ -15,13 +16,6 @@
 namespace dlglotterycurrency {
 
 constexpr const char* kIconNames[_st_lotto_currency_item::kIcons] = {"bggold", "bgreefgem", "bgkey", "bgdebris"};
-
-int HeldOf(unsigned itemId)
-{
-    Game* game = Game::getInstance();
-    GameRoomUser* user = game ? game->GetCurUser() : nullptr;
-    return user && itemId ? user->GetItemNumber(itemId) : 0;
-}
 
 } // namespace dlglotterycurrency
 
@@ -120,7 +114,7 @@ void DlgLottery::SetLottoCurrency(int moneyType, int iconType, bool hasSubstitut
     m_currency.showCurrencyItem(!hasSubstitute, iconType);
     SetClipVisible(m_currency.switchBtn, showSwitch);
     SetClipVisible(m_currency.clip, true);
-    m_substituteHeld = dlglotterycurrency::HeldOf(unsigned(substituteItem));
+    m_substituteHeld = substituteItem ? GetItemStackCount(substituteItem) : 0;
     if (hasSubstitute)
         RefreshLottoInsteadItemInfoShow(m_substituteHeld);
 }

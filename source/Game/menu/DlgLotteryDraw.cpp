@@ -16,6 +16,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuText.h"
+#include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -78,12 +79,8 @@ int DlgLottery::GetCurLottoInsteadItem() const
 
 bool DlgLottery::IsInsteadItemEnoughForLotto(unsigned itemId, int count)
 {
-    Game* game = Game::getInstance();
-    GameRoomUser* user = game ? game->GetCurUser() : nullptr;
-    if (count <= 0 || !user)
-        return false;
-    const int held = user->GetItemNumber(itemId);
-    return held > 0 && held >= count;
+    // The first stack of the prototype decides, not the bag's total.
+    return count > 0 && GetItemStackCount(int(itemId)) >= count;
 }
 
 void DlgLottery::ShowInsteadItemNotEnoughTip(const char* text)

@@ -121,3 +121,9 @@ GameRoomUserItem* GetItem(int protoId)
     }
     return nullptr;
 }
+
+int GetItemStackCount(int protoId)
+{
+    const GameRoomUserItem* entry = GetItem(protoId);
+    return entry ? int(entry->m_item->GetCount()) : 0;
+}

@@ -18,6 +18,9 @@ bool GetStoreAttriName(const Store* row, kqv::string_t<512>& out);
 bool GetCharacterName(int raceId, kqv::string_t<512>& out);
 // The first entry of the account's items of that prototype; null when none or no game.
 GameRoomUserItem* GetItem(int protoId);
+// The stack count of that first entry: the bag's count of the prototype as the screens read it
+// (0 when none).
+int GetItemStackCount(int protoId);
 // The race family an item is made for (0 for none).
 int ItemRaceFamily(const ItemPrototype& proto);
 // The item's description (the text its column 70 names) in the player's language; empty when none.
