@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using testkit::EndToEndRun;
 
@@ -52,7 +53,7 @@ TEST(EndToEnd, AcceptingAProposalWithAnOwnedRingShowsTheMarriedPage)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish(
         "marriage", "marriage.proposal_id = 41\nmarriage.proposer = 20002\nmarriage.ring = 0\n"
-                    "marriage.rings = 731:10:1221\nmarriage.levels = 0:0,50:0,200:0\nmarriage.flirts_per_day = 3\n"
+                    "marriage.rings = 731:10:1221\nmarriage.levels = 0:5201,50:5202,200:5203\nmarriage.flirts_per_day = 3\n"
                     "social.friends = 20002:Coral:30\naccount.items = 316:2,462:1,731:1\n"
                     "store.goods = 2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,"
                     "9:272:722:1:0:0,9:441:441:1:0:0:0:2,9:1221:731:1:30:0\n"));
@@ -66,6 +67,7 @@ TEST(EndToEnd, AcceptingAProposalWithAnOwnedRingShowsTheMarriedPage)
     uint64_t marriedFrame = 0;
     bool captured = false, listed = false, shopShown = false, formShown = false;
     std::string proposer, formTitle, level, ringLabel;
+    std::vector<std::string> marriedTexts;
     testkit::RgbaImage marriedImage;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
@@ -86,6 +88,9 @@ TEST(EndToEnd, AcceptingAProposalWithAnOwnedRingShowsTheMarriedPage)
             if (now.number < marriedFrame + kSettleFrames)
                 return;
             level = testkit::OverlayFieldText((kPanel + ".bgmarry.bgline.text01").c_str());
+            for (const char* field : {".bgmarry.txtnumber03", ".bgmarry.txtskills", ".bgmarry.bgskillsgroup.bgskills01.txtnumber",
+                                      ".bgmarry.bgskillsgroup.bgskills01.txtnumber01", ".bgmarry.bgskillsgroup.bgskills04.txtnumber"})
+                marriedTexts.push_back(testkit::OverlayFieldText((kPanel + field).c_str()));
             captured = now.read(marriedImage);
             return;
         }
@@ -145,6 +150,10 @@ TEST(EndToEnd, AcceptingAProposalWithAnOwnedRingShowsTheMarriedPage)
                                 << testing::PrintToString(run.ServerLines());
     ASSERT_TRUE(captured);
     EXPECT_EQ("50/150", level) << "the wedding's goodwill of 100 on level 1, from 50 to 200";
+    // The server's wedding day, and level 1's skill: speed +2 now, +3 (in green) at level 2; health +20.
+    const std::vector<std::string> expectedTexts = {
+        "June 13, 2026", "Shared current", "+2", "\x12" "font color='#ff00'\x13+3\x12/font\x13", "+20"};
+    EXPECT_EQ(testing::PrintToString(marriedTexts), testing::PrintToString(expectedTexts));
     const std::string mismatch = testkit::matchReference(
         marriedImage, testkit::ReferencePath("marriage_married.png"), "marriage_married", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

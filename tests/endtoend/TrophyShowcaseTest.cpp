@@ -46,7 +46,7 @@ TEST(EndToEnd, ThePodiumOpensTheTrophyShowcase)
     const DlgBase* from = nullptr;
     const DlgBase* homeDlg = nullptr;
     testkit::RgbaImage frame;
-    std::string guildName, weekName, honourName;
+    std::string guildName, guildTitle, weekName, honourName;
     int honourProto = 0, playFrame = -1;
     bool ownGroup = false, visitorGroup = true;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
@@ -68,6 +68,7 @@ TEST(EndToEnd, ThePodiumOpensTheTrophyShowcase)
         if (shownAt && now.number >= shownAt + kSettleFrames) {
             captured = now.read(frame);
             guildName = testkit::LobbyClipText("LGM.modeltrophy.sange.jiangbei01.txtmedal01");
+            guildTitle = testkit::LobbyClipText("LGM.modeltrophy.sange.jiangbei01.txt");
             weekName = testkit::LobbyClipText("LGM.modeltrophy.sange.jiangbei02.txtmedal01");
             honourName = testkit::LobbyClipText("LGM.modeltrophy.sange.jiangbei03.txtmedal01");
             honourProto = showcase->OwnerSlot(DlgTrophyShow::KIND_HONOUR).protoId;
@@ -100,6 +101,8 @@ TEST(EndToEnd, ThePodiumOpensTheTrophyShowcase)
     EXPECT_EQ(0, playFrame);
     EXPECT_EQ(5102, honourProto) << "honour level 1's trophy";
     EXPECT_EQ("No guild", guildName);
+    // The guild and the week slot share their title, which must name neither kind alone.
+    EXPECT_EQ("Contest trophy", guildTitle);
     EXPECT_EQ("Coral Branch", weekName);
     EXPECT_EQ("Silver Cup", honourName);
     const std::string mismatch =

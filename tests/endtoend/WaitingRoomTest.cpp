@@ -161,11 +161,14 @@ std::string SeatNameText(int seat)
     return testkit::LobbyFieldText(path);
 }
 
-// The ready button while the team state offers it (to start matching), else null.
+// The ready button while the team state offers it (to start matching), else null. Both screens
+// refuse touches while a server wait is open, as one still is after the home screen on a loaded
+// machine: a tap then would be lost, so the road taps only once nothing waits.
 fplayer::character* OfferedMatchingButton()
 {
-    fplayer::character* ready =
-        ShownInState(DlgWaiting::STATE_TEAM) ? testkit::LobbyClip("LGM.waitgame.btnready01") : nullptr;
+    fplayer::character* ready = ShownInState(DlgWaiting::STATE_TEAM) && testkit::NoServerWait()
+                                    ? testkit::LobbyClip("LGM.waitgame.btnready01")
+                                    : nullptr;
     return ready && ready->m_visible ? ready : nullptr;
 }
 
@@ -174,7 +177,7 @@ fplayer::character* OfferedFirstMode()
 {
     LGM* lgm = LGM::s_instance.get();
     auto* modes = lgm ? dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE)) : nullptr;
-    fplayer::character* ball = modes && modes->IsShow() ? modes->GetBall(0).btnMode : nullptr;
+    fplayer::character* ball = modes && modes->IsShow() && testkit::NoServerWait() ? modes->GetBall(0).btnMode : nullptr;
     return ball && ball->m_visible ? ball : nullptr;
 }
 

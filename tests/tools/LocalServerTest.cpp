@@ -770,6 +770,9 @@ TEST(LocalServerTest, AProposalToThePlayerIsListedAndAcceptingItWedsThem)
     const auto answer = [](uint32_t request, uint8_t accept) {
         return authoring::LobbyBody().U32(request).U8(accept).I32(3).Str("Diver").bytes();
     };
+    // The new marriage's level is the last one its goodwill (100) reaches, with that level's skill.
+    ASSERT_TRUE(s.SetLine("marriage.levels = 0:5201,50:5202,200:5203", error)) << error;
+    ASSERT_TRUE(s.SetLine("marriage.wedding_time = 1781352000", error)) << error;
     o = AnswerGame(s, client, 210, answer(41, 1));
     EXPECT_EQ(o.name, "MARRIAGE_REQUEST_RETURN");
     ASSERT_EQ(Codes(o), (std::vector<uint16_t>{204}));
@@ -789,6 +792,8 @@ TEST(LocalServerTest, AProposalToThePlayerIsListedAndAcceptingItWedsThem)
         EXPECT_EQ(types[0], 2u) << "the proposer's ring";
         EXPECT_EQ(types[1], 3u) << "the ring the player answered with";
         EXPECT_EQ(level, 1u);
+        EXPECT_EQ(skill, 5202u);
+        EXPECT_EQ(times[2], 1781352000) << "the wedding time";
     }
     // A married player gets the record at once, the proposer first.
     ASSERT_TRUE(s.SetLine("marriage.married = 1", error)) << error;

@@ -13,9 +13,6 @@ namespace kit {
 
 namespace {
 
-constexpr const char* kSpellFormat = "uiusuuuuuusuiiiuuuffffuuuuuuuuuuuuuuuufuuuuuuuuuuuuu";
-constexpr const char* kSpellEffectFormat = "uuuuufuuiiiuiiiiiiiiisss";
-
 struct KitBuff {
     const char* file;
     int red, green, blue;
@@ -59,10 +56,10 @@ const std::vector<KitTable>& AuraTables()
         // 5101 and 5102 are the guild's skills: their icons (column 3), names (column 5) and
         // descriptions (column 7).
         {"spell_new",
-         kSpellFormat,
-         {KitSparseRow(kSpellFormat, {{0, std::to_string(kKitAuraSpell)}, {32, "7301"}, {33, "7302"}}),
-          KitSparseRow(kSpellFormat, {{0, "5101"}, {3, "guildskill01.png"}, {5, "5101"}, {7, "5102"}}),
-          KitSparseRow(kSpellFormat, {{0, "5102"}, {3, "guildskill02.png"}, {5, "5103"}, {7, "5104"}})}},
+         kKitSpellFormat,
+         {KitSparseRow(kKitSpellFormat, {{0, std::to_string(kKitAuraSpell)}, {32, "7301"}, {33, "7302"}}),
+          KitSparseRow(kKitSpellFormat, {{0, "5101"}, {3, "guildskill01.png"}, {5, "5101"}, {7, "5102"}}),
+          KitSparseRow(kKitSpellFormat, {{0, "5102"}, {3, "guildskill02.png"}, {5, "5103"}, {7, "5104"}})}},
         {"String_Spell_en",
          "us",
          {{"5101", "Deep breath"},
@@ -70,9 +67,9 @@ const std::vector<KitTable>& AuraTables()
           {"5103", "Shoal bonus"},
           {"5104", "Members earn more gold."}}},
         {"spell_effect",
-         kSpellEffectFormat,
-         {KitSparseRow(kSpellEffectFormat, {{0, "7301"}, {9, "1"}, {11, "26"}}),
-          KitSparseRow(kSpellEffectFormat, {{0, "7302"}, {9, "0"}, {11, "28"}})}},
+         kKitSpellEffectFormat,
+         {KitSparseRow(kKitSpellEffectFormat, {{0, "7301"}, {9, "1"}, {11, "26"}}),
+          KitSparseRow(kKitSpellEffectFormat, {{0, "7302"}, {9, "0"}, {11, "28"}})}},
     };
     return tables;
 }

@@ -121,8 +121,11 @@ void AddFriendListClips(ScreenMovieSpec& spec)
     spec.boxes[kFriendScreen] = {0, 0, 960, 640};
     AddClip(spec, kFriendScreen + ".bgtop", {300, 6, 660, 54});
     AddText(spec, kFriendScreen + ".bgtop.text", {320, 14, 640, 46});
-    FriendHolder(spec, kFriendScreen + ".bgback", {8, 6, 140, 54});
+    // The screen writes the back label into the panel's text: the button under it is a clear
+    // touch area, so that no caption of its own doubles the label.
+    AddClip(spec, kFriendScreen + ".bgback", {8, 6, 140, 54});
     AddButton(spec, kFriendScreen + ".bgback.btnback", {8, 6, 140, 54});
+    spec.clears.insert(kFriendScreen + ".bgback.btnback");
     AddText(spec, kFriendScreen + ".bgback.txtopenroom", {44, 16, 136, 44});
     FriendHolder(spec, kFriendScreen + ".bgCamera", {680, 6, 800, 54});
     AddText(spec, kFriendScreen + ".bgCamera.txtopenroom", {684, 16, 796, 44});

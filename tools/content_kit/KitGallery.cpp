@@ -250,7 +250,6 @@ namespace {
 
 constexpr const char* kGalleryRaceFormat = "uuuuuuuu";
 constexpr const char* kGalleryFamilyFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
-constexpr const char* kGallerySpellFormat = "uiusuuuuuusuiiiuuuffffuuuuuuuuuuuuuuuufuuuuuuuuuuuuu";
 
 std::vector<std::string> Race(int id, int name, int halfStars)
 {
@@ -293,9 +292,9 @@ const std::vector<KitTable>& GalleryTables()
           {"9301", "Coral crown"}}},
         // The exchange recipes' names (column 5 of their spell rows).
         {"spell_new",
-         kGallerySpellFormat,
-         {KitSparseRow(kGallerySpellFormat, {{0, "7001"}, {5, "7001"}}),
-          KitSparseRow(kGallerySpellFormat, {{0, "7002"}, {5, "7002"}})}},
+         kKitSpellFormat,
+         {KitSparseRow(kKitSpellFormat, {{0, "7001"}, {5, "7001"}}),
+          KitSparseRow(kKitSpellFormat, {{0, "7002"}, {5, "7002"}})}},
         {"String_Spell_en", "us", {{"7001", "Fins for a fish"}, {"7002", "Shells for a crate"}}},
     };
     return tables;

@@ -1,6 +1,9 @@
 #include "KitMarriage.h"
 
+#include "authoring/PngWriter.h"
+
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace kit {
@@ -10,6 +13,38 @@ namespace {
 const std::string kGroup = "DlgFriendList.bgmarrygroup";
 // The proposal list's pitch: one proposal fills the view, the next waits to its right.
 constexpr int kProposalPitch = 900;
+
+constexpr const char* kMarrySkillIcon = "marryskill.png";
+
+// A skill row whose effects are the `count` effect rows from `firstEffect` on.
+std::vector<std::string> MarrySkill(int id, int firstEffect, int count)
+{
+    std::map<size_t, std::string> cells = {{0, std::to_string(id)}, {3, kMarrySkillIcon}, {5, std::to_string(id)}};
+    for (int i = 0; i < count; ++i)
+        cells[size_t(32 + i)] = std::to_string(firstEffect + i);
+    return KitSparseRow(kKitSpellFormat, cells);
+}
+
+std::vector<std::string> MarryBonus(int id, int attribute, int amount)
+{
+    return KitSparseRow(kKitSpellEffectFormat, {{0, std::to_string(id)}, {6, "1"}, {7, "4"}, {9, std::to_string(amount)},
+                                               {11, std::to_string(attribute)}});
+}
+
+// A heart on a clear ground: two round lobes over a point.
+std::string HeartPicture(int size, uint32_t colour)
+{
+    std::vector<uint32_t> pixels(size_t(size) * size, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double u = (x + 0.5) / size * 2.6 - 1.3;
+            const double v = 1.2 - (y + 0.5) / size * 2.5;
+            const double a = u * u + v * v - 1;
+            if (a * a * a - u * u * v * v * v <= 0)
+                pixels[size_t(y) * size + x] = colour;
+        }
+    return authoring::PngRgba(uint32_t(size), uint32_t(size), pixels);
+}
 
 void MarryHolder(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box)
 {
@@ -227,11 +262,33 @@ void AddRingShop(ScreenMovieSpec& spec)
 
 const std::vector<KitTable>& MarriageTables()
 {
+    // Each skill names its icon (column 3), its name (column 5) and its effects (columns 32 on);
+    // an effect adds its amount (column 9) to an attribute (column 11): 26 speed, 27 endurance,
+    // 28 anger, 1 health. Columns 6 and 7 (1, 4) make it a flat bonus the married page counts.
     static const std::vector<KitTable> tables = {
         {"String_Item_en", "us", {{"731", "Pearl ring"}}},
         {"String_Store_en", "us", {{"1221", "Pearl ring"}}},
+        {"spell_new",
+         kKitSpellFormat,
+         {MarrySkill(kKitMarriageSkills[0], 7311, 2), MarrySkill(kKitMarriageSkills[1], 7313, 4),
+          MarrySkill(kKitMarriageSkills[2], 7317, 4)}},
+        {"String_Spell_en",
+         "us",
+         {{std::to_string(kKitMarriageSkills[0]), "Paired fins"},
+          {std::to_string(kKitMarriageSkills[1]), "Shared current"},
+          {std::to_string(kKitMarriageSkills[2]), "Reef vow"}}},
+        {"spell_effect",
+         kKitSpellEffectFormat,
+         {MarryBonus(7311, 26, 1), MarryBonus(7312, 27, 1),
+          MarryBonus(7313, 26, 2), MarryBonus(7314, 27, 2), MarryBonus(7315, 28, 1), MarryBonus(7316, 1, 20),
+          MarryBonus(7317, 26, 3), MarryBonus(7318, 27, 3), MarryBonus(7319, 28, 2), MarryBonus(7320, 1, 40)}},
     };
     return tables;
+}
+
+void AddMarriagePictures(DataFiles& out)
+{
+    out.push_back({std::string("ui/icons/item/") + kMarrySkillIcon, HeartPicture(48, 0xE8506EFFu)});
 }
 
 void AddMarriageClips(ScreenMovieSpec& overlay)

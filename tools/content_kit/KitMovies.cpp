@@ -419,6 +419,7 @@ void AddMovies(DataFiles& out)
     AddMenuBarPictures(out);
     AddEnhancementPictures(out);
     AddGuildPictures(out);
+    AddMarriagePictures(out);
     AddEnhancementEffects(out);
     AddSubmenuIcons(out);
     AddRechargePictures(out);

@@ -978,7 +978,7 @@ const KitText kEnglishTexts[] = {
     {2169, "Copper"}, {2175, "Coral"},
     // The trophy showcase.
     {2164, "Trophy showcase"}, {2145, "Win contests and climb the honour board for trophies"},
-    {2191, "Weekly trophy"}, {2192, "Honour trophy"}, {1562, "Play contests"},
+    {2191, "Contest trophy"}, {2192, "Honour trophy"}, {1562, "Play contests"},
     // The photo mode.
     {872, "Photo"}, {952, "Freeze"}, {953, "Resume"}, {954, "Save"}, {1022, "Saved to the album"},
     {1021, "The photo could not be saved"},

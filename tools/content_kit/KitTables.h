@@ -15,6 +15,10 @@ struct KitTable {
     std::vector<std::vector<std::string>> rows; // the first cell is the row's id
 };
 
+// The columns of the spell and spell-effect tables, which several features fill.
+constexpr const char* kKitSpellFormat = "uiusuuuuuusuiiiuuuffffuuuuuuuuuuuuuuuufuuuuuuuuuuuuu";
+constexpr const char* kKitSpellEffectFormat = "uuuuufuuiiiuiiiiiiiiisss";
+
 // A row of `format` with every cell 0 (empty for texts) but the given ones (column -> text).
 std::vector<std::string> KitSparseRow(const char* format, const std::map<size_t, std::string>& cells);
 

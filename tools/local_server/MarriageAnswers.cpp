@@ -39,14 +39,42 @@ void WriteMarriageProposal(LobbyBody& b, const Scenario& s, const std::string& t
     b.U32(0).U32(uint32_t(s.Number("marriage.ring"))).U32(0).U32(0).U32(0).U32(0);
 }
 
+// The scenario's marriage levels, each "goodwill threshold:skill".
+std::vector<std::vector<int64_t>> MarriageLevels(const Scenario& s)
+{
+    std::vector<std::vector<int64_t>> levels;
+    for (const std::vector<int64_t>& e : ScenarioList(s, "marriage.levels", ':'))
+        if (e.size() == 2)
+            levels.push_back(e);
+    return levels;
+}
+
+struct MarriageLevel {
+    uint32_t level = 0;
+    uint32_t skill = 0;
+};
+
+// The last level whose threshold the goodwill reaches, with its skill; level 0 without a skill
+// when the scenario names no levels.
+MarriageLevel LevelOfGoodwill(const Scenario& s, int64_t goodwill)
+{
+    MarriageLevel out;
+    const std::vector<std::vector<int64_t>> levels = MarriageLevels(s);
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (goodwill >= levels[i][0])
+            out = {uint32_t(i), uint32_t(levels[i][1])};
+    return out;
+}
+
 // The marriage record: id, both spouses, goodwill, their flirt records and a further value, three
 // 64-bit values (the last the wedding time), level, skill and both proposal types.
 void WriteMarriageRecord(LobbyBody& b, const Scenario& s, const std::string& spouse, int32_t ring)
 {
     b.U32(kMarriageId).UserId(s.Text("marriage.proposer")).UserId(spouse);
     b.U32(kMarriageStartGoodwill).U32(0).U32(0).U32(0);
-    b.I64(0).I64(0).I64(0);
-    b.U32(1).U32(0).U32(uint32_t(s.Number("marriage.ring"))).U32(uint32_t(ring));
+    b.I64(0).I64(0).I64(s.Number("marriage.wedding_time"));
+    const MarriageLevel level = LevelOfGoodwill(s, kMarriageStartGoodwill);
+    b.U32(level.level).U32(level.skill).U32(uint32_t(s.Number("marriage.ring"))).U32(uint32_t(ring));
 }
 
 // 200: married to the scenario's proposer, who gave the first ring kind, when the scenario says
@@ -90,10 +118,7 @@ bool MarriageConfigAnswer(const Scenario& s, GameClient&, FieldLog& f, std::vect
     b.I32(int32_t(rings.size()));
     for (const std::vector<int64_t>& ring : rings)
         b.I32(int32_t(ring[0])).I32(int32_t(ring[1])).I32(int32_t(ring[2]));
-    std::vector<std::vector<int64_t>> levels;
-    for (const std::vector<int64_t>& e : ScenarioList(s, "marriage.levels", ':'))
-        if (e.size() == 2)
-            levels.push_back(e);
+    const std::vector<std::vector<int64_t>> levels = MarriageLevels(s);
     b.I32(int32_t(levels.size()));
     for (const std::vector<int64_t>& level : levels)
         b.I32(int32_t(level[0])).I32(int32_t(level[1]));

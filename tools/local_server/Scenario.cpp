@@ -291,6 +291,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // player gave "marriage.own_ring".
     {"marriage.married", "0"},
     {"marriage.own_ring", "0"},
+    // The wedding's time stamp (seconds since 1970; noon UTC, so the date reads the same from
+    // UTC-11 to UTC+11): fixed, so the married page draws the same date on every run.
+    {"marriage.wedding_time", "1781352000"},
     // The marriage rules' proposal types ("ring item:goodwill:store id", comma-separated); empty:
     // the rules are not answered.
     {"marriage.rings", ""},

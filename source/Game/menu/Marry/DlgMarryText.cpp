@@ -35,7 +35,7 @@ constexpr int kMarrySkillLabels[DlgMarry::kSkillRows] = {1495, 1496, 1612, 1484}
 constexpr ATTRIBUTES kMarrySkillProperty[DlgMarry::kSkillRows] = {ATTRIBUTE_SPEED, ATTRIBUTE_ENDURANCE, ATTRIBUTE_ANGER,
                                                              ATTRIBUTE_HEALTH};
 constexpr int kMarryCnLanguage = 8;
-const eng::video::SColor kMarryGreen(255, 0, 255, 0);
+const eng::video::SColor kMarryGreen(0, 255, 0, 255);
 
 CGameSession* MarryTextSession()
 {
