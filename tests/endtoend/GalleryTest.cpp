@@ -11,9 +11,11 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/menu/gallery/DlgGallery.h"
 #include "Game/menu/gallery/GalExchange.h"
+#include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,19 @@ fplayer::character* Tab(int n)
     return testkit::ShownLobbyClip(kGallery + "btnToptab0" + std::to_string(n));
 }
 
+// Whether the pool holds the fish of every gallery race: the pool makes one model every few
+// frames, and the fish tab asks for them all at once.
+bool GalleryFishPooled()
+{
+    ModelPool* pool = ModelPool::s_instance.get();
+    for (const kit::KitGalleryFish& fish : kit::kKitGalleryFish) {
+        ModelPoolKey key;
+        if (!pool || !ModelPoolKey::GetModelIdentity(0, fish.race, key) || !pool->GetModel(key))
+            return false;
+    }
+    return true;
+}
+
 fplayer::character* ExchangeButton()
 {
     fplayer::character* button = testkit::ShownLobbyClip(kGallery + "bgcollectgroup01.bggroup01.bgchange");
@@ -107,7 +122,7 @@ TEST(EndToEnd, TheGalleryShowsTheFishTabAndConfirmsARecipe)
          [] { return Tab(2); }, ""},
         {"fish tab",
          [&] {
-             if (!OnTab(1) || !testkit::ShownLobbyClip(kGallery + "bgManualgroup"))
+             if (!OnTab(1) || !testkit::ShownLobbyClip(kGallery + "bgManualgroup") || !GalleryFishPooled())
                  return false;
              fishTitle = testkit::LobbyClipText(kGallery + "bgManualgroup.txttitle");
              return true;

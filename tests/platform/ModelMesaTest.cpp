@@ -78,20 +78,28 @@ TEST_P(ModelMesaTest, TwoPosesDrawTwoDifferentImages)
 
 TEST_P(ModelMesaTest, APreviewDrawsTheModelIntoItsScreenRectangleOnly)
 {
-    Model model;
-    ASSERT_TRUE(model.LoadModel(WriteModel().c_str()));
-    ASSERT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
-    display->GetEngDevice()->getVideoDriver()->beginScene2D();
-    // The left half of the screen, the camera 4 units in front of the quad.
-    BaseMenu::Render3dModelIn2d(&model, eng::core::rect<int>(0, 0, W / 2, H), eng::core::vector3d<float>(0, 0, -4),
-                                eng::core::vector3d<float>(0, 0, 0));
-    display->GetEngDevice()->getVideoDriver()->endScene2D();
-    display->EndRender();
-    std::vector<uint8_t> px;
-    ASSERT_TRUE(view.readPixels(px));
-    EXPECT_FALSE(Near(Pixel(px, W / 4, H / 2), 0, 0, 255)) << "the quad in the middle of the rectangle";
-    EXPECT_TRUE(RightHalfClear(px));
-    EXPECT_EQ(model.GetRootNode()->getParent(), nullptr) << "detached after drawing";
+    // A model loaded as the world loads it starts hidden until near the hero; a preview has no
+    // distance and draws it all the same, and the world still finds it hidden afterwards.
+    const std::string file = WriteModel();
+    for (const bool hiddenByDistance : {false, true}) {
+        SCOPED_TRACE(hiddenByDistance ? "hidden by distance" : "shown");
+        Model model;
+        ASSERT_TRUE(model.LoadModel(file.c_str(), hiddenByDistance));
+        ASSERT_EQ(model.GetRootNode()->isVisible(), !hiddenByDistance);
+        ASSERT_TRUE(display->BeginRender(true, true, eng::video::SColor(0, 0, 255, 255)));
+        display->GetEngDevice()->getVideoDriver()->beginScene2D();
+        // The left half of the screen, the camera 4 units in front of the quad.
+        BaseMenu::Render3dModelIn2d(&model, eng::core::rect<int>(0, 0, W / 2, H), eng::core::vector3d<float>(0, 0, -4),
+                                    eng::core::vector3d<float>(0, 0, 0));
+        display->GetEngDevice()->getVideoDriver()->endScene2D();
+        display->EndRender();
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(view.readPixels(px));
+        EXPECT_FALSE(Near(Pixel(px, W / 4, H / 2), 0, 0, 255)) << "the quad in the middle of the rectangle";
+        EXPECT_TRUE(RightHalfClear(px));
+        EXPECT_EQ(model.GetRootNode()->getParent(), nullptr) << "detached after drawing";
+        EXPECT_EQ(model.GetRootNode()->isVisible(), !hiddenByDistance);
+    }
 }
 
 TEST_P(ModelMesaTest, APooledItemPreviewDrawsInItsRectangleFromItsCreationTurnOn)

@@ -2,6 +2,7 @@
 // the kit writes, that file loads as a scene database with its materials, and beside it lie the
 // animations the game plays on that kind of body.
 #include "content_kit/KitFiles.h"
+#include "content_kit/KitGallery.h"
 #include "content_kit/KitTables.h"
 
 #include "eng/collada/CColladaDatabase.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,7 +35,7 @@ std::map<std::string, std::string> KitResources()
 std::map<int, std::vector<std::string>> KitRows(const char* name)
 {
     std::map<int, std::vector<std::string>> rows;
-    for (const auto& tables : {kit::ModelTables(), kit::CreatureTables()})
+    for (const auto& tables : {kit::ModelTables(), kit::CreatureTables(), kit::GalleryTables()})
         for (const kit::KitTable& t : tables)
             if (std::string(t.name) == name)
                 for (const std::vector<std::string>& row : t.rows)
@@ -70,6 +72,8 @@ TEST(KitModelsTest, EveryDisplayLeadsToAModelFileThatLoadsWithTheAnimationsItsBo
         {kit::kKitClownfishDisplay, fish},
         {kit::kKitTangDisplay, fish},
         {18, fish},
+        {kit::KitGalleryFishDisplay(kit::kKitGalleryFish[0].race), fish},
+        {kit::KitGalleryFishDisplay(kit::kKitGalleryFish[3].race), fish},
         {7001, {"idle", "swim", "hurt", "disappear"}},
         {kit::kKitPearlDisplay, {"fly", "idle", "disappear"}},
         // The home tank's podium and ring bottle keep still; a trophy's pose is a moment of its idle.
@@ -152,17 +156,25 @@ TEST(KitModelsTest, AFishWithoutADisplayRowFindsItsDisplayThroughTheRaceRow)
     EXPECT_EQ(KitRows("creaturedisplayinfo").count(display), 1u) << display;
 }
 
-TEST(KitModelsTest, TheRaceTheShopSellsIsPreviewedThroughItsDisplayAndModelRows)
+TEST(KitModelsTest, TheRacesTheShopAndTheGalleryShowArePreviewedThroughTheirDisplayAndModelRows)
 {
-    // A fish preview reads the race row's column 4 (the display) and that display's model row.
+    // A fish preview reads the race row's column 3 (the display) and that display's model row;
+    // each gallery fish has a model of its own.
     const auto races = KitRows("character_race");
-    ASSERT_EQ(races.count(kit::kKitPreviewRace), 1u);
     const auto displays = KitRows("creaturedisplayinfo");
-    const int display = std::atoi(races.at(kit::kKitPreviewRace)[3].c_str());
-    ASSERT_EQ(displays.count(display), 1u) << display;
-    const int model = std::atoi(displays.at(display)[1].c_str());
-    ASSERT_EQ(KitRows("creaturemodeldata").count(model), 1u) << model;
-    EXPECT_EQ(KitRows("creaturemodeldata").at(model)[2], kit::kKitClownfish);
+    const auto models = KitRows("creaturemodeldata");
+    std::vector<std::pair<int, std::string>> cases = {{kit::kKitPreviewRace, kit::kKitClownfish}};
+    for (const kit::KitGalleryFish& fish : kit::kKitGalleryFish)
+        cases.push_back({fish.race, fish.file});
+    for (const auto& [race, file] : cases) {
+        SCOPED_TRACE("race " + std::to_string(race));
+        ASSERT_EQ(races.count(race), 1u);
+        const int display = std::atoi(races.at(race)[3].c_str());
+        ASSERT_EQ(displays.count(display), 1u) << display;
+        const int model = std::atoi(displays.at(display)[1].c_str());
+        ASSERT_EQ(models.count(model), 1u) << model;
+        EXPECT_EQ(models.at(model)[2], file);
+    }
 }
 
 TEST(KitModelsTest, TheFilesTheGameOpensByNameAreWritten)

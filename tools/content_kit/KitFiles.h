@@ -135,7 +135,7 @@ constexpr const char* kNoticeBanner = "portal/notice/banner.png";
 void AddPortalFiles(DataFiles& out);
 
 // The models (in "res.bin"): two fish avatars (displays 1 and 2; display 18, the one a player
-// without a display gets, shows the second), the match's creature (7001), thrown item (52) and
+// without a display gets, shows the second), the gallery's fish, the match's creature (7001), thrown item (52) and
 // pickups (7010, 7018),
 // the hero's guide, the players' rings and the home screen's camera path, with their animations
 // in "<model dir>anim/". Their display and model rows are ModelTables (KitTables.h).
@@ -152,6 +152,20 @@ constexpr int kKitClownfishDisplay = 1;
 constexpr int kKitTangDisplay = 2;
 // The fish race the shop sells, previewed as its display (the clownfish).
 constexpr int kKitPreviewRace = 2;
+// The fish races of the gallery (reef shark, hammerhead, great white, moon jelly), each shown by
+// a model of its own, whose display and model rows are the race's id plus 100.
+struct KitGalleryFish {
+    int race;
+    const char* file;
+};
+constexpr KitGalleryFish kKitGalleryFish[] = {{6, "model/fish/kit_reefshark/kit_reefshark.bdae"},
+                                              {7, "model/fish/kit_hammerhead/kit_hammerhead.bdae"},
+                                              {8, "model/fish/kit_greatwhite/kit_greatwhite.bdae"},
+                                              {9, "model/fish/kit_moonjelly/kit_moonjelly.bdae"}};
+constexpr int KitGalleryFishDisplay(int race)
+{
+    return race + 100;
+}
 // The home fish race's name, a "String_Creature" row.
 constexpr const char* kKitHomeFishName = "7030";
 constexpr int kKitPearlDisplay = 52;

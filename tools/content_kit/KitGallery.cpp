@@ -1,5 +1,6 @@
 #include "KitGallery.h"
 
+#include "KitFiles.h"
 #include "KitMenuBar.h"
 
 #include <string>
@@ -253,8 +254,10 @@ constexpr const char* kGalleryFamilyFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu
 
 std::vector<std::string> Race(int id, int name, int halfStars)
 {
-    return KitSparseRow(kGalleryRaceFormat,
-                        {{0, std::to_string(id)}, {5, std::to_string(name)}, {7, std::to_string(halfStars)}});
+    return KitSparseRow(kGalleryRaceFormat, {{0, std::to_string(id)},
+                                             {3, std::to_string(KitGalleryFishDisplay(id))},
+                                             {5, std::to_string(name)},
+                                             {7, std::to_string(halfStars)}});
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The kit's models ("res.bin"): two fish avatars, the creature, the thrown item and the pickups (a
-// coin and a bean) of a match, the hero's guide, the players' rings, the home screen's camera path,
+// The kit's models ("res.bin"): two fish avatars, the gallery's fish, the creature, the thrown item
+// and the pickups (a coin and a bean) of a match, the hero's guide, the players' rings, the home screen's camera path,
 // each built of plain coloured boxes, with the animations the game plays on them ("<dir>anim/<name>.bdae"), and the display
 // and model rows that lead a fish, a creature or an item to its file.
 #include "KitFiles.h"
@@ -99,7 +99,7 @@ authoring::ShapeModelSpec Scaled(authoring::ShapeModelSpec spec, float scale)
 
 // A fish about 3 units long before its scale, its nose along +z: body with head, snout and belly,
 // a stripe round it, eyes, a back fin, two side fins and a tail that turns about its joint.
-authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins)
+authoring::ShapeModelSpec FishShape(uint32_t body, uint32_t stripe, uint32_t fins)
 {
     authoring::ShapeModelSpec spec;
     spec.boxes = {
@@ -117,7 +117,31 @@ authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins
         {"tail", {0, 0, -1.1f}, {0, 0, -0.4f}, {0.12f, 1.1f, 0.8f}, fins},
     };
     spec.dummies = {{"Dummy_icon", {0, 1.4f, 0}}};
-    return Scaled(spec, kFishScale);
+    return spec;
+}
+
+authoring::ShapeModelSpec FishSpec(uint32_t body, uint32_t stripe, uint32_t fins, float scale = kFishScale)
+{
+    return Scaled(FishShape(body, stripe, fins), scale);
+}
+
+// The gallery's fish swim in no match: they are seen only in the menus' previews, whose cameras
+// frame a fish a few units long.
+constexpr float kGalleryFishScale = 1.2f;
+
+// The hammerhead: a fish whose head is a wide bar with an eye at each end.
+authoring::ShapeModelSpec HammerheadSpec(uint32_t body, uint32_t belly, uint32_t fins)
+{
+    authoring::ShapeModelSpec spec = FishShape(body, belly, fins);
+    for (authoring::ShapeBox& box : spec.boxes) {
+        if (box.node == "head")
+            box.size[0] = 2.4f;
+        if (box.node == "eye_l" || box.node == "eye_r") {
+            box.at[0] = box.at[0] > 0 ? 1.2f : -1.2f;
+            box.at[2] = 1.25f;
+        }
+    }
+    return Scaled(spec, kGalleryFishScale);
 }
 
 // A lobster-like creature: a long red body, two claws forward and a fanned tail.
@@ -365,6 +389,12 @@ std::vector<KitModel> KitModelList()
     return {
         {kKitClownfish, FishSpec(0xF07818FF, 0xF8F8F8FF, 0xE05010FF), "tail", fish},
         {kKitTang, FishSpec(0x2850D8FF, 0x183070FF, 0xF0D020FF), "tail", fish},
+        // The gallery's fish: a grey reef shark, a brown hammerhead, a blue-grey great white with a
+        // white belly and a pale lilac moon jelly.
+        {kKitGalleryFish[0].file, FishSpec(0x8090A0FF, 0xE8E8E8FF, 0x505868FF, kGalleryFishScale), "tail", fish},
+        {kKitGalleryFish[1].file, HammerheadSpec(0x9C8060FF, 0xE0D0B8FF, 0x5C4830FF), "tail", fish},
+        {kKitGalleryFish[2].file, FishSpec(0x5878A0FF, 0xF8F8F8FF, 0x304868FF, kGalleryFishScale), "tail", fish},
+        {kKitGalleryFish[3].file, FishSpec(0xD8B8F0FF, 0xF0E0FFFF, 0xA080D0FF, kGalleryFishScale), "tail", fish},
         {kKitLobster, CreatureSpec(), "tail", creature},
         {kKitPearl, ItemSpec(), "tail", item},
         {kKitMedal, MedalSpec(), nullptr, {}},
@@ -421,6 +451,23 @@ std::vector<std::string> ItemDisplayRow(int item, int modelRow)
     return KitSparseRow(kItemDisplayFormat, {{0, std::to_string(item)}, {1, std::to_string(modelRow)}});
 }
 
+using KitRows = std::vector<std::vector<std::string>>;
+
+// The rows given, then a display row (or a model row) for each gallery fish.
+KitRows WithGalleryFishDisplays(KitRows rows)
+{
+    for (const KitGalleryFish& fish : kKitGalleryFish)
+        rows.push_back(DisplayRow(KitGalleryFishDisplay(fish.race), KitGalleryFishDisplay(fish.race)));
+    return rows;
+}
+
+KitRows WithGalleryFishModels(KitRows rows)
+{
+    for (const KitGalleryFish& fish : kKitGalleryFish)
+        rows.push_back(ModelRow(KitGalleryFishDisplay(fish.race), fish.file));
+    return rows;
+}
+
 } // namespace
 
 void AddModels(DataFiles& out)
@@ -440,7 +487,7 @@ const std::vector<KitTable>& ModelTables()
     // A fish's display is race 1's base (column 3, 0 here) plus its body; its name and its
     // grade of two and a half stars show on the fish panel. Display 18 is the
     // one a player without a display is given. Race 2 is sold as a fish and previewed by its
-    // display, the clownfish.
+    // display, the clownfish. The gallery's races (KitGallery.cpp) lead to fish of their own.
     static const std::vector<KitTable> tables = {
         {"character_race",
          kModelRaceFormat,
@@ -448,7 +495,8 @@ const std::vector<KitTable>& ModelTables()
           KitSparseRow(kModelRaceFormat, {{0, std::to_string(kKitPreviewRace)}, {3, std::to_string(kKitClownfishDisplay)}})}},
         {"creaturedisplayinfo",
          kModelDisplayFormat,
-         {DisplayRow(kKitClownfishDisplay, 101), DisplayRow(kKitTangDisplay, 102), DisplayRow(18, 102),
+         WithGalleryFishDisplays({DisplayRow(kKitClownfishDisplay, 101), DisplayRow(kKitTangDisplay, 102),
+          DisplayRow(18, 102),
           DisplayRow(kKitPearlDisplay, 52), DisplayRow(kKitCoinEntry, kKitCoinEntry),
           DisplayRow(kKitBeanEntry, kKitBeanEntry), DisplayRow(kKitFlagEntries[0], kKitFlagEntries[0]),
           DisplayRow(kKitFlagEntries[1], kKitFlagEntries[0]), DisplayRow(kKitPodiumKind, kKitPodiumKind),
@@ -456,7 +504,7 @@ const std::vector<KitTable>& ModelTables()
           DisplayRow(kKitTrophies[1].kind, kKitTrophies[1].kind), DisplayRow(kKitTrophies[2].kind, kKitTrophies[2].kind),
           DisplayRow(kKitDefaultWeekTrophy.kind, kKitDefaultWeekTrophy.kind), DisplayRow(kKitWeekTrophies[0].kind, kKitWeekTrophies[0].kind),
           DisplayRow(kKitWeekTrophies[1].kind, kKitWeekTrophies[1].kind), DisplayRow(kKitWeekTrophies[2].kind, kKitWeekTrophies[2].kind),
-          DisplayRow(kKitWeekTrophies[3].kind, kKitWeekTrophies[3].kind), DisplayRow(kKitWeekTrophies[4].kind, kKitWeekTrophies[4].kind)}},
+          DisplayRow(kKitWeekTrophies[3].kind, kKitWeekTrophies[3].kind), DisplayRow(kKitWeekTrophies[4].kind, kKitWeekTrophies[4].kind)})},
         // A pickup's appearance has its creature row's id, and leads to its display.
         {"creature_appearance",
          kModelAppearanceFormat,
@@ -475,7 +523,7 @@ const std::vector<KitTable>& ModelTables()
           TrophyAppearanceRow(kKitWeekTrophies[3]), TrophyAppearanceRow(kKitWeekTrophies[4])}},
         {"creaturemodeldata",
          kModelDataFormat,
-         {ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl),
+         WithGalleryFishModels({ModelRow(101, kKitClownfish), ModelRow(102, kKitTang), ModelRow(52, kKitPearl),
           ModelRow(kKitCoinEntry, kKitCoin), ModelRow(kKitBeanEntry, kKitBean), ModelRow(kKitFlagEntries[0], kKitFlag),
           ModelRow(kKitPodiumKind, kKitPodium), ModelRow(kKitRingBottleKind, kKitRingBottle),
           ModelRow(kKitTrophies[0].kind, kKitTrophies[0].file), ModelRow(kKitTrophies[1].kind, kKitTrophies[1].file),
@@ -483,7 +531,7 @@ const std::vector<KitTable>& ModelTables()
           ModelRow(kKitDefaultWeekTrophy.kind, kKitDefaultWeekTrophy.file),
           ModelRow(kKitWeekTrophies[0].kind, kKitWeekTrophies[0].file), ModelRow(kKitWeekTrophies[1].kind, kKitWeekTrophies[1].file),
           ModelRow(kKitWeekTrophies[2].kind, kKitWeekTrophies[2].file), ModelRow(kKitWeekTrophies[3].kind, kKitWeekTrophies[3].file),
-          ModelRow(kKitWeekTrophies[4].kind, kKitWeekTrophies[4].file)}},
+          ModelRow(kKitWeekTrophies[4].kind, kKitWeekTrophies[4].file)})},
         // The medal items 711 to 715, the setup's goods 721 (a pearl) and 722 (a medal), and the
         // wedding ring 731 a visited tank's bottle carries (the pearl's body).
         {"itemdisplayinfo",

@@ -307,6 +307,13 @@ void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>& scree
     eng::video::IRenderTarget* target = driver->getCurrentRenderTarget();
     const eng::core::rect<int> saved = target ? target->getViewport() : eng::core::rect<int>();
     driver->endScene2D();
+    // A model the world hides while far from the hero (a copy made during a match is loaded so)
+    // has no distance in a preview: it shows for the draw and stays hidden for the world.
+    eng::scene::ISceneNode* body = model->GetRootNode();
+    const bool far = body && model->IsVisible() && !body->isVisible() &&
+                     (model->GetFlags() & Model::MF_HIDDEN_BY_DISTANCE) != 0;
+    if (far)
+        body->setVisible(true);
     eng::scene::ISceneNode* root = preview->getRootSceneNode();
     model->AddToParentNode(root);
     if (eng::scene::ICameraSceneNode* camera = preview->getActiveCamera()) {
@@ -324,6 +331,8 @@ void BaseMenu::Render3dModelIn2d(Model* model, const eng::core::rect<int>& scree
     preview->drawAll(root);
     driver->flush();
     model->RemoveModelNode();
+    if (far)
+        body->setVisible(false);
     driver->beginScene2D();
     if (target)
         target->setViewport(saved);
