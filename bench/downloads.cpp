@@ -1,6 +1,6 @@
 // Resource downloads: a file fetched by the updater's worker (each chunk flushed and its progress
 // record rewritten in place) from a local responder against `curl -C -` from the same responder
-// (wall clock, best of 3 alternated passes), and the MD5 of a ~100 MB file against `md5sum` (CPU time).
+// (wall clock, median of 5 alternated passes), and the MD5 of a ~100 MB file against `md5sum` (CPU time).
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-bench bench_downloads && build-bench/bench/bench_downloads [MB]
 #include "Game/game/ResourceDownload.h"
@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,12 @@ double WallSeconds(const std::function<void()>& fn, int runs = 3)
         best = std::min(best, std::chrono::duration<double>(WallClock::now() - t0).count());
     }
     return best;
+}
+
+double Median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 std::string Bytes(size_t size)
@@ -103,17 +110,19 @@ int main(int argc, char** argv)
         std::remove(curlFile.c_str());
         bench::Shell("curl -s -C - -o '" + curlFile + "' '" + server.url("/data/pack.bin") + "'");
     };
-    // Passes alternate, so that both sides see the same load; the best of each counts.
-    double oursBest = 1e30, curlBest = 1e30, beforeBest = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        oursBest = std::min(oursBest, WallSeconds(ours, 1));
-        curlBest = std::min(curlBest, WallSeconds(curl, 1));
-        beforeBest = std::min(beforeBest, WallSeconds(before, 1));
+    // Passes alternate, so that every side sees the same load; the median of each counts (on a busy
+    // machine one lucky pass would flatter either side).
+    std::vector<double> oursT, curlT, beforeT;
+    for (int i = 0; i < 5; ++i) {
+        oursT.push_back(WallSeconds(ours, 1));
+        curlT.push_back(WallSeconds(curl, 1));
+        beforeT.push_back(WallSeconds(before, 1));
     }
-    std::printf("download %zu MB: ours %.0f MB/s, curl -C - %.0f MB/s (wall clock)\n", mb, double(mb) / oursBest,
-                double(mb) / curlBest);
-    bench::Report("resource download", oursBest, "curl -C -", curlBest, 1.5);
-    bench::Report("  truncating record (before)", beforeBest, "curl -C -", curlBest);
+    const double oursMid = Median(oursT), curlMid = Median(curlT), beforeMid = Median(beforeT);
+    std::printf("download %zu MB: ours %.0f MB/s, curl -C - %.0f MB/s (wall clock, median of 5 alternated passes)\n",
+                mb, double(mb) / oursMid, double(mb) / curlMid);
+    bench::Report("resource download", oursMid, "curl -C -", curlMid, 1.5);
+    bench::Report("  truncating record (before)", beforeMid, "curl -C -", curlMid);
 
     const std::string path = dir.file("md5.bin");
     FILE* f = std::fopen(path.c_str(), "wb");

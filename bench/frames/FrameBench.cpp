@@ -19,6 +19,7 @@
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/buffered_renderer.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -145,6 +146,10 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
         std::fprintf(stderr, "the content kit could not write its data directory\n");
         return 1;
     }
+    // The kit was written in this process: hand its freed heap back, so that the resident figures
+    // are the client's (the baseline is printed beside them).
+    malloc_trim(0);
+    Put("process.rss_before_client_mib", ResidentMiB());
     const std::string scenario = run.DataDir() + "/../bench.scenario";
     {
         std::ofstream out(scenario);

@@ -1,9 +1,12 @@
-// The icon manager over Mesa: pictures from the download caches into the four atlases, grey
-// variants, requests for missing files, and the eviction order.
+// The icon manager over Mesa: pictures from the download caches into the four atlases (each made when
+// first needed), grey variants, requests for missing files, and the eviction order.
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/IconMgr.h"
+#include "Game/engine/3d/Display.h"
 #include "base/io/ExternalFile.h"
+#include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
+#include "eng/video/IVideoDriver.h"
 #include "support/IconCache.h"
 #include "support/MesaTestDevice.h"
 #include "support/TempDir.h"
@@ -172,6 +175,30 @@ TEST_F(IconMgrTest, AReplaceableIconInTextureZeroGoesBeforeAnyFreeCellOfTheOther
     EXPECT_EQ(icons->GetRenderIcon("t17.png"), nullptr);
     EXPECT_NE(icons->GetRenderIcon("t3.png"), nullptr);
     EXPECT_EQ(icons->CellIcon(1, 0, 0), nullptr);
+}
+
+TEST_F(IconMgrTest, AnAtlasIsMadeWhenItsFirstIconLandsInIt)
+{
+    eng::video::CTextureManager* textures = s_engDevice->getVideoDriver()->getTextureManager();
+    EXPECT_NE(textures->findTexture("IconCacheTexture_0"), nullptr);
+    for (const char* name : {"IconCacheTexture_1", "IconCacheTexture_2", "IconCacheTexture_3"})
+        EXPECT_EQ(textures->findTexture(name), nullptr) << name << " made before any icon needs it";
+    // A whole-atlas picture fills texture 0 and is not replaceable, so the next one goes to texture 1.
+    Put("a.png", 1024, 1024, 10, 20, 30);
+    Put("b.png", 1024, 1024, 40, 50, 60);
+    const RenderIcon* first = icons->AddIcon("a.png", false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(textures->findTexture("IconCacheTexture_1"), nullptr);
+    const RenderIcon* second = icons->AddIcon("b.png", false);
+    ASSERT_NE(second, nullptr);
+    const boost::intrusive_ptr<eng::video::ITexture> atlas = textures->findTexture("IconCacheTexture_1");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(second->texture, atlas);
+    EXPECT_EQ(icons->CellIcon(1, 15, 15), second);
+    const std::vector<uint8_t> texels = device.ReadTexture(*atlas);
+    ASSERT_GE(texels.size(), 4u * (1024 * 512 + 512) + 4);
+    const uint8_t* middle = texels.data() + 4 * (1024 * 512 + 512);
+    EXPECT_EQ(std::vector<uint8_t>(middle, middle + 3), (std::vector<uint8_t>{40, 50, 60}));
 }
 
 } // namespace

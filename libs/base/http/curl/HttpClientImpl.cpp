@@ -86,6 +86,9 @@ bool HttpClientImpl::PrepareRequest(const HttpRequest& request)
     curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 
+    // curl's own tool reads 100 KiB a wake-up; at libcurl's 16 KiB default a 100 MB download makes
+    // 6,400 callbacks, each a copy, a write and the caller's progress record.
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpClientImpl::WriteCallback);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &HttpClientImpl::HeaderCallback);

@@ -17,6 +17,8 @@ public:
     static constexpr size_t kMaxHeaderLines = 256;
     static constexpr long kConnectTimeoutS = 30;
     static constexpr long kMaxRedirects = 10;
+    // Bytes curl hands over per data callback at most.
+    static constexpr long kReceiveBufferBytes = 100 * 1024;
 
     HttpClientImpl();
     virtual ~HttpClientImpl();

@@ -98,17 +98,25 @@ void IconMgr::Init()
             iconMaterial = materials->createMaterialInstance(
                 eng::video::EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING_NO_DEPTH);
     }
-    // The atlases serve the 2D draws too, so they are made even when the icon material is missing.
-    for (int t = 0; t < kTextures && m_driver; ++t) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "IconCacheTexture_%d", t);
-        textures[size_t(t)] = CreateAtlasTexture(m_driver, name, kAtlasSize, eng::video::EPF_R8G8B8A8);
-        if (textures[size_t(t)]) {
-            textures[size_t(t)]->setWrapU(eng::video::E_TEXTURE_WRAP_MODE(2));
-            textures[size_t(t)]->setWrapV(eng::video::E_TEXTURE_WRAP_MODE(2));
-        }
+    // The first atlas serves the 2D draws too, so it is made even when the icon material is missing.
+    // The others are made when an icon first lands in them: most runs never fill the first, and each
+    // costs the driver 4 MiB and the start-up its clearing.
+    SetMaterialTexture(iconMaterial, Atlas(0));
+}
+
+const boost::intrusive_ptr<eng::video::ITexture>& IconMgr::Atlas(int t)
+{
+    boost::intrusive_ptr<eng::video::ITexture>& atlas = textures[size_t(t)];
+    if (atlas || !m_driver)
+        return atlas;
+    char name[32];
+    std::snprintf(name, sizeof(name), "IconCacheTexture_%d", t);
+    atlas = CreateAtlasTexture(m_driver, name, kAtlasSize, eng::video::EPF_R8G8B8A8);
+    if (atlas) {
+        atlas->setWrapU(eng::video::E_TEXTURE_WRAP_MODE(2));
+        atlas->setWrapV(eng::video::E_TEXTURE_WRAP_MODE(2));
     }
-    SetMaterialTexture(iconMaterial, textures[0]);
+    return atlas;
 }
 
 void IconMgr::Finalize()

@@ -78,6 +78,8 @@ public:
     static bool (*s_requestPortrait)(const char* name);
 
 private:
+    // Atlas t, made on first use.
+    const boost::intrusive_ptr<eng::video::ITexture>& Atlas(int t);
     RenderIcon* FindCached(const std::string& key);
     boost::intrusive_ptr<eng::video::CImage> LoadImage(const char* name);
     void Request(const char* name, int kind);

@@ -120,14 +120,14 @@ RenderIcon* IconMgr::addIconOnTexture(const std::string& key, const boost::intru
     record.srcRect = eng::core::rect<int>(x0 + 1, y0 + 1, FarEdge(x0, size.Width), FarEdge(y0, size.Height));
     record.width = width;
     record.height = height;
-    record.texture = textures[size_t(t)];
+    record.texture = Atlas(t);
     return &record;
 }
 
 void IconMgr::WritePixels(int texture, int x0, int y0, const boost::intrusive_ptr<eng::video::CImage>& image,
                           bool grey)
 {
-    const boost::intrusive_ptr<eng::video::ITexture>& atlas = textures[size_t(texture)];
+    const boost::intrusive_ptr<eng::video::ITexture>& atlas = Atlas(texture);
     const int w = image->getDimension().Width, h = image->getDimension().Height;
     const int wRest = w % kCellSize, hRest = h % kCellSize;
     const int px = x0 + (wRest ? 1 : 0), py = y0 + (hRest ? 1 : 0);
