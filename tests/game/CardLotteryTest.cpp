@@ -413,7 +413,7 @@ TEST_F(CardLotteryTest, TheRevealGlowFollowsTheRarityColour)
 }
 
 // The fade reaches full brightness at 3,000 ms but moves on only once the computed brightness
-// passes 255 (3,012 ms); the name fades in with it.
+// passes 255 (3,012 ms); the name fades in with it, the model brightens but stays opaque.
 TEST_F(CardLotteryTest, TheFadeMovesOnOnlyPastFullBrightness)
 {
     reveal->ShowThis(true, {Goods(5, 0, 9)}, 5);
@@ -425,6 +425,7 @@ TEST_F(CardLotteryTest, TheFadeMovesOnOnlyPastFullBrightness)
     ASSERT_EQ(7, card.state);
     reveal->Update(1500);
     EXPECT_EQ(127, card.brightness);
+    EXPECT_EQ(eng::video::SColor(127, 127, 127, 255), card.preview.m_render.m_colour) << "an opaque grey";
     EXPECT_EQ(50, int(GetClipMember(card.name, "_alpha")));
     reveal->Update(1511);
     EXPECT_EQ(7, card.state);

@@ -237,7 +237,7 @@ TEST_F(CreatureLooksTest, RobotNameColourByTeam)
     } rows[] = {
         {1, 1, g_playerNameColor[1]},
         {2, 1, g_playerNameColor[2]},
-        {-1, 1, eng::video::SColor(255, 0, 255, 255)},
+        {-1, 1, eng::video::SColor(0, 255, 255, 255)}, // opaque cyan
         {-1, -1, g_playerNameColor[1]},
     };
     for (const auto& row : rows)

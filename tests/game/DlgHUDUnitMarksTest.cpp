@@ -264,7 +264,7 @@ TEST_F(DlgHUDUnitMarksTest, TheBossBarFillsOverTheTipsLength)
 TEST_F(DlgHUDUnitMarksTest, TheDottedLineCountsItsDots)
 {
     const int before = DlgHUD::pointIdx;
-    hud->draw3DDottedLine({1000, 0, 0}, {1010, 0, 0}, 2, 2, eng::video::SColor(255, 0, 255, 0));
+    hud->draw3DDottedLine({1000, 0, 0}, {1010, 0, 0}, 2, 2, eng::video::SColor(0, 255, 0, 255));
     EXPECT_EQ(before + 3, DlgHUD::pointIdx);
     game->SetGameModeID(2);
     hud->RenderMoveLine();

@@ -49,7 +49,7 @@ TEST_F(PlayerNamePlateTest, ColourAndTagBySide)
     } rows[] = {
         {"same side", 1, 1, false, g_playerNameColor[1], "Nemo"},
         {"other side", 2, 1, false, g_playerNameColor[2], "Nemo"},
-        {"no side", -1, 1, false, eng::video::SColor(0xFF00FFFFu), "Nemo"},
+        {"no side", -1, 1, false, eng::video::SColor(255, 255, 0, 255), "Nemo"}, // opaque yellow
         {"same side, team match", 1, 1, true, g_playerNameColor[1], "[ui286]Nemo"},
         {"other side, team match", 2, 1, true, g_playerNameColor[2], "[ui287]Nemo"},
     };
@@ -63,6 +63,27 @@ TEST_F(PlayerNamePlateTest, ColourAndTagBySide)
     Player::NamePlateViewer nobody;
     EXPECT_EQ(g_playerNameColor[0], fish.ComposeNamePlate(nobody, "", "").colour) << "without a viewer";
     EXPECT_EQ(g_playerNameColor[0], viewer.ComposeNamePlate(Seen(1), "", "").colour) << "the viewer's own plate";
+}
+
+// The plate colours by channel: a swapped argument order shows up as a wrong hue or an
+// invisible (alpha 0) plate.
+TEST(PlayerNameColours, OpaqueAndByChannel)
+{
+    const struct {
+        const char* what;
+        eng::u32 r, g, b;
+    } rows[] = {
+        {"own fish: yellow-green", 224, 250, 0},
+        {"teammate: sky blue", 100, 230, 255},
+        {"other team: orange-red", 255, 104, 37},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const eng::video::SColor c = g_playerNameColor[i];
+        EXPECT_EQ(rows[i].r, c.getRed()) << rows[i].what;
+        EXPECT_EQ(rows[i].g, c.getGreen()) << rows[i].what;
+        EXPECT_EQ(rows[i].b, c.getBlue()) << rows[i].what;
+        EXPECT_EQ(255u, c.getAlpha()) << rows[i].what;
+    }
 }
 
 TEST_F(PlayerNamePlateTest, SneakingEnemiesAndTheLocalHeroShowNoName)

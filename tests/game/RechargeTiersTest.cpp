@@ -332,6 +332,8 @@ TEST_F(RechargeTiersTest, TheTitleLineSaysWhatIsLeftToTopUp)
         for (const std::string& part : c.parts)
             EXPECT_NE(line.find(part), std::string::npos) << c.what << ": " << line;
     }
+    recharge->SetRechargeInfo({Tier(0, "Coral", 1000)});
+    EXPECT_NE(Text(kDlg + ".bgreward.txttitle").find("800080"), std::string::npos) << "the amount left is purple";
 }
 
 TEST_F(RechargeTiersTest, AReachedTierIsClaimedOncePerClickIntoTheMailAndAClaimedOneIsOnlyPicked)

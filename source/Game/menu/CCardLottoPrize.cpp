@@ -163,7 +163,7 @@ void CardPrizeItem::reveal()
         fadeTime = skipping ? kFadeMs : 0;
         DlgChestShop::SetStoreModel(&prize, preview, ccardlottoprize::FirstFish(), false);
         preview.m_render.m_scale = ccardlottoprize::kPreviewScale;
-        preview.m_render.m_colour = eng::video::SColor(255, brightness, brightness, brightness);
+        preview.m_render.m_colour = eng::video::SColor(brightness, brightness, brightness, 255);
         kqv::string_t<512> text;
         GetStoreAttriName(&prize, text);
         guildui::Put(menu, name, text.c_str());
@@ -216,7 +216,7 @@ void CardPrizeItem::fade(int ms)
         brightness = 255;
         state = 8;
     }
-    preview.m_render.m_colour = eng::video::SColor(255, brightness, brightness, brightness);
+    preview.m_render.m_colour = eng::video::SColor(brightness, brightness, brightness, 255);
     setNameAlpha();
 }
 

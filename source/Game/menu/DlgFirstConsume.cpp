@@ -190,7 +190,7 @@ void DlgFirstConsume::SetTittleTxt()
         } else {
             kqv::string_t<256> amount;
             GetHtmlString(GetMoneyTextOrAvatarName(3, rest).c_str(), amount, false,
-                          eng::video::SColor(255, 58, 190, 244));
+                          eng::video::SColor(58, 190, 244, 255));
             body = FillText(CStringManager::GetString(kLadderRestText), {amount.c_str(), tab}, 256);
         }
     } else {
@@ -198,7 +198,7 @@ void DlgFirstConsume::SetTittleTxt()
         if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
             amount = web->getString("FIRST_TOPUP_AMOUNT", true).c_str();
         kqv::string_t<256> coloured;
-        GetHtmlString(amount.c_str(), coloured, false, eng::video::SColor(255, 58, 190, 244));
+        GetHtmlString(amount.c_str(), coloured, false, eng::video::SColor(58, 190, 244, 255));
         body = FillText(CStringManager::GetString(kLadderFirstRestText), {coloured.c_str()}, 256);
     }
     if (m_pDlgChr)

@@ -77,7 +77,7 @@ void DlgHUD::RenderMoveLine()
     for (const hudline::Segment& segment :
          hudline::MoveLinePath(unit->GetPosition(), unit->GetDirectionTar(), LINE_LENGTH, _ground_y, ray))
         draw3DDottedLine(segment.first, segment.second, kMoveLineDash, kMoveLineGap,
-                         eng::video::SColor(255, 0, 255, 0));
+                         eng::video::SColor(0, 255, 0, 255));
 }
 
 void DlgHUD::draw3DDottedLine(const eng::core::vector3d<float>& from, const eng::core::vector3d<float>& to,

@@ -50,7 +50,7 @@ constexpr size_t kTierLineBytes = 256;
 
 const eng::video::SColor& TierRewardColour()
 {
-    static const eng::video::SColor colour(255, 128, 0, 128);
+    static const eng::video::SColor colour(128, 0, 128, 255);
     return colour;
 }
 

@@ -23,10 +23,11 @@
 #include <cmath>
 #include <cstdio>
 
+// Own fish (or no viewer), a teammate, a player of another team.
 const eng::video::SColor g_playerNameColor[3] = {
-    eng::video::SColor(255, 224, 250, 0),
-    eng::video::SColor(255, 100, 230, 255),
-    eng::video::SColor(255, 255, 104, 37),
+    eng::video::SColor(224, 250, 0, 255),
+    eng::video::SColor(100, 230, 255, 255),
+    eng::video::SColor(255, 104, 37, 255),
 };
 
 std::atomic<int> GameNPC::s_npc_cur_cnt{0};
@@ -333,7 +334,7 @@ eng::video::SColor GameNPC::TeamNameColour(int team, int referenceTeam)
 {
     if (team == referenceTeam)
         return g_playerNameColor[1];
-    return team == -1 ? eng::video::SColor(255, 0, 255, 255) : g_playerNameColor[2];
+    return team == -1 ? eng::video::SColor(0, 255, 255, 255) : g_playerNameColor[2];
 }
 
 void GameNPC::EndTeamName()
