@@ -35,15 +35,7 @@ constexpr const char* kKitTrails[] = {
 
 std::string BuffBytes(const KitBuff& buff)
 {
-    authoring::BeffEmitter emitter;
-    emitter.duration = -1;
-    emitter.particle.colorR = authoring::BeffConstant(buff.red);
-    emitter.particle.colorG = authoring::BeffConstant(buff.green);
-    emitter.particle.colorB = authoring::BeffConstant(buff.blue);
-    emitter.particle.texture = kGlowTexture;
-    authoring::BeffWriter w;
-    w.Emitter(emitter);
-    return w.Bytes();
+    return GlowEffectBytes(buff.red, buff.green, buff.blue, -1);
 }
 
 } // namespace

@@ -21,6 +21,9 @@ typedef std::vector<DataFile> DataFiles;
 // The soft round dot the coloured particle effects draw with (below "texture/"): white, so that
 // each particle takes its own colour.
 constexpr const char* kGlowTexture = "kit_glow.png";
+// An effect of particles of one colour drawn with that dot, emitting for `duration` ms (-1: for as
+// long as it is shown).
+std::string GlowEffectBytes(int red, int green, int blue, int duration);
 
 // The menus' sound files (in "snd.bin"); their table rows are SoundTables (KitTables.h).
 DataFiles SoundFiles();

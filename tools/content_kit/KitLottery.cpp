@@ -2,7 +2,6 @@
 
 #include "KitMenuBar.h"
 
-#include "authoring/BeffWriter.h"
 #include "authoring/PngWriter.h"
 #include "authoring/ShapeModels.h"
 #include "authoring/TgaWriter.h"
@@ -268,15 +267,7 @@ std::string Tone(double fromHz, double toHz, double seconds, double level)
 // A burst of glowing dots of one colour, looping or ending by itself.
 std::string Sparkle(int r, int g, int b, int duration)
 {
-    authoring::BeffEmitter emitter;
-    emitter.duration = duration;
-    emitter.particle.colorR = authoring::BeffConstant(r);
-    emitter.particle.colorG = authoring::BeffConstant(g);
-    emitter.particle.colorB = authoring::BeffConstant(b);
-    emitter.particle.texture = kGlowTexture;
-    authoring::BeffWriter w;
-    w.Emitter(emitter);
-    return w.Bytes();
+    return GlowEffectBytes(r, g, b, duration);
 }
 
 // What every face of the screen shares: the way back, the menu bar and the price tip.

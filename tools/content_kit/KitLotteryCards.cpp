@@ -1,6 +1,5 @@
 #include "KitLotteryCards.h"
 
-#include "authoring/BeffWriter.h"
 #include "authoring/PngWriter.h"
 #include "authoring/ShapeModels.h"
 
@@ -138,20 +137,6 @@ std::string OpenAnimation()
     return authoring::KeyTracksFileBytes({turn}, kLengthMs);
 }
 
-// A lasting glow of one colour around the revealed card.
-std::string Glow(int r, int g, int b)
-{
-    authoring::BeffEmitter emitter;
-    emitter.duration = -1;
-    emitter.particle.colorR = authoring::BeffConstant(r);
-    emitter.particle.colorG = authoring::BeffConstant(g);
-    emitter.particle.colorB = authoring::BeffConstant(b);
-    emitter.particle.texture = kGlowTexture;
-    authoring::BeffWriter w;
-    w.Emitter(emitter);
-    return w.Bytes();
-}
-
 // A card face: a frame of one colour around a lighter middle.
 std::string Face(uint32_t edge, uint32_t middle)
 {
@@ -180,7 +165,6 @@ void AddLotteryCardClips(ScreenMovieSpec& lobby)
 void AddLotteryCardFiles(DataFiles& out)
 {
     using lottery_cards_kit::Face;
-    using lottery_cards_kit::Glow;
     out.push_back({"model/item/card/card.bdae", lottery_cards_kit::CardModel()});
     out.push_back({"model/item/card/anim/open.bdae", lottery_cards_kit::OpenAnimation()});
     out.push_back({"texture/2d/card/card06.png", Face(0x203C78FFu, 0x4070C0FFu)});
@@ -189,10 +173,10 @@ void AddLotteryCardFiles(DataFiles& out)
     out.push_back({"ui/icons/card/card01.png", Face(0xC89820FFu, 0xFFE070FFu)});
     out.push_back({"ui/icons/card/card02.png", Face(0x9098A8FFu, 0xE8ECF4FFu)});
     out.push_back({"ui/icons/card/card03.png", Face(0x8A5A2EFFu, 0xD8B060FFu)});
-    out.push_back({"Effects/didiver/item/card_blue.beff", Glow(90, 150, 255)});
-    out.push_back({"Effects/didiver/item/card_green.beff", Glow(110, 230, 120)});
-    out.push_back({"Effects/didiver/item/card_golden.beff", Glow(255, 210, 80)});
-    out.push_back({"Effects/didiver/item/card_purple.beff", Glow(200, 110, 255)});
+    out.push_back({"Effects/didiver/item/card_blue.beff", GlowEffectBytes(90, 150, 255, -1)});
+    out.push_back({"Effects/didiver/item/card_green.beff", GlowEffectBytes(110, 230, 120, -1)});
+    out.push_back({"Effects/didiver/item/card_golden.beff", GlowEffectBytes(255, 210, 80, -1)});
+    out.push_back({"Effects/didiver/item/card_purple.beff", GlowEffectBytes(200, 110, 255, -1)});
 }
 
 } // namespace kit

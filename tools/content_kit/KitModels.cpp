@@ -5,7 +5,6 @@
 #include "KitFiles.h"
 #include "KitTables.h"
 
-#include "authoring/BeffWriter.h"
 #include "authoring/ShapeModels.h"
 
 #include <cmath>
@@ -259,15 +258,7 @@ authoring::ShapeModelSpec DeathBallSpec(uint32_t rgba)
 // The cemetery's glow over a tomb, for as long as the tomb stands.
 std::string CemeteryEffectBytes()
 {
-    authoring::BeffEmitter emitter;
-    emitter.duration = -1;
-    emitter.particle.colorR = authoring::BeffConstant(200);
-    emitter.particle.colorG = authoring::BeffConstant(220);
-    emitter.particle.colorB = authoring::BeffConstant(255);
-    emitter.particle.texture = kGlowTexture;
-    authoring::BeffWriter w;
-    w.Emitter(emitter);
-    return w.Bytes();
+    return GlowEffectBytes(200, 220, 255, -1);
 }
 
 // The home tank's trophy podium: a stepped pedestal of deep blue with gold trims, a red cushion
@@ -347,15 +338,7 @@ authoring::ShapeModelSpec CoralTrophySpec()
 // The sparkle over the podium when a trophy first stands on it: a short burst that ends by itself.
 std::string TrophyEffectBytes()
 {
-    authoring::BeffEmitter emitter;
-    emitter.duration = 400;
-    emitter.particle.colorR = authoring::BeffConstant(255);
-    emitter.particle.colorG = authoring::BeffConstant(230);
-    emitter.particle.colorB = authoring::BeffConstant(120);
-    emitter.particle.texture = kGlowTexture;
-    authoring::BeffWriter w;
-    w.Emitter(emitter);
-    return w.Bytes();
+    return GlowEffectBytes(255, 230, 120, 400);
 }
 
 // The home screen's camera path: it holds the view over the tank that the menu sets without one.

@@ -5,7 +5,6 @@
 #include "KitFiles.h"
 #include "KitTables.h"
 
-#include "authoring/BeffWriter.h"
 #include "authoring/TerrainWorldWriter.h"
 #include "authoring/TileObjectWriter.h"
 #include "authoring/WavWriter.h"
@@ -69,15 +68,7 @@ std::string SeaSoundBytes(uint32_t seed)
 // An effect that keeps emitting one small particle of the given colour.
 std::string SeaEffectBytes(int red, int green, int blue)
 {
-    authoring::BeffEmitter emitter;
-    emitter.duration = -1;
-    emitter.particle.colorR = authoring::BeffConstant(red);
-    emitter.particle.colorG = authoring::BeffConstant(green);
-    emitter.particle.colorB = authoring::BeffConstant(blue);
-    emitter.particle.texture = kGlowTexture;
-    authoring::BeffWriter w;
-    w.Emitter(emitter);
-    return w.Bytes();
+    return GlowEffectBytes(red, green, blue, -1);
 }
 
 } // namespace

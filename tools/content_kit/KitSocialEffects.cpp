@@ -46,19 +46,23 @@ std::string GlowDot()
 
 } // namespace
 
+std::string GlowEffectBytes(int red, int green, int blue, int duration)
+{
+    authoring::BeffEmitter emitter;
+    emitter.duration = duration;
+    emitter.particle.colorR = authoring::BeffConstant(red);
+    emitter.particle.colorG = authoring::BeffConstant(green);
+    emitter.particle.colorB = authoring::BeffConstant(blue);
+    emitter.particle.texture = kGlowTexture;
+    authoring::BeffWriter w;
+    w.Emitter(emitter);
+    return w.Bytes();
+}
+
 void AddSocialEffectFiles(DataFiles& out)
 {
-    for (const SocialEffect& effect : kSocialEffects) {
-        authoring::BeffEmitter emitter;
-        emitter.duration = 16;
-        emitter.particle.colorR = authoring::BeffConstant(int(effect.r));
-        emitter.particle.colorG = authoring::BeffConstant(int(effect.g));
-        emitter.particle.colorB = authoring::BeffConstant(int(effect.b));
-        emitter.particle.texture = kGlowTexture;
-        authoring::BeffWriter w;
-        w.Emitter(emitter);
-        out.push_back({effect.file, w.Bytes()});
-    }
+    for (const SocialEffect& effect : kSocialEffects)
+        out.push_back({effect.file, GlowEffectBytes(int(effect.r), int(effect.g), int(effect.b), 16)});
     out.push_back({std::string("texture/") + kGlowTexture, GlowDot()});
 }
 

@@ -16,6 +16,7 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/ShopItemNames.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
@@ -109,16 +110,7 @@ DlgMsgBox* MessageBox()
 
 using namespace menu_bar;
 
-int MenuBar::BagCount(int protoId)
-{
-    Game* game = Game::getInstance();
-    if (!game)
-        return 0;
-    for (const GameRoomUserItem* entry : game->m_bagItems)
-        if (entry && entry->m_item && entry->m_item->m_protoId == protoId)
-            return int(entry->m_item->GetCount());
-    return 0;
-}
+int MenuBar::BagCount(int protoId) { return GetItemStackCount(protoId); }
 
 namespace menu_bar {
 

@@ -124,6 +124,11 @@ GameRoomUserItem* GetItem(int protoId)
 
 int GetItemStackCount(int protoId)
 {
-    const GameRoomUserItem* entry = GetItem(protoId);
-    return entry ? int(entry->m_item->GetCount()) : 0;
+    Game* game = Game::getInstance();
+    if (!game)
+        return 0;
+    for (const GameRoomUserItem* entry : game->m_bagItems)
+        if (entry && entry->m_item && entry->m_item->m_protoId == protoId)
+            return int(entry->m_item->GetCount());
+    return 0;
 }

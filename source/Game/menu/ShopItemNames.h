@@ -18,8 +18,8 @@ bool GetStoreAttriName(const Store* row, kqv::string_t<512>& out);
 bool GetCharacterName(int raceId, kqv::string_t<512>& out);
 // The first entry of the account's items of that prototype; null when none or no game.
 GameRoomUserItem* GetItem(int protoId);
-// The stack count of that first entry: the bag's count of the prototype as the screens read it
-// (0 when none).
+// The count of the bag's first stack of that prototype: the bag's count as the screens read it
+// (0 when none or no game).
 int GetItemStackCount(int protoId);
 // The race family an item is made for (0 for none).
 int ItemRaceFamily(const ItemPrototype& proto);

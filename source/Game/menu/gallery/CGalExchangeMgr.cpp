@@ -110,16 +110,8 @@ bool CGalExchangeMgr::IsReachedExchangeCondition(unsigned id) const
 
 int CGalExchangeMgr::GetOwnedNum(int id, int type) const
 {
-    if (type == GAL_GOODS_BAG_ITEM) {
-        // The first bag entry of that item, as the shop counts it.
-        Game* game = Game::getInstance();
-        if (!game)
-            return 0;
-        for (const GameRoomUserItem* entry : game->m_bagItems)
-            if (entry && entry->m_item && entry->m_item->m_protoId == id)
-                return int(entry->m_item->GetCount());
-        return 0;
-    }
+    if (type == GAL_GOODS_BAG_ITEM)
+        return GetItemStackCount(id); // the first bag entry of that item, as the shop counts it
     if (type == GAL_GOODS_FISH) {
         const Aquarium* aquarium = Aquarium::s_instance.get();
         return aquarium ? aquarium->GetFishNumByRaceId(id, true) : 0;
