@@ -1,4 +1,4 @@
-// Resource downloads: a file fetched by the updater's worker (each chunk flushed and its progress
+// Resource downloads: a file fetched by the updater's worker (each chunk written and its progress
 // record rewritten in place) from a local responder against `curl -C -` from the same responder
 // (wall clock, median of 5 alternated passes), and the MD5 of a ~100 MB file against `md5sum` (CPU time).
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,13 +83,34 @@ int main(int argc, char** argv)
     testkit::TempDir dir;
     const std::string content = Bytes(mb << 20);
 
+    // Each side's reply is made before its clock starts, for the request that side sends (ours asks
+    // for the range from 0, curl for the whole file): copying 100 MB into a reply is the responder's
+    // work, and a copy more for one side would decide the ratio.
+    struct Prepared {
+        std::string range;
+        testkit::HttpReply reply;
+        bool set = false;
+    };
+    std::mutex preparedLock;
+    Prepared prepared;
+    const auto prepare = [&](const std::string& range) {
+        testkit::HttpRequestSeen request;
+        if (!range.empty())
+            request.headers.emplace_back("Range", range);
+        std::lock_guard<std::mutex> lock(preparedLock);
+        prepared = {range, testkit::HttpReply::Ranged(content, request), true};
+    };
     testkit::HttpResponder server;
-    server.Route("/data/pack.bin", [&content](const testkit::HttpRequestSeen& r) {
+    server.Route("/data/pack.bin", [&](const testkit::HttpRequestSeen& r) {
+        std::lock_guard<std::mutex> lock(preparedLock);
+        if (prepared.set && r.Header("Range") == prepared.range) {
+            prepared.set = false;
+            return std::move(prepared.reply);
+        }
         return testkit::HttpReply::Ranged(content, r);
     });
     ResourceUpdater::storageFilePath = dir.path() + "/";
     const auto fetch = [&](DownLoadWorkingThread& worker) {
-        std::remove(dir.file("pack.bin").c_str());
         DoneListener listener;
         worker.m_listener = &listener;
         worker.m_info = DownLoadFileInfo("pack.bin", server.url("/data/pack.bin"), uint32_t(content.size()), "", 0);
@@ -107,22 +129,28 @@ int main(int argc, char** argv)
     };
     const std::string curlFile = dir.file("curl.bin");
     const auto curl = [&] {
-        std::remove(curlFile.c_str());
         bench::Shell("curl -s -C - -o '" + curlFile + "' '" + server.url("/data/pack.bin") + "'");
+    };
+    // Each side starts without its file, removed before its clock starts: freeing the last pass's
+    // 100 MB is the file system's work, not the download's.
+    const auto timed = [&](const std::string& file, const std::string& range, const std::function<void()>& fn) {
+        std::remove(file.c_str());
+        prepare(range);
+        return WallSeconds(fn, 1);
     };
     // Passes alternate, so that every side sees the same load; the median of each counts (on a busy
     // machine one lucky pass would flatter either side).
-    std::vector<double> oursT, curlT, beforeT;
+    std::vector<double> oursT, curlT;
     for (int i = 0; i < 5; ++i) {
-        oursT.push_back(WallSeconds(ours, 1));
-        curlT.push_back(WallSeconds(curl, 1));
-        beforeT.push_back(WallSeconds(before, 1));
+        oursT.push_back(timed(dir.file("pack.bin"), "bytes=0-", ours));
+        curlT.push_back(timed(curlFile, "", curl));
     }
-    const double oursMid = Median(oursT), curlMid = Median(curlT), beforeMid = Median(beforeT);
+    const double oursMid = Median(oursT), curlMid = Median(curlT);
     std::printf("download %zu MB: ours %.0f MB/s, curl -C - %.0f MB/s (wall clock, median of 5 alternated passes)\n",
                 mb, double(mb) / oursMid, double(mb) / curlMid);
     bench::Report("resource download", oursMid, "curl -C -", curlMid, 1.5);
-    bench::Report("  truncating record (before)", beforeMid, "curl -C -", curlMid);
+    // One pass only, after the others: it costs seconds, and its disk traffic must not meet them.
+    bench::Report("  truncating record (before)", timed(dir.file("pack.bin"), "bytes=0-", before), "curl -C -", curlMid);
 
     const std::string path = dir.file("md5.bin");
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         pos = end;
     }
-    transfer.OnRecvData(body);
+    transfer.OnRecvData(body.data(), body.size());
 
     HttpResponse& response = transfer.GetResponse();
     int length = 0;

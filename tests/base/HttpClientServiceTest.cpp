@@ -319,6 +319,33 @@ TEST_F(HttpServiceTest, RequestFromInsideAHandler)
     EXPECT_EQ(chain.EventsFor(Ctx(2)).back().body, "b");
 }
 
+// A large body reaches the handler whole and in order, between its headers and its completion,
+// in chunks of whole reads rather than libcurl's 16 KiB pieces.
+TEST_F(HttpServiceTest, ALargeBodyArrivesWholeInChunksOfWholeReads)
+{
+    std::string body(1 << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = char(i * 131 + (i >> 9));
+    server.Route("/big", HttpReply::Text(200, body));
+    ASSERT_TRUE(client.RequestAsync(HttpRequest(server.url("/big")), &handler, false, Ctx(1)));
+    ASSERT_TRUE(handler.WaitCompletions(1));
+    const auto events = handler.EventsFor(Ctx(1));
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().kind, 'H');
+    EXPECT_EQ(events.back().kind, 'C');
+    EXPECT_TRUE(events.back().ok);
+    std::string got;
+    size_t largest = 0;
+    for (size_t i = 1; i + 1 < events.size(); ++i) {
+        ASSERT_EQ(events[i].kind, 'D');
+        EXPECT_FALSE(events[i].chunk.empty());
+        got += events[i].chunk;
+        largest = std::max(largest, events[i].chunk.size());
+    }
+    EXPECT_TRUE(got == body);
+    EXPECT_GT(largest, size_t(16384));
+}
+
 // Throws from its callbacks.
 class ThrowingHandler : public RecordingHandler {
 public:

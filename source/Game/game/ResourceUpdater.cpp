@@ -59,6 +59,16 @@ bool DownloadFileOpens(const std::string& path)
     return f != nullptr;
 }
 
+// The data file, unbuffered: the HTTP client hands over a whole read (up to 100 KiB) at a time, which
+// then reaches the file in one write, before the progress record that counts it.
+std::FILE* OpenDataFile(const std::string& path, const char* mode)
+{
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (f)
+        std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
 eng::core::rect<int> ShiftedSource(const eng::core::rect<int>& source)
 {
     eng::core::rect<int> r = source;
@@ -85,7 +95,7 @@ bool DownLoadWorkingThread::openDownloadFile()
 {
     if (m_file)
         std::fclose(m_file);
-    m_file = std::fopen(getSaveFileName().c_str(), "ab");
+    m_file = OpenDataFile(getSaveFileName(), "ab");
     long size = 0;
     if (m_file && std::fseek(m_file, 0, SEEK_END) == 0)
         size = std::ftell(m_file);
@@ -141,7 +151,7 @@ void DownLoadWorkingThread::OnReceiveHeaders(const HttpResponse& response, void*
         LOG_W("%s: whole file sent for a range from %u, starting again", m_info.name.c_str(), m_info.currentPos);
         if (m_file)
             std::fclose(m_file);
-        m_file = std::fopen(getSaveFileName().c_str(), "wb");
+        m_file = OpenDataFile(getSaveFileName(), "wb");
         m_info.currentPos = 0;
         m_currentPos = 0;
     }

@@ -117,7 +117,7 @@ size_t HttpClientImpl::WriteCallback(char* data, size_t size, size_t count, void
     if (bytes == 0)
         return 0;
     auto* impl = static_cast<HttpClientImpl*>(self);
-    bool keep = Guarded("data", [&] { return impl->OnRecvData(std::string(data, bytes)); });
+    bool keep = Guarded("data", [&] { return impl->OnRecvData(data, bytes); });
     return keep ? bytes : 0;
 }
 
@@ -145,13 +145,13 @@ bool HttpClientImpl::OnRecvHeader(const std::string& line)
     return true;
 }
 
-bool HttpClientSyncImpl::OnRecvData(const std::string& chunk)
+bool HttpClientSyncImpl::OnRecvData(const char* data, size_t size)
 {
-    if (m_response.GetData().size() + chunk.size() > kMaxBodyBytes) {
+    if (m_response.GetData().size() + size > kMaxBodyBytes) {
         LOG_W("HTTP reply body passes %u bytes, transfer stopped", unsigned(kMaxBodyBytes));
         return false;
     }
-    m_response.AppendData(chunk);
+    m_response.AppendData(std::string(data, size));
     return true;
 }
 
@@ -172,29 +172,48 @@ HttpClientAsyncImpl::HttpClientAsyncImpl(const HttpRequest& request, HttpHandler
 {
 }
 
-bool HttpClientAsyncImpl::OnRecvData(const std::string& chunk)
+bool HttpClientAsyncImpl::OnRecvData(const char* data, size_t size)
 {
+    if (m_dataFailed)
+        return false;
     if (m_keepBody) {
-        if (m_response.GetData().size() + chunk.size() > kMaxBodyBytes) {
+        if (m_response.GetData().size() + size > kMaxBodyBytes) {
             LOG_W("HTTP reply body passes %u bytes, transfer stopped", unsigned(kMaxBodyBytes));
             return false;
         }
-        m_response.AppendData(chunk);
+        m_response.AppendData(std::string(data, size));
     }
     if (m_handler) {
+        // libcurl hands a read over in 16 KiB pieces: the handler sees one chunk per read instead,
+        // so its per-chunk work (a file write, a progress record) runs a sixth as often.
+        m_gathered.append(data, size);
+        if (m_gathered.size() >= size_t(kReceiveBufferBytes))
+            DeliverData();
+    }
+    return !m_dataFailed;
+}
+
+void HttpClientAsyncImpl::DeliverData()
+{
+    if (m_handler == nullptr || m_gathered.empty() || m_dataFailed)
+        return;
+    m_dataFailed = !Guarded("data handler", [&] {
         if (m_headersPending) {
             m_headersPending = false;
             m_handler->OnReceiveHeaders(m_response, m_context);
         }
-        m_handler->OnReceiveData(m_response, chunk, m_context);
-    }
-    return true;
+        m_handler->OnReceiveData(m_response, m_gathered, m_context);
+        return true;
+    });
+    m_gathered.clear();
 }
 
 void HttpClientAsyncImpl::Complete(bool ok)
 {
     if (m_handler == nullptr)
         return;
+    DeliverData();
+    ok = ok && !m_dataFailed;
     if (m_headersPending && !m_response.GetHeaders().empty()) {
         m_headersPending = false;
         // A throwing header handler must not cost the request its completion.

@@ -17,7 +17,8 @@ public:
     static constexpr size_t kMaxHeaderLines = 256;
     static constexpr long kConnectTimeoutS = 30;
     static constexpr long kMaxRedirects = 10;
-    // Bytes curl hands over per data callback at most.
+    // Bytes curl reads per wake-up, and the size up to which a transfer gathers curl's 16 KiB pieces
+    // before its handler sees them.
     static constexpr long kReceiveBufferBytes = 100 * 1024;
 
     HttpClientImpl();
@@ -30,7 +31,7 @@ public:
 
     // Returns false to stop the transfer (the reply broke a limit).
     virtual bool OnRecvHeader(const std::string& line);
-    virtual bool OnRecvData(const std::string& chunk) = 0;
+    virtual bool OnRecvData(const char* data, size_t size) = 0;
 
     CURL* GetHandle() const { return m_curl; }
     HttpResponse& GetResponse() { return m_response; }
@@ -51,7 +52,7 @@ public:
     // receives status, headers and body. False leaves `response` untouched.
     bool DoRequest(const HttpRequest& request, HttpResponse* response);
 
-    bool OnRecvData(const std::string& chunk) override;
+    bool OnRecvData(const char* data, size_t size) override;
 };
 
 // A transfer driven by the service thread; owns a copy of its request.
@@ -60,7 +61,10 @@ public:
     HttpClientAsyncImpl(const HttpRequest& request, HttpHandler* handler, bool keepBody, void* context);
 
     bool Prepare() { return PrepareRequest(m_request); }
-    bool OnRecvData(const std::string& chunk) override;
+    bool OnRecvData(const char* data, size_t size) override;
+    // Hands the gathered bytes to the handler; the service calls it after each pass of libcurl, so
+    // nothing waits in the gatherer while the socket is idle.
+    void DeliverData();
 
     // Reports the end of the transfer to the handler (headers first when not yet told).
     void Complete(bool ok);
@@ -77,6 +81,10 @@ private:
     bool m_keepBody;
     void* m_context;
     bool m_headersPending = true;
+    // A data handler threw: the transfer stops and ends as failed.
+    bool m_dataFailed = false;
     bool m_added = false;
+    // Body bytes not yet handed to the handler.
+    std::string m_gathered;
     time_t m_created;
 };

@@ -187,6 +187,7 @@ int HttpClientService::_Kernel()
             AddNewTransfers(finished);
             int running = 0;
             curl_multi_perform(multi, &running);
+            DeliverGathered();
             // Collected on every pass, so a transfer that ends in its first step is reported too.
             CollectFinished(finished);
         }
@@ -236,6 +237,21 @@ void HttpClientService::AddNewTransfers(std::vector<Finished>& refused)
             it = m_pending.erase(it);
         }
     }
+}
+
+void HttpClientService::DeliverGathered()
+{
+    std::vector<HttpClientAsyncImpl*> added;
+    {
+        ScopedLock<Mutex> ll(m_listLock);
+        for (HttpClientAsyncImpl* t : m_pending)
+            if (t->IsAdded())
+                added.push_back(t);
+    }
+    // Outside the list lock, as libcurl's own callbacks run: a handler may queue a request. Only
+    // this thread, holding the service lock, removes a transfer from the list.
+    for (HttpClientAsyncImpl* t : added)
+        t->DeliverData();
 }
 
 void HttpClientService::CollectFinished(std::vector<Finished>& out)

@@ -54,6 +54,8 @@ private:
     };
 
     void AddNewTransfers(std::vector<Finished>& refused);
+    // Hands every running transfer's gathered body bytes to its handler.
+    void DeliverGathered();
     void CollectFinished(std::vector<Finished>& out);
     // Ends every pending transfer: removes the added ones from the multi handle and reports
     // them failed, without any lock held while the handlers run. With unlessAccepting, nothing
