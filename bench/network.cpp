@@ -268,8 +268,8 @@ bool ReceiveAndCompare(int fd, const Bytes& expected, std::vector<uint8_t>& buf)
     return same;
 }
 
-// Raw TCP loopback: the same frame bytes through a plain socket pair.
-double RawTcpSeconds(const Bytes& stream)
+// Raw TCP loopback: the same frame bytes through a plain socket pair, `rounds` times over.
+double RawTcpSeconds(const Bytes& stream, int rounds)
 {
     int ls = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -289,8 +289,13 @@ double RawTcpSeconds(const Bytes& stream)
     std::vector<uint8_t> buf(kReadChunk);
     bool same = false;
     auto t0 = Clock::now();
-    std::thread reader([&] { same = ReceiveAndCompare(s, stream, buf); });
-    SendAll(c, stream);
+    std::thread reader([&] {
+        same = true;
+        for (int i = 0; i < rounds; ++i)
+            same = ReceiveAndCompare(s, stream, buf) && same;
+    });
+    for (int i = 0; i < rounds; ++i)
+        SendAll(c, stream);
     reader.join();
     double t = std::chrono::duration<double>(Clock::now() - t0).count();
     ::close(c);
@@ -303,8 +308,8 @@ double RawTcpSeconds(const Bytes& stream)
 
 // Upwards: the session queues, the worker sends, the peer takes the bytes. Without coding the
 // peer reads and compares the wire bytes as the raw pair's reader does; with coding it decodes
-// packet by packet. Returns seconds; `got` the packets that arrived.
-double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames, size_t& got)
+// packet by packet. The packets go `rounds` times over. Returns seconds; `got` the packets that arrived.
+double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames, int rounds, size_t& got)
 {
     Link up(type);
     std::vector<uint8_t> buf(kReadChunk);
@@ -312,53 +317,59 @@ double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frame
         SetTimeouts(up.peer.ClientSocket());
     Clock::time_point end;
     auto t0 = Clock::now();
+    const size_t total = packets.size() * size_t(rounds);
     std::atomic<size_t> n{0};
     std::thread reader([&] {
         if (type == 0) {
-            if (ReceiveAndCompare(up.peer.ClientSocket(), frames, buf))
-                n = packets.size();
+            for (int i = 0; i < rounds && ReceiveAndCompare(up.peer.ClientSocket(), frames, buf); ++i)
+                n += packets.size();
             end = Clock::now();
             return;
         }
         testkit::wire::Packet p;
-        while (n < packets.size() && up.peer.ReceivePacket(p, 5000))
+        while (n < total && up.peer.ReceivePacket(p, 5000))
             ++n;
         end = Clock::now();
     });
-    for (const Bytes& p : packets) {
-        // The packet a session's SendCmd builds its messages in.
-        CNetPacket<2048> pk(0x1300);
-        pk.Append(p.data(), p.size());
-        up.session.PushSendPacket(pk);
+    for (int i = 0; i < rounds; ++i) {
+        for (const Bytes& p : packets) {
+            // The packet a session's SendCmd builds its messages in.
+            CNetPacket<2048> pk(0x1300);
+            pk.Append(p.data(), p.size());
+            up.session.PushSendPacket(pk);
+        }
     }
     reader.join();
     got = n;
     return std::chrono::duration<double>(end - t0).count();
 }
 
-// The bytes a peer of the given coding sends for the packets, coded once beforehand so that every
-// run writes the same warm bytes, as the raw pair does.
-Bytes EncodeStream(int type, uint16_t opcode, const std::vector<Bytes>& packets)
+// The bytes a peer of the given coding sends for the packets `rounds` times over, coded once
+// beforehand so that every run writes the same warm bytes, as the raw pair does.
+Bytes EncodeStream(int type, uint16_t opcode, const std::vector<Bytes>& packets, int rounds)
 {
     testkit::wire::Encoder encoder(type);
     Bytes all;
-    for (const Bytes& p : packets) {
-        const Bytes one = encoder.Encode(testkit::wire::Frames(opcode, p));
-        all.insert(all.end(), one.begin(), one.end());
+    for (int i = 0; i < rounds; ++i) {
+        for (const Bytes& p : packets) {
+            const Bytes one = encoder.Encode(testkit::wire::Frames(opcode, p));
+            all.insert(all.end(), one.begin(), one.end());
+        }
     }
     return all;
 }
 
 // Downwards: the peer writes the coded stream as the raw pair's writer does, the worker decodes,
-// the game thread dispatches.
-double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stream, size_t& got)
+// the game thread dispatches. The stream holds the packets `rounds` times over.
+double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stream, int rounds, size_t& got)
 {
     Link down(type);
     SetTimeouts(down.peer.ClientSocket());
     auto t0 = Clock::now();
     std::thread writer([&] { SendAll(down.peer.ClientSocket(), stream); });
     auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (down.session.received < packets.size() && Clock::now() < deadline) {
+    const size_t total = packets.size() * size_t(rounds);
+    while (down.session.received < total && Clock::now() < deadline) {
         // A frame that found nothing waiting gives the processor away, as a blocked reader would.
         if (down.session.Update(OS::GetTimeMS()) <= 0)
             std::this_thread::yield();
@@ -371,6 +382,9 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& str
 // Median wall-clock time of several runs: one run on a loaded machine mostly measures the scheduler,
 // and both sides are given the same number of tries.
 constexpr int kRuns = 5;
+// Bytes of bodies a timed run moves at least: the packet set goes round as often as it takes, so
+// that a run lasts tens of milliseconds and not the few a wake-up can decide.
+constexpr size_t kRunBytes = size_t(32) << 20;
 
 double Median(std::vector<double> t)
 {
@@ -390,36 +404,40 @@ void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
         Bytes f = testkit::wire::Frames(0x1300, p);
         frames.insert(frames.end(), f.begin(), f.end());
     }
-    double size = static_cast<double>(Concat(packets).size()) / (1 << 20);
+    const size_t bodyBytes = Concat(packets).size();
+    const int rounds = static_cast<int>((kRunBytes + bodyBytes - 1) / bodyBytes);
+    double size = static_cast<double>(bodyBytes) * rounds / (1 << 20);
     const int types = lastType + 1;
     std::vector<Bytes> streams;
     for (int type = 0; type < types; ++type)
-        streams.push_back(EncodeStream(type, 0x3100, packets));
+        streams.push_back(EncodeStream(type, 0x3100, packets, rounds));
     std::vector<double> raw;
     std::vector<std::vector<double>> up(types), down(types);
     std::vector<size_t> gotUp(types), gotDown(types);
     for (int run = 0; run < kRuns; ++run) {
-        raw.push_back(RawTcpSeconds(frames));
+        raw.push_back(RawTcpSeconds(frames, rounds));
         for (int type = 0; type < types; ++type) {
             if (doUp)
-                up[type].push_back(UpSeconds(type, packets, frames, gotUp[type]));
+                up[type].push_back(UpSeconds(type, packets, frames, rounds, gotUp[type]));
             if (doDown)
-                down[type].push_back(DownSeconds(type, packets, streams[type], gotDown[type]));
+                down[type].push_back(DownSeconds(type, packets, streams[type], rounds, gotDown[type]));
         }
     }
     const double tRaw = Median(raw);
-    std::printf("loopback, %zu packets, %.1f MB of bodies (median of %d alternated runs each)\n", packets.size(), size,
-                kRuns);
-    std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", packets.size() / tRaw, size / tRaw);
+    const size_t sent = packets.size() * size_t(rounds);
+    std::printf("loopback, %zu packets (%zu MB set, %d rounds a run), %.1f MB of bodies (median of %d alternated runs "
+                "each)\n",
+                sent, mb, rounds, size, kRuns);
+    std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", sent / tRaw, size / tRaw);
     for (int type = 0; type < types; ++type) {
         const double tUp = doUp ? Median(up[type]) : 0;
         const double tDown = doDown ? Median(down[type]) : 0;
         if (doUp)
-            std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp[type], packets.size() / tUp,
+            std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp[type], sent / tUp,
                         size / tUp);
         if (doDown)
-            std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown[type],
-                        packets.size() / tDown, size / tDown);
+            std::printf("  coding %d  down (%zu) %10.0f packets/s %8.0f MB/s\n", type, gotDown[type], sent / tDown,
+                        size / tDown);
         if (type != 0)
             continue;
         // At least half the raw pair's throughput: at most twice its time.
