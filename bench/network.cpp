@@ -1,7 +1,7 @@
 // Network transport throughput: the run-length and zip coders against memcpy
 // and zlib level 1 on packet-like data, loopback packets per second against a
 // raw TCP loopback pair, and the time from queueing a packet to its arrival.
-// Plain timed driver (coders: best of 3; loopback: median of 5):
+// Plain timed driver (coders: best of 3; loopback: median of 9 after a warm-up run):
 //   cmake -S . -B build-net-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-net-bench bench_network && build-net-bench/bench/bench_network [MB [loopback [up|down]]]
 // Loopback runs alternate between the raw pair and ours, pass by pass.
@@ -381,7 +381,7 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& str
 
 // Median wall-clock time of several runs: one run on a loaded machine mostly measures the scheduler,
 // and both sides are given the same number of tries.
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 // Bytes of bodies a timed run moves at least: the packet set goes round as often as it takes, so
 // that a run lasts tens of milliseconds and not the few a wake-up can decide.
 constexpr size_t kRunBytes = size_t(32) << 20;
@@ -414,13 +414,23 @@ void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
     std::vector<double> raw;
     std::vector<std::vector<double>> up(types), down(types);
     std::vector<size_t> gotUp(types), gotDown(types);
-    for (int run = 0; run < kRuns; ++run) {
-        raw.push_back(RawTcpSeconds(frames, rounds));
+    // Run 0 warms the pools, the send blocks and the page tables of every side, and is not counted.
+    for (int run = 0; run <= kRuns; ++run) {
+        const bool counted = run > 0;
+        const double tRawRun = RawTcpSeconds(frames, rounds);
+        if (counted)
+            raw.push_back(tRawRun);
         for (int type = 0; type < types; ++type) {
-            if (doUp)
-                up[type].push_back(UpSeconds(type, packets, frames, rounds, gotUp[type]));
-            if (doDown)
-                down[type].push_back(DownSeconds(type, packets, streams[type], rounds, gotDown[type]));
+            if (doUp) {
+                const double t = UpSeconds(type, packets, frames, rounds, gotUp[type]);
+                if (counted)
+                    up[type].push_back(t);
+            }
+            if (doDown) {
+                const double t = DownSeconds(type, packets, streams[type], rounds, gotDown[type]);
+                if (counted)
+                    down[type].push_back(t);
+            }
         }
     }
     const double tRaw = Median(raw);
