@@ -16,7 +16,7 @@ enum ELOG_LEVEL {
     ELL_MATERIAL = 5
 };
 
-// The engine's log sink. No component of this program installs one.
+// The engine's log sink; the client installs CLogger (eng/os/CLogger.h) for its run.
 class ILogger : public IReferenceCounted {
 public:
     virtual ELOG_LEVEL getLogLevel() const = 0;

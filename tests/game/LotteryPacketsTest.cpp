@@ -210,6 +210,66 @@ TEST_F(LotteryPacketsTest, ADrawsPrizesMayComeInSeveralRepliesAndAFailureEndsThe
     EXPECT_EQ(480u, game->m_waitLotto[1]);
 }
 
+// A draw reply cut inside its prizes fails as a whole: no prize reaches the screen and the wait
+// ends. Cut only where the prizes end (the luck flag missing), the draw stands.
+TEST_F(LotteryPacketsTest, ADrawReplyCutInsideAPrizeFails)
+{
+    Store row = Priceless(7);
+    row.goodsCount = 1;
+    row.picture = "chest.png";
+    row.priceCount = 1;
+    const std::string record = testkit::WriteStoreBody(row);
+    // Offsets in the record: its flag, id, goods count and name (16 bytes), one goods entry (12),
+    // the description (4), the picture (2 + 9), flags, price count, percent and level (16), a price (12).
+    const size_t entry = 1 + 4 + 4; // the second entry's record starts after its presence word
+    const size_t second = entry + record.size();
+    const std::string full = BodyWriter().u8(1).u32(2).u32(1).raw(record).u32(1).raw(record).u32(0).str();
+    struct Cut {
+        const char* where;
+        size_t at;
+    };
+    const Cut cuts[] = {
+        {"inside the count", 3},
+        {"before the first entry", 5},
+        {"inside a presence word", 7},
+        {"before the record's own flag", entry},
+        {"inside the record's id", entry + 6},
+        {"inside a goods entry", entry + 20},
+        {"inside the picture's length", entry + 33},
+        {"inside the picture", entry + 38},
+        {"inside the price count", entry + 50},
+        {"inside the price", entry + record.size() - 4},
+        {"before the second entry", second},
+        {"inside the second record", second + 4 + record.size() - 1},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        ASSERT_LT(cut.at, full.size() - 4);
+        lottery->m_prizes.assign(1, Priceless(99));
+        lottery->m_rewardArrived = false;
+        Wait(115);
+        Receive(115, full.substr(0, cut.at));
+        EXPECT_FALSE(waits->IsWaiting(115));
+        EXPECT_FALSE(lottery->m_rewardArrived);
+        ASSERT_EQ(1u, lottery->m_prizes.size());
+        EXPECT_EQ(99u, lottery->m_prizes[0].id);
+    }
+    // A store announcing more prices than it holds is cut too, past the ones a store keeps.
+    Store over = row;
+    over.priceCount = Store::kMaxPrices + 1;
+    Wait(115);
+    Receive(115, BodyWriter().u8(1).u32(1).u32(1).raw(testkit::WriteStoreBody(over)).str());
+    EXPECT_FALSE(lottery->m_rewardArrived);
+
+    Wait(115);
+    Receive(115, full.substr(0, full.size() - 4));
+    EXPECT_TRUE(lottery->m_rewardArrived);
+    ASSERT_EQ(2u, lottery->m_prizes.size());
+    EXPECT_EQ(7u, lottery->m_prizes[1].id);
+    EXPECT_EQ("chest.png", lottery->m_prizes[1].picture);
+    EXPECT_FALSE(waits->IsWaiting(115));
+}
+
 // Records of version 1 (17 bytes), 2 (18 bytes, with extras) and 0 (the version alone) each
 // keep their reader in step; the entries land by id and the reminders are scheduled anew.
 TEST_F(LotteryPacketsTest, FreeDrawsLandByIdAndRescheduleTheReminders)

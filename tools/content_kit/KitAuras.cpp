@@ -1,6 +1,6 @@
 // The aura buffs that circle a player: spell 7201 carries the yellow buff (attribute 26, amount 1)
 // and a red one of amount 0, which does not show; each buff's effect file emits in its colour.
-// The fish's swim and sprint trails are here too.
+// The fish's swim and sprint trails and its one-shot bursts are here too.
 #include "KitFiles.h"
 #include "KitTables.h"
 
@@ -32,6 +32,15 @@ constexpr const char* kKitTrails[] = {
     "effects/didiver/item/speed_up.beff",
     "effects/didiver/item/speed_up01.beff",
 };
+
+// The one-shot bursts a fish shows: an achievement's level-up, the change into a fish at a match's
+// start and a rescue; each glows in its colour for a moment.
+constexpr KitBuff kKitBursts[] = {
+    {"Effects/didiver/player/levelup_new.beff", 255, 220, 90},
+    {"Effects/didiver/player/transformation_01.beff", 150, 230, 255},
+    {"Effects/didiver/player/resurrection.beff", 140, 255, 160},
+};
+constexpr int kBurstMs = 600;
 
 std::string BuffBytes(const KitBuff& buff)
 {
@@ -70,6 +79,8 @@ void AddAuraResources(DataFiles& out)
 {
     for (const KitBuff& buff : kKitBuffs)
         out.push_back({buff.file, BuffBytes(buff)});
+    for (const KitBuff& burst : kKitBursts)
+        out.push_back({burst.file, GlowEffectBytes(burst.red, burst.green, burst.blue, kBurstMs)});
     for (const char* trail : kKitTrails)
         out.push_back({trail, authoring::BeffWriter().Bytes()});
 }

@@ -141,9 +141,14 @@ void AddEnhancementClips(ScreenMovieSpec& lobby)
     AddEnhanceWindow(lobby);
 }
 
+std::string PreviewBackground()
+{
+    return authoring::PngSolid(64, 64, 0x183C5AFF);
+}
+
 void AddEnhancementPictures(DataFiles& out)
 {
-    out.push_back({"texture/2d/syntheticbg.png", authoring::PngSolid(64, 64, 0x183C5AFF)});
+    out.push_back({"texture/2d/syntheticbg.png", PreviewBackground()});
     out.push_back({"ui/icons/item/stone02.png", authoring::PngSolid(32, 32, 0xA0A0B0FF)});
 }
 

@@ -10,6 +10,8 @@ namespace kit {
 void AddEnhancementClips(ScreenMovieSpec& lobby);
 // The screen's background behind the carousel and the slot list, and the limit stone's picture.
 void AddEnhancementPictures(DataFiles& out);
+// The dark sea-blue picture behind a screen's 3D preview (the enhancement carousel, the ring shop).
+std::string PreviewBackground();
 // The roll window's ball effects: a steady glow at rest, sparks flying out while a roll runs.
 void AddEnhancementEffects(DataFiles& out);
 

@@ -1,5 +1,7 @@
 #include "KitMarriage.h"
 
+#include "KitEnhancement.h"
+
 #include "authoring/PngWriter.h"
 
 #include <cstdio>
@@ -289,6 +291,8 @@ const std::vector<KitTable>& MarriageTables()
 void AddMarriagePictures(DataFiles& out)
 {
     out.push_back({std::string("ui/icons/item/") + kMarrySkillIcon, HeartPicture(48, 0xE8506EFFu)});
+    // The ring shop names its background with the "data/" folder in front, unlike the enhancement screen.
+    out.push_back({"data/texture/syntheticbg.png", PreviewBackground()});
 }
 
 void AddMarriageClips(ScreenMovieSpec& overlay)

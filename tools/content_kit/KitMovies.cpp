@@ -437,6 +437,8 @@ void AddMovies(DataFiles& out)
     AddLotteryFiles(out);
     AddLotteryCardFiles(out);
     AddPhotoModePictures(out);
+    // The mask a modal box dims the screen behind it with, stretched over the whole screen.
+    out.push_back({"texture/2d/UImask.png", authoring::PngSolid(8, 8, 0x00000080)});
     // The login screen's splash picture.
     out.push_back({kSplashPicture, SeaStrip(256, 64, 0x3C78E6FFu)});
     // The loading screen draws its picture without the one-pixel border: a magenta edge on the

@@ -55,6 +55,38 @@ void ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
     }
 }
 
+// The drawn prizes: a count, then per entry a presence word and, when set, a whole store record.
+// False when the reply ends inside an entry.
+bool ReadDrawnPrizes(INetPacket& p, std::vector<Store>& prizes)
+{
+    uint32_t count = 0;
+    p >> count;
+    // Each entry takes at least its presence word: a count beyond them is a cut reply.
+    if (p.ReadFailed() || count > p.Remaining() / 4)
+        return false;
+    const uint32_t n = HeldCount(p, count, kMaxLottoPrizes, 4, "drawn prizes");
+    for (uint32_t k = 0; k < n && !p.ReadFailed(); ++k) {
+        uint32_t present = 0;
+        p >> present;
+        if (!present)
+            continue;
+        // The record's own presence word must be there too: without it the store would read as empty.
+        if (p.Remaining() < 4)
+            return false;
+        prizes.emplace_back();
+        prizes.back().Load(p);
+    }
+    return !p.ReadFailed();
+}
+
+// A draw that failed ends its wait and tells the shown screen.
+void FailDraw()
+{
+    sessionui::EndWait(115);
+    if (DlgLottery* lottery = ShownLottery())
+        lottery->SetLottoSuccessOrNot(false);
+}
+
 // The per-type values after the prizes, each group only while its bytes are there.
 void ReadLottoTypeValues(INetPacket& p, Game* game, int types)
 {
@@ -159,24 +191,16 @@ void CGameSession::HandleGetLotto(INetPacket& p)
     uint8_t success = 0;
     p >> success;
     if (!success) {
-        sessionui::EndWait(115);
         uint32_t ignored = 0;
         p >> ignored;
-        if (DlgLottery* lottery = ShownLottery())
-            lottery->SetLottoSuccessOrNot(false);
+        FailDraw();
         return;
     }
-    uint32_t count = 0;
-    p >> count;
     std::vector<Store> prizes;
-    const uint32_t n = HeldCount(p, count, kMaxLottoPrizes, 4, "drawn prizes");
-    for (uint32_t k = 0; k < n; ++k) {
-        uint32_t present = 0;
-        p >> present;
-        if (!present)
-            continue;
-        prizes.emplace_back();
-        prizes.back().Load(p);
+    if (!ReadDrawnPrizes(p, prizes)) {
+        LOG_E("CGameSession: draw reply cut inside its prizes (%u bytes), the draw fails", p.Size());
+        FailDraw();
+        return;
     }
     uint32_t more = 0;
     if (p.Remaining() >= 4)

@@ -30,10 +30,13 @@ uint32_t ReadCappedCount(IStreamBuffer& in, uint32_t& field, uint32_t cap, uint3
     return n;
 }
 
-// Passes over entries of `width` bytes, never past the end of the record.
+// Passes over entries of `width` bytes, never past the end of the message; entries cut by its end
+// mark the read as failed.
 void SkipEntries(IStreamBuffer& in, uint64_t count, uint32_t width)
 {
     const uint64_t bytes = count * width;
+    if (bytes > in.Remaining())
+        in.MarkReadFailed();
     in.SetPosRead(uint32_t(std::min<uint64_t>(in.PosRead() + bytes, in.Size())));
 }
 

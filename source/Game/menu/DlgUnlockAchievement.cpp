@@ -460,7 +460,8 @@ void DlgUnlockAchievement::displayCallback(int x, int y, int w, int h, int id, e
     if (IsMessage(entry))
         return;
     const AchievementRecord row = AchievementRecord::FromTable(entry.id);
-    if (row.id != entry.id || row.id == 0)
+    // A row without an icon has nothing to draw; its empty name would ask for the folder.
+    if (row.id != entry.id || row.id == 0 || row.c60.empty())
         return;
     IconMgr* icons = IconMgr::s_instance.get();
     const std::string path = FillText("ui/icons/achievement/%s", {row.c60.c_str()});

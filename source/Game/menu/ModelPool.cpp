@@ -279,7 +279,9 @@ Model* ModelPool::CreateAvatarModel(const ModelPoolKey& key)
         return nullptr;
     }
     item->SetLoopAnimCtrlTime(0);
-    item->ChangeTexture("item", ("texture/" + display->texture()).c_str());
+    // A row without a texture keeps the model's own: an empty name would only ask for the folder.
+    if (!display->texture().empty())
+        item->ChangeTexture("item", ("texture/" + display->texture()).c_str());
     AttachRowEffects(*item, *row);
     item->GetRootNode()->setFlag(eng::scene::ISceneNode::NODE_ANIMATED, true);
     return item;

@@ -4,6 +4,7 @@
 #include "Game/platform/linux/ClientShell.h"
 #include "Game/game/RunLogLevel.h"
 #include "base/thread/Logger.h"
+#include "eng/os/CLogger.h"
 
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,8 @@ int ClientApp::Run()
     RunLogLevelScope logLevel(RunLogLevel(m_options, std::getenv("REEF_LOG_LEVEL"), warning));
     if (!warning.empty())
         LOG_W("%s", warning.c_str());
+    // The engine's messages (texture loads, shaders, materials) go to this log too.
+    eng::os::ScopedPrinterLogger engineLog;
     if (!m_paths.Init(m_options.dataDir, m_options.userDir))
         return 1;
     ShellConfig config;

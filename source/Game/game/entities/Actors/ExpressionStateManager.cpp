@@ -69,6 +69,9 @@ void ExpressionStateManager::InitTextureListByModel(Model* model)
     if (!model)
         return;
     const std::string prefix = *model->GetExpressionPrefix() ? model->GetExpressionPrefix() : model->GetBaseName();
+    // A model that loaded nothing (a display without a row) has no name and so no eyes to look for.
+    if (prefix.empty())
+        return;
     eng::video::IVideoDriver* driver = modelsupport::Driver();
     eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     if (!textures)
