@@ -65,9 +65,8 @@ double StatusMiB(const std::string& field)
 
 double ResidentMiB() { return StatusMiB("VmRSS"); }
 
-// The resident figure split: the heap and the drivers' anonymous maps against mapped files
-// (libLLVM and the rasteriser's code count there).
-// The heap's own figures: what is in use and what it holds free without handing it back.
+// The resident figure split: the heap and the drivers' anonymous maps against mapped files (libLLVM
+// and the rasteriser's code count there); and the heap's bytes in use and held free.
 struct Resident {
     double total = 0, anon = 0, file = 0, heapUsed = 0, heapFree = 0;
     static Resident Now()
@@ -130,7 +129,6 @@ double Percentile(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
-
 
 void PutFrames(const std::string& where, const std::vector<Sample>& frames)
 {
