@@ -49,13 +49,40 @@ double Wall() { return Clock(CLOCK_MONOTONIC); }
 
 double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
-double ResidentMiB()
+// Figures go to stdout as "@@ name value" lines, which the parent collects between the client's log.
+void Put(const std::string& name, double value) { std::printf("@@ %s %.4f\n", name.c_str(), value); }
+
+// One "Name: N kB" line of /proc/self/status, in MiB.
+double StatusMiB(const std::string& field)
 {
     std::ifstream in("/proc/self/status");
+    const std::string key = field + ":";
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.c_str() + key.size()) / 1024.0;
     return 0;
+}
+
+double ResidentMiB() { return StatusMiB("VmRSS"); }
+
+// The resident figure split: the heap and the drivers' anonymous maps against mapped files (libLLVM
+// and the rasteriser's code count there); and the heap's bytes in use and held free.
+struct Resident {
+    double total = 0, anon = 0, file = 0, heapUsed = 0, heapFree = 0;
+    static Resident Now()
+    {
+        const struct mallinfo2 heap = mallinfo2();
+        return {ResidentMiB(), StatusMiB("RssAnon"), StatusMiB("RssFile") + StatusMiB("RssShmem"),
+                double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0};
+    }
+};
+
+void PutResident(const std::string& where, const Resident& r)
+{
+    Put(where + ".rss_anon_mib", r.anon);
+    Put(where + ".rss_file_mib", r.file);
+    Put(where + ".heap_used_mib", r.heapUsed);
+    Put(where + ".heap_free_mib", r.heapFree);
 }
 
 // One frame's costs, taken on the game thread after the frame was drawn.
@@ -102,9 +129,6 @@ double Percentile(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
-
-// Figures go to stdout as "@@ name value" lines, which the parent collects between the client's log.
-void Put(const std::string& name, double value) { std::printf("@@ %s %.4f\n", name.c_str(), value); }
 
 void PutFrames(const std::string& where, const std::vector<Sample>& frames)
 {
@@ -173,7 +197,8 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     Recorder recorder;
     std::vector<Sample> home, match;
     int state = -1;
-    double t0 = 0, cpu0 = 0, peakMatchMiB = 0, homeMiB = 0;
+    double t0 = 0, cpu0 = 0;
+    Resident home0, matchPeak;
     testkit::RoadSeen seen;
     seen.searched = true; // held back until the home frames are counted
     bool fishPut = false;
@@ -197,14 +222,15 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
         if (seen.fishFrame && frame.number > seen.fishFrame + kSettle && home.size() < homeFrames) {
             home.push_back(s);
             if (home.size() == homeFrames) {
-                homeMiB = ResidentMiB();
+                home0 = Resident::Now();
                 seen.searched = false; // on to the match
             }
         }
         if (seen.playFrame && testkit::MatchState(Game::getInstance()) && match.size() < matchFrames) {
             match.push_back(s);
             if (match.size() % 30 == 0)
-                peakMatchMiB = std::max(peakMatchMiB, ResidentMiB());
+                if (const Resident now = Resident::Now(); now.total > matchPeak.total)
+                    matchPeak = now;
         }
     });
     testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), lastFrame, &seen);
@@ -214,8 +240,10 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     const int status = run.RunClient(lastFrame, 960, 640);
     PutFrames("home", home);
     PutFrames("match", match);
-    Put("home.rss_mib", homeMiB);
-    Put("match.rss_peak_mib", peakMatchMiB);
+    Put("home.rss_mib", home0.total);
+    PutResident("home", home0);
+    Put("match.rss_peak_mib", matchPeak.total);
+    PutResident("match.peak", matchPeak);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     Put("process.max_rss_mib", double(u.ru_maxrss) / 1024.0);

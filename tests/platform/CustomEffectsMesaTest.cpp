@@ -75,6 +75,18 @@ TEST_P(CustomEffectsMesaTest, EveryCustomSlotHoldsABuiltEffect)
     EXPECT_STREQ(table->getRenderer(E_MATERIAL_TYPE_CUSTOM(30))->getName(), "glyphs-fx");
 }
 
+TEST_P(CustomEffectsMesaTest, AnEffectIsBuiltOnItsFirstRequestOnly)
+{
+    EXPECT_EQ(table->builtEffectCount(), 0);
+    const boost::intrusive_ptr<video::CMaterialRenderer> first = table->getRenderer(E_MATERIAL_TYPE_CUSTOM(20));
+    ASSERT_TRUE(first);
+    EXPECT_STREQ(first->getName(), "terrain_base-fx");
+    EXPECT_EQ(table->builtEffectCount(), 1);
+    EXPECT_EQ(table->getRenderer(E_MATERIAL_TYPE_CUSTOM(20)), first);
+    EXPECT_TRUE(table->createMaterialInstance(E_MATERIAL_TYPE_CUSTOM(30)));
+    EXPECT_EQ(table->builtEffectCount(), 2);
+}
+
 TEST_P(CustomEffectsMesaTest, TerrainSlotsGiveTheirTexturesInLookupOrder)
 {
     const auto textures = [&](int slot) {

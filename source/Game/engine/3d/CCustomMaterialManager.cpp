@@ -4,7 +4,12 @@
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/os/Printer.h"
 
+#include <algorithm>
+
 const char* const CCustomMaterialManager::EffectsFile = "CustomEffects.bdae";
+
+CCustomMaterialManager::CCustomMaterialManager() = default;
+CCustomMaterialManager::~CCustomMaterialManager() = default;
 
 void CCustomMaterialManager::Init(eng::video::CMaterialRendererManager& manager)
 {
@@ -18,16 +23,22 @@ void CCustomMaterialManager::Init(eng::video::CMaterialRendererManager& manager)
             break;
         m_renderers[slot++] = manager.get(entry.second.ID);
     }
-    eng::video::IVideoDriver* driver = manager.getDriver();
-    if (!driver)
+    m_driver = manager.getDriver();
+    if (!m_driver)
         return;
-    eng::collada::CColladaDatabase effects(EffectsFile, &eng::collada::s_customColladaFactory);
-    if (!effects.getData()) {
+    m_effects = std::make_unique<eng::collada::CColladaDatabase>(EffectsFile, &eng::collada::s_customColladaFactory);
+    if (!m_effects->getData()) {
         eng::os::Printer::log("custom effects not found", EffectsFile, eng::ELL_ERROR);
-        return;
+        m_effects.reset();
     }
-    for (int index = 0; index < EMTC_COUNT - EMTC_CUSTOM_EFFECT_0; ++index)
-        m_renderers[EMTC_CUSTOM_EFFECT_0 + index] = effects.constructEffect(driver, index, nullptr);
+}
+
+int CCustomMaterialManager::builtEffectCount() const
+{
+    int built = 0;
+    for (int slot = EMTC_CUSTOM_EFFECT_0; slot < EMTC_COUNT; ++slot)
+        built += m_renderers[slot] ? 1 : 0;
+    return built;
 }
 
 boost::intrusive_ptr<eng::video::CMaterial>
@@ -58,5 +69,13 @@ const boost::intrusive_ptr<eng::video::CMaterialRenderer>&
 CCustomMaterialManager::getRenderer(E_MATERIAL_TYPE_CUSTOM type) const
 {
     static const boost::intrusive_ptr<eng::video::CMaterialRenderer> none;
-    return type >= 0 && type < EMTC_COUNT ? m_renderers[type] : none;
+    if (type < 0 || type >= EMTC_COUNT)
+        return none;
+    if (type >= EMTC_CUSTOM_EFFECT_0 && !m_tried[type] && m_effects) {
+        m_tried[type] = true;
+        m_renderers[type] = m_effects->constructEffect(m_driver, type - EMTC_CUSTOM_EFFECT_0, nullptr);
+        if (std::all_of(m_tried + EMTC_CUSTOM_EFFECT_0, m_tried + EMTC_COUNT, [](bool tried) { return tried; }))
+            m_effects.reset();
+    }
+    return m_renderers[type];
 }

@@ -33,14 +33,21 @@ bool IndicatorMesh::Create(int count, eng::video::IVideoDriver* driver, const ch
     m_streams = MakeTextStreams(driver, m_vertices);
     const CCustomMaterialManager* materials = CCustomMaterialManager::s_instance.load();
     m_material = materials ? materials->createMaterialInstance(eng::video::EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH) : nullptr;
-    eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
-    if (boost::intrusive_ptr<eng::video::ITexture> image = textures ? textures->getTexture(texture) : nullptr) {
+    m_texture = texture ? texture : "";
+    return true;
+}
+
+void IndicatorMesh::AttachTexture(eng::video::IVideoDriver& driver)
+{
+    const std::string name = std::move(m_texture);
+    m_texture.clear();
+    eng::video::CTextureManager* textures = driver.getTextureManager();
+    if (boost::intrusive_ptr<eng::video::ITexture> image = textures ? textures->getTexture(name.c_str()) : nullptr) {
         image->setWrapU(eng::video::ETWM_CLAMP_TO_EDGE);
         image->setWrapV(eng::video::ETWM_CLAMP_TO_EDGE);
         if (m_material)
             SetMaterialTexture(m_material, image);
     }
-    return true;
 }
 
 bool IndicatorMesh::AddQuad(eng::core::vector2d<float> centre, float side, float degrees, int cell)
@@ -68,6 +75,8 @@ void IndicatorMesh::Draw(eng::video::IVideoDriver& driver)
 {
     if (!m_streams || m_quads == 0)
         return;
+    if (!m_texture.empty())
+        AttachTexture(driver);
     driver.setTransform(eng::video::ETS_WORLD, eng::core::CMatrix4<float>());
     driver.setMaterial(m_material, m_material ? m_material->getTechnique() : eng::u8(255), nullptr);
     const eng::u32 vertices = eng::u32(m_quads * kVerticesPerQuad);

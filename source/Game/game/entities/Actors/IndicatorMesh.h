@@ -7,6 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <string>
 #include <vector>
 
 namespace eng::video {
@@ -25,7 +26,9 @@ public:
     IndicatorMesh(const IndicatorMesh&) = delete;
     IndicatorMesh& operator=(const IndicatorMesh&) = delete;
 
-    // Room for count quads; the driver's buffers and the textured material when there is a driver.
+    // Room for count quads; the driver's buffers and the material when there is a driver. The texture
+    // is loaded by the first draw: the mesh is made with the game's objects at start-up and drawn only
+    // in a match.
     bool Create(int count, eng::video::IVideoDriver* driver, const char* texture);
     bool IsCreated() const { return !m_vertices.empty(); }
     int Capacity() const { return int(m_vertices.size()) / kVerticesPerQuad; }
@@ -39,6 +42,9 @@ public:
     void Draw(eng::video::IVideoDriver& driver);
 
 private:
+    void AttachTexture(eng::video::IVideoDriver& driver);
+
+    std::string m_texture;
     // Read in place by the vertex buffer: never resized after Create.
     std::vector<TTFVertex> m_vertices;
     boost::intrusive_ptr<eng::video::CVertexStreams> m_streams;
