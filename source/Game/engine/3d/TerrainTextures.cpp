@@ -134,7 +134,8 @@ void UploadCombinedMask(STerrainTile& tile, const char* name)
     tile.m_maskTexture =
         MakeTexture(tile, name, eng::video::EPF_R8G8B8A8, tile.m_maskSide, tile.m_maskAllInOne.data());
     // No layer blends in, nothing is shaded and the sea light is off: the layers' pass would give
-    // exactly the ground layer times the vertex colour.
+    // exactly the ground layer times the vertex colour (its alpha aside, which the client's 16-bit
+    // colour buffers do not keep).
     const std::vector<uint8_t>& mask = tile.m_maskAllInOne;
     tile.m_maskEmpty = tile.m_maskTexture && std::all_of(mask.begin(), mask.end(), [](uint8_t b) { return b == 0; });
     for (int i = 0; tile.m_chunks && i < kChunks; ++i)
