@@ -5,6 +5,8 @@
 #include "Common/thread/CMultiThread.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
+#include "Game/engine/3d/TerrainChunk.h"
+#include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "eng/scene/CSceneManager.h"
@@ -223,6 +225,42 @@ TEST_P(TerrainStreamingMesaTest, TheWindowStreamsAsTheViewerCrossesTheWorld)
     EXPECT_FLOAT_EQ(m_terrain->GetHeight(200, 200, nullptr, nullptr), TileHeight(3, 3));
     EXPECT_TRUE(Near(CentrePixel(), TileColour(2, 2))) << std::hex << CentrePixel().color;
     EXPECT_EQ(CLoadingThread::AllocatedBytes(), 0);
+}
+
+// A tile whose mask gives the upper layers, the shade and the sea light no weight draws its ground
+// layer through the one-texture material, with the pixels the layers' pass gives; a mask with
+// any weight keeps the layers' pass.
+TEST_P(TerrainStreamingMesaTest, AnEmptyMaskDrawsTheGroundLayerAloneWithTheSamePixels)
+{
+    if (GetParam() != platform::GLApi::ES2)
+        GTEST_SKIP() << "the layers' pass is the OpenGL ES 2.0 driver's";
+    m_terrain = std::make_unique<TerrainTiled>(m_driver, m_scene.get());
+    ASSERT_TRUE(m_terrain->Initialize());
+    const V viewer(96, 0, 96);
+    ASSERT_TRUE(Settle(viewer));
+    STerrainTile* tile = m_terrain->GetTerrainTile(1, 1);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->m_maskEmpty);
+    const STerrainChunk& chunk = tile->m_chunks[0];
+    ASSERT_NE(chunk.m_groundMaterial, nullptr);
+    EXPECT_EQ(chunk.LayersMaterial(), chunk.m_groundMaterial.get());
+    Frame(viewer);
+    const std::vector<eng::u8> ground = m_device->pixels();
+    EXPECT_TRUE(Near(CentrePixel(), TileColour(1, 1))) << std::hex << CentrePixel().color;
+
+    for (int x : {0, 1, 2})
+        for (int y : {0, 1, 2})
+            m_terrain->GetTerrainTile(x, y)->m_maskEmpty = false;
+    EXPECT_EQ(chunk.LayersMaterial(), chunk.m_material.get());
+    Frame(viewer);
+    EXPECT_TRUE(m_device->pixels() == ground);
+
+    // One weighted mask texel anywhere keeps the tile on the layers' pass.
+    std::vector<eng::u8> shade(size_t(64) * 64, 0);
+    shade[100] = 1;
+    tile->LoadSHW(shade.data(), shade.size(), 64);
+    EXPECT_FALSE(tile->m_maskEmpty);
+    EXPECT_EQ(chunk.LayersMaterial(), chunk.m_material.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TerrainStreamingMesaTest,

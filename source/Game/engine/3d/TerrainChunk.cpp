@@ -2,6 +2,7 @@
 
 #include "Common/terrain/BinTree.h"
 #include "Game/engine/3d/TerrainMaterials.h"
+#include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CTextureManager.h"
@@ -14,6 +15,7 @@ typedef boost::intrusive_ptr<ITexture> TexturePtr;
 uint16_t STerrainChunk::s_materialTexId[3] = {0xFFFF, 0xFFFF, 0xFFFF};
 uint16_t STerrainChunk::s_materialMaskId[2] = {0xFFFF, 0xFFFF};
 uint16_t STerrainChunk::m_seaLightColorID = 0xFFFF;
+uint16_t STerrainChunk::s_groundTexId = 0xFFFF;
 eng::video::SColorf STerrainChunk::m_seaLightColor(0.3f, 0.4f, 0.4f, 1.0f);
 
 namespace {
@@ -47,6 +49,7 @@ void STerrainChunk::ResetParameterIds()
         id = 0xFFFF;
     s_materialMaskId[0] = s_materialMaskId[1] = 0xFFFF;
     m_seaLightColorID = 0xFFFF;
+    s_groundTexId = 0xFFFF;
 }
 
 STerrainChunk::STerrainChunk() = default;
@@ -57,6 +60,8 @@ STerrainChunk::~STerrainChunk()
         for (uint16_t id : {s_materialTexId[0], s_materialTexId[1], s_materialTexId[2], s_materialMaskId[0]})
             SetTextureParam(m_material.get(), id, nullptr);
     }
+    SetTextureParam(m_groundMaterial.get(), s_groundTexId, nullptr);
+    m_groundMaterial = nullptr;
     for (auto& m : m_gles1Materials)
         m = nullptr;
     m_material = nullptr;
@@ -105,6 +110,16 @@ void STerrainChunk::CreateMaterials(eng::video::IVideoDriver* driver)
     if (m_seaLightColorID != 0xFFFF)
         m_material->setParameter(m_seaLightColorID, 0, eng::core::vector4d<float>(m_seaLightColor.r, m_seaLightColor.g,
                                                                                m_seaLightColor.b, m_seaLightColor.a));
+    // One texture instead of four per pixel where the mask makes the other three terms nothing.
+    m_groundMaterial = TerrainMaterials::Create(driver, TerrainMaterials::BASE);
+    if (m_groundMaterial && s_groundTexId == 0xFFFF)
+        s_groundTexId = TextureParam(m_groundMaterial.get(), 0);
+}
+
+CMaterial* STerrainChunk::LayersMaterial() const
+{
+    const bool ground = m_groundMaterial && s_groundTexId != 0xFFFF && m_tile && m_tile->m_maskEmpty;
+    return ground ? m_groundMaterial.get() : m_material.get();
 }
 
 void STerrainChunk::SetTexture(int layer, const TexturePtr& texture)
@@ -114,6 +129,8 @@ void STerrainChunk::SetTexture(int layer, const TexturePtr& texture)
     m_textures[layer] = texture;
     CMaterial* m = TerrainTiled::s_isGles1 ? m_gles1Materials[layer].get() : m_material.get();
     SetTextureParam(m, s_materialTexId[layer], texture);
+    if (layer == 0)
+        SetTextureParam(m_groundMaterial.get(), s_groundTexId, texture);
 }
 
 void STerrainChunk::SetMask(int layer, const TexturePtr& texture)

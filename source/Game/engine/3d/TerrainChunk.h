@@ -43,6 +43,10 @@ struct STerrainChunk {
     boost::intrusive_ptr<eng::video::ITexture> m_textures[3];
     boost::intrusive_ptr<eng::video::CMaterial> m_gles1Materials[3];
     boost::intrusive_ptr<eng::video::CMaterial> m_material;
+    // (2.0) The ground layer alone, for a tile whose mask is empty.
+    boost::intrusive_ptr<eng::video::CMaterial> m_groundMaterial;
+    // The material the layers' pass draws the chunk with.
+    eng::video::CMaterial* LayersMaterial() const;
     // Bit 16 water, bit 17 hole, bit 0 visible this frame.
     uint32_t m_flags = 0;
     float m_waterLevel = 0;
@@ -55,5 +59,6 @@ struct STerrainChunk {
     static uint16_t s_materialTexId[3];
     static uint16_t s_materialMaskId[2];
     static uint16_t m_seaLightColorID;
+    static uint16_t s_groundTexId;
     static eng::video::SColorf m_seaLightColor;
 };

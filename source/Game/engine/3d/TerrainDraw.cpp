@@ -44,8 +44,9 @@ void TerrainTiled::DrawPass(IVideoDriver* driver, int pass, int layer)
         const IndicesGroup& g = m_passes[pass][i];
         if (!g.tile || !g.chunk || !g.tile->m_streams || !g.count)
             continue;
-        boost::intrusive_ptr<CMaterial> material =
-            layer < 0 ? g.chunk->m_material : layer == 3 ? g.tile->m_shadowMaterial : g.chunk->m_gles1Materials[layer];
+        boost::intrusive_ptr<CMaterial> material = layer < 0    ? g.chunk->LayersMaterial()
+                                                   : layer == 3 ? g.tile->m_shadowMaterial
+                                                                : g.chunk->m_gles1Materials[layer];
         // The console's light switch reaches the fixed-function layers; the oldest devices keep theirs.
         if (material && layer >= 0 && layer < 3 && !g_isDevice2Gor3G)
             material->setLightEnable(s_enableLight);

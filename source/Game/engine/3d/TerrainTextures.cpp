@@ -10,6 +10,7 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +120,7 @@ void ApplyGles1Shadow(STerrainTile& tile, const uint8_t* bytes, int side)
     char name[32];
     std::snprintf(name, sizeof(name), "shadow_%04d_%04d", tile.m_x, tile.m_y);
     Remove(tile, tile.m_maskTexture);
+    tile.m_maskEmpty = false;
     tile.m_maskTexture = MakeTexture(tile, name, eng::video::EPF_A8, side, bytes);
     if (tile.m_shadowMaterial && STerrainTile::s_shadowTexId != 0xFFFF)
         tile.m_shadowMaterial->setParameter(STerrainTile::s_shadowTexId, 0, tile.m_maskTexture);
@@ -131,6 +133,11 @@ void UploadCombinedMask(STerrainTile& tile, const char* name)
     Remove(tile, tile.m_maskTexture);
     tile.m_maskTexture =
         MakeTexture(tile, name, eng::video::EPF_R8G8B8A8, tile.m_maskSide, tile.m_maskAllInOne.data());
+    // No layer blends in, nothing is shaded and the sea light is off: the layers' pass would give
+    // exactly the ground layer times the vertex colour (its alpha aside, which the client's 16-bit
+    // colour buffers do not keep).
+    const std::vector<uint8_t>& mask = tile.m_maskAllInOne;
+    tile.m_maskEmpty = tile.m_maskTexture && std::all_of(mask.begin(), mask.end(), [](uint8_t b) { return b == 0; });
     for (int i = 0; tile.m_chunks && i < kChunks; ++i)
         tile.m_chunks[i].SetMask(0, tile.m_maskTexture);
 }
@@ -144,6 +151,7 @@ bool HasTexture(const STerrainTile& tile, const char* name)
 void DropTileTextures(STerrainTile& tile)
 {
     Remove(tile, tile.m_maskTexture);
+    tile.m_maskEmpty = false;
     Remove(tile, tile.m_gles1Masks[0]);
     Remove(tile, tile.m_gles1Masks[1]);
 }

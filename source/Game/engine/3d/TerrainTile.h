@@ -122,6 +122,8 @@ struct STerrainTile {
     int16_t m_waterTexIndex = -1;
     int16_t m_liquidType = 0;
     boost::intrusive_ptr<eng::video::ITexture> m_maskTexture;
+    // The combined mask (GLES2) is zero in every channel: its chunks draw the ground layer alone.
+    bool m_maskEmpty = false;
     boost::intrusive_ptr<eng::video::ITexture> m_gles1Masks[2];
     boost::intrusive_ptr<eng::video::CMaterial> m_shadowMaterial;
     std::vector<std::string> m_textureNames;
