@@ -153,7 +153,10 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     const std::string scenario = run.DataDir() + "/../bench.scenario";
     {
         std::ofstream out(scenario);
-        out << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
+        // The frames run slower than the server's clock on a loaded machine: the match is given an
+        // hour, so that the server's game over never cuts the match frames short.
+        out << "match.time_limit_ms = 3600000\n"
+            << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
             << "match.robot_after = 154\nmatch.robot_speed = 1\n"
             << "match.pickups = " << kit::kKitCoinEntry << ":10:8:-6," << kit::kKitCoinEntry << ":10:-8:-6,"
             << kit::kKitBeanEntry << ":18:4:-10," << kit::kKitBeanEntry << ":18:-4:-10\n";
@@ -214,6 +217,7 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     const int status = run.RunClient(lastFrame, 960, 640);
     PutFrames("home", home);
     PutFrames("match", match);
+
     Put("home.rss_mib", homeMiB);
     Put("match.rss_peak_mib", peakMatchMiB);
     rusage u{};
@@ -267,5 +271,11 @@ int main(int argc, char** argv)
             std::printf(" %8.2f", value / was);
         std::printf("\n");
     }
+    // The percentiles hold over the match frames measured: the count asked for unless the match ended first.
+    const auto frames = [](const std::map<std::string, double>& f) {
+        const auto it = f.find("match.frames");
+        return it == f.end() ? 0.0 : it->second;
+    };
+    std::printf("match frames measured: %.0f (glibc default), %.0f (kept resident)\n", frames(before), frames(after));
     return before.empty() || after.empty() ? 1 : 0;
 }
