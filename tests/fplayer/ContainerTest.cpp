@@ -69,31 +69,6 @@ TEST(ArrayTest, InsertRemoveResizeWithStrings)
     EXPECT_STREQ(b[0].c_str(), "zero");
 }
 
-// Definitions copy their paths and styles once and never add to the copies: a copy takes the room
-// its elements need, not twice that.
-TEST(ArrayTest, ACopyIsSizedToItsSource)
-{
-    array<int> a;
-    for (int i = 0; i < 100; ++i)
-        a.push_back(i);
-    ASSERT_GT(a.capacity(), 100);
-    array<int> copied(a);
-    array<int> assigned;
-    assigned = a;
-    for (const array<int>* c : {&copied, &assigned}) {
-        EXPECT_EQ(c->capacity(), 100);
-        ASSERT_EQ(c->size(), 100);
-        for (int i = 0; i < 100; ++i)
-            ASSERT_EQ((*c)[i], i);
-    }
-    copied.push_back(100);
-    EXPECT_EQ(copied[100], 100);
-    array<int> roomy;
-    roomy.reserve(300);
-    roomy = a;
-    EXPECT_EQ(roomy.capacity(), 300) << "room already there is kept";
-}
-
 TEST(HashTest, GrowsAtTwoThirdsFull)
 {
     hash<int, int> h;

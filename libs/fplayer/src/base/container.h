@@ -25,9 +25,6 @@ public:
     {
         if (this == &o)
             return *this;
-        // A copy keeps no room to grow: most copies are never added to.
-        if (m_capacity < o.size())
-            reserve(o.size());
         resize(o.size());
         for (int i = 0; i < m_size; ++i)
             m_buffer[i] = o.m_buffer[i];
