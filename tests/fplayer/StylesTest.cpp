@@ -257,7 +257,7 @@ TEST(FillStyle, AnAtlasSamplesEachGradientKeyOnce)
     int sampled = 0;
     const auto colours = [&] {
         ++sampled;
-        return std::vector<rgba>(gradient_atlas::k_width, kRed);
+        return std::vector<rgba>(gradient_atlas::k_width, rgba(255, 0, 0, 255));
     };
     const gradient_atlases::place a = atlases.find_or_add("a", colours);
     const gradient_atlases::place again = atlases.find_or_add("a", colours);
