@@ -153,8 +153,8 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     const std::string scenario = run.DataDir() + "/../bench.scenario";
     {
         std::ofstream out(scenario);
-        // The frames run slower than the server's clock on a loaded machine: the match is given an
-        // hour, so that the server's game over never cuts the match frames short.
+        // On a loaded machine 3,000 frames can outlast the match's three minutes on the server's
+        // clock: the match is given an hour, so that its game over never cuts the match frames short.
         out << "match.time_limit_ms = 3600000\n"
             << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
             << "match.robot_after = 154\nmatch.robot_speed = 1\n"
@@ -170,7 +170,9 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     // Errors the client logs are the end-to-end runs' business; here they would only end the figures.
     run.AllowError("");
 
-    const uint64_t lastFrame = 1500 + homeFrames + matchFrames;
+    // The road from home into the match takes a few thousand frames (it waits on the server's real
+    // time); the run stops once the match frames are counted, so the bound only has to be generous.
+    const uint64_t lastFrame = 8000 + homeFrames + matchFrames;
     // The home screen settles a little after the fish came before its frames count.
     constexpr uint64_t kSettle = 30;
     Recorder recorder;
