@@ -1,8 +1,13 @@
 // Movie loading and playing speed.
-// Plain timed driver: load throughput of a large compressed movie against zlib inflating its
-// body alone, and microseconds per root advance with 1k and 10k characters on stage.
+// Plain timed driver: loading the content kit's menu movies as the menus do (a fresh player per movie
+// and pass, definition and first frame), load throughput of a large compressed movie against zlib
+// inflating its body alone, and microseconds per root advance with 1k and 10k characters on stage.
 //   cmake -S . -B build-movies-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
-//   ninja -C build-movies-bench bench_movies && build-movies-bench/bench/bench_movies
+//   ninja -C build-movies-bench bench_movies && build-movies-bench/bench/bench_movies [--against OTHER]
+// --load DIR [PASSES] loads the movies below DIR (as --write DIR leaves them) and prints each pass.
+// With --against, OTHER (this benchmark built from another tree) loads the same movie files in
+// alternated rounds with this one, and both medians are printed side by side.
+#include "content_kit/KitFiles.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/player.h"
@@ -11,9 +16,16 @@
 #include "authoring/SwfTags.h"
 #include "Ratio.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace authoring;
@@ -110,13 +122,137 @@ void AdvanceCost(int characters)
     std::printf("advance with %d characters: %.1f us\n", characters, s / rounds * 1e6);
 }
 
+namespace fs = std::filesystem;
+
+// The kit's menu movies, written below `dir` as the kit lays them out ("ui/LGM.swf", ...).
+bool WriteKitMovies(const std::string& dir)
+{
+    kit::DataFiles all, movies;
+    kit::AddMovies(all);
+    for (kit::DataFile& f : all)
+        if (f.path.size() > 4 && f.path.compare(f.path.size() - 4, 4, ".swf") == 0)
+            movies.push_back(std::move(f));
+    return kit::WriteDataDir(movies, dir);
+}
+
+// Every .swf below dir/ui, by name.
+std::vector<std::string> MovieNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir + "/ui", ec))
+        if (e.path().extension() == ".swf")
+            names.push_back("ui/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One process's share of the comparison: `passes` passes over the movies in `dir`, each movie loaded
+// by a fresh player (its load_file: definition and first frame); prints each pass's CPU milliseconds as "@@ pass MS" and, with `perMovie`, each
+// movie's median.
+int LoadKitMovies(const std::string& dir, int passes, bool perMovie)
+{
+    const std::vector<std::string> names = MovieNames(dir);
+    if (names.empty()) {
+        std::fprintf(stderr, "no movies below %s/ui\n", dir.c_str());
+        return 1;
+    }
+    MemoryMovies files;
+    for (const std::string& name : names) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        files.add(name, SwfWriter::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::vector<std::vector<double>> each(names.size());
+    for (int pass = 0; pass < passes; ++pass) {
+        double total = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            // Loading only: the player's teardown is not timed.
+            fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
+            const double t0 = bench::ProcessCpu();
+            fplayer::smart_ptr<fplayer::root> r = p->load_file(names[i].c_str());
+            const double ms = (bench::ProcessCpu() - t0) * 1e3;
+            if (!r) {
+                std::fprintf(stderr, "%s did not load\n", names[i].c_str());
+                return 1;
+            }
+            each[i].push_back(ms);
+            total += ms;
+        }
+        std::printf("@@ pass %.3f\n", total);
+    }
+    if (perMovie)
+        for (size_t i = 0; i < names.size(); ++i)
+            std::printf("  %-18s %8.2f ms\n", names[i].c_str(), Median(each[i]));
+    return 0;
+}
+
+// Runs `binary --load DIR PASSES` and collects its pass times.
+std::vector<double> PassTimes(const std::string& binary, const std::string& dir, int passes)
+{
+    std::vector<double> times;
+    const std::string cmd = binary + " --load " + dir + " " + std::to_string(passes) + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return times;
+    char line[512];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, p))
+        if (std::sscanf(line, "@@ pass %lf", &ms) == 1)
+            times.push_back(ms);
+    pclose(p);
+    return times;
+}
+
+// The kit's movies loaded by this build, and by `other` in alternated rounds when given.
+int KitMovieLoading(const char* self, const std::string& other)
+{
+    const std::string dir = (fs::temp_directory_path() / ("reef_movies_" + std::to_string(getpid()))).string();
+    if (!WriteKitMovies(dir)) {
+        std::fprintf(stderr, "the kit's movies could not be written below %s\n", dir.c_str());
+        return 1;
+    }
+    std::printf("kit movies, CPU ms a pass over all of them (each movie by a fresh player):\n");
+    LoadKitMovies(dir, 5, true);
+    const int rounds = 7, passes = 5;
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < rounds; ++r) {
+        if (!other.empty()) {
+            const std::vector<double> t = PassTimes(other, dir, passes);
+            theirs.insert(theirs.end(), t.begin(), t.end());
+        }
+        const std::vector<double> t = PassTimes(self, dir, passes);
+        ours.insert(ours.end(), t.begin(), t.end());
+    }
+    std::printf("kit movies load: this build %.2f ms a pass (median of %zu)", Median(ours), ours.size());
+    if (!theirs.empty())
+        std::printf("; %s %.2f ms (median of %zu); speed-up %.2fx", other.c_str(), Median(theirs), theirs.size(),
+                    Median(theirs) / Median(ours));
+    std::printf("\n");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return ours.empty() || (!other.empty() && theirs.empty()) ? 1 : 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     fplayer::register_log_callback(quiet);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // --write DIR: the kit's movies only, for a profiler's --load runs.
+    if (args.size() >= 2 && args[0] == "--write")
+        return WriteKitMovies(args[1]) ? 0 : 1;
+    if (args.size() >= 2 && args[0] == "--load")
+        return LoadKitMovies(args[1], args.size() > 2 ? std::atoi(args[2].c_str()) : 5, false);
+    const int status = KitMovieLoading(argv[0], args.size() >= 2 && args[0] == "--against" ? args[1] : "");
     LoadThroughput();
     AdvanceCost(1000);
     AdvanceCost(10000);
-    return 0;
+    return status;
 }

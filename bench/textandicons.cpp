@@ -133,8 +133,10 @@ int main()
     IconLookups(2000);
     const double ours = TextManagerGlyphsPerSecond(40);
     const double freetype = FreeTypeGlyphsPerSecond(40);
-    std::printf("glyphs rasterised: text manager %.0f/s, FreeType alone %.0f/s (%.2fx)\n", ours, freetype,
-                freetype > 0 ? ours / freetype : 0.0);
+    const double ratio = freetype > 0 ? ours / freetype : 0.0;
+    std::printf("glyphs rasterised: text manager %.0f/s, FreeType alone %.0f/s (%.2fx; goal within 2x of FreeType "
+                "alone: %s)\n",
+                ours, freetype, ratio, ratio >= 0.5 ? "met" : "MISSED");
     CloseFontPack();
     return 0;
 }

@@ -177,7 +177,10 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     const std::string scenario = run.DataDir() + "/../bench.scenario";
     {
         std::ofstream out(scenario);
-        out << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
+        // On a loaded machine 3,000 frames can outlast the match's three minutes on the server's
+        // clock: the match is given an hour, so that its game over never cuts the match frames short.
+        out << "match.time_limit_ms = 3600000\n"
+            << "match.creatures_after = 154\nmatch.creature_speed = 3\n"
             << "match.robot_after = 154\nmatch.robot_speed = 1\n"
             << "match.pickups = " << kit::kKitCoinEntry << ":10:8:-6," << kit::kKitCoinEntry << ":10:-8:-6,"
             << kit::kKitBeanEntry << ":18:4:-10," << kit::kKitBeanEntry << ":18:-4:-10\n";
@@ -191,7 +194,9 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     // Errors the client logs are the end-to-end runs' business; here they would only end the figures.
     run.AllowError("");
 
-    const uint64_t lastFrame = 1500 + homeFrames + matchFrames;
+    // The road from home into the match takes a few thousand frames (it waits on the server's real
+    // time); the run stops once the match frames are counted, so the bound only has to be generous.
+    const uint64_t lastFrame = 8000 + homeFrames + matchFrames;
     // The home screen settles a little after the fish came before its frames count.
     constexpr uint64_t kSettle = 30;
     Recorder recorder;
@@ -240,6 +245,7 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     const int status = run.RunClient(lastFrame, 960, 640);
     PutFrames("home", home);
     PutFrames("match", match);
+
     Put("home.rss_mib", home0.total);
     PutResident("home", home0);
     Put("match.rss_peak_mib", matchPeak.total);
@@ -295,5 +301,11 @@ int main(int argc, char** argv)
             std::printf(" %8.2f", value / was);
         std::printf("\n");
     }
+    // The percentiles hold over the match frames measured: the count asked for unless the match ended first.
+    const auto frames = [](const std::map<std::string, double>& f) {
+        const auto it = f.find("match.frames");
+        return it == f.end() ? 0.0 : it->second;
+    };
+    std::printf("match frames measured: %.0f (glibc default), %.0f (kept resident)\n", frames(before), frames(after));
     return before.empty() || after.empty() ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/fplayer/fplayer_styles.h"
 #include "fplayer/src/fplayer/generic_character.h"
+#include "fplayer/src/fplayer/gradient_atlas.h"
 #include "ShapeTestKit.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,25 @@ TEST(FillStyle, LinearGradientsOfAMovieShareOneAtlas)
     EXPECT_EQ(f[2].m_gradient_atlas.get_ptr(), later[1].m_gradient_atlas.get_ptr());
     later[0].apply(0, 1.0f);
     EXPECT_EQ("bitmap 0 256x2 clamp", rh.current_fill);
+}
+
+// Sampling a gradient's 256 colours is most of reading it: a key already placed is not sampled again.
+TEST(FillStyle, AnAtlasSamplesEachGradientKeyOnce)
+{
+    gradient_atlases atlases;
+    int sampled = 0;
+    const auto colours = [&] {
+        ++sampled;
+        return std::vector<rgba>(gradient_atlas::k_width, rgba(255, 0, 0, 255));
+    };
+    const gradient_atlases::place a = atlases.find_or_add("a", colours);
+    const gradient_atlases::place again = atlases.find_or_add("a", colours);
+    const gradient_atlases::place b = atlases.find_or_add("b", colours);
+    EXPECT_EQ(2, sampled);
+    EXPECT_EQ(a.page.get_ptr(), again.page.get_ptr());
+    EXPECT_EQ(a.band, again.band);
+    EXPECT_EQ(1, b.band);
+    EXPECT_FALSE(atlases.find_or_add("short", [] { return std::vector<rgba>(3); }).page) << "a wrong width is refused";
 }
 
 TEST(FillStyle, GradientsWithoutAMovieDrawFromTheirOwnImage)

@@ -23,6 +23,7 @@ protected:
         ASSERT_FALSE(font.empty());
         authoring::PackWriter pack;
         pack.add("ui/fontEN.ttf", font);
+        pack.add("ui/broken.ttf", font.substr(0, 64));
         ASSERT_TRUE(pack.write(dir.file("fnt.bin")));
         SetApplicationResourceDir(dir.path().c_str());
         ASSERT_EQ(0, FT_Init_FreeType(&library));
@@ -76,6 +77,25 @@ TEST_F(SwfFontLoaderTest, WithoutThePackTheFileSystemServes)
     ASSERT_EQ(0, font_loader_impl(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face));
     ASSERT_NE(nullptr, face);
     FT_Done_Face(face);
+}
+
+TEST_F(SwfFontLoaderTest, AFaceOwnsItsBytesOnceTheEntryIsRead)
+{
+    FT_Face face = nullptr;
+    ASSERT_EQ(0, font_loader_impl(library, "ui/fontEN.ttf", 0, &face));
+    ASSERT_NE(nullptr, face);
+    CloseFontPack();
+    ASSERT_EQ(0, FT_Set_Pixel_Sizes(face, 0, 20));
+    EXPECT_EQ(0, FT_Load_Char(face, 'g', FT_LOAD_RENDER));
+    EXPECT_GT(face->glyph->bitmap.rows, 0u);
+    FT_Done_Face(face);
+}
+
+TEST_F(SwfFontLoaderTest, ACutEntryGivesAnErrorAndNoFace)
+{
+    FT_Face face = reinterpret_cast<FT_Face>(0x1);
+    EXPECT_NE(0, font_loader_impl(library, "ui/broken.ttf", 0, &face));
+    EXPECT_EQ(nullptr, face);
 }
 
 } // namespace

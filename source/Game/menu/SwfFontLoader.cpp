@@ -14,37 +14,38 @@ namespace {
 
 CPackPatchReader* s_fontPack = nullptr;
 
-// FreeType reads the pack entry through its own file object, which goes with the stream.
-unsigned long ReadEntry(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
-{
-    IReadResFile* file = static_cast<IReadResFile*>(stream->descriptor.pointer);
-    if (!file->seek((long)offset, false))
-        return count == 0 ? 1 : 0; // a failed seek is reported by a non-zero result on a zero count
-    if (count == 0)
-        return 0;
-    const int got = file->read(buffer, (unsigned)count);
-    return got > 0 ? (unsigned long)got : 0;
-}
+// Larger than any font a menu uses; a pack entry claiming more is refused.
+const long kMaxFontBytes = 64L << 20;
 
+// The face reads the entry from memory: FreeType reads a glyph's outline in many small pieces,
+// and each one through the pack would be a seek and a read of the file. The bytes go with the stream.
 void CloseEntry(FT_Stream stream)
 {
-    static_cast<IReadResFile*>(stream->descriptor.pointer)->drop();
+    delete[] stream->base;
     delete stream;
 }
 
 int OpenFromEntry(FT_Library library, IReadResFile* file, long faceIndex, FT_Face* face)
 {
+    const long size = file->getSize();
+    unsigned char* bytes = size > 0 && size <= kMaxFontBytes ? new unsigned char[size_t(size)] : nullptr;
+    const bool read = bytes && file->seek(0, false) && file->read(bytes, unsigned(size)) == int(size);
+    file->drop();
+    if (!read) {
+        delete[] bytes;
+        LOG_E("text: the font entry could not be read (%ld bytes)", size);
+        return FT_Err_Cannot_Open_Stream;
+    }
     FT_Stream stream = new FT_StreamRec();
-    stream->size = (unsigned long)file->getSize();
+    stream->base = bytes;
+    stream->size = (unsigned long)size;
     stream->pos = 0;
-    stream->descriptor.pointer = file;
-    stream->read = &ReadEntry;
     stream->close = &CloseEntry;
     FT_Open_Args args;
     std::memset(&args, 0, sizeof(args));
     args.flags = FT_OPEN_STREAM;
     args.stream = stream;
-    // FreeType closes the stream (and so releases the entry) with the face, or at once on failure.
+    // FreeType closes the stream (and so frees the bytes) with the face, or at once on failure.
     return FT_Open_Face(library, &args, faceIndex, face);
 }
 

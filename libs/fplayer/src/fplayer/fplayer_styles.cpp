@@ -100,10 +100,12 @@ bool fill_style::place_in_atlas(const std::string& key, movie_definition_sub* m)
     gradient_atlases* atlases = m ? m->get_gradient_atlases() : nullptr;
     if (!atlases)
         return false;
-    std::vector<rgba> colours(gradient_atlas::k_width);
-    for (int x = 0; x < gradient_atlas::k_width; ++x)
-        colours[x] = sample_gradient(x);
-    const gradient_atlases::place p = atlases->find_or_add(key, colours);
+    const gradient_atlases::place p = atlases->find_or_add(key, [this] {
+        std::vector<rgba> colours(gradient_atlas::k_width);
+        for (int x = 0; x < gradient_atlas::k_width; ++x)
+            colours[x] = sample_gradient(x);
+        return colours;
+    });
     if (!p.page)
         return false;
     m_gradient_atlas = p.page;

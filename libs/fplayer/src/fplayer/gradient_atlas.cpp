@@ -48,11 +48,13 @@ bitmap_info* gradient_atlas::bitmap()
     return m_bitmap.get_ptr();
 }
 
-gradient_atlases::place gradient_atlases::find_or_add(const std::string& key, const std::vector<rgba>& colours)
+gradient_atlases::place gradient_atlases::find_or_add(const std::string& key,
+                                                      const std::function<std::vector<rgba>()>& sample)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (const auto it = m_places.find(key); it != m_places.end())
         return it->second;
+    const std::vector<rgba> colours = sample();
     place p;
     p.band = m_current ? m_current->add(colours) : -1;
     if (p.band < 0) {

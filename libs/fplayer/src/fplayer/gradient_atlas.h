@@ -6,6 +6,7 @@
 #include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/fplayer/render_handler.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -44,8 +45,9 @@ public:
         smart_ptr<gradient_atlas> page;
         int band = -1;
     };
-    // The band of a gradient with this key and these colours (k_width of them).
-    place find_or_add(const std::string& key, const std::vector<rgba>& colours);
+    // The band of a gradient with this key; a new key takes the k_width colours that colours() gives
+    // (equal gradients are common, so they are sampled only once).
+    place find_or_add(const std::string& key, const std::function<std::vector<rgba>()>& colours);
 
 private:
     std::mutex m_mutex;

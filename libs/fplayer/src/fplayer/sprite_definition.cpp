@@ -33,6 +33,8 @@ void sprite_definition::read(stream* in)
     if (frame_count == 0)
         frame_count = 1;
     m_frame_count = frame_count;
+    // The count is known: no room to grow into.
+    m_playlist.reserve(frame_count);
     m_playlist.resize(frame_count);
     read_tag_loop(in, end);
 }
