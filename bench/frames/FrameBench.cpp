@@ -19,6 +19,7 @@
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/buffered_renderer.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,6 +62,18 @@ double StatusMiB(const std::string& field)
         if (line.rfind(key, 0) == 0)
             return std::atof(line.c_str() + key.size()) / 1024.0;
     return 0;
+}
+
+// A player who leaves the keys alone for a minute is signed out of the match: the bench steers
+// left and right for half a second every fifteen seconds of match time, as a person would.
+void SteerNowAndThen(size_t matchFrame)
+{
+    constexpr size_t kEvery = 450, kHeld = 15;
+    const int key = (matchFrame / kEvery) % 2 ? SDLK_LEFT : SDLK_RIGHT;
+    if (matchFrame % kEvery == 1)
+        testkit::EndToEndRun::Key(true, key);
+    else if (matchFrame % kEvery == 1 + kHeld)
+        testkit::EndToEndRun::Key(false, key);
 }
 
 double ResidentMiB() { return StatusMiB("VmRSS"); }
@@ -233,6 +246,7 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
         }
         if (seen.playFrame && testkit::MatchState(Game::getInstance()) && match.size() < matchFrames) {
             match.push_back(s);
+            SteerNowAndThen(match.size());
             if (match.size() % 30 == 0)
                 if (const Resident now = Resident::Now(); now.total > matchPeak.total)
                     matchPeak = now;
