@@ -69,6 +69,24 @@ TEST(ArrayTest, InsertRemoveResizeWithStrings)
     EXPECT_STREQ(b[0].c_str(), "zero");
 }
 
+// Movie loading keeps copies of every shape's paths: a copy holding twice its elements' room
+// doubled that memory.
+TEST(ArrayTest, ACopyTakesTheRoomItNeeds)
+{
+    array<int> grown;
+    for (int i = 0; i < 20; ++i)
+        grown.push_back(i);
+    const array<int> copied(grown);
+    array<int> assigned;
+    assigned = grown;
+    const array<int>* const both[] = {&copied, &assigned};
+    for (const array<int>* a : both) {
+        ASSERT_EQ(a->size(), 20);
+        EXPECT_EQ(a->capacity(), 20);
+        EXPECT_EQ((*a)[19], 19);
+    }
+}
+
 TEST(HashTest, GrowsAtTwoThirdsFull)
 {
     hash<int, int> h;

@@ -25,6 +25,9 @@ public:
     {
         if (this == &o)
             return *this;
+        // A copy takes the room it needs: resize's doubling is for arrays that go on growing.
+        if (o.size() > m_capacity)
+            reserve(o.size());
         resize(o.size());
         for (int i = 0; i < m_size; ++i)
             m_buffer[i] = o.m_buffer[i];

@@ -206,10 +206,8 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
     auto close_off = [&](bool restart_at_pen) {
         if (current.is_empty())
             return false;
-        // The kept path takes the room its edges need; `current` keeps its room for the next one.
-        m_paths.resize(m_paths.size() + 1);
-        m_paths.back().m_edges.reserve(current.m_edges.size());
-        m_paths.back() = current;
+        // The kept copy takes the room its edges need; `current` keeps its room for the next path.
+        m_paths.push_back(current);
         current.m_edges.resize(0);
         if (restart_at_pen) {
             current.m_ax = x;
