@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     fplayer::register_log_callback(fuzzmovie::quiet);
     fplayer::register_file_opener_callback(open_action_buffer_movie);
+    // An endless loop is stopped by the action limit; the default one takes seconds under the sanitizers.
+    fplayer::set_script_action_limit(20000);
     fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
     fplayer::smart_ptr<fplayer::root> r = p->load_file("movie.swf");
     if (!r)

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Pattern(size_t n)
+std::string BinaryPattern(size_t n)
 {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i)
@@ -52,7 +52,7 @@ TEST(ReadResFile, MissingAndEmptyNamesGiveNull)
 TEST(ReadResFile, DiskSeekReadAndClone)
 {
     testkit::TempDir dir;
-    const std::string data = Pattern(1000);
+    const std::string data = BinaryPattern(1000);
     ASSERT_TRUE(authoring::WriteFileBytes(dir.file("a"), data));
     IReadResFile* f = createReadFile(dir.file("a").c_str());
     ASSERT_NE(f, nullptr);
@@ -93,7 +93,7 @@ TEST(ReadResFile, CloneOfVanishedFileIsClosed)
 
 TEST(LimitReadResFile, WindowBoundsAndSeeks)
 {
-    const std::string data = Pattern(300);
+    const std::string data = BinaryPattern(300);
     IReadResFile* mem = createMemoryReadFile(const_cast<char*>(data.data()), 300, "m", false);
     ASSERT_TRUE(mem->seek(100, false));
     IReadResFile* w = createLimitReadFile("w", mem, 10);
@@ -120,7 +120,7 @@ TEST(LimitReadResFile, WindowBoundsAndSeeks)
 TEST(LimitReadResFile, BaseOffsetAddsNestedStartsAndOwnStream)
 {
     testkit::TempDir dir;
-    const std::string data = Pattern(500);
+    const std::string data = BinaryPattern(500);
     ASSERT_TRUE(authoring::WriteFileBytes(dir.file("p"), data));
     IReadResFile* f = createReadFile(dir.file("p").c_str());
     IReadResFile* outer = createLimitReadFileAt("o", f, 100, 300);
@@ -143,7 +143,7 @@ TEST(LimitReadResFile, BaseOffsetAddsNestedStartsAndOwnStream)
 TEST(LimitReadResFile, TwoWindowsAlternateAndAcrossThreads)
 {
     testkit::TempDir dir;
-    const std::string data = Pattern(1 << 20);
+    const std::string data = BinaryPattern(1 << 20);
     ASSERT_TRUE(authoring::WriteFileBytes(dir.file("pack"), data));
     IReadResFile* f = createReadFile(dir.file("pack").c_str());
     ASSERT_NE(f, nullptr);

@@ -164,6 +164,15 @@ TEST(Actions, MalformedCodeStaysInBounds)
         {"record longer than the buffer", A::Bytes{0x96, 0x40, 0x00, 0x00, 'a'}, "runs past the action buffer"},
         {"push string without terminator", A::Bytes{0x96, 0x02, 0x00, 0x00, 'a', 0x00}, "push item runs past"},
         {"endless loop", A().label("l").jump("l").bytes(), "ran past"},
+        // One budget for the whole nest, or the two bounds multiply into a hang.
+        {"endless function called from an endless loop",
+         A().defineFunction("spin", {}, A().label("l").jump("l"))
+             .label("o")
+             .callFunction("spin", {})
+             .op(0x17)
+             .jump("o")
+             .bytes(),
+         "ran past"},
     };
     for (const Case& c : cases) {
         ScriptRig rig;

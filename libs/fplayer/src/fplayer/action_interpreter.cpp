@@ -18,10 +18,13 @@ namespace fplayer {
 namespace {
 
 const int MAX_WITH_DEPTH = 8;
-// Nested runs (functions, handlers, frame calls) and actions per run are bounded, so a
-// recursive or endless script ends with a logged error instead of a stack overflow or a hang.
+// Nested runs (functions, handlers, frame calls) and the actions of an outermost run with all it
+// calls are bounded, so a recursive or endless script ends with a logged error instead of a stack
+// overflow or a hang. One budget for the whole nest: an endless function called from an endless
+// loop would otherwise multiply the two bounds.
 const int MAX_RUN_DEPTH = 64;
-const int MAX_ACTIONS_PER_RUN = 2000000;
+const int DEFAULT_ACTIONS_PER_RUN = 2000000;
+int s_actions_per_run = DEFAULT_ACTIONS_PER_RUN;
 
 int read_s16(const unsigned char* p) { return (int16_t)(p[0] | (p[1] << 8)); }
 
@@ -743,8 +746,11 @@ const action_entry* find_action_entry(int code)
 }
 
 int s_run_depth = 0;
+int s_actions_left = 0;
 
 } // namespace
+
+void set_script_action_limit(int actions) { s_actions_per_run = actions > 0 ? actions : DEFAULT_ACTIONS_PER_RUN; }
 
 void action_buffer::execute(as_environment* env, int start, int count, as_value* retval,
                             const array<with_stack_entry>& initial_with_stack, bool is_function2) const
@@ -755,17 +761,18 @@ void action_buffer::execute(as_environment* env, int start, int count, as_value*
         log_error("error: scripts nest deeper than %d runs\n", MAX_RUN_DEPTH);
         return;
     }
-    s_run_depth++;
+    if (s_run_depth++ == 0)
+        s_actions_left = s_actions_per_run;
     const int length = get_length();
     run_state s(*this, env, start + count < length ? start + count : length, retval, initial_with_stack, is_function2);
     smart_ptr<as_object> entry_hold((as_object*)s.entry_target);
     s.pc = start < 0 ? 0 : start;
-    int budget = MAX_ACTIONS_PER_RUN;
     while (s.pc < s.stop && !s.finished) {
         while (s.with_stack.size() > 0 && s.with_stack.back().m_block_end <= s.pc)
             s.with_stack.resize(s.with_stack.size() - 1);
-        if (--budget < 0) {
-            log_error("error: script ran past %d actions, stopped\n", MAX_ACTIONS_PER_RUN);
+        if (--s_actions_left < 0) {
+            if (s_actions_left == -1)
+                log_error("error: script ran past %d actions, stopped\n", s_actions_per_run);
             break;
         }
         const unsigned char* b = data();

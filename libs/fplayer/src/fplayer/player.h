@@ -63,6 +63,8 @@ void clear_shared_libs();
 // Whether create_movie reads a movie's character cache file (path + ".gsc"); off unless set.
 void set_use_cache_files(bool on);
 bool get_use_cache_files();
+// Actions a script may run, with all it calls, before it is stopped; 0 restores the default.
+void set_script_action_limit(int actions);
 
 // One running instance of the engine: script heap, library of definitions, pools of
 // reusable display objects, and a weak link to its root.
