@@ -1,4 +1,5 @@
 #include "Game/platform/linux/GLContext.h"
+#include "Game/platform/linux/FrameFence.h"
 
 #include "base/thread/Logger.h"
 
@@ -37,6 +38,7 @@ struct CommonGL {
     decltype(&::glReadPixels) ReadPixels = nullptr;
     decltype(&::glPixelStorei) PixelStorei = nullptr;
     decltype(&::glFlush) Flush = nullptr;
+    decltype(&::glFinish) Finish = nullptr;
     decltype(&::glGenFramebuffers) GenFramebuffers = nullptr;
     decltype(&::glBindFramebuffer) BindFramebuffer = nullptr;
     decltype(&::glDeleteFramebuffers) DeleteFramebuffers = nullptr;
@@ -59,6 +61,7 @@ struct CommonGL {
         ReadPixels = t.ReadPixels;
         PixelStorei = t.PixelStorei;
         Flush = t.Flush;
+        Finish = t.Finish;
     }
 };
 
@@ -163,6 +166,7 @@ struct GLContext::Impl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
+    FrameFence frameFence;
 
     bool sdlVideo = false;
     SDL_Window* window = nullptr;
@@ -379,6 +383,7 @@ bool GLContext::Impl::TryHeadless(GLApi which)
 
 void GLContext::Impl::DropHeadlessContext()
 {
+    frameFence.Close();
     if (context != EGL_NO_CONTEXT) {
         if (eglMakeCurrent(display, surface, surface, context))
             DeleteWindowFramebuffer();
@@ -404,8 +409,11 @@ bool GLContext::Impl::CreateHeadless(const std::vector<GLApi>& order)
         return false;
     }
     for (GLApi which : order) {
-        if (TryHeadless(which))
+        if (TryHeadless(which)) {
+            if (HasToken(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_fence_sync"))
+                frameFence.Open(display);
             return true;
+        }
         DropHeadlessContext();
     }
     return false;
@@ -583,7 +591,13 @@ bool GLContext::Present()
     if (!m->created)
         return false;
     if (m->headless) {
-        m->gl.Flush();
+        // Without fences each frame is finished: a pbuffer has no swap to hold the game back.
+        if (m->frameFence.IsOpen()) {
+            m->gl.Flush();
+            m->frameFence.FrameSent();
+        } else {
+            m->gl.Finish();
+        }
     } else {
         SDL_GL_SwapWindow(m->window);
     }
