@@ -320,8 +320,7 @@ ITexture* render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int
     fplayer_assert(style.m_mode != fill_style::INVALID);
     ITexture* bound = m_renderer.getTexture();
     if (style.m_mode == fill_style::COLOR) {
-        m_white_bitmap->layout();
-        bound = m_white_bitmap->get_texture();
+        bound = white_texture();
         for (int i = 0; i < n; i++)
             v[i].u = v[i].v = 0;
     } else {
@@ -349,6 +348,14 @@ ITexture* render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int
 }
 
 // ---- drawing ----
+
+ITexture* render_handler_eng::white_texture()
+{
+    m_white_bitmap->layout();
+    ITexture* texture = m_white_bitmap->get_texture();
+    m_renderer.setSolidTexture(texture);
+    return texture;
+}
 
 void render_handler_eng::ensure_scratch(int n)
 {
@@ -437,7 +444,7 @@ void render_handler_eng::draw_lines(const Vertex* v, int n, float width, E_PRIMI
 {
     MaterialData& material = m_renderer.currentMaterial();
     setLineWidth(material, width);
-    m_white_bitmap->layout();
+    ITexture* white = white_texture();
     ensure_scratch(n);
     if (v != m_vertices)
         std::memcpy(m_vertices, v, (size_t)n * sizeof(Vertex));
@@ -447,7 +454,7 @@ void render_handler_eng::draw_lines(const Vertex* v, int n, float width, E_PRIMI
     lines.VertexEnd = (u32)n;
     lines.IndexType = EIT_NONE;
     lines.PrimitiveType = (u16)type;
-    m_renderer.setOnDriver(material, m_white_bitmap->get_texture());
+    m_renderer.setOnDriver(material, white);
     m_driver->draw(m_vertex_streams, lines, nullptr);
 }
 
@@ -613,8 +620,7 @@ bool render_handler_eng::process_mask_intersection(Vertex* v, int n, const unsig
 void render_handler_eng::render_mask_intersection()
 {
     submit_groups();
-    m_white_bitmap->layout();
-    m_renderer.bindTexture(m_white_bitmap->get_texture());
+    m_renderer.bindTexture(white_texture());
     ensure_scratch(ScratchVertices);
     const std::vector<point>& level = m_mask_polygons[m_mask_level - 1];
     // Pieces of whole triangles.

@@ -88,6 +88,8 @@ public:
 
 private:
     void ensure_scratch(int n);
+    // The opaque white texture of colour fills, lines and mask stamps, made on first use.
+    eng::video::ITexture* white_texture();
     // Texture of a fill, laid out or from the icon atlas, with its sub-rectangle and pixel size.
     eng::video::ITexture* fill_texture(const fill_style& style, rect& uv, int& w, int& h);
     // Sets the fill's texture coordinates and colour; returns the texture it samples.
