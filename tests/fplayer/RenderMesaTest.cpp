@@ -281,6 +281,66 @@ TEST_P(RenderMesa, ColourFillsGiveTheFrameOfAnOpaqueWhiteBitmapTintedAlike)
     EXPECT_PIXEL(at(63, 0), 30, 200, 60) << "the background outside the squares";
 }
 
+// A fill the styles vouch for as opaque hides an earlier fill of the same triangles, which is then not
+// drawn; only a draw that truly sets its pixels whatever lies below may hide one. The bitmap here is
+// translucent, so a dropped draw shows as a lighter square.
+TEST_P(RenderMesa, AFillVouchedOpaqueDropsTheSameFillBelowOnlyWhenItSetsItsPixels)
+{
+    std::unique_ptr<image_rgba> im(create_rgba(1, 1));
+    im->set_pixel(0, 0, 255, 255, 255, 128);
+    smart_ptr<bitmap_info> half(Handler->create_bitmap_info_rgba(im.get()));
+    const struct {
+        const char* what;
+        bool vouched;
+        uint8_t alpha;
+        blend_mode::id mode;
+        bool masked;
+        bool dropped;
+    } cases[] = {
+        {"vouched, alpha 255, normal", true, 255, blend_mode::BLEND_NORMAL, false, true},
+        {"not vouched", false, 255, blend_mode::BLEND_NORMAL, false, false},
+        {"vouched, alpha 254", true, 254, blend_mode::BLEND_NORMAL, false, false},
+        {"vouched, multiply", true, 255, blend_mode::BLEND_MULTIPLY, false, false},
+        {"vouched, inside a mask", true, 255, blend_mode::BLEND_NORMAL, true, false},
+    };
+    for (const auto& c : cases) {
+        // The pixel inside the square after `layers` draws of it.
+        const auto draw = [&](bool vouched, int layers) {
+            begin();
+            fillRect(0, 0, Frame, Frame, rgba(100, 100, 100, 255));
+            if (c.masked) {
+                Handler->begin_submit_mask();
+                fillRect(0, 0, Frame, Frame, rgba(255, 255, 255, 255));
+                Handler->end_submit_mask();
+            }
+            Handler->set_blend_mode(c.mode);
+            cxform cx;
+            cx.m_[3][0] = c.alpha / 255.0f;
+            Handler->set_cxform(cx);
+            matrix toBitmap;
+            toBitmap.m_[0][0] = toBitmap.m_[1][1] = 1.0f / 400;
+            const float strip[8] = {200, 200, 600, 200, 200, 600, 600, 600};
+            for (int layer = 0; layer < layers; layer++) {
+                Handler->fill_style_bitmap(0, half.get_ptr(), toBitmap, render_handler::WRAP_CLAMP);
+                if (vouched)
+                    Handler->fill_style_opaque(0);
+                Handler->draw_mesh_strip(strip, 4);
+            }
+            if (c.masked)
+                Handler->disable_mask();
+            Handler->set_cxform(cxform());
+            Handler->set_blend_mode(blend_mode::BLEND_NORMAL);
+            end();
+            return at(20, 20);
+        };
+        const Pixel once = draw(false, 1), twice = draw(false, 2), got = draw(c.vouched, 2);
+        ASSERT_GT(std::abs(once.r - twice.r), 8) << c.what << ": one layer and two differ";
+        const Pixel& want = c.dropped ? once : twice;
+        EXPECT_EQ(want.r, got.r) << c.what;
+        EXPECT_EQ(want.b, got.b) << c.what;
+    }
+}
+
 TEST_P(RenderMesa, OneMaskClipsContentAndIsNotSeen)
 {
     begin();

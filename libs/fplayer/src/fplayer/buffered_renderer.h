@@ -92,6 +92,7 @@ public:
     void setBlendMode(int mode) { m_blend_mode = mode; }
     void setContext(player_context* context) { m_context = context; }
     void setWireFrame(bool on) { m_wire_frame = on; }
+    bool isWireFrame() const { return m_wire_frame; }
     void setBufferMode(render_handler::buffer_mode mode) { m_buffer_mode = mode; }
 
     int getCapacity() const { return m_capacity; }

@@ -280,6 +280,7 @@ void render_handler_eng::fill_style_color(int s, const rgba& c)
     f.m_cxform = m_cxform;
     f.m_cxform.clamp();
     f.m_color = m_cxform.transform(c);
+    f.m_opaque_texels = true;
 }
 
 void render_handler_eng::fill_style_bitmap(int s, bitmap_info* bi, const matrix& m, bitmap_wrap_mode wrap)
@@ -287,6 +288,7 @@ void render_handler_eng::fill_style_bitmap(int s, bitmap_info* bi, const matrix&
     fill_style& f = side(s);
     f.m_mode = wrap ? fill_style::BITMAP_CLAMP : fill_style::BITMAP_WRAP;
     f.m_bitmap = bi;
+    f.m_opaque_texels = false;
     f.m_matrix = m;
     f.m_cxform = m_cxform;
     f.m_cxform.clamp();
@@ -391,9 +393,11 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
     if (process_mask_intersection(m_vertices, n, indices, index_count, type))
         return;
     const float margin = m_units_per_pixel;
-    const bool grouped = indices && index_count ? m_groups.add_triangles(texture, m_vertices, n, indices, index_count, margin)
-                         : type == EPT_TRIANGLE_STRIP ? m_groups.add_strip(texture, m_vertices, n, margin)
-                                                      : m_groups.add_list(texture, m_vertices, n, margin);
+    const bool opaque = covers(fill);
+    const bool grouped = indices && index_count
+                             ? m_groups.add_triangles(texture, m_vertices, n, indices, index_count, margin, opaque)
+                         : type == EPT_TRIANGLE_STRIP ? m_groups.add_strip(texture, m_vertices, n, margin, opaque)
+                                                      : m_groups.add_list(texture, m_vertices, n, margin, opaque);
     if (grouped)
         return;
     flush_all();
@@ -402,6 +406,14 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
         m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count);
     else
         m_renderer.queueBuffer(m_vertices, n, type);
+}
+
+bool render_handler_eng::covers(const fill_style& fill)
+{
+    // Normal blending of alpha 1 keeps nothing of the destination; masks and other modes do.
+    const int mode = m_renderer.getBlendMode();
+    return fill.m_opaque_texels && fill.m_color.m_a == 255 && m_mask_level == 0 && !m_renderer.isWireFrame() &&
+           (mode == blend_mode::BLEND_NORMAL || mode == blend_mode::BLEND_NORMAL_1);
 }
 
 void render_handler_eng::draw_mesh_strip(const void* coords, int n)
