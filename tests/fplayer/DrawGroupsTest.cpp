@@ -31,7 +31,7 @@ struct Groups : ::testing::Test {
     }
 
     // Adds draw `id` as a quad (or the outline of one); each vertex carries the id in u.
-    void add(int id, const Draw& d, float margin = 1)
+    void add(int id, const Draw& d, float margin = 1, bool opaque = false)
     {
         const draw_groups::box& b = d.box;
         Vertex v[5] = {};
@@ -45,7 +45,23 @@ struct Groups : ::testing::Test {
         if (d.texture < 0)
             ASSERT_TRUE(G.add_line_strip(2, margin, v, 5));
         else
-            ASSERT_TRUE(G.add_triangles(Textures[d.texture].get(), v, 4, quad, 6, margin));
+            ASSERT_TRUE(G.add_triangles(Textures[d.texture].get(), v, 4, quad, 6, margin, opaque));
+    }
+
+    // Per draw id, the triangles that still cover any area.
+    std::map<int, int> visibleTriangles() const
+    {
+        std::map<int, int> seen;
+        for (int g = 0; g < G.size(); g++) {
+            const auto& v = G[g].vertices;
+            const auto& idx = G[g].indices;
+            for (size_t k = 0; k + 2 < idx.size(); k += 3) {
+                const Vertex &a = v[idx[k]], &b = v[idx[k + 1]], &c = v[idx[k + 2]];
+                const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+                seen[(int)a.u] += area != 0;
+            }
+        }
+        return seen;
     }
 
     // The draws' ids in replay order, each once; fails when a draw's vertices are split or mixed.
@@ -131,6 +147,37 @@ TEST_F(Groups, ATextureDrawnWithAnotherWrapModeStartsAGroup)
     add(1, {0, {50, 50, 60, 60}});
     ASSERT_EQ(2, G.size());
     EXPECT_NE(G[0].wrap_u, G[1].wrap_u);
+}
+
+// An opaque draw sets every pixel of its triangles whatever lies below: an earlier draw of exactly
+// those triangles cannot show, so it is dropped; anything less than that is kept.
+TEST_F(Groups, AnOpaqueDrawDropsAnEarlierDrawOfTheSameTrianglesOnly)
+{
+    const draw_groups::box panel{100, 100, 180, 180};
+    const struct {
+        const char* what;
+        int below_texture;
+        draw_groups::box below;
+        bool top_opaque;
+        int below_visible;
+    } cases[] = {
+        {"the same triangles in another texture", 1, panel, true, 0},
+        {"the same triangles in the same texture", 0, panel, true, 0},
+        {"a translucent draw on top", 1, panel, false, 2},
+        {"triangles half a unit larger", 1, {100, 100, 180.5f, 180}, true, 2},
+    };
+    for (const auto& c : cases) {
+        G.clear();
+        add(0, {c.below_texture, c.below});
+        add(1, {-1, c.below});            // its outline, between the two
+        add(2, {2, {150, 150, 200, 200}}); // a draw overlapping both
+        add(3, {0, panel}, 1, c.top_opaque);
+        std::map<int, int> visible = visibleTriangles();
+        EXPECT_EQ(c.below_visible, visible[0]) << c.what;
+        EXPECT_EQ(2, visible[2]) << c.what << ": a draw in between stays";
+        EXPECT_EQ(2, visible[3]) << c.what << ": the opaque draw stays";
+        EXPECT_EQ(4u, replayOrder().size()) << c.what;
+    }
 }
 
 } // namespace test_DrawGroupsTest

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_RenderMesaTest {
@@ -231,6 +232,113 @@ TEST_P(RenderMesa, MultiplyAndScreenBlendWithTheBackground)
     EXPECT_PIXEL(at(50, 5), 255, 128, 191);
     EXPECT_PIXEL(at(5, 50), 0, 255, 0) << "a mode without its own material draws as normal";
     EXPECT_PIXEL(at(30, 30), 128, 128, 128);
+}
+
+// Colour fills draw without sampling their white texture: the frame must be byte for byte the one an
+// opaque white bitmap tinted with the same colours gives, in every blend mode and at every alpha.
+TEST_P(RenderMesa, ColourFillsGiveTheFrameOfAnOpaqueWhiteBitmapTintedAlike)
+{
+    const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    smart_ptr<bitmap_info> opaque(Handler->create_bitmap_info_alpha(4, 4, white));
+    const blend_mode::id modes[] = {blend_mode::BLEND_NORMAL, blend_mode::BLEND_MULTIPLY, blend_mode::BLEND_SCREEN};
+    const rgba colours[] = {rgba(255, 40, 0, 255), rgba(10, 200, 90, 200), rgba(130, 60, 250, 128),
+                            rgba(255, 255, 255, 77), rgba(90, 90, 10, 1)};
+    const auto frame = [&](bool asBitmap) {
+        begin();
+        // A background of four colours, so that every blend meets different destinations.
+        fillRect(0, 0, Frame / 2, Frame / 2, rgba(200, 30, 30, 255));
+        fillRect(Frame / 2, 0, Frame, Frame / 2, rgba(30, 200, 60, 255));
+        fillRect(0, Frame / 2, Frame / 2, Frame, rgba(40, 40, 220, 255));
+        fillRect(Frame / 2, Frame / 2, Frame, Frame, rgba(250, 250, 250, 255));
+        int k = 0;
+        for (const blend_mode::id mode : modes) {
+            Handler->set_blend_mode(mode);
+            for (const rgba& c : colours) {
+                // Overlapping squares of 24 pixels on a diagonal, each across the background's seams.
+                const float x0 = 20.0f * (2 + 2 * k), y0 = 20.0f * (3 + (2 * k) % 9), side = 20.0f * 24;
+                if (asBitmap)
+                    Handler->draw_bitmap(matrix::identity, opaque.get_ptr(), rect(x0, x0 + side, y0, y0 + side),
+                                         rect(0, 1, 0, 1), c);
+                else
+                    fillRect(x0, y0, x0 + side, y0 + side, c);
+                k++;
+            }
+        }
+        end();
+        std::vector<uint8_t> px(W * H * 4);
+        if (fixed())
+            Ctx.GLES1()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        else
+            Ctx.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    const std::vector<uint8_t> filled = frame(false), bitmap = frame(true);
+    int differing = 0;
+    for (size_t i = 0; i < filled.size(); i++)
+        differing += filled[i] != bitmap[i];
+    EXPECT_EQ(0, differing) << "bytes differ between the colour fills and the white bitmap";
+    EXPECT_PIXEL(at(3, 4), 255, 40, 0) << "the first square was drawn";
+    EXPECT_PIXEL(at(63, 0), 30, 200, 60) << "the background outside the squares";
+}
+
+// A fill the styles vouch for as opaque hides an earlier fill of the same triangles, which is then not
+// drawn; only a draw that truly sets its pixels whatever lies below may hide one. The bitmap here is
+// translucent, so a dropped draw shows as a lighter square.
+TEST_P(RenderMesa, AFillVouchedOpaqueDropsTheSameFillBelowOnlyWhenItSetsItsPixels)
+{
+    std::unique_ptr<image_rgba> im(create_rgba(1, 1));
+    im->set_pixel(0, 0, 255, 255, 255, 128);
+    smart_ptr<bitmap_info> half(Handler->create_bitmap_info_rgba(im.get()));
+    const struct {
+        const char* what;
+        bool vouched;
+        uint8_t alpha;
+        blend_mode::id mode;
+        bool masked;
+        bool dropped;
+    } cases[] = {
+        {"vouched, alpha 255, normal", true, 255, blend_mode::BLEND_NORMAL, false, true},
+        {"not vouched", false, 255, blend_mode::BLEND_NORMAL, false, false},
+        {"vouched, alpha 254", true, 254, blend_mode::BLEND_NORMAL, false, false},
+        {"vouched, multiply", true, 255, blend_mode::BLEND_MULTIPLY, false, false},
+        {"vouched, inside a mask", true, 255, blend_mode::BLEND_NORMAL, true, false},
+    };
+    for (const auto& c : cases) {
+        // The pixel inside the square after `layers` draws of it.
+        const auto draw = [&](bool vouched, int layers) {
+            begin();
+            fillRect(0, 0, Frame, Frame, rgba(100, 100, 100, 255));
+            if (c.masked) {
+                Handler->begin_submit_mask();
+                fillRect(0, 0, Frame, Frame, rgba(255, 255, 255, 255));
+                Handler->end_submit_mask();
+            }
+            Handler->set_blend_mode(c.mode);
+            cxform cx;
+            cx.m_[3][0] = c.alpha / 255.0f;
+            Handler->set_cxform(cx);
+            matrix toBitmap;
+            toBitmap.m_[0][0] = toBitmap.m_[1][1] = 1.0f / 400;
+            const float strip[8] = {200, 200, 600, 200, 200, 600, 600, 600};
+            for (int layer = 0; layer < layers; layer++) {
+                Handler->fill_style_bitmap(0, half.get_ptr(), toBitmap, render_handler::WRAP_CLAMP);
+                if (vouched)
+                    Handler->fill_style_opaque(0);
+                Handler->draw_mesh_strip(strip, 4);
+            }
+            if (c.masked)
+                Handler->disable_mask();
+            Handler->set_cxform(cxform());
+            Handler->set_blend_mode(blend_mode::BLEND_NORMAL);
+            end();
+            return at(20, 20);
+        };
+        const Pixel once = draw(false, 1), twice = draw(false, 2), got = draw(c.vouched, 2);
+        ASSERT_GT(std::abs(once.r - twice.r), 8) << c.what << ": one layer and two differ";
+        const Pixel& want = c.dropped ? once : twice;
+        EXPECT_EQ(want.r, got.r) << c.what;
+        EXPECT_EQ(want.b, got.b) << c.what;
+    }
 }
 
 TEST_P(RenderMesa, OneMaskClipsContentAndIsNotSeen)

@@ -2,6 +2,7 @@
 
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/base/utility.h"
+#include "fplayer/src/fplayer/default_effect.h"
 #include "fplayer/src/fplayer/player.h"
 
 #include "eng/video/CMaterialRenderer.h"
@@ -26,14 +27,16 @@ void editPass(MaterialData& m, Edit edit)
 {
     if (!m.m_material)
         return;
-    SRenderPass* pass = m.m_material->getMaterialRenderer()->getPassMutable(m.m_technique, 0);
-    if (!pass)
-        return;
-    detail::renderpass::SRenderState s = pass->RenderState;
-    edit(s);
-    if (s != pass->RenderState) {
-        pass->RenderState = s;
-        pass->RenderStateChanged = 1;
+    for (const uint8_t technique : {m.m_technique, m.m_solid_technique}) {
+        SRenderPass* pass = technique == 255 ? nullptr : m.m_material->getMaterialRenderer()->getPassMutable(technique, 0);
+        if (!pass)
+            continue;
+        detail::renderpass::SRenderState s = pass->RenderState;
+        edit(s);
+        if (s != pass->RenderState) {
+            pass->RenderState = s;
+            pass->RenderStateChanged = 1;
+        }
     }
 }
 
@@ -76,6 +79,7 @@ void MaterialData::setMaterial(const boost::intrusive_ptr<CMaterial>& material)
 {
     m_material = material;
     m_technique = material ? material->getTechnique() : 0;
+    m_solid_technique = 255;
     const CMaterialRenderer* r = material ? material->getMaterialRenderer().get() : nullptr;
     m_texture_param = r ? r->getParameterID(ESPT_TEXTURE) : 0xFFFF;
     m_colour_param = r ? r->getParameterID(ESPT_DIFFUSE_COLOR) : 0xFFFF;
@@ -149,6 +153,7 @@ void BufferedRenderer::createBlendModeMaterial(const boost::intrusive_ptr<CMater
         log_error("unsupported blend mode technique: %s\n", technique);
     else
         m_materials[id].m_technique = t;
+    m_materials[id].m_solid_technique = renderer->getTechniqueID(solid_technique(technique).c_str());
 }
 
 void BufferedRenderer::ensureBufferCapacity(int n)
@@ -258,7 +263,8 @@ void BufferedRenderer::setOnDriver(MaterialData& m, ITexture* texture)
                                           alphaOnly ? SColorf(1, 1, 1, 0) : SColorf(0, 0, 0, 0));
         }
     }
-    m_driver->setMaterial(m.m_material, m.m_technique, nullptr);
+    const bool solid = texture && texture == m_solid_texture && m.m_solid_technique != 255;
+    m_driver->setMaterial(m.m_material, solid ? m.m_solid_technique : m.m_technique, nullptr);
     m_driver->setColorMask(m.m_colour_mask[0], m.m_colour_mask[1], m.m_colour_mask[2], m.m_colour_mask[3]);
 }
 

@@ -35,6 +35,8 @@ Vertex* reset_vertex_memory(eng::video::CVertexStreams& streams, int n);
 struct MaterialData {
     boost::intrusive_ptr<eng::video::CMaterial> m_material;
     uint8_t m_technique = 0;
+    // The same blending without the texture; 255 when the effect has none.
+    uint8_t m_solid_technique = 255;
     uint16_t m_texture_param = 0xFFFF;
     uint16_t m_colour_param = 0xFFFF;
     bool m_colour_mask[4] = {true, true, true, true};
@@ -43,7 +45,7 @@ struct MaterialData {
     bool empty() const { return !m_material; }
 };
 
-// Edits of the current technique's first pass; the pass is marked changed only when a value changes.
+// Edits of the first pass of the slot's techniques; a pass is marked changed only when a value changes.
 void setColorMask(MaterialData& m, bool r, bool g, bool b, bool a);
 void setBlendEnable(MaterialData& m, bool on);
 void setDepthTestEnable(MaterialData& m, bool on);
@@ -75,8 +77,10 @@ public:
     void applyMaskState(int state);
 
     // Makes the material current on the driver with the texture bound and the colour parameter that
-    // suits its format.
+    // suits its format; with the solid texture, its technique without the texture.
     void setOnDriver(MaterialData& m, eng::video::ITexture* texture);
+    // The opaque white texture of colour fills and lines.
+    void setSolidTexture(eng::video::ITexture* texture) { m_solid_texture = texture; }
     // The slot of the current blend mode, slot 0's when that one has no material.
     MaterialData& currentMaterial();
     MaterialData& material(int id) { return m_materials[id]; }
@@ -88,6 +92,7 @@ public:
     void setBlendMode(int mode) { m_blend_mode = mode; }
     void setContext(player_context* context) { m_context = context; }
     void setWireFrame(bool on) { m_wire_frame = on; }
+    bool isWireFrame() const { return m_wire_frame; }
     void setBufferMode(render_handler::buffer_mode mode) { m_buffer_mode = mode; }
 
     int getCapacity() const { return m_capacity; }
@@ -118,6 +123,7 @@ private:
     player_context* m_context = nullptr;
     MaterialData m_materials[blend_mode::BLEND_COUNT];
     boost::intrusive_ptr<eng::video::ITexture> m_texture;
+    eng::video::ITexture* m_solid_texture = nullptr;
     int m_blend_mode = 0;
 };
 

@@ -36,6 +36,14 @@ const char* const FragmentHead = "precision mediump float;\n"
                                  "varying vec2 vUV;\n"
                                  "void main() { vec4 c = (texture2D(Texture, vUV) + DiffuseColor) * vColor;\n";
 
+// Colour fills and lines sample an opaque white alpha texel, (0, 0, 0, 1): the same sum without the
+// sampling. The arithmetic stays the textured one's (a bare vColor takes Mesa's 8-bit colour path on
+// 32-bit targets, which rounds differently).
+const char* const SolidFragmentHead = "precision mediump float;\n"
+                                      "uniform vec4 DiffuseColor;\n"
+                                      "varying vec4 vColor;\n"
+                                      "void main() { vec4 c = (vec4(0.0, 0.0, 0.0, 1.0) + DiffuseColor) * vColor;\n";
+
 struct Technique {
     const char* name;
     E_BLEND_FACTOR src, dst;
@@ -51,6 +59,11 @@ const Technique Techniques[] = {
     {"screen", EBF_ONE, EBF_ONE_MINUS_SRC_COLOR, "gl_FragColor = vec4(c.rgb * c.a, c.a); }\n"},
     {"overlay", EBF_SRC_ALPHA, EBF_ONE_MINUS_SRC_ALPHA, "gl_FragColor = c; }\n"},
 };
+
+std::string techniqueName(const Technique& t, bool solid)
+{
+    return solid ? solid_technique(t.name) : std::string(t.name);
+}
 
 detail::renderpass::SRenderState passState(const Technique& t)
 {
@@ -70,24 +83,27 @@ detail::renderpass::SRenderState passState(const Technique& t)
     return s;
 }
 
-boost::intrusive_ptr<const IShader> glslShader(CGLSLShaderManager& shaders, const Technique& t)
+boost::intrusive_ptr<const IShader> glslShader(CGLSLShaderManager& shaders, const Technique& t, bool solid)
 {
-    const std::string fragment = std::string(FragmentHead) + t.tail;
-    const std::string vertexName = "fplayer_effect.vsh", fragmentName = std::string("fplayer_") + t.name + ".fsh";
+    const std::string fragment = std::string(solid ? SolidFragmentHead : FragmentHead) + t.tail;
+    const std::string name = techniqueName(t, solid);
+    const std::string vertexName = "fplayer_effect.vsh", fragmentName = "fplayer_" + name + ".fsh";
     io::IReadFile* v = io::createMemoryReadFile(VertexSource, (long)std::strlen(VertexSource), vertexName.c_str(), false);
     io::IReadFile* f = io::createMemoryReadFile(fragment.data(), (long)fragment.size(), fragmentName.c_str(), false);
     boost::intrusive_ptr<const IShader> shader = shaders.createShader(
-        (std::string("fplayer_") + t.name).c_str(), vertexName.c_str(), nullptr, fragmentName.c_str(), nullptr, v, f);
+        ("fplayer_" + name).c_str(), vertexName.c_str(), nullptr, fragmentName.c_str(), nullptr, v, f);
     v->drop();
     f->drop();
     return shader;
 }
 
 // One unit: the texture modulated by the vertex colour. An alpha-only texture already comes out as
-// the vertex colour with the texture's alpha.
-boost::intrusive_ptr<const IShader> fixedShader(CFixedGLShaderManager& shaders)
+// the vertex colour with the texture's alpha. Solid: the vertex colour alone.
+boost::intrusive_ptr<const IShader> fixedShader(CFixedGLShaderManager& shaders, bool solid)
 {
     SFixedGLShaderFragmentState fs;
+    if (solid)
+        return shaders.createShader("fplayer_effect_solid", SFixedGLShaderVertexState(), fs);
     fs.setActiveUnitCount(1);
     fs.TexEnv[0].EnvMode = ETEM_MODULATE;
     fs.TexEnv[0].updateTextureFlags();
@@ -95,6 +111,11 @@ boost::intrusive_ptr<const IShader> fixedShader(CFixedGLShaderManager& shaders)
 }
 
 } // namespace
+
+std::string solid_technique(const char* technique)
+{
+    return std::string(technique) + "_solid";
+}
 
 boost::intrusive_ptr<CMaterialRenderer> construct_default_effect(IVideoDriver* driver)
 {
@@ -105,13 +126,14 @@ boost::intrusive_ptr<CMaterialRenderer> construct_default_effect(IVideoDriver* d
         log_error("construct_default_effect: no shaders for %s\n", EffectName);
         return nullptr;
     }
-    for (const Technique& t : Techniques) {
-        boost::intrusive_ptr<const IShader> shader = glsl ? glslShader(*glsl, t) : fixedShader(*fixed);
-        manager->beginTechnique(t.name, true);
-        if (shader)
-            manager->addRenderPass(shader, passState(t));
-        manager->endTechnique(true, 0);
-    }
+    for (const bool solid : {false, true})
+        for (const Technique& t : Techniques) {
+            boost::intrusive_ptr<const IShader> shader = glsl ? glslShader(*glsl, t, solid) : fixedShader(*fixed, solid);
+            manager->beginTechnique(techniqueName(t, solid).c_str(), true);
+            if (shader)
+                manager->addRenderPass(shader, passState(t));
+            manager->endTechnique(true, 0);
+        }
     const u16 id = manager->endMaterialRenderer();
     if (id == 0xFFFF) {
         log_error("construct_default_effect: %s was not built\n", EffectName);

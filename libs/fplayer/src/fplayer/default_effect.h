@@ -6,10 +6,17 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <string>
+
 namespace fplayer {
 
 // Techniques "default", "multiply", "screen" and "overlay", each one pass with a texture sampler
-// and a colour added to the sample; null (logged) when the driver has no shader manager it knows.
+// and a colour added to the sample, and each again without the texture (see solid_technique); null
+// (logged) when the driver has no shader manager it knows.
 boost::intrusive_ptr<eng::video::CMaterialRenderer> construct_default_effect(eng::video::IVideoDriver* driver);
+
+// The technique drawing the vertex colour alone with the blending of this one: for draws whose texture
+// is opaque white, where it gives the same pixels without sampling.
+std::string solid_technique(const char* technique);
 
 } // namespace fplayer

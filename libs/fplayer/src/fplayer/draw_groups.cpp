@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/draw_groups.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace eng::video;
 
@@ -69,6 +70,7 @@ draw_groups::group& draw_groups::place(ITexture* texture, float line_width, cons
     std::rotate(m_groups.begin() + at, m_groups.begin() + m_count, m_groups.begin() + m_count + 1);
     m_count++;
     group& g = m_groups[at];
+    g.id = m_next_id++;
     g.texture = texture;
     g.wrap_u = wrap_u;
     g.wrap_v = wrap_v;
@@ -80,47 +82,119 @@ draw_groups::group& draw_groups::place(ITexture* texture, float line_width, cons
     return g;
 }
 
+draw_groups::group* draw_groups::find(int id)
+{
+    for (int i = 0; i < m_count; i++)
+        if (m_groups[i].id == id)
+            return &m_groups[i];
+    return nullptr;
+}
+
+bool draw_groups::same_triangles(const placed& a, const placed& b)
+{
+    if (a.vertex_count != b.vertex_count || a.index_count != b.index_count)
+        return false;
+    const group* ga = find(a.group_id);
+    const group* gb = find(b.group_id);
+    if (!ga || !gb)
+        return false;
+    for (int k = 0; k < a.vertex_count; k++) {
+        const Vertex& p = ga->vertices[a.first_vertex + k];
+        const Vertex& q = gb->vertices[b.first_vertex + k];
+        if (p.x != q.x || p.y != q.y || p.z != q.z)
+            return false;
+    }
+    for (int k = 0; k < a.index_count; k++)
+        if (ga->indices[a.first_index + k] - a.first_vertex != gb->indices[b.first_index + k] - b.first_vertex)
+            return false;
+    return true;
+}
+
+uint64_t draw_groups::shape_key(const placed& d)
+{
+    const group* g = find(d.group_id);
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint32_t word) { h = (h ^ word) * 1099511628211ull; };
+    mix((uint32_t)d.vertex_count);
+    mix((uint32_t)d.index_count);
+    for (int k = 0; g && k < d.vertex_count; k++) {
+        const Vertex& v = g->vertices[d.first_vertex + k];
+        for (const float f : {v.x, v.y, v.z}) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            mix(bits);
+        }
+    }
+    for (int k = 0; g && k < d.index_count; k++)
+        mix((uint32_t)(g->indices[d.first_index + k] - d.first_vertex));
+    return h;
+}
+
+void draw_groups::hide_below(const placed& d, uint64_t key)
+{
+    const auto range = m_by_shape.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+        const placed& e = m_placed[it->second];
+        if (!same_triangles(e, d))
+            continue;
+        // Degenerate triangles: no pixel, and the group's other indices keep their places.
+        group* g = find(e.group_id);
+        std::fill(g->indices.begin() + e.first_index, g->indices.begin() + e.first_index + e.index_count,
+                  (uint16_t)e.first_vertex);
+    }
+}
+
 template <class Indices>
 bool draw_groups::add(ITexture* texture, float line_width, float margin, const Vertex* v, int n, int stored,
-                      Indices make)
+                      Indices make, bool opaque)
 {
     if (stored > MaxGroupVertices)
         return false;
     if (n <= 0 || stored <= 0)
         return true;
     group& g = place(texture, line_width, bounds_of(v, n, margin), stored);
+    const placed d{g.id, (int)g.vertices.size(), 0, (int)g.indices.size(), 0};
     make(g, (int)g.vertices.size());
+    if (line_width > 0)
+        return true;
+    const placed done{d.group_id, d.first_vertex, (int)g.vertices.size() - d.first_vertex, d.first_index,
+                      (int)g.indices.size() - d.first_index};
+    const uint64_t key = shape_key(done);
+    if (opaque)
+        hide_below(done, key);
+    m_by_shape.emplace(key, (int)m_placed.size());
+    m_placed.push_back(done);
     return true;
 }
 
 bool draw_groups::add_triangles(ITexture* texture, const Vertex* v, int n, const uint16_t* indices, int index_count,
-                                float margin)
+                                float margin, bool opaque)
 {
     return add(texture, 0, margin, v, index_count > 0 ? n : 0, n, [&](group& g, int base) {
         g.vertices.insert(g.vertices.end(), v, v + n);
         for (int k = 0; k < index_count; k++)
             g.indices.push_back((uint16_t)(base + indices[k]));
-    });
+    }, opaque);
 }
 
-bool draw_groups::add_strip(ITexture* texture, const Vertex* v, int n, float margin)
+bool draw_groups::add_strip(ITexture* texture, const Vertex* v, int n, float margin, bool opaque)
 {
     return add(texture, 0, margin, v, n >= 3 ? n : 0, n, [&](group& g, int base) {
         g.vertices.insert(g.vertices.end(), v, v + n);
         for (int k = 0; k + 2 < n; k++)
             for (int j = 0; j < 3; j++)
                 g.indices.push_back((uint16_t)(base + k + j));
-    });
+    }, opaque);
 }
 
-bool draw_groups::add_list(ITexture* texture, const Vertex* v, int n, float margin)
+bool draw_groups::add_list(ITexture* texture, const Vertex* v, int n, float margin, bool opaque)
 {
     const int whole = n / 3 * 3;
     return add(texture, 0, margin, v, whole, whole, [&](group& g, int base) {
         g.vertices.insert(g.vertices.end(), v, v + whole);
         for (int k = 0; k < whole; k++)
             g.indices.push_back((uint16_t)(base + k));
-    });
+    }, opaque);
 }
 
 bool draw_groups::add_line_strip(float width, float margin, const Vertex* v, int n)
@@ -138,6 +212,8 @@ void draw_groups::clear()
     for (int i = 0; i < m_count; i++)
         m_groups[i].texture.reset();
     m_count = 0;
+    m_placed.clear();
+    m_by_shape.clear();
 }
 
 } // namespace fplayer

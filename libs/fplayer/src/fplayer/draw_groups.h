@@ -10,6 +10,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace fplayer {
@@ -32,17 +33,20 @@ public:
         bool overlaps(const box& b) const;
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
+        int id = 0;
     };
 
     // Each takes a draw in vertex units and the margin of a pixel in those units. False when the draw
     // cannot be grouped (more vertices than 16-bit indices reach): the caller draws it directly after
     // drawing the groups.
-    // Triangles: index_count indices into the n vertices.
+    // Triangles: index_count indices into the n vertices. An opaque draw (one that sets its pixels
+    // whatever lies below) drops the triangles of an earlier draw of the same vertex positions and
+    // triangles: it hides every pixel of them.
     bool add_triangles(eng::video::ITexture* texture, const Vertex* v, int n, const uint16_t* indices,
-                       int index_count, float margin);
+                       int index_count, float margin, bool opaque = false);
     // A triangle strip or a triangle list of n vertices, grouped as the triangles they make.
-    bool add_strip(eng::video::ITexture* texture, const Vertex* v, int n, float margin);
-    bool add_list(eng::video::ITexture* texture, const Vertex* v, int n, float margin);
+    bool add_strip(eng::video::ITexture* texture, const Vertex* v, int n, float margin, bool opaque = false);
+    bool add_list(eng::video::ITexture* texture, const Vertex* v, int n, float margin, bool opaque = false);
     // A line strip of n vertices of this width in pixels, grouped as segments.
     bool add_line_strip(float width, float margin, const Vertex* v, int n);
 
@@ -52,14 +56,29 @@ public:
     void clear();
 
 private:
+    // Where a triangle draw's vertices and indices went.
+    struct placed {
+        int group_id, first_vertex, vertex_count, first_index, index_count;
+    };
+    // A hash of a draw's positions and triangles, which equal draws share.
+    uint64_t shape_key(const placed& d);
+    group* find(int id);
+    bool same_triangles(const placed& a, const placed& b);
+    // Makes the earlier draws that d hides draw nothing.
+    void hide_below(const placed& d, uint64_t key);
+
     group& place(eng::video::ITexture* texture, float line_width, const box& bounds, int vertices);
     // Places the n vertices and appends the indices make(base) gives for them.
     template <class Indices>
     bool add(eng::video::ITexture* texture, float line_width, float margin, const Vertex* v, int n, int stored,
-             Indices make);
+             Indices make, bool opaque = false);
 
     std::vector<group> m_groups;
     int m_count = 0;
+    int m_next_id = 0;
+    std::vector<placed> m_placed;
+    // Indices into m_placed by shape_key: an opaque draw looks up only its likely equals.
+    std::unordered_multimap<uint64_t, int> m_by_shape;
 };
 
 } // namespace fplayer

@@ -180,9 +180,15 @@ void fill_style::apply(int fill_side, float) const
             m_gradient_bitmap_info = m_gradient_atlas->bitmap();
         if (!m_gradient_bitmap_info)
             m_gradient_bitmap_info = create_gradient_bitmap();
-        if (m_gradient_bitmap_info)
+        if (m_gradient_bitmap_info) {
             rh->fill_style_bitmap(fill_side, m_gradient_bitmap_info.get_ptr(), m_gradient_matrix,
                                   render_handler::WRAP_CLAMP);
+            bool opaque = m_gradients.size() > 0;
+            for (int i = 0; i < m_gradients.size(); ++i)
+                opaque = opaque && m_gradients[i].m_color.m_a == 255;
+            if (opaque)
+                rh->fill_style_opaque(fill_side);
+        }
         return;
     }
     if (m_type == SOLID) {

@@ -144,6 +144,8 @@ public:
     virtual void fill_style_disable(int) {}
     virtual void fill_style_color(int, const rgba&) {}
     virtual void fill_style_bitmap(int, bitmap_info*, const matrix&, bitmap_wrap_mode) {}
+    // The bitmap just set on the side has no translucent texel where the fill samples it.
+    virtual void fill_style_opaque(int) {}
     virtual void line_style_disable() {}
     virtual void line_style_color(rgba) {}
     virtual void line_style_width(float) {}

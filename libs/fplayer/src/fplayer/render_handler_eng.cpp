@@ -280,6 +280,7 @@ void render_handler_eng::fill_style_color(int s, const rgba& c)
     f.m_cxform = m_cxform;
     f.m_cxform.clamp();
     f.m_color = m_cxform.transform(c);
+    f.m_opaque_texels = true;
 }
 
 void render_handler_eng::fill_style_bitmap(int s, bitmap_info* bi, const matrix& m, bitmap_wrap_mode wrap)
@@ -287,6 +288,7 @@ void render_handler_eng::fill_style_bitmap(int s, bitmap_info* bi, const matrix&
     fill_style& f = side(s);
     f.m_mode = wrap ? fill_style::BITMAP_CLAMP : fill_style::BITMAP_WRAP;
     f.m_bitmap = bi;
+    f.m_opaque_texels = false;
     f.m_matrix = m;
     f.m_cxform = m_cxform;
     f.m_cxform.clamp();
@@ -320,8 +322,7 @@ ITexture* render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int
     fplayer_assert(style.m_mode != fill_style::INVALID);
     ITexture* bound = m_renderer.getTexture();
     if (style.m_mode == fill_style::COLOR) {
-        m_white_bitmap->layout();
-        bound = m_white_bitmap->get_texture();
+        bound = white_texture();
         for (int i = 0; i < n; i++)
             v[i].u = v[i].v = 0;
     } else {
@@ -349,6 +350,14 @@ ITexture* render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int
 }
 
 // ---- drawing ----
+
+ITexture* render_handler_eng::white_texture()
+{
+    m_white_bitmap->layout();
+    ITexture* texture = m_white_bitmap->get_texture();
+    m_renderer.setSolidTexture(texture);
+    return texture;
+}
 
 void render_handler_eng::ensure_scratch(int n)
 {
@@ -384,9 +393,11 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
     if (process_mask_intersection(m_vertices, n, indices, index_count, type))
         return;
     const float margin = m_units_per_pixel;
-    const bool grouped = indices && index_count ? m_groups.add_triangles(texture, m_vertices, n, indices, index_count, margin)
-                         : type == EPT_TRIANGLE_STRIP ? m_groups.add_strip(texture, m_vertices, n, margin)
-                                                      : m_groups.add_list(texture, m_vertices, n, margin);
+    const bool opaque = covers(fill);
+    const bool grouped = indices && index_count
+                             ? m_groups.add_triangles(texture, m_vertices, n, indices, index_count, margin, opaque)
+                         : type == EPT_TRIANGLE_STRIP ? m_groups.add_strip(texture, m_vertices, n, margin, opaque)
+                                                      : m_groups.add_list(texture, m_vertices, n, margin, opaque);
     if (grouped)
         return;
     flush_all();
@@ -395,6 +406,14 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
         m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count);
     else
         m_renderer.queueBuffer(m_vertices, n, type);
+}
+
+bool render_handler_eng::covers(const fill_style& fill)
+{
+    // Normal blending of alpha 1 keeps nothing of the destination; masks and other modes do.
+    const int mode = m_renderer.getBlendMode();
+    return fill.m_opaque_texels && fill.m_color.m_a == 255 && m_mask_level == 0 && !m_renderer.isWireFrame() &&
+           (mode == blend_mode::BLEND_NORMAL || mode == blend_mode::BLEND_NORMAL_1);
 }
 
 void render_handler_eng::draw_mesh_strip(const void* coords, int n)
@@ -437,7 +456,7 @@ void render_handler_eng::draw_lines(const Vertex* v, int n, float width, E_PRIMI
 {
     MaterialData& material = m_renderer.currentMaterial();
     setLineWidth(material, width);
-    m_white_bitmap->layout();
+    ITexture* white = white_texture();
     ensure_scratch(n);
     if (v != m_vertices)
         std::memcpy(m_vertices, v, (size_t)n * sizeof(Vertex));
@@ -447,7 +466,7 @@ void render_handler_eng::draw_lines(const Vertex* v, int n, float width, E_PRIMI
     lines.VertexEnd = (u32)n;
     lines.IndexType = EIT_NONE;
     lines.PrimitiveType = (u16)type;
-    m_renderer.setOnDriver(material, m_white_bitmap->get_texture());
+    m_renderer.setOnDriver(material, white);
     m_driver->draw(m_vertex_streams, lines, nullptr);
 }
 
@@ -613,8 +632,7 @@ bool render_handler_eng::process_mask_intersection(Vertex* v, int n, const unsig
 void render_handler_eng::render_mask_intersection()
 {
     submit_groups();
-    m_white_bitmap->layout();
-    m_renderer.bindTexture(m_white_bitmap->get_texture());
+    m_renderer.bindTexture(white_texture());
     ensure_scratch(ScratchVertices);
     const std::vector<point>& level = m_mask_polygons[m_mask_level - 1];
     // Pieces of whole triangles.

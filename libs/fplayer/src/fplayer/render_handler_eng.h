@@ -29,6 +29,8 @@ public:
         bitmap_info* m_bitmap = nullptr;
         matrix m_matrix;
         cxform m_cxform;
+        // Every texel it samples is opaque (colour fills always are).
+        bool m_opaque_texels = false;
     };
 
     explicit render_handler_eng(eng::video::IVideoDriver* driver);
@@ -60,6 +62,7 @@ public:
     void fill_style_disable(int side) override;
     void fill_style_color(int side, const rgba& c) override;
     void fill_style_bitmap(int side, bitmap_info* bi, const matrix& m, bitmap_wrap_mode wrap) override;
+    void fill_style_opaque(int s) override { side(s).m_opaque_texels = true; }
     void line_style_disable() override { m_line_style.m_mode = fill_style::INVALID; }
     void line_style_color(rgba c) override;
     void line_style_width(float width) override { m_line_width = width; }
@@ -88,6 +91,8 @@ public:
 
 private:
     void ensure_scratch(int n);
+    // The opaque white texture of colour fills, lines and mask stamps, made on first use.
+    eng::video::ITexture* white_texture();
     // Texture of a fill, laid out or from the icon atlas, with its sub-rectangle and pixel size.
     eng::video::ITexture* fill_texture(const fill_style& style, rect& uv, int& w, int& h);
     // Sets the fill's texture coordinates and colour; returns the texture it samples.
@@ -101,6 +106,8 @@ private:
     void map_to_target(int& x0, int& y0, int& x1, int& y1) const;
     void install_transforms();
     fill_style& side(int s);
+    // Whether a draw of this fill sets its pixels whatever lies below.
+    bool covers(const fill_style& fill);
 
     player_context* m_context = nullptr;
     render_cache* m_render_cache = nullptr;
