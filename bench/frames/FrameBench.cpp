@@ -10,10 +10,14 @@
 //   ninja -C build/bench bench_frames && build/bench/bench/bench_frames [home-frames [match-frames]]
 #include "endtoend/EndToEndRun.h"
 #include "endtoend/RoadToMap.h"
+#include "endtoend/StartRoadSteps.h"
 
 #include "Game/app/ApplicationImpl.h"
 #include "Game/engine/3d/ModelSupport.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
+#include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/platform/linux/HeapSettings.h"
 #include "content_kit/KitFiles.h"
 #include "eng/video/IVideoDriver.h"
@@ -33,6 +37,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,6 +181,32 @@ void PutFrames(const std::string& where, const std::vector<Sample>& frames)
 const char* const kPhases[] = {"init", "idle", "update_resources", "open_packs_old", "open_packs",
                                "packs_open", "create_game", "running"};
 
+// The road from "running" to the first fish, in the order a person sees it: each is put once, on
+// the first frame it holds, with its frame number.
+class RoadPhases {
+public:
+    void Look(uint64_t frame, double t, const testkit::RoadSeen& seen)
+    {
+        LGM* lgm = LGM::s_instance.get();
+        CGameSession* session = CGameSession::s_instance.get();
+        DlgBase* home = lgm ? lgm->GetDlg(LGM::DLG_AQUARIUM) : nullptr;
+        Once("login_offered", frame, t, testkit::OfferedQuickLogin() != nullptr);
+        Once("login_tapped", frame, t, seen.loginFrame != 0);
+        Once("aquarium_room", frame, t, session && session->m_aquariumRoom.m_roomId != 0);
+        Once("home_shown", frame, t, home && home->IsShow());
+    }
+
+private:
+    void Once(const char* name, uint64_t frame, double t, bool holds)
+    {
+        if (!holds || !m_put.insert(name).second)
+            return;
+        Put(std::string("startup.") + name + "_s", t);
+        Put(std::string("startup.") + name + "_frame", double(frame));
+    }
+    std::set<std::string> m_put;
+};
+
 int Child(uint64_t homeFrames, uint64_t matchFrames)
 {
     testkit::EndToEndRun run;
@@ -220,6 +251,9 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     testkit::RoadSeen seen;
     seen.searched = true; // held back until the home frames are counted
     bool fishPut = false;
+    RoadPhases road;
+    // Each frame's wall time from "running" to the fish: which frames wait and which work.
+    double lastFrameWall = 0;
     run.EachFrame(1, lastFrame, [&](testkit::EndToEndRun::Frame& frame) {
         if (frame.number == 1) {
             Put("startup.first_frame_s", Wall() - t0);
@@ -227,14 +261,25 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
         }
         if (ApplicationImpl* app = ApplicationImpl::Instance(); app && app->GetState() != state) {
             state = app->GetState();
-            if (state >= 0 && state < 8)
+            if (state >= 0 && state < 8) {
                 Put(std::string("startup.") + kPhases[state] + "_s", Wall() - t0);
+                // The game thread's own CPU, steadier than the wall clock on a loaded machine.
+                Put(std::string("startup.") + kPhases[state] + "_game_cpu_s", Clock(CLOCK_THREAD_CPUTIME_ID));
+            }
         }
         const Sample s = recorder.Take();
+        const double now = Wall();
+        if (!fishPut) {
+            road.Look(frame.number, now - t0, seen);
+            if (state == ApplicationImpl::STATE_RUNNING)
+                Put("startup.frame_" + std::to_string(frame.number) + "_ms", (now - lastFrameWall) * 1e3);
+            lastFrameWall = now;
+        }
         if (seen.fishFrame && !fishPut) {
             fishPut = true;
             Put("startup.first_fish_s", Wall() - t0);
             Put("startup.first_fish_cpu_s", Clock(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
+            Put("startup.first_fish_game_cpu_s", Clock(CLOCK_THREAD_CPUTIME_ID));
             Put("startup.first_fish_frame", double(frame.number));
         }
         if (seen.fishFrame && frame.number > seen.fishFrame + kSettle && home.size() < homeFrames) {
@@ -256,6 +301,8 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     run.StopWhen([&] { return match.size() >= matchFrames; });
     t0 = Wall();
     cpu0 = Clock(CLOCK_PROCESS_CPUTIME_ID);
+    // For a profile taken on the same clock (perf record -k CLOCK_MONOTONIC): where the phases begin.
+    std::fprintf(stderr, "bench: the client starts at monotonic %.6f s\n", t0);
     const int status = run.RunClient(lastFrame, 960, 640);
     PutFrames("home", home);
     PutFrames("match", match);

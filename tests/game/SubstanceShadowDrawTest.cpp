@@ -113,7 +113,7 @@ protected:
 TEST_F(SubstanceShadowDrawTest, TheDiscLiesHalfAUnitAboveTheGroundTurnedAndScaledWithTheBody)
 {
     ASSERT_GT(tile, 4.0f);
-    ASSERT_NE(nullptr, ObjectMgr::s_shadowMesh) << "made with the first manager";
+    EXPECT_EQ(nullptr, ObjectMgr::s_shadowMesh) << "the manager alone makes no disc: the home screen draws none";
     const ShadowVec at(tile * 0.5f, 17, tile * 0.5f);
     LookAt(at);
     ShadowedUnit body;
@@ -121,6 +121,7 @@ TEST_F(SubstanceShadowDrawTest, TheDiscLiesHalfAUnitAboveTheGroundTurnedAndScale
     body.SetPosition(at);
     body.SetDirectionAtOnce(ShadowVec(1, 0, 0));
     const auto draws = DrawShadow(body);
+    ASSERT_NE(nullptr, ObjectMgr::s_shadowMesh) << "made by the first shadow drawn";
     ASSERT_EQ(1u, draws.size());
     ShadowVec corner(0.5f, 0, 0.5f);
     draws[0].World.transformVect(corner);
@@ -212,6 +213,7 @@ TEST_F(SubstanceShadowDrawTest, BodiesThatCastNoShadowDrawNothing)
         body.SetPosition(at);
         c.arrange(body);
         EXPECT_TRUE(DrawShadow(body).empty()) << c.what;
+        EXPECT_EQ(nullptr, ObjectMgr::s_shadowMesh) << c.what << ": no disc made while none is drawn";
     }
 }
 

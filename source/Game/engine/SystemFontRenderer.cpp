@@ -65,6 +65,16 @@ FT_FaceRec_* SystemFontRenderer::FaceFor(uint32_t code)
 {
     if (!m_library)
         return nullptr;
+    const auto known = m_faceByCode.find(code);
+    if (known != m_faceByCode.end())
+        return known->second;
+    FT_FaceRec_* face = MatchFace(code);
+    m_faceByCode.emplace(code, face);
+    return face;
+}
+
+FT_FaceRec_* SystemFontRenderer::MatchFace(uint32_t code)
+{
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* chars = FcCharSetCreate();
     FcCharSetAddChar(chars, code);

@@ -33,8 +33,10 @@ public:
     int Side() const { return m_side; }
 
 private:
-    // The system face fontconfig picks for the character (cached by file); null when none has it.
+    // The system face fontconfig picks for the character (cached by character and by file); null
+    // when none has it.
     FT_FaceRec_* FaceFor(uint32_t code);
+    FT_FaceRec_* MatchFace(uint32_t code);
     FT_FaceRec_* OpenFace(const std::string& file, int index);
     void DrawGlyph(FT_FaceRec_* face, int baseline);
 
@@ -42,4 +44,7 @@ private:
     std::vector<uint32_t> m_pixels;
     FT_LibraryRec_* m_library = nullptr;
     std::map<std::string, FT_FaceRec_*> m_faces;
+    // fontconfig's match is most of a character's cost, and a movie asks for the same few
+    // characters again and again (measured, then drawn, in several sizes).
+    std::map<uint32_t, FT_FaceRec_*> m_faceByCode;
 };

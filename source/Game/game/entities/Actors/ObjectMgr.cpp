@@ -66,11 +66,9 @@ bool IsSessionHero(const Unit* unit)
     return unit && session && session->GetHero() == unit;
 }
 
-ObjectMgr::ObjectMgr()
-{
-    if (!s_shadowMesh)
-        GenerateShadowMesh();
-}
+// The shadow disc and its three textures are made by the first shadow drawn (a match's): the
+// home screen draws none, and loading them cost the start-up a tenth of its game creation.
+ObjectMgr::ObjectMgr() = default;
 
 ObjectMgr::~ObjectMgr()
 {
@@ -538,9 +536,6 @@ void ObjectMgr::RenderShadow()
 {
     if (m_hideAll)
         return;
-    // A manager made before the display had no driver to make the disc with.
-    if (!s_shadowMesh)
-        GenerateShadowMesh();
     if (Unit* hero = GetHeroUnit())
         hero->RenderShadow();
     for (size_t i = 0; i < DisplayLimit(s_displayNpcNb, m_npcs.size()); ++i)

@@ -135,10 +135,9 @@ void SubstanceObject::RenderShadow()
 {
     if (UpdateCulled() || !ObjectMgr::FindHero() || !CastsShadow())
         return;
-    ShadowMesh* mesh = ObjectMgr::s_shadowMesh.get();
     CGamePhysics* physics = CGamePhysics::s_instance.get();
     eng::video::IVideoDriver* driver = modelsupport::Driver();
-    if (!mesh || !physics || !driver)
+    if (!physics || !driver)
         return;
     const eng::core::vector3d<float> centre = ShadowCentre();
     PhyVec normal(0, 1, 0);
@@ -146,6 +145,12 @@ void SubstanceObject::RenderShadow()
     const float ground = physics->GetHeight(centre.X, centre.Z, centre.Y + 0.5f, m_physicsFlags, &normal, this, &water,
                                             nullptr);
     if (!(centre.Y >= ground) || water.state > 3)
+        return;
+    // The disc is made by the first shadow drawn (see ObjectMgr's constructor).
+    if (!ObjectMgr::s_shadowMesh)
+        ObjectMgr::GenerateShadowMesh();
+    ShadowMesh* mesh = ObjectMgr::s_shadowMesh.get();
+    if (!mesh)
         return;
     if (!(normal.Y >= 0.2f))
         normal = PhyVec(0, 1, 0);
