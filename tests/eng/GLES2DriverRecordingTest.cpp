@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,63 @@ TEST_F(GLES2FakeTest, ClearRestoresTheWriteMasks)
                                                "glClear " + std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
                                                                            GL_STENCIL_BUFFER_BIT),
                                                "glDepthMask 0", "glStencilMask 15"}));
+}
+
+// A depth clear is left out only where it would change nothing: the screen's depth is whole and
+// clear (at the same value) and nothing that writes depth has drawn since.
+TEST_F(GLES2FakeTest, ADepthClearIsLeftOutOnlyWhenTheDepthIsAlreadyClear)
+{
+    ASSERT_TRUE(start());
+    boost::intrusive_ptr<CMaterial> writes = testkit::makeMaterial(
+        Driver, "writes", testkit::makeGLSLShader(Driver, "writes", "void main(){}", "void main(){}"),
+        testkit::passState(false, true));
+    boost::intrusive_ptr<CMaterial> blends = testkit::makeMaterial(
+        Driver, "blends", testkit::makeGLSLShader(Driver, "blends", "void main(){}", "void main(){}"),
+        testkit::passState(true, false));
+    ASSERT_TRUE(writes && blends) << (Log.lines.empty() ? "" : Log.lines.back());
+    boost::intrusive_ptr<CVertexStreams> streams = CVertexStreams::allocate(0u);
+    streams->setVertexCount(3);
+    CPrimitiveStream p;
+    p.PrimitiveType = EPT_TRIANGLES;
+    p.ElementCount = 3;
+    p.VertexEnd = 3;
+    const auto draw = [&](const boost::intrusive_ptr<CMaterial>& m) {
+        Driver->setMaterial(m, 0, nullptr);
+        Driver->draw(streams, p, nullptr);
+        Driver->flush();
+    };
+    const GLbitfield depth = GL_DEPTH_BUFFER_BIT, both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        int mask;
+        GLbitfield sent; // 0: no glClear
+    } cases[] = {
+        {"nothing drawn", [] {}, 2, 0},
+        {"a draw without depth writes", [&] { draw(blends); }, 2, 0},
+        {"the colour still clears", [] {}, 3, GL_COLOR_BUFFER_BIT},
+        {"a draw that writes depth", [&] { draw(writes); }, 2, depth},
+        {"another clear value", [&] { Driver->setClearDepth(0.5f); }, 2, depth},
+        {"the value back", [&] { Driver->setClearDepth(1.f); }, 3, both},
+        {"a swap", [&] { Driver->swapBuffers(0); }, 2, depth},
+        {"a scissored clear after a depth write", [&] {
+             draw(writes);
+             Driver->setScissorEnable(true);
+             Driver->clearBuffers(2);
+             Driver->setScissorEnable(false);
+         }, 2, depth},
+    };
+    Driver->clearBuffers(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.between();
+        const std::vector<testkit::GLCall> clears = callsOf([&] { Driver->clearBuffers(c.mask); });
+        std::vector<GLbitfield> sent;
+        for (const testkit::GLCall& call : clears)
+            if (call.Name == "glClear")
+                sent.push_back((GLbitfield)call.Args[0]);
+        EXPECT_EQ(sent, c.sent ? std::vector<GLbitfield>{c.sent} : std::vector<GLbitfield>{}) << Fake.dump();
+    }
 }
 
 TEST_F(GLES2FakeTest, SoftQuadsAndLineModeBecomeStripsAndLoops)

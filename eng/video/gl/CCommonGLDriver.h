@@ -95,7 +95,12 @@ public:
     void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& textureRect, const SColor* colors,
                          const core::rect<int>* clip) override;
     u32 getMaximalPrimitiveCount() const override { return 0xFFFFFFFFu; }
-    bool swapBuffers(int mask) override { return swapBuffersImpl(mask); }
+    bool swapBuffers(int mask) override
+    {
+        // A window's depth buffer is undefined after the swap.
+        ScreenDepthClean = false;
+        return swapBuffersImpl(mask);
+    }
     void clearBuffers(int mask) override;
     void set2DProjection() override;
 
@@ -166,6 +171,10 @@ protected:
     u8 LastPass;
     u8 LastTechnique;
     u32 WindowFramebuffer;
+    // The screen's depth buffer holds CleanDepth everywhere: nothing has written depth since its
+    // last whole clear, so clearing it again would change nothing.
+    bool ScreenDepthClean = false;
+    float CleanDepth = 0;
 };
 
 } // namespace video

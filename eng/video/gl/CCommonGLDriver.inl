@@ -84,10 +84,19 @@ void CCommonGLDriver<D, F>::clearBuffers(int mask)
     GLbitfield bits = 0;
     if (mask & 1)
         bits |= GL_COLOR_BUFFER_BIT;
+    // A clear of the screen's depth that is already clear costs a pass over the buffer for nothing
+    // (the 2D and menu passes clear it again after the scene's pass, often with nothing between).
+    const bool onScreen = getRenderTargetCount() <= 1;
+    if ((mask & 2) && onScreen && ScreenDepthClean && CleanDepth == ClearDepth)
+        mask &= ~2;
     if (mask & 2) {
         bits |= GL_DEPTH_BUFFER_BIT;
         if (!DepthMask)
             gl.DepthMask(GL_TRUE);
+        ScreenDepthClean = onScreen && !ScissorEnable;
+        CleanDepth = ClearDepth;
+    } else if (!onScreen) {
+        ScreenDepthClean = false;
     }
     if (mask & 4) {
         bits |= GL_STENCIL_BUFFER_BIT;
@@ -332,6 +341,8 @@ template <class D, class F>
 void CCommonGLDriver<D, F>::drawPrimitives(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices)
 {
     const auto& gl = glt();
+    if (DepthMask)
+        ScreenDepthClean = false;
     const u32 type = p.PrimitiveType < 9 ? p.PrimitiveType : (u32)EPT_TRIANGLES;
     if (p.IndexBuffer) {
         if (p.IndexType > EIT_32BIT)
