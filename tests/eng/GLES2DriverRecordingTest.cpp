@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,9 +181,9 @@ TEST_F(GLES2FakeTest, ClearRestoresTheWriteMasks)
                                                "glDepthMask 0", "glStencilMask 15"}));
 }
 
-// A depth clear is left out only where it would change nothing: the screen's depth is whole and
-// clear (at the same value) and nothing that writes depth has drawn since.
-TEST_F(GLES2FakeTest, ADepthClearIsLeftOutOnlyWhenTheDepthIsAlreadyClear)
+// The screen's depth is cleared only where it would change something, and a clear of the depth
+// alone waits for the first draw that tests or writes depth: the clears and draws that reach GL.
+TEST_F(GLES2FakeTest, DepthClearsReachGLOnlyWhenADrawNeedsThem)
 {
     ASSERT_TRUE(start());
     boost::intrusive_ptr<CMaterial> writes = testkit::makeMaterial(
@@ -203,37 +204,59 @@ TEST_F(GLES2FakeTest, ADepthClearIsLeftOutOnlyWhenTheDepthIsAlreadyClear)
         Driver->draw(streams, p, nullptr);
         Driver->flush();
     };
-    const GLbitfield depth = GL_DEPTH_BUFFER_BIT, both = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    const auto clear = [&](int mask) { Driver->clearBuffers(mask); };
+    const std::string depth = "glClear " + std::to_string(GL_DEPTH_BUFFER_BIT);
+    const std::string both = "glClear " + std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const std::string drawn = "glDrawArrays";
     struct Case {
         const char* name;
-        std::function<void()> between;
-        int mask;
-        GLbitfield sent; // 0: no glClear
+        std::function<void()> steps;
+        std::vector<std::string> sent;
     } cases[] = {
-        {"nothing drawn", [] {}, 2, 0},
-        {"a draw without depth writes", [&] { draw(blends); }, 2, 0},
-        {"the colour still clears", [] {}, 3, GL_COLOR_BUFFER_BIT},
-        {"a draw that writes depth", [&] { draw(writes); }, 2, depth},
-        {"another clear value", [&] { Driver->setClearDepth(0.5f); }, 2, depth},
-        {"the value back", [&] { Driver->setClearDepth(1.f); }, 3, both},
-        {"a swap", [&] { Driver->swapBuffers(0); }, 2, depth},
-        {"a scissored clear after a depth write", [&] {
-             draw(writes);
+        {"a clear of the depth alone waits", [&] { clear(2); }, {}},
+        {"a draw without depth leaves it waiting", [&] { draw(blends); }, {drawn}},
+        {"a second clear adds nothing", [&] { clear(2); }, {}},
+        {"the first draw with depth sends it first", [&] { draw(writes); }, {depth, drawn}},
+        {"colour and depth go together", [&] { clear(3); }, {both}},
+        {"a clear depth is not cleared again", [&] { clear(2); draw(writes); }, {drawn}},
+        {"a scissored clear goes at once", [&] {
              Driver->setScissorEnable(true);
-             Driver->clearBuffers(2);
+             clear(2);
              Driver->setScissorEnable(false);
-         }, 2, depth},
+         }, {depth}},
+        {"the waiting clear keeps its value", [&] {
+             Driver->setClearDepth(0.5f);
+             clear(2);
+             Driver->setClearDepth(1.f);
+             draw(writes);
+         }, {"glClearDepthf 0.5", "glClearDepthf 1", "glClearDepthf 0.5", depth, "glClearDepthf 1", drawn}},
+        {"a swap keeps it asked for", [&] {
+             clear(2);
+             Driver->swapBuffers(0);
+             draw(writes);
+         }, {depth, drawn}},
+        {"a scissored clear to another value sends the waiting one first", [&] {
+             clear(2);
+             Driver->setClearDepth(0.5f);
+             Driver->setScissorEnable(true);
+             clear(2);
+             Driver->setScissorEnable(false);
+             Driver->setClearDepth(1.f);
+         }, {"glClearDepthf 0.5", "glClearDepthf 1", depth, "glClearDepthf 0.5", depth, "glClearDepthf 1"}},
     };
-    Driver->clearBuffers(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.between();
-        const std::vector<testkit::GLCall> clears = callsOf([&] { Driver->clearBuffers(c.mask); });
-        std::vector<GLbitfield> sent;
-        for (const testkit::GLCall& call : clears)
-            if (call.Name == "glClear")
-                sent.push_back((GLbitfield)call.Args[0]);
-        EXPECT_EQ(sent, c.sent ? std::vector<GLbitfield>{c.sent} : std::vector<GLbitfield>{}) << Fake.dump();
+        std::vector<std::string> sent;
+        for (const testkit::GLCall& call : callsOf(c.steps)) {
+            if (call.Name == "glClear" || call.Name == "glClearDepthf") {
+                std::ostringstream line;
+                line << call.Name << " " << call.Args[0];
+                sent.push_back(line.str());
+            } else if (call.Name == drawn) {
+                sent.push_back(drawn);
+            }
+        }
+        EXPECT_EQ(sent, c.sent) << Fake.dump();
     }
 }
 

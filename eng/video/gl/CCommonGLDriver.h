@@ -97,7 +97,7 @@ public:
     u32 getMaximalPrimitiveCount() const override { return 0xFFFFFFFFu; }
     bool swapBuffers(int mask) override
     {
-        // A window's depth buffer is undefined after the swap.
+        // A window's depth buffer is undefined after the swap; a clear still waiting stays asked for.
         ScreenDepthClean = false;
         return swapBuffersImpl(mask);
     }
@@ -160,6 +160,7 @@ protected:
     Driver& pipeline() { return static_cast<Driver&>(*this); }
     void drawQuads(const core::rect<int>& r, const core::rect<float>& uv, const SColor* colors);
     void drawPrimitives(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices);
+    void sendPendingDepthClear();
     void drawSoftPolygonMode(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices);
     void drawUnindexedSoftQuads(const CPrimitiveStream& p);
     // Applies the pass's render state and clears its changed mark.
@@ -175,6 +176,9 @@ protected:
     // last whole clear, so clearing it again would change nothing.
     bool ScreenDepthClean = false;
     float CleanDepth = 0;
+    // A clear of the screen's depth to PendingDepth not sent yet.
+    bool DepthClearPending = false;
+    float PendingDepth = 0;
 };
 
 } // namespace video
