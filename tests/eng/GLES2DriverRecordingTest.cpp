@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,85 @@ TEST_F(GLES2FakeTest, ClearRestoresTheWriteMasks)
                                                "glClear " + std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
                                                                            GL_STENCIL_BUFFER_BIT),
                                                "glDepthMask 0", "glStencilMask 15"}));
+}
+
+// The screen's depth is cleared only where it would change something, and a clear of the depth
+// alone waits for the first draw that tests or writes depth: the clears and draws that reach GL.
+TEST_F(GLES2FakeTest, DepthClearsReachGLOnlyWhenADrawNeedsThem)
+{
+    ASSERT_TRUE(start());
+    boost::intrusive_ptr<CMaterial> writes = testkit::makeMaterial(
+        Driver, "writes", testkit::makeGLSLShader(Driver, "writes", "void main(){}", "void main(){}"),
+        testkit::passState(false, true));
+    boost::intrusive_ptr<CMaterial> blends = testkit::makeMaterial(
+        Driver, "blends", testkit::makeGLSLShader(Driver, "blends", "void main(){}", "void main(){}"),
+        testkit::passState(true, false));
+    ASSERT_TRUE(writes && blends) << (Log.lines.empty() ? "" : Log.lines.back());
+    boost::intrusive_ptr<CVertexStreams> streams = CVertexStreams::allocate(0u);
+    streams->setVertexCount(3);
+    CPrimitiveStream p;
+    p.PrimitiveType = EPT_TRIANGLES;
+    p.ElementCount = 3;
+    p.VertexEnd = 3;
+    const auto draw = [&](const boost::intrusive_ptr<CMaterial>& m) {
+        Driver->setMaterial(m, 0, nullptr);
+        Driver->draw(streams, p, nullptr);
+        Driver->flush();
+    };
+    const auto clear = [&](int mask) { Driver->clearBuffers(mask); };
+    const std::string depth = "glClear " + std::to_string(GL_DEPTH_BUFFER_BIT);
+    const std::string both = "glClear " + std::to_string(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const std::string drawn = "glDrawArrays";
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"a clear of the depth alone waits", [&] { clear(2); }, {}},
+        {"a draw without depth leaves it waiting", [&] { draw(blends); }, {drawn}},
+        {"a second clear adds nothing", [&] { clear(2); }, {}},
+        {"the first draw with depth sends it first", [&] { draw(writes); }, {depth, drawn}},
+        {"colour and depth go together", [&] { clear(3); }, {both}},
+        {"a clear depth is not cleared again", [&] { clear(2); draw(writes); }, {drawn}},
+        {"a scissored clear goes at once", [&] {
+             Driver->setScissorEnable(true);
+             clear(2);
+             Driver->setScissorEnable(false);
+         }, {depth}},
+        {"the waiting clear keeps its value", [&] {
+             Driver->setClearDepth(0.5f);
+             clear(2);
+             Driver->setClearDepth(1.f);
+             draw(writes);
+         }, {"glClearDepthf 0.5", "glClearDepthf 1", "glClearDepthf 0.5", depth, "glClearDepthf 1", drawn}},
+        {"a swap keeps it asked for", [&] {
+             clear(2);
+             Driver->swapBuffers(0);
+             draw(writes);
+         }, {depth, drawn}},
+        {"a scissored clear to another value sends the waiting one first", [&] {
+             clear(2);
+             Driver->setClearDepth(0.5f);
+             Driver->setScissorEnable(true);
+             clear(2);
+             Driver->setScissorEnable(false);
+             Driver->setClearDepth(1.f);
+         }, {"glClearDepthf 0.5", "glClearDepthf 1", depth, "glClearDepthf 0.5", depth, "glClearDepthf 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> sent;
+        for (const testkit::GLCall& call : callsOf(c.steps)) {
+            if (call.Name == "glClear" || call.Name == "glClearDepthf") {
+                std::ostringstream line;
+                line << call.Name << " " << call.Args[0];
+                sent.push_back(line.str());
+            } else if (call.Name == drawn) {
+                sent.push_back(drawn);
+            }
+        }
+        EXPECT_EQ(sent, c.sent) << Fake.dump();
+    }
 }
 
 TEST_F(GLES2FakeTest, SoftQuadsAndLineModeBecomeStripsAndLoops)

@@ -95,7 +95,12 @@ public:
     void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& textureRect, const SColor* colors,
                          const core::rect<int>* clip) override;
     u32 getMaximalPrimitiveCount() const override { return 0xFFFFFFFFu; }
-    bool swapBuffers(int mask) override { return swapBuffersImpl(mask); }
+    bool swapBuffers(int mask) override
+    {
+        // A window's depth buffer is undefined after the swap; a clear still waiting stays asked for.
+        ScreenDepthClean = false;
+        return swapBuffersImpl(mask);
+    }
     void clearBuffers(int mask) override;
     void set2DProjection() override;
 
@@ -155,6 +160,7 @@ protected:
     Driver& pipeline() { return static_cast<Driver&>(*this); }
     void drawQuads(const core::rect<int>& r, const core::rect<float>& uv, const SColor* colors);
     void drawPrimitives(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices);
+    void sendPendingDepthClear();
     void drawSoftPolygonMode(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices);
     void drawUnindexedSoftQuads(const CPrimitiveStream& p);
     // Applies the pass's render state and clears its changed mark.
@@ -166,6 +172,13 @@ protected:
     u8 LastPass;
     u8 LastTechnique;
     u32 WindowFramebuffer;
+    // The screen's depth buffer holds CleanDepth everywhere: nothing has written depth since its
+    // last whole clear, so clearing it again would change nothing.
+    bool ScreenDepthClean = false;
+    float CleanDepth = 0;
+    // A clear of the screen's depth to PendingDepth not sent yet.
+    bool DepthClearPending = false;
+    float PendingDepth = 0;
 };
 
 } // namespace video

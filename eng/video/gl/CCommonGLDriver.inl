@@ -84,10 +84,33 @@ void CCommonGLDriver<D, F>::clearBuffers(int mask)
     GLbitfield bits = 0;
     if (mask & 1)
         bits |= GL_COLOR_BUFFER_BIT;
+    // A clear of the screen's depth that is already clear costs a pass over the buffer for nothing
+    // (the 2D and menu passes clear it again after the scene's pass, often with nothing between).
+    const bool onScreen = getRenderTargetCount() <= 1;
+    if ((mask & 2) && onScreen && ScreenDepthClean && CleanDepth == ClearDepth)
+        mask &= ~2;
+    // A clear of the screen's depth alone waits for the first draw that tests or writes depth: a
+    // movie's pass clears it and most draw nothing that uses it before the next clear.
+    if (mask == 2 && onScreen && !ScissorEnable) {
+        mask = 0;
+        DepthClearPending = true;
+        PendingDepth = ClearDepth;
+        ScreenDepthClean = true;
+        CleanDepth = ClearDepth;
+    }
     if (mask & 2) {
+        // The waiting clear goes first where this one may not cover it all.
+        if (onScreen && DepthClearPending && ScissorEnable)
+            sendPendingDepthClear();
+        if (onScreen)
+            DepthClearPending = false;
         bits |= GL_DEPTH_BUFFER_BIT;
         if (!DepthMask)
             gl.DepthMask(GL_TRUE);
+        ScreenDepthClean = onScreen && !ScissorEnable;
+        CleanDepth = ClearDepth;
+    } else if (!onScreen) {
+        ScreenDepthClean = false;
     }
     if (mask & 4) {
         bits |= GL_STENCIL_BUFFER_BIT;
@@ -329,9 +352,33 @@ void CCommonGLDriver<D, F>::drawImpl(const boost::intrusive_ptr<const CVertexStr
 }
 
 template <class D, class F>
+void CCommonGLDriver<D, F>::sendPendingDepthClear()
+{
+    const auto& gl = glt();
+    DepthClearPending = false;
+    if (!DepthMask)
+        gl.DepthMask(GL_TRUE);
+    if (ScissorEnable)
+        gl.Disable(GL_SCISSOR_TEST);
+    if (PendingDepth != ClearDepth)
+        gl.ClearDepthf(PendingDepth);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    if (PendingDepth != ClearDepth)
+        gl.ClearDepthf(ClearDepth);
+    if (ScissorEnable)
+        gl.Enable(GL_SCISSOR_TEST);
+    if (!DepthMask)
+        gl.DepthMask(GL_FALSE);
+}
+
+template <class D, class F>
 void CCommonGLDriver<D, F>::drawPrimitives(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices)
 {
     const auto& gl = glt();
+    if (DepthClearPending && (DepthTestEnable || DepthMask) && getRenderTargetCount() <= 1)
+        sendPendingDepthClear();
+    if (DepthMask)
+        ScreenDepthClean = false;
     const u32 type = p.PrimitiveType < 9 ? p.PrimitiveType : (u32)EPT_TRIANGLES;
     if (p.IndexBuffer) {
         if (p.IndexType > EIT_32BIT)
