@@ -137,6 +137,7 @@ TEST(ShapeReader, LyingStyleCountStopsAtTheTagEnd)
     testkit::PlayerLog log;
     smart_ptr<shape_character_def> sh = shapetest::read_shape(tag);
     EXPECT_LE(sh->get_fill_styles().size(), 20);
+    EXPECT_LE(sh->get_fill_styles().capacity(), 64) << "the room taken follows the tag's bytes, not the count";
     EXPECT_GT(log.errors(), 0);
     draw(*sh, 1.0f);
 }
@@ -180,6 +181,8 @@ TEST(ShapeReader, PathsStylesAndNewStyleBases)
         EXPECT_EQ(first[i], p[i].m_first_edge) << i;
     EXPECT_EQ(5, sh->get_edges().size());
     EXPECT_EQ(5, sh->get_edges().capacity());
+    EXPECT_EQ(3, sh->get_fill_styles().capacity());
+    EXPECT_EQ(3, sh->get_line_styles().capacity());
 }
 
 TEST(ShapeReader, DefineShape4ReadsEdgeBoundsAndStrokeFlags)

@@ -166,6 +166,10 @@ template <class STYLE>
 bool read_style_array(stream* in, int tag_type, movie_definition_sub* m, array<STYLE>* styles, bool extended)
 {
     const int count = read_style_count(in, extended);
+    // Exactly the room the styles need (growing one by one doubled it), but never more than the
+    // tag's bytes could describe: every style takes at least one.
+    const int left = in->get_tag_end_position() - in->get_position();
+    styles->reserve(styles->size() + (count < left ? count : (left > 0 ? left : 0)));
     for (int i = 0; i < count && !in->has_error(); ++i) {
         styles->resize(styles->size() + 1);
         styles->back().read(in, tag_type, m);
