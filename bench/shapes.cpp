@@ -83,8 +83,10 @@ Outline flatten(const shape_character_def& sh, float tolerance)
         if (p.is_empty())
             continue;
         tesselate::begin_path(-1, -1, 0, p.m_ax, p.m_ay);
-        for (int j = 0; j < p.m_edges.size(); ++j)
-            tesselate::add_curve_segment(p.m_edges[j].m_cx, p.m_edges[j].m_cy, p.m_edges[j].m_ax, p.m_edges[j].m_ay);
+        for (int j = 0; j < p.m_edge_count; ++j) {
+            const edge& e = sh.edge_of(p, j);
+            tesselate::add_curve_segment(e.m_cx, e.m_cy, e.m_ax, e.m_ay);
+        }
         tesselate::end_path();
     }
     tesselate::end_shape();

@@ -28,8 +28,8 @@ TEST(Canvas, FilledTriangleIsClosedAndFilled)
     ASSERT_EQ(1, c->get_paths().size());
     const path& p = c->get_paths()[0];
     EXPECT_TRUE(p.m_new_shape);
-    ASSERT_EQ(3, p.m_edges.size()) << "closed back to the start";
-    EXPECT_EQ(0, p.m_edges[2].m_ax);
+    ASSERT_EQ(3, p.m_edge_count) << "closed back to the start";
+    EXPECT_EQ(0, c->edge_of(p, 2).m_ax);
     EXPECT_EQ(0, p.m_ax) << "lineTo before any moveTo starts at (0, 0)";
     shapetest::ShapeRecorder rh;
     draw(*c);
@@ -54,15 +54,19 @@ TEST(Canvas, PathsStartOnMovesAndStyleChanges)
     ASSERT_EQ(2, c->get_paths().size());
     EXPECT_FALSE(c->get_paths()[1].m_new_shape);
     EXPECT_EQ(1, c->get_paths()[1].m_line);
-    EXPECT_EQ(1, c->get_paths()[1].m_edges.size()) << "an unfilled path stays open";
+    EXPECT_EQ(1, c->get_paths()[1].m_edge_count) << "an unfilled path stays open";
     c->begin_fill(rgba(0, 255, 0, 255));
     c->line_to(200, 200);
     // A second fill while a filled path is open closes the first.
     c->begin_fill(rgba(0, 0, 255, 255));
     const path& first = c->get_paths()[2];
-    EXPECT_EQ(2, first.m_edges.size());
-    EXPECT_EQ(200, first.m_edges[1].m_ax);
-    EXPECT_EQ(100, first.m_edges[1].m_ay);
+    EXPECT_EQ(2, first.m_edge_count);
+    EXPECT_EQ(200, c->edge_of(first, 1).m_ax);
+    EXPECT_EQ(100, c->edge_of(first, 1).m_ay);
+    // Each path's run of the canvas's one edge list follows the one before it.
+    for (int i = 1; i < c->get_paths().size(); ++i)
+        EXPECT_EQ(c->get_paths()[i - 1].m_first_edge + c->get_paths()[i - 1].m_edge_count,
+                  c->get_paths()[i].m_first_edge) << i;
     EXPECT_EQ(2, c->get_paths()[3].m_fill0);
 }
 
@@ -81,7 +85,7 @@ TEST(Canvas, EveryChangeDropsTheCachedTesselation)
     EXPECT_EQ(1, c->cached_mesh_count());
     c->line_to(INFINITY, NAN);
     const path& p = c->get_paths()[0];
-    EXPECT_EQ(0, p.m_edges[p.m_edges.size() - 1].m_ax) << "script coordinates that are not finite become 0";
+    EXPECT_EQ(0, c->edge_of(p, p.m_edge_count - 1).m_ax) << "script coordinates that are not finite become 0";
     draw(*c);
 }
 

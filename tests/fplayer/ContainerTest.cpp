@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_ContainerTest {
@@ -28,6 +29,11 @@ TEST(ArrayTest, GrowthFromInlineToHeap)
     EXPECT_FALSE(a.is_inline());
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(a[i], i);
+    // Shrunk to what fits inline, the elements move back in and the block goes.
+    a.resize(3);
+    a.reserve(3);
+    EXPECT_TRUE(a.is_inline());
+    EXPECT_EQ((std::vector<int>{a[0], a[1], a[2]}), (std::vector<int>{0, 1, 2}));
     a.clear();
     EXPECT_EQ(a.capacity(), 0);
     EXPECT_EQ(a.data(), nullptr);
@@ -42,6 +48,11 @@ TEST(ArrayTest, InlineCapacityFollowsElementSize)
     EXPECT_EQ(array<B24>::N, 2);
     EXPECT_EQ(array<ut_string>::N, 1);
     EXPECT_EQ(array<B100>::N, 0);
+    // Without inline elements an array carries no room for one: a shape's style lists would.
+    EXPECT_LT(sizeof(array<B100>), sizeof(B100));
+    array<B100> big;
+    big.push_back(B100{});
+    EXPECT_FALSE(big.is_inline());
 }
 
 TEST(ArrayTest, InsertRemoveResizeWithStrings)

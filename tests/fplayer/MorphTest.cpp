@@ -62,8 +62,8 @@ TEST(Morph, BlendsStylesAndOutlineByRatio)
     EXPECT_EQ(rgba(128, 0, 128, 255), def->get_fill_styles()[0].m_color);
     ASSERT_EQ(1, def->get_paths().size());
     const path& p = def->get_paths()[0];
-    EXPECT_EQ(1500, p.m_edges[1].m_ax);
-    EXPECT_EQ(1500, p.m_edges[1].m_ay);
+    EXPECT_EQ(1500, def->edge_of(p, 1).m_ax);
+    EXPECT_EQ(1500, def->edge_of(p, 1).m_ay);
     EXPECT_EQ(1, p.m_fill1) << "the fill sides are exchanged";
     EXPECT_EQ(0, p.m_fill0);
     rect b;
@@ -123,10 +123,10 @@ TEST(Morph, EndEdgesAreMatchedAcrossPathBoundaries)
     const array<path>& p = def->get_paths();
     ASSERT_EQ(2, p.size());
     EXPECT_EQ(0, p[1].m_ax) << "the start point against the end's only path";
-    EXPECT_EQ(400, p[1].m_edges[0].m_ax) << "end edge 2";
-    EXPECT_EQ(200, p[1].m_edges[0].m_ay);
-    EXPECT_EQ(600, p[1].m_edges[2].m_ax) << "end edge 4";
-    EXPECT_EQ(400, p[1].m_edges[2].m_ay);
+    EXPECT_EQ(400, def->edge_of(p[1], 0).m_ax) << "end edge 2";
+    EXPECT_EQ(200, def->edge_of(p[1], 0).m_ay);
+    EXPECT_EQ(600, def->edge_of(p[1], 2).m_ax) << "end edge 4";
+    EXPECT_EQ(400, def->edge_of(p[1], 2).m_ay);
 }
 
 TEST(Morph, ShortEndOutlineStopsAtItsLastEdge)
@@ -137,15 +137,15 @@ TEST(Morph, ShortEndOutlineStopsAtItsLastEdge)
     smart_ptr<morph2_character_def> def = read_morph(tag);
     def->set_ratio(1.0f);
     const path& p = def->get_paths()[0];
-    ASSERT_EQ(4, p.m_edges.size());
+    ASSERT_EQ(4, p.m_edge_count);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(500, p.m_edges[i].m_ax) << i;
+        EXPECT_EQ(500, def->edge_of(p, i).m_ax) << i;
     // No end outline at all: the start stands.
     const Bytes none = defineMorphShape(46, 1, Bounds{0, 1, 0, 1}, Bounds{0, 1, 0, 1},
                                         {MorphFill{solid(1, 1, 1), solid(1, 1, 1)}}, {}, kSquare, [](Outline&) {});
     smart_ptr<morph2_character_def> lone = read_morph(none);
     lone->set_ratio(1.0f);
-    EXPECT_EQ(1000, lone->get_paths()[0].m_edges[0].m_ax);
+    EXPECT_EQ(1000, lone->edge_of(lone->get_paths()[0], 0).m_ax);
 }
 
 TEST(Morph, BitmapGradientAndLineStyle2Records)

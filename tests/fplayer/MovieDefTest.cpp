@@ -1,5 +1,6 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
+#include "fplayer/src/fplayer/sprite_definition.h"
 #include "fplayer/src/fplayer/stream.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 #include "support/PlayerTestKit.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,57 @@ TEST(MovieDefTest, ControlTagsGoToTheirFramesAndAreOwned)
         EXPECT_EQ(0, log.count("beyond the frame count"));
     }
     EXPECT_EQ(0, g_live_tags);
+}
+
+// A sprite keeps its frames' tags in one list: each frame sees its own run, in order, and frames
+// past the header's count still get theirs.
+TEST(MovieDefTest, SpriteFramesSeeTheirOwnTags)
+{
+    TestLoaders loaders;
+    register_tag_loader(39, sprite_loader);
+    struct Case {
+        std::vector<int> frames; // the frame of each action tag, in file order
+        int headerFrames;
+        std::vector<int> sizes; // tags per frame after loading
+    };
+    const Case cases[] = {
+        {{0, 0, 2}, 3, {2, 0, 1}},
+        {{}, 2, {0, 0}},
+        {{1, 1, 1, 4}, 2, {0, 3, 0, 0, 1}},
+        {{0}, 0, {1}}, // a count of 0 is one frame
+    };
+    for (const Case& c : cases) {
+        SwfWriter body;
+        body.u16(5);
+        body.u16((uint16_t)c.headerFrames);
+        int frame = 0;
+        for (int f : c.frames) {
+            for (; frame < f; ++frame)
+                body.tag(1, {});
+            body.tag(12, {});
+        }
+        body.tag(1, {});
+        body.tag(0, {});
+        SwfWriter w;
+        w.tag(39, body.data());
+        w.tag(1, {});
+        {
+            auto m = load(SwfWriter::movie(SwfWriter::MovieHeader{}, w.data(), false));
+            auto* sprite = static_cast<movie_definition*>(m->get_character_def(5));
+            ASSERT_NE(nullptr, sprite);
+            ASSERT_EQ((int)c.sizes.size(), sprite->get_frame_count()) << c.headerFrames;
+            std::vector<execute_tag*> seen;
+            for (int f = 0; f < sprite->get_frame_count(); ++f) {
+                const frame_tags tags = sprite->get_playlist(f);
+                EXPECT_EQ(c.sizes[f], tags.size()) << "frame " << f;
+                for (int i = 0; i < tags.size(); ++i)
+                    seen.push_back(tags[i]);
+            }
+            EXPECT_EQ(c.frames.size(), std::set<execute_tag*>(seen.begin(), seen.end()).size());
+            EXPECT_EQ((int)c.frames.size(), g_live_tags);
+        }
+        EXPECT_EQ(0, g_live_tags);
+    }
 }
 
 TEST(MovieDefTest, UnknownTagIsLoggedAndSkipped)

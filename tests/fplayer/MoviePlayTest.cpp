@@ -116,7 +116,7 @@ TEST(MoviePlay, PlaceFlagCombinationsChooseTheKindOfPlacement)
         p.hasMatrix = true;
         p.matrix = at(40, 60);
         Fixture f(tags::cat({kShape, tags::place(p), tags::showFrame()}), 1);
-        const array<execute_tag*>& list = f.r->get_movie_definition()->get_playlist(0);
+        const frame_tags list = f.r->get_movie_definition()->get_playlist(0);
         ASSERT_EQ(1, list.size());
         const place_object_2* t = static_cast<const place_object_2*>(list[0]);
         EXPECT_EQ(c.type, t->get_place_type());

@@ -137,6 +137,7 @@ TEST(ShapeReader, LyingStyleCountStopsAtTheTagEnd)
     testkit::PlayerLog log;
     smart_ptr<shape_character_def> sh = shapetest::read_shape(tag);
     EXPECT_LE(sh->get_fill_styles().size(), 20);
+    EXPECT_LE(sh->get_fill_styles().capacity(), 64) << "the room taken follows the tag's bytes, not the count";
     EXPECT_GT(log.errors(), 0);
     draw(*sh, 1.0f);
 }
@@ -157,23 +158,31 @@ TEST(ShapeReader, PathsStylesAndNewStyleBases)
     ASSERT_EQ(5, p.size());
     EXPECT_EQ(2, p[0].m_fill0);
     EXPECT_EQ(1, p[0].m_line);
-    EXPECT_EQ(2, p[0].m_edges.size());
+    EXPECT_EQ(2, p[0].m_edge_count);
     EXPECT_EQ(1, p[1].m_fill0);
     EXPECT_EQ(1, p[1].m_line) << "styles not named stay";
     EXPECT_EQ(200, p[1].m_ax);
     EXPECT_EQ(200, p[1].m_ay);
     EXPECT_EQ(500, p[2].m_ax);
     EXPECT_EQ(2, p[2].m_fill1);
-    EXPECT_FALSE(p[2].m_edges[0].is_straight());
-    EXPECT_EQ(550, p[2].m_edges[0].m_cx);
-    EXPECT_EQ(600, p[2].m_edges[0].m_ax);
+    EXPECT_FALSE(sh->edge_of(p[2], 0).is_straight());
+    EXPECT_EQ(550, sh->edge_of(p[2], 0).m_cx);
+    EXPECT_EQ(600, sh->edge_of(p[2], 0).m_ax);
     EXPECT_TRUE(p[3].m_new_shape);
-    EXPECT_EQ(0, p[3].m_edges.size());
+    EXPECT_EQ(0, p[3].m_edge_count);
     // Index 1 of the second block is the first style after the first block.
     EXPECT_EQ(3, p[4].m_fill0);
     EXPECT_EQ(3, p[4].m_line);
     EXPECT_EQ(3, sh->get_fill_styles().size());
     EXPECT_EQ(3, sh->get_line_styles().size());
+    // The paths take their runs of the shape's one edge list in order, and the list keeps no spare room.
+    const int first[] = {0, 2, 3, 4, 4};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(first[i], p[i].m_first_edge) << i;
+    EXPECT_EQ(5, sh->get_edges().size());
+    EXPECT_EQ(5, sh->get_edges().capacity());
+    EXPECT_EQ(3, sh->get_fill_styles().capacity());
+    EXPECT_EQ(3, sh->get_line_styles().capacity());
 }
 
 TEST(ShapeReader, DefineShape4ReadsEdgeBoundsAndStrokeFlags)
@@ -183,7 +192,7 @@ TEST(ShapeReader, DefineShape4ReadsEdgeBoundsAndStrokeFlags)
     sh->get_bound(&b);
     EXPECT_EQ(1000, b.m_x_max);
     EXPECT_EQ(1, sh->get_paths().size());
-    EXPECT_EQ(4, sh->get_paths()[0].m_edges.size());
+    EXPECT_EQ(4, sh->get_paths()[0].m_edge_count);
 }
 
 TEST(ShapeReader, NonFiniteEdgeCoordinatesAreZero)

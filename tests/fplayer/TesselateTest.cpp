@@ -261,8 +261,8 @@ TEST(Tesselate, GlyphOutlinesFillTheirArea)
         for (int i = 0; i < c->get_paths().size(); ++i) {
             const path& p = c->get_paths()[i];
             std::vector<point> ring = {point(p.m_ax, p.m_ay)};
-            for (int j = 0; j < p.m_edges.size(); ++j) {
-                const edge& e = p.m_edges[j];
+            for (int j = 0; j < p.m_edge_count; ++j) {
+                const edge& e = c->edge_of(p, j);
                 if (e.is_straight()) {
                     ring.push_back(point(e.m_ax, e.m_ay));
                     continue;

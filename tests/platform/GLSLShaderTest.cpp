@@ -274,6 +274,32 @@ TEST(GLSLShaderFake, ShortOrHugeSourcesAreLoggedReadErrors)
     driver->drop();
 }
 
+// A linked program lets go of its shaders: detached and deleted, the driver frees their source and
+// compiled form, which nothing reads again.
+TEST(GLSLShaderFake, ALinkedProgramReleasesItsShaders)
+{
+    testkit::RecordingGL fake;
+    testkit::ImageLogRecorder log;
+    CGLSLShaderManager* manager = new CGLSLShaderManager();
+    CCommonGLDriverBase* driver = new testkit::GLTestDriver(manager);
+    driver->setGLFunctions(&fake.Functions);
+    fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
+    fake.ProgramIntegers[GL_LINK_STATUS] = 1;
+    {
+        io::IReadFile* v = memFile("v", "v");
+        io::IReadFile* f = memFile("f", "f");
+        boost::intrusive_ptr<CGLSLShader> s = manager->createShader("s", "v", nullptr, "f", nullptr, v, f);
+        v->drop();
+        f->drop();
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->isLinked());
+        EXPECT_EQ(fake.count("glDetachShader"), 2u);
+        EXPECT_EQ(fake.count("glDeleteShader"), 2u);
+        EXPECT_EQ(fake.count("glDeleteProgram"), 0u) << "the program stays";
+    }
+    driver->drop();
+}
+
 // Against the recording fake: what a broken driver reports is a logged failure.
 TEST(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
 {

@@ -151,7 +151,21 @@ CGLSLShader::CGLSLShader(u16 id, const char* name, const boost::intrusive_ptr<CG
     if (link && !linkProgram()) {
         f->DeleteProgram(Program);
         Program = 0;
+    } else if (Linked) {
+        releaseCode();
     }
+}
+
+void CGLSLShader::releaseCode()
+{
+    // A linked program needs its shaders no more; detached, the last release deletes each with the
+    // driver's copy of its source and compiled form.
+    if (const GLES2Functions* f = gl()) {
+        f->DetachShader(Program, VertexCode->getGLShader());
+        f->DetachShader(Program, FragmentCode->getGLShader());
+    }
+    VertexCode = nullptr;
+    FragmentCode = nullptr;
 }
 
 CGLSLShader::CGLSLShader(CCommonGLDriverBase* driver) : IShader(0, "", driver), Program(0), Linked(false) {}

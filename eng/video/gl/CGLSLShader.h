@@ -62,6 +62,7 @@ public:
 
 private:
     bool failLink(const char* message);
+    void releaseCode();
     const GLES2Functions* gl() const;
 
     boost::intrusive_ptr<CGLSLShaderCode> VertexCode;

@@ -10,6 +10,20 @@
 
 namespace fplayer {
 
+// Room for M elements inside an array; none at all for elements too big to keep inline.
+template <class T, int M>
+struct inline_room {
+    T* get() { return reinterpret_cast<T*>(m_bytes); }
+    const T* get() const { return reinterpret_cast<const T*>(m_bytes); }
+    alignas(T) unsigned char m_bytes[sizeof(T) * M];
+};
+
+template <class T>
+struct inline_room<T, 0> {
+    T* get() { return nullptr; }
+    const T* get() const { return nullptr; }
+};
+
 // Growable vector with a small inline buffer of min(8, 64 / sizeof(T)) elements.
 template <class T>
 class array {
@@ -36,7 +50,7 @@ public:
 
     int size() const { return m_size; }
     int capacity() const { return m_capacity; }
-    bool is_inline() const { return m_buffer == inline_buffer(); }
+    bool is_inline() const { return N > 0 && m_buffer == inline_buffer(); }
     T& operator[](int i) { fplayer_assert(i >= 0 && i < m_size); return m_buffer[i]; }
     const T& operator[](int i) const { fplayer_assert(i >= 0 && i < m_size); return m_buffer[i]; }
     T* data() { return m_buffer; }
@@ -65,7 +79,8 @@ public:
         }
         if (!oldHeap && n <= N)
             return;
-        T* block = static_cast<T*>(malloc_internal(sizeof(T) * (size_t)n));
+        // A heap block shrunk to what fits inline moves back in.
+        T* block = n <= N ? inline_buffer() : static_cast<T*>(malloc_internal(sizeof(T) * (size_t)n));
         for (int i = 0; i < m_size; ++i) {
             new (block + i) T(std::move(old[i]));
             old[i].~T();
@@ -140,14 +155,15 @@ public:
     }
 
 private:
-    T* inline_buffer() { return reinterpret_cast<T*>(m_inline); }
-    const T* inline_buffer() const { return reinterpret_cast<const T*>(m_inline); }
+    T* inline_buffer() { return m_inline.get(); }
+    const T* inline_buffer() const { return m_inline.get(); }
 
     T* m_buffer = nullptr;
     int m_size = 0;
     int m_capacity = 0;
-    alignas(T) unsigned char m_inline[sizeof(T) * (N > 0 ? N : 1)];
     bool m_fixed = false;
+    // Styles and other big elements would otherwise carry an unused element's room in every array.
+    [[no_unique_address]] inline_room<T, N> m_inline;
 };
 
 // Hash functors: return the table hash of a key (never -1).

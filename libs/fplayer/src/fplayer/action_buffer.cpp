@@ -95,8 +95,8 @@ void action_buffer::process_decl_dict(int pc, int end, player*) const
     end = end < get_length() ? end : get_length();
     const int count = pc + 5 <= end ? b[pc + 3] | (b[pc + 4] << 8) : 0;
     // The pool has a table of its own: strings a Push interned keep their indexes.
-    array<ut_string*>& table = m_store->m_constant_pool;
-    table.resize(count);
+    std::vector<ut_string*>& table = m_store->m_constant_pool;
+    table.assign((size_t)count, nullptr);
     int at = pc + 5;
     for (int i = 0; i < count; i++) {
         const void* zero = at < end ? std::memchr(b + at, 0, end - at) : nullptr;

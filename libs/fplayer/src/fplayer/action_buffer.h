@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/execute_tag.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace fplayer {
 
@@ -16,11 +17,12 @@ class player;
 class stream;
 struct with_stack_entry;
 
-// The bytes and string table behind every copy of one action buffer.
+// The bytes and string table behind every copy of one action buffer. A movie holds one per action
+// tag and most tables stay empty: plain vectors keep no inline room.
 struct counted_buffer {
     membuf m_bytes;
-    array<ut_string*> m_string_table;  // interned Push strings, never owned here
-    array<ut_string*> m_constant_pool; // the ConstantPool's strings, interned
+    std::vector<ut_string*> m_string_table;  // interned Push strings, never owned here
+    std::vector<ut_string*> m_constant_pool; // the ConstantPool's strings, interned
     int m_ref_count = 1;
 };
 

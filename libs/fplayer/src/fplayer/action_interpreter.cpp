@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace fplayer {
 
@@ -415,9 +416,9 @@ void do_stop_sounds(run_state&, int)
         sh->sound_stop_all();
 }
 
-void push_table_string(run_state& s, const array<ut_string*>& table, int index)
+void push_table_string(run_state& s, const std::vector<ut_string*>& table, int index)
 {
-    if (index < 0 || index >= table.size() || table[index] == nullptr) {
+    if (index < 0 || (size_t)index >= table.size() || table[index] == nullptr) {
         log_error("error: dict_lookup(%d) is out of bounds!\n", index);
         s.env->push(as_value(0));
         return;
@@ -459,8 +460,8 @@ int push_string_item(run_state& s, int at, int end)
         s.env->push(v);
         return at + 2;
     }
-    array<ut_string*>& table = s.buf.store()->m_string_table;
-    const int index = table.size();
+    std::vector<ut_string*>& table = s.buf.store()->m_string_table;
+    const int index = (int)table.size();
     if (index <= 0xFFFF) {
         table.push_back(interned);
         b[at] = 10;
@@ -506,9 +507,9 @@ int push_item(run_state& s, int at, int end)
     case 9: push_table_string(s, s.buf.store()->m_constant_pool, v[0] | (v[1] << 8)); return at + 3;
     case 10: {
         const int index = v[0] | (v[1] << 8);
-        const array<ut_string*>& table = s.buf.store()->m_string_table;
+        const std::vector<ut_string*>& table = s.buf.store()->m_string_table;
         push_table_string(s, table, index);
-        if (index < table.size() && table[index] && at + 1 + table[index]->length() + 1 <= end)
+        if ((size_t)index < table.size() && table[index] && at + 1 + table[index]->length() + 1 <= end)
             return at + 1 + table[index]->length() + 1;
         return -1;
     }

@@ -55,14 +55,16 @@ void canvas::add_edge(const edge& e)
 {
     if (m_current_path < 0)
         add_path(true);
+    // The current path is the last one, so its edges end the shape's list.
     path& p = m_paths[m_current_path];
-    if (p.m_edges.size() == 0)
+    if (p.is_empty())
         grow_bound(p.m_ax, p.m_ay);
     grow_bound(e.m_cx, e.m_cy);
     grow_bound(e.m_ax, e.m_ay);
     m_current_x = e.m_ax;
     m_current_y = e.m_ay;
-    p.m_edges.push_back(e);
+    m_edges.push_back(e);
+    ++p.m_edge_count;
     flush_cache();
 }
 
@@ -72,6 +74,7 @@ void canvas::add_path(bool new_shape)
         close_path();
     path p(finite_or_zero(m_current_x), finite_or_zero(m_current_y), m_current_fill, 0, m_current_line);
     p.m_new_shape = new_shape;
+    p.m_first_edge = m_edges.size();
     m_paths.push_back(p);
     m_current_path = m_paths.size() - 1;
     flush_cache();
@@ -80,11 +83,13 @@ void canvas::add_path(bool new_shape)
 void canvas::close_path()
 {
     path& p = m_paths[m_current_path];
-    if (p.m_edges.size() == 0)
+    if (p.is_empty())
         return;
-    const edge& last = p.m_edges.back();
-    if (last.m_ax != p.m_ax || last.m_ay != p.m_ay)
-        p.m_edges.push_back(edge(p.m_ax, p.m_ay, p.m_ax, p.m_ay));
+    const edge& last = edge_of(p, p.m_edge_count - 1);
+    if (last.m_ax != p.m_ax || last.m_ay != p.m_ay) {
+        m_edges.push_back(edge(p.m_ax, p.m_ay, p.m_ax, p.m_ay));
+        ++p.m_edge_count;
+    }
 }
 
 void canvas::grow_bound(float x, float y)

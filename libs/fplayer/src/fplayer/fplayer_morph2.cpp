@@ -147,9 +147,10 @@ void morph2_character_def::prepare_blend()
     for (int i = 0; i < m_fill_styles.size(); ++i)
         m_fill_styles[i].m_gradients.resize(s1.m_fill_styles[i].m_gradients.size());
     m_line_styles.resize(s1.m_line_styles.size());
-    m_paths.resize(s1.m_paths.size());
-    for (int i = 0; i < m_paths.size(); ++i)
-        m_paths[i].m_edges.resize(s1.m_paths[i].m_edges.size());
+    // The blend's paths index its edges as the start shape's do.
+    m_paths = s1.m_paths;
+    m_edges.reserve(s1.m_edges.size());
+    m_edges.resize(s1.m_edges.size());
 }
 
 void morph2_character_def::blend_paths(float t)
@@ -160,7 +161,7 @@ void morph2_character_def::blend_paths(float t)
     // end runs short, its last edge stands for the rest.
     int e = 0, k = 0;
     auto skip_empty = [&]() {
-        while (e < end.size() && end[e].m_edges.size() == 0)
+        while (e < end.size() && end[e].is_empty())
             ++e;
     };
     int last_e = -1, last_k = 0;
@@ -175,23 +176,24 @@ void morph2_character_def::blend_paths(float t)
         const int se = e < end.size() ? e : last_e;
         p.m_ax = se >= 0 ? lerp(p1.m_ax, end[se].m_ax, t) : p1.m_ax;
         p.m_ay = se >= 0 ? lerp(p1.m_ay, end[se].m_ay, t) : p1.m_ay;
-        for (int j = 0; j < p1.m_edges.size(); ++j) {
-            const edge& a = p1.m_edges[j];
+        for (int j = 0; j < p1.m_edge_count; ++j) {
+            const edge& a = m_shape1->edge_of(p1, j);
+            edge& out = m_edges[p.m_first_edge + j];
             if (e < end.size()) {
                 last_e = e;
                 last_k = k;
-                if (++k >= end[e].m_edges.size()) {
+                if (++k >= end[e].m_edge_count) {
                     ++e;
                     k = 0;
                     skip_empty();
                 }
             }
             if (last_e < 0) {
-                p.m_edges[j] = a;
+                out = a;
                 continue;
             }
-            const edge& b = end[last_e].m_edges[last_k];
-            p.m_edges[j] = edge(lerp(a.m_cx, b.m_cx, t), lerp(a.m_cy, b.m_cy, t), lerp(a.m_ax, b.m_ax, t),
+            const edge& b = m_shape2->edge_of(end[last_e], last_k);
+            out = edge(lerp(a.m_cx, b.m_cx, t), lerp(a.m_cy, b.m_cy, t), lerp(a.m_ax, b.m_ax, t),
                                 lerp(a.m_ay, b.m_ay, t));
         }
     }

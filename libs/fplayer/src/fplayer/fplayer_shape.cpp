@@ -65,14 +65,14 @@ path::path(float ax, float ay, int fill0, int fill1, int line)
 {
 }
 
-bool path::point_test(float x, float y) const
+bool path::point_test(const array<edge>& edges, float x, float y) const
 {
-    if (m_edges.size() <= 0 || m_fill0 < 0)
+    if (m_edge_count <= 0 || m_fill0 < 0)
         return false;
     int crossings = 0;
     float x0 = m_ax, y0 = m_ay;
-    for (int i = 0; i < m_edges.size(); ++i) {
-        const edge& e = m_edges[i];
+    for (int i = 0; i < m_edge_count; ++i) {
+        const edge& e = edges[m_first_edge + i];
         const float x1 = e.m_ax, y1 = e.m_ay;
         if (e.is_straight()) {
             const bool up = y0 < y && y1 >= y;
@@ -131,6 +131,7 @@ shape_character_def& shape_character_def::operator=(const shape_character_def& o
     m_fill_styles = o.m_fill_styles;
     m_line_styles = o.m_line_styles;
     m_paths = o.m_paths;
+    m_edges = o.m_edges;
     m_bound = o.m_bound;
     m_edge_bound = o.m_edge_bound;
     m_uses_nonscaling_strokes = o.m_uses_nonscaling_strokes;
@@ -165,6 +166,10 @@ template <class STYLE>
 bool read_style_array(stream* in, int tag_type, movie_definition_sub* m, array<STYLE>* styles, bool extended)
 {
     const int count = read_style_count(in, extended);
+    // Exactly the room the styles need (growing one by one doubled it), but never more than the
+    // tag's bytes could describe: every style takes at least one.
+    const int left = in->get_tag_end_position() - in->get_position();
+    styles->reserve(styles->size() + (count < left ? count : (left > 0 ? left : 0)));
     for (int i = 0; i < count && !in->has_error(); ++i) {
         styles->resize(styles->size() + 1);
         styles->back().read(in, tag_type, m);
@@ -200,15 +205,16 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
     int line_bits = (int)in->read_uint(4);
     int fill_base = 0, line_base = 0;
     path current;
+    current.m_first_edge = m_edges.size();
     float x = 0, y = 0;
 
     // Appends the current path when it has edges; then it goes on empty from the pen.
     auto close_off = [&](bool restart_at_pen) {
         if (current.is_empty())
             return false;
-        // The kept copy takes the room its edges need; `current` keeps its room for the next path.
         m_paths.push_back(current);
-        current.m_edges.resize(0);
+        current.m_first_edge = m_edges.size();
+        current.m_edge_count = 0;
         if (restart_at_pen) {
             current.m_ax = x;
             current.m_ay = y;
@@ -246,7 +252,8 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
                 cy = ay = y + dy;
             }
             const edge e(cx, cy, ax, ay);
-            current.m_edges.push_back(e);
+            m_edges.push_back(e);
+            ++current.m_edge_count;
             x = e.m_ax;
             y = e.m_ay;
             continue;
@@ -280,6 +287,7 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
             if (close_off(false))
                 current.m_fill0 = current.m_fill1 = current.m_line = -1;
             path marker;
+            marker.m_first_edge = m_edges.size();
             marker.m_new_shape = true;
             m_paths.push_back(marker);
             fill_base = m_fill_styles.size();
@@ -292,6 +300,9 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
     }
     if (in->has_error())
         log_error("shape_character_def::read: the outline runs past the tag\n");
+    // A definition lives as long as its movie: the lists give back the room their growth left over.
+    m_paths.reserve(m_paths.size());
+    m_edges.reserve(m_edges.size());
 }
 
 void define_shape_loader(stream* in, int tag_type, movie_definition_sub* m)
@@ -318,8 +329,8 @@ void shape_character_def::feed(float error_tolerance, ACCEPTER* accepter) const
                 continue;
         }
         CALLS::begin_path(zero_based(p.m_fill0), zero_based(p.m_fill1), zero_based(p.m_line), p.m_ax, p.m_ay);
-        for (int j = 0; j < p.m_edges.size(); ++j) {
-            const edge& e = p.m_edges[j];
+        for (int j = 0; j < p.m_edge_count; ++j) {
+            const edge& e = edge_of(p, j);
             CALLS::add_curve_segment(e.m_cx, e.m_cy, e.m_ax, e.m_ay);
         }
         CALLS::end_path();
@@ -342,7 +353,7 @@ bool shape_character_def::point_test_local(float x, float y)
     if (!m_bound.point_test(x, y))
         return false;
     for (int i = 0; i < m_paths.size(); ++i)
-        if (m_paths[i].point_test(x, y))
+        if (m_paths[i].point_test(m_edges, x, y))
             return true;
     return false;
 }

@@ -22,19 +22,21 @@ struct edge {
     float m_ax = 0, m_ay = 0; // anchor
 };
 
-// A run of connected edges. Styles are 1-based (0 none); the new-shape flag marks the empty
-// path where a new-styles record began.
+// A run of connected edges, kept in its shape's one edge list. Styles are 1-based (0 none); the
+// new-shape flag marks the empty path where a new-styles record began.
 struct path {
     path() {}
     path(float ax, float ay, int fill0, int fill1, int line);
-    bool point_test(float x, float y) const;
-    bool is_empty() const { return m_edges.size() == 0; }
+    // Even-odd crossings of a ray from (x, y) to the right with this path's edges.
+    bool point_test(const array<edge>& edges, float x, float y) const;
+    bool is_empty() const { return m_edge_count == 0; }
 
     int m_fill0 = 0; // left
     int m_fill1 = 0; // right
     int m_line = 0;
     float m_ax = 0, m_ay = 0; // start point
-    array<edge> m_edges;
+    int m_first_edge = 0;     // into the shape's edges
+    int m_edge_count = 0;
     bool m_new_shape = false;
 };
 
@@ -119,6 +121,8 @@ public:
     const array<fill_style>& get_fill_styles() const { return m_fill_styles; }
     const array<line_style>& get_line_styles() const { return m_line_styles; }
     const array<path>& get_paths() const { return m_paths; }
+    const array<edge>& get_edges() const { return m_edges; }
+    const edge& edge_of(const path& p, int i) const { return m_edges[p.m_first_edge + i]; }
     const rect& get_bound_local() const { return m_bound; }
 
 protected:
@@ -130,7 +134,9 @@ protected:
 
     array<fill_style> m_fill_styles;
     array<line_style> m_line_styles;
+    // One list for all paths' edges: a block per path cost more in allocations than in edges.
     array<path> m_paths;
+    array<edge> m_edges;
     rect m_bound;
     rect m_edge_bound;
     bool m_uses_nonscaling_strokes = false;

@@ -150,10 +150,10 @@ void movie_def_impl::visit_imported_movies(import_visitor* visitor)
     }
 }
 
-array<execute_tag*>& movie_def_impl::get_playlist(int frame)
+frame_tags movie_def_impl::get_playlist(int frame)
 {
     fplayer_assert(frame >= 0 && frame < m_playlist.size());
-    return m_playlist[frame];
+    return frame_tags(m_playlist[frame].data(), m_playlist[frame].size());
 }
 
 array<execute_tag*>* movie_def_impl::get_init_actions(int frame)

@@ -50,7 +50,7 @@ public:
     void visit_imported_movies(import_visitor* visitor) override;
     int get_bitmap_info_count() const override { return m_bitmap_list.size(); }
     bitmap_info* get_bitmap_info(int i) const override { return m_bitmap_list[i].get_ptr(); }
-    array<execute_tag*>& get_playlist(int frame) override;
+    frame_tags get_playlist(int frame) override;
     array<execute_tag*>* get_init_actions(int frame) override;
     character_def* get_exported_resource(const ut_string& symbol) override;
     character_def* get_character_def(int id) override;

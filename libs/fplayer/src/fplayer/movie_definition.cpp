@@ -19,15 +19,24 @@ movie_definition_sub::~movie_definition_sub()
 cxform* movie_definition_sub::get_last_cxform(int depth) const
 {
     cxform* cx = nullptr;
-    m_last_cxform.get(depth, &cx);
+    if (m_last_transforms)
+        m_last_transforms->m_cxform.get(depth, &cx);
     return cx;
 }
 
 matrix* movie_definition_sub::get_last_matrix(int depth) const
 {
     matrix* m = nullptr;
-    m_last_matrix.get(depth, &m);
+    if (m_last_transforms)
+        m_last_transforms->m_matrix.get(depth, &m);
     return m;
+}
+
+movie_definition_sub::last_transforms& movie_definition_sub::loading_state()
+{
+    if (!m_last_transforms)
+        m_last_transforms = std::make_unique<last_transforms>();
+    return *m_last_transforms;
 }
 
 void movie_definition_sub::drop_tag(execute_tag* tag)
@@ -76,6 +85,8 @@ void movie_definition_sub::read_tag_loop(stream* in, int end_pos)
             break;
         }
     }
+    // Every tag is read: no place tag asks for the latest transforms again.
+    m_last_transforms.reset();
 }
 
 } // namespace fplayer

@@ -4,6 +4,7 @@
 #include "fplayer/src/fplayer/character_def.h"
 #include "fplayer/src/fplayer/execute_tag.h"
 
+#include <memory>
 #include <string>
 
 namespace fplayer {
@@ -19,6 +20,23 @@ struct cxform;
 struct matrix;
 
 // Public view of a movie or sprite definition.
+// One frame's control tags, in order: a view of its timeline's list, which owns them.
+class frame_tags {
+public:
+    frame_tags() {}
+    frame_tags(execute_tag* const* tags, int count) : m_tags(tags), m_count(count) {}
+    int size() const { return m_count; }
+    execute_tag* operator[](int i) const
+    {
+        fplayer_assert(i >= 0 && i < m_count);
+        return m_tags[i];
+    }
+
+private:
+    execute_tag* const* m_tags = nullptr;
+    int m_count = 0;
+};
+
 class movie_definition : public character_def {
 public:
     struct import_visitor {
@@ -38,7 +56,7 @@ public:
     virtual void visit_imported_movies(import_visitor* visitor) = 0;
     virtual int get_bitmap_info_count() const = 0;
     virtual bitmap_info* get_bitmap_info(int i) const = 0;
-    virtual array<execute_tag*>& get_playlist(int frame) = 0;
+    virtual frame_tags get_playlist(int frame) = 0;
     virtual array<execute_tag*>* get_init_actions(int frame) = 0;
     virtual character_def* get_exported_resource(const ut_string& symbol) = 0;
     virtual character_def* get_character_def(int id) = 0;
@@ -86,11 +104,12 @@ public:
 
     int get_loading_frame() const { return m_loading_frame; }
 
-    // While loading: the transforms of the latest place tag that carried one, by depth.
+    // While loading: the transforms of the latest place tag that carried one, by depth (null once
+    // loading is over).
     cxform* get_last_cxform(int depth) const;
     matrix* get_last_matrix(int depth) const;
-    void set_last_cxform(int depth, cxform* cx) { m_last_cxform.set(depth, cx); }
-    void set_last_matrix(int depth, matrix* m) { m_last_matrix.set(depth, m); }
+    void set_last_cxform(int depth, cxform* cx) { loading_state().m_cxform.set(depth, cx); }
+    void set_last_matrix(int depth, matrix* m) { loading_state().m_matrix.set(depth, m); }
 
     int m_ss_id = -1;
     int m_ss_format = 0;
@@ -103,8 +122,13 @@ protected:
     // Deletes a tag that has no frame to go to; a place tag's transforms stop being the latest.
     void drop_tag(execute_tag* tag);
 
-    hash<int, cxform*> m_last_cxform;
-    hash<int, matrix*> m_last_matrix;
+    // Read only while tags load; every sprite of a movie would otherwise keep two tables.
+    struct last_transforms {
+        hash<int, cxform*> m_cxform;
+        hash<int, matrix*> m_matrix;
+    };
+    last_transforms& loading_state();
+    std::unique_ptr<last_transforms> m_last_transforms;
     int m_loading_frame = 0;
     bool m_break_loading = false;
 };

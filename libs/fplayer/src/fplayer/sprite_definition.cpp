@@ -13,17 +13,17 @@ sprite_definition::sprite_definition(player* p, movie_definition_sub* movie) : m
         // An empty clip made by script: one frame that does nothing.
         m_frame_count = 1;
         m_loading_frame = 1;
-        m_playlist.resize(1);
-        m_playlist[0].push_back(new execute_tag());
+        m_tags.push_back(new execute_tag());
+        m_frame_starts.push_back(0);
+        m_frame_starts.push_back(1);
     }
 }
 
 sprite_definition::~sprite_definition()
 {
     m_break_loading = true;
-    for (int i = 0; i < m_playlist.size(); i++)
-        for (int j = 0; j < m_playlist[i].size(); j++)
-            delete m_playlist[i][j];
+    for (int i = 0; i < m_tags.size(); i++)
+        delete m_tags[i];
 }
 
 void sprite_definition::read(stream* in)
@@ -34,9 +34,14 @@ void sprite_definition::read(stream* in)
         frame_count = 1;
     m_frame_count = frame_count;
     // The count is known: no room to grow into.
-    m_playlist.reserve(frame_count);
-    m_playlist.resize(frame_count);
+    m_frame_starts.reserve(frame_count + 1);
+    m_frame_starts.resize(frame_count + 1);
     read_tag_loop(in, end);
+    // The frames' counts become where each frame's run starts.
+    for (int f = 1; f < m_frame_starts.size(); f++)
+        m_frame_starts[f] += m_frame_starts[f - 1];
+    m_tags.reserve(m_tags.size());
+    m_frame_starts.reserve(m_frame_starts.size());
 }
 
 character* sprite_definition::create_character_instance(character* parent, int id)
@@ -44,10 +49,11 @@ character* sprite_definition::create_character_instance(character* parent, int i
     return player::create_sprite_instance(get_player(), this, parent ? parent->get_root() : nullptr, parent, id);
 }
 
-array<execute_tag*>& sprite_definition::get_playlist(int frame)
+frame_tags sprite_definition::get_playlist(int frame)
 {
-    fplayer_assert(frame >= 0 && frame < m_playlist.size());
-    return m_playlist[frame];
+    fplayer_assert(frame >= 0 && frame + 1 < m_frame_starts.size());
+    const int first = m_frame_starts[frame];
+    return frame_tags(m_tags.data() + first, m_frame_starts[frame + 1] - first);
 }
 
 character_def* sprite_definition::get_exported_resource(const ut_string& symbol)
@@ -123,8 +129,8 @@ bool sprite_definition::reach_loading_frame()
 {
     if (m_loading_frame < 0 || m_loading_frame > 0xFFFF)
         return false;
-    if (m_loading_frame >= m_playlist.size()) {
-        m_playlist.resize(m_loading_frame + 1);
+    if (m_loading_frame + 1 >= m_frame_starts.size()) {
+        m_frame_starts.resize(m_loading_frame + 2);
         m_frame_count = m_loading_frame + 1;
     }
     return true;
@@ -138,7 +144,9 @@ void sprite_definition::add_execute_tag(execute_tag* tag)
         drop_tag(tag);
         return;
     }
-    m_playlist[m_loading_frame].push_back(tag);
+    // Frames load in order, so the tag ends the list.
+    m_tags.push_back(tag);
+    m_frame_starts[m_loading_frame + 1]++;
 }
 
 void sprite_definition::add_frame_name(const char* name)

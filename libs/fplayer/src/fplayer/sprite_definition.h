@@ -22,7 +22,7 @@ public:
     void visit_imported_movies(import_visitor*) override {}
     int get_bitmap_info_count() const override { return 0; }
     bitmap_info* get_bitmap_info(int) const override { return nullptr; }
-    array<execute_tag*>& get_playlist(int frame) override;
+    frame_tags get_playlist(int frame) override;
     array<execute_tag*>* get_init_actions(int) override { return nullptr; }
     character_def* get_exported_resource(const ut_string& symbol) override;
     character_def* get_character_def(int id) override;
@@ -51,7 +51,11 @@ public:
 private:
     bool reach_loading_frame();
     movie_definition_sub* m_movie; // the containing movie outlives its sprites
-    array<array<execute_tag*>> m_playlist;
+    // All frames' tags in one list, frame after frame: a list per frame cost a block and its room
+    // for every frame, most of which hold a tag or none. Frame f's tags run from m_frame_starts[f]
+    // to m_frame_starts[f + 1]; while loading, m_frame_starts[f + 1] counts frame f's tags.
+    array<execute_tag*> m_tags;
+    array<int> m_frame_starts;
     hash<stringi_pointer, int, string_pointer_hash_functor> m_named_frames;
 };
 

@@ -171,7 +171,7 @@ void sprite_instance::run_goto_actions()
 
 void sprite_instance::rebuild_frame_0()
 {
-    const array<execute_tag*>& tags = m_def->get_playlist(0);
+    const frame_tags tags = m_def->get_playlist(0);
     if (tags.size() == 0) {
         m_display_list.clear();
         return;
@@ -247,7 +247,7 @@ void sprite_instance::execute_frame_tags(int frame, bool state_only)
             m_init_actions->m_buffers.push_back(m_action_list[i]);
         m_action_list.resize(0);
     }
-    const array<execute_tag*>& tags = m_def->get_playlist(frame);
+    const frame_tags tags = m_def->get_playlist(frame);
     for (int i = 0; i < tags.size(); i++) {
         if (state_only)
             tags[i]->execute_state(this);
@@ -285,7 +285,7 @@ void sprite_instance::execute_frame_tags_reverse(int frame)
     smart_ptr<sprite_instance> hold(this);
     fplayer_assert(frame >= 0);
     fplayer_assert(frame < m_def->get_frame_count());
-    const array<execute_tag*>& tags = m_def->get_playlist(frame);
+    const frame_tags tags = m_def->get_playlist(frame);
     for (int i = tags.size() - 1; i >= 0; i--)
         tags[i]->execute_state_reverse(this, frame);
 }
@@ -294,7 +294,7 @@ execute_tag* sprite_instance::find_previous_replace_or_add_tag(int frame, int de
 {
     const int wanted = (depth << 16) | (id & 0xFFFF);
     for (int f = frame - 1; f >= 0; f--) {
-        const array<execute_tag*>& tags = m_def->get_playlist(f);
+        const frame_tags tags = m_def->get_playlist(f);
         for (int i = tags.size() - 1; i >= 0; i--)
             if (tags[i]->get_depth_id_of_replace_or_add_tag() == wanted)
                 return tags[i];
@@ -669,7 +669,7 @@ void sprite_instance::call_frame_actions(const as_value& value)
     }
     smart_ptr<sprite_instance> hold(this);
     const int top = m_action_list.size();
-    const array<execute_tag*>& tags = m_def->get_playlist(frame);
+    const frame_tags tags = m_def->get_playlist(frame);
     for (int i = 0; i < tags.size(); i++)
         if (tags[i]->is_action_tag())
             tags[i]->execute(this);
