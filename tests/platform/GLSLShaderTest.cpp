@@ -255,14 +255,24 @@ public:
     long Claimed;
 };
 
-TEST(GLSLShaderFake, ShortOrHugeSourcesAreLoggedReadErrors)
-{
+// Against the recording fake: a shader manager on a driver whose GL calls are recorded.
+class GLSLShaderFake : public ::testing::Test {
+protected:
+    GLSLShaderFake() : manager(new CGLSLShaderManager()), driver(new testkit::GLTestDriver(manager))
+    {
+        driver->setGLFunctions(&fake.Functions);
+        fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
+    }
+    ~GLSLShaderFake() override { driver->drop(); }
+
     testkit::RecordingGL fake;
     testkit::ImageLogRecorder log;
-    CGLSLShaderManager* manager = new CGLSLShaderManager();
-    CCommonGLDriverBase* driver = new testkit::GLTestDriver(manager);
-    driver->setGLFunctions(&fake.Functions);
-    fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
+    CGLSLShaderManager* manager;
+    CCommonGLDriverBase* driver;
+};
+
+TEST_F(GLSLShaderFake, ShortOrHugeSourcesAreLoggedReadErrors)
+{
     for (long claimed : {100L, 1L << 40, -1L}) {
         log.clear();
         boost::intrusive_ptr<LyingFile> file(new LyingFile(claimed), false);
@@ -271,19 +281,12 @@ TEST(GLSLShaderFake, ShortOrHugeSourcesAreLoggedReadErrors)
         EXPECT_EQ(file->getReferenceCount(), 1) << "a file passed in stays the caller's";
     }
     EXPECT_EQ(fake.count("glCreateShader"), 0u);
-    driver->drop();
 }
 
 // A linked program lets go of its shaders: detached and deleted, the driver frees their source and
 // compiled form, which nothing reads again.
-TEST(GLSLShaderFake, ALinkedProgramReleasesItsShaders)
+TEST_F(GLSLShaderFake, ALinkedProgramReleasesItsShaders)
 {
-    testkit::RecordingGL fake;
-    testkit::ImageLogRecorder log;
-    CGLSLShaderManager* manager = new CGLSLShaderManager();
-    CCommonGLDriverBase* driver = new testkit::GLTestDriver(manager);
-    driver->setGLFunctions(&fake.Functions);
-    fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
     fake.ProgramIntegers[GL_LINK_STATUS] = 1;
     {
         io::IReadFile* v = memFile("v", "v");
@@ -297,25 +300,17 @@ TEST(GLSLShaderFake, ALinkedProgramReleasesItsShaders)
         EXPECT_EQ(fake.count("glDeleteShader"), 2u);
         EXPECT_EQ(fake.count("glDeleteProgram"), 0u) << "the program stays";
     }
-    driver->drop();
 }
 
-// Against the recording fake: what a broken driver reports is a logged failure.
-TEST(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
+// What a broken driver reports is a logged failure.
+TEST_F(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
 {
-    testkit::RecordingGL fake;
-    testkit::ImageLogRecorder log;
-    CGLSLShaderManager* owned = new CGLSLShaderManager();
-    CGLSLShaderManager& manager = *owned;
-    CCommonGLDriverBase* driver = new testkit::GLTestDriver(owned);
-    driver->setGLFunctions(&fake.Functions);
-    fake.ShaderIntegers[GL_COMPILE_STATUS] = 1;
     fake.ProgramIntegers[GL_LINK_STATUS] = 1;
     fake.ProgramIntegers[GL_ACTIVE_UNIFORMS] = 3;
     fake.ProgramIntegers[GL_ACTIVE_ATTRIBUTE_MAX_LENGTH] = 0;
     {
         io::IReadFile* first = memFile("v", "v");
-        boost::intrusive_ptr<CGLSLShaderCode> code = manager.createShaderCode("v", EST_VERTEX_SHADER, nullptr, first);
+        boost::intrusive_ptr<CGLSLShaderCode> code = manager->createShaderCode("v", EST_VERTEX_SHADER, nullptr, first);
         first->drop();
         io::IReadFile* v = memFile("v", "v");
         io::IReadFile* f = memFile("f", "f");
@@ -323,7 +318,7 @@ TEST(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
         const size_t before = fake.Calls.size();
         EXPECT_FALSE(code->compileShader());
         EXPECT_EQ(fake.Calls.size(), before);
-        EXPECT_FALSE(manager.createShader("s", "v", nullptr, "f", nullptr, v, f));
+        EXPECT_FALSE(manager->createShader("s", "v", nullptr, "f", nullptr, v, f));
         EXPECT_TRUE(log.contains("failed to find attribute information", ELL_ERROR));
         EXPECT_EQ(fake.count("glDeleteProgram"), 1u);
         // An absurd count from the driver is refused, not allocated.
@@ -335,12 +330,11 @@ TEST(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
         v = memFile("v", "v");
         f = memFile("f", "f");
         log.clear();
-        EXPECT_FALSE(manager.createShader("t", "v", nullptr, "f", nullptr, v, f));
+        EXPECT_FALSE(manager->createShader("t", "v", nullptr, "f", nullptr, v, f));
         EXPECT_TRUE(log.contains("t : implausible program information", ELL_ERROR));
         v->drop();
         f->drop();
     }
-    driver->drop();
 }
 
 } // namespace
