@@ -379,6 +379,26 @@ TEST_F(NetLoopbackTest, APacketQueuedAtAnyMomentOfTheWorkersTurnLeavesAtOnce)
     EXPECT_EQ(stalled, 0);
 }
 
+// Removing a connection the worker serves ends the worker's poll and gets the mutex on that turn:
+// a worker that took the mutex again for its next poll made the remover wait out whole polls.
+TEST_F(NetLoopbackTest, RemovingAServedConnectionWaitsOutNoPoll)
+{
+    LoopbackPeer peer(Uncoded());
+    std::vector<long> waits;
+    for (int i = 0; i < 5; ++i) {
+        ClientSession* s = ConnectReady(peer, 0, 0);
+        ASSERT_NE(s, nullptr);
+        OS::SleepMS(20); // the worker sits in a poll of the connection
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(mgr.RemoveConnection(s->GetConnection()));
+        waits.push_back(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count()));
+        sessions.clear();
+    }
+    std::sort(waits.begin(), waits.end());
+    EXPECT_LT(waits[2], ConnnectionWorkingThread::kPollTimeoutMs / 2);
+}
+
 TEST_F(NetLoopbackTest, DestroyingSessionsWhileTrafficFlows)
 {
     LoopbackPeer peer;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 ConnnectionWorkingThread::~ConnnectionWorkingThread() { Stop(); }
@@ -23,9 +24,13 @@ void ConnnectionWorkingThread::AddConnection(TcpConnection* connection)
 
 bool ConnnectionWorkingThread::RemoveConnection(TcpConnection* connection)
 {
-    // The poll holds the mutex: end it first.
+    // The poll holds the mutex: end it first, and have the worker stand back until this thread
+    // holds the mutex; else the worker takes it again for its next poll, turn after turn, and the
+    // caller waits out whole polls (seen: half a second for a lobby session's stop).
+    ++m_removers;
     Wake();
     ScopedLock<Mutex> guard(m_mutex);
+    --m_removers;
     // Only the worker that held the connection reports it, so that with several
     // workers the one serving it is always reached.
     bool held = m_pending.FindAndDequeue(connection);
@@ -48,6 +53,8 @@ size_t ConnnectionWorkingThread::GetLoad() { return m_load; }
 
 int ConnnectionWorkingThread::_Kernel()
 {
+    while (m_removers.load() > 0)
+        std::this_thread::yield();
     auto start = std::chrono::steady_clock::now();
     int r = _Update();
     _Check();

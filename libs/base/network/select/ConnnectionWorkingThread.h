@@ -66,6 +66,8 @@ private:
     ThreadSafeQueue<TcpConnection*, std::deque<TcpConnection*>> m_pending;
     // Connections handed over and neither removed nor dropped: served or still waiting.
     std::atomic<size_t> m_load{0};
+    // Threads waiting in RemoveConnection for the mutex.
+    std::atomic<int> m_removers{0};
     // Set from before the poll's flags are read until the poll returns.
     std::atomic<bool> m_polling{false};
     std::atomic<uint64_t> m_turns{0};
