@@ -423,6 +423,8 @@ public:
     const boost::intrusive_ptr<CVertexAttributeMap>* getCurrentAttributeMap() const { return CurrentAttributeMap; }
     // Render-target stack, bottom first.
     u32 getRenderTargetCount() const { return (u32)RenderTargets.size(); }
+    // Drawing goes to the screen: no render target is pushed over it.
+    bool drawsToScreen() const { return RenderTargets.size() <= 1; }
     IRenderTarget* getRenderTarget(u32 index) const
     {
         return index < RenderTargets.size() ? RenderTargets[index].get() : nullptr;

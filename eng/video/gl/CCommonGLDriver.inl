@@ -86,7 +86,7 @@ void CCommonGLDriver<D, F>::clearBuffers(int mask)
         bits |= GL_COLOR_BUFFER_BIT;
     // A clear of the screen's depth that is already clear costs a pass over the buffer for nothing
     // (the 2D and menu passes clear it again after the scene's pass, often with nothing between).
-    const bool onScreen = getRenderTargetCount() <= 1;
+    const bool onScreen = drawsToScreen();
     if ((mask & 2) && onScreen && ScreenDepthClean && CleanDepth == ClearDepth)
         mask &= ~2;
     // A clear of the screen's depth alone waits for the first draw that tests or writes depth: a
@@ -375,7 +375,7 @@ template <class D, class F>
 void CCommonGLDriver<D, F>::drawPrimitives(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices)
 {
     const auto& gl = glt();
-    if (DepthClearPending && (DepthTestEnable || DepthMask) && getRenderTargetCount() <= 1)
+    if (DepthClearPending && (DepthTestEnable || DepthMask) && drawsToScreen())
         sendPendingDepthClear();
     if (DepthMask)
         ScreenDepthClean = false;
@@ -542,7 +542,7 @@ template <class D, class F>
 boost::intrusive_ptr<CImage> CCommonGLDriver<D, F>::createScreenShot(const core::rect<int>* area)
 {
     flush();
-    const bool onlyScreen = getRenderTargetCount() <= 1;
+    const bool onlyScreen = drawsToScreen();
     const E_ORIENTATION o = onlyScreen ? Orientation : EOO_0;
     const E_ORIENTATION saved = Orientation;
     if (getRenderTargetCount() == 1)

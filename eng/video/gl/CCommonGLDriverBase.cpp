@@ -182,7 +182,7 @@ u32 CCommonGLDriverBase::windingGL(E_FACE_WINDING w) const
 
 E_ORIENTATION CCommonGLDriverBase::effectiveOrientation() const
 {
-    return getRenderTargetCount() <= 1 ? Orientation : EOO_0;
+    return drawsToScreen() ? Orientation : EOO_0;
 }
 
 void CCommonGLDriverBase::sendColor(bool clear, SColor c) const
@@ -518,7 +518,7 @@ bool CCommonGLDriverBase::fixUpScreenArea(const core::rect<int>& r, int& x, int&
     core::rect<int> m = r;
     screen2Device(m);
     int H;
-    if (getRenderTargetCount() <= 1 && (Orientation == EOO_90 || Orientation == EOO_270)) {
+    if (drawsToScreen() && (Orientation == EOO_90 || Orientation == EOO_270)) {
         const int t = w;
         w = h;
         h = t;

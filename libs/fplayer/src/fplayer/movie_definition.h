@@ -19,7 +19,6 @@ class root;
 struct cxform;
 struct matrix;
 
-// Public view of a movie or sprite definition.
 // One frame's control tags, in order: a view of its timeline's list, which owns them.
 class frame_tags {
 public:
@@ -37,6 +36,7 @@ private:
     int m_count = 0;
 };
 
+// Public view of a movie or sprite definition.
 class movie_definition : public character_def {
 public:
     struct import_visitor {

@@ -219,7 +219,7 @@ bool Display::BeginSmallTexture()
         }
         s_rtt->setReferenceSize(eng::core::dimension2d<int>(m_width, m_height));
     }
-    ort_bak = driver->getRenderTargetCount() <= 1 ? (int)driver->getOrientation() : 0;
+    ort_bak = driver->drawsToScreen() ? (int)driver->getOrientation() : 0;
     driver->setOrientation(eng::video::EOO_0);
     driver->pushRenderTarget(s_rtt);
     MapAt(driver, m_width, m_height, s_smallW, s_smallH, 0, 0, false, false);

@@ -58,7 +58,7 @@ bool Model::CreateModelIcon(boost::intrusive_ptr<eng::video::IRenderTarget> targ
         return false;
     SIconState saved{m_flags, m_technique, m_root->isVisible(), m_root->getParent(), m_animName,
                      IsCurAnimLoop(), GetAnimCtrlTime(),
-                     driver->getRenderTargetCount() <= 1 ? driver->getOrientation() : eng::video::EOO_0};
+                     driver->drawsToScreen() ? driver->getOrientation() : eng::video::EOO_0};
     const bool wasFar = GetLevel() == 1;
     if ((m_flags & MF_HIDDEN_BY_DISTANCE) || !IsVisible())
         m_root->setVisible(true);
