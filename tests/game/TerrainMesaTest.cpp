@@ -300,6 +300,80 @@ TEST_P(TerrainMesaTest, TheConsoleLightSwitchReachesTheFixedFunctionLayers)
     CCheatParser::ParseCheatCommand("/light");
 }
 
+// A world wearing a 4 x 4 checker, mipmapped: close above its flat ground the layer texture is
+// magnified at every pixel and drawn from level 0 alone, with the frame the mipmapped lookup gives;
+// far off along the ground it is minified, where level 0 alone would give another frame, and the
+// mipmaps stay, as they do over a sloping tile.
+TEST_P(TerrainMesaTest, MagnifiedLayersAreSampledWithoutMipmapsForTheSameFrame)
+{
+    if (GetParam() != platform::GLApi::ES2)
+        GTEST_SKIP() << "the layers' pass is the OpenGL ES 2.0 driver's";
+    m_driver->setOption(eng::video::IVideoDriver::EO_MIPMAP_GENERATION, true);
+    eng::video::CTextureManager* textures = m_driver->getTextureManager();
+    boost::intrusive_ptr<eng::video::CImage> image =
+        textures->createImage(eng::video::EPF_A8R8G8B8, eng::core::dimension2d<int>(4, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const eng::video::SColor texel = (x + y) % 2 ? eng::video::SColor(230, 200, 40, 255)
+                                                         : eng::video::SColor(20, 40, 160, 255);
+            auto* row = reinterpret_cast<eng::u32*>(static_cast<eng::u8*>(image->getData()) + y * image->getPitch());
+            row[x] = texel.color;
+        }
+    boost::intrusive_ptr<eng::video::ITexture> checker =
+        textures->addTexture(textures->getHashName("texture/tiles/checker.tga").c_str(), image, false);
+    ASSERT_TRUE(checker);
+    ASSERT_GT(checker->getLevelCount(), 1);
+    const eng::video::E_TEXTURE_FILTER_TYPE mipmapped = checker->getMinFilter();
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            TrnTileData tile(x, y);
+            tile.names = {"texture/tiles/checker.tga"};
+            for (auto& c : tile.chunks)
+                c.texture[0] = 0;
+            // The far corner tile rises gently towards +x.
+            if (x == 2 && y == 2)
+                tile.SetAllHeights([](int column, int) { return column * 0.05f; });
+            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+        }
+    m_world.Files().WriteFolder(m_world.Dir().path());
+    MakeScene(V(100, 8, 99), V(100, 0, 100));
+    TerrainTiled terrain(m_driver, m_scene.get());
+    ASSERT_TRUE(terrain.Initialize());
+    terrain.UpdateTiles(V(96, 0, 96));
+    terrain.UpdateTiles(V(96, 0, 96));
+    auto frame = [&](bool levelZero) {
+        TerrainTiled::s_levelZeroWhenMagnified = levelZero;
+        DrawFrames(1);
+        TerrainTiled::s_levelZeroWhenMagnified = true;
+        return m_device->pixels();
+    };
+
+    const std::vector<eng::u8> close = frame(false);
+    EXPECT_TRUE(terrain.LayersMagnified(m_driver, 1));
+    EXPECT_TRUE(frame(true) == close);
+    EXPECT_EQ(checker->getMinFilter(), mipmapped) << "the texture's own filter after the pass";
+
+    eng::scene::ICameraSceneNode* camera = m_scene->getActiveCamera();
+    camera->setPosition(V(96, 3, 40));
+    camera->setTarget(V(96, 0, 190));
+    camera->updateAbsolutePosition();
+    const std::vector<eng::u8> far = frame(false);
+    EXPECT_FALSE(terrain.LayersMagnified(m_driver, 1));
+    EXPECT_TRUE(frame(true) == far);
+    // Level 0 alone would change this frame.
+    checker->setMinFilter(eng::video::ETFT_LINEAR);
+    EXPECT_FALSE(frame(false) == far);
+    checker->setMinFilter(mipmapped);
+
+    // Close above the sloping tile: its chunks are not flat, and the bound does not hold for them.
+    camera->setPosition(V(164, 12, 163));
+    camera->setTarget(V(164, 3, 164));
+    camera->updateAbsolutePosition();
+    const std::vector<eng::u8> slope = frame(false);
+    EXPECT_FALSE(terrain.LayersMagnified(m_driver, 1));
+    EXPECT_TRUE(frame(true) == slope);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, TerrainMesaTest, testing::Values(platform::GLApi::ES2, platform::GLApi::ES1));
 
 } // namespace

@@ -206,16 +206,38 @@ void TerrainTiled::ClearAllPass()
     }
 }
 
-void TerrainTiled::PushToPass(int pass, STerrainTile* tile, uint32_t first, uint32_t count, STerrainChunk* chunk)
+TerrainTiled::IndicesGroup* TerrainTiled::PushToPass(int pass, STerrainTile* tile, uint32_t first, uint32_t count,
+                                                     STerrainChunk* chunk)
 {
     if (pass < 0 || pass >= kPasses || m_passCount[pass] >= kPassBatches)
-        return;
+        return nullptr;
     IndicesGroup& g = m_passes[pass][m_passCount[pass]++];
+    g = IndicesGroup();
     g.tile = tile;
     g.chunk = chunk;
     g.first = first;
     g.count = count;
+    return &g;
 }
+
+namespace {
+// Which chunks the batch draws, and how fast the tile's layer coordinates run along x and z where
+// each follows one of them alone.
+void DescribeGround(TerrainTiled::IndicesGroup& g, const STerrainTile& tile, STerrainChunk* const* chunks, int count)
+{
+    for (int i = 0; i < count; ++i)
+        g.chunks |= uint64_t(1) << (chunks[i] - tile.m_chunks);
+    if (!tile.m_vertices)
+        return;
+    const STerrainVertex& o = tile.Vertex(0, 0);
+    const STerrainVertex& u = tile.Vertex(1, 0);
+    const STerrainVertex& v = tile.Vertex(0, 1);
+    const float dx = u.pos[0] - o.pos[0], dz = v.pos[2] - o.pos[2];
+    if (!(dx > 0) || !(dz > 0) || u.uv0[1] != o.uv0[1] || v.uv0[0] != o.uv0[0])
+        return;
+    g.repeatsPerUnit = std::max(std::fabs(u.uv0[0] - o.uv0[0]) / dx, std::fabs(v.uv0[1] - o.uv0[1]) / dz);
+}
+} // namespace
 
 bool TerrainTiled::AddBatch(int pass, STerrainTile* tile, STerrainChunk* const* chunks, int count)
 {
@@ -234,7 +256,8 @@ bool TerrainTiled::AddBatch(int pass, STerrainTile* tile, STerrainChunk* const* 
         std::memcpy(&m_sharedIndices[m_sharedUsed], chunks[i]->m_indices, sizeof(uint16_t) * chunks[i]->m_indexCount);
         m_sharedUsed += (uint32_t)chunks[i]->m_indexCount;
     }
-    PushToPass(pass, tile, first, total, chunks[0]);
+    if (IndicesGroup* g = PushToPass(pass, tile, first, total, chunks[0]))
+        DescribeGround(*g, *tile, chunks, count);
     m_sharedUsed = first + ((total + 1) & ~1u);
     return true;
 }

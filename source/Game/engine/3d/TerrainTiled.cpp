@@ -36,6 +36,7 @@ bool TerrainTiled::s_disableLayer0 = false;
 bool TerrainTiled::s_disableLayer1 = false;
 bool TerrainTiled::s_disableLayer2 = false;
 bool TerrainTiled::s_disableShadowLayer = false;
+bool TerrainTiled::s_levelZeroWhenMagnified = true;
 bool TerrainTiled::s_hideWater = true;
 bool TerrainTiled::s_enableWireframe = false;
 int TerrainTiled::TileLoadDelay = 0;

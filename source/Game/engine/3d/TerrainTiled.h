@@ -53,6 +53,10 @@ public:
         STerrainChunk* chunk = nullptr;
         uint32_t first = 0;
         uint32_t count = 0;
+        // The tile's chunks drawn (bit i for chunk i), and the layer coordinates' repeats per
+        // world unit where they follow x and z alone (0 where they do not).
+        uint64_t chunks = 0;
+        float repeatsPerUnit = 0;
     };
     static constexpr uint32_t kNoWindow = 0x7FFF7FFF;
     // Largest cell (world units) whose tile positions stay in range for every 16-bit tile.
@@ -71,6 +75,8 @@ public:
     static bool s_disableLayer1;
     static bool s_disableLayer2;
     static bool s_disableShadowLayer;
+    // Layer textures magnified at every pixel of the pass are sampled without their mipmaps.
+    static bool s_levelZeroWhenMagnified;
     static bool s_hideWater;
     // The water surface: one chunk-sized quad and the water material (custom type 22), made by
     // Initialize and released with the terrain. The water pass that would draw them stays off.
@@ -112,9 +118,13 @@ public:
     void UpdateLod(eng::scene::ICameraSceneNode* camera);
     void UpdateLod(const PhyVec& eye, const PhyVec& target, float fov, const eng::scene::SViewFrustum& frustum);
     void UpdateBatch();
-    void PushToPass(int pass, STerrainTile* tile, uint32_t first, uint32_t count, STerrainChunk* chunk);
+    // The new batch; null when the pass is full.
+    IndicesGroup* PushToPass(int pass, STerrainTile* tile, uint32_t first, uint32_t count, STerrainChunk* chunk);
     void ClearAllPass();
     int PassCount(int pass) const { return m_passCount[pass]; }
+    // True when every chunk of the pass's batches lies flat and their layer textures are magnified
+    // at every pixel under the driver's view, projection and viewport.
+    bool LayersMagnified(eng::video::IVideoDriver* driver, int pass) const;
     const IndicesGroup& Batch(int pass, int i) const { return m_passes[pass][i]; }
     const uint16_t* SharedIndices() const { return m_sharedIndices.data(); }
 
