@@ -178,6 +178,44 @@ TEST_F(LotteryPacketsTest, TheLotteryInformationFillsEveryTypeInOrder)
     EXPECT_EQ((std::vector<uint32_t>{0}), Ids(Info().stores[0]));
 }
 
+// Information cut inside a prize leaves that prize out and stays stale, so the lottery asks again;
+// the prizes read whole before the cut stand, and the wait ends.
+TEST_F(LotteryPacketsTest, InformationCutInsideAPrizeLeavesItOutAndStaysStale)
+{
+    const std::string prize = Prize(101, 2, 30, 0);
+    BodyWriter w;
+    w.u32(3).u32(1).u32(1).u32(6).raw(Prizes({prize, Prize(102, 1, 5, 2)}));
+    const size_t second = w.str().size() - prize.size(); // both prizes are the same size
+    w.u32(40).u32(1).u32(5).u32(6).u32(7).u32(8).raw(Prizes({Prize(301, 2, 1, 6)})).i32(2);
+    const std::string full = w.str();
+    const size_t step = second + prize.size() + 6 * 4; // the step's prize, after its count
+    struct Cut {
+        const char* where;
+        size_t at;
+        std::vector<uint32_t> typeZero; // prizes of type 0 that stand
+    };
+    const Cut cuts[] = {
+        {"inside the second prize's store", second + 6, {101}},
+        {"inside the second prize's flags", second + prize.size() - 2, {101}},
+        {"inside the step's prize", step + 16, {102, 101}},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        Wait(113);
+        Receive(113, full.substr(0, cut.at));
+        EXPECT_FALSE(waits->IsWaiting(113));
+        EXPECT_TRUE(game->IsLottoInfoNeedRefresh());
+        ASSERT_FALSE(Info().stores.empty());
+        EXPECT_EQ(cut.typeZero, Ids(Info().stores[0]));
+        for (size_t i = 1; i < Info().stores.size(); ++i)
+            EXPECT_TRUE(Info().stores[i].empty()) << "list " << i;
+    }
+    Receive(113, full);
+    EXPECT_FALSE(game->IsLottoInfoNeedRefresh());
+    ASSERT_EQ(2u, Info().stores.size());
+    EXPECT_EQ((std::vector<uint32_t>{301}), Ids(Info().stores[1]));
+}
+
 TEST_F(LotteryPacketsTest, ADrawsPrizesMayComeInSeveralRepliesAndAFailureEndsTheWait)
 {
     Wait(115);

@@ -27,8 +27,9 @@ DlgLottery* ShownLottery()
 }
 
 // The prizes of type `index`: each a store and a flags word whose bit 2 marks it special and
-// whose bit 1 goes with it to the game. Sorted once read.
-void ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
+// whose bit 1 goes with it to the game. Sorted once read. False when the reply ends inside a prize,
+// which is then left out.
+bool ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
 {
     // A step without prizes keeps its place: the next step's prizes go to their own list.
     if (game && index >= 0 && game->m_lottoAskInfo.stores.size() < size_t(index)) {
@@ -43,6 +44,8 @@ void ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
         prize.store.Load(p);
         uint32_t flags = 0;
         p >> flags;
+        if (p.ReadFailed())
+            return false;
         prize.special = (flags & 4) != 0;
         if (game)
             game->SetLottoStores(index, prize, (flags & 2) != 0);
@@ -53,6 +56,7 @@ void ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
         std::vector<storeWithSpecial>& prizes = game->m_lottoAskInfo.stores[size_t(index)];
         std::sort(prizes.begin(), prizes.end(), SequenceLottoPrize);
     }
+    return true;
 }
 
 // The drawn prizes: a count, then per entry a presence word and, when set, a whole store record.
@@ -119,6 +123,46 @@ void ReadLottoTypeValues(INetPacket& p, Game* game, int types)
     }
 }
 
+// Reads the types, the ultimate steps and their values; false when the reply ends inside a prize.
+bool ReadLottoInfo(INetPacket& p, Game* game)
+{
+    uint32_t shells = 0, normal = 0;
+    p >> shells >> normal;
+    // A type takes at least its two prices and its prize count.
+    const uint32_t n = HeldCount(p, normal, kMaxLottoTypes, 12, "lottery types");
+    if (game) {
+        game->ResetLottoAskInfo();
+        game->SetLottoShellAndTypeNum(int(shells), int(n));
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t first = 0, second = 0;
+        p >> first >> second;
+        if (game)
+            game->SetLottoCurrencyInfo(int(i), int(first), int(second), 0, 0);
+        if (!ReadLottoPrizes(p, game, int(i), true))
+            return false;
+    }
+    uint32_t ultimateValue = 0, ultimate = 0;
+    p >> ultimateValue >> ultimate;
+    const uint32_t u = HeldCount(p, ultimate, kMaxLottoTypes, 24, "ultimate lottery types");
+    if (game)
+        game->SetUlitimateLottoNum(int(ultimateValue), int(u));
+    for (uint32_t i = n; i < n + u; ++i) {
+        uint32_t v[4] = {};
+        p >> v[0] >> v[1] >> v[2] >> v[3];
+        if (game)
+            game->SetLottoCurrencyInfo(int(i), int(v[0]), int(v[1]), v[2], v[3]);
+        if (!ReadLottoPrizes(p, game, int(i), false))
+            return false;
+        int32_t retries = 0;
+        p >> retries;
+        if (game)
+            game->SetUltimateLottoRetryInfo(int(i), retries, retries > 0);
+    }
+    ReadLottoTypeValues(p, game, int(n + u));
+    return true;
+}
+
 } // namespace
 
 void CGameSession::SendAskLottoInfo()
@@ -144,38 +188,14 @@ void CGameSession::SendGetFreeLottoInfo()
 void CGameSession::HandleAskLottoInfo(INetPacket& p)
 {
     Game* game = Game::getInstance();
-    uint32_t shells = 0, normal = 0;
-    p >> shells >> normal;
-    // A type takes at least its two prices and its prize count.
-    const uint32_t n = HeldCount(p, normal, kMaxLottoTypes, 12, "lottery types");
-    if (game) {
-        game->ResetLottoAskInfo();
-        game->SetLottoShellAndTypeNum(int(shells), int(n));
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t first = 0, second = 0;
-        p >> first >> second;
+    if (!ReadLottoInfo(p, game)) {
+        // What was read stays, still marked stale, so the lottery asks again.
+        LOG_E("CGameSession: lottery information cut inside a prize (%u bytes)", p.Size());
         if (game)
-            game->SetLottoCurrencyInfo(int(i), int(first), int(second), 0, 0);
-        ReadLottoPrizes(p, game, int(i), true);
+            game->SetLottoInfoNeedRefresh(true);
+        sessionui::EndWait(113);
+        return;
     }
-    uint32_t ultimateValue = 0, ultimate = 0;
-    p >> ultimateValue >> ultimate;
-    const uint32_t u = HeldCount(p, ultimate, kMaxLottoTypes, 24, "ultimate lottery types");
-    if (game)
-        game->SetUlitimateLottoNum(int(ultimateValue), int(u));
-    for (uint32_t i = n; i < n + u; ++i) {
-        uint32_t v[4] = {};
-        p >> v[0] >> v[1] >> v[2] >> v[3];
-        if (game)
-            game->SetLottoCurrencyInfo(int(i), int(v[0]), int(v[1]), v[2], v[3]);
-        ReadLottoPrizes(p, game, int(i), false);
-        int32_t retries = 0;
-        p >> retries;
-        if (game)
-            game->SetUltimateLottoRetryInfo(int(i), retries, retries > 0);
-    }
-    ReadLottoTypeValues(p, game, int(n + u));
     if (game)
         game->SetLottoInfoNeedRefresh(false);
     if (LGM::s_instance) {
