@@ -180,5 +180,65 @@ TEST_F(Groups, AnOpaqueDrawDropsAnEarlierDrawOfTheSameTrianglesOnly)
     }
 }
 
+// A group all of whose draws a later opaque draw hides has nothing left to draw.
+TEST_F(Groups, AGroupWhoseEveryDrawIsHiddenIsHidden)
+{
+    const draw_groups::box panel{100, 100, 180, 180};
+    add(0, {0, panel});
+    add(1, {-1, panel}); // its outline, which the next panel must draw after
+    add(2, {0, panel}, 1, true);
+    ASSERT_EQ(3, G.size());
+    EXPECT_TRUE(G[0].hidden()) << "the first panel";
+    EXPECT_FALSE(G[1].hidden()) << "the outline";
+    EXPECT_FALSE(G[2].hidden()) << "the panel on top";
+}
+
+// A line of alpha 1 in normal blending sets every pixel it covers, so it hides an earlier line of the
+// same points and width, as an opaque fill hides a fill; anything less is kept.
+TEST_F(Groups, AnOpaqueLineDropsAnEarlierLineOfTheSamePointsAndWidthOnly)
+{
+    const auto outline = [](int id, float x0, float y0, float side) {
+        std::vector<Vertex> v(5);
+        const float xy[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+        for (int i = 0; i < 5; i++) {
+            v[i].x = x0 + side * xy[i][0];
+            v[i].y = y0 + side * xy[i][1];
+            v[i].u = (float)id;
+        }
+        return v;
+    };
+    const struct {
+        const char* what;
+        float below_width, below_x;
+        bool top_opaque;
+        bool dropped;
+    } cases[] = {
+        {"the same line under an opaque one", 2, 100, true, true},
+        {"the same line under a translucent one", 2, 100, false, false},
+        {"a wider line below", 3, 100, true, false},
+        {"a line half a unit aside", 2, 100.5f, true, false},
+    };
+    for (const auto& c : cases) {
+        G.clear();
+        const std::vector<Vertex> below = outline(0, c.below_x, 100, 80), fill = outline(1, 100, 100, 80),
+                                  top = outline(2, 100, 100, 80);
+        ASSERT_TRUE(G.add_line_strip(c.below_width, 2, below.data(), 5, true));
+        static const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_TRUE(G.add_triangles(Textures[0].get(), fill.data(), 4, quad, 6, 1, true));
+        ASSERT_TRUE(G.add_line_strip(2, 2, top.data(), 5, c.top_opaque));
+        // Line vertices left to draw, per draw id.
+        std::map<int, int> drawn;
+        std::vector<Vertex> scratch;
+        for (int g = 0; g < G.size(); g++)
+            if (G[g].line_width > 0)
+                for (const Vertex& v : G[g].visible_lines(scratch))
+                    drawn[(int)v.u]++;
+        EXPECT_EQ(c.dropped ? 0 : 8, drawn[0]) << c.what;
+        EXPECT_EQ(c.dropped, G[0].hidden()) << c.what << ": the lower line's group";
+        EXPECT_EQ(8, drawn[2]) << c.what << ": the top line stays";
+        EXPECT_EQ(2, visibleTriangles()[1]) << c.what << ": the fill between stays";
+    }
+}
+
 } // namespace test_DrawGroupsTest
 } // namespace

@@ -459,5 +459,37 @@ TEST(FlashHandler, BlendModesAroundMasks)
     handler.set_context(nullptr);
 }
 
+// Panels stacked on one place, each edged with the same line: the earlier fills and, when the line is
+// opaque, the earlier borders are hidden, and groups left with nothing to draw make no draw call.
+TEST(FlashHandler, StackedPanelsDrawTheirTopPanelAndBorderOnly)
+{
+    const struct {
+        uint8_t border_alpha;
+        size_t draws;
+    } cases[] = {{255, 2}, {254, 5}};
+    for (const auto& c : cases) {
+        DrawRecorder driver;
+        render_handler_eng handler(&driver);
+        player_context context;
+        handler.set_context(&context);
+        handler.begin_display(rgba(), 0, 0, 64, 64, 0, 1280, 0, 1280);
+        const float panel[8] = {200, 200, 1000, 200, 200, 900, 1000, 900};
+        const float border[10] = {200, 200, 1000, 200, 1000, 900, 200, 900, 200, 200};
+        for (int k = 0; k < 4; k++) {
+            handler.fill_style_color(0, rgba(40, 160, 200, 255));
+            handler.draw_mesh_strip(panel, 4);
+            handler.line_style_color(rgba(230, 230, 120, c.border_alpha));
+            handler.line_style_width(60);
+            handler.draw_line_strip(border, 5);
+        }
+        handler.end_display();
+        handler.set_context(nullptr);
+        ASSERT_EQ(c.draws, driver.Drawn.size()) << "border alpha " << (int)c.border_alpha;
+        const DrawRecorder::SDrawn& last = driver.Drawn.back();
+        EXPECT_EQ(video::EPT_LINES, last.Type);
+        EXPECT_EQ(8u, last.Vertices) << "one border's four segments";
+    }
+}
+
 }  // namespace test_FlashBatchTest
 }  // namespace

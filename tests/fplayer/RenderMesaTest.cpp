@@ -88,6 +88,16 @@ protected:
             Ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
         return {px[0], px[1], px[2]};
     }
+    // The whole frame, RGBA bytes.
+    std::vector<uint8_t> frameBytes()
+    {
+        std::vector<uint8_t> px(W * H * 4);
+        if (fixed())
+            Ctx.GLES1()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        else
+            Ctx.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
     // A colour-filled rectangle in twips.
     void fillRect(float x0, float y0, float x1, float y1, rgba c)
     {
@@ -265,12 +275,7 @@ TEST_P(RenderMesa, ColourFillsGiveTheFrameOfAnOpaqueWhiteBitmapTintedAlike)
             }
         }
         end();
-        std::vector<uint8_t> px(W * H * 4);
-        if (fixed())
-            Ctx.GLES1()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        else
-            Ctx.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
+        return frameBytes();
     };
     const std::vector<uint8_t> filled = frame(false), bitmap = frame(true);
     int differing = 0;
@@ -339,6 +344,32 @@ TEST_P(RenderMesa, AFillVouchedOpaqueDropsTheSameFillBelowOnlyWhenItSetsItsPixel
         EXPECT_EQ(want.r, got.r) << c.what;
         EXPECT_EQ(want.b, got.b) << c.what;
     }
+}
+
+// Four panels stacked on one place, each edged with the same opaque line: the earlier fills and lines
+// are dropped, and the frame is byte for byte the one of the top panel alone.
+TEST_P(RenderMesa, StackedPanelsWithTheirBordersGiveTheFrameOfTheTopPanel)
+{
+    const auto frame = [&](int panels) {
+        begin();
+        fillRect(0, 0, Frame, Frame, rgba(90, 20, 140, 255));
+        for (int k = 0; k < panels; k++) {
+            fillRect(200, 200, 1000, 900, rgba(40, 160, 200, 255));
+            Handler->line_style_color(rgba(230, 230, 120, 255));
+            Handler->line_style_width(60);
+            const float border[10] = {200, 200, 1000, 200, 1000, 900, 200, 900, 200, 200};
+            Handler->draw_line_strip(border, 5);
+        }
+        end();
+        return frameBytes();
+    };
+    const std::vector<uint8_t> four = frame(4), one = frame(1);
+    int differing = 0;
+    for (size_t i = 0; i < four.size(); i++)
+        differing += four[i] != one[i];
+    EXPECT_EQ(0, differing) << "bytes differ between four stacked panels and one";
+    EXPECT_PIXEL(at(10, 10), 230, 230, 120) << "the border";
+    EXPECT_PIXEL(at(30, 30), 40, 160, 200) << "the panel";
 }
 
 TEST_P(RenderMesa, OneMaskClipsContentAndIsNotSeen)

@@ -40,6 +40,23 @@ bool draw_groups::group::overlaps(const box& b) const
     return false;
 }
 
+const std::vector<Vertex>& draw_groups::group::visible_lines(std::vector<Vertex>& scratch) const
+{
+    if (hidden_lines.empty())
+        return vertices;
+    std::vector<std::pair<int, int>> gone = hidden_lines;
+    std::sort(gone.begin(), gone.end());
+    scratch.clear();
+    int next = 0;
+    for (const auto& [first, count] : gone) {
+        if (first > next)
+            scratch.insert(scratch.end(), vertices.begin() + next, vertices.begin() + first);
+        next = std::max(next, first + count);
+    }
+    scratch.insert(scratch.end(), vertices.begin() + std::min<size_t>(next, vertices.size()), vertices.end());
+    return scratch;
+}
+
 draw_groups::group& draw_groups::place(ITexture* texture, float line_width, const box& bounds, int vertices)
 {
     const int wrap_u = texture ? texture->getWrapU() : 0, wrap_v = texture ? texture->getWrapV() : 0;
@@ -75,6 +92,8 @@ draw_groups::group& draw_groups::place(ITexture* texture, float line_width, cons
     g.wrap_u = wrap_u;
     g.wrap_v = wrap_v;
     g.line_width = line_width;
+    g.shown = 0;
+    g.hidden_lines.clear();
     g.bounds = bounds;
     g.boxes.assign(1, bounds);
     g.vertices.clear();
@@ -96,7 +115,8 @@ bool draw_groups::same_triangles(const placed& a, const placed& b)
         return false;
     const group* ga = find(a.group_id);
     const group* gb = find(b.group_id);
-    if (!ga || !gb)
+    // Lines cover the same pixels only at the same width; a fill never hides a line or the reverse.
+    if (!ga || !gb || ga->line_width != gb->line_width)
         return false;
     for (int k = 0; k < a.vertex_count; k++) {
         const Vertex& p = ga->vertices[a.first_vertex + k];
@@ -134,11 +154,17 @@ void draw_groups::hide_below(const placed& d, uint64_t key)
 {
     const auto range = m_by_shape.equal_range(key);
     for (auto it = range.first; it != range.second; ++it) {
-        const placed& e = m_placed[it->second];
-        if (!same_triangles(e, d))
+        placed& e = m_placed[it->second];
+        if (e.hidden || !same_triangles(e, d))
             continue;
-        // Degenerate triangles: no pixel, and the group's other indices keep their places.
+        e.hidden = true;
         group* g = find(e.group_id);
+        g->shown--;
+        if (g->line_width > 0) {
+            g->hidden_lines.emplace_back(e.first_vertex, e.vertex_count);
+            continue;
+        }
+        // Degenerate triangles: no pixel, and the group's other indices keep their places.
         std::fill(g->indices.begin() + e.first_index, g->indices.begin() + e.first_index + e.index_count,
                   (uint16_t)e.first_vertex);
     }
@@ -155,8 +181,7 @@ bool draw_groups::add(ITexture* texture, float line_width, float margin, const V
     group& g = place(texture, line_width, bounds_of(v, n, margin), stored);
     const placed d{g.id, (int)g.vertices.size(), 0, (int)g.indices.size(), 0};
     make(g, (int)g.vertices.size());
-    if (line_width > 0)
-        return true;
+    g.shown++;
     const placed done{d.group_id, d.first_vertex, (int)g.vertices.size() - d.first_vertex, d.first_index,
                       (int)g.indices.size() - d.first_index};
     const uint64_t key = shape_key(done);
@@ -197,14 +222,14 @@ bool draw_groups::add_list(ITexture* texture, const Vertex* v, int n, float marg
     }, opaque);
 }
 
-bool draw_groups::add_line_strip(float width, float margin, const Vertex* v, int n)
+bool draw_groups::add_line_strip(float width, float margin, const Vertex* v, int n, bool opaque)
 {
     return add(nullptr, width, margin, v, n >= 2 ? n : 0, 2 * (n - 1), [&](group& g, int) {
         for (int k = 0; k + 1 < n; k++) {
             g.vertices.push_back(v[k]);
             g.vertices.push_back(v[k + 1]);
         }
-    });
+    }, opaque);
 }
 
 void draw_groups::clear()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace fplayer {
@@ -33,7 +34,14 @@ public:
         bool overlaps(const box& b) const;
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
+        // Line segments a later opaque line hides: first vertex and count.
+        std::vector<std::pair<int, int>> hidden_lines;
         int id = 0;
+        // Its draws that no later draw hides.
+        int shown = 0;
+        bool hidden() const { return shown == 0; }
+        // The line vertices left to draw, hidden segments skipped (into scratch when any are hidden).
+        const std::vector<Vertex>& visible_lines(std::vector<Vertex>& scratch) const;
     };
 
     // Each takes a draw in vertex units and the margin of a pixel in those units. False when the draw
@@ -47,8 +55,9 @@ public:
     // A triangle strip or a triangle list of n vertices, grouped as the triangles they make.
     bool add_strip(eng::video::ITexture* texture, const Vertex* v, int n, float margin, bool opaque = false);
     bool add_list(eng::video::ITexture* texture, const Vertex* v, int n, float margin, bool opaque = false);
-    // A line strip of n vertices of this width in pixels, grouped as segments.
-    bool add_line_strip(float width, float margin, const Vertex* v, int n);
+    // A line strip of n vertices of this width in pixels, grouped as segments. An opaque line drops an
+    // earlier line of the same width and points, as an opaque fill does.
+    bool add_line_strip(float width, float margin, const Vertex* v, int n, bool opaque = false);
 
     int size() const { return m_count; }
     const group& operator[](int i) const { return m_groups[i]; }
@@ -56,9 +65,10 @@ public:
     void clear();
 
 private:
-    // Where a triangle draw's vertices and indices went.
+    // Where a draw's vertices and indices (none for lines) went, and whether a later draw hides it.
     struct placed {
         int group_id, first_vertex, vertex_count, first_index, index_count;
+        bool hidden = false;
     };
     // A hash of a draw's positions and triangles, which equal draws share.
     uint64_t shape_key(const placed& d);

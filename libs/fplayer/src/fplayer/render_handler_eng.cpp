@@ -410,9 +410,14 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
 
 bool render_handler_eng::covers(const fill_style& fill)
 {
+    return fill.m_opaque_texels && fill.m_color.m_a == 255 && sets_its_pixels();
+}
+
+bool render_handler_eng::sets_its_pixels()
+{
     // Normal blending of alpha 1 keeps nothing of the destination; masks and other modes do.
     const int mode = m_renderer.getBlendMode();
-    return fill.m_opaque_texels && fill.m_color.m_a == 255 && m_mask_level == 0 && !m_renderer.isWireFrame() &&
+    return m_mask_level == 0 && !m_renderer.isWireFrame() &&
            (mode == blend_mode::BLEND_NORMAL || mode == blend_mode::BLEND_NORMAL_1);
 }
 
@@ -446,7 +451,8 @@ void render_handler_eng::draw_line_strip(const void* coords, int n)
         set_colour(v, m_line_style.m_color);
     }
     // A line covers up to half its width beside its points, and the pixel it ends in.
-    if (m_groups.add_line_strip(width, (width / 2 + 1) * m_units_per_pixel, m_vertices, n))
+    const bool opaque = m_line_style.m_color.m_a == 255 && sets_its_pixels();
+    if (m_groups.add_line_strip(width, (width / 2 + 1) * m_units_per_pixel, m_vertices, n, opaque))
         return;
     flush_all();
     draw_lines(m_vertices, n, width, EPT_LINE_STRIP);
@@ -480,9 +486,13 @@ void render_handler_eng::submit_groups()
 {
     for (int i = 0; i < m_groups.size(); i++) {
         const draw_groups::group& g = m_groups[i];
+        // Every draw of it hidden by a later opaque one: no draw call, no texture switch.
+        if (g.hidden())
+            continue;
         if (g.line_width > 0) {
             m_renderer.flush();
-            draw_lines(g.vertices.data(), (int)g.vertices.size(), g.line_width, EPT_LINES);
+            const std::vector<Vertex>& lines = g.visible_lines(m_line_scratch);
+            draw_lines(lines.data(), (int)lines.size(), g.line_width, EPT_LINES);
             continue;
         }
         ITexture* texture = g.texture.get();

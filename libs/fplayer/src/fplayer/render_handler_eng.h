@@ -108,6 +108,8 @@ private:
     fill_style& side(int s);
     // Whether a draw of this fill sets its pixels whatever lies below.
     bool covers(const fill_style& fill);
+    // Whether an opaque draw now would: normal blending, no mask, no wire frame.
+    bool sets_its_pixels();
 
     player_context* m_context = nullptr;
     render_cache* m_render_cache = nullptr;
@@ -137,6 +139,7 @@ private:
     fill_style m_fill_styles[2];
     fill_style m_line_style;
     float m_line_width = 0;
+    std::vector<Vertex> m_line_scratch;
 };
 
 // Made once by the player layer; the argument is the engine's IVideoDriver*.
