@@ -147,6 +147,14 @@ public:
     // driver has no such targets.
     virtual boost::intrusive_ptr<IRenderTarget> createDepthRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
                                                                         E_PIXEL_FORMAT depthFormat);
+    // Fills level 0 of a 2D texture with zeros on the device, making the level first when there is
+    // none yet: a big atlas costs no client block and no upload. False where the driver cannot draw
+    // into the texture; the caller then sends zeros of its own.
+    virtual bool clearTexture(const boost::intrusive_ptr<ITexture>& texture)
+    {
+        (void)texture;
+        return false;
+    }
 
     // Render-target stack; the bottom entry (the screen target) is never popped.
     virtual void pushRenderTarget(const boost::intrusive_ptr<IRenderTarget>& target);

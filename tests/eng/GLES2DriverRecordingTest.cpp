@@ -181,6 +181,76 @@ TEST_F(GLES2FakeTest, ClearRestoresTheWriteMasks)
                                                "glDepthMask 0", "glStencilMask 15"}));
 }
 
+// A texture cleared on the device: its level is made from no data and cleared to zeros through a
+// framebuffer of its own, whatever the scissor, write masks and clear colour; those are put back and
+// the screen's framebuffer is bound again. A framebuffer the device refuses clears nothing.
+TEST_F(GLES2FakeTest, ATextureIsClearedOnTheDeviceWithoutSendingItsLevel)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* what;
+        unsigned status;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"complete", GL_FRAMEBUFFER_COMPLETE, true},
+        {"refused", GL_FRAMEBUFFER_UNSUPPORTED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fake.FramebufferStatus = c.status;
+        Driver->setScissorEnable(true);
+        Driver->setColorMask(true, false, true, false);
+        Driver->setClearColor(SColor(10, 20, 30, 255));
+        boost::intrusive_ptr<ITexture> atlas =
+            Driver->createTexture("atlas", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 64, 64, 1, false, false));
+        ASSERT_TRUE(atlas);
+        bool cleared = false;
+        const auto calls = callsOf([&] { cleared = Driver->clearTexture(atlas); });
+        EXPECT_EQ(cleared, c.cleared);
+        EXPECT_EQ(atlas->getClientData(), nullptr);
+        std::vector<std::string> names;
+        for (const testkit::GLCall& call : calls) {
+            if (call.Name == "glTexSubImage2D")
+                ADD_FAILURE() << "texels were sent";
+            if (call.Name == "glTexImage2D")
+                EXPECT_EQ(call.Args.back(), 0) << "the level is made from no data";
+            if (call.Name == "glScissor" || call.Name == "glActiveTexture" || call.Name == "glBindTexture" ||
+                call.Name == "glTexParameteri" || call.Name == "glTexImage2D" || call.Name == "glGetError" ||
+                call.Name == "glGenTextures" || call.Name == "glViewport" || call.Name == "glPixelStorei")
+                continue;
+            names.push_back(call.Name + (call.Args.empty() ? "" : " " + std::to_string((long)call.Args[0])));
+        }
+        std::vector<std::string> want = {"glGenFramebuffers 1", "glBindFramebuffer " + std::to_string(GL_FRAMEBUFFER),
+                                         "glFramebufferTexture2D " + std::to_string(GL_FRAMEBUFFER),
+                                         "glCheckFramebufferStatus " + std::to_string(GL_FRAMEBUFFER)};
+        if (c.cleared)
+            want.insert(want.end(), {"glDisable " + std::to_string(GL_SCISSOR_TEST), "glColorMask 1",
+                                     "glClearColor 0", "glClear " + std::to_string(GL_COLOR_BUFFER_BIT),
+                                     "glClearColor 0", "glColorMask 1", "glEnable " + std::to_string(GL_SCISSOR_TEST)});
+        want.insert(want.end(), {"glDeleteFramebuffers 1", "glBindFramebuffer " + std::to_string(GL_FRAMEBUFFER)});
+        EXPECT_EQ(names, want) << Fake.dump();
+        if (c.cleared) {
+            // Every channel opened for the clear, the masks and colour put back as they were.
+            const auto masks = Fake.named("glColorMask");
+            ASSERT_EQ(masks.size(), 2u);
+            EXPECT_EQ(masks[0].Args, (std::vector<double>{1, 1, 1, 1}));
+            EXPECT_EQ(masks[1].Args, (std::vector<double>{1, 0, 1, 0}));
+            const auto colours = Fake.named("glClearColor");
+            ASSERT_EQ(colours.size(), 2u);
+            EXPECT_EQ(colours[0].Args, (std::vector<double>{0, 0, 0, 0}));
+            EXPECT_NEAR(colours[1].Args[0], 10 / 255.0, 1e-6);
+            EXPECT_NEAR(colours[1].Args[3], 1, 1e-6);
+        }
+        // The screen's framebuffer (0 here) is the one bound afterwards.
+        const auto binds = Fake.named("glBindFramebuffer");
+        ASSERT_FALSE(binds.empty());
+        EXPECT_EQ(binds.back().Args[1], 0);
+        Driver->setScissorEnable(false);
+        Driver->setColorMask(true, true, true, true);
+    }
+}
+
 // The screen's depth is cleared only where it would change something, and a clear of the depth
 // alone waits for the first draw that tests or writes depth: the clears and draws that reach GL.
 TEST_F(GLES2FakeTest, DepthClearsReachGLOnlyWhenADrawNeedsThem)

@@ -114,6 +114,12 @@ void GL_APIENTRY fakeGetProgramInfoLog(GLuint program, GLsizei bufSize, GLsizei*
     copyLog(bufSize, length, log);
 }
 
+GLenum GL_APIENTRY fakeCheckFramebufferStatus(GLenum target)
+{
+    record("glCheckFramebufferStatus", {(double)target});
+    return g_current ? (GLenum)g_current->FramebufferStatus : 0;
+}
+
 void genNames(const char* name, GLsizei n, GLuint* out)
 {
     record(name, {(double)n});
@@ -174,6 +180,7 @@ RecordingGL::RecordingGL()
     Functions1.GenBuffers = fakeGenBuffers;
     Functions1.GenTextures = fakeGenTextures;
     Functions1.GenFramebuffersOES = fakeGenFramebuffers;
+    Functions1.CheckFramebufferStatusOES = fakeCheckFramebufferStatus;
     Functions1.GenRenderbuffersOES = fakeGenRenderbuffers;
     Functions.GetIntegerv = fakeGetIntegerv;
     Functions.GetFloatv = fakeGetFloatv;
@@ -185,6 +192,7 @@ RecordingGL::RecordingGL()
     Functions.GenBuffers = fakeGenBuffers;
     Functions.GenTextures = fakeGenTextures;
     Functions.GenFramebuffers = fakeGenFramebuffers;
+    Functions.CheckFramebufferStatus = fakeCheckFramebufferStatus;
     Functions.GenRenderbuffers = fakeGenRenderbuffers;
     Functions.CreateShader = fakeCreateShader;
     Functions.CreateProgram = fakeCreateProgram;

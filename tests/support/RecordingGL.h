@@ -35,6 +35,8 @@ public:
     std::map<unsigned, int> ShaderIntegers;
     std::map<unsigned, int> ProgramIntegers;
     std::string InfoLog;
+    // The answer of glCheckFramebufferStatus (GL_FRAMEBUFFER_COMPLETE unless a test refuses).
+    unsigned FramebufferStatus = 0x8CD5;
     // Names handed out by glGen* and glCreate*.
     unsigned NextName = 1;
 

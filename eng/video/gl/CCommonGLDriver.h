@@ -112,6 +112,7 @@ public:
     boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget();
     boost::intrusive_ptr<IRenderTarget> createDepthRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
                                                                 E_PIXEL_FORMAT depthFormat) override;
+    bool clearTexture(const boost::intrusive_ptr<ITexture>& texture) override;
     boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override;
     boost::intrusive_ptr<CImage> createScreenShot(const core::rect<int>* area) override;
     bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::position2d<int>&,

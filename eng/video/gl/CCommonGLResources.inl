@@ -722,6 +722,54 @@ boost::intrusive_ptr<IRenderTarget> CCommonGLDriver<D, F>::createDepthRenderTarg
 }
 
 template <class D, class F>
+bool CCommonGLDriver<D, F>::clearTexture(const boost::intrusive_ptr<ITexture>& texture)
+{
+    if (!texture || texture->getType() != ETT_2D || !hasCapability(EC_FRAMEBUFFER_OBJECT))
+        return false;
+    const E_PIXEL_FORMAT format = texture->getPixelFormat();
+    if ((E_PIXEL_FORMAT)formatRow(format).RenderTargetFormat != format)
+        return false;
+    CTexture* t = static_cast<CTexture*>(texture.get());
+    // A texture without its level gets it here, from no data: nothing is copied.
+    if (!t->getGLName() || (t->getDirtyFlags() & ITexture::EDF_DATA))
+        setTexture(lastUnit(), t, ETT_2D);
+    if (!t->getGLName() || t->hasStateFlag(ITexture::ESF_UPLOAD_FAILED))
+        return false;
+    flush();
+    const auto& gl = glt();
+    GLuint framebuffer = 0;
+    F::genFramebuffers(gl, 1, &framebuffer);
+    if (!framebuffer)
+        return false;
+    F::bindFramebuffer(gl, framebuffer);
+    F::framebufferTexture2D(gl, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->getGLName(), 0);
+    const bool complete = F::checkFramebufferStatus(gl) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // The whole level, every channel, to zero: the scissor and the write masks stand aside.
+        if (ScissorEnable)
+            gl.Disable(GL_SCISSOR_TEST);
+        const bool masked = !ColorMask[0] || !ColorMask[1] || !ColorMask[2] || !ColorMask[3];
+        if (masked)
+            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(0, 0, 0, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        sendColor(true, ClearColor);
+        if (masked)
+            gl.ColorMask(ColorMask[0], ColorMask[1], ColorMask[2], ColorMask[3]);
+        if (ScissorEnable)
+            gl.Enable(GL_SCISSOR_TEST);
+    }
+    F::deleteFramebuffers(gl, 1, &framebuffer);
+    if (IRenderTarget* current = getCurrentRenderTarget())
+        current->bind();
+    if (complete && t->getClientData()) {
+        // A client copy would send its own texels over the zeros with the next upload.
+        t->setData(nullptr, true, t->isLevelZeroOnly());
+    }
+    return complete;
+}
+
+template <class D, class F>
 CCommonGLDriver<D, F>::CRenderTarget::~CRenderTarget()
 {
     releaseGL();

@@ -15,23 +15,29 @@
 
 namespace {
 
-// Clears the atlas' level to zeros: in the driver's copy when the driver takes it, else in a client copy.
-void ClearAtlas(eng::video::ITexture& texture, int side, eng::video::E_PIXEL_FORMAT format)
+// Clears the atlas' level to zeros: on the device when it can draw into the texture, else from a block
+// of zeros in the driver's copy when the driver takes it, else in a client copy.
+void ClearAtlas(eng::video::IVideoDriver& driver, const boost::intrusive_ptr<eng::video::ITexture>& texture, int side,
+                eng::video::E_PIXEL_FORMAT format)
 {
+    // The device's clear allocates the level from no data and fills it in place: no mebibytes are
+    // converted and copied on the way to the first frame.
+    if (driver.clearTexture(texture))
+        return;
     // The driver's copy is made from calloc's untouched zero pages and the client keeps none: the
     // atlas is written by rectangles (ITexture::writeRect), so nothing here writes or holds its
     // mebibytes.
     const size_t bytes = size_t(side) * size_t(side) * (format == eng::video::EPF_A8 ? 1 : 4);
     std::unique_ptr<void, decltype(&std::free)> zeros(std::calloc(bytes, 1), &std::free);
     if (zeros) {
-        texture.setData(zeros.get(), false, false);
-        texture.bind(true);
+        texture->setData(zeros.get(), false, false);
+        texture->bind(true);
     }
-    if (!zeros || texture.getClientData()) {
+    if (!zeros || texture->getClientData()) {
         // No driver copy was made (no device, or it refused): a cleared client copy instead.
-        texture.setData(nullptr, true, false);
-        if (texture.lock())
-            texture.unlock();
+        texture->setData(nullptr, true, false);
+        if (texture->lock())
+            texture->unlock();
     }
 }
 
@@ -57,7 +63,7 @@ boost::intrusive_ptr<eng::video::ITexture> CreateAtlasTexture(eng::video::IVideo
         LOG_E("atlas %s: the texture could not be made", name);
         return nullptr;
     }
-    ClearAtlas(*texture, side, format);
+    ClearAtlas(*driver, texture, side, format);
     return texture;
 }
 
