@@ -98,6 +98,53 @@ TEST(ArrayTest, ACopyTakesTheRoomItNeeds)
     }
 }
 
+// Arrays and tables that live in every clip take no inline room when asked; they still grow,
+// and copies cross between arrays of either kind.
+TEST(ArrayTest, WithoutRoomAnArrayLivesOnTheHeap)
+{
+    array<int, 0> bare;
+    EXPECT_LT(sizeof(bare), sizeof(array<int>));
+    EXPECT_EQ(bare.capacity(), 0);
+    for (int i = 0; i < 10; ++i)
+        bare.push_back(i);
+    EXPECT_FALSE(bare.is_inline());
+    bare.resize(1);
+    bare.reserve(1); // no room to move back into: the heap block stays
+    EXPECT_FALSE(bare.is_inline());
+    EXPECT_EQ(bare[0], 0);
+    for (int i = 1; i < 10; ++i)
+        bare.push_back(i);
+    array<int> roomy(bare);
+    ASSERT_EQ(roomy.size(), 10);
+    EXPECT_EQ(roomy[9], 9);
+    roomy.resize(3);
+    bare = roomy;
+    ASSERT_EQ(bare.size(), 3);
+    EXPECT_EQ(bare[2], 2);
+    bare.clear();
+    EXPECT_EQ(bare.data(), nullptr);
+}
+
+TEST(HashTest, WithoutRoomATableLivesOnTheHeap)
+{
+    hash<int, int, fixed_size_hash<int>, 0> bare;
+    EXPECT_EQ(sizeof(bare), sizeof(void*));
+    EXPECT_EQ(bare.slot_count(), 0);
+    for (int i = 0; i < 40; ++i)
+        bare.add(i, i * 2);
+    EXPECT_FALSE(bare.uses_room());
+    for (int i = 0; i < 40; ++i)
+        if (i != 39)
+            bare.erase(i);
+    bare.set_raw_capacity(1); // as small as a table goes, and still on the heap
+    EXPECT_FALSE(bare.uses_room());
+    EXPECT_EQ(bare.slot_count(), 4);
+    ASSERT_EQ(bare.size(), 1);
+    EXPECT_FALSE(bare.get(0, nullptr));
+    hash<int, int, fixed_size_hash<int>, 0> copy(bare);
+    EXPECT_EQ(copy[39], 78);
+}
+
 TEST(HashTest, GrowsAtTwoThirdsFull)
 {
     hash<int, int> h;
@@ -296,6 +343,16 @@ TEST(PermanentStringCacheTest, InternedStringsAreIdentical)
     EXPECT_NE(a, c); // case-sensitive
     EXPECT_TRUE(a->is_permanent());
     EXPECT_EQ(cache.size(), 2);
+    // The table grows many times over; texts long and short are each found again as the same copy.
+    std::vector<ut_string*> first;
+    for (int i = 0; i < 300; ++i)
+        first.push_back(cache.get((std::string(i % 2 ? 40 : 3, 'k') + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = std::string(i % 2 ? 40 : 3, 'k') + std::to_string(i);
+        ASSERT_EQ(cache.get(text.c_str()), first[i]) << text;
+        EXPECT_STREQ(first[i]->c_str(), text.c_str());
+    }
+    EXPECT_EQ(cache.size(), 302);
     cache.clear();
     EXPECT_EQ(cache.size(), 0);
     EXPECT_EQ(get_static_string("x"), get_static_string("x"));

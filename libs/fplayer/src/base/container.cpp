@@ -4,13 +4,13 @@ namespace fplayer {
 
 ut_string* permanent_string_cache::get(const char* text)
 {
-    const ut_string key(text ? text : "");
+    const ut_string wanted(text ? text : "");
     ut_string* interned = nullptr;
-    if (m_table.get(key, &interned))
+    if (m_table.get(key{&wanted}, &interned))
         return interned;
-    interned = new (swf::MEMHINT_DEFAULT) ut_string(key);
+    interned = new (swf::MEMHINT_DEFAULT) ut_string(wanted);
     interned->set_permanent(true);
-    m_table.add(key, interned);
+    m_table.add(key{interned}, interned);
     return interned;
 }
 

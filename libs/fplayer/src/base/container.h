@@ -24,30 +24,42 @@ struct inline_room<T, 0> {
     const T* get() const { return nullptr; }
 };
 
-// Growable vector with a small inline buffer of min(8, 64 / sizeof(T)) elements.
-template <class T>
+inline constexpr int DEFAULT_ROOM = -1;
+
+// Growable vector with a small inline buffer of M elements, by default min(8, 64 / sizeof(T)).
+// M = 0 suits members of objects made by the thousand that mostly stay empty.
+template <class T, int M = DEFAULT_ROOM>
 class array {
 public:
-    static constexpr int N = (64 / (int)sizeof(T)) < 8 ? (64 / (int)sizeof(T)) : 8;
+    static constexpr int N = M >= 0 ? M : (64 / (int)sizeof(T)) < 8 ? (64 / (int)sizeof(T)) : 8;
 
     array() {}
     explicit array(int n) { resize(n); }
     array(const array& o) { *this = o; }
+    template <int M2>
+    array(const array<T, M2>& o) { *this = o; }
     ~array() { clear(); }
 
-    array& operator=(const array& o)
+    array& operator=(const array& o) { return assign(o); }
+    template <int M2>
+    array& operator=(const array<T, M2>& o) { return assign(o); }
+
+private:
+    template <class Other>
+    array& assign(const Other& o)
     {
-        if (this == &o)
+        if ((const void*)this == (const void*)&o)
             return *this;
         // A copy takes the room it needs: resize's doubling is for arrays that go on growing.
         if (o.size() > m_capacity)
             reserve(o.size());
         resize(o.size());
         for (int i = 0; i < m_size; ++i)
-            m_buffer[i] = o.m_buffer[i];
+            m_buffer[i] = o[i];
         return *this;
     }
 
+public:
     int size() const { return m_size; }
     int capacity() const { return m_capacity; }
     bool is_inline() const { return N > 0 && m_buffer == inline_buffer(); }
@@ -218,8 +230,23 @@ struct string_pointer_hash_functor {
     int operator()(const stringi_pointer& p) const { return p.m_string ? p.m_string->get_hashi() : 0; }
 };
 
-// Open addressing with coalesced chains threaded through the table.
-template <class K, class V, class F = fixed_size_hash<K>>
+// A table's inline room of Bytes bytes; none at all for tables that mostly stay empty.
+template <size_t Bytes, size_t Align>
+struct table_room {
+    void* get() { return m_bytes; }
+    const void* get() const { return m_bytes; }
+    alignas(Align) unsigned char m_bytes[Bytes];
+};
+
+template <size_t Align>
+struct table_room<0, Align> {
+    void* get() { return nullptr; }
+    const void* get() const { return nullptr; }
+};
+
+// Open addressing with coalesced chains threaded through the table. The first R slots live inside
+// the table (by default as many as fit 128 bytes, at most 8); R = 0 keeps none there.
+template <class K, class V, class F = fixed_size_hash<K>, int R = DEFAULT_ROOM>
 class hash {
     struct entry {
         int next_in_chain; // -2 empty, -1 end of chain
@@ -237,7 +264,7 @@ class hash {
     static constexpr size_t HEADER = (sizeof(table_header) + alignof(entry) - 1) / alignof(entry) * alignof(entry);
 
 public:
-    static constexpr int N_h = (128 / (int)sizeof(entry)) < 8 ? (128 / (int)sizeof(entry)) : 8;
+    static constexpr int N_h = R >= 0 ? R : (128 / (int)sizeof(entry)) < 8 ? (128 / (int)sizeof(entry)) : 8;
 
     hash() {}
     hash(const hash& o) { *this = o; }
@@ -261,7 +288,7 @@ public:
 
     int size() const { return m_table ? m_table->entry_count : 0; }
     int slot_count() const { return m_table ? m_table->size_mask + 1 : 0; }
-    bool uses_room() const { return m_table && (void*)m_table == (const void*)m_room; }
+    bool uses_room() const { return m_table && (const void*)m_table == m_room.get(); }
 
     void add(const K& key, const V& value)
     {
@@ -428,8 +455,8 @@ public:
         table_header* old = m_table;
         const bool oldRoom = uses_room();
         table_header* fresh;
-        if (count == N_h && !oldRoom)
-            fresh = reinterpret_cast<table_header*>(m_room);
+        if (N_h > 0 && count == N_h && !oldRoom)
+            fresh = static_cast<table_header*>(m_room.get());
         else
             fresh = static_cast<table_header*>(malloc_internal(HEADER + sizeof(entry) * (size_t)count));
         fresh->entry_count = 0;
@@ -516,7 +543,7 @@ private:
     }
 
     table_header* m_table = nullptr;
-    alignas(entry) unsigned char m_room[HEADER + sizeof(entry) * (N_h > 0 ? N_h : 1)];
+    [[no_unique_address]] table_room<(N_h > 0 ? HEADER + sizeof(entry) * N_h : 0), alignof(entry)> m_room;
 };
 
 template <class V>
@@ -533,7 +560,15 @@ public:
     int size() const { return m_table.size(); }
 
 private:
-    hash<ut_string, ut_string*, string_hash_functor> m_table;
+    // The table keys on the interned copy itself: a key of its own would hold every text twice.
+    struct key {
+        const ut_string* m_string;
+        bool operator==(const key& o) const { return *m_string == *o.m_string; }
+    };
+    struct key_hash {
+        int operator()(const key& k) const { return string_hash_functor()(*k.m_string); }
+    };
+    hash<key, ut_string*, key_hash> m_table;
 };
 
 // The process-wide cache.

@@ -104,7 +104,7 @@ struct run_state {
 
     as_value* local_register(int r)
     {
-        array<as_value>& regs = env->local_registers();
+        as_environment::value_array& regs = env->local_registers();
         const int i = regs.size() - 1 - r;
         return i >= 0 && i < regs.size() ? &regs[i] : nullptr;
     }

@@ -42,8 +42,7 @@ as_environment::~as_environment()
     m_local_frames.clear();
     m_target = nullptr;
     m_local_register.clear();
-    for (as_value& r : m_global_register)
-        r.set_undefined();
+    m_global_register.clear();
     m_stack.clear();
 }
 
@@ -377,8 +376,8 @@ void as_environment::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object
         clear(m_local_frames[i].m_value);
     for (int i = 0; i < m_stack.size(); i++)
         clear(m_stack[i]);
-    for (as_value& r : m_global_register)
-        clear(r);
+    for (int i = 0; i < m_global_register.size(); i++)
+        clear(m_global_register[i]);
     for (int i = 0; i < m_local_register.size(); i++)
         clear(m_local_register[i]);
 }
@@ -395,8 +394,8 @@ void as_environment::this_alive()
         mark(m_local_frames[i].m_value);
     for (int i = 0; i < m_stack.size(); i++)
         mark(m_stack[i]);
-    for (const as_value& r : m_global_register)
-        mark(r);
+    for (int i = 0; i < m_global_register.size(); i++)
+        mark(m_global_register[i]);
     for (int i = 0; i < m_local_register.size(); i++)
         mark(m_local_register[i]);
 }

@@ -65,9 +65,19 @@ public:
     void declare_local(const ut_string& name);
     int find_local(const ut_string& name, bool ignore_barrier) const;
 
-    as_value& global_register(int r) { return m_global_register[r]; }
-    array<as_value>& local_registers() { return m_local_register; }
-    array<frame_slot>& local_frames() { return m_local_frames; }
+    // The four registers of the timeline, made on first use: few clips' scripts touch them.
+    as_value& global_register(int r)
+    {
+        if (m_global_register.size() == 0) {
+            m_global_register.reserve(4);
+            m_global_register.resize(4);
+        }
+        return m_global_register[r];
+    }
+    // A clip keeps its environment once it ran a script: the arrays take no inline room, most stay empty.
+    typedef array<as_value, 0> value_array;
+    value_array& local_registers() { return m_local_register; }
+    array<frame_slot, 0>& local_frames() { return m_local_frames; }
     player* get_player() const { return m_player.get_ptr(); }
 
     // GetURL into a clip: an empty url removes the clip; null on every failure.
@@ -78,11 +88,11 @@ public:
     void this_alive();
 
 private:
-    array<as_value> m_stack;
-    as_value m_global_register[4];
-    array<as_value> m_local_register;
+    value_array m_stack;
+    value_array m_global_register;
+    value_array m_local_register;
     weak_ptr<as_object> m_target; // weak: a clip's own environment must not keep the clip alive
-    array<frame_slot> m_local_frames;
+    array<frame_slot, 0> m_local_frames;
     weak_ptr<player> m_player;
 };
 

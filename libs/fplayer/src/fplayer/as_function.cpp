@@ -191,7 +191,7 @@ void as_s_function::add_arg(int reg, const char* name)
 
 void as_s_function::bind_function2_locals(as_environment* env, const fn_call& fn, as_object* this_obj)
 {
-    array<as_value>& regs = env->local_registers();
+    as_environment::value_array& regs = env->local_registers();
     const int base = regs.size();
     const int count = m_local_register_count + 1;
     regs.resize(base + count);

@@ -289,7 +289,7 @@ as_object* as_object::create_proto(const as_value& ctor)
         if (p) {
             smart_ptr<as_object> hold(p);
             // Members set before the call survive the copy of the prototype's members.
-            hash<stringi_pointer, as_value, string_pointer_hash_functor> saved(m_members);
+            member_table saved(m_members);
             p->copy_to(this);
             for (auto it = saved.begin(); it != saved.end(); ++it) {
                 ut_stringi name(*it->first.m_string);

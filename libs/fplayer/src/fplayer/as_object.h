@@ -76,7 +76,10 @@ public:
     // Pushes the event's arguments (first on top), calls method with this object as this, drops them.
     void call_event_handler(const as_value& method, as_environment* env, const event_id& ev, const char* name);
 
-    hash<stringi_pointer, as_value, string_pointer_hash_functor> m_members;
+    // No inline room: a first member makes a table of eight slots, more than a room would hold,
+    // and most display objects never get a member of their own.
+    typedef hash<stringi_pointer, as_value, string_pointer_hash_functor, 0> member_table;
+    member_table m_members;
     as_value m_ctor;
     hash<ut_stringi, as_watch, stringi_hash_functor>* m_watch = nullptr;
     weak_ptr<as_object> m_this_ptr;

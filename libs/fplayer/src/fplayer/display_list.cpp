@@ -46,7 +46,7 @@ character* display_list::get_character_by_name(const ut_string& name) const
 character* display_list::get_character_by_name_i(const ut_stringi& name) const
 {
     character* ch = nullptr;
-    m_name_index.get(name, &ch);
+    m_name_index.get(stringi_pointer(&name), &ch);
     return ch;
 }
 
@@ -60,24 +60,29 @@ int display_list::index_of(const character* ch) const
 
 void display_list::index_name(character* ch)
 {
-    if (ch->get_name().length() > 0 && m_name_index.find_index(ut_stringi(ch->get_name())) < 0)
-        m_name_index.set(ut_stringi(ch->get_name()), ch);
+    const stringi_pointer key(&ch->get_name());
+    if (ch->get_name().length() > 0 && m_name_index.find_index(key) < 0)
+        m_name_index.set(key, ch);
 }
 
 void display_list::unindex_name(character* ch, const ut_string& name)
 {
     if (name.length() == 0)
         return;
-    const ut_stringi key(name);
-    auto it = m_name_index.find(key);
+    // The key is the child's own name: after a rename it reads the new name already, and the
+    // entry is found by its character.
+    auto it = m_name_index.find(stringi_pointer(&ch->get_name()));
     if (it == m_name_index.end() || it->second != ch)
+        for (it = m_name_index.begin(); it != m_name_index.end() && it->second != ch;)
+            ++it;
+    if (it == m_name_index.end())
         return;
     m_name_index.erase(it);
     // A sibling of the same name takes the entry over.
     for (int i = 0; i < size(); i++) {
         character* other = get_character(i);
-        if (other != ch && ut_stringi(other->get_name()) == key) {
-            m_name_index.set(key, other);
+        if (other != ch && stringi_pointer(&other->get_name()) == stringi_pointer(&name)) {
+            m_name_index.set(stringi_pointer(&other->get_name()), other);
             return;
         }
     }

@@ -10,7 +10,7 @@ struct display_object_info {
 };
 
 // A clip's children, sorted by depth (equal depths in insertion order), with a
-// case-insensitive name index that owns its keys.
+// case-insensitive name index.
 class display_list {
 public:
     ~display_list();
@@ -56,7 +56,9 @@ private:
     void for_each_snapshot(F f);
 
     array<display_object_info> m_display_object_array;
-    stringi_hash<character*> m_name_index;
+    // Keyed by the child's own name, which the child keeps while it is listed here (a rename
+    // re-indexes it); no inline room: most clips have no named child.
+    hash<stringi_pointer, character*, string_pointer_hash_functor, 0> m_name_index;
 };
 
 } // namespace fplayer

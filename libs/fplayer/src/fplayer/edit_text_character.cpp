@@ -51,8 +51,6 @@ void edit_text_character::init()
     set_text(m_def->m_default_text, false);
     const ut_string current = follow_variable();
     set_text_value(current, false);
-    m_dummy_style.resize(0);
-    m_dummy_style.push_back(fill_style());
     if (m_def->m_variable_name.length() > 0)
         set_need_advance_up();
 }

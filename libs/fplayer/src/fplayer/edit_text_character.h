@@ -60,7 +60,7 @@ public:
     // Pictures still to come from the web; the flag is raised when one of them has arrived.
     bool add_download_image(const ut_string& name);
     bool clear_download_image(const ut_string& name);
-    const array<ut_string>& get_download_list() const { return m_download_list; }
+    const array<ut_string, 0>& get_download_list() const { return m_download_list; }
     bool m_picture_arrived = false;
 
     // setTextFormat: the members the format object has replace the current format; a new layout.
@@ -126,8 +126,6 @@ private:
 
     smart_ptr<edit_text_character_def> m_def;
     array<text_glyph_record> m_text_glyph_records;
-    array<fill_style> m_dummy_style;
-    array<line_style> m_dummy_line_style;
     rect m_text_bounding_box;
     ut_string m_text;
     float m_xcursor = 0;
@@ -137,7 +135,7 @@ private:
     int m_line_start = 0;
     int m_last_space_record = 0;
     int m_last_space_glyph = -1;
-    array<ut_string> m_download_list;
+    array<ut_string, 0> m_download_list; // pictures the text names: rare, no inline room
 };
 
 // The global TextField constructor: a field of an empty definition, without parent.

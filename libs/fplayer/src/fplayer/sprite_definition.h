@@ -56,7 +56,8 @@ private:
     // to m_frame_starts[f + 1]; while loading, m_frame_starts[f + 1] counts frame f's tags.
     array<execute_tag*> m_tags;
     array<int> m_frame_starts;
-    hash<stringi_pointer, int, string_pointer_hash_functor> m_named_frames;
+    // No inline room: a room of five slots could never be used by a table of eight.
+    hash<stringi_pointer, int, string_pointer_hash_functor, 0> m_named_frames;
 };
 
 void sprite_loader(stream* in, int tag_type, movie_definition_sub* m);

@@ -156,8 +156,9 @@ private:
     smart_ptr<movie_definition_sub> m_def;
     root* m_root;
     display_list m_display_list;
-    array<action_buffer*> m_action_list;
-    array<action_buffer*> m_goto_action_list;
+    // Empty between frames in almost every clip: no inline room.
+    array<action_buffer*, 0> m_action_list;
+    array<action_buffer*, 0> m_goto_action_list;
     init_actions* m_init_actions = nullptr;
     as_environment* m_as_environment = nullptr;
     smart_ptr<character> m_canvas;
