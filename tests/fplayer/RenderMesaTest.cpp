@@ -43,6 +43,17 @@ constexpr int W = 64, H = 64;
 // 20 twips per pixel.
 constexpr float Frame = W * 20.0f;
 
+// Bytes that differ between two frames; a size mismatch counts as every byte of the longer one.
+size_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        differing += a[i] != b[i];
+    return differing;
+}
+
 struct Pixel {
     int r, g, b;
 };
@@ -278,10 +289,7 @@ TEST_P(RenderMesa, ColourFillsGiveTheFrameOfAnOpaqueWhiteBitmapTintedAlike)
         return frameBytes();
     };
     const std::vector<uint8_t> filled = frame(false), bitmap = frame(true);
-    int differing = 0;
-    for (size_t i = 0; i < filled.size(); i++)
-        differing += filled[i] != bitmap[i];
-    EXPECT_EQ(0, differing) << "bytes differ between the colour fills and the white bitmap";
+    EXPECT_EQ(0u, DifferingBytes(filled, bitmap)) << "bytes differ between the colour fills and the white bitmap";
     EXPECT_PIXEL(at(3, 4), 255, 40, 0) << "the first square was drawn";
     EXPECT_PIXEL(at(63, 0), 30, 200, 60) << "the background outside the squares";
 }
@@ -364,10 +372,7 @@ TEST_P(RenderMesa, StackedPanelsWithTheirBordersGiveTheFrameOfTheTopPanel)
         return frameBytes();
     };
     const std::vector<uint8_t> four = frame(4), one = frame(1);
-    int differing = 0;
-    for (size_t i = 0; i < four.size(); i++)
-        differing += four[i] != one[i];
-    EXPECT_EQ(0, differing) << "bytes differ between four stacked panels and one";
+    EXPECT_EQ(0u, DifferingBytes(four, one)) << "bytes differ between four stacked panels and one";
     EXPECT_PIXEL(at(10, 10), 230, 230, 120) << "the border";
     EXPECT_PIXEL(at(30, 30), 40, 160, 200) << "the panel";
 }

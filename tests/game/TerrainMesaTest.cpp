@@ -71,6 +71,23 @@ protected:
         m_world.Files().WriteFolder(m_world.Dir().path());
     }
 
+    // A 3 x 3 world of tiles with `texture` as layer 0 of every chunk; `shape(tile, x, y)` may change
+    // each tile before it is written.
+    template <class Shape>
+    void AddGroundWorld(const char* texture, Shape shape)
+    {
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y) {
+                TrnTileData tile(x, y);
+                tile.names = {texture};
+                for (auto& c : tile.chunks)
+                    c.texture[0] = 0;
+                shape(tile, x, y);
+                m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
+            }
+        m_world.Files().WriteFolder(m_world.Dir().path());
+    }
+
     void AddTexture(const char* name, eng::video::SColor colour)
     {
         eng::video::CTextureManager* textures = m_driver->getTextureManager();
@@ -113,19 +130,12 @@ protected:
 TEST_P(TerrainMesaTest, AWindowOfTilesDrawsTheirLayerTexture)
 {
     AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            TrnTileData tile(x, y);
-            tile.names = {"texture/tiles/sand.tga"};
-            for (auto& c : tile.chunks)
-                c.texture[0] = 0;
-            // The centre tile has a hole in its middle chunks: nothing is drawn there.
-            if (x == 1 && y == 1)
-                for (int i : {27, 28, 35, 36})
-                    tile.chunks[i].flags = 0x20000;
-            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
-        }
-    m_world.Files().WriteFolder(m_world.Dir().path());
+    AddGroundWorld("texture/tiles/sand.tga", [](TrnTileData& tile, int x, int y) {
+        // The centre tile has a hole in its middle chunks: nothing is drawn there.
+        if (x == 1 && y == 1)
+            for (int i : {27, 28, 35, 36})
+                tile.chunks[i].flags = 0x20000;
+    });
     MakeScene(V(96, 30, 60), V(96, 0, 90));
 
     TerrainTiled terrain(m_driver, m_scene.get());
@@ -186,15 +196,10 @@ TEST_P(TerrainMesaTest, TheLayerShowsThroughItsMaskAndTheShadowDarkens)
 TEST_P(TerrainMesaTest, TheWaterIsPreparedButNotDrawn)
 {
     AddTexture("texture/tiles/sand.tga", eng::video::SColor(200, 40, 20, 255));
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            TrnTileData tile(x, y);
-            tile.names = {"texture/tiles/sand.tga"};
-            for (auto& c : tile.chunks)
-                c = {0x10000, 500, {0, -1, -1}};
-            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
-        }
-    m_world.Files().WriteFolder(m_world.Dir().path());
+    AddGroundWorld("texture/tiles/sand.tga", [](TrnTileData& tile, int, int) {
+        for (auto& c : tile.chunks)
+            c = {0x10000, 500, {0, -1, -1}};
+    });
     MakeScene(V(96, 30, 60), V(96, 0, 90));
     {
         TerrainTiled terrain(m_driver, m_scene.get());
@@ -324,18 +329,11 @@ TEST_P(TerrainMesaTest, MagnifiedLayersAreSampledWithoutMipmapsForTheSameFrame)
     ASSERT_TRUE(checker);
     ASSERT_GT(checker->getLevelCount(), 1);
     const eng::video::E_TEXTURE_FILTER_TYPE mipmapped = checker->getMinFilter();
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            TrnTileData tile(x, y);
-            tile.names = {"texture/tiles/checker.tga"};
-            for (auto& c : tile.chunks)
-                c.texture[0] = 0;
-            // The far corner tile rises gently towards +x.
-            if (x == 2 && y == 2)
-                tile.SetAllHeights([](int column, int) { return column * 0.05f; });
-            m_world.Files().Add(TilePath("reef", "terrain", x, y, ".trn"), tile.Bytes());
-        }
-    m_world.Files().WriteFolder(m_world.Dir().path());
+    AddGroundWorld("texture/tiles/checker.tga", [](TrnTileData& tile, int x, int y) {
+        // The far corner tile rises gently towards +x.
+        if (x == 2 && y == 2)
+            tile.SetAllHeights([](int column, int) { return column * 0.05f; });
+    });
     MakeScene(V(100, 8, 99), V(100, 0, 100));
     TerrainTiled terrain(m_driver, m_scene.get());
     ASSERT_TRUE(terrain.Initialize());
