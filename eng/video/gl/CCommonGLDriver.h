@@ -162,6 +162,8 @@ protected:
     void drawQuads(const core::rect<int>& r, const core::rect<float>& uv, const SColor* colors);
     void drawPrimitives(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices);
     void sendPendingDepthClear();
+    // Clears the bound target's colour to zero in every channel; masks and clear colour are kept.
+    void clearColorToZero();
     void drawSoftPolygonMode(const CPrimitiveStream& p, E_POLYGON_MODE mode, const u8* indices);
     void drawUnindexedSoftQuads(const CPrimitiveStream& p);
     // Applies the pass's render state and clears its changed mark.

@@ -123,13 +123,7 @@ void CCommonGLDriver<D, F>::clearBuffers(int mask)
             gl.Disable(GL_SCISSOR_TEST);
             scissorOff = true;
         }
-        if (ClearColor.color & 0x00FFFFFFu) {
-            gl.ClearColor(0, 0, 0, 0);
-            gl.Clear(GL_COLOR_BUFFER_BIT);
-            sendColor(true, ClearColor);
-        } else {
-            gl.Clear(GL_COLOR_BUFFER_BIT);
-        }
+        clearColorToZero();
         InternalFlags &= ~EIF_CLEAR_WHOLE_FRAMEBUFFER;
     }
     if (bits)
@@ -140,6 +134,23 @@ void CCommonGLDriver<D, F>::clearBuffers(int mask)
         gl.DepthMask(GL_FALSE);
     if ((mask & 4) && StencilWriteMask != 0xFF)
         gl.StencilMask(StencilWriteMask);
+}
+
+template <class D, class F>
+void CCommonGLDriver<D, F>::clearColorToZero()
+{
+    const auto& gl = glt();
+    const bool masked = !ColorMask[0] || !ColorMask[1] || !ColorMask[2] || !ColorMask[3];
+    if (masked)
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool coloured = ClearColor.color != 0;
+    if (coloured)
+        gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (coloured)
+        sendColor(true, ClearColor);
+    if (masked)
+        gl.ColorMask(ColorMask[0], ColorMask[1], ColorMask[2], ColorMask[3]);
 }
 
 template <class D, class F>

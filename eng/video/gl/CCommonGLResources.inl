@@ -745,17 +745,10 @@ bool CCommonGLDriver<D, F>::clearTexture(const boost::intrusive_ptr<ITexture>& t
     F::framebufferTexture2D(gl, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->getGLName(), 0);
     const bool complete = F::checkFramebufferStatus(gl) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
-        // The whole level, every channel, to zero: the scissor and the write masks stand aside.
+        // The whole level, every channel, to zero: the scissor stands aside.
         if (ScissorEnable)
             gl.Disable(GL_SCISSOR_TEST);
-        const bool masked = !ColorMask[0] || !ColorMask[1] || !ColorMask[2] || !ColorMask[3];
-        if (masked)
-            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl.ClearColor(0, 0, 0, 0);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
-        sendColor(true, ClearColor);
-        if (masked)
-            gl.ColorMask(ColorMask[0], ColorMask[1], ColorMask[2], ColorMask[3]);
+        clearColorToZero();
         if (ScissorEnable)
             gl.Enable(GL_SCISSOR_TEST);
     }
