@@ -12,6 +12,7 @@
 #include "fplayer/src/fplayer/render_handler_eng.h"
 #include "fplayer/src/fplayer/root.h"
 #include "support/DejaVuFont.h"
+#include "support/FrameBytes.h"
 #include "support/MesaDriver.h"
 #include "support/PlayerTestKit.h"
 #include "authoring/SwfFonts.h"
@@ -43,16 +44,7 @@ constexpr int W = 64, H = 64;
 // 20 twips per pixel.
 constexpr float Frame = W * 20.0f;
 
-// Bytes that differ between two frames; a size mismatch counts as every byte of the longer one.
-size_t DifferingBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < a.size(); i++)
-        differing += a[i] != b[i];
-    return differing;
-}
+using testkit::DifferingBytes;
 
 struct Pixel {
     int r, g, b;
@@ -100,15 +92,7 @@ protected:
         return {px[0], px[1], px[2]};
     }
     // The whole frame, RGBA bytes.
-    std::vector<uint8_t> frameBytes()
-    {
-        std::vector<uint8_t> px(W * H * 4);
-        if (fixed())
-            Ctx.GLES1()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        else
-            Ctx.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
+    std::vector<uint8_t> frameBytes() { return testkit::FrameBytes(Ctx, GetParam(), W, H); }
     // A colour-filled rectangle in twips.
     void fillRect(float x0, float y0, float x1, float y1, rgba c)
     {

@@ -1,13 +1,16 @@
 // Shapes drawn by the player's shape code through the render handler on the OpenGL ES 2.0 and
 // 1.1 drivers on Mesa (headless EGL), pixels read back: a star with a hole, linear and radial
-// gradients, a bitmap fill, lines and a morph half way.
+// gradients, a bitmap fill, lines, a morph half way, and panels whose bands are recut around their
+// middle rectangle.
 #include "Game/platform/linux/GLContext.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/fplayer/fplayer_morph2.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/fplayer_tesselate.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
 #include "ShapeTestKit.h"
+#include "support/FrameBytes.h"
 #include "support/MesaDriver.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +117,35 @@ Fill frame_gradient(uint8_t type, Colour from, Colour to)
 
 const Colour kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
+// A rectangle with a quadratic curve of radius r for each corner, as the menus draw their panels.
+Drawing rounded(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t r, int line)
+{
+    return [=](Outline& o) {
+        o.styles(1, 0, line).moveTo(x0 + r, y0).lineBy(x1 - x0 - 2 * r, 0).curveBy(r, 0, 0, r);
+        o.lineBy(0, y1 - y0 - 2 * r).curveBy(0, r, -r, 0).lineBy(-(x1 - x0 - 2 * r), 0).curveBy(-r, 0, 0, -r);
+        o.lineBy(0, -(y1 - y0 - 2 * r)).curveBy(0, -r, r, 0);
+    };
+}
+
+// A linear gradient from `from` at y0 to `to` at y1 (the gradient square turned a quarter), or along
+// x from x0 to x1 when `across`.
+Fill gradient_between(int32_t a0, int32_t a1, Colour from, Colour to, bool across)
+{
+    Fill f;
+    f.type = 0x10;
+    f.gradient = {{0, from}, {255, to}};
+    const double scale = (a1 - a0) / 32768.0;
+    f.matrix.hasScale = true;
+    f.matrix.scaleX = f.matrix.scaleY = across ? scale : 0;
+    if (!across) {
+        f.matrix.hasRotate = true;
+        f.matrix.rotate0 = scale;
+        f.matrix.rotate1 = -scale;
+    }
+    (across ? f.matrix.translateX : f.matrix.translateY) = (a0 + a1) / 2;
+    return f;
+}
+
 } // namespace
 
 TEST_P(ShapeMesa, StarWithAHole)
@@ -213,6 +245,68 @@ TEST_P(ShapeMesa, MorphHalfWay)
     EXPECT_PIXEL_WITHIN(at(20, 20), 128, 0, 128, 3);
     EXPECT_PIXEL_WITHIN(at(38, 38), 128, 0, 128, 3);
     EXPECT_PIXEL_WITHIN(at(42, 20), 0, 0, 0, 3) << "the square is 40 px half way";
+}
+
+// Recut bands meet their rectangle along vertical lines and keep every outer edge, so the pixels
+// are the bands' to the byte: opaque and translucent gradients (a translucent pixel drawn twice
+// would show), a border over the fill, a circle, and transforms that keep vertical lines vertical.
+TEST_P(ShapeMesa, BandsRecutAroundTheirMiddleGiveTheSameFrame)
+{
+    const Colour sea{40, 110, 170, 255}, deep{10, 40, 90, 255}, shine{255, 255, 255, 70}, faint{255, 255, 255, 10};
+    Line border;
+    border.width = 40;
+    border.colour = Colour{200, 220, 240, 255};
+    matrix grown;
+    grown.m_[0][0] = 1.37f;
+    grown.m_[1][1] = 0.83f;
+    grown.m_[0][2] = 63.3f;
+    grown.m_[1][2] = -41.7f;
+    matrix quarter; // a quarter turn about the frame's middle
+    quarter.m_[0][0] = quarter.m_[1][1] = 0;
+    quarter.m_[0][1] = -1;
+    quarter.m_[1][0] = 1;
+    quarter.m_[0][2] = 1280;
+    const struct {
+        const char* what;
+        Fill fill;
+        bool edged;
+        Drawing drawing;
+        matrix placed;
+    } cases[] = {
+        {"a panel lit from above", gradient_between(60, 1100, sea, deep, false), true, rounded(60, 1220, 60, 1100, 200, 1),
+         matrix::identity},
+        {"a translucent gloss", gradient_between(80, 600, shine, faint, false), false, rounded(80, 1200, 80, 600, 200, 0),
+         matrix::identity},
+        {"a panel shaded across", gradient_between(100, 1180, sea, kWhite, true), false,
+         rounded(100, 1180, 300, 1000, 160, 0), matrix::identity},
+        {"a circle", solid(250, 200, 40, 160), false, rounded(40, 1240, 40, 1240, 600, 0), matrix::identity},
+        {"a panel scaled and moved by parts of a pixel", gradient_between(60, 1100, shine, deep, false), true,
+         rounded(60, 900, 60, 1100, 200, 1), grown},
+        {"a panel turned a quarter", gradient_between(60, 1100, sea, deep, false), false,
+         rounded(60, 1220, 100, 1000, 200, 0), quarter},
+    };
+    frame([] {});
+    const std::vector<uint8_t> empty = testkit::FrameBytes(Ctx, GetParam(), W, H);
+    for (const auto& c : cases) {
+        std::vector<Line> lines;
+        if (c.edged)
+            lines.push_back(border);
+        smart_ptr<shape_character_def> sh = shape(32, {c.fill}, lines, c.drawing);
+        const auto draw = [&](bool cut, size_t* strip) {
+            tesselate::use_core_cuts(cut);
+            // The tolerance the shape's display picks for a pixel of 20 twips.
+            mesh_set meshes(sh.get_ptr(), 15.0f / max_scale(c.placed));
+            tesselate::use_core_cuts(true);
+            *strip = (size_t)meshes.get_layer(0).m_meshes[0]->m_triangle_strip.size();
+            frame([&] { meshes.display(c.placed, cxform::identity, sh->get_fill_styles(), sh->get_line_styles()); });
+            return testkit::FrameBytes(Ctx, GetParam(), W, H);
+        };
+        size_t banded = 0, recut = 0;
+        const std::vector<uint8_t> bands = draw(false, &banded), cut = draw(true, &recut);
+        EXPECT_NE(banded, recut) << c.what << ": the bands were recut";
+        EXPECT_EQ(0u, testkit::DifferingBytes(bands, cut)) << c.what;
+        EXPECT_GT(testkit::DifferingBytes(bands, empty), 1000u) << c.what << " was drawn";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ShapeMesa, ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),

@@ -1,5 +1,6 @@
-// The one-sweep trapezoids against the slab-by-slab ones: the same pixels of every style on glyph
-// outlines, random figures and every shape and glyph of the conformance movies.
+// The one-sweep trapezoids (recut around their middle rectangles, as drawn) against the slab-by-slab
+// ones: the same pixels of every style on glyph outlines, random figures and every shape and glyph of
+// the conformance movies.
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/fplayer_canvas.h"
 #include "fplayer/src/fplayer/fplayer_shape.h"
@@ -37,12 +38,15 @@ struct Collect : tesselate::trapezoid_accepter {
     void accept_line_strip(int, const point[], int) override {}
 };
 
-Collect trapezoids_of(const shape_character_def& shape, float tolerance, bool slabs)
+// cut: the swept bands recut around their middle rectangles, as the player draws them.
+Collect trapezoids_of(const shape_character_def& shape, float tolerance, bool slabs, bool cut = true)
 {
     tesselate::use_slabs_only(slabs);
+    tesselate::use_core_cuts(cut);
     Collect c;
     shape.tesselate(tolerance, &c);
     tesselate::use_slabs_only(false);
+    tesselate::use_core_cuts(true);
     return c;
 }
 
@@ -120,7 +124,7 @@ void compare(const shape_character_def& shape, float tolerance, const std::strin
             differing += entry.second[i] != y[i];
     }
     ++tally->shapes;
-    if (sweep.traps.size() < slabs.traps.size())
+    if (trapezoids_of(shape, tolerance, false, false).traps.size() < slabs.traps.size())
         ++tally->fewer;
     EXPECT_EQ(0, differing) << what << " at tolerance " << tolerance;
 }

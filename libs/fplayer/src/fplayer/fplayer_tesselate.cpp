@@ -1,9 +1,11 @@
 #include "fplayer/src/fplayer/fplayer_tesselate.h"
 
+#include "fplayer/src/fplayer/fplayer_trapezoid_cores.h"
 #include "fplayer/src/fplayer/fplayer_trapezoid_sweep.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace fplayer {
@@ -23,7 +25,9 @@ struct state {
     float m_tolerance = 1.0f;
     bool m_shape_has_fill = false;
     bool m_slabs_only = false;
+    bool m_core_cuts = true;
     trapezoid_list m_swept;
+    std::map<int, std::vector<trapezoid>> m_by_style;
 };
 
 state& s()
@@ -114,15 +118,40 @@ void peel_off_and_emit(int i0, int i1, float y0, float y1)
     emit_slab(slab);
 }
 
+// The tolerance is three quarters of a pixel: a rectangle narrower than about 15 pixels saves
+// less than its extra pieces cost.
+float min_core_width()
+{
+    return 20 * s().m_tolerance;
+}
+
+void emit_swept()
+{
+    state& st = s();
+    if (!st.m_core_cuts) {
+        for (const auto& t : st.m_swept)
+            st.m_accepter->accept_trapezoid(t.first, t.second);
+        st.m_swept.clear();
+        return;
+    }
+    for (const auto& t : st.m_swept)
+        st.m_by_style[t.first].push_back(t.second);
+    st.m_swept.clear();
+    for (auto& entry : st.m_by_style) {
+        cut_cores(&entry.second, min_core_width());
+        for (const trapezoid& t : entry.second)
+            st.m_accepter->accept_trapezoid(entry.first, t);
+    }
+    st.m_by_style.clear();
+}
+
 void output_current_segments()
 {
     std::vector<fill_segment>& segs = s().m_segments;
     if (!s().m_shape_has_fill || segs.empty())
         return;
     if (!s().m_slabs_only && sweep_trapezoids(segs, &s().m_swept)) {
-        for (const auto& t : s().m_swept)
-            s().m_accepter->accept_trapezoid(t.first, t.second);
-        s().m_swept.clear();
+        emit_swept();
         segs.clear();
         return;
     }
@@ -152,6 +181,11 @@ void output_current_segments()
 void use_slabs_only(bool on)
 {
     s().m_slabs_only = on;
+}
+
+void use_core_cuts(bool on)
+{
+    s().m_core_cuts = on;
 }
 
 void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance)

@@ -42,6 +42,10 @@ struct fill_segment {
 // two can be compared.
 void use_slabs_only(bool on);
 
+// Swept trapezoids of a style that stack into a run are recut around the run's common rectangle
+// (fplayer_trapezoid_cores.h). On by default; off leaves the bands, so that the two can be compared.
+void use_core_cuts(bool on);
+
 // Styles are 0-based, -1 for none. A shape may end and begin again between paths.
 void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance);
 void begin_path(int style_left, int style_right, int line_style, float ax, float ay);
