@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace fplayer {
@@ -27,7 +26,7 @@ struct state {
     bool m_slabs_only = false;
     bool m_core_cuts = true;
     trapezoid_list m_swept;
-    std::map<int, std::vector<trapezoid>> m_by_style;
+    std::vector<trapezoid> m_style_traps;
 };
 
 state& s()
@@ -134,15 +133,18 @@ void emit_swept()
         st.m_swept.clear();
         return;
     }
-    for (const auto& t : st.m_swept)
-        st.m_by_style[t.first].push_back(t.second);
-    st.m_swept.clear();
-    for (auto& entry : st.m_by_style) {
-        cut_cores(&entry.second, min_core_width());
-        for (const trapezoid& t : entry.second)
-            st.m_accepter->accept_trapezoid(entry.first, t);
+    std::stable_sort(st.m_swept.begin(), st.m_swept.end(),
+                     [](const std::pair<int, trapezoid>& a, const std::pair<int, trapezoid>& b) { return a.first < b.first; });
+    for (size_t i = 0; i < st.m_swept.size();) {
+        const int style = st.m_swept[i].first;
+        st.m_style_traps.clear();
+        for (; i < st.m_swept.size() && st.m_swept[i].first == style; ++i)
+            st.m_style_traps.push_back(st.m_swept[i].second);
+        cut_cores(&st.m_style_traps, min_core_width());
+        for (const trapezoid& t : st.m_style_traps)
+            st.m_accepter->accept_trapezoid(style, t);
     }
-    st.m_by_style.clear();
+    st.m_swept.clear();
 }
 
 void output_current_segments()

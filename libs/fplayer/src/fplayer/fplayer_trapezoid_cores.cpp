@@ -39,6 +39,7 @@ std::vector<int> links(const std::vector<trapezoid>& traps)
 {
     const int n = (int)traps.size();
     std::unordered_map<side_key, int, side_hash> tops;
+    tops.reserve((size_t)n);
     for (int i = 0; i < n; ++i) {
         const trapezoid& t = traps[(size_t)i];
         const auto placed = tops.emplace(key_of(t.m_y0, t.m_lx0, t.m_rx0), i);
@@ -62,42 +63,44 @@ std::vector<int> links(const std::vector<trapezoid>& traps)
 
 // Longest run considered: keeps the search linear in the chain's length.
 const int k_max_run = 64;
+const double k_min_share = 0.5;
 
 struct run {
     int first, count;
     float left, right; // the rectangle's sides; left == right when the run stays as it is
 };
 
-// Splits a chain into runs, choosing the ones whose rectangles save the most: (count - 1) bands
-// fewer across the rectangle's width, less the narrowest rectangle worth drawing.
+// Splits a chain into runs from the top down. A run grows while its rectangle keeps at least
+// k_min_share of every member's width, so that what is left at the sides stays narrow, and it
+// ends where the gain was best: (count - 1) bands fewer across the rectangle's width, less the
+// narrowest rectangle worth drawing.
 std::vector<run> plan(const std::vector<trapezoid>& traps, const std::vector<int>& chain, float min_core_width)
 {
     const int n = (int)chain.size();
-    std::vector<double> best((size_t)n + 1, 0);
-    std::vector<run> last((size_t)n + 1);
-    for (int j = 1; j <= n; ++j) {
-        const trapezoid& alone = traps[(size_t)chain[(size_t)j - 1]];
-        best[(size_t)j] = best[(size_t)j - 1];
-        last[(size_t)j] = {j - 1, 1, alone.m_lx0, alone.m_lx0};
-        float left = std::max(alone.m_lx0, alone.m_lx1), right = std::min(alone.m_rx0, alone.m_rx1);
-        for (int i = j - 2; i >= 0 && j - i <= k_max_run; --i) {
-            const trapezoid& t = traps[(size_t)chain[(size_t)i]];
+    std::vector<run> runs;
+    for (int i = 0; i < n;) {
+        const trapezoid& first = traps[(size_t)chain[(size_t)i]];
+        run best = {i, 1, first.m_lx0, first.m_lx0};
+        double best_gain = 0;
+        float left = std::max(first.m_lx0, first.m_lx1), right = std::min(first.m_rx0, first.m_rx1);
+        double widest = (double)right - left;
+        for (int j = i + 1; j < n && j - i < k_max_run; ++j) {
+            const trapezoid& t = traps[(size_t)chain[(size_t)j]];
             left = std::max({left, t.m_lx0, t.m_lx1});
             right = std::min({right, t.m_rx0, t.m_rx1});
+            widest = std::max(widest, (double)std::min(t.m_rx0, t.m_rx1) - std::max(t.m_lx0, t.m_lx1));
             const double width = (double)right - left;
-            if (!(width >= min_core_width))
+            if (!(width >= min_core_width) || !(width >= k_min_share * widest))
                 break;
-            const double gain = best[(size_t)i] + (j - i - 1) * (width - min_core_width);
-            if (gain > best[(size_t)j]) {
-                best[(size_t)j] = gain;
-                last[(size_t)j] = {i, j - i, left, right};
+            const double gain = (j - i) * (width - min_core_width);
+            if (gain > best_gain) {
+                best_gain = gain;
+                best = {i, j - i + 1, left, right};
             }
         }
+        runs.push_back(best);
+        i += best.count;
     }
-    std::vector<run> runs;
-    for (int j = n; j > 0; j -= last[(size_t)j].count)
-        runs.push_back(last[(size_t)j]);
-    std::reverse(runs.begin(), runs.end());
     return runs;
 }
 
