@@ -96,10 +96,12 @@ rect bounds_of(const tesselate::trapezoid_list& a, const tesselate::trapezoid_li
     return r;
 }
 
-// Shapes compared, and those where the sweep made fewer trapezoids than the slabs (it took them).
+// Shapes compared, and those where the sweep (its bands, before any recut) made fewer trapezoids
+// than the slabs (it took them), counted only when `counting`: it takes one more tesselation.
 struct Tally {
     int shapes = 0;
     int fewer = 0;
+    bool counting = false;
 };
 
 void compare(const shape_character_def& shape, float tolerance, const std::string& what, Tally* tally)
@@ -124,7 +126,7 @@ void compare(const shape_character_def& shape, float tolerance, const std::strin
             differing += entry.second[i] != y[i];
     }
     ++tally->shapes;
-    if (trapezoids_of(shape, tolerance, false, false).traps.size() < slabs.traps.size())
+    if (tally->counting && trapezoids_of(shape, tolerance, false, false).traps.size() < slabs.traps.size())
         ++tally->fewer;
     EXPECT_EQ(0, differing) << what << " at tolerance " << tolerance;
 }
@@ -151,6 +153,7 @@ TEST(TrapezoidSweep, GlyphOutlinesCoverTheSamePixels)
         smart_ptr<canvas> line(new canvas(nullptr));
         font.draw(line.get_ptr(), "Reef @ gallery 0123456789 {}[]%&$");
         Tally one;
+        one.counting = true;
         compare(*line, 15.0f / zoom, "a line of text", &one);
         EXPECT_EQ(1, one.fewer);
     }
@@ -180,6 +183,7 @@ TEST(TrapezoidSweep, RandomFiguresCoverTheSamePixels)
         }
     };
     Tally tally;
+    tally.counting = true;
     for (int round = 0; round < 60; ++round) {
         smart_ptr<canvas> c(new canvas(nullptr));
         const int n = 5 + round * 7;
