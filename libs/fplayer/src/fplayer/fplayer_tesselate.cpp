@@ -117,8 +117,8 @@ void peel_off_and_emit(int i0, int i1, float y0, float y1)
     emit_slab(slab);
 }
 
-// The tolerance is three quarters of a pixel: a rectangle narrower than about 15 pixels saves
-// less than its extra pieces cost.
+// The tolerance is three quarters of a pixel: rectangles narrower than about 15 pixels are not
+// worth their extra pieces.
 float min_core_width()
 {
     return 20 * s().m_tolerance;
@@ -133,8 +133,11 @@ void emit_swept()
         st.m_swept.clear();
         return;
     }
+    // Each style's trapezoids together, in the order the sweep closed them.
     std::stable_sort(st.m_swept.begin(), st.m_swept.end(),
-                     [](const std::pair<int, trapezoid>& a, const std::pair<int, trapezoid>& b) { return a.first < b.first; });
+                     [](const std::pair<int, trapezoid>& a, const std::pair<int, trapezoid>& b) {
+                         return a.first < b.first;
+                     });
     for (size_t i = 0; i < st.m_swept.size();) {
         const int style = st.m_swept[i].first;
         st.m_style_traps.clear();
