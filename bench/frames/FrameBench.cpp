@@ -8,9 +8,13 @@
 // the client's own (platform::KeepHeapResident, as reef sets them), and prints the ratio.
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON -DREEF_TESTS=ON
 //   ninja -C build/bench bench_frames && build/bench/bench/bench_frames [home-frames [match-frames]]
+// With "--child resident HOME MATCH --draws" one run also prints what each kind of draw costs the
+// rasteriser at home and in the match (DrawCosts.h; LP_NUM_THREADS=1 for figures that add up); its frame
+// figures are then not the client's.
 #include "endtoend/EndToEndRun.h"
 #include "endtoend/RoadToMap.h"
 #include "endtoend/StartRoadSteps.h"
+#include "DrawCosts.h"
 
 #include "Game/app/ApplicationImpl.h"
 #include "Game/engine/3d/ModelSupport.h"
@@ -207,7 +211,7 @@ private:
     std::set<std::string> m_put;
 };
 
-int Child(uint64_t homeFrames, uint64_t matchFrames)
+int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
 {
     testkit::EndToEndRun run;
     if (!run.Ok()) {
@@ -244,6 +248,15 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
     // The home screen settles a little after the fish came before its frames count.
     constexpr uint64_t kSettle = 30;
     Recorder recorder;
+    DrawCosts costs;
+    // Draws are timed over the frames counted; a frame's draws come before its sample.
+    const auto timeDraws = [&](bool on) { costs.SetOn(drawCosts && on && costs.Attach(modelsupport::Driver())); };
+    const auto putDraws = [&](const char* where) {
+        if (drawCosts) {
+            costs.Detach();
+            costs.Put(where);
+        }
+    };
     std::vector<Sample> home, match;
     int state = -1;
     double t0 = 0, cpu0 = 0;
@@ -283,14 +296,23 @@ int Child(uint64_t homeFrames, uint64_t matchFrames)
             Put("startup.first_fish_frame", double(frame.number));
         }
         if (seen.fishFrame && frame.number > seen.fishFrame + kSettle && home.size() < homeFrames) {
+            if (!home.empty())
+                costs.CountFrame();
+            timeDraws(true);
             home.push_back(s);
             if (home.size() == homeFrames) {
+                putDraws("home");
                 home0 = Resident::Now();
                 seen.searched = false; // on to the match
             }
         }
         if (seen.playFrame && testkit::MatchState(Game::getInstance()) && match.size() < matchFrames) {
+            if (!match.empty())
+                costs.CountFrame();
+            timeDraws(true);
             match.push_back(s);
+            if (match.size() == matchFrames)
+                putDraws("match");
             SteerNowAndThen(match.size());
             if (match.size() % 30 == 0)
                 if (const Resident now = Resident::Now(); now.total > matchPeak.total)
@@ -346,7 +368,8 @@ int main(int argc, char** argv)
             platform::KeepHeapResident();
         const uint64_t homeFrames = args.size() > 2 ? std::strtoull(args[2].c_str(), nullptr, 10) : 300;
         const uint64_t matchFrames = args.size() > 3 ? std::strtoull(args[3].c_str(), nullptr, 10) : 3000;
-        return Child(std::max<uint64_t>(homeFrames, 1), std::max<uint64_t>(matchFrames, 1));
+        const bool drawCosts = args.size() > 4 && args[4] == "--draws";
+        return Child(std::max<uint64_t>(homeFrames, 1), std::max<uint64_t>(matchFrames, 1), drawCosts);
     }
     std::string counts;
     for (const std::string& a : args)
