@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <system_error>
+#include <vector>
 
 namespace testkit {
 
@@ -43,6 +44,20 @@ std::string KitDataKey(const std::string& projectData)
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016zx", std::hash<std::string>{}(key));
     return hex;
+}
+
+// The directories and marks earlier builds made: a new one replaces them (and a half-made one).
+void RemoveOlderKitData(const std::string& tmp)
+{
+    std::error_code ec;
+    std::vector<fs::path> old;
+    for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("kit-data-", 0) == 0)
+            old.push_back(it->path());
+    }
+    for (const fs::path& p : old)
+        fs::remove_all(p, ec);
 }
 
 // An exclusive lock on a file, held while the object lives.
@@ -84,7 +99,7 @@ bool WriteKitDataDir(const std::string& projectData, const std::string& dataDir)
             return MakeKitDataDir(projectData, dataDir);
         // The mark is written last: a run that died half-way leaves a directory without it.
         if (!fs::exists(done)) {
-            fs::remove_all(shared, ec);
+            RemoveOlderKitData(tmp);
             if (!MakeKitDataDir(projectData, shared) || !std::ofstream(done))
                 return false;
         }
