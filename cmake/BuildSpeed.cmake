@@ -1,6 +1,6 @@
 # What a build spends on itself. Developer builds keep the defaults (full debug information, the
-# compiler's linker, one unit per source file); scripts/build.sh asks for the quick forms, which CI
-# runs.
+# compiler's linker, position-independent executables, one unit per source file); scripts/build.sh
+# asks for the quick forms, which CI runs.
 set(REEF_DEBUG_INFO full CACHE STRING "Debug information of Debug builds: full, or lines (line tables only)")
 set_property(CACHE REEF_DEBUG_INFO PROPERTY STRINGS full lines)
 set(REEF_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (lld, mold, gold); empty: the compiler's own")
@@ -30,6 +30,15 @@ endif()
 
 if(REEF_LINKER)
   add_link_options(-fuse-ld=${REEF_LINKER})
+endif()
+
+# A position-independent executable is relocated by the loader at each start: the sanitizer build's
+# test executables carry millions of relative relocations, half of each test process's start-up CPU
+# (every test, child process, client run and fuzz run). ThreadSanitizer keeps the position-independent
+# form its memory layout expects.
+option(REEF_FIXED_ADDRESS "Executables are linked at a fixed address (-no-pie)" OFF)
+if(REEF_FIXED_ADDRESS AND NOT REEF_TSAN)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # reef_unfuzzed(TARGET): no fuzz target explores TARGET's code (tests, the writers that make their

@@ -6,8 +6,9 @@
 #                                         with the fuzzer coverage every library gets there, the fuzzer
 #   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
-# cores). These builds are made to build quickly (line tables for debug information, lld, unity
-# batches, precompiled test headers); a developer build configured by hand (README) keeps full debug information.
+# cores). These builds are made to build and start quickly (line tables for debug information, lld,
+# executables at a fixed address, unity batches, precompiled test headers); a developer build
+# configured by hand (README) keeps full debug information.
 # Prints the directory's name as its last line.
 # Each phase's wall and CPU seconds are appended to <dir>/phases.txt (scripts/ci-times.sh reads them).
 set -euo pipefail
@@ -19,7 +20,7 @@ kind=${1:?usage: scripts/build.sh plain|sanitize|tsan [targets]}
 shift
 # Every build has the same doubled unity batches: the batches the gate's plain build compiles are then the
 # ones CI's sanitizer builds compile, and a clash of file-local names fails the gate, not CI.
-quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_UNITY=ON -DREEF_UNITY_SCALE=2 -DREEF_PCH=ON -DREEF_TESTS=ON)
+quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_FIXED_ADDRESS=ON -DREEF_UNITY=ON -DREEF_UNITY_SCALE=2 -DREEF_PCH=ON -DREEF_TESTS=ON)
 env_cc=()
 case $kind in
   plain)

@@ -1,5 +1,6 @@
 #include "EndToEndRun.h"
 #include "LookupMisses.h"
+#include "SharedKitData.h"
 #include "support/FirstStartKeys.h"
 
 #include "Common/screen/ScreenMetrics.h"
@@ -95,9 +96,7 @@ EndToEndRun::EndToEndRun()
     m_dataDir = m_dir.file("data");
     m_userDir = m_dir.file("user");
     m_serverLog = m_dir.file("server.log");
-    kit::DataFiles project;
-    m_ok = kit::AddProjectData(ProjectDir() + "/data", project) &&
-           kit::WriteDataDir(kit::BuildDataFiles(project), m_dataDir) && SetNetwork("none");
+    m_ok = WriteKitDataDir(ProjectDir() + "/data", m_dataDir) && SetNetwork("none");
 }
 
 EndToEndRun::~EndToEndRun()

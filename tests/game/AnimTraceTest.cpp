@@ -100,8 +100,10 @@ TEST_F(AnimTraceTest, StaleAndOutOfRangeHandlesAreRejectedAndCleared)
 
 TEST_F(AnimTraceTest, SerialWrapsFrom16383ToOne)
 {
-    int last = -1;
-    for (int i = 0; i < AnimTraceMgr::k_maxSerial; ++i) {
+    // A trace left playing keeps the file loaded: the others start without reading it again.
+    int last = Start();
+    ASSERT_NE(last, -1);
+    for (int i = 1; i < AnimTraceMgr::k_maxSerial; ++i) {
         int h = Start();
         ASSERT_NE(h, -1);
         last = h;

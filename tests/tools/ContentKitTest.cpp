@@ -16,13 +16,14 @@ TEST(ContentKitTest, WritingTwiceGivesIdenticalBytes)
 {
     testkit::TempDir dir;
     const std::string source = std::string(std::getenv("REEF_SOURCE_DIR")) + "/data";
+    size_t built = 0;
     for (const char* out : {"a", "b"}) {
         kit::DataFiles project;
         ASSERT_TRUE(kit::AddProjectData(source, project));
-        ASSERT_TRUE(kit::WriteDataDir(kit::BuildDataFiles(project), dir.file(out)));
+        const kit::DataFiles files = kit::BuildDataFiles(project);
+        ASSERT_TRUE(kit::WriteDataDir(files, dir.file(out)));
+        built = files.size();
     }
-    kit::DataFiles project;
-    kit::AddProjectData(source, project);
     size_t compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("a"))) {
         if (!entry.is_regular_file())
@@ -32,7 +33,7 @@ TEST(ContentKitTest, WritingTwiceGivesIdenticalBytes)
             << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, kit::BuildDataFiles(project).size());
+    EXPECT_EQ(compared, built);
 }
 
 TEST(ContentKitTest, HoldsTheFilesTheStartUpOpens)

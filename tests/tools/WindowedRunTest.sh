@@ -2,9 +2,9 @@
 # scripts/demo-run.sh with a window, on a virtual X display: the client opens its window, brings the
 # kit's next version down under the update's progress bar, stops at the choice of login mode of a
 # fresh device, and a click on quick login takes it through the login into the aquarium's room,
-# with no error line. The pictures of the download's progress and of the home screen are kept in
-# the run directory (loading.xwd, home.xwd) for people to look at. Skipped (77) without Xvfb and
-# xdotool.
+# with no error line; asked to quit once all is seen, it ends before its frame bound. The pictures
+# of the download's progress and of the home screen are kept in the run directory (loading.xwd,
+# home.xwd) for people to look at. Skipped (77) without Xvfb and xdotool.
 #   WindowedRunTest.sh SOURCE_DIR BUILD_DIR RUN_DIR FRAMES
 set -euo pipefail
 root=$1 build=$2 run=$3 frames=$4
@@ -130,10 +130,17 @@ done
 [ "$opened" = 1 ] || fail "a click on the drawn top-up button of the resized window did not open the top-up shelf"
 xwd -root -silent >"$run/wide-topup.xwd" || true
 
+# Everything is seen: the client is asked to quit as a closed window asks it (SDL turns the signal into
+# its quit event), and must end on its own well before its frame bound.
+reef=$(pgrep -P "$client" -x reef || true)
+[ -n "$reef" ] || fail "the client's process was not found"
+kill -TERM "$reef"
 status=0
 wait "$client" || status=$?
 client=""
 [ "$status" -eq 0 ] || fail "the run ended with status $status"
+ran=$(sed -n 's/^N|.*|\([0-9]*\) frames$/\1/p' "$run/client.log" | tail -n 1)
+[ -n "$ran" ] && [ "$ran" -lt "$frames" ] || fail "the client did not quit when asked (frames: ${ran:-none})"
 grep -qE '^N\|.*window 960x640' "$run/client.log" || fail "the client opened no window"
 grep -qE "^N\|.*window resized to ${wide_w}x${wide_h}" "$run/client.log" || fail "the client never saw its window resized"
 errors=$(grep -E '^[EF]\|' "$run/client.log" || true)
