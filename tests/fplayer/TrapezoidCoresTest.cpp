@@ -4,6 +4,7 @@
 #include "fplayer/src/fplayer/fplayer_canvas.h"
 #include "fplayer/src/fplayer/fplayer_tesselate.h"
 #include "fplayer/src/fplayer/fplayer_trapezoid_cores.h"
+#include "TrapezoidSpan.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,9 @@ std::vector<uint8_t> cover_counts(const std::vector<tesselate::trapezoid>& traps
     for (const tesselate::trapezoid& t : traps) {
         for (int row = 0; row < side; ++row) {
             const double y = y0 + (row + 0.5) * (y1 - y0) / side;
-            if (y < t.m_y0 || y >= t.m_y1)
+            double l = 0, r = 0;
+            if (!shapetest::span_at(t, y, &l, &r))
                 continue;
-            const double f = (y - t.m_y0) / ((double)t.m_y1 - t.m_y0);
-            const double l = t.m_lx0 + f * ((double)t.m_lx1 - t.m_lx0);
-            const double r = t.m_rx0 + f * ((double)t.m_rx1 - t.m_rx0);
             for (int col = 0; col < side; ++col) {
                 const double x = x0 + (col + 0.5) * (x1 - x0) / side;
                 if (x >= l && x < r)

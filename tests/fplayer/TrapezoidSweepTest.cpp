@@ -11,6 +11,7 @@
 #include "support/GlyphOutlines.h"
 #include "support/PlayerTestKit.h"
 #include "content_kit/ScreenMovie.h"
+#include "TrapezoidSpan.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,9 @@ Coverage cover(const tesselate::trapezoid_list& traps, const rect& b, int side)
         const int row1 = std::min(side - 1, (int)std::ceil((t.m_y1 - b.m_y_min) / h * side));
         for (int row = row0; row <= row1; ++row) {
             const double y = b.m_y_min + (row + 0.5) * h / side;
-            if (y < t.m_y0 || y >= t.m_y1)
+            double l = 0, r = 0;
+            if (!shapetest::span_at(t, y, &l, &r))
                 continue;
-            const double f = (y - t.m_y0) / ((double)t.m_y1 - t.m_y0);
-            const double l = t.m_lx0 + f * ((double)t.m_lx1 - t.m_lx0);
-            const double r = t.m_rx0 + f * ((double)t.m_rx1 - t.m_rx0);
             for (int col = 0; col < side; ++col) {
                 const double x = b.m_x_min + (col + 0.5) * w / side;
                 if (x >= l && x < r)

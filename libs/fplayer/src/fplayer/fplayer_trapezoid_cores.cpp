@@ -1,8 +1,9 @@
 #include "fplayer/src/fplayer/fplayer_trapezoid_cores.h"
 
+#include "fplayer/src/fplayer/fplayer_float_key.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 
 namespace fplayer {
@@ -11,27 +12,12 @@ namespace tesselate {
 namespace {
 
 // A horizontal side of a trapezoid: its y and both ends, bit for bit.
-struct side_key {
-    uint32_t bits[3];
-    bool operator==(const side_key& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-};
-
-struct side_hash {
-    size_t operator()(const side_key& k) const
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t b : k.bits)
-            h = (h ^ b) * 1099511628211ull;
-        return (size_t)h;
-    }
-};
+using side_key = float_key<3>;
+using side_hash = float_key_hash<3>;
 
 side_key key_of(float y, float l, float r)
 {
-    side_key k;
-    const float v[3] = {y, l, r};
-    std::memcpy(k.bits, v, sizeof v);
-    return k;
+    return side_key::of({y, l, r});
 }
 
 // next[i]: the trapezoid that continues i, or -1; links only where neither end is shared by a third.

@@ -1,9 +1,10 @@
 #include "fplayer/src/fplayer/fplayer_trapezoid_sweep.h"
 
+#include "fplayer/src/fplayer/fplayer_float_key.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -31,27 +32,12 @@ struct edge {
 };
 
 // The end points of a segment, bit for bit.
-struct segment_key {
-    uint32_t bits[4];
-    bool operator==(const segment_key& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-};
-
-struct segment_hash {
-    size_t operator()(const segment_key& k) const
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t b : k.bits)
-            h = (h ^ b) * 1099511628211ull;
-        return (size_t)h;
-    }
-};
+using segment_key = float_key<4>;
+using segment_hash = float_key_hash<4>;
 
 segment_key key_of(const fill_segment& f)
 {
-    segment_key k;
-    const float v[4] = {f.m_begin.m_x, f.m_begin.m_y, f.m_end.m_x, f.m_end.m_y};
-    std::memcpy(k.bits, v, sizeof v);
-    return k;
+    return segment_key::of({f.m_begin.m_x, f.m_begin.m_y, f.m_end.m_x, f.m_end.m_y});
 }
 
 bool finite(const fill_segment& f)
