@@ -10,6 +10,7 @@
 #include "fplayer/src/fplayer/render_handler_eng.h"
 #include "fplayer/src/fplayer/root.h"
 #include "support/DejaVuFont.h"
+#include "support/FrameBytes.h"
 #include "support/ImageCompare.h"
 #include "support/MesaDriver.h"
 #include "support/PlayerTestKit.h"
@@ -148,14 +149,7 @@ protected:
         Driver->flush();
         Frame.width = W;
         Frame.height = H;
-        Frame.pixels.assign((size_t)W * H * 4, 0);
-        std::vector<uint8_t> rows(Frame.pixels.size());
-        if (GetParam() == platform::GLApi::ES1)
-            Ctx.GLES1()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        else
-            Ctx.GLES2()->ReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (int y = 0; y < H; y++) // GL rows run bottom up
-            std::copy_n(&rows[(size_t)(H - 1 - y) * W * 4], W * 4, &Frame.pixels[(size_t)y * W * 4]);
+        Frame.pixels = testkit::TopDown(testkit::FrameBytes(Ctx, GetParam(), W, H), W, H);
         set_render_handler(nullptr);
     }
 

@@ -9,7 +9,7 @@
 
 namespace testkit {
 
-inline std::vector<uint8_t> FrameBytes(platform::GLContext& context, platform::GLApi api, int width, int height)
+inline std::vector<uint8_t> FrameBytes(const platform::GLContext& context, platform::GLApi api, int width, int height)
 {
     std::vector<uint8_t> px((size_t)width * height * 4);
     if (api == platform::GLApi::ES1)
@@ -17,6 +17,16 @@ inline std::vector<uint8_t> FrameBytes(platform::GLContext& context, platform::G
     else
         context.GLES2()->ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
+}
+
+// GL's rows run bottom up; these rows run top down.
+inline std::vector<uint8_t> TopDown(const std::vector<uint8_t>& px, int width, int height)
+{
+    std::vector<uint8_t> rows(px.size());
+    const size_t row = (size_t)width * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(px.data() + (size_t)(height - 1 - y) * row, row, rows.data() + (size_t)y * row);
+    return rows;
 }
 
 // A size mismatch counts as every byte of the longer one.

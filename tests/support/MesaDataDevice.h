@@ -9,6 +9,7 @@
 #include "eng/io/IFileSystem.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "eng/video/gl/COpenGLESDriver.h"
+#include "support/FrameBytes.h"
 #include "support/StubDevice.h"
 
 #include <cstdlib>
@@ -51,12 +52,7 @@ public:
     // The frame's pixels, RGBA rows from the bottom.
     std::vector<eng::u8> pixels() const
     {
-        std::vector<eng::u8> px(size_t(m_width) * size_t(m_height) * 4);
-        if (m_api == platform::GLApi::ES1)
-            m_context.GLES1()->ReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        else
-            m_context.GLES2()->ReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
+        return FrameBytes(m_context, m_api, m_width, m_height);
     }
 
 private:

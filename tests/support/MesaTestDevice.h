@@ -6,6 +6,7 @@
 #include "Game/platform/linux/GLContext.h"
 #include "eng/video/gl/CGLResourceBases.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
+#include "support/FrameBytes.h"
 #include "support/GLES2Materials.h"
 #include "support/StubDevice.h"
 
@@ -51,13 +52,7 @@ public:
     // The frame's pixels, RGBA rows from the top.
     std::vector<uint8_t> ReadBack() const
     {
-        std::vector<uint8_t> pixels(size_t(m_width) * size_t(m_height) * 4);
-        m_context.GLES2()->ReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::vector<uint8_t> flipped(pixels.size());
-        const size_t row = size_t(m_width) * 4;
-        for (int y = 0; y < m_height; ++y)
-            std::copy_n(pixels.data() + size_t(m_height - 1 - y) * row, row, flipped.data() + size_t(y) * row);
-        return flipped;
+        return TopDown(FrameBytes(m_context, platform::GLApi::ES2, m_width, m_height), m_width, m_height);
     }
 
     // Level 0 of an RGBA texture as the device holds it, rows from y = 0 (read through a frame
