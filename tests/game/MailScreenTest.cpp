@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -120,8 +122,10 @@ protected:
         ASSERT_NE(mail, nullptr);
         ASSERT_TRUE(mail->IsSetUp());
         portal.http.Route("/plus/api/mail.php", [this](const HttpRequestSeen& r) {
-            std::lock_guard<std::mutex> hold(lock);
+            std::unique_lock<std::mutex> hold(lock);
             const std::string query = r.query + "&" + r.body + "&";
+            if (query.find("action=get_mail&") != std::string::npos)
+                pagesHeld.wait_for(hold, std::chrono::seconds(5), [this] { return !holdPages; });
             for (const auto& [action, json] : answers)
                 if (query.find("action=" + action + "&") != std::string::npos)
                     return HttpReply::Json(json);
@@ -134,6 +138,15 @@ protected:
         testkit::DropSingleton<ReefgemPlusWebService>();
         gameThread.reset();
         LobbyScreenFixture::TearDown();
+    }
+    // Page replies wait while held, so that a test can act while one is on its way.
+    void HoldPages(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            holdPages = on;
+        }
+        pagesHeld.notify_all();
     }
     void Answer(const std::string& action, const std::string& json)
     {
@@ -221,6 +234,8 @@ protected:
                                       {18, "Loading"}, {1995, "No recent"}, {1996, "No friends"}}};
     // The portal's serving threads read the answers: they go after it.
     std::mutex lock;
+    std::condition_variable pagesHeld;
+    bool holdPages = false;
     std::map<std::string, std::string> answers;
     testkit::PortalResponder portal;
     std::unique_ptr<testkit::GameThreadQueue> gameThread;
@@ -319,6 +334,27 @@ TEST_F(MailScreenTest, TheListAsksForThePageAfterTheMailHeldOnlyBelowTheTotal)
     mail->BackToLastDlg();
     Open();
     EXPECT_EQ(MailRequests("get_mail", 2, 300).size(), 1u) << "with all 12 held nothing more is asked";
+}
+
+// A match start releases the lobby's menus while a page is on its way: the reply still lands in
+// the mail manager and writes into no released page.
+TEST_F(MailScreenTest, APageReplyAfterTheMenusAreReleasedTouchesNoPage)
+{
+    Answer("get_mail", R"({"result":0,"data":{"exists_more_mails":false,"mails":[{"ggi":1001,"id":7,)"
+                       R"("from_uid":"10002","title":"Hi","content":"x","time":5,"flags":0}]}})");
+    Counters(1, 1, 0, 0);
+    HoldPages(true);
+    Open();
+    ASSERT_EQ(MailRequests("get_mail", 1, 3000).size(), 1u);
+    if (game)
+        game->SetLGM(nullptr);
+    lgm->Release();
+    testkit::DropSingleton<LGM>();
+    lgm = nullptr;
+    mail = nullptr;
+    HoldPages(false);
+    ASSERT_TRUE(gameThread->PumpUntil([&] { return !web->existsPendingRequest("mails"); }, 3000));
+    ASSERT_EQ(mgr->m_mails.size(), 1u) << "the reply still reaches the manager";
 }
 
 TEST_F(MailScreenTest, TheAttachmentBlockListsEachAttachmentWithItsState)

@@ -9,6 +9,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuWGM.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
@@ -81,6 +82,8 @@ void DlgBase::BindClip(fplayer::character* clip)
 
 DlgBase::~DlgBase()
 {
+    // A portal reply still on its way must not reach a screen that is gone.
+    ReefgemPlusWebService::DetachUser(this);
     DelelteAllCtlAndOthers(true, true);
     m_interactiveGuid = 0;
     DlgBase::Release();

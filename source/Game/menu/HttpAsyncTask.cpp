@@ -10,6 +10,12 @@ HttpAsyncTask::HttpAsyncTask(const HttpRequest& request)
 {
 }
 
+HttpAsyncTask::~HttpAsyncTask()
+{
+    if (ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get())
+        service->Forget(this);
+}
+
 void HttpAsyncTask::SetResponse(bool ok, const HttpResponse& response)
 {
     const uint32_t elapsed = System::CurrentTimeMillis() - m_startTime;

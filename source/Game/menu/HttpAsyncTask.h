@@ -26,7 +26,7 @@ public:
     static constexpr uint32_t kSlowReplyMs = 500;
 
     explicit HttpAsyncTask(const HttpRequest& request);
-    ~HttpAsyncTask() override = default;
+    ~HttpAsyncTask() override;
 
     // HTTP thread (or the game thread for a cached or refused request).
     void SetResponse(bool ok, const HttpResponse& response);
@@ -48,6 +48,8 @@ public:
 
     const HttpRequest& GetRequest() const { return m_request; }
     const HttpResponse& GetResponse() const { return m_response; }
+    // The caller's data for its callback; null once the caller has gone (ReefgemPlusWebService::DetachUser).
+    void* User() const { return m_user; }
 
     HttpRequest m_request;
     bool m_ok = false;
@@ -59,6 +61,7 @@ public:
     uint32_t m_startTime;
     // Answered from the cache: not stored again, so the item keeps its age and any shortened life.
     bool m_fromCache = false;
+    void* m_user = nullptr;
 };
 
 // A request whose completion is a function: for the endpoints that keep nothing but what the
@@ -66,7 +69,11 @@ public:
 class HttpReplyTask : public HttpAsyncTask {
 public:
     using Completion = std::function<void(const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data)>;
-    HttpReplyTask(const HttpRequest& request, Completion done) : HttpAsyncTask(request), m_done(std::move(done)) {}
+    HttpReplyTask(const HttpRequest& request, Completion done, void* user = nullptr)
+        : HttpAsyncTask(request), m_done(std::move(done))
+    {
+        m_user = user;
+    }
     void OnComplete(KQP_ERROR_CODE code, const Json::Value& data) override
     {
         if (m_done)

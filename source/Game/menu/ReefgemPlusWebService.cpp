@@ -178,14 +178,39 @@ void ReefgemPlusWebService::OnRequestFailed(void* context)
     TheHandOff()->OnRequestFailed(context);
 }
 
+void ReefgemPlusWebService::DetachUser(const void* user)
+{
+    ReefgemPlusWebService* service = s_instance.get();
+    if (!service || !user)
+        return;
+    ScopedLock<Mutex> hold(service->m_tasksMutex);
+    for (HttpAsyncTask* task : service->m_tasks)
+        if (task->m_user == user)
+            task->m_user = nullptr;
+}
+
+void ReefgemPlusWebService::Track(HttpAsyncTask* task)
+{
+    ScopedLock<Mutex> hold(m_tasksMutex);
+    m_tasks.insert(task);
+}
+
+void ReefgemPlusWebService::Forget(HttpAsyncTask* task)
+{
+    ScopedLock<Mutex> hold(m_tasksMutex);
+    m_tasks.erase(task);
+}
+
 bool ReefgemPlusWebService::Queue(HttpAsyncTask* task)
 {
+    Track(task);
     // The hand-off, not the service, is the handler: a transfer may outlive the service.
     return m_httpClient.RequestAsync(task->m_request, TheHandOff(), true, task);
 }
 
 bool ReefgemPlusWebService::Send(HttpAsyncTask* task, const char* pendingKind)
 {
+    Track(task);
     if (tryCacheFirst(task))
         return true;
     addPendingRequest(pendingKind);

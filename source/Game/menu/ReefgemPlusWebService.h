@@ -203,6 +203,11 @@ public:
     bool Send(HttpAsyncTask* task, const char* pendingKind);
     // The same for a task whose caller has already checked and marked its pending kind.
     bool Queue(HttpAsyncTask* task);
+    // A caller going away (a screen released) detaches its requests: each still completes (pending
+    // kinds, cache, the models its callback fills) but hands its callback null user data.
+    static void DetachUser(const void* user);
+    // A task that is gone (run or dropped) is no longer detachable.
+    void Forget(HttpAsyncTask* task);
     // A configuration request of that name after the entries of `extra`.
     HttpRequest ConfigRequest(const char* name, const ParamList* extra);
     // One synchronous request; its code as Run would give it, `data` the reply's "data".
@@ -244,9 +249,14 @@ public:
     }();
 
 private:
+    void Track(HttpAsyncTask* task);
+
     HttpClient m_httpClient;
     Cache<std::string, HttpResponse, Mutex> m_cache;
     std::set<std::string> m_pendingRequests;
+    // The tasks sent and not yet gone, for DetachUser.
+    Mutex m_tasksMutex;
+    std::set<HttpAsyncTask*> m_tasks;
     Mutex m_newsMutex;
     Mutex m_noticeMutex;
     std::vector<NoticeInfo> m_notices;

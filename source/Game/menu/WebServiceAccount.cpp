@@ -19,15 +19,15 @@ bool SendAccountEdit(ReefgemPlusWebService& service, ACCOUNT_FLAG flag, const ch
         params.set(key, value ? value : "", true);
     const std::string query = params.toQueryString(true).c_str();
     const HttpRequest request(service.getUrl("api/account.php", query.c_str(), true));
-    auto done = [flag, cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+    auto done = [flag, cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
         if (!cb)
             return;
         if (code == KQP_SUCCESS && flag == ACCOUNT_EMAIL)
             if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
                 portal->m_hasEmail = true;
-        cb(flag, code, user);
+        cb(flag, code, task.User());
     };
-    return service.Send(new HttpReplyTask(request, done), nullptr);
+    return service.Send(new HttpReplyTask(request, done, user), nullptr);
 }
 
 } // namespace

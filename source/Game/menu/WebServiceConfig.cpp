@@ -96,13 +96,13 @@ void ReefgemPlusWebService::logAction(const char* action, const char* param)
 bool ReefgemPlusWebService::getConfigAsync(ConfigCallback cb, void* user, const char* name, ParamList* extra)
 {
     const HttpRequest request(getUrl("api/get_config.php", QueryOf(ConfigParams(name, extra)).c_str(), false));
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE, const Json::Value& data) {
         if (!cb)
             return;
         ParamList values = ReadConfigValues(data); // empty on any failure
-        cb(values, user);
+        cb(values, task.User());
     };
-    return Send(new HttpReplyTask(request, done), nullptr);
+    return Send(new HttpReplyTask(request, done, user), nullptr);
 }
 
 bool ReefgemPlusWebService::getConfig(const char* name, ParamList& out, ParamList* extra)
@@ -199,15 +199,15 @@ bool ReefgemPlusWebService::getNewsCountAsync(NewsCountCallback cb, void* user)
     }
     m_newsCheckTime = now;
     const HttpRequest request(getUrl("api/news.php", "action=get_count", false));
-    auto done = [cb, user](const HttpReplyTask& task, KQP_ERROR_CODE, const Json::Value&) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE, const Json::Value&) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!cb || !service)
             return;
         int noticeCount = 0, messageCount = 0;
         service->processGetNewsCountResponse(false, task.GetResponse(), noticeCount, messageCount);
-        cb(noticeCount, messageCount, user);
+        cb(noticeCount, messageCount, task.User());
     };
-    return Send(new HttpReplyTask(request, done), nullptr);
+    return Send(new HttpReplyTask(request, done, user), nullptr);
 }
 
 void ReefgemPlusWebService::processGetNewsCountResponse(bool, const HttpResponse& response, int& noticeOut,

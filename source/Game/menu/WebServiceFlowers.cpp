@@ -31,31 +31,31 @@ void ReadGivers(const Json::Value& list, std::vector<GiverInfo>& out)
 bool ReefgemPlusWebService::getFlowerListAsync(FlowerListCallback cb, void* user)
 {
     const std::string query = PortalQuery({{"action", "get_flower_list"}});
-    auto done = [cb, user](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service || !cb)
             return;
         std::vector<FlowerItem> items;
         service->processGetFlowerListResponse(code == KQP_SUCCESS, task.GetResponse(), items);
-        cb(items, user);
+        cb(items, task.User());
     };
-    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done), nullptr);
+    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done, user), nullptr);
 }
 
 bool ReefgemPlusWebService::getFlowerInfoAsync(const char* targetUid, FlowerInfoCallback cb, void* user)
 {
     const std::string query =
         PortalQuery({{"action", "get_flower_info"}, {"target_uid", targetUid ? targetUid : ""}});
-    auto done = [target = std::string(targetUid ? targetUid : ""), cb, user](const HttpReplyTask& task,
+    auto done = [target = std::string(targetUid ? targetUid : ""), cb](const HttpReplyTask& task,
                                                                             KQP_ERROR_CODE code, const Json::Value&) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service || !cb)
             return;
         FlowerInfo info;
         service->processGetFlowerInfoResponse(code == KQP_SUCCESS, task.GetResponse(), info);
-        cb(target.c_str(), info, user);
+        cb(target.c_str(), info, task.User());
     };
-    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done), nullptr);
+    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done, user), nullptr);
 }
 
 bool ReefgemPlusWebService::processGetFlowerListResponse(bool ok, const HttpResponse& response,

@@ -71,12 +71,11 @@ void DropCachedMailInfo(KQP_ERROR_CODE code)
 }
 
 // The star and the complaint flag report alike.
-HttpReplyTask::Completion MailFlagDone(ReefgemPlusWebService::MailFlagCallback cb, unsigned mailId, bool flag,
-                                       void* user)
+HttpReplyTask::Completion MailFlagDone(ReefgemPlusWebService::MailFlagCallback cb, unsigned mailId, bool flag)
 {
-    return [cb, user, mailId, flag](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+    return [cb, mailId, flag](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
         if (cb)
-            cb(code == KQP_SUCCESS, mailId, flag, user);
+            cb(code == KQP_SUCCESS, mailId, flag, task.User());
     };
 }
 
@@ -141,7 +140,7 @@ bool ReefgemPlusWebService::getMailAsync(MailListCallback cb, int type, int offs
                                            {"type", std::to_string(type)},
                                            {"offset", std::to_string(offset)},
                                            {"count_limit", std::to_string(countLimit)}});
-    auto done = [cb, user, type, offset](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+    auto done = [cb, type, offset](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data) {
         if (ReefgemPlusWebService* service = s_instance.get())
             service->removePendingRequest(kMailsKind);
         if (!cb)
@@ -150,35 +149,35 @@ bool ReefgemPlusWebService::getMailAsync(MailListCallback cb, int type, int offs
         std::vector<CMail> mails;
         if (code == KQP_SUCCESS)
             mails = ReadMails(data, more);
-        cb(mails, type, offset, more, user);
+        cb(mails, type, offset, more, task.User());
     };
-    return Send(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done), kMailsKind);
+    return Send(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done, user), kMailsKind);
 }
 
 bool ReefgemPlusWebService::getMailAttachmentAsync(MailAttachmentsCallback cb, unsigned mailId, void* user)
 {
     const std::string query = PortalQuery({{"action", "get_attachments"}, {"mail_id", std::to_string(mailId)}});
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data) {
         if (!cb)
             return;
         unsigned id = 0;
         std::vector<CMailAttachItem> items;
         if (code == KQP_SUCCESS)
             items = ReadMailAttachments(data, id);
-        cb(items, id, user);
+        cb(items, id, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done));
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
 }
 
 bool ReefgemPlusWebService::setMailReadFlagAsync(MailReadFlagCallback cb, unsigned mailId, void* user)
 {
     const std::string query = PortalQuery({{"action", "set_read_flag"}, {"mail_id", std::to_string(mailId)}});
-    auto done = [cb, user, mailId](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+    auto done = [cb, mailId](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
         DropCachedMailInfo(code);
         if (cb)
-            cb(code == KQP_SUCCESS, mailId, user);
+            cb(code == KQP_SUCCESS, mailId, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done));
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
 }
 
 bool ReefgemPlusWebService::setMailStarFlagAsync(MailFlagCallback cb, unsigned mailId, bool starFlag, void* user)
@@ -186,7 +185,7 @@ bool ReefgemPlusWebService::setMailStarFlagAsync(MailFlagCallback cb, unsigned m
     const std::string query = PortalQuery(
         {{"action", "set_star_flag"}, {"mail_id", std::to_string(mailId)}, {"star_flag", starFlag ? "1" : "0"}});
     return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
-                                   MailFlagDone(cb, mailId, starFlag, user)));
+                                   MailFlagDone(cb, mailId, starFlag), user));
 }
 
 bool ReefgemPlusWebService::setMailComplaintFlagAsync(MailFlagCallback cb, unsigned mailId, bool complaintFlag,
@@ -196,22 +195,22 @@ bool ReefgemPlusWebService::setMailComplaintFlagAsync(MailFlagCallback cb, unsig
                                            {"mail_id", std::to_string(mailId)},
                                            {"complaint_flag", complaintFlag ? "1" : "0"}});
     return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
-                                   MailFlagDone(cb, mailId, complaintFlag, user)));
+                                   MailFlagDone(cb, mailId, complaintFlag), user));
 }
 
 bool ReefgemPlusWebService::getMailRecentContactsAsync(MailContactsCallback cb, int countLimit, void* user)
 {
     const std::string query =
         PortalQuery({{"action", "get_recent_contacts"}, {"count_limit", std::to_string(countLimit)}});
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data) {
         if (!cb)
             return;
         std::vector<CMailContact> contacts;
         if (code == KQP_SUCCESS)
             contacts = ReadMailContacts(data);
-        cb(code == KQP_SUCCESS, contacts, user);
+        cb(code == KQP_SUCCESS, contacts, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done));
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
 }
 
 bool ReefgemPlusWebService::sendMailAsync(MailSentCallback cb, const char* toUid, const char* title,
@@ -225,11 +224,11 @@ bool ReefgemPlusWebService::sendMailAsync(MailSentCallback cb, const char* toUid
                                  {"title", title ? title : ""},
                                  {"content", content ? content : ""},
                                  {"reply_mail_id", std::to_string(replyMailId)}}));
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
         if (cb)
-            cb(code == KQP_SUCCESS, user);
+            cb(code == KQP_SUCCESS, task.User());
     };
-    return Queue(new HttpReplyTask(request, done));
+    return Queue(new HttpReplyTask(request, done, user));
 }
 
 bool ReefgemPlusWebService::fetchMailAttachmentAsync(MailFetchCallback cb, unsigned mailId, unsigned attachmentId,
@@ -238,10 +237,10 @@ bool ReefgemPlusWebService::fetchMailAttachmentAsync(MailFetchCallback cb, unsig
     const std::string query = PortalQuery({{"action", "fetch_attachment"},
                                            {"mail_id", std::to_string(mailId)},
                                            {"attachment_id", std::to_string(attachmentId)}});
-    auto done = [cb, user, mailId, attachmentId](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value&) {
+    auto done = [cb, mailId, attachmentId](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value&) {
         DropCachedMailInfo(code);
         if (cb)
-            cb(code == KQP_SUCCESS, mailId, attachmentId, user);
+            cb(code == KQP_SUCCESS, mailId, attachmentId, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done));
+    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done, user));
 }

@@ -9,8 +9,9 @@ namespace {
 class GetNoticeImageTask : public HttpAsyncTask {
 public:
     GetNoticeImageTask(const HttpRequest& request, ReefgemPlusWebService::ImageCallback cb, void* user)
-        : HttpAsyncTask(request), m_cb(cb), m_user(user)
+        : HttpAsyncTask(request), m_cb(cb)
     {
+        m_user = user;
     }
     // A picture is never a JSON envelope: only the transfer and the status count.
     void Run() override
@@ -22,7 +23,6 @@ public:
 
 private:
     ReefgemPlusWebService::ImageCallback m_cb;
-    void* m_user;
 };
 
 NoticeInfo ReadNotice(const Json::Value& entry)
@@ -46,7 +46,7 @@ bool ReefgemPlusWebService::getNoticesAsync(NoticesCallback cb, void* user)
 {
     if (existsPendingRequest("notices"))
         return false;
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service)
             return;
@@ -56,9 +56,9 @@ bool ReefgemPlusWebService::getNoticesAsync(NoticesCallback cb, void* user)
         std::vector<NoticeInfo> notices;
         bool changed = false;
         service->processGetNoticesResponse(code == KQP_SUCCESS, data, notices, changed);
-        cb(notices, changed, user);
+        cb(notices, changed, task.User());
     };
-    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/news.php", "action=get_notice", false)), done);
+    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/news.php", "action=get_notice", false)), done, user);
     task->UseCache("notices", m_minCacheTime, kNoticeCacheSeconds);
     return Send(task, "notices");
 }

@@ -112,7 +112,7 @@ bool ReefgemPlusWebService::getRechargeInfoAsync(RechargeInfoCallback cb, void* 
 {
     if (existsPendingRequest("recharge_info"))
         return false;
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE, const Json::Value& data) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service)
             return;
@@ -122,25 +122,25 @@ bool ReefgemPlusWebService::getRechargeInfoAsync(RechargeInfoCallback cb, void* 
         std::vector<RechargeInfo> tiers;
         FirstRechargeInfo first;
         service->processGetRechargeInfoResponse(data, tiers, first);
-        cb(tiers, user);
+        cb(tiers, task.User());
     };
-    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done);
+    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done, user);
     task->UseCache("recharge_info", m_minCacheTime, m_maxCacheTime);
     return Send(task, "recharge_info");
 }
 
 bool ReefgemPlusWebService::getFirstRechargeInfoAsync(FirstRechargeCallback cb, void* user, ParamList* extra)
 {
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service || !cb)
             return;
         std::vector<RechargeInfo> tiers;
         FirstRechargeInfo first;
         service->processGetRechargeInfoResponse(data, tiers, first);
-        cb(code == KQP_SUCCESS, first, user);
+        cb(code == KQP_SUCCESS, first, task.User());
     };
-    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done);
+    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done, user);
     task->UseCache("recharge_info", m_minCacheTime, m_maxCacheTime);
     return Send(task, nullptr);
 }
@@ -209,13 +209,13 @@ bool ReefgemPlusWebService::getLBRewardsAsync(LBRewardsCallback cb, void* user)
 {
     if (existsPendingRequest("lb_rewards"))
         return false;
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service)
             return;
         service->removePendingRequest("lb_rewards");
         if (cb)
-            cb(code, ReadLBRewards(data), user);
+            cb(code, ReadLBRewards(data), task.User());
     };
-    return Send(new HttpReplyTask(ConfigRequest("get_lb_rewards", nullptr), done), "lb_rewards");
+    return Send(new HttpReplyTask(ConfigRequest("get_lb_rewards", nullptr), done, user), "lb_rewards");
 }

@@ -56,7 +56,7 @@ bool ReefgemPlusWebService::getUnreadMessageCountAsync(int countLimit, UnreadCou
         return false;
     const std::string query = PortalQuery(
         {{"action", "get_unread_visits_count"}, {"target_uid", ""}, {"count_limit", std::to_string(countLimit)}});
-    auto done = [cb, user](const HttpReplyTask&, KQP_ERROR_CODE code, const Json::Value& data) {
+    auto done = [cb](const HttpReplyTask& task, KQP_ERROR_CODE code, const Json::Value& data) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service)
             return;
@@ -66,9 +66,9 @@ bool ReefgemPlusWebService::getUnreadMessageCountAsync(int countLimit, UnreadCou
         // A failed request keeps and reports the last count rather than clearing the badge.
         if (code == KQP_SUCCESS)
             service->m_unreadVisitCount = jsonread::Int(data, "new_count");
-        cb(service->m_unreadVisitCount, user);
+        cb(service->m_unreadVisitCount, task.User());
     };
-    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done);
+    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done, user);
     task->UseCache("unread_visits_count", m_minCacheTime, m_maxCacheTime);
     return Send(task, "unread_visits_count");
 }
@@ -79,7 +79,7 @@ bool ReefgemPlusWebService::getRecentVisitsAsync(const char* targetUid, int coun
     const std::string query = PortalQuery({{"action", "get_recent_visits"},
                                           {"target_uid", targetUid ? targetUid : ""},
                                           {"count_limit", std::to_string(countLimit)}});
-    auto done = [target = std::string(targetUid ? targetUid : ""), cb, user](const HttpReplyTask& task,
+    auto done = [target = std::string(targetUid ? targetUid : ""), cb](const HttpReplyTask& task,
                                                                             KQP_ERROR_CODE code, const Json::Value&) {
         ReefgemPlusWebService* service = s_instance.get();
         if (!service || !cb)
@@ -89,9 +89,9 @@ bool ReefgemPlusWebService::getRecentVisitsAsync(const char* targetUid, int coun
         NewYearGreetingInfo greeting;
         if (service->processGetRecentVisitsResponse(code == KQP_SUCCESS, task.GetResponse(), newCount, visits,
                                                     greeting))
-            cb(target.c_str(), newCount, visits, greeting, user);
+            cb(target.c_str(), newCount, visits, greeting, task.User());
     };
-    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done);
+    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done, user);
     if (IsOwnBoard(targetUid))
         task->UseCache("visit_info", kOwnBoardMinCacheSeconds, m_maxCacheTime);
     return Send(task, nullptr);

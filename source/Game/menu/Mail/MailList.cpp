@@ -342,7 +342,7 @@ void MailList::GetMailCallback(const std::vector<CMail>& mails, int, int offset,
     } else {
         mgr->AddMailList(mails);
     }
-    // The page outlives every request: the lobby keeps its screens for the whole run.
+    // Null once the page is gone (a match start releases the lobby's menus).
     if (auto* page = static_cast<MailList*>(list))
         page->m_needsRefill = true;
 }
