@@ -227,6 +227,23 @@ TEST_F(DlgGalleryTest, AProgressOnlyReplyLeavesTheScreen)
     EXPECT_EQ(1, int(screen->GetInfos().size()));
 }
 
+// A full reply whose list is refused part-way has freed the collection it replaced: the shown
+// screen lets go of the old galleries and keeps what was read before the refusal.
+TEST_F(DlgGalleryTest, ARefusedListLeavesTheScreenNoFreedGallery)
+{
+    Load({Series(100, {Entry(1, 29, 5)}), Series(101, {Entry(2, 29, 6)})}, {});
+    screen->SetShowTabIdx(0);
+    screen->Show(true);
+    ASSERT_EQ((std::vector<uint32_t>{100, 101}), Order());
+    // The second record stops after its first bytes.
+    const std::string body = BodyWriter().u8(1).u32(2).str() +
+                             testkit::WriteAchievementBody(Series(102, {Entry(3, 29, 7)})) + std::string("\x05\x01", 2);
+    testkit::ReceivePacket(*session, 117, body);
+    EXPECT_EQ((std::vector<uint32_t>{102}), Order());
+    EXPECT_EQ(1, int(screen->GetInfos().size()));
+    EXPECT_EQ("0 / 1", Text(kGallery + ".txtcomplete"));
+}
+
 // The collection tab counts every item of a complete series, and the collected ones of the rest;
 // a series of four items shows its arrows and a "+" after every item but the last.
 TEST_F(DlgGalleryTest, TheCollectionTabCountsAndShowsItsRows)

@@ -337,9 +337,12 @@ void CGameSession::HandleGetGalleryList(INetPacket& p)
             sessionui::EndWait(117);
         return;
     }
-    // A refused record leaves the collection to be asked for again.
+    // A refused record leaves the collection to be asked for again (by the next opening, not
+    // at once); the screen lets go of the galleries the reading freed.
     if (full && !gallery->InitGalleryListFromPacket(p)) {
         LOG_E("CGameSession: gallery list malformed");
+        if (auto* screen = sessionui::LobbyDlg<DlgGallery>(LGM::DLG_GALLERY))
+            screen->RefreshCollection();
         sessionui::EndWait(117);
         return;
     }

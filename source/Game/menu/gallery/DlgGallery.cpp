@@ -164,6 +164,15 @@ void DlgGallery::Show(bool show)
     DlgBase::Show(show);
 }
 
+void DlgGallery::RefreshCollection()
+{
+    m_galList.ResetGalList();
+    SetVecGalTable();
+    SetGalleryCategoryShow(0);
+    if (IsShow())
+        ShowCategory(m_curTab);
+}
+
 void DlgGallery::SetVecGalTable()
 {
     m_galleries.clear();

@@ -67,6 +67,8 @@ public:
 
     // The tab the next show opens on.
     void SetShowTabIdx(int tab) { m_curTab = tab; }
+    // Takes the manager's collection again without asking the server: every pointer into the old one goes.
+    void RefreshCollection();
     void SetVecGalTable();
     void SetGalleryCategoryShow(int category);
     void ShowCategory(int tab);
