@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/TuitionMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/DropSingleton.h"
@@ -92,6 +93,21 @@ TEST_F(TuitionMaskTest, AMaskThatCannotLoadDrawsNothing)
         tuition->DrawFocusMask();
     EXPECT_TRUE(driver->Rects2D.empty());
     EXPECT_EQ(tuition->m_focusMaskSquare, nullptr);
+}
+
+// A step record that names only its dialog (a fixed mask point) goes with that dialog's release,
+// so the mask never asks a freed dialog whether it is shown.
+TEST_F(TuitionMaskTest, AReleasedDialogTakesItsCharacterlessRecordAlong)
+{
+    testkit::StartTutorial(9);
+    auto* dlg = new DlgBase();
+    tuition->InitResponseCh(9, 0, dlg, nullptr, nullptr, {5, 5}, true, true, false, {0, 0}, false, true, {480, 320});
+    ASSERT_TRUE(tuition->IsNeedDrawFocus());
+    tuition->ClearResponseCh(dlg);
+    delete dlg;
+    EXPECT_FALSE(tuition->IsNeedDrawFocus());
+    EXPECT_FALSE(tuition->IsDrawFocusMask());
+    testkit::StopTutorial();
 }
 
 } // namespace test_TuitionMask

@@ -251,6 +251,9 @@ void BaseTuition::clearResponseCh(DlgBase* dlg)
     if (!dlg)
         return;
     auto owned = [dlg](const tuition_data& record) {
+        // A record may name the dialog alone (a fixed mask point): it goes with the dialog too.
+        if (record.focus.dlg == dlg)
+            return true;
         if (record.focus.focusCh && dlg->IsChildOf(record.focus.focusCh))
             return true;
         return std::any_of(record.focus.responseChs.begin(), record.focus.responseChs.end(),
