@@ -135,6 +135,29 @@ TEST_F(TuitionTest, ClicksWaitSevenHundredMillisecondsAfterAStepChange)
     EXPECT_TRUE(tuition->IsClickForbiddenExceptSelectFish());
 }
 
+// A script step that waits for a fish choice blocks clicks only while its tutorial runs: however
+// the tutorial ends, the menus take clicks and drags again.
+TEST_F(TuitionTest, AFishChoiceStepBlocksClicksOnlyWhileItsTutorialRuns)
+{
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ways[] = {
+        {"finished", [&] { tuition->Finish(false); }},
+        {"reset", [&] { tuition->Reset(); }},
+        {"another tutorial started", [&] { testkit::StartTutorial(9); }},
+    };
+    for (const auto& way : ways) {
+        testkit::StartFishChoiceStep();
+        Frames(1);
+        ASSERT_TRUE(tuition->IsClickForbidden()) << way.name;
+        ASSERT_FALSE(tuition->IsClickForbiddenExceptSelectFish()) << way.name;
+        way.end();
+        EXPECT_FALSE(tuition->IsClickForbidden()) << way.name;
+        testkit::StopTutorial();
+    }
+}
+
 TEST_F(TuitionTest, FeatureTutorialsStartAtTheirLevelOnceTheEarlierOnesAreDone)
 {
     tuition->SetFuncTeachTuition();

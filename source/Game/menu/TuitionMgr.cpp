@@ -335,6 +335,9 @@ bool TuitionMgr::IsClickForbidden() const
 {
     if (IsClickForbiddenExceptSelectFish())
         return true;
+    // The interpreter keeps the last row of a script tutorial that ended: it counts only while one runs.
+    if (!m_curTuition || !IsEditedByTE(m_curTuition->getType()) || m_curTuition->isFinish())
+        return false;
     TuitionParser* parser = TuitionParser::s_instance.get();
     return parser && parser->IsSelectingFishStep();
 }
