@@ -5,6 +5,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/CharacterAttribute.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -139,6 +140,20 @@ TEST_F(HeroAimTest, UnknownItemTypesAreNeverThrown)
     EXPECT_FALSE(hero.m_markerPlaceRequest);
     hero.UseGameItem(0, 94, {1, 0, 1});
     EXPECT_EQ(1, sent);
+    CGameSession::s_instance = nullptr;
+    delete session;
+}
+
+// The tutorial script hears of the item the hero used once its request is sent.
+TEST_F(HeroAimTest, AnItemSentIsTheScriptsLastUsedItem)
+{
+    auto* session = CGameSession::newInstance();
+    TuitionParser* parser = TuitionParser::instance();
+    hero.UseGameItem(0, 95, {1, 0, 1});
+    EXPECT_EQ(-1, parser->m_usedItemType) << "nothing was sent";
+    hero.UseGameItem(0, 12, {1, 0, 1});
+    EXPECT_EQ(12, parser->m_usedItemType);
+    testkit::DropSingleton<TuitionParser>();
     CGameSession::s_instance = nullptr;
     delete session;
 }

@@ -8,10 +8,13 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/data/CreatureRows.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
+#include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 #include "vkrn_client/User.h"
@@ -146,6 +149,59 @@ TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
         const int held = c.hits.empty() || fatal ? 0 : 1500;
         EXPECT_EQ(held, std::max(_beHitProtectTime, _eatProtectTime)) << c.name;
     }
+}
+
+// The tutorial script's inputs: the fish last eaten (a player or a creature, never an item fish),
+// the fish too big to eat, and the item fish swallowed while a step counts them.
+TEST_F(HeroContactsTest, ContactsWriteTheTutorialScriptsInputs)
+{
+    TuitionParser* parser = TuitionParser::instance();
+    Tuition step;
+    step.m_triggerNum = 1;
+    step.m_triggerType[0] = 7;
+    step.m_triggerParam1[0] = 10;
+    NPCPrototype proto;
+    proto.id = 42;
+    const uint64_t npc = MakeGuid(KIND_NPC, 2), player = MakeGuid(KIND_PLAYER, 3);
+    const struct {
+        const char* name;
+        uint64_t other;
+        int level;
+        bool creature;
+        int itemType;
+        int eatenKind, eatenLevel, eatenCreatureId, bumpedKind, gotItems;
+    } cases[] = {
+        {"a creature eaten", npc, 2, true, -1, 1, 2, 42, -1, 0},
+        {"a player eaten", player, 1, false, -1, 0, 1, 0, -1, 0},
+        {"an item fish eaten", npc, 1, false, 10, -1, -1, 0, -1, 1},
+        {"an item fish of another type", npc, 1, false, 3, -1, -1, 0, -1, 0},
+        {"a bigger player", player, 5, false, -1, -1, -1, 0, 0, 0},
+        {"a bigger creature", npc, 5, true, -1, -1, -1, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        parser->ResetDataValue();
+        parser->m_curStep = &step;
+        _beHitProtectTime = _eatProtectTime = 0;
+        auto hero = MakeHero(3);
+        std::unique_ptr<GameUnit> made = c.other == npc ? std::make_unique<GameNPC>(c.itemType)
+                                                        : std::make_unique<GameUnit>(int(GuidKind(c.other)));
+        made->SetGUID(c.other);
+        made->m_level = c.level;
+        made->m_team = 2;
+        made->m_creature = c.creature;
+        made->m_immortal = false;
+        made->SetU32Value(7, 0);
+        if (auto* fish = dynamic_cast<GameNPC*>(made.get()))
+            fish->m_proto = &proto;
+        hero->HitWithFish(made.get());
+        EXPECT_EQ(c.eatenKind, parser->m_eatenKind) << c.name;
+        EXPECT_EQ(c.eatenLevel, parser->m_eatenLevel) << c.name;
+        EXPECT_EQ(c.eatenCreatureId, parser->m_eatenCreatureId) << c.name;
+        EXPECT_EQ(c.bumpedKind, parser->m_bumpedKind) << c.name;
+        EXPECT_EQ(c.gotItems, parser->m_gotItemNum) << c.name;
+    }
+    parser->m_curStep = nullptr;
+    testkit::DropSingleton<TuitionParser>();
 }
 
 TEST_F(HeroContactsTest, ProtectionsHoldFurtherReportsBack)

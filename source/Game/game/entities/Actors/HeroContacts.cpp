@@ -7,6 +7,7 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/Game.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
@@ -53,6 +54,46 @@ void SendContactPacket(const INetPacket& packet)
 
 // Creatures and items the hero never touches: pickups without a team, non-creatures, and the
 // flagged kinds.
+// The player-versus-creature tutorial's step that the hero's first meal moves it to.
+constexpr int kPveTuition = 9;
+constexpr int kPveEatenStep = 7;
+
+// Item fish whose swallowing counts as collecting their item for the tutorial script.
+bool IsCollectedItemFish(int itemType)
+{
+    for (int type : {0, 10, 12, 18, 21, 28})
+        if (itemType == type)
+            return true;
+    return false;
+}
+
+// The running tutorials learn that the hero ate `other`.
+void TellTutorialsOfEat(GameUnit* other)
+{
+    if (TuitionSoloTeach* solo = TuitionSoloTeach::Current()) {
+        solo->eatFishSuccess(other);
+    } else if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && tuition->IsCurTuitionType(6)) {
+        if (auto* ffa = dynamic_cast<TuitionFFA*>(tuition->GetCurTuition()))
+            ffa->eatFishSuccess(other);
+    }
+    if (TuitionMgr* tuition = TuitionMgr::s_instance.get();
+        tuition && tuition->IsCurTuitionType(kPveTuition) && tuition->GetCurTuitionStep() < kPveEatenStep)
+        tuition->SetStep(kPveEatenStep);
+}
+
+// The tutorial script's record of the fish last eaten: players and creatures, not item fish.
+void RecordEatenFish(const GameUnit& other)
+{
+    TuitionParser* parser = TuitionParser::s_instance.get();
+    const bool player = IsKindOf(other.GetUInt32Value(0), KIND_PLAYER);
+    if (!parser || (!player && !(IsKindOf(other.GetUInt32Value(0), KIND_NPC) && other.m_creature)))
+        return;
+    const NPCPrototype* proto = player ? nullptr : other.GetProto();
+    parser->m_eatenKind = player ? 0 : 1;
+    parser->m_eatenCreatureId = proto ? int32_t(proto->id) : 0;
+    parser->m_eatenLevel = other.GetLevel();
+}
+
 bool IsUntouchableCreature(const GameUnit& unit)
 {
     if (!IsKindOf(unit.GetUInt32Value(0), KIND_NPC))
@@ -182,12 +223,11 @@ void Hero::HitWithFish(GameUnit* other)
             }
             if (session)
                 session->SendClientHit(GetGUID(), other->GetGUID());
-            if (TuitionSoloTeach* solo = TuitionSoloTeach::Current())
-                solo->eatFishSuccess(other);
-            if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && tuition->IsCurTuitionType(6))
-                if (auto* ffa = dynamic_cast<TuitionFFA*>(tuition->GetCurTuition()))
-                    ffa->eatFishSuccess(other);
+            if (TuitionParser* parser = TuitionParser::s_instance.get(); parser && IsCollectedItemFish(other->GetItemType()))
+                parser->AddGetItemNum(other->GetItemType(), 1);
         }
+        TellTutorialsOfEat(other);
+        RecordEatenFish(*other);
     } else if (GetLevel() < other->GetLevel() && m_newLevel < other->GetLevel() && !IsProtected() &&
                !m_inFakeTeleport && !IsInFakeDeath() && other->CanEat() && _beHitProtectTime < 1) {
         if (m_beHitProtect)
@@ -206,6 +246,8 @@ void Hero::HitWithFish(GameUnit* other)
             if (DlgHUD* hud = ContactHud())
                 hud->SetComboVisible(false, 0);
         }
+        if (TuitionParser* parser = TuitionParser::s_instance.get())
+            parser->m_bumpedKind = IsKindOf(other->GetUInt32Value(0), KIND_PLAYER) ? 0 : 1;
     }
 
     if (m_unbeatableHitCooldown < 1 && other->IsProtected() && !m_auraUnbeatable && !m_immortal &&

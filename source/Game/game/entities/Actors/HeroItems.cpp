@@ -2,6 +2,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
@@ -83,4 +84,6 @@ void Hero::SendUseItemRequest(const vec3& start, const vec3& scale, const vec3& 
     ItemWriteVec(out, third);
     out << static_cast<int32_t>(useType);
     session->SendUseItemRequest(out);
+    if (TuitionParser* parser = TuitionParser::s_instance.get())
+        parser->m_usedItemType = itemType;
 }
