@@ -35,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace flexible_menu_test {
 
@@ -319,18 +320,21 @@ TEST_F(CFlexibleMenuTest, OpenButtonsOpenTheirScreensOverTheHome)
     EXPECT_TRUE(home->IsShow()) << "the task screen keeps the home shown";
 }
 
-// The newcomer tutorials begin at the play button: at their first step a touch there goes through
-// and moves them on, a touch on another button is held back.
+// The newcomer tutorials begin at the play button (the player-versus-creature lesson at its step
+// 1): at that step a touch there goes through and moves them on, a touch on another button is
+// held back.
 TEST_F(CFlexibleMenuTest, TheNewcomerTutorialsBeginAtThePlayButton)
 {
     TuitionMgr* tuition = TuitionMgr::newInstance();
     home->Init();
     home->Show(true);
     EXPECT_EQ(Clip(kMenu + ".menubtn01.btn01"), home->get_Btn(5));
-    for (int type : {5, 15}) {
+    for (const auto& [type, step] : {std::pair{5, 0}, std::pair{15, 0}, std::pair{9, 1}}) {
         SCOPED_TRACE(type);
         tuition->StartTuition(type, false);
-        ASSERT_EQ(0, tuition->GetCurTuitionStep());
+        if (step != 0)
+            tuition->SetStep(step);
+        ASSERT_EQ(step, tuition->GetCurTuitionStep());
         EXPECT_TRUE(tuition->HasResponCh());
         EXPECT_TRUE(tuition->IsDrawFocusMask());
         EXPECT_FALSE(tuition->OnClickResponseCh(Scroll(), At(ButtonX(4) + 30)));
@@ -444,6 +448,33 @@ TEST_F(CFlexibleMenuTest, ATutorialStepBreaksAButtonsIceWaitsForItAndShakesIt)
     home->Show(false);
     EXPECT_EQ(0, parser->ParserCondition(38, 0, 0, 0, name, 0, true)) << "only while the home screen shows";
     game->SetLGM(nullptr);
+}
+
+// A script step that opens the home menu (action 30) waits while the menu window plays: no tip
+// and no completion until the window stands still.
+TEST_F(CFlexibleMenuTest, AStepThatOpensTheMenuWaitsForItsWindowToStandStill)
+{
+    Tuition step = testkit::TutorialStep(8040, 0, 804);
+    step.m_actionNum = 1;
+    step.m_actionType[0] = 30;
+    step.m_actionParam[0] = "1";
+    testkit::AddTutorialSteps({step});
+    testkit::StopTutorial();
+    testkit::StartTutorial(804);
+    TuitionParser* parser = TuitionParser::instance();
+    RoradeVO::GotoFrame(menu->GetToggle(), 1, false, -1);
+    menu->onClicked(nullptr, menu->GetToggle(), 0, At(50));
+    Frame();
+    ASSERT_TRUE(menu->IsWindowAnimPlaying());
+    for (int i = 0; i < 3; ++i)
+        parser->Update(16);
+    EXPECT_EQ(8040, parser->m_curStepId) << "the step waits for the window";
+    EXPECT_FALSE(parser->m_tipShown);
+    for (int i = 0; i < 40 && menu->IsWindowAnimPlaying(); ++i)
+        Frame();
+    parser->Update(16);
+    EXPECT_TRUE(parser->m_tipShown);
+    EXPECT_EQ(0, parser->m_curStepId) << "then it completes";
 }
 
 } // namespace flexible_menu_test

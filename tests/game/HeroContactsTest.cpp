@@ -11,6 +11,7 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/TuitionParser.h"
+#include "Game/menu/TuitionMgr.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -202,6 +203,24 @@ TEST_F(HeroContactsTest, ContactsWriteTheTutorialScriptsInputs)
     }
     parser->m_curStep = nullptr;
     testkit::DropSingleton<TuitionParser>();
+}
+
+// The player-versus-creature lesson moves on to its step 7 at the hero's meal, never back.
+TEST_F(HeroContactsTest, AMealMovesThePveLessonToItsStepSeven)
+{
+    TuitionMgr* tuition = TuitionMgr::instance();
+    for (const auto& [from, to] : {std::pair{5, 7}, std::pair{8, 8}}) {
+        tuition->StartTuition(9, false);
+        tuition->SetStep(from);
+        auto hero = MakeHero(3);
+        GameUnit small(KIND_NPC);
+        small.SetGUID(MakeGuid(KIND_NPC, 2));
+        small.m_level = 1;
+        small.SetU32Value(7, 10);
+        hero->HitWithFish(&small);
+        EXPECT_EQ(to, tuition->GetCurTuitionStep()) << from;
+    }
+    testkit::DropSingleton<TuitionMgr>();
 }
 
 TEST_F(HeroContactsTest, ProtectionsHoldFurtherReportsBack)

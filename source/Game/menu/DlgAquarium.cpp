@@ -61,9 +61,12 @@ constexpr int kAquaVipTuition = 9;
 constexpr int kAquaVipTuitionStep = 13;
 
 // Button 5, the flexible menu's play button, is where a newcomer tutorial begins: the solo
-// teaching and the guide point at it first.
+// teaching and the guide point at it first, the player-versus-creature lesson at its step 1.
 constexpr int kAquaMenuBtn = 5;
-constexpr int kAquaMenuBtnTutorials[] = {5, 15};
+constexpr struct {
+    int type;
+    int step;
+} kAquaMenuBtnTutorials[] = {{5, 0}, {15, 0}, {9, 1}};
 
 bool AquaShown(DlgBase* dlg) { return dlg && dlg->IsShow(); }
 
@@ -75,8 +78,8 @@ void RegisterMenuButtonForTuition(DlgAquarium& home)
         return;
     using point = eng::core::vector2d<float>;
     std::vector<fplayer::character*> responding = {button};
-    for (int type : kAquaMenuBtnTutorials)
-        tuition->InitResponseCh(type, 0, &home, button, &responding, point(7.0f, 7.0f), true, true, false,
+    for (const auto& [type, step] : kAquaMenuBtnTutorials)
+        tuition->InitResponseCh(type, step, &home, button, &responding, point(7.0f, 7.0f), true, true, false,
                                 point(0, 0), true, false, point(0, 0));
 }
 
