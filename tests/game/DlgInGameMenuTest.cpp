@@ -9,7 +9,9 @@
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
+#include "Game/data/TuitionRows.h"
 #include "Game/game/GameConfig.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/CallbackFunc.h"
@@ -318,6 +320,29 @@ TEST_F(DlgInGameMenuTest, DeviceMotionKeepsItsUpdatesWhenTheCalibrationIsConfirm
     EXPECT_EQ(Setting("move_ctrl_devicemotion_ref_roll"), "29");
     EXPECT_TRUE(g_isMotionUpdateEnabled.load());
     CTouchPad::m_deviceAttitudeEularAngle[0] = 0;
+}
+
+// A tutorial step's device-motion prompt (action 23) calibrates through this screen when confirmed.
+TEST_F(DlgInGameMenuTest, TheTutorialsMotionPromptCalibratesThroughThisScreen)
+{
+    game = new Game(nullptr, nullptr);
+    game->SetIGM(igm);
+    DlgMsgBox* box = OverlayBox();
+    ASSERT_NE(nullptr, box);
+    Tuition step;
+    step.m_actionNum = 1;
+    step.m_actionType[0] = 23;
+    TuitionParser::instance()->ParserAction(&step);
+    ASSERT_FALSE(box->GetQueue().empty());
+    EXPECT_EQ(box->GetQueue().back().text, "ui1595");
+    ASSERT_NE(nullptr, box->GetQueue().back().callback);
+    CTouchPad::m_deviceAttitudeEularAngle[0] = 0.5f;
+    int confirmed = 10;
+    box->GetQueue().back().callback->Execute(&confirmed);
+    EXPECT_EQ(Setting("move_ctrl_devicemotion_ref_roll"), "29");
+    CTouchPad::m_deviceAttitudeEularAngle[0] = 0;
+    game->SetIGM(nullptr);
+    testkit::DropSingleton<TuitionParser>();
 }
 
 TEST_F(DlgInGameMenuTest, ResumeReturnsToTheHudAndLeaveAsksTheGame)

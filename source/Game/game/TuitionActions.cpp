@@ -9,16 +9,17 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgHUD.h"
-#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgInGameMenu.h"
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/SettingControls.h"
 #include "Game/menu/TuitionMgr.h"
-#include "Game/strings/StringManager.h"
 #include "base/proto/GameRecords.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -147,13 +148,14 @@ struct ParserActions {
         if (DlgTuition* overlay = Overlay())
             overlay->ShowBgMask(r.n == 0);
     }
+    // The device-motion prompt; its answer calibrates through the in-match menu when there is one.
     static void MotionPrompt(TuitionParser&, Run&)
     {
-        CGM* cgm = CGM::s_instance.get();
-        auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
-        if (box)
-            box->ShowMsg(CStringManager::GetString(1595), nullptr, 10, 2, 1, false, false, true, false, false, "", "",
-                         false, false);
+        Game* game = Game::s_instance.get();
+        BaseMenu* igm = game ? static_cast<BaseMenu*>(game->GetIGM()) : nullptr;
+        auto* menu = igm ? dynamic_cast<DlgInGameMenu*>(igm->GetDlg(IGM::DLG_IN_GAME_MENU)) : nullptr;
+        settings::AskCalibration(
+            menu ? new CallbackFuncMember<DlgInGameMenu>(&DlgInGameMenu::CalibrationDeviceMotion, menu) : nullptr);
     }
     static void LocateInShop(TuitionParser&, Run& r)
     {

@@ -84,6 +84,38 @@ GameNPC* NearestNpc(bool& visible, const std::function<bool(const GameNPC&)>& wa
     return nearest;
 }
 
+// The living fish of the highest level in the match other than the focus hero (players and
+// computer-controlled creatures, not item fish), the nearest to the focus hero on the ground
+// plane among those of that level; null when there is none.
+GameUnit* HighestLevelFish()
+{
+    PlayGround* match = Match();
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    GameUnit* focus = objects ? static_cast<GameUnit*>(objects->GetFocusHero()) : nullptr;
+    if (!match)
+        return nullptr;
+    GameUnit* best = nullptr;
+    float bestDistance = 0;
+    for (GameUnit* unit : match->m_unitList) {
+        if (!unit || unit == focus || unit->m_bDead || unit->IsInFakeDeath())
+            continue;
+        const uint32_t type = unit->GetUInt32Value(0);
+        if (!IsKindOf(type, KIND_PLAYER) && !(IsKindOf(type, KIND_NPC) && unit->m_isAI))
+            continue;
+        float distance = 0;
+        if (focus) {
+            const eng::core::vector3d<float> d = unit->GetPosition() - focus->GetPosition();
+            distance = d.X * d.X + d.Z * d.Z;
+        }
+        if (!best || unit->GetLevel() > best->GetLevel() ||
+            (unit->GetLevel() == best->GetLevel() && distance < bestDistance)) {
+            best = unit;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 bool InMatch()
 {
     CGameSession* session = Session();
@@ -321,6 +353,9 @@ void TuitionParser::Update(int ms)
         LGM* lgm = LGM::s_instance.get();
         auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
         const bool menuAction = HasAction(row, 29) || HasAction(row, 30);
+        // The menu the step opened is still sliding in: its tip and test wait for it.
+        if (menuAction && home && home->IsShow() && home->IsMenuWindowAnimPlaying())
+            return;
         ParserTip(row);
         if (!m_animShown) {
             m_animShown = true;
@@ -339,8 +374,10 @@ void TuitionParser::Update(int ms)
                     return;
                 }
                 ParserCompleteCondition(row, 0);
-            } else if (!menuAction || !lgm || (home && home->IsShow())) {
+            } else if (!menuAction || !lgm || (home && home->IsShow() && !home->IsMenuWindowAnimPlaying())) {
                 ParserCompleteCondition(row, 0);
+            } else {
+                return;
             }
         }
         ForgetClick();
@@ -502,6 +539,8 @@ void TuitionParser::ParserTip(const Tuition* row)
         GameUnit* unit = nullptr;
         if (mode == 0 && objects)
             unit = objects->GetFocusHero();
+        else if (mode == 1)
+            unit = HighestLevelFish();
         if (unit)
             anchor = ProjectToMovie(unit->GetPosition());
         m_tipShown = false;

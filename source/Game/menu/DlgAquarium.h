@@ -96,7 +96,8 @@ public:
         (void)state;
         ShowFlexibleMenu(visible);
     }
-    // The flexible menu's ice and shake, for tutorials (false or nothing without the menu).
+    // The flexible menu's window, ice and shake, for tutorials (false or nothing without the menu).
+    bool IsMenuWindowAnimPlaying() const;
     bool IsMenuIceAnimPlaying() const;
     bool IsMenuIceAnimPlayed(fplayer::character* btn) const;
     void PlayMenuIceAnimForTuition(fplayer::character* btn);

@@ -4,6 +4,8 @@
 
 bool DlgAquarium::IsMenuIceAnimPlaying() const { return m_pFlexibleMenu && m_pFlexibleMenu->IsMenuIceAnimPlaying(); }
 
+bool DlgAquarium::IsMenuWindowAnimPlaying() const { return m_pFlexibleMenu && m_pFlexibleMenu->IsWindowAnimPlaying(); }
+
 bool DlgAquarium::IsMenuIceAnimPlayed(fplayer::character* btn) const
 {
     return m_pFlexibleMenu && m_pFlexibleMenu->IsMenuIceAnimPlayed(btn);
