@@ -5,6 +5,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
 #include "Game/menu/DlgChatControl.h"
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/HyperlinkImpl.h"
@@ -91,6 +92,24 @@ TEST_F(ChatLinkActionsTest, ANameOpensThePlayerCardExceptOnesOwn)
     EXPECT_TRUE(card->GetUserId().empty()) << "one's own name opens nothing";
     Touch(Compose(Line(0, 3, "20002", "Bob"), 11));
     EXPECT_EQ(_UserId("20002"), card->GetUserId());
+}
+
+// A name touched while typing ends the native field's edit, so the bar takes the typed text over
+// when the card opens; without typing there is nothing to end.
+TEST_F(ChatLinkActionsTest, ANameTouchedWhileTypingEndsTheEdit)
+{
+    auto* bar = dynamic_cast<DlgChatText*>(cgm->GetDlg(CGM::DLG_CHAT_TEXT));
+    ASSERT_NE(nullptr, bar);
+    bar->Init();
+    ASSERT_NE(nullptr, bar->GetEditBox());
+    Touch(Compose(Line(0, 3, "20002", "Bob"), 11));
+    EXPECT_FALSE(bar->GetEditBox()->IsEditEnded());
+    bar->ActiveEditInput(true);
+    ASSERT_TRUE(bar->IsEditInputActive());
+    Touch(Compose(Line(0, 3, "20003", "Ann"), 11));
+    EXPECT_TRUE(bar->GetEditBox()->IsEditEnded());
+    EXPECT_EQ(_UserId("20003"), card->GetUserId());
+    bar->ActiveEditInput(false);
 }
 
 TEST_F(ChatLinkActionsTest, TheFlowersLinkNamesItsSender)

@@ -6,6 +6,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
+#include "Game/menu/CustomControl.h"
+#include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/DlgWaiting.h"
@@ -67,6 +69,9 @@ void OpenPlayerCard(HyperlinkImpl::tag_LinkItem& link, HyperlinkImpl& list)
     eng::core::rect<int> rect;
     if (const HyperlinkImpl::tag_TextItem* item = ItemOfLink(list, link))
         list._GetTouchRegion(*item, link, rect);
+    // The native field ends its edit: the bar keeps the typed text, unsent, while the card opens.
+    if (auto* bar = dynamic_cast<DlgChatText*>(cgm->GetDlg(CGM::DLG_CHAT_TEXT)); bar && bar->IsEditInputActive())
+        bar->GetEditBox()->SetEditEnded();
     DlgBase* panel = cgm->GetDlg(CGM::DLG_CHAT_CONTROL);
     cgm->AddFriend(rect, link.userId, link.text.c_str(), panel, false, false);
 }

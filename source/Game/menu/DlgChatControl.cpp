@@ -20,6 +20,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/TaskRules.h"
+#include "Game/menu/UnlockFunctionMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/utils/Fatal.h"
 #include "fplayer/src/fplayer/character.h"
@@ -36,6 +37,8 @@ namespace {
 int s_hasRecoveredInputText = 2;
 
 constexpr unsigned kPanelHornTask = 876;
+// The friend-list button follows the unlock of this function.
+constexpr int kChatFriendButtonFunction = 9;
 
 fplayer::character* PanelFind(fplayer::character* parent, const char* path)
 {
@@ -172,6 +175,8 @@ bool DlgChatControl::Init()
     _InitChannel();
     RegisterLayout();
     ParseExpressionInfo();
+    UnlockFunctionMgr::newInstance()->InitFunctionRelatedButton(m_pMenu, this, m_pBtnMyFriend,
+                                                                function_unlock_level[kChatFriendButtonFunction], 1);
     SetClipVisible(root, false);
     Show(false);
     return true;
