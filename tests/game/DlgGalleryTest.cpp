@@ -235,10 +235,14 @@ TEST_F(DlgGalleryTest, ARefusedListLeavesTheScreenNoFreedGallery)
     screen->SetShowTabIdx(0);
     screen->Show(true);
     ASSERT_EQ((std::vector<uint32_t>{100, 101}), Order());
-    // The second record stops after its first bytes.
-    const std::string body = BodyWriter().u8(1).u32(2).str() +
-                             testkit::WriteAchievementBody(Series(102, {Entry(3, 29, 7)})) + std::string("\x05\x01", 2);
-    testkit::ReceivePacket(*session, 117, body);
+    // The second record nests deeper than any record may.
+    AchievementBody deep = Entry(200, 29, 8);
+    for (uint32_t level = 0; level < 10; ++level)
+        deep = Series(201 + level, {deep});
+    BodyWriter w;
+    w.u8(1).u32(2).raw(testkit::WriteAchievementBody(Series(102, {Entry(3, 29, 7)})));
+    w.raw(testkit::WriteAchievementBody(deep));
+    testkit::ReceivePacket(*session, 117, w.str());
     EXPECT_EQ((std::vector<uint32_t>{102}), Order());
     EXPECT_EQ(1, int(screen->GetInfos().size()));
     EXPECT_EQ("0 / 1", Text(kGallery + ".txtcomplete"));
