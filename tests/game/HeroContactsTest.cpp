@@ -9,6 +9,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/data/TuitionRows.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/TuitionParser.h"
 #include "Game/menu/TuitionMgr.h"
