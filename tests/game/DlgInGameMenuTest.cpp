@@ -332,6 +332,7 @@ TEST_F(DlgInGameMenuTest, TheTutorialsMotionPromptCalibratesThroughThisScreen)
     Tuition step;
     step.m_actionNum = 1;
     step.m_actionType[0] = 23;
+    testkit::DropSingleton<TuitionParser>();
     TuitionParser::instance()->ParserAction(&step);
     ASSERT_FALSE(box->GetQueue().empty());
     EXPECT_EQ(box->GetQueue().back().text, "ui1595");

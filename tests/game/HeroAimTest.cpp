@@ -148,6 +148,7 @@ TEST_F(HeroAimTest, UnknownItemTypesAreNeverThrown)
 TEST_F(HeroAimTest, AnItemSentIsTheScriptsLastUsedItem)
 {
     auto* session = CGameSession::newInstance();
+    testkit::DropSingleton<TuitionParser>();
     TuitionParser* parser = TuitionParser::instance();
     hero.UseGameItem(0, 95, {1, 0, 1});
     EXPECT_EQ(-1, parser->m_usedItemType) << "nothing was sent";

@@ -157,6 +157,7 @@ TEST_F(HeroContactsTest, TheBiggerFishEatsAndOnlyTheEatenSideIsReported)
 // the fish too big to eat, and the item fish swallowed while a step counts them.
 TEST_F(HeroContactsTest, ContactsWriteTheTutorialScriptsInputs)
 {
+    testkit::DropSingleton<TuitionParser>();
     TuitionParser* parser = TuitionParser::instance();
     Tuition step;
     step.m_triggerNum = 1;
