@@ -333,6 +333,23 @@ void ApplyInitialData(ParamList& values, void* user)
     round->done = true;
 }
 
+// The service asks for its own initial data: gone before the reply runs, the reply writes into no
+// freed service.
+TEST_F(WebPortalAsyncTest, AnInitialDataReplyAfterTheServiceIsGoneWritesIntoNothing)
+{
+    portal.Answer("api/get_config.php", R"({"result":0,"data":{"already_paid":"1","min_cache_time":"30"}})");
+    web->requestInitialData();
+    // The data and the string tables are answered; their replies wait for the game thread.
+    ASSERT_EQ(2u, portal.RequestsTo("api/get_config.php", 2).size());
+    webportal::DropPortalInstance<ReefgemPlusWebService>();
+    web = nullptr;
+    int ran = 0;
+    EXPECT_TRUE(gameThread.PumpUntil([&] {
+        ran += gameThread.Pump();
+        return ran >= 2;
+    }));
+}
+
 TEST_F(WebPortalAsyncTest, TheInitialDataSetsFlagsByNumberAndDefaults)
 {
     const struct {

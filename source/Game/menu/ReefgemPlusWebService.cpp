@@ -78,6 +78,12 @@ ReefgemPlusWebService::ReefgemPlusWebService() : m_clock(&WallSeconds)
 ReefgemPlusWebService::~ReefgemPlusWebService()
 {
     m_httpClient.Finalize();
+    // The service asks for data of its own too: those replies still on their way find no service.
+    ScopedLock<Mutex> hold(m_tasksMutex);
+    for (HttpAsyncTask* task : m_tasks)
+        if (task->m_user == this)
+            task->m_user = nullptr;
+    m_tasks.clear();
 }
 
 void ReefgemPlusWebService::SetClock(Clock clock)
