@@ -2,7 +2,8 @@
 # Runs the client built in BUILD_DIR on demo content and a local server: starts the local server
 # (reef_server, loopback only), writes the content kit's data directory (reef_kit) with a client
 # configuration that names that server, runs the client with the remaining arguments and stops the
-# server when the client exits. The run's files (data/, user/, server.log) are in $REEF_RUN_DIR,
+# server when the client exits. The run's files (data/, user/, server.log: the server's trace of
+# every request and packet) are in $REEF_RUN_DIR,
 # by default BUILD_DIR/run; the user directory is kept from run to run. A windowed run also offers
 # the kit's next version for download (updates/), so that the start-up shows its download progress;
 # the files it brings stay in the user directory, so a later run finds them current and shows none.
@@ -46,8 +47,8 @@ for _ in $(seq 100); do
   kill -0 "$server" 2>/dev/null || { echo "the local server did not start (see $log)" >&2; exit 1; }
   sleep 0.05
 done
+# The server says it is ready on the terminal itself, naming its log; its trace stays in the log.
 ready=$(grep '^ready ' "$log") || { echo "the local server did not report ready (see $log)" >&2; exit 1; }
-echo "$ready"
 http=${ready#ready http=}
 http=${http%% *}
 
