@@ -326,7 +326,7 @@ boost::intrusive_ptr<ITexture> CTextureManager::createTextureFromImage(const cha
             if (texPitch != image->getPitch() ||
                 (t->getLevelCount() > 1 && t->getLevelOffset(t->getLevelCount()) != image->getDataSize()))
                 os::Printer::logf(ELL_WARNING, "adding texture %s: repacking", name);
-        } else if (!sameFormat) {
+        } else if (!sameFormat && noteConversion(image->getColorFormat(), texFormat)) {
             os::Printer::logf(ELL_WARNING, "adding texture %s: slow path pixel format conversion from %s to %s", name,
                               pixel_format::getName(image->getColorFormat()), pixel_format::getName(texFormat));
         }
@@ -534,8 +534,14 @@ void CTextureManager::setMissingImageReporter(MissingImageReporter reporter)
 
 bool CTextureManager::noteMissingImage(const char* fileName)
 {
-    thread::CScopedLock hold(MissingImagesLock);
+    thread::CScopedLock hold(NotesLock);
     return MissingImages.insert(fileName).second;
+}
+
+bool CTextureManager::noteConversion(u32 from, u32 to)
+{
+    thread::CScopedLock hold(NotesLock);
+    return Conversions.insert(u64(from) << 32 | to).second;
 }
 
 boost::intrusive_ptr<CImage> CTextureManager::createImageFromFile(const char* fileName)

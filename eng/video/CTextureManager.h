@@ -171,6 +171,9 @@ private:
     bool cancelBackgroundLoad(const ITexture* texture);
     // True the first time the file is named.
     bool noteMissingImage(const char* fileName);
+    // True the first time an image of `from` is converted into a texture of `to`: a note on
+    // speed, told once per pair of formats.
+    bool noteConversion(u32 from, u32 to);
 
     TTextureCollection Textures;
     IVideoDriver* Driver;
@@ -181,8 +184,9 @@ private:
     u32 Flags;
     TTextureCreator Creator;
     std::vector<std::weak_ptr<SBackgroundTicket>> PendingLoads;
-    thread::CMutex MissingImagesLock;
+    thread::CMutex NotesLock;
     std::set<std::string> MissingImages;
+    std::set<u64> Conversions;
 };
 
 } // namespace video

@@ -275,6 +275,33 @@ TEST(TextureManagerTest, FilesAreFoundByNameOnce)
     EXPECT_TRUE(log.contains("corrupt header", ELL_ERROR));
 }
 
+// A driver that has no A8R8G8B8 makes such textures as R8G8B8A8.
+boost::intrusive_ptr<ITexture> makeRgbaTexture(IVideoDriver* driver, const char* name, const STextureDesc& desc)
+{
+    STextureDesc rgba = desc;
+    if (rgba.Format == EPF_A8R8G8B8)
+        rgba.Format = EPF_R8G8B8A8;
+    return boost::intrusive_ptr<ITexture>(new TestTexture(name, rgba, driver), false);
+}
+
+// Every movie bitmap is converted the same way: the slow path is told once per pair of formats.
+TEST(TextureManagerTest, ASlowConversionIsToldOncePerPairOfFormats)
+{
+    Fixture fx;
+    fx.manager.setTextureCreator(&makeRgbaTexture);
+    testkit::ImageLogRecorder log;
+    for (const char* name : {"a", "b", "c"}) {
+        boost::intrusive_ptr<CImage> image = fx.manager.createImage(EPF_A8R8G8B8, core::dimension2d<int>(2, 2));
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(fx.manager.addTexture(name, image, false));
+    }
+    size_t told = 0;
+    for (const std::string& line : log.lines)
+        told += line.find("slow path pixel format conversion from A8R8G8B8 to R8G8B8A8") != std::string::npos;
+    EXPECT_EQ(1u, told);
+    EXPECT_TRUE(log.contains("adding texture a: slow path", ELL_WARNING));
+}
+
 std::vector<std::string> s_missingImages;
 
 // A picture shown every frame is asked for every frame: a missing one is one warning and one
