@@ -56,8 +56,10 @@ http=${http%% *}
 rm -rf "$run/data"
 "$build/tools/reef_kit" --server "http://$http" "$run/data"
 # The server is on the loopback interface: the client's network check passes without a network.
-# The local platform store sells the products the local server's purchase API lists.
-[ -e "$run/user/platform.conf" ] || printf '%s\n' '[network]' 'reachability = wifi' '[store]' \
+# The local platform store sells the products the local server's purchase API lists. The demo
+# device has a push token of its own, as a device that allowed notifications has.
+[ -e "$run/user/platform.conf" ] || printf '%s\n' '[network]' 'reachability = wifi' \
+  '[notifications]' 'device_token = 7265656664656d6f7265656664656d6f7265656664656d6f7265656664656d6f' '[store]' \
   'product1 = com.reef.gem60, 60 Reefgems, A handful of reefgems, 0.99, en_US' \
   'product2 = com.reef.gem330, 330 Reefgems, A pouch of reefgems, 4.99, en_US' \
   'product3 = com.reef.gem700, 700 Reefgems, A chest of reefgems, 9.99, en_US' \
