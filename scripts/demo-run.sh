@@ -2,7 +2,8 @@
 # Runs the client built in BUILD_DIR on demo content and a local server: starts the local server
 # (reef_server, loopback only), writes the content kit's data directory (reef_kit) with a client
 # configuration that names that server, runs the client with the remaining arguments and stops the
-# server when the client exits. The run's files (data/, user/, server.log) are in $REEF_RUN_DIR,
+# server when the client exits. The run's files (data/, user/, server.log: the server's trace of
+# every request and packet) are in $REEF_RUN_DIR,
 # by default BUILD_DIR/run; the user directory is kept from run to run. A windowed run also offers
 # the kit's next version for download (updates/), so that the start-up shows its download progress;
 # the files it brings stay in the user directory, so a later run finds them current and shows none.
@@ -46,8 +47,8 @@ for _ in $(seq 100); do
   kill -0 "$server" 2>/dev/null || { echo "the local server did not start (see $log)" >&2; exit 1; }
   sleep 0.05
 done
+# The server says it is ready on the terminal itself, naming its log; its trace stays in the log.
 ready=$(grep '^ready ' "$log") || { echo "the local server did not report ready (see $log)" >&2; exit 1; }
-echo "$ready"
 http=${ready#ready http=}
 http=${http%% *}
 
@@ -55,8 +56,10 @@ http=${http%% *}
 rm -rf "$run/data"
 "$build/tools/reef_kit" --server "http://$http" "$run/data"
 # The server is on the loopback interface: the client's network check passes without a network.
-# The local platform store sells the products the local server's purchase API lists.
-[ -e "$run/user/platform.conf" ] || printf '%s\n' '[network]' 'reachability = wifi' '[store]' \
+# The local platform store sells the products the local server's purchase API lists. The demo
+# device has a push token of its own, as a device that allowed notifications has.
+[ -e "$run/user/platform.conf" ] || printf '%s\n' '[network]' 'reachability = wifi' \
+  '[notifications]' 'device_token = 7265656664656d6f7265656664656d6f7265656664656d6f7265656664656d6f' '[store]' \
   'product1 = com.reef.gem60, 60 Reefgems, A handful of reefgems, 0.99, en_US' \
   'product2 = com.reef.gem330, 330 Reefgems, A pouch of reefgems, 4.99, en_US' \
   'product3 = com.reef.gem700, 700 Reefgems, A chest of reefgems, 9.99, en_US' \

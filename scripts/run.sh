@@ -29,10 +29,19 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# The build's own output goes to a file, named on the terminal, and is shown only when it fails.
+build_quietly() {
+  local log=build/run-build.log
+  mkdir -p build
+  echo "building the client (scripts/build.sh plain; its output in $log)" >&2
+  bash scripts/build.sh plain "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "the build failed (see $log)" >&2; exit 1; }
+  tail -n 1 "$log"
+}
+
 if [ -n "$real_data" ]; then
-  dir=$(bash scripts/build.sh plain reef | tail -n 1)
+  dir=$(build_quietly reef)
   exec "$dir/reef" --data "$real_data" "${args[@]}"
 fi
 
-dir=$(bash scripts/build.sh plain reef reef_kit reef_server | tail -n 1)
+dir=$(build_quietly reef reef_kit reef_server)
 exec bash scripts/demo-run.sh "$dir" "${args[@]}"

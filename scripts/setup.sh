@@ -11,8 +11,8 @@ PACKAGES=(
   libjsoncpp-dev libboost-dev libfontconfig-dev libglu1-mesa-dev libmpcdec-dev libstb-dev liblzma-dev
   # drawing: EGL and OpenGL ES on Mesa
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  # window, input and audio output
-  libsdl2-dev
+  # window, input and audio output; ALSA for its error handler (SDL plays through it)
+  libsdl2-dev libasound2-dev
   # tools the tests cross-check against
   zip unzip xz-utils libxml2-utils
   # a virtual X display for the windowed run of the client

@@ -720,7 +720,9 @@ u16 CMaterialRendererManager::endMaterialRenderer()
                 const u16 n = shader->getParameterCount(stage);
                 for (u16 i = 0; i < n; ++i) {
                     const SShaderParameterDef* sp = shader->getParameterDef(i, stage);
-                    if (sp->Type == ESPT_TEXTURE_BIAS)
+                    // The driver sets the automatic ones (the matrices, the time...) every draw;
+                    // no material binds them, so an empty slot is no fault.
+                    if (sp->Type == ESPT_TEXTURE_BIAS || isAutomaticShaderParameterType(sp->Type))
                         continue;
                     SSlot* slot = &pass.Slots[stageOffset(*shader, stage) + i];
                     if (slot->empty()) {

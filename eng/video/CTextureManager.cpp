@@ -10,6 +10,7 @@
 #include "eng/core/engMath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -24,6 +25,8 @@ const u32 MaxTextureNameLength = 1015;
 const char* const PlaceHolderBaseNames[EPH_COUNT] = {"eng::texture-not-found", "eng::texture-bind-failed"};
 // Texel bytes in memory order (red, green, blue, alpha).
 const u8 PlaceHolderTexels[EPH_COUNT][4] = {{0xFF, 0x00, 0x80, 0xFF}, {0x37, 0xD7, 0x37, 0xFF}};
+
+std::atomic<CTextureManager::MissingImageReporter> s_missingImageReporter{nullptr};
 
 using core::floorLog2;
 using core::isPowerOfTwo;
@@ -323,7 +326,7 @@ boost::intrusive_ptr<ITexture> CTextureManager::createTextureFromImage(const cha
             if (texPitch != image->getPitch() ||
                 (t->getLevelCount() > 1 && t->getLevelOffset(t->getLevelCount()) != image->getDataSize()))
                 os::Printer::logf(ELL_WARNING, "adding texture %s: repacking", name);
-        } else if (!sameFormat) {
+        } else if (!sameFormat && noteConversion(image->getColorFormat(), texFormat)) {
             os::Printer::logf(ELL_WARNING, "adding texture %s: slow path pixel format conversion from %s to %s", name,
                               pixel_format::getName(image->getColorFormat()), pixel_format::getName(texFormat));
         }
@@ -524,11 +527,33 @@ void CTextureManager::clearDriverSpecificResources()
     }
 }
 
+void CTextureManager::setMissingImageReporter(MissingImageReporter reporter)
+{
+    s_missingImageReporter.store(reporter);
+}
+
+bool CTextureManager::noteMissingImage(const char* fileName)
+{
+    thread::CScopedLock hold(NotesLock);
+    return MissingImages.insert(fileName).second;
+}
+
+bool CTextureManager::noteConversion(u32 from, u32 to)
+{
+    thread::CScopedLock hold(NotesLock);
+    return Conversions.insert(u64(from) << 32 | to).second;
+}
+
 boost::intrusive_ptr<CImage> CTextureManager::createImageFromFile(const char* fileName)
 {
     io::IReadFile* file = (FileSystem && fileName) ? FileSystem->createAndOpenFile(fileName) : nullptr;
     if (!file) {
-        os::Printer::log("Could not open file of image", fileName ? fileName : "", ELL_WARNING);
+        const char* name = fileName ? fileName : "";
+        if (noteMissingImage(name)) {
+            os::Printer::log("Could not open file of image", name, ELL_WARNING);
+            if (MissingImageReporter report = s_missingImageReporter.load())
+                report(name);
+        }
         return nullptr;
     }
     boost::intrusive_ptr<CImage> image = createImageFromFile(file);

@@ -3,6 +3,7 @@
 #include "eng/core/dimension2d.h"
 #include "eng/core/position2d.h"
 #include "eng/io/IFileSystem.h"
+#include "eng/thread/CMutex.h"
 #include "eng/video/CImage.h"
 #include "eng/video/IImageLoader.h"
 #include "eng/video/IImageWriter.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,8 +120,12 @@ public:
 
     void clearDriverSpecificResources();
 
+    // A file that does not open is logged once per manager (a picture shown every frame is asked
+    // for every frame) and told to the missing-image reporter, when one is set.
     boost::intrusive_ptr<CImage> createImageFromFile(const char* fileName);
     boost::intrusive_ptr<CImage> createImageFromFile(io::IReadFile* file);
+    using MissingImageReporter = void (*)(const char* fileName);
+    static void setMissingImageReporter(MissingImageReporter reporter);
     boost::intrusive_ptr<CImage> createImageFromData(E_PIXEL_FORMAT format, const core::dimension2d<int>& size,
                                                      void* data, bool useCallerMemory, bool deleteData);
     boost::intrusive_ptr<CImage> createImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size);
@@ -163,6 +169,11 @@ private:
                           const STextureDesc& fileDesc, bool& failed);
     // Cancels the texture's pending load (every one for null); true when one was pending.
     bool cancelBackgroundLoad(const ITexture* texture);
+    // True the first time the file is named.
+    bool noteMissingImage(const char* fileName);
+    // True the first time an image of `from` is converted into a texture of `to`: a note on
+    // speed, told once per pair of formats.
+    bool noteConversion(u32 from, u32 to);
 
     TTextureCollection Textures;
     IVideoDriver* Driver;
@@ -173,6 +184,9 @@ private:
     u32 Flags;
     TTextureCreator Creator;
     std::vector<std::weak_ptr<SBackgroundTicket>> PendingLoads;
+    thread::CMutex NotesLock;
+    std::set<std::string> MissingImages;
+    std::set<u64> Conversions;
 };
 
 } // namespace video

@@ -24,6 +24,7 @@
 #include <thread>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 
 namespace testkit {
@@ -85,6 +86,30 @@ std::vector<std::string> UnexpectedErrors(const std::vector<std::string>& lines,
             errors.push_back(line);
     }
     return errors;
+}
+
+std::vector<std::string> RepeatedWarnings(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& allowed)
+{
+    std::map<std::string, size_t> counts;
+    std::vector<std::string> order;
+    for (const std::string& raw : lines) {
+        const std::string line = WithoutColour(raw);
+        if (line.size() < 2 || line[0] != 'W' || line[1] != '|')
+            continue;
+        // "W|2026-01-02 03:04:05|text": the text without the stamp.
+        const size_t bar = line.find('|', 2);
+        const std::string text = bar == std::string::npos ? line.substr(2) : line.substr(bar + 1);
+        auto holds = [&text](const std::string& part) { return text.find(part) != std::string::npos; };
+        if (std::any_of(allowed.begin(), allowed.end(), holds))
+            continue;
+        if (counts[text]++ == 1)
+            order.push_back(text);
+    }
+    std::vector<std::string> repeated;
+    for (const std::string& text : order)
+        repeated.push_back(std::to_string(counts[text]) + " x " + text);
+    return repeated;
 }
 
 EndToEndRun::EndToEndRun()
@@ -376,6 +401,8 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
     std::fflush(stdout);
     for (const std::string& error : UnexpectedErrors(m_clientLines, m_allowedErrors))
         ADD_FAILURE() << "the client logged an error: " << error;
+    for (const std::string& repeat : RepeatedWarnings(m_clientLines, m_allowedRepeats))
+        ADD_FAILURE() << "the client repeated a warning: " << repeat;
     return status;
 }
 

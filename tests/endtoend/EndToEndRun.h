@@ -35,6 +35,11 @@ size_t LinesWith(const std::vector<std::string>& lines, const std::string& part)
 std::vector<std::string> UnexpectedErrors(const std::vector<std::string>& lines,
                                           const std::vector<std::string>& allowed);
 
+// The warnings ("W|") of a log whose text (after the time stamp) comes more than once, each once,
+// with how often it came ("3 x unbound parameter ..."), but for those that hold one of `allowed`.
+std::vector<std::string> RepeatedWarnings(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& allowed);
+
 class EndToEndRun {
 public:
     // Writes the kit's data directory; Ok() says whether that worked.
@@ -116,6 +121,9 @@ public:
     // An error line of the client holding `part` is one the test provokes; any other error line
     // fails the test.
     void AllowError(const std::string& part) { m_allowedErrors.push_back(part); }
+    // A warning the client repeats fails the test (a newcomer's terminal would fill with it),
+    // unless it holds `part`: one the test provokes again and again.
+    void AllowRepeatedWarning(const std::string& part) { m_allowedRepeats.push_back(part); }
     // The client's log lines of the last RunClient.
     const std::vector<std::string>& ClientLines() const { return m_clientLines; }
 
@@ -144,7 +152,7 @@ private:
     ChildProcess m_server;
     uint16_t m_httpPort = 0, m_lobbyPort = 0;
     std::multimap<uint64_t, std::function<void(Frame&)>> m_script;
-    std::vector<std::string> m_allowedErrors, m_clientLines;
+    std::vector<std::string> m_allowedErrors, m_allowedRepeats, m_clientLines;
     std::function<bool()> m_done;
     uint64_t m_doneMargin = 0;
     bool m_firstStartKeys = true;

@@ -44,6 +44,25 @@ std::string Md5Hex(const std::string& text)
 
 } // namespace
 
+// A run fails on a warning that comes again, whatever its time stamp and colour, but for those
+// it allows; a warning that comes once, or a repeated line of another level, is no failure.
+TEST(EndToEnd, ARunFailsOnAWarningThatComesAgain)
+{
+    const std::vector<std::string> log = {
+        "W|2026-01-01 10:00:00|Could not open file of image: texture/2d/symbol/flower.png",
+        "W|2026-01-01 10:00:00|the chat panel has no room",
+        "\x1b[1;33mW|2026-01-01 10:00:01|Could not open file of image: texture/2d/symbol/flower.png",
+        "W|2026-01-01 10:00:02|Could not open file of image: texture/2d/symbol/flower.png",
+        "N|2026-01-01 10:00:02|home screen shown",
+        "N|2026-01-01 10:00:03|home screen shown",
+        "W|2026-01-01 10:00:03|a lost packet, provoked",
+        "W|2026-01-01 10:00:04|a lost packet, provoked",
+        "W|2026-01-01 10:00:05|Could not open file of image: texture/2d/symbol/shell.png",
+    };
+    EXPECT_EQ((std::vector<std::string>{"3 x Could not open file of image: texture/2d/symbol/flower.png"}),
+              testkit::RepeatedWarnings(log, {"provoked"}));
+}
+
 // Start-up runs its states on the kit's data and the lobby menu shows its first screen.
 // A run fails on the error lines of its log that it did not allow, coloured or not, and on no
 // other line.

@@ -3,6 +3,7 @@
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "content_kit/KitFiles.h"
+#include "eng/video/CTextureManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -61,6 +62,7 @@ LookupMisses::LookupMisses() : m_known(KnownMissingClips())
     RoradeVO::SetMissReporter([](const char* path, fplayer::character* from) { OnClip(path, from); });
     fplayer::edit_text_character::set_word_break_reporter(
         [](const char* text, const fplayer::character* field) { OnWordBreak(text, field); });
+    eng::video::CTextureManager::setMissingImageReporter(&LookupMisses::OnPicture);
 }
 
 LookupMisses::~LookupMisses()
@@ -68,6 +70,7 @@ LookupMisses::~LookupMisses()
     CStringManager::SetLookupObserver(nullptr);
     RoradeVO::SetMissReporter(nullptr);
     fplayer::edit_text_character::set_word_break_reporter(nullptr);
+    eng::video::CTextureManager::setMissingImageReporter(nullptr);
     g_current = nullptr;
 }
 
@@ -104,6 +107,12 @@ void LookupMisses::OnWordBreak(const char* text, const void* field)
     if (g_current)
         g_current->Add("field wide enough for \"" + std::string(text) + "\" in " +
                        ClipPath(static_cast<const fplayer::character*>(field)));
+}
+
+void LookupMisses::OnPicture(const char* file)
+{
+    if (g_current)
+        g_current->Add(std::string("picture ") + file);
 }
 
 void LookupMisses::Add(const std::string& miss)

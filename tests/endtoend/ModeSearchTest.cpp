@@ -266,6 +266,9 @@ struct ModeRoad {
 TEST(EndToEnd, ModeSearchCreateAndLevelStart)
 {
     EndToEndRun run;
+    // The script searches a room and starts a level in one frame, so each join reply meets the
+    // leave already on its way and is told.
+    run.AllowRepeatedWarning("HandleJoinRoomRet(), error state");
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     const std::string scenario = run.DataDir() + "/../modes.scenario";
     {

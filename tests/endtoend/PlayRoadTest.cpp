@@ -533,6 +533,8 @@ TEST(EndToEnd, ALostServerMidMatchLeadsToTheLoginAndTheServerBackLetsTheUserIn)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
+    // The stopped server's region service is asked again until it is back, each failure told.
+    run.AllowRepeatedWarning("client.Request error, url[");
     ASSERT_TRUE(run.StartInEnglish("lost_road", "match.countdown_ms = 1000\n"));
     const std::string httpPort = std::to_string(run.HttpPort());
     const std::string stage = "LGM.modelchoosemode01.bgsinglemode.group.bg01.bgphase01.btn";

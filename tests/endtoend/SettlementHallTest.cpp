@@ -66,6 +66,9 @@ TEST(EndToEnd, TheSettlementsHallButtonLandsInTheHall)
 {
     using namespace settlementhall_e2e;
     EndToEndRun run;
+    // The hall is entered twice, each time leaving the room while the next join is on its way;
+    // each late leave reply is told.
+    run.AllowRepeatedWarning("HandleLeaveRoomRet(), error state");
     ASSERT_TRUE(run.StartInEnglish("settlement_hall", "rooms.game_mode = " + std::to_string(kSoloMode) +
                                                           "\nrooms.difficulty = 2\nmatch.time_limit_ms = 2000\nmatch.countdown_ms = 1000\n"
                                                           "game.character_level = 12\n"));

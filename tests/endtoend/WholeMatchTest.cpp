@@ -264,6 +264,9 @@ bool NothingOfTheMatchLeft(CGameSession& session, Game& game)
 TEST(EndToEnd, GameServerLostMidMatch)
 {
     testkit::EndToEndRun run;
+    // The lost match leaves its room while the next join is on its way, twice: the lobby's late
+    // leave reply is told each time.
+    run.AllowRepeatedWarning("HandleLeaveRoomRet(), error state");
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     const std::string scenario = run.DataDir() + "/../drop.scenario";
     {

@@ -104,6 +104,9 @@ TEST_F(GLES2FakeTest, PixelFormatsFollowTheExtensions)
     EXPECT_TRUE(Driver->createTexture("bgra", STextureDesc(ETT_2D, EPF_B8G8R8A8, ETL_LINEAR, 0, 4, 4, 1, false, false)));
     EXPECT_TRUE(Log.contains("creating bgra: B8G8R8A8 is not a supported texture pixel format; using R8G8B8A8 instead",
                              ELL_WARNING));
+    // Once per pair of formats: the next one is made the same way, silently.
+    EXPECT_TRUE(Driver->createTexture("bgra2", STextureDesc(ETT_2D, EPF_B8G8R8A8, ETL_LINEAR, 0, 4, 4, 1, false, false)));
+    EXPECT_FALSE(Log.contains("creating bgra2"));
     // A depth 24 render buffer without GL_OES_depth24 is made as depth 16.
     boost::intrusive_ptr<IRenderBuffer> depth = Driver->createRenderBuffer(core::dimension2d<int>(4, 4), EPF_DEPTH24);
     ASSERT_TRUE(depth);

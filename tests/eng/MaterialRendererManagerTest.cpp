@@ -248,6 +248,26 @@ TEST_F(MaterialRendererManagerTest, UnusedParametersGetNoIdAndNoRoom)
     EXPECT_EQ(renderer(id).getValueBlockSize(), 4u);
 }
 
+// The driver sets an automatic parameter (the matrices) every draw: a pass that binds none of
+// them is not told of; a plain parameter no material binds is, and is then bound automatically.
+TEST_F(MaterialRendererManagerTest, OnlyAParameterNoRuleBindsIsReportedUnbound)
+{
+    boost::intrusive_ptr<const IShader> s =
+        table({{"WorldViewProjectionMatrix", ESPT_MODEL_VIEW_PROJECTION_MATRIX, ESPVT_FLOAT4X4, 0, 1},
+               {"Time", ESPT_TIME, ESPVT_FLOAT, 0, 1},
+               {"tint", ESPT_CONSTANT, ESPVT_FLOAT4, 0, 1}});
+    ASSERT_TRUE(manager.beginMaterialRenderer("Late", true));
+    manager.beginTechnique("t", true);
+    manager.addRenderPass(s, PassState());
+    manager.endTechnique(false, 0);
+    log.Log.clear();
+    const u16 id = manager.endMaterialRenderer();
+    EXPECT_TRUE(log.Log.contains("unbound parameter tint for shader table"));
+    EXPECT_FALSE(log.Log.contains("unbound parameter WorldViewProjectionMatrix"));
+    EXPECT_FALSE(log.Log.contains("unbound parameter Time"));
+    EXPECT_NE(renderer(id).getParameterID("tint"), 0xFFFF);
+}
+
 TEST_F(MaterialRendererManagerTest, TextureBiasFollowsTheTextureOfItsSampler)
 {
     boost::intrusive_ptr<const IShader> s = table({{"base", ESPT_TEXTURE, ESPVT_SAMPLER2D, 0, 1},

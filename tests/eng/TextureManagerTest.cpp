@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_TextureManagerTest {
@@ -272,6 +273,62 @@ TEST(TextureManagerTest, FilesAreFoundByNameOnce)
     log.clear();
     EXPECT_FALSE(fx.manager.getTexture(dir.file("x.dat").c_str()));
     EXPECT_TRUE(log.contains("corrupt header", ELL_ERROR));
+}
+
+// A driver that has no A8R8G8B8 makes such textures as R8G8B8A8.
+boost::intrusive_ptr<ITexture> makeRgbaTexture(IVideoDriver* driver, const char* name, const STextureDesc& desc)
+{
+    STextureDesc rgba = desc;
+    if (rgba.Format == EPF_A8R8G8B8)
+        rgba.Format = EPF_R8G8B8A8;
+    return boost::intrusive_ptr<ITexture>(new TestTexture(name, rgba, driver), false);
+}
+
+// Every movie bitmap is converted the same way: the slow path is told once per pair of formats.
+TEST(TextureManagerTest, ASlowConversionIsToldOncePerPairOfFormats)
+{
+    Fixture fx;
+    fx.manager.setTextureCreator(&makeRgbaTexture);
+    testkit::ImageLogRecorder log;
+    for (const char* name : {"a", "b", "c"}) {
+        boost::intrusive_ptr<CImage> image = fx.manager.createImage(EPF_A8R8G8B8, core::dimension2d<int>(2, 2));
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(fx.manager.addTexture(name, image, false));
+    }
+    size_t told = 0;
+    for (const std::string& line : log.lines)
+        told += line.find("slow path pixel format conversion from A8R8G8B8 to R8G8B8A8") != std::string::npos;
+    EXPECT_EQ(1u, told);
+    EXPECT_TRUE(log.contains("adding texture a: slow path", ELL_WARNING));
+}
+
+std::vector<std::string> s_missingImages;
+
+// A picture shown every frame is asked for every frame: a missing one is one warning and one
+// report per file, however often it is asked for.
+TEST(TextureManagerTest, AMissingImageIsLoggedAndReportedOncePerFile)
+{
+    Fixture fx;
+    testkit::TempDir dir;
+    fx.manager.setFileSystem(boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false));
+    s_missingImages.clear();
+    CTextureManager::setMissingImageReporter([](const char* name) { s_missingImages.push_back(name); });
+    testkit::ImageLogRecorder log;
+    const std::string a = dir.file("a.png"), b = dir.file("b.png");
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(fx.manager.createImageFromFile(a.c_str()));
+        EXPECT_FALSE(fx.manager.createImageFromFile(b.c_str()));
+    }
+    CTextureManager::setMissingImageReporter(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Could not open file of image|" + a, "Could not open file of image|" + b}),
+              log.lines);
+    EXPECT_EQ((std::vector<std::string>{a, b}), s_missingImages);
+    // Another manager (the next run's driver) tells of it again.
+    Fixture next;
+    next.manager.setFileSystem(boost::intrusive_ptr<io::IFileSystem>(io::createFileSystem(), false));
+    log.clear();
+    EXPECT_FALSE(next.manager.createImageFromFile(a.c_str()));
+    EXPECT_EQ(1u, log.lines.size());
 }
 
 }  // namespace test_TextureManagerTest

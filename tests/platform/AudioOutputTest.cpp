@@ -1,11 +1,17 @@
 #include "Game/platform/linux/AudioOutputs.h"
+#include "Game/platform/linux/LibraryLogs.h"
+#include "base/thread/Logger.h"
 
 #include "support/EnvGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -75,9 +81,56 @@ TEST(AudioOutput, ClientOutputFallsBackToTheNullOutput)
     testkit::EnvGuard env("SDL_AUDIODRIVER");
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     platform::ClientAudioOutput windowed(false);
-    ASSERT_TRUE(windowed.Open(&Count, nullptr));
+    // At the client's default level: warnings and errors.
+    const int level = Logger::instance()->GetLevel();
+    Logger::instance()->SetLevel(2);
+    testing::internal::CaptureStdout();
+    const bool opened = windowed.Open(&Count, nullptr);
+    const std::string said = testing::internal::GetCapturedStdout();
+    Logger::instance()->SetLevel(level);
+    ASSERT_TRUE(opened);
     EXPECT_TRUE(windowed.IsNull()) << "no device: the null output, logged";
     windowed.Close();
+    // One line of warning, naming SDL's reason.
+    EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
+    EXPECT_NE(said.find("audio: no sound device ("), std::string::npos) << said;
+    EXPECT_NE(said.find("); sound goes to the null output"), std::string::npos) << said;
+}
+
+// On a machine without a sound card ALSA writes a line to standard error for every device it
+// tries; with the client's library logs in place neither ALSA nor SDL writes a line of its own,
+// and SDL's log reaches ours at the debug level.
+TEST(AudioOutput, NoLineOfSdlOrAlsaReachesTheTerminal)
+{
+    testkit::EnvGuard env("SDL_AUDIODRIVER");
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testkit::EnvGuard device("AUDIODEV");
+    setenv("AUDIODEV", "reef-no-such-device", 1);
+    const int level = Logger::instance()->GetLevel();
+    Logger::instance()->SetLevel(2);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    {
+        platform::ScopedLibraryLogs libraryLogs;
+        platform::SdlAudioOutput out;
+        EXPECT_FALSE(out.Open(&Count, nullptr));
+        EXPECT_FALSE(out.Error().empty());
+        SDL_LogCritical(SDL_LOG_CATEGORY_AUDIO, "reef test line");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("", err);
+    EXPECT_EQ("", out);
+
+    Logger::instance()->SetLevel(7);
+    testing::internal::CaptureStdout();
+    {
+        platform::ScopedLibraryLogs libraryLogs;
+        SDL_LogCritical(SDL_LOG_CATEGORY_AUDIO, "reef test line");
+    }
+    const std::string debug = testing::internal::GetCapturedStdout();
+    Logger::instance()->SetLevel(level);
+    EXPECT_NE(debug.find("reef test line"), std::string::npos) << debug;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/demo-run.sh headless on a fresh user directory: the client logs in to the local server,
-# enters the aquarium's room, takes its account's data over, and logs no error line.
+# enters the aquarium's room, takes its account's data over, and logs no error line; the terminal
+# shows no line of the server's trace and no line twice.
 #   DemoRunTest.sh SOURCE_DIR BUILD_DIR RUN_DIR FRAMES
 set -euo pipefail
 root=$1 build=$2 run=$3 frames=$4
@@ -17,6 +18,14 @@ fail() {
 [ "$status" -eq 0 ] || fail "the run ended with status $status"
 errors=$(echo "$out" | grep -E '^[EF]\|' || true)
 [ -z "$errors" ] || fail "error lines: $errors"
+# The terminal is a newcomer's: the server's trace stays in its log, no line comes twice (the time
+# stamps aside), and the whole run fits a screen.
+trace=$(echo "$out" | grep -E 'server: (lobby|game|http) [0-9]' || true)
+[ -z "$trace" ] || fail "the server's trace reached the terminal: $trace"
+repeated=$(echo "$out" | sed -E 's/^([A-Z])\|[0-9: -]+\|/\1|/' | sort | uniq -d)
+[ -z "$repeated" ] || fail "lines the terminal showed more than once: $repeated"
+lines=$(echo "$out" | wc -l)
+[ "$lines" -le 40 ] || fail "$lines lines on the terminal, more than 40"
 for want in 'CL_LOGIN_1' 'CL_JOIN_ROOM room=70' 'CG_LOGIN user="10001"' 'CHARACTER_LIST' 'GET_ACCOUNT_ITEMS user="10001"'; do
   grep -qF "$want" "$run/server.log" || fail "the server never saw $want"
 done

@@ -151,7 +151,7 @@ void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const 
 
 namespace {
 
-enum class SymbolShape { Disc, Diamond, Key, Chunk, Heart, Star };
+enum class SymbolShape { Disc, Diamond, Key, Chunk, Heart, Star, Card };
 
 // Whether the point (x, y), from -1 to 1 across the picture, lies inside the shape.
 bool InSymbol(SymbolShape shape, float x, float y)
@@ -169,6 +169,8 @@ bool InSymbol(SymbolShape shape, float x, float y)
         return disc(-0.25f, 0.1f, 0.55f) || disc(0.3f, 0.2f, 0.45f) || disc(0.05f, -0.35f, 0.45f);
     case SymbolShape::Heart:
         return disc(-0.42f, -0.3f, 0.45f) || disc(0.42f, -0.3f, 0.45f) || (y >= -0.3f && std::fabs(x) <= 0.87f * (0.9f - y) / 1.2f);
+    case SymbolShape::Card:
+        return std::fabs(x) <= 0.6f && std::fabs(y) <= 0.85f;
     case SymbolShape::Star: {
         // Five points: the radius swings between 0.4 and 0.95 with the angle.
         const float r = std::hypot(x, y), a = std::atan2(y, x) + 1.5708f;
@@ -219,7 +221,13 @@ void AddMenuBarPictures(DataFiles& out)
     } symbols[] = {{"gold", 0xE0C040FF, SymbolShape::Disc},     {"reefgem", 0x40C0E0FF, SymbolShape::Diamond},
                    {"keys", 0xC0A060FF, SymbolShape::Key},      {"debris", 0x909090FF, SymbolShape::Chunk},
                    {"pearl", 0xF0F0F0FF, SymbolShape::Disc},    {"hp", 0xE04050FF, SymbolShape::Heart},
-                   {"EXP", 0x70D040FF, SymbolShape::Star},      {"medal", 0xE8B830FF, SymbolShape::Disc}};
+                   {"EXP", 0x70D040FF, SymbolShape::Star},      {"medal", 0xE8B830FF, SymbolShape::Disc},
+                   // The flowers in chat lines and notices, the pearls of a match's results, the
+                   // hearts of a marriage, and the message board's gifts and cards.
+                   {"flower", 0xF070B0FF, SymbolShape::Star},   {"shell", 0xF0E0D0FF, SymbolShape::Chunk},
+                   {"heart01", 0xE03060FF, SymbolShape::Heart}, {"heart02", 0xF06080FF, SymbolShape::Heart},
+                   {"gift", 0xE05050FF, SymbolShape::Diamond},  {"greencard", 0x40C060FF, SymbolShape::Card},
+                   {"bluecard", 0x4080E0FF, SymbolShape::Card}, {"purplecard", 0xA050D0FF, SymbolShape::Card}};
     for (const auto& symbol : symbols)
         out.push_back({std::string("texture/2d/symbol/") + symbol.name + ".png", SymbolPicture(symbol.colour, symbol.shape)});
     // A story level's reward icons, plain and highlighted, drawn as the symbols of their currency.
@@ -240,8 +248,13 @@ void AddMenuBarPictures(DataFiles& out)
         {"Loginlvup.png", 0x60E060FF}};
     for (const auto& [name, colour] : icons)
         out.push_back({std::string("ui/icons/item/") + name, authoring::PngSolid(32, 32, colour)});
-    // The gold won beside a boss match's results.
+    // The gold won beside a boss match's results; the reefgems a trophy's preview shows.
     out.push_back({"ui/icons/money/gold.png", authoring::PngSolid(32, 32, 0xE0C040FF)});
+    out.push_back({"ui/icons/money/reefgem.png", authoring::PngSolid(32, 32, 0x40C0E0FF)});
+    // The shop's coupon badges, in English and in Chinese.
+    for (const char* coupon : {"coupons3", "coupons5", "coupons7"})
+        for (const char* suffix : {".png", "_en.png"})
+            out.push_back({std::string("ui/icons/item/") + coupon + suffix, authoring::PngSolid(32, 16, 0xF0A030FF)});
 }
 
 } // namespace kit

@@ -39,7 +39,7 @@ constexpr const char* kCreateInfoFormat = "uuuuuuffffuuuuuuuuuuu";
 constexpr const char* kGameLevelFormat = "uuuiiiiiiiiiiiiiuiisuuuuuuissssssssssssssiiiisssiiiiisiiusuiu";
 
 // A main-line single-player level: its name text, chapter (story type), place in the chapter, map,
-// mode and players; no tutorial.
+// mode and players, the shallows' picture; no tutorial.
 std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place, int map, int mode, int players)
 {
     return KitSparseRow(kGameLevelFormat, {{0, std::to_string(id)},
@@ -49,12 +49,13 @@ std::vector<std::string> KitLevelRow(int id, int nameId, int chapter, int place,
                                            {9, std::to_string(map)},
                                            {10, std::to_string(mode)},
                                            {52, "-1"},
+                                           {57, "shallows"},
                                            {58, std::to_string(players)},
                                            {59, "-1"}});
 }
 
 // The first level's card: its star scores (columns 4 and 5), two goals (survive 90 s, a score of
-// 12000), its picture, its first rewards: 50 gold (column 27) and 20 experience (column 31), and
+// 12000), its first rewards: 50 gold (column 27) and 20 experience (column 31), and
 // what a lost try still pays: 10 gold (column 34) and 5 experience (column 38).
 std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
 {
@@ -65,7 +66,6 @@ std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
     row[43] = "4";
     row[45] = "90";
     row[46] = "12000";
-    row[57] = "shallows";
     row[27] = "50";
     row[31] = "20";
     row[34] = "10";

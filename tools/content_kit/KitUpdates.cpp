@@ -75,7 +75,7 @@ std::string SeaBackdrop()
 }
 
 // The update screen: 1 the background, 2 the bar's frame, 3 its tip, 4 the tile that fills it,
-// 5 the ornament at its left end. The bar is pale, so that the black caption over it reads.
+// 5 the ornament at its left end (6 to 8 are read too). The bar is pale, so that the black caption over it reads.
 DataFiles UpdateScreenPictures()
 {
     return {
@@ -84,6 +84,10 @@ DataFiles UpdateScreenPictures()
         {"texture/2d/3.png", authoring::PngSolid(12, 16, 0xFFE040FF)},
         {"texture/2d/4.png", authoring::PngSolid(8, 16, 0x90E0A0FF)},
         {"texture/2d/5.png", authoring::PngSolid(24, 24, 0xC03030FF)},
+        // Loaded with the others and never drawn.
+        {"texture/2d/6.png", authoring::PngSolid(4, 4, 0xE8E4D8FF)},
+        {"texture/2d/7.png", authoring::PngSolid(4, 4, 0xE8E4D8FF)},
+        {"texture/2d/8.png", authoring::PngSolid(4, 4, 0xE8E4D8FF)},
     };
 }
 

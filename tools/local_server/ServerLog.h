@@ -1,6 +1,8 @@
 #pragma once
 // The local server's log: every request and packet it receives and what it sent back, one
-// line each, to a file (flushed per line, for the tests that read it) and to the console.
+// line each, to a file (flushed per line, for the tests that read it). With a file, the console
+// gets only what a person running the server needs: the ready line, naming the file once, and
+// the lines that tell of a refusal or a stop. Without one, every line goes to the console.
 #include <fstream>
 #include <string>
 
@@ -14,6 +16,7 @@ public:
 
 private:
     std::ofstream m_file;
+    std::string m_path;
 };
 
 } // namespace localserver

@@ -221,6 +221,12 @@ void CCommonGLDriverBase::sendScissor() const
     gl([&](const auto& f) { f.Scissor(x, y, w, h); });
 }
 
+bool CCommonGLDriverBase::firstFormatSubstitution(u32 from, u32 to, bool renderTarget)
+{
+    thread::CScopedLock hold(SubstitutionsLock);
+    return ReportedSubstitutions.insert((from & 0xFFFF) << 16 | (to & 0x7FFF) << 1 | (renderTarget ? 1u : 0u)).second;
+}
+
 #define REEF_GL_CACHED_ENABLE(Setter, Field, Cap)                                                                       \
     void CCommonGLDriverBase::Setter(bool on)                                                                         \
     {                                                                                                                  \

@@ -2,6 +2,7 @@
 // The part of both OpenGL ES drivers that does not depend on the API level: a
 // shadow copy of the fixed GL state so that only changes reach the device, the
 // stored transformations, the screen-to-window mapping and the extension bits.
+#include "eng/thread/CMutex.h"
 #include "eng/video/GLFunctions.h"
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/SRenderState.h"
@@ -310,6 +311,9 @@ protected:
     void sendStencilFunc() const;
     void sendStencilOp() const;
     void sendScissor() const;
+    // True the first time a texture (or render target) of `from` is made as `to`: the
+    // substitution is a note on speed, told once per pair, not once per texture.
+    bool firstFormatSubstitution(u32 from, u32 to, bool renderTarget);
 
     const GLES2Functions* GL2;
     const GLES1Functions* GL1;
@@ -355,6 +359,8 @@ protected:
     // Set while 2D drawing is on (the 2D drawing code keeps it).
     bool In2DMode;
     std::unordered_set<CGLObjectLink*> Links;
+    thread::CMutex SubstitutionsLock;
+    std::unordered_set<u32> ReportedSubstitutions;
 };
 
 } // namespace video

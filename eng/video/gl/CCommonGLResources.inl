@@ -425,9 +425,10 @@ boost::intrusive_ptr<ITexture> CCommonGLDriver<D, F>::createTextureImpl(const ch
         return nullptr;
     }
     if (use != desc.Format) {
-        os::Printer::logf(ELL_WARNING, "creating %s: %s is not a supported %s pixel format; using %s instead", n,
-                          glres::formatName(desc.Format), desc.IsRenderTarget ? "render target" : "texture",
-                          glres::formatName(use));
+        if (this->firstFormatSubstitution(desc.Format, use, desc.IsRenderTarget))
+            os::Printer::logf(ELL_WARNING, "creating %s: %s is not a supported %s pixel format; using %s instead", n,
+                              glres::formatName(desc.Format), desc.IsRenderTarget ? "render target" : "texture",
+                              glres::formatName(use));
         desc.Format = use;
     }
     if (desc.Layout != ETL_LINEAR) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,8 +133,9 @@ bool SdlAudioOutput::OpenDevice(RenderCallback callback, void* context)
 {
     if (!callback || m_device != 0)
         return false;
+    m_error.clear();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LOG_W("audio: SDL audio does not start: %s", SDL_GetError());
+        m_error = std::string("SDL audio does not start: ") + SDL_GetError();
         return false;
     }
     m_subsystem = true;
@@ -149,7 +151,7 @@ bool SdlAudioOutput::OpenDevice(RenderCallback callback, void* context)
     SDL_AudioSpec have{};
     m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (m_device == 0) {
-        LOG_W("audio: no SDL audio device: %s", SDL_GetError());
+        m_error = SDL_GetError();
         Close();
         return false;
     }
@@ -201,7 +203,7 @@ bool ClientAudioOutput::Open(RenderCallback callback, void* context)
             LOG_I("audio: SDL output at %.0f Hz", m_unit->GetHardwareRate());
             return true;
         }
-        LOG_W("audio: no audio device; sound goes to the null output");
+        LOG_W("audio: no sound device (%s); sound goes to the null output", sdl->Error().c_str());
     }
     auto null = std::make_unique<NullAudioOutput>();
     if (!null->Open(callback, context))

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -40,6 +41,8 @@ public:
     bool Start() override;
     void Stop() override;
     void Close() override;
+    // Why the last Open found no device (SDL's words); the caller says it in its own line.
+    const std::string& Error() const { return m_error; }
 
 private:
     static void Callback(void* self, unsigned char* stream, int bytes);
@@ -52,6 +55,7 @@ private:
     double m_rate = 0.0;
     int m_frames = 0;
     std::atomic<bool> m_started{false};
+    std::string m_error;
 };
 
 // The client's output unit: SDL2, or the null output when headless or when SDL opens no device.

@@ -2,6 +2,7 @@
 
 #include "Game/platform/linux/AudioOutputs.h"
 #include "Game/platform/linux/ClientShell.h"
+#include "Game/platform/linux/LibraryLogs.h"
 #include "Game/game/RunLogLevel.h"
 #include "base/thread/Logger.h"
 #include "eng/os/CLogger.h"
@@ -64,6 +65,9 @@ int ClientApp::Run()
     config.model = m_options.model;
     config.now = m_loop.NowFunction();
     config.sleep = m_loop.SleepFunction();
+    // SDL's and ALSA's own messages (a line per device ALSA tries without a sound card) go to
+    // the debug level; the client says what matters itself.
+    ScopedLibraryLogs libraryLogs;
     AudioOutputSelection audio(m_options.headless);
     ClientShell shell(m_view);
     return shell.Run(config);
