@@ -218,6 +218,32 @@ TEST_F(GuildScreensTest, TheListPagesAsItsWindowMoves)
     EXPECT_EQ(requested, list->GetRequestedCount()) << "nothing more once all rows are loaded";
 }
 
+// The search results page on a count of their own: after a search that paged, the guild list
+// still asks for its rows 20 on.
+TEST_F(GuildScreensTest, ASearchThatPagesLeavesTheListsPagingAlone)
+{
+    list->ShowInitGuildList();
+    list->PushBackGuildList(0, 100, Rows(0, 20), kqv::string_t<32>(""));
+    list->GetSearch().searchText = "co";
+    ASSERT_TRUE(Click(list, kSearch + ".btnsearch"));
+    ASSERT_TRUE(list->IsSearchMode());
+    list->PushBackGuildList(0, 60, Rows(0, 20), kqv::string_t<32>("co"));
+    Book<DlgGuildList>& found = list->GetSearchBook();
+    for (int first : {11, 21, 31}) {
+        found.m_firstItemIdx = first;
+        list->Update(16);
+        list->PushBackGuildList(unsigned(first + 9), 60, Rows(first + 9, 10), kqv::string_t<32>("co"));
+    }
+    EXPECT_EQ(50, list->GetSearchRequestedCount());
+    EXPECT_EQ(20, list->GetRequestedCount()) << "the search's pages are not the list's";
+
+    ASSERT_TRUE(Click(list, kSearch + ".btndelete"));
+    ASSERT_FALSE(list->IsSearchMode());
+    list->GetGuildBook().m_firstItemIdx = 11;
+    list->Update(16);
+    EXPECT_EQ(30, list->GetRequestedCount()) << "rows 20 to 29 are asked for";
+}
+
 // A page goes to the search rows only when its filter is the search text and the search results
 // show; the list refreshed is the one of the mode. Later search pages carry the search text.
 TEST_F(GuildScreensTest, PagesGoToTheListTheirFilterAndTheModeName)

@@ -658,7 +658,7 @@ void DlgGuildList::SendGetGuildItem()
         book.m_bEnabled = 0;
         SetClipVisible(book.m_pListClip, false);
         SetClipVisible(bar, false);
-        m_requested = 0;
+        ActiveRequested() = 0;
         return;
     }
     if (loaded == total) {
@@ -667,10 +667,11 @@ void DlgGuildList::SendGetGuildItem()
         SetClipVisible(bar, total > kPageLines);
         return;
     }
-    if (loaded < first + kPage && loaded < total && loaded >= m_requested) {
+    int& requested = ActiveRequested();
+    if (loaded < first + kPage && loaded < total && loaded >= requested) {
         if (vkrn::vkrn_client* client = guildui::Client())
             client->GetGuildList(unsigned(loaded), kPage, m_searchMode ? m_search.searchText.c_str() : "");
-        m_requested += kPage;
+        requested += kPage;
     }
 }
 
@@ -786,6 +787,7 @@ void DlgGuildList::ShowGuildRows()
 void DlgGuildList::ShowSearchRows()
 {
     m_searchMode = true;
+    m_searchRequested = kFirstPage;
     SetClipVisible(m_search.listGroup, false);
     SetClipVisible(m_search.searchGroup, true);
     SetClipVisible(guildui::Under("bgScrollbargroup", m_search.panel), true);
