@@ -264,6 +264,40 @@ TEST_F(RankScreensTest, ScrollingTheFirstPageAsksForTheNext)
     EXPECT_EQ(16, asked.back());
 }
 
+// "Back to the top", and the own-rank jump for a player ranked within the first rows, bring a
+// scrolled list back to its top.
+TEST_F(RankScreensTest, TheQuickButtonsBringAScrolledListToTheTop)
+{
+    const struct {
+        const char* button;
+        int own;
+    } cases[] = {{"btnbenzhou02", 9}, {"btnbenzhou03", 3}, {"btnbenzhou03", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " ranked " + std::to_string(c.own));
+        Views();
+        OwnRank(42, 0, c.own);
+        honour->ShowTarRankDetail(42, nullptr, 0);
+        NoRewardsHere();
+        Frames(2);
+        std::vector<USER_RANK_SCORE_INFO> entries;
+        for (int r = 1; r <= 8; ++r)
+            entries.push_back(Entry(r, {std::to_string(20000 + r)}));
+        ranks->PushBackRankDetail(42, 0, 8, 1, entries);
+        honour->RefreshDetailBook();
+        Frames(1);
+        BookImpl* book = page->GetCurBook();
+        ASSERT_NE(nullptr, book);
+        // Scrolled by hand, without the frame that would ask for the next page.
+        SetClipMember(book->m_pListClip, "_y", book->m_originPos - 2.5f * book->m_itemWidth);
+        ASSERT_NE(book->m_originPos, GetClipMember(book->m_pListClip, "_y"));
+        RoradeVO::Cursor at;
+        page->onClicked(nullptr, Clip("gerenpaihang." + std::string(c.button)), 0, at);
+        EXPECT_EQ(0, book->m_firstItemIdx);
+        EXPECT_EQ(book->m_originPos, GetClipMember(book->m_pListClip, "_y"));
+        honour->Show(false);
+    }
+}
+
 // The gold medal fills its clip; silver and bronze stand 15 % and 18 % inside it on every side;
 // other ranks draw no medal.
 TEST(RankMedalTest, LowerMedalsAreDrawnInsetInTheirClip)
