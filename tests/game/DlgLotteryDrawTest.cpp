@@ -612,6 +612,20 @@ TEST_F(DlgLotteryDrawTest, TheSubstituteSwitchFollowsTheBag)
     EXPECT_FALSE(Shown("bgmoneygroup.btnswitch"));
 }
 
+// A VIP tip the server sent while the lottery is open is shown there, once.
+TEST_F(DlgLotteryDrawTest, TheLotteryShowsAPendingVipTip)
+{
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    dlg->SetLottoTypeState(1);
+    game->m_bShowVipTip = true;
+    game->m_vipTipText = "VIP ends soon";
+    dlg->Update(16);
+    EXPECT_FALSE(game->m_bShowVipTip);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("VIP ends soon", box->GetQueue().front().text);
+}
+
 // The strip lists the kind's prizes without the unlisted flag; its bar shows only when they do
 // not fit five slots; a click highlights the slot under it and a press elsewhere clears it.
 TEST_F(DlgLotteryDrawTest, TheStripListsTheListedPrizesAndHighlightsTheOneClicked)
