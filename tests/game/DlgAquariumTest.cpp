@@ -822,6 +822,15 @@ TEST_F(DlgAquariumTest, ANewbieQuestFlagSendsItsQuestOnceWhileTheUserHasNewcomer
     home->Update(33);
     EXPECT_EQ(2u, quests().size());
     EXPECT_FALSE(_need_commit_change_name_quest);
+    // The binding flag comes from the player's own record: its state bit of value 4.
+    auto& me = session->m_client.GetCurUser();
+    for (const uint8_t state : {uint8_t(UserInfo_V2::STATE_ONLINE), uint8_t(UserInfo_V2::STATE_SNS_BOUND)}) {
+        me.m_state = state;
+        session->OnUserInfoUpdate(me.m_userId);
+        EXPECT_EQ(state == UserInfo_V2::STATE_SNS_BOUND, _need_commit_bindSns) << int(state);
+    }
+    _need_commit_bindSns = false;
+    _need_commit_change_name_quest = false;
 }
 
 TEST_F(DlgAquariumTest, TheTrophyTipTurnsThroughTheContestsAndRanksThePlayerHas)

@@ -58,8 +58,7 @@ void CGameSession::OnUserInfoUpdate(const _UserId& id)
 {
     if (id == m_client.GetCurUser().m_userId) {
         _need_commit_change_name_quest = !m_client.GetCurUser().IsDefaultName();
-        // The platform client carries no social-binding flags.
-        _need_commit_bindSns = false;
+        _need_commit_bindSns = (m_client.GetCurUser().m_state & UserInfo_V2::STATE_SNS_BOUND) != 0;
         return;
     }
     m_client.GetUser(id, true);
