@@ -48,6 +48,7 @@
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
 #include "support/NewcomerTasks.h"
+#include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -683,8 +684,12 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     testkit::SetCurUserLevel(*game, 1);
     game->m_vecNewbieReward.resize(1);
     game->m_bTakeRewardSummerEditionSent = true;
-    game->m_bPendingAchievement = true;
-    game->m_pendingAchievement.id = 77;
+    // The seasonal reward's reply: reward 77, 500 gold in its first slot.
+    testkit::BodyWriter reward;
+    reward.u32(77).i32(0).i32(2).i32(2).i32(500);
+    for (int slot = 1; slot < 3; ++slot)
+        reward.i32(0).i32(0).i32(0).i32(0);
+    testkit::ReceivePacket(*session, 126, reward.text("Summer").str());
     const auto queued = [popup] {
         std::vector<unsigned> ids;
         for (const DlgUnlockAchievement::_AchievementItem& entry : popup->GetQueue())
@@ -693,6 +698,10 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     };
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, queued());
+    ASSERT_FALSE(popup->GetQueue().empty());
+    EXPECT_TRUE(popup->GetQueue().front().channel) << "announced as the channel reward";
+    EXPECT_TRUE(popup->GetQueue().front().valid);
+    EXPECT_FALSE(game->m_bSummerRewardPending) << "announced once";
     EXPECT_EQ(-1, tuition->GetCurTuitionType()) << "the announcement has the frame to itself";
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, queued());

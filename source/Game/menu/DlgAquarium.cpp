@@ -474,11 +474,11 @@ bool DlgAquarium::UpdateAfterWaitGate()
         session->SendTakeRewardSummerEdition();
         return false;
     }
-    if (game && game->m_bPendingAchievement) {
-        game->m_bPendingAchievement = false;
+    if (game && game->m_bSummerRewardPending) {
+        game->m_bSummerRewardPending = false;
         if (auto* popup = dynamic_cast<DlgUnlockAchievement*>(AquaCgmDlg(CGM::DLG_UNLOCK_ACHIEVEMENT)))
-            popup->AchieveAchievement(game->m_pendingAchievement.id, &game->m_pendingAchievement,
-                                      game->m_pendingAchievementRewards, false, false);
+            popup->AchieveAchievement(game->m_summerRewardId, &game->m_summerReward, game->m_vecSummerReward, false,
+                                      true);
         return false;
     }
     if (AquaShown(AquaCgmDlg(CGM::DLG_MSG_VIP_BOX)))
