@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -1383,6 +1384,28 @@ TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
     EXPECT_TRUE(goods->IsTrophyMode());
     EXPECT_FALSE(goods->TrophyUp());
     EXPECT_EQ(3, goods->TrophyHonour());
+}
+
+// A real attribute is truncated towards zero; one an int cannot hold is 0, never undefined.
+TEST(SessionAttrIntTest, RealAttributesOutOfRangeGiveZero)
+{
+    const struct {
+        ObjAttrValue value;
+        int expected;
+    } cases[] = {
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, 12.7f), 12},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, -3.5f), -3},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, 3e9f), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, -3e9f), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, std::numeric_limits<float>::quiet_NaN()), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, std::numeric_limits<float>::infinity()), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, 2147483647.9), 2147483647},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, -2147483648.5), -2147483648},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, 2147483648.0), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, -1e300), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, SessionAttrInt(c.value)) << int(c.value.m_type);
 }
 
 TEST_F(GameSessionTest, CurrencyChangesWaitLongerAfterAPremiumChange)

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,12 @@ TEST_F(GuildScreensTest, ARowShowsItsRankChangeByItsArrow)
         bool shown;
         std::string change;
         int arrow;
-    } cases[] = {{0, 5, false, "", 0}, {5, 5, false, "", 0}, {7, 3, true, "4", 0}, {3, 7, true, "4", 1}};
+    } cases[] = {{0, 5, false, "", 0},
+                 {5, 5, false, "", 0},
+                 {7, 3, true, "4", 0},
+                 {3, 7, true, "4", 1},
+                 {5, INT32_MIN, true, "2147483653", 0},
+                 {INT32_MAX, -1, true, "2147483648", 0}};
     const std::string row = kSearch + ".bg.group01.animgroup.bgGuildinformation01";
     list->ShowInitGuildList();
     for (const auto& c : cases) {

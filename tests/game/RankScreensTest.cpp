@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -236,6 +237,30 @@ TEST_F(RankScreensTest, PagesAreAskedOnceAndNeverFromRankAThousand)
     page->GetCurBook()->m_firstItemIdx = 999;
     page->SendGetRankDetail();
     EXPECT_EQ(asked, Requested(42, 0)) << "rows past 999 show the ranks around the own one, never asked";
+}
+
+// A page's start comes from the server: its last rank is counted wide and held to what an int
+// holds, never wrapped to an empty list.
+TEST_F(RankScreensTest, APageFarDownCountsItsLastRankWithoutOverflow)
+{
+    Views();
+    const struct {
+        unsigned requested, start;
+        int total;
+    } cases[] = {
+        {8, 1, 999},
+        {8, 0x7FFFFFFFu, INT32_MAX},
+        {8, 0xFFFFFFF0u, INT32_MAX},
+        {11, 0xFFFFFFF0u, 999 + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<USER_RANK_SCORE_INFO> entries;
+        for (int r = 1; r <= (c.start == 1 ? 8 : 3); ++r)
+            entries.push_back(Entry(r, {std::to_string(20000 + r)}));
+        ranks->PushBackRankDetail(42, 0, c.requested, c.start, entries);
+        EXPECT_EQ(c.total, game->GetRankDetailInfo(42, 0)->totalCount);
+    }
 }
 
 // A list of one answered page holds eight rows; scrolling them within its slots brings the next

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -35,7 +36,7 @@ constexpr int kIconIds = 110;
 constexpr int kTrophyIds = 130;
 const char* const kDefaultGuildIcon = "ui/icons/portrait/guild.png";
 
-std::string GuildIntText(int n)
+std::string GuildIntText(int64_t n)
 {
     return std::to_string(n);
 }
@@ -68,7 +69,8 @@ void DlgGuildList::_st_guild_search_item::setText(int previousRank, int currentR
                                                   const char* guildName, const char* members)
 {
     guildui::Put(menu, rank, GuildIntText(currentRank).c_str());
-    const int change = previousRank == currentRank || previousRank < 1 ? 0 : previousRank - currentRank;
+    // Ranks come from the server: their difference is taken wide, so no rank pair overflows it.
+    const int64_t change = previousRank == currentRank || previousRank < 1 ? 0 : int64_t(previousRank) - currentRank;
     guildui::Put(menu, rankChangeText, GuildIntText(change < 0 ? -change : change).c_str());
     SetClipVisible(rankChange, change != 0);
     if (change != 0)
