@@ -1468,6 +1468,12 @@ TEST(TextFillerTest, FillsOnlyItsThreeConversions)
     EXPECT_EQ("ab", FillText("ab%s", {fish}, 4));
     EXPECT_EQ("ab" + fish, FillText("ab%s%s", {fish, fish}, 7));
     EXPECT_EQ(2u, FillText(small, 5, "ab%s", {fish}));
+    // The same when the limit falls inside the text itself.
+    EXPECT_EQ("ab", FillText(("ab" + fish + "cd").c_str(), {}, 4));
+    EXPECT_EQ("ab" + fish, FillText(("ab" + fish + "cd").c_str(), {}, 5));
+    EXPECT_EQ("ab" + fish, FillText(("ab" + fish).c_str(), {}, 5)) << "a text that just fits";
+    EXPECT_EQ(2u, FillText(small, 5, ("ab" + fish).c_str(), {}));
+    EXPECT_EQ("ab", std::string(small));
 }
 
 } // namespace
