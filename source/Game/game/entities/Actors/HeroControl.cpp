@@ -573,16 +573,19 @@ void Hero::DashStep(int dt)
                 m_moveDir = v;
                 m_serverMoveDir = v;
                 m_longPressAt = q;
+                m_longPressHasPoint = true;
             }
             return;
         }
     }
     if (m_dashReady && DashTargetReached())
         m_dashReady = false;
-    if (released && m_longPress)
+    const bool pressPoint = released && m_longPress && m_longPressHasPoint;
+    if (pressPoint)
         p = m_longPressAt;
-    const bool target = hasPoint || (released && m_longPress);
+    const bool target = hasPoint || pressPoint;
     m_longPress = false;
+    m_longPressHasPoint = false;
     m_holdMs = 0;
     // A release with no scene point under it has nowhere to show the touch.
     if (target && m_autoDash == m_dashReady)
