@@ -70,6 +70,7 @@ TEST_F(HeroTouchEffectTest, ADashReleaseShowsTheTouchOnlyWhereTheSceneIs)
             pad.Hold(50);
             hero.UpdateMove_To_Target_Dir_Solution(50);
         }
+        EXPECT_EQ(r.heldFrames > 0, hero.m_longPress) << "held past 200 ms";
         pad.Lift(r.x, 260);
         hero.UpdateMove_To_Target_Dir_Solution(50);
         pad.Idle();

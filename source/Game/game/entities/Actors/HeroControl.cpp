@@ -559,7 +559,8 @@ void Hero::DashStep(int dt)
     vec3 p;
     const bool hasPoint = released && ScenePoint(ex, ey, p);
     int x = 0, y = 0;
-    if (CTouchPad::GetTouchPoint(0, x, y) && !m_moving) {
+    const bool holding = CTouchPad::GetTouchPoint(0, x, y) && !m_moving;
+    if (holding) {
         m_holdMs += dt;
         if (m_holdMs > 200) {
             m_longPress = true;
@@ -584,9 +585,12 @@ void Hero::DashStep(int dt)
     if (pressPoint)
         p = m_longPressAt;
     const bool target = hasPoint || pressPoint;
-    m_longPress = false;
-    m_longPressHasPoint = false;
-    m_holdMs = 0;
+    // A finger still held keeps its timer: a press grows into a long press across frames.
+    if (!holding) {
+        m_longPress = false;
+        m_longPressHasPoint = false;
+        m_holdMs = 0;
+    }
     // A release with no scene point under it has nowhere to show the touch.
     if (target && m_autoDash == m_dashReady)
         ShowTouchEffect(p);
