@@ -121,6 +121,8 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmenu.bgmail", 395, 360, 565, 440},
     {"moduleaquarium.bgmenu.bgshop", 210, 460, 380, 540},
     {"moduleaquarium.bgmenu.bgbackpack", 395, 460, 565, 540},
+    {"moduleaquarium.bgreefgem", 620, 440, 700, 520},
+    {"moduleaquarium.bgreefgem.bgtipgroup", 620, 440, 700, 470},
     {"moduleaquarium.bgtopup", 100, 440, 200, 520},
     {"moduleaquarium.bgtopup.bgshouchongci", 100, 440, 200, 520},
     {"moduleaquarium.bgtopup.bgshouchongci.btnshouchong", 110, 450, 190, 510},
@@ -1011,6 +1013,32 @@ TEST_F(DlgAquariumTest, TheLineUpOfTheServersFishListPagesWithItsArrowsUntilBack
     EXPECT_TRUE(Visible("moduleaquarium.bgmenugroup"));
     game->SetCurUser(nullptr);
     testkit::DropSingleton<ObjectMgr>();
+}
+
+// The home screen's entries wait for their levels: the message board for level 8, the gift, top-up
+// and notice buttons for level 5; a clip named by a path is hidden like a child of the root.
+TEST_F(DlgAquariumTest, EntriesWaitForTheirLevelsAndPathNamedClipsAreHidden)
+{
+    EXPECT_FALSE(Visible("moduleaquarium.bgreefgem.bgtipgroup")) << "hidden at set-up by its path";
+    EXPECT_TRUE(Visible("moduleaquarium.bgreefgem"));
+    const struct {
+        int level;
+        bool board, buttons;
+    } rows[] = {{4, false, false}, {5, false, true}, {7, false, true}, {8, true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.level);
+        testkit::SetCurUserLevel(*game, r.level);
+        home->Show(false);
+        home->Show(true);
+        EXPECT_EQ(r.board, Visible("moduleaquarium.bg_main.bgMessage")) << "the message board's entry";
+        home->ShowMessageBoardHandler(true);
+        EXPECT_EQ(r.board, Visible("moduleaquarium.bg_main.bgMessage"));
+        home->SetButtonGroupVisible(true);
+        EXPECT_EQ(r.buttons, Visible("moduleaquarium.btnchongzhi")) << "top-up";
+        EXPECT_EQ(r.buttons, Visible("moduleaquarium.bgtopup")) << "first top-up";
+        EXPECT_EQ(r.buttons, Visible("moduleaquarium.bg_main.bg_gonggao")) << "notice";
+    }
+    testkit::SetCurUserLevel(*game, 20);
 }
 
 // One of the user-centre and suggestion entries shows, by the sales channel, on every showing.

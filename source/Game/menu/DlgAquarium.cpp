@@ -1,4 +1,5 @@
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/UnlockFunctionMgr.h"
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgGuildCreat.h"
@@ -55,6 +56,9 @@ const char* const kAquaHiddenClips[] = {"btnback",       "btntopupgroup", "btnta
 const char* const kAquaAlwaysHiddenGroups[] = {"bgplaygroup",  "bgtaskgroup", "bgmoregroup", "bgfriendgroup",
                                                "bgnewgroup",   "bghallgroup", "bglottogroup", "bgmailgroup",
                                                "bgtopupgroup", "bglvupgroup", "bgxiaomigroup"};
+
+// The message board's function and feature kind (open from level 8).
+constexpr int kAquaMessageBoardFunction = 4;
 
 // The VIP tutorial's step that waits for the home screen.
 constexpr int kAquaVipTuition = 9;
@@ -271,8 +275,7 @@ void DlgAquarium::HideUnusedClips()
 
 bool DlgAquarium::MessageBoardUnlocked() const
 {
-    // No function is locked while the unlock manager is not built.
-    return true;
+    return IsFunctionUnlocked(kAquaMessageBoardFunction) && IsFunctionTypeUnlocked(kAquaMessageBoardFunction);
 }
 
 void DlgAquarium::Show(bool show)
