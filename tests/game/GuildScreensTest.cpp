@@ -250,6 +250,20 @@ TEST_F(GuildScreensTest, ASearchThatPagesLeavesTheListsPagingAlone)
     EXPECT_EQ(30, list->GetRequestedCount()) << "rows 20 to 29 are asked for";
 }
 
+// A first page brings a scrolled list back to its top.
+TEST_F(GuildScreensTest, AFirstPageBringsTheListToItsTop)
+{
+    list->ShowInitGuildList();
+    list->PushBackGuildList(0, 100, Rows(0, 20), kqv::string_t<32>(""));
+    Book<DlgGuildList>& book = list->GetGuildBook();
+    ASSERT_NE(nullptr, book.m_pListClip);
+    book.m_firstItemIdx = 11;
+    SetClipMember(book.m_pListClip, "_y", book.m_originPos - 2.5f * book.m_itemWidth);
+    list->PushBackGuildList(0, 100, Rows(0, 20), kqv::string_t<32>(""));
+    EXPECT_EQ(0, book.m_firstItemIdx);
+    EXPECT_EQ(book.m_originPos, GetClipMember(book.m_pListClip, "_y"));
+}
+
 // A page goes to the search rows only when its filter is the search text and the search results
 // show; the list refreshed is the one of the mode. Later search pages carry the search text.
 TEST_F(GuildScreensTest, PagesGoToTheListTheirFilterAndTheModeName)

@@ -541,7 +541,8 @@ void DlgGuildList::RefreshBook(Book<DlgGuildList>& book, fplayer::character* bar
         SetClipVisible(bar, count > kPageLines);
     }
     book.m_bNeedsRebind = 1;
-    book.SetFirstItemIdx(first < 0 ? 0 : first, false);
+    // A negative first row brings the list back to its top.
+    book.SetFirstItemIdx(first, false);
     book.UpdateMoveScope();
     book.Rebind();
     if (book.m_pSlotClip0 && book.m_pSlotClip1) {
