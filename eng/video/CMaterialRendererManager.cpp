@@ -1,10 +1,12 @@
 #include "eng/video/CMaterialRendererManager.h"
 
+#include "eng/io/IReadFile.h"
 #include "eng/os/Printer.h"
 #include "eng/video/CFixedGLShader.h"
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/ShaderParameterNames.h"
+#include "eng/video/gl/CGLSLShader.h"
 
 #include <cstdio>
 
@@ -327,9 +329,20 @@ boost::intrusive_ptr<const IShader> CMaterialRendererManager::createPinkWireFram
         return fixed->createShader("Pink Bad Shader", SFixedGLShaderVertexState(), SFixedGLShaderFragmentState());
     }
     if (type == EDT_OGLES2) {
-        // The GLSL manager is not part of this build; its shader is compiled there.
-        const u16 id = Shaders ? Shaders->getId("Pink Bad Shader") : 0xFFFF;
-        return Shaders ? Shaders->getShader(id) : boost::intrusive_ptr<IShader>();
+        CGLSLShaderManager* glsl = dynamic_cast<CGLSLShaderManager*>(Shaders);
+        if (!glsl)
+            return boost::intrusive_ptr<const IShader>();
+        static const char kVertex[] = "attribute highp   vec4 Vertex;\n"
+                                      "uniform   mediump mat4 WorldViewProjectionMatrix;\n"
+                                      "void main(void)\n{\n"
+                                      "    gl_Position = WorldViewProjectionMatrix * Vertex;\n}\n";
+        static const char kFragment[] = "void main(void)\n{\n    gl_FragColor = vec4(0.8, 0.3, 0.5, 1.0);\n}\n";
+        const boost::intrusive_ptr<io::IReadFile> vertex(
+            io::createMemoryReadFile(kVertex, long(sizeof kVertex - 1), "PinkBadShaderVS.glsl", false), false);
+        const boost::intrusive_ptr<io::IReadFile> fragment(
+            io::createMemoryReadFile(kFragment, long(sizeof kFragment - 1), "PinkBadShaderFS.glsl", false), false);
+        return glsl->createShader("Pink Bad Shader", "PinkBadShaderVS.glsl", nullptr, "PinkBadShaderFS.glsl", nullptr,
+                                  vertex.get(), fragment.get());
     }
     return boost::intrusive_ptr<const IShader>();
 }

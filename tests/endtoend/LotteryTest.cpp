@@ -1,7 +1,8 @@
 // The lottery screen in the real client: the home screen's feature menu opens it on its card
 // page, whose back button returns to the home screen; its arrow turns to the chest entries, the
 // silver chest's kind page draws from its second chest, and the chests open on their prizes; back
-// on the card page, the first card's free draw fills its luck bar and reveals its prize.
+// on the card page, the first card's free draw fills its luck bar, costs nothing, is no longer
+// offered afterwards, and reveals its prize in a window whose close button says OK.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -175,6 +176,9 @@ struct CardRoad {
     uint64_t cardPageFrame = 0, revealFrame = 0;
     size_t linesBeforeDraw = 0;
     bool lucky = false;
+    // The card's free draw costs nothing; the reveal's close button says OK.
+    uint32_t goldBefore = 0, goldAfter = 0;
+    std::string infoBefore, infoAfter, closeCaption;
     testkit::RgbaImage frame;
     bool captured = false;
 
@@ -190,8 +194,12 @@ struct CardRoad {
             cardPageFrame = now.number;
         if (!cardPageFrame || now.number < cardPageFrame + kSettleFrames)
             return;
-        if (!card.pressed)
+        const std::string info = kLottery + "bggroup.bgcardgroup.bgchoose01.bgcard01.txtinfo";
+        if (!card.pressed) {
             linesBeforeDraw = run.ServerLines().size();
+            goldBefore = Gold();
+            infoBefore = testkit::LobbyFieldText(info.c_str());
+        }
         if (!card.Step(now.number, testkit::LobbyClip(kLottery + "bggroup.bgcardgroup.bgchoose01.bgcard01.bgcard")))
             return;
         lucky = lucky || !lottery.GetCardLottery()->IsLuckyAnimEnd();
@@ -200,6 +208,9 @@ struct CardRoad {
             revealFrame = now.number;
         if (!revealFrame || now.number < revealFrame + kSettleFrames || captured)
             return;
+        goldAfter = Gold();
+        infoAfter = testkit::LobbyFieldText(info.c_str());
+        closeCaption = testkit::LobbyFieldText((kLottery + "bgwindow.btn.text").c_str());
         captured = now.read(frame);
     }
 };
@@ -276,6 +287,10 @@ TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
     EXPECT_NE(testkit::LineWith(cardLines, {"GET_LOTTO", "a=0", "type=3", "retry=0", "substitute=0"}), "")
         << testkit::LineWith(cardLines, {"GET_LOTTO"});
     EXPECT_TRUE(cards.lucky) << "the reply's luck ran no luck animation";
+    EXPECT_EQ(cards.infoBefore, "Free draw 1");
+    EXPECT_EQ(cards.goldAfter, cards.goldBefore) << "the draw offered as free cost gold";
+    EXPECT_NE(cards.infoAfter, cards.infoBefore) << "the used free draw is still offered";
+    EXPECT_EQ(cards.closeCaption, "OK") << "the reveal's close button has no caption";
     ASSERT_TRUE(cards.captured);
     const std::string revealMismatch = testkit::matchReference(
         cards.frame, testkit::ReferencePath("lottery_card_reveal.png"), "lottery_card_reveal", 8, 0.01);

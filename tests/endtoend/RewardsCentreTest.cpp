@@ -20,6 +20,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/COnlineRewardSingle.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgMsgVipBox.h"
 #include "Game/menu/DlgObtainGoods.h"
 #include "Game/menu/DlgReward.h"
 #include "Game/menu/MenuCGM.h"
@@ -54,13 +55,16 @@ struct RewardsSeen {
     uint32_t seasonalId = 0;
     std::string seasonalText;
     size_t seasonalRows = 0;
+    // The home screen announced the seasonal reward: the VIP box took its lines.
+    bool seasonalAnnounced = false;
+    std::string seasonalLine;
     size_t strengthenRecords = 0;
     uint32_t attrLevel = 0, savedValue = 0, pearls = 0;
     bool lockKnown = false;
 
     bool Complete() const
     {
-        return loginDays && signedToday && firstTaken && newbieItemShown && galleryFetched && recipeMaterial && seasonal && savedValue &&
+        return loginDays && signedToday && firstTaken && newbieItemShown && galleryFetched && recipeMaterial && seasonal && seasonalAnnounced && savedValue &&
                pearls;
     }
 };
@@ -193,7 +197,13 @@ void ReadRewards(CGameSession&, Game& game, RewardsSeen& seen)
             seen.recipeCurrency = crate->costSpecCur[0].type;
         }
     }
-    seen.seasonal = game.m_bSummerRewardPending;
+    // The reply makes the reward pending; the home screen announces it at once and clears it.
+    seen.seasonal = seen.seasonal || game.m_bSummerRewardPending || game.m_summerRewardId != 0;
+    if (auto* vip = testkit::OverlayDlg<DlgMsgVipBox>(CGM::DLG_MSG_VIP_BOX); vip && vip->m_armed) {
+        seen.seasonalAnnounced = true;
+        if (auto* line = dynamic_cast<fplayer::edit_text_character*>(vip->m_topUpLines[0]))
+            seen.seasonalLine = line->get_text_value().c_str();
+    }
     seen.seasonalId = game.m_summerRewardId;
     seen.seasonalText = game.m_summerRewardText;
     seen.seasonalRows = game.m_vecSummerReward.size();
@@ -313,6 +323,8 @@ TEST(EndToEnd, RewardsCentreRepliesReachTheGame)
     EXPECT_EQ(rewards.seasonalId, 31u);
     EXPECT_EQ(rewards.seasonalText, "Summer reef");
     EXPECT_EQ(rewards.seasonalRows, 0u);
+    EXPECT_TRUE(rewards.seasonalAnnounced) << "the home screen never announced the seasonal reward";
+    EXPECT_EQ(rewards.seasonalLine, "1. ");
     EXPECT_NE(LineWith(lines, {"TAKE_REWARD_SUMMER_EDITION", "channel="}), "") << log;
     // The one fish (id 5), its attribute at level 1, the anger bonus the keep saved and the pearls
     // of a resolve.

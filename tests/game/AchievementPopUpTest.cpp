@@ -61,10 +61,14 @@ std::string PopUpMovie()
     return m.Bytes();
 }
 
+// A row names its text by its name column, which differs from its id.
+constexpr uint32_t kNameOffset = 500;
+
 AchievementRecord Row(uint32_t id, int kind)
 {
     AchievementRecord row;
     row.id = id;
+    row.Col(AchievementRecord::COL_NAME) = int32_t(id + kNameOffset);
     row.Col(AchievementRecord::COL_KIND) = kind;
     return row;
 }
@@ -91,8 +95,11 @@ protected:
         for (auto [id, text] : {std::pair<uint32_t, const char*>{40, "Sharp Fin"}, {41, "First Dive"},
                                 {42, "Level Up"}, {43, "Titled"}}) {
             String_Achievement s;
-            s.id = id;
+            s.id = id + kNameOffset;
             s.text = text;
+            DatabaseMgr::GetTable<String_Achievement>(false)->AddEntry(&s);
+            s.id = id;
+            s.text = "text of the id";
             DatabaseMgr::GetTable<String_Achievement>(false)->AddEntry(&s);
         }
         game = new Game(nullptr, nullptr);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,14 @@ protected:
         return packet.Remaining();
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
+    // A body of lists at their caps takes tens of kilobytes.
+    void ReceiveLong(uint16_t code, const std::string& body)
+    {
+        auto packet = std::make_unique<CNetPacket<64 * 1024>>(code);
+        ASSERT_LE(body.size(), size_t(64 * 1024));
+        packet->Append(body.data(), body.size());
+        session->HandlePacket(packet.get());
+    }
     void Wait(int key) { waits->StartWait(key, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
 
     Game* game = nullptr;
@@ -111,6 +120,57 @@ TEST_F(BreedingExchangeTest, TheBreedingTreeReplacesTheState)
     // A count past the body stops at it.
     Receive(177, BodyWriter().u32(0xFFFFFFFF).u32(1).str());
     EXPECT_TRUE(breed->m_breedInfo.empty());
+}
+
+// A list longer than the screens hold is refused whole: reading only its first entries would
+// misread everything after them as the next fields.
+TEST_F(BreedingExchangeTest, ListsPastTheirCapAreRefusedWhole)
+{
+    const auto entries = [](BodyWriter& w, uint32_t n) {
+        w.u32(n);
+        for (uint32_t k = 0; k < n; ++k)
+            w.u32(k + 2000).u32(1).u32(2).u32(3).u32(4);
+    };
+    const auto pairs = [](BodyWriter& w, uint32_t accs, uint32_t n) {
+        w.u32(accs);
+        for (uint32_t a = 0; a < accs; ++a) {
+            w.u32(n);
+            for (uint32_t k = 0; k < n; ++k)
+                w.u32(k).u32(k);
+        }
+    };
+    const struct {
+        const char* name;
+        uint32_t infos, accs, pairs;
+        size_t keptInfos, keptAccs;
+    } cases[] = {
+        {"at the caps", 1024, 1, 1024, 1024, 1},
+        {"an entry too many", 1025, 1, 1, 0, 0},
+        {"an accelerator too many", 1, 1025, 0, 0, 0},
+        {"a pair too many", 1, 1, 1025, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receive(177, BodyWriter().u32(1).u32(77).u32(0).u32(0).u32(0).u32(0).u32(0).str());
+        BodyWriter w;
+        entries(w, c.infos);
+        pairs(w, c.accs, c.pairs);
+        ReceiveLong(177, w.str());
+        EXPECT_EQ(c.keptInfos, breed->m_breedInfo.size());
+        EXPECT_EQ(c.keptAccs, breed->m_accs.size());
+        EXPECT_EQ(0u, breed->m_breedInfo.count(77)) << "the tree before is replaced";
+    }
+    for (uint32_t n : {1024u, 1025u}) {
+        SCOPED_TRACE(n);
+        exchange->m_tabLists[9] = {1};
+        BodyWriter w;
+        w.u32(n);
+        for (uint32_t k = 0; k < n; ++k)
+            w.u32(8000 + k).u32(3);
+        ReceiveLong(242, w.u32(0).str());
+        EXPECT_EQ(n == 1024 ? 1u : 0u, exchange->m_tabLists.size());
+        EXPECT_EQ(0u, exchange->m_tabLists.count(9));
+    }
 }
 
 // Recipes of one group keep their order; a recipe without a creation row is listed but has no

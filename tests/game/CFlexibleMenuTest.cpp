@@ -6,6 +6,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
+#include "Game/data/AchievementRecord.h"
 #include "Game/data/TuitionRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
@@ -25,6 +26,7 @@
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/LobbyScreenFixture.h"
+#include "support/NewcomerTasks.h"
 #include "support/OverlayMovie.h"
 #include "support/ScopedScreenSize.h"
 #include "support/TutorialScript.h"
@@ -232,6 +234,28 @@ TEST_F(CFlexibleMenuTest, LocksAndTheFoldedMenuWaitForThePlayersLevel)
         EXPECT_EQ(r.windowFrame, menu->GetWindow()->get_current_frame());
         EXPECT_FALSE(init_flexible_menu_to_zero_frame);
     }
+}
+
+// The home screen's task refresh redraws the task button's mark: hidden without an open newcomer
+// task, still while one is open, moving while its reward waits.
+TEST_F(CFlexibleMenuTest, TheHomeScreensTaskRefreshRedrawsTheTaskMark)
+{
+    Relock(20);
+    Frame();
+    ASSERT_FALSE(menu->GetButtons()[4].bgice->m_visible) << "the task button is open";
+    testkit::NewcomerTasks tasks;
+    const std::string mark = kMenu + ".tanhao";
+    Clip(mark)->m_visible = true;
+    home->RefreshTaskState();
+    EXPECT_FALSE(Clip(mark)->m_visible) << "no newcomer task";
+    AchievementRecord& task = tasks.Add(*game, 301, false);
+    home->RefreshTaskState();
+    EXPECT_TRUE(Clip(mark)->m_visible);
+    EXPECT_EQ(0, Clip(mark + ".animtanhao")->get_current_frame());
+    task.CompletedWord() = 1;
+    home->RefreshTaskState();
+    EXPECT_EQ(1, Clip(mark + ".animtanhao")->get_current_frame()) << "its reward waits";
+    tasks.Clear(game);
 }
 
 TEST_F(CFlexibleMenuTest, StageRequestsPlayToTheNextStageAndTheToggleFollows)

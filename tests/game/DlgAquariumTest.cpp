@@ -48,6 +48,7 @@
 #include "support/HttpResponder.h"
 #include "support/MenuPackFixture.h"
 #include "support/NewcomerTasks.h"
+#include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "support/TempDir.h"
 #include "support/UiStringsFixture.h"
@@ -120,6 +121,8 @@ const HomeBox kHomeBoxes[] = {
     {"moduleaquarium.bgmenu.bgmail", 395, 360, 565, 440},
     {"moduleaquarium.bgmenu.bgshop", 210, 460, 380, 540},
     {"moduleaquarium.bgmenu.bgbackpack", 395, 460, 565, 540},
+    {"moduleaquarium.bgreefgem", 620, 440, 700, 520},
+    {"moduleaquarium.bgreefgem.bgtipgroup", 620, 440, 700, 470},
     {"moduleaquarium.bgtopup", 100, 440, 200, 520},
     {"moduleaquarium.bgtopup.bgshouchongci", 100, 440, 200, 520},
     {"moduleaquarium.bgtopup.bgshouchongci.btnshouchong", 110, 450, 190, 510},
@@ -683,8 +686,12 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     testkit::SetCurUserLevel(*game, 1);
     game->m_vecNewbieReward.resize(1);
     game->m_bTakeRewardSummerEditionSent = true;
-    game->m_bPendingAchievement = true;
-    game->m_pendingAchievement.id = 77;
+    // The seasonal reward's reply: reward 77, 500 gold in its first slot.
+    testkit::BodyWriter reward;
+    reward.u32(77).i32(0).i32(2).i32(2).i32(500);
+    for (int slot = 1; slot < 3; ++slot)
+        reward.i32(0).i32(0).i32(0).i32(0);
+    testkit::ReceivePacket(*session, 126, reward.text("Summer").str());
     const auto queued = [popup] {
         std::vector<unsigned> ids;
         for (const DlgUnlockAchievement::_AchievementItem& entry : popup->GetQueue())
@@ -693,6 +700,10 @@ TEST_F(DlgAquariumTest, AFrameAnnouncesOneThingAndStartsATutorialOnlyWhenNothing
     };
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, queued());
+    ASSERT_FALSE(popup->GetQueue().empty());
+    EXPECT_TRUE(popup->GetQueue().front().channel) << "announced as the channel reward";
+    EXPECT_TRUE(popup->GetQueue().front().valid);
+    EXPECT_FALSE(game->m_bSummerRewardPending) << "announced once";
     EXPECT_EQ(-1, tuition->GetCurTuitionType()) << "the announcement has the frame to itself";
     home->Update(33);
     EXPECT_EQ(std::vector<unsigned>{77}, queued());
@@ -822,6 +833,15 @@ TEST_F(DlgAquariumTest, ANewbieQuestFlagSendsItsQuestOnceWhileTheUserHasNewcomer
     home->Update(33);
     EXPECT_EQ(2u, quests().size());
     EXPECT_FALSE(_need_commit_change_name_quest);
+    // The binding flag comes from the player's own record: its state bit of value 4.
+    auto& me = session->m_client.GetCurUser();
+    for (const uint8_t state : {uint8_t(UserInfo_V2::STATE_ONLINE), uint8_t(UserInfo_V2::STATE_SNS_BOUND)}) {
+        me.m_state = state;
+        session->OnUserInfoUpdate(me.m_userId);
+        EXPECT_EQ(state == UserInfo_V2::STATE_SNS_BOUND, _need_commit_bindSns) << int(state);
+    }
+    _need_commit_bindSns = false;
+    _need_commit_change_name_quest = false;
 }
 
 TEST_F(DlgAquariumTest, TheTrophyTipTurnsThroughTheContestsAndRanksThePlayerHas)
@@ -993,6 +1013,32 @@ TEST_F(DlgAquariumTest, TheLineUpOfTheServersFishListPagesWithItsArrowsUntilBack
     EXPECT_TRUE(Visible("moduleaquarium.bgmenugroup"));
     game->SetCurUser(nullptr);
     testkit::DropSingleton<ObjectMgr>();
+}
+
+// The home screen's entries wait for their levels: the message board for level 8, the gift, top-up
+// and notice buttons for level 5; a clip named by a path is hidden like a child of the root.
+TEST_F(DlgAquariumTest, EntriesWaitForTheirLevelsAndPathNamedClipsAreHidden)
+{
+    EXPECT_FALSE(Visible("moduleaquarium.bgreefgem.bgtipgroup")) << "hidden at set-up by its path";
+    EXPECT_TRUE(Visible("moduleaquarium.bgreefgem"));
+    const struct {
+        int level;
+        bool board, buttons;
+    } rows[] = {{4, false, false}, {5, false, true}, {7, false, true}, {8, true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.level);
+        testkit::SetCurUserLevel(*game, r.level);
+        home->Show(false);
+        home->Show(true);
+        EXPECT_EQ(r.board, Visible("moduleaquarium.bg_main.bgMessage")) << "the message board's entry";
+        home->ShowMessageBoardHandler(true);
+        EXPECT_EQ(r.board, Visible("moduleaquarium.bg_main.bgMessage"));
+        home->SetButtonGroupVisible(true);
+        EXPECT_EQ(r.buttons, Visible("moduleaquarium.btnchongzhi")) << "top-up";
+        EXPECT_EQ(r.buttons, Visible("moduleaquarium.bgtopup")) << "first top-up";
+        EXPECT_EQ(r.buttons, Visible("moduleaquarium.bg_main.bg_gonggao")) << "notice";
+    }
+    testkit::SetCurUserLevel(*game, 20);
 }
 
 // One of the user-centre and suggestion entries shows, by the sales channel, on every showing.

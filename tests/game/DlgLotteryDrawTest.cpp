@@ -7,6 +7,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/DlgLottery.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -611,6 +612,20 @@ TEST_F(DlgLotteryDrawTest, TheSubstituteSwitchFollowsTheBag)
     EXPECT_FALSE(Shown("bgmoneygroup.btnswitch"));
 }
 
+// A VIP tip the server sent while the lottery is open is shown there, once.
+TEST_F(DlgLotteryDrawTest, TheLotteryShowsAPendingVipTip)
+{
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    dlg->SetLottoTypeState(1);
+    game->m_bShowVipTip = true;
+    game->m_vipTipText = "VIP ends soon";
+    dlg->Update(16);
+    EXPECT_FALSE(game->m_bShowVipTip);
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("VIP ends soon", box->GetQueue().front().text);
+}
+
 // The strip lists the kind's prizes without the unlisted flag; its bar shows only when they do
 // not fit five slots; a click highlights the slot under it and a press elsewhere clears it.
 TEST_F(DlgLotteryDrawTest, TheStripListsTheListedPrizesAndHighlightsTheOneClicked)
@@ -684,18 +699,27 @@ TEST_F(DlgLotteryDrawTest, AnUltimateDrawNeedsTheLevelsEntryItemAndItsPrice)
     proto.id = 316;
     rows.Add(proto);
     OpenUltimateResult(0, 53, 0);
+    // The first level may be paid with fragments; a bag refresh on the second level must not
+    // switch them back on, nor may a draw of it say it was paid so.
+    game->m_lottoAskInfo.currencyInfo[6].fragmentItemId = DlgLottery::kFragmentItemId;
+    game->m_lottoAskInfo.currencyInfo[6].fragmentNum = 1;
+    dlg->SetLottoTypeState(3);
     const struct {
         const char* name;
         int step;
         bool entryItem;
         int reefgem;
+        int fragments;
         int draws;
+        bool substitute;
     } cases[] = {
-        {"first level, short", 0, false, 19, 0},
-        {"first level, paid", 0, false, 20, 1},
-        {"second level without its item", 1, false, 100, 0},
-        {"second level, short", 1, true, 29, 0},
-        {"second level, paid", 1, true, 30, 1},
+        {"first level, short", 0, false, 19, 0, 0, false},
+        {"first level, paid", 0, false, 20, 0, 1, false},
+        {"first level, paid with fragments", 0, false, 0, 3, 1, true},
+        {"second level without its item", 1, false, 100, 0, 0, false},
+        {"second level, short", 1, true, 29, 3, 0, false},
+        {"second level, paid", 1, true, 30, 0, 1, false},
+        {"second level, fragments in the bag", 1, true, 30, 3, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -703,16 +727,23 @@ TEST_F(DlgLotteryDrawTest, AnUltimateDrawNeedsTheLevelsEntryItemAndItsPrice)
         testkit::EmptyBag(*game);
         if (c.entryItem)
             testkit::FillBag(*game, {{316, 1}});
+        if (c.fragments)
+            testkit::FillBag(*game, {{DlgLottery::kFragmentItemId, c.fragments}});
         dlg->m_drawing = false;
         dlg->m_useSubstitute = false;
         dlg->m_ultimateStep = c.step;
         dlg->m_ultimateChest.m_state = LotteryChest::IDLE;
         session->m_client.GetCurUser().m_currency1 = uint32_t(c.reefgem);
+        dlg->RefreshLottoInsteadItemInfoShow(c.fragments);
         dlg->DrawUltimate();
         EXPECT_EQ(c.draws, Draws());
         EXPECT_EQ(c.draws == 1, dlg->m_drawing);
-        if (c.draws)
+        if (c.draws) {
             EXPECT_EQ(LotteryChest::SHAKING, dlg->m_ultimateChest.m_state);
+            const std::string& body = sent.back().body;
+            ASSERT_EQ(10u, body.size());
+            EXPECT_EQ(c.substitute ? 1 : 0, int(body[9])) << "the substitute flag of the draw";
+        }
         UIWaitMgr::s_instance->CancelWait(DlgLottery::kDrawWait);
     }
     testkit::EmptyBag(*game);

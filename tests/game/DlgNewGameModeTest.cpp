@@ -514,6 +514,45 @@ TEST_F(DlgNewGameModeTest, ARefusedTapChangesNothing)
     EXPECT_FALSE(game->m_gameInfo != same);
 }
 
+// A tap on a passport-locked mode, here or from the waiting room, leaves the game's mode as it
+// was; the offer it shows buys the passport of the tapped mode.
+TEST_F(DlgNewGameModeTest, APassportLockedTapKeepsTheModeAndOffersThatModesPassport)
+{
+    cgm = CGM::newInstance();
+    cgm->Init(0);
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    ASSERT_NE(nullptr, lgm->GetDlg(LGM::DLG_AQUARIUM));
+    game->m_mapPassport[18].needsPassport = 1;
+    game->m_mapPassport[18].price = 30;
+    session->m_client.GetCurUser().m_currency1 = 100;
+    SetModes({Mode(3, 8, 0), Mode(18, 8, 1)});
+    for (const bool fromWaitingRoom : {false, true}) {
+        SCOPED_TRACE(fromWaitingRoom ? "from the waiting room" : "from the home screen");
+        GameInfo same;
+        screen->GetGameInfoByIdx(same, 0);
+        game->SetGameInfoEx(same, true);
+        screen->ShowThisPage(3);
+        screen->m_fromWaitingRoom = fromWaitingRoom;
+        box->Clear();
+        sent.clear();
+        // The purchase's wait of the round before is over.
+        if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+            waits->CancelWait(140);
+        Tap(1);
+        EXPECT_EQ(3, game->GetGameModeID()) << "the refused mode did not become the game's";
+        EXPECT_FALSE(game->m_gameInfo != same);
+        ASSERT_EQ(1u, box->GetQueue().size());
+        EXPECT_EQ("ui944", box->GetQueue().back().text);
+        ASSERT_NE(nullptr, box->GetQueue().back().callback);
+        int confirm = 10;
+        box->GetQueue().back().callback->Execute(&confirm);
+        ASSERT_EQ(1, Sent(139));
+        EXPECT_EQ(std::string("\x12\0\0\0", 4), Bodies(139).front()) << "the passport of the tapped mode";
+        EXPECT_EQ(3, game->GetGameModeID());
+    }
+}
+
 TEST_F(DlgNewGameModeTest, TheEnergyTimeCountsWholeMinutes)
 {
     SetModes({Mode(16, 8, 0)});

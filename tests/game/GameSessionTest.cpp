@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -1385,6 +1386,28 @@ TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
     EXPECT_EQ(3, goods->TrophyHonour());
 }
 
+// A real attribute is truncated towards zero; one an int cannot hold is 0, never undefined.
+TEST(SessionAttrIntTest, RealAttributesOutOfRangeGiveZero)
+{
+    const struct {
+        ObjAttrValue value;
+        int expected;
+    } cases[] = {
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, 12.7f), 12},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, -3.5f), -3},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, 3e9f), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, -3e9f), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, std::numeric_limits<float>::quiet_NaN()), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_FLOAT, std::numeric_limits<float>::infinity()), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, 2147483647.9), 2147483647},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, -2147483648.5), -2147483648},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, 2147483648.0), 0},
+        {ObjAttrValue::Make(ObjAttrValue::T_DOUBLE, -1e300), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, SessionAttrInt(c.value)) << int(c.value.m_type);
+}
+
 TEST_F(GameSessionTest, CurrencyChangesWaitLongerAfterAPremiumChange)
 {
     testkit::MoneyChanges changes;
@@ -1445,6 +1468,12 @@ TEST(TextFillerTest, FillsOnlyItsThreeConversions)
     EXPECT_EQ("ab", FillText("ab%s", {fish}, 4));
     EXPECT_EQ("ab" + fish, FillText("ab%s%s", {fish, fish}, 7));
     EXPECT_EQ(2u, FillText(small, 5, "ab%s", {fish}));
+    // The same when the limit falls inside the text itself.
+    EXPECT_EQ("ab", FillText(("ab" + fish + "cd").c_str(), {}, 4));
+    EXPECT_EQ("ab" + fish, FillText(("ab" + fish + "cd").c_str(), {}, 5));
+    EXPECT_EQ("ab" + fish, FillText(("ab" + fish).c_str(), {}, 5)) << "a text that just fits";
+    EXPECT_EQ(2u, FillText(small, 5, ("ab" + fish).c_str(), {}));
+    EXPECT_EQ("ab", std::string(small));
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,12 @@ TEST_F(GuildScreensTest, ARowShowsItsRankChangeByItsArrow)
         bool shown;
         std::string change;
         int arrow;
-    } cases[] = {{0, 5, false, "", 0}, {5, 5, false, "", 0}, {7, 3, true, "4", 0}, {3, 7, true, "4", 1}};
+    } cases[] = {{0, 5, false, "", 0},
+                 {5, 5, false, "", 0},
+                 {7, 3, true, "4", 0},
+                 {3, 7, true, "4", 1},
+                 {5, INT32_MIN, true, "2147483653", 0},
+                 {INT32_MAX, -1, true, "2147483648", 0}};
     const std::string row = kSearch + ".bg.group01.animgroup.bgGuildinformation01";
     list->ShowInitGuildList();
     for (const auto& c : cases) {
@@ -216,6 +222,46 @@ TEST_F(GuildScreensTest, TheListPagesAsItsWindowMoves)
     const int requested = list->GetRequestedCount();
     scrollTo(95);
     EXPECT_EQ(requested, list->GetRequestedCount()) << "nothing more once all rows are loaded";
+}
+
+// The search results page on a count of their own: after a search that paged, the guild list
+// still asks for its rows 20 on.
+TEST_F(GuildScreensTest, ASearchThatPagesLeavesTheListsPagingAlone)
+{
+    list->ShowInitGuildList();
+    list->PushBackGuildList(0, 100, Rows(0, 20), kqv::string_t<32>(""));
+    list->GetSearch().searchText = "co";
+    ASSERT_TRUE(Click(list, kSearch + ".btnsearch"));
+    ASSERT_TRUE(list->IsSearchMode());
+    list->PushBackGuildList(0, 60, Rows(0, 20), kqv::string_t<32>("co"));
+    Book<DlgGuildList>& found = list->GetSearchBook();
+    for (int first : {11, 21, 31}) {
+        found.m_firstItemIdx = first;
+        list->Update(16);
+        list->PushBackGuildList(unsigned(first + 9), 60, Rows(first + 9, 10), kqv::string_t<32>("co"));
+    }
+    EXPECT_EQ(50, list->GetSearchRequestedCount());
+    EXPECT_EQ(20, list->GetRequestedCount()) << "the search's pages are not the list's";
+
+    ASSERT_TRUE(Click(list, kSearch + ".btndelete"));
+    ASSERT_FALSE(list->IsSearchMode());
+    list->GetGuildBook().m_firstItemIdx = 11;
+    list->Update(16);
+    EXPECT_EQ(30, list->GetRequestedCount()) << "rows 20 to 29 are asked for";
+}
+
+// A first page brings a scrolled list back to its top.
+TEST_F(GuildScreensTest, AFirstPageBringsTheListToItsTop)
+{
+    list->ShowInitGuildList();
+    list->PushBackGuildList(0, 100, Rows(0, 20), kqv::string_t<32>(""));
+    Book<DlgGuildList>& book = list->GetGuildBook();
+    ASSERT_NE(nullptr, book.m_pListClip);
+    book.m_firstItemIdx = 11;
+    SetClipMember(book.m_pListClip, "_y", book.m_originPos - 2.5f * book.m_itemWidth);
+    list->PushBackGuildList(0, 100, Rows(0, 20), kqv::string_t<32>(""));
+    EXPECT_EQ(0, book.m_firstItemIdx);
+    EXPECT_EQ(book.m_originPos, GetClipMember(book.m_pListClip, "_y"));
 }
 
 // A page goes to the search rows only when its filter is the search text and the search results

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace hero_touch_effect_test {
 
 using TV = eng::core::vector3d<float>;
@@ -48,19 +50,27 @@ protected:
     testkit::ScriptedTouchPad pad;
 };
 
+// A tap or a long press (over 200 ms): the touch shows at the point the press found in the scene,
+// and nowhere when it found none, not at the scene's origin.
 TEST_F(HeroTouchEffectTest, ADashReleaseShowsTheTouchOnlyWhereTheSceneIs)
 {
     const struct {
         int x;
+        int heldFrames;
         bool shown;
-    } rows[] = {{300, true}, {50, false}};
+    } rows[] = {{300, 0, true}, {50, 0, false}, {300, 6, true}, {50, 6, false}};
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.x);
+        SCOPED_TRACE(std::to_string(r.x) + " held " + std::to_string(r.heldFrames));
         EdgedHero hero;
         hero.SetMoveCtrlSolution(Hero::MOVE_TO_TARGET_DIR);
         hero.SetDirectionAtOnce({0, 0, 1});
         pad.Press(r.x, 260, 0);
         hero.UpdateMove_To_Target_Dir_Solution(50);
+        for (int i = 0; i < r.heldFrames; ++i) {
+            pad.Hold(50);
+            hero.UpdateMove_To_Target_Dir_Solution(50);
+        }
+        EXPECT_EQ(r.heldFrames > 0, hero.m_longPress) << "held past 200 ms";
         pad.Lift(r.x, 260);
         hero.UpdateMove_To_Target_Dir_Solution(50);
         pad.Idle();

@@ -207,6 +207,9 @@ TEST_F(MarriagePacketsTest, ACutMarriageRecordIsDropped)
 TEST_F(MarriagePacketsTest, AWeddingMarriesAndCompletesTheOpenNewcomerTasks)
 {
     marriage->m_requests.push_back(Request(1, "10001", "20002", 0));
+    marriage->m_requests.push_back(Request(2, "20003", "10001", 0));
+    // The player's own proposal and one addressed to him, as the request list left them.
+    marriage->m_state = CMarriageMgr::kProposing | 1u;
     newcomer.Complete(*game, 877);
     Receive(204, Info(55));
     EXPECT_EQ(CMarriageMgr::kMarried | CMarriageMgr::kDataChanged, marriage->m_state);

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -238,6 +239,30 @@ TEST_F(RankScreensTest, PagesAreAskedOnceAndNeverFromRankAThousand)
     EXPECT_EQ(asked, Requested(42, 0)) << "rows past 999 show the ranks around the own one, never asked";
 }
 
+// A page's start comes from the server: its last rank is counted wide and held to what an int
+// holds, never wrapped to an empty list.
+TEST_F(RankScreensTest, APageFarDownCountsItsLastRankWithoutOverflow)
+{
+    Views();
+    const struct {
+        unsigned requested, start;
+        int total;
+    } cases[] = {
+        {8, 1, 999},
+        {8, 0x7FFFFFFFu, INT32_MAX},
+        {8, 0xFFFFFFF0u, INT32_MAX},
+        {11, 0xFFFFFFF0u, 999 + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<USER_RANK_SCORE_INFO> entries;
+        for (int r = 1; r <= (c.start == 1 ? 8 : 3); ++r)
+            entries.push_back(Entry(r, {std::to_string(20000 + r)}));
+        ranks->PushBackRankDetail(42, 0, c.requested, c.start, entries);
+        EXPECT_EQ(c.total, game->GetRankDetailInfo(42, 0)->totalCount);
+    }
+}
+
 // A list of one answered page holds eight rows; scrolling them within its slots brings the next
 // page, so the list grows as the player scrolls.
 TEST_F(RankScreensTest, ScrollingTheFirstPageAsksForTheNext)
@@ -262,6 +287,40 @@ TEST_F(RankScreensTest, ScrollingTheFirstPageAsksForTheNext)
     const std::vector<int> asked = Requested(42, 0);
     ASSERT_EQ(16u, asked.size()) << "two rows up asks the next page";
     EXPECT_EQ(16, asked.back());
+}
+
+// "Back to the top", and the own-rank jump for a player ranked within the first rows, bring a
+// scrolled list back to its top.
+TEST_F(RankScreensTest, TheQuickButtonsBringAScrolledListToTheTop)
+{
+    const struct {
+        const char* button;
+        int own;
+    } cases[] = {{"btnbenzhou02", 9}, {"btnbenzhou03", 3}, {"btnbenzhou03", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " ranked " + std::to_string(c.own));
+        Views();
+        OwnRank(42, 0, c.own);
+        honour->ShowTarRankDetail(42, nullptr, 0);
+        NoRewardsHere();
+        Frames(2);
+        std::vector<USER_RANK_SCORE_INFO> entries;
+        for (int r = 1; r <= 8; ++r)
+            entries.push_back(Entry(r, {std::to_string(20000 + r)}));
+        ranks->PushBackRankDetail(42, 0, 8, 1, entries);
+        honour->RefreshDetailBook();
+        Frames(1);
+        BookImpl* book = page->GetCurBook();
+        ASSERT_NE(nullptr, book);
+        // Scrolled by hand, without the frame that would ask for the next page.
+        SetClipMember(book->m_pListClip, "_y", book->m_originPos - 2.5f * book->m_itemWidth);
+        ASSERT_NE(book->m_originPos, GetClipMember(book->m_pListClip, "_y"));
+        RoradeVO::Cursor at;
+        page->onClicked(nullptr, Clip("gerenpaihang." + std::string(c.button)), 0, at);
+        EXPECT_EQ(0, book->m_firstItemIdx);
+        EXPECT_EQ(book->m_originPos, GetClipMember(book->m_pListClip, "_y"));
+        honour->Show(false);
+    }
 }
 
 // The gold medal fills its clip; silver and bronze stand 15 % and 18 % inside it on every side;

@@ -227,6 +227,9 @@ TEST_F(TaskRulesTest, OpeningTheTaskScreenDetectsWhatThePlayerAlreadyDid)
              game->m_vecGameModes.push_back(mode);
          },
          {835}},
+        {"bound to a social network",
+         [this] { session->m_client.GetCurUser().m_state = UserInfo_V2::STATE_ONLINE | UserInfo_V2::STATE_SNS_BOUND; },
+         {191}},
         {"married, 877 already completed",
          [this] {
              CMarriageMgr::newInstance()->m_state = CMarriageMgr::kMarried;
@@ -242,6 +245,7 @@ TEST_F(TaskRulesTest, OpeningTheTaskScreenDetectsWhatThePlayerAlreadyDid)
         game->m_vecGameModes.clear();
         testkit::DropSingleton<CMarriageMgr>();
         testkit::DropSingleton<ReefgemPlusWebService>();
+        session->m_client.GetCurUser().m_state = UserInfo_V2::STATE_ONLINE;
         r.arrange();
         screen.CheckNewComerTaskAlreadyCompleted();
         EXPECT_EQ(r.sentIds, Ids(103)) << r.what;

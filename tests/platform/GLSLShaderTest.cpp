@@ -1,6 +1,7 @@
 // GLSL ES programs compiled, linked and reflected on Mesa through the shader manager.
 #include "Game/platform/linux/GLContext.h"
 #include "eng/io/IReadFile.h"
+#include "eng/video/CMaterialRendererManager.h"
 #include "eng/video/ShaderParameterNames.h"
 #include "eng/video/gl/CCommonGLDriverBase.h"
 #include "eng/video/gl/CGLSLShader.h"
@@ -188,6 +189,41 @@ TEST_F(GLSLShaderTest, MissingFileWithoutFileSystemIsNull)
 {
     EXPECT_FALSE(Manager->createShader("nofile", "missing.vsh", nullptr, "missing.fsh", nullptr));
     EXPECT_FALSE(Log.hasError());
+}
+
+// The OpenGL ES 2.0 driver's own type: a broken material falls back to the pink wire frame,
+// whose GLSL shader is compiled from memory.
+struct ES2TestDriver : testkit::GLTestDriver {
+    using GLTestDriver::GLTestDriver;
+    E_DRIVER_TYPE getDriverType() const override { return EDT_OGLES2; }
+};
+
+TEST(GLSLPinkWireFrame, ABrokenMaterialDrawsThePinkPassOnES2)
+{
+    platform::GLContextParams p;
+    p.width = 16;
+    p.height = 16;
+    p.api = platform::GLApi::ES2;
+    platform::GLContext ctx;
+    ASSERT_TRUE(ctx.Create(p)) << "no headless OpenGL ES 2.0 context";
+    testkit::ImageLogRecorder log;
+    auto* shaders = new CGLSLShaderManager();
+    auto* driver = new ES2TestDriver(shaders);
+    driver->setGLFunctions(ctx.GLES2());
+    {
+        CMaterialRendererManager manager(driver);
+        manager.setShaderManager(shaders);
+        boost::intrusive_ptr<CMaterialRenderer> pink = manager.createPinkWireFrameMaterialRenderer("Broken");
+        ASSERT_TRUE(pink);
+        const SRenderPass* pass = pink->getPass(0, 0);
+        ASSERT_TRUE(pass) << "no pass: a broken material would draw nothing";
+        ASSERT_TRUE(pass->Shader);
+        EXPECT_EQ(shaders->getShader("Pink Bad Shader").get(), pass->Shader);
+        EXPECT_EQ(pass->RenderState.getPolygonModeFront(), EPM_LINE);
+        EXPECT_FALSE(log.hasError()) << (log.lines.empty() ? "" : log.lines.back());
+        manager.removeAll(true);
+    }
+    driver->drop();
 }
 
 TEST_F(GLSLShaderTest, VersionCheckOnMesa)

@@ -2629,5 +2629,43 @@ TEST(LocalServerLotteryTest, AWonDrawChargesItsPrice)
         }
     }
 }
+// A type's ready free draw costs nothing and is followed by the free draws after it, in which it
+// is no longer ready; the next draw of that type is paid.
+TEST(LocalServerLotteryTest, AReadyFreeDrawIsFreeOnce)
+{
+    using authoring::LobbyBody;
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("game.gold = 100", error));
+    ASSERT_TRUE(s.SetLine("lottery.types = 1:6:1101,2:15:1102,1:7:0,2:7:1103", error));
+    ASSERT_TRUE(s.SetLine("lottery.free = 3:0:0:1", error));
+    GameClient client;
+    client.userId = "10001";
+    const auto readyOf = [](const std::vector<uint8_t>& body) {
+        // count, then type, version, next time (8 bytes), ready
+        return body.size() > 20 ? int(body[20]) : -1;
+    };
+    const LobbyOutcome asked = AnswerGame(s, client, 231, {});
+    ASSERT_EQ(asked.replies.size(), 1u);
+    EXPECT_EQ(readyOf(asked.replies[0].body), 1);
+    const struct {
+        const char* name;
+        int64_t goldSpent;
+        bool freeInfo;
+    } cases[] = {{"the free draw", 0, true}, {"the next one", 7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LobbyOutcome o = AnswerGame(s, client, 114, LobbyBody().I32(0).I32(3).U8(0).U8(0).bytes());
+        EXPECT_EQ(client.goldSpent, c.goldSpent);
+        ASSERT_FALSE(o.replies.empty());
+        EXPECT_EQ(o.replies.back().opcode == 232, c.freeInfo);
+        if (c.freeInfo) {
+            EXPECT_EQ(readyOf(o.replies.back().body), 0);
+        }
+    }
+    const LobbyOutcome after = AnswerGame(s, client, 231, {});
+    ASSERT_EQ(after.replies.size(), 1u);
+    EXPECT_EQ(readyOf(after.replies[0].body), 0) << "used until a day later";
+}
 }  // namespace test_LocalServerTest
 }  // namespace

@@ -17,12 +17,14 @@ constexpr const char* kRaceFamilyFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
 constexpr const char* kSpellCreationFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
 
 // An achievement or task: its kind (2 a daily task, 3 a normal task, 4 a task of the fourth
-// group, else an achievement), the target of its one condition and its reward in a currency.
+// group, else an achievement), the target of its one condition and its reward in a currency; its
+// name (column 47) is the achievement text of its id.
 std::vector<std::string> AchievementRow(int id, int kind, int target, int currency, int amount)
 {
     return KitSparseRow(kAchievementFormat, {{0, std::to_string(id)},
                                              {6, "1"},
                                              {27, std::to_string(target)},
+                                             {47, std::to_string(id)},
                                              {48, "10"},
                                              {50, currency ? "2" : "0"},
                                              {53, std::to_string(currency)},

@@ -93,6 +93,10 @@ void AddRevealWindow(ScreenMovieSpec& lobby)
     AddText(lobby, w + ".txttitle", {220, 80, 740, 108});
     lobby.centredTexts.insert(w + ".txttitle");
     AddButton(lobby, w + ".btn", {620, 548, 740, 588});
+    // The window's close button says what it does in the art itself: the client writes no text there.
+    AddFittedText(lobby, w + ".btn.text", {628, 554, 732, 582}, "OK");
+    lobby.initialTexts[w + ".btn.text"] = "OK";
+    lobby.centredTexts.insert(w + ".btn.text");
     AddSpot(lobby, w + ".displaycallback_bg", {330, 130, 630, 480});
     AddRevealCard(lobby, w + ".bgcardgroup", {360, 130, 600, 480}, true);
     AddClearClip(lobby, w + ".bgcardgroup01", {220, 120, 740, 540});

@@ -53,6 +53,8 @@ struct GameClient {
     int32_t teachScore = 0;
     // The fish this connection locked against breaking, by id.
     std::set<uint32_t> lockedFish;
+    // The lottery types whose free draw this connection used: their next one is a day away.
+    std::set<int64_t> freeDrawsTaken;
     // The story level the user plays (its lobby's last room search); 0: none.
     int32_t storyChapter = 0;
     int32_t storyPlace = 0;

@@ -108,9 +108,46 @@ DrawCost CostOf(const Scenario& s, int64_t type, bool retry)
     return cost;
 }
 
+// The free draws ("lottery.free": "type:seconds until free:draws used:free now:luck:luck
+// maximum"), as records of the second version, with the luck extras when a maximum is given. A
+// free draw the connection used is gone until a day later.
+LobbyBody FreeLottoInfo(const Scenario& s, const GameClient& client)
+{
+    constexpr int64_t kNextFreeDraw = 24 * 3600;
+    const std::vector<std::vector<int64_t>> free = ScenarioList(s, "lottery.free", ':');
+    const int64_t now = int64_t(std::time(nullptr));
+    LobbyBody b;
+    b.U32(uint32_t(free.size()));
+    for (const std::vector<int64_t>& d : free) {
+        const auto at = [&d](size_t i) { return i < d.size() ? d[i] : 0; };
+        const bool taken = client.freeDrawsTaken.count(at(0)) != 0;
+        const bool ready = at(3) != 0 && !taken;
+        b.U32(uint32_t(at(0))).I32(2).I64(now + (taken ? kNextFreeDraw : at(1))).U8(ready ? 1 : 0);
+        b.U32(uint32_t(at(2) + (taken ? 1 : 0))).U8(0);
+        if (at(5) > 0)
+            b.U8(1).U32(uint32_t(at(4))).U32(uint32_t(at(5)));
+        else
+            b.U8(0);
+    }
+    return b;
+}
+
+// A plain type's draw is free while its free draw is ready.
+bool FreeDrawReady(const Scenario& s, const GameClient& client, int64_t type)
+{
+    if (type < 0 || size_t(type) >= ScenarioList(s, "lottery.types", ':').size() ||
+        client.freeDrawsTaken.count(type) != 0)
+        return false;
+    for (const std::vector<int64_t>& d : ScenarioList(s, "lottery.free", ':'))
+        if (d.size() > 3 && d[0] == type && d[3] != 0)
+            return true;
+    return false;
+}
+
 // A draw of a type: that type's prize at the tapped chest and, with "lottery.chest_prizes", the
 // other chests' prizes in their order; a failure when the scenario says so. A type listed in
-// "lottery.lucky" answers that its luck bar was full.
+// "lottery.lucky" answers that its luck bar was full. A free draw costs nothing and is followed
+// by the free draws as they stand after it.
 bool GetLotto(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     f.I32("a");
@@ -129,9 +166,12 @@ bool GetLotto(const Scenario& s, GameClient& client, FieldLog& f, std::vector<Lo
         out.push_back({115, LobbyBody().U8(0).U32(0).bytes()});
         return true;
     }
+    const bool free = !retry && !substitute && FreeDrawReady(s, client, type);
+    if (free)
+        client.freeDrawsTaken.insert(type);
     // Keys are not kept by the accounts here, nor the substitute items: only gold and reefgems
     // are spent.
-    if (!substitute && cost.price > 0 && (cost.moneyKind == 1 || cost.moneyKind == 2))
+    if (!free && !substitute && cost.price > 0 && (cost.moneyKind == 1 || cost.moneyKind == 2))
         ChargeMoney(s, client, client.userId, cost.moneyKind == 2, cost.price, out);
     const uint32_t won = cost.prize;
     std::vector<uint32_t> prizes;
@@ -148,6 +188,8 @@ bool GetLotto(const Scenario& s, GameClient& client, FieldLog& f, std::vector<Lo
     }
     b.U32(Listed(ScenarioList(s, "lottery.lucky", ':'), type) ? 1 : 0);
     out.push_back({115, b.bytes()});
+    if (free)
+        out.push_back({232, FreeLottoInfo(s, client).bytes()});
     return true;
 }
 
@@ -163,25 +205,11 @@ bool PickLottoItem(const Scenario& s, GameClient&, FieldLog& f, std::vector<Lobb
     return true;
 }
 
-// The free draws ("lottery.free": "type:seconds until free:draws used:free now:luck:luck
-// maximum"), as records of the second version, with the luck extras when a maximum is given.
-bool GetFreeLottoInfo(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+bool GetFreeLottoInfo(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
     if (!f.Ok())
         return false;
-    const std::vector<std::vector<int64_t>> free = ScenarioList(s, "lottery.free", ':');
-    const int64_t now = int64_t(std::time(nullptr));
-    LobbyBody b;
-    b.U32(uint32_t(free.size()));
-    for (const std::vector<int64_t>& d : free) {
-        const auto at = [&d](size_t i) { return i < d.size() ? d[i] : 0; };
-        b.U32(uint32_t(at(0))).I32(2).I64(now + at(1)).U8(at(3) != 0 ? 1 : 0).U32(uint32_t(at(2))).U8(0);
-        if (at(5) > 0)
-            b.U8(1).U32(uint32_t(at(4))).U32(uint32_t(at(5)));
-        else
-            b.U8(0);
-    }
-    out.push_back({232, b.bytes()});
+    out.push_back({232, FreeLottoInfo(s, client).bytes()});
     return true;
 }
 

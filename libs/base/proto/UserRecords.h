@@ -18,7 +18,8 @@ struct UserInfoBasic {
 
 // A user record, versioned: fields after the flower count are optional.
 struct UserInfo_V2 : UserInfoBasic {
-    enum : uint8_t { STATE_ONLINE = 0x01, STATE_PLAYING = 0x02, STATE_OBSERVER = 0x20 };
+    // The bit of value 4, kept as received, says a social network is bound to the account.
+    enum : uint8_t { STATE_ONLINE = 0x01, STATE_PLAYING = 0x02, STATE_SNS_BOUND = 0x04, STATE_OBSERVER = 0x20 };
 
     _UserId m_userId;
     uint8_t m_state = 0;

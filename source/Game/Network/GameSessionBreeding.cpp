@@ -7,16 +7,61 @@
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
+#include "base/network/Buffer.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// More breeding entries, accelerator pairs or recipes than the screens list; a longer list is cut.
+// More breeding entries, accelerator pairs or recipes than the screens list: the reply is refused,
+// since reading only the first ones would misread everything after them.
 constexpr uint32_t kBreedListCap = 1024;
+
+// A count within the cap, held to what the rest of the body can carry; false above the cap.
+bool ReadListCount(IStreamBuffer& p, uint32_t minBytes, const char* what, uint32_t& held)
+{
+    uint32_t count = 0;
+    p >> count;
+    if (count > kBreedListCap) {
+        LOG_E("CGameSession: %u %s announced, more than %u: reply refused", count, what, kBreedListCap);
+        return false;
+    }
+    held = HeldCount(p, count, kBreedListCap, minBytes, what);
+    return true;
+}
+
+bool ReadBreedTree(INetPacket& p, std::map<uint32_t, st_breed_info>& infos, std::vector<st_breed_acc>& accs)
+{
+    uint32_t count = 0;
+    if (!ReadListCount(p, 20, "breeding entries", count))
+        return false;
+    for (uint32_t k = 0; k < count; ++k) {
+        st_breed_info info;
+        p >> info.id >> info.values[0] >> info.values[1] >> info.values[2] >> info.values[3];
+        infos[info.id] = info;
+    }
+    if (p.Remaining() < 4)
+        return true;
+    if (!ReadListCount(p, 4, "breeding accelerators", count))
+        return false;
+    for (uint32_t k = 0; k < count; ++k) {
+        st_breed_acc acc;
+        uint32_t pairs = 0;
+        if (!ReadListCount(p, 8, "accelerator pairs", pairs))
+            return false;
+        for (uint32_t j = 0; j < pairs; ++j) {
+            std::pair<uint32_t, uint32_t> pair;
+            p >> pair.first >> pair.second;
+            acc.pairs.push_back(pair);
+        }
+        accs.push_back(std::move(acc));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -37,27 +82,12 @@ void CGameSession::HandleAccountGetBreedFishTree(INetPacket& p)
     CBreedMgr* breed = CBreedMgr::s_instance.get();
     if (breed)
         breed->Clear();
-    const uint32_t infos = ReadHeldCount(p, kBreedListCap, 20, "breeding entries");
-    for (uint32_t k = 0; k < infos; ++k) {
-        st_breed_info info;
-        p >> info.id >> info.values[0] >> info.values[1] >> info.values[2] >> info.values[3];
-        if (breed)
-            breed->m_breedInfo[info.id] = info;
-    }
-    if (p.Remaining() < 4)
+    std::map<uint32_t, st_breed_info> infos;
+    std::vector<st_breed_acc> accs;
+    if (!ReadBreedTree(p, infos, accs) || !breed)
         return;
-    const uint32_t accs = ReadHeldCount(p, kBreedListCap, 4, "breeding accelerators");
-    for (uint32_t k = 0; k < accs; ++k) {
-        st_breed_acc acc;
-        const uint32_t pairs = ReadHeldCount(p, kBreedListCap, 8, "accelerator pairs");
-        for (uint32_t j = 0; j < pairs; ++j) {
-            std::pair<uint32_t, uint32_t> pair;
-            p >> pair.first >> pair.second;
-            acc.pairs.push_back(pair);
-        }
-        if (breed)
-            breed->m_accs.push_back(std::move(acc));
-    }
+    breed->m_breedInfo = std::move(infos);
+    breed->m_accs = std::move(accs);
 }
 
 void CGameSession::HandleAccountUseBreedAccelerator(INetPacket& p)
@@ -72,8 +102,13 @@ void CGameSession::HandleAccountUseBreedAccelerator(INetPacket& p)
 void CGameSession::HandleAccountGetExchangeList(INetPacket& p)
 {
     sessionui::EndWait(241);
-    const uint32_t count = ReadHeldCount(p, kBreedListCap, 8, "exchange recipes");
+    uint32_t count = 0;
     std::vector<std::pair<uint32_t, uint32_t>> entries;
+    if (!ReadListCount(p, 8, "exchange recipes", count)) {
+        if (CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get())
+            exchange->SetExchangeList(entries);
+        return;
+    }
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t recipe = 0, group = 0;
         p >> recipe >> group;

@@ -216,8 +216,9 @@ void CGameSession::HandleAccountMarriageCreate(INetPacket& p)
     if (!marriage)
         return;
     if (!(marriage->m_state & CMarriageMgr::kMarried)) {
+        // The requests are gone, and with them the own proposal and the proposals counted.
         marriage->ClearMarriageRequests();
-        marriage->m_state |= CMarriageMgr::kMarried | CMarriageMgr::kDataChanged;
+        marriage->m_state = CMarriageMgr::kMarried | CMarriageMgr::kDataChanged;
     }
     marriage->SetMarriageInfo(info);
     marriage->m_state |= CMarriageMgr::kDataChanged;

@@ -323,6 +323,7 @@ void CGameSession::HandleTakeRewardSummerEdition(INetPacket& p)
     game->m_summerRewardText = text;
     game->m_bSummerRewardPending = true;
     game->m_vecSummerReward = std::move(rows);
+    game->m_summerReward = reward;
     game->m_summerRewardId = id;
 }
 

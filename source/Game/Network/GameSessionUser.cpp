@@ -17,6 +17,16 @@
 bool _need_commit_change_name_quest = false;
 bool _need_commit_bindSns = false;
 
+namespace {
+
+// Truncated towards zero; a value an int cannot hold (NaN included) gives 0.
+int RealAttrInt(double d)
+{
+    return d > -2147483649.0 && d < 2147483648.0 ? static_cast<int>(d) : 0;
+}
+
+} // namespace
+
 int SessionAttrInt(const ObjAttrValue& v)
 {
     switch (v.m_type) {
@@ -24,8 +34,8 @@ int SessionAttrInt(const ObjAttrValue& v)
     case 1: return v.As<int16_t>();
     case 4: case 9: return v.As<uint8_t>();
     case 5: return v.As<uint16_t>();
-    case 10: return static_cast<int>(v.As<float>());
-    case 11: return static_cast<int>(v.As<double>());
+    case 10: return RealAttrInt(v.As<float>());
+    case 11: return RealAttrInt(v.As<double>());
     default: return v.As<int32_t>();
     }
 }
@@ -58,8 +68,7 @@ void CGameSession::OnUserInfoUpdate(const _UserId& id)
 {
     if (id == m_client.GetCurUser().m_userId) {
         _need_commit_change_name_quest = !m_client.GetCurUser().IsDefaultName();
-        // The platform client carries no social-binding flags.
-        _need_commit_bindSns = false;
+        _need_commit_bindSns = (m_client.GetCurUser().m_state & UserInfo_V2::STATE_SNS_BOUND) != 0;
         return;
     }
     m_client.GetUser(id, true);

@@ -1,6 +1,8 @@
 #include "Game/data/AchievementRecord.h"
 
+#include "Game/data/CDbStringMgr.h"
 #include "Game/data/PacketRecordUtil.h"
+#include "Game/data/StringRows.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/Buffer.h"
 #include "base/thread/Logger.h"
@@ -80,6 +82,14 @@ AchievementRecord::AchievementRecord()
 int32_t& AchievementRecord::Col(int col) { return packrec::IntColumn<Achievement>(*this, col); }
 int32_t AchievementRecord::Col(int col) const { return packrec::IntColumn<Achievement>(*this, col); }
 std::string& AchievementRecord::Text() { return packrec::TextColumn<Achievement>(*this, 60); }
+
+std::string AchievementNameText(const Achievement& row)
+{
+    std::string name;
+    CDbStringMgr<String_Achievement>::GetUtf8String(packrec::IntColumn<Achievement>(row, AchievementRecord::COL_NAME),
+                                                     name, DatabaseMgr::m_curLang, false);
+    return name;
+}
 
 AchievementRecord AchievementRecord::FromTable(uint32_t id)
 {

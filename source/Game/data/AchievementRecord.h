@@ -16,6 +16,7 @@ struct AchievementRecord : Achievement {
     static constexpr int kMaxConditions = 10;
     static constexpr int kRewardSlots = 3;
     static constexpr int COL_CONDITIONS = 6;
+    static constexpr int COL_NAME = 47;  // a text id of the achievement texts
     static constexpr int COL_KIND = 62;
 
     // Beyond the columns, never filled by loading: the progress of each condition, then the
@@ -42,6 +43,9 @@ struct AchievementRecord : Achievement {
     // From a row with the same id: columns 1-49, 61 and 62.
     void LoadFromAchievement(const Achievement* other);
 };
+
+// The row's name in the current language: the achievement text its name column names.
+std::string AchievementNameText(const Achievement& row);
 
 // The whole body of an achievement: its columns, nested achievements of conditions of kind 13,
 // and its reward slots. False when the body announces more than the record can hold (it is then

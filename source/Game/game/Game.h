@@ -579,13 +579,11 @@ public:
     // The newcomer screen asks for the packages while the list is empty and this is set.
     bool m_bNewbieRewardAskable = false;
     bool m_bTakeRewardSummerEditionSent = false;
-    // The seasonal reward the server holds for the player; pending until the screens clear it.
+    // The seasonal reward the server holds for the player; pending until the home screen
+    // announces it at its next calm frame, as a channel reward with its rows.
     std::string m_summerRewardText;
     bool m_bSummerRewardPending = false;
-    // An achievement the home screen announces at its next calm frame, with its rewards.
-    bool m_bPendingAchievement = false;
-    AchievementRecord m_pendingAchievement;
-    std::vector<Store> m_pendingAchievementRewards;
+    AchievementRecord m_summerReward;
     std::vector<Store> m_vecSummerReward;
     uint32_t m_summerRewardId = 0;
     std::vector<rank_detail_info> m_vecRankDetail;

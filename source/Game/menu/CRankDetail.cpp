@@ -366,7 +366,8 @@ void CRankDetail::RefreshDetailBook(int target)
         book.m_scrollBar.Init(kScrollBarMoveMode, m_pMenu, book.m_pScrollBarClip, pitch * float(book.m_visibleRows),
                               pitch * float(count));
     }
-    book.SetFirstItemIdx(first < 0 ? 0 : first, flag);
+    // A negative first row brings the list back to its top.
+    book.SetFirstItemIdx(first, flag);
     book.UpdateMoveScope();
     book.Rebind();
     book.UpdateScrollBarPos();

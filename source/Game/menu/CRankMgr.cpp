@@ -18,7 +18,9 @@
 #include "vkrn_client/vkrn_client.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -99,7 +101,7 @@ void CRankMgr::PushBackRankDetail(unsigned board, unsigned period, unsigned requ
         row.bLoad = true;
         row.info = record;
     }
-    SetDetailCount(board, period, int(start), int(requested), int(records.size()));
+    SetDetailCount(board, period, start, requested, records.size());
 }
 
 void CRankMgr::FailRankDetail(unsigned board, unsigned period, unsigned requested, unsigned start)
@@ -114,28 +116,31 @@ void CRankMgr::FailRankDetail(unsigned board, unsigned period, unsigned requeste
     }
 }
 
-void CRankMgr::SetDetailCount(unsigned board, unsigned period, int start, int requested, int received)
+void CRankMgr::SetDetailCount(unsigned board, unsigned period, unsigned start, unsigned requested, size_t received)
 {
     rank_detail_info* detail = GetRankDetailInfo(board, period);
     if (!detail)
         return;
-    int count = 0;
-    if (requested == rank_data_num_close_to_me) {
-        int fillLimit = start;
-        if (start >= kRankCap + 1) {
-            count = received + kRankCap;
-            fillLimit = kRankCap;
+    // The server's start and the rows received are counted wide: the last rank of a page may lie
+    // past what an int holds, and the count is held to that.
+    const int64_t from = start, got = int64_t(received);
+    int64_t count = 0;
+    if (requested == unsigned(rank_data_num_close_to_me)) {
+        int fillLimit = kRankCap;
+        if (from >= kRankCap + 1) {
+            count = got + kRankCap;
         } else {
-            count = start + received - 1;
-            if (received == requested && count < kRankCap)
+            fillLimit = int(from);
+            count = from + got - 1;
+            if (got == int64_t(requested) && count < kRankCap)
                 count = kRankCap;
         }
         for (int rank = 1; rank <= fillLimit; ++rank)
             detail->details.try_emplace(rank);
     } else {
-        count = received == requested ? kRankCap : start + received - 1;
+        count = got == int64_t(requested) ? kRankCap : from + got - 1;
     }
-    detail->totalCount = std::max(count, 0);
+    detail->totalCount = int(std::clamp<int64_t>(count, 0, std::numeric_limits<int32_t>::max()));
 }
 
 int CRankMgr::GetRankListIdxBy(int board) const

@@ -9,6 +9,7 @@
 #include "base/thread/Singleton.h"
 #include "vkrn_client/Leaderboard.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -65,7 +66,7 @@ public:
                             const std::vector<USER_RANK_SCORE_INFO>& records);
     // A page that never came: its ranks are asked again when they scroll in.
     void FailRankDetail(unsigned board, unsigned period, unsigned requested, unsigned start);
-    void SetDetailCount(unsigned board, unsigned period, int start, int requested, int received);
+    void SetDetailCount(unsigned board, unsigned period, unsigned start, unsigned requested, size_t received);
     // The view holding the board, and that view's class; -1 when none.
     int GetRankListIdxBy(int board) const;
     int GetRankType(int board) const;

@@ -1,4 +1,5 @@
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/UnlockFunctionMgr.h"
 #include "Game/menu/DlgGuildHomepage.h"
 #include "Game/menu/DlgGuildList.h"
 #include "Game/menu/DlgGuildCreat.h"
@@ -55,6 +56,9 @@ const char* const kAquaHiddenClips[] = {"btnback",       "btntopupgroup", "btnta
 const char* const kAquaAlwaysHiddenGroups[] = {"bgplaygroup",  "bgtaskgroup", "bgmoregroup", "bgfriendgroup",
                                                "bgnewgroup",   "bghallgroup", "bglottogroup", "bgmailgroup",
                                                "bgtopupgroup", "bglvupgroup", "bgxiaomigroup"};
+
+// The message board's function and feature kind (open from level 8).
+constexpr int kAquaMessageBoardFunction = 4;
 
 // The VIP tutorial's step that waits for the home screen.
 constexpr int kAquaVipTuition = 9;
@@ -274,8 +278,7 @@ void DlgAquarium::HideUnusedClips()
 
 bool DlgAquarium::MessageBoardUnlocked() const
 {
-    // No function is locked while the unlock manager is not built.
-    return true;
+    return IsFunctionUnlocked(kAquaMessageBoardFunction) && IsFunctionTypeUnlocked(kAquaMessageBoardFunction);
 }
 
 void DlgAquarium::Show(bool show)
@@ -477,11 +480,11 @@ bool DlgAquarium::UpdateAfterWaitGate()
         session->SendTakeRewardSummerEdition();
         return false;
     }
-    if (game && game->m_bPendingAchievement) {
-        game->m_bPendingAchievement = false;
+    if (game && game->m_bSummerRewardPending) {
+        game->m_bSummerRewardPending = false;
         if (auto* popup = dynamic_cast<DlgUnlockAchievement*>(AquaCgmDlg(CGM::DLG_UNLOCK_ACHIEVEMENT)))
-            popup->AchieveAchievement(game->m_pendingAchievement.id, &game->m_pendingAchievement,
-                                      game->m_pendingAchievementRewards, false, false);
+            popup->AchieveAchievement(game->m_summerRewardId, &game->m_summerReward, game->m_vecSummerReward, false,
+                                      true);
         return false;
     }
     if (AquaShown(AquaCgmDlg(CGM::DLG_MSG_VIP_BOX)))

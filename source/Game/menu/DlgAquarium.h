@@ -4,6 +4,7 @@
 // for the line-up, opens the other screens from its buttons and its "more" menu, and is the road
 // into the mode choice. Its badges and tips are in DlgAquariumBadges.cpp.
 #include "Game/menu/AquariumTips.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/MenuServices.h"
@@ -21,6 +22,21 @@ class MenuBar;
 extern bool s_is_show_main_menu;
 // The level-protected button group of the menu bar.
 extern bool g_bShowBtnGroup;
+
+class DlgAquarium;
+
+// The passport offer of one mode: a tap on a locked mode names it here, so the game's own mode
+// is never replaced by a mode the player may not enter.
+class BuyPassportOf : public CallbackFuncBase {
+public:
+    BuyPassportOf(DlgAquarium* home, int mode) : m_home(home), m_mode(mode) {}
+    void Execute(void* result) override;
+    void* GetCallbackClass() override { return m_home; }
+
+private:
+    DlgAquarium* m_home;
+    int m_mode;
+};
 
 class DlgAquarium : public DlgBase {
 public:
@@ -117,6 +133,8 @@ public:
     void CallbackToBuyCoins(void* result);
     void CallbackToBuyKeys(void* result);
     void CallbackBuyModePassport(void* result);
+    // The same purchase for a named mode, the one a refused tap offered (see BuyPassportOf).
+    void BuyModePassport(int mode, void* result);
 
     // ---- badges and tips ----
     static void CallBackGetNewsCount(int notices, int messages, void* owner);

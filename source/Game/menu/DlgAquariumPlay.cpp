@@ -147,13 +147,24 @@ void DlgAquarium::CallbackToBuyKeys(void* result)
         AquaOpenGoldShop(base, g_key_store_id);
 }
 
+void BuyPassportOf::Execute(void* result)
+{
+    if (m_home)
+        m_home->BuyModePassport(m_mode, result);
+}
+
 void DlgAquarium::CallbackBuyModePassport(void* result)
+{
+    if (Game* game = Game::getInstance())
+        BuyModePassport(game->GetGameModeID(), result);
+}
+
+void DlgAquarium::BuyModePassport(int mode, void* result)
 {
     DlgBase* base = BaseDialog();
     Game* game = Game::getInstance();
     if (AquaResult(result) != kAquaConfirm || !LGM::s_instance || !game)
         return;
-    const int mode = game->GetGameModeID();
     const _st_passport_info& passport = game->m_mapPassport[mode];
     auto* recharge = new CallbackFuncMember<DlgAquarium>(&DlgAquarium::CallbackToRecharge, this);
     if (!IsMoneyEnough(1 - passport.currency, passport.price, true, base, recharge))

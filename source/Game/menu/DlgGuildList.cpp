@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -35,7 +36,7 @@ constexpr int kIconIds = 110;
 constexpr int kTrophyIds = 130;
 const char* const kDefaultGuildIcon = "ui/icons/portrait/guild.png";
 
-std::string GuildIntText(int n)
+std::string GuildIntText(int64_t n)
 {
     return std::to_string(n);
 }
@@ -68,7 +69,8 @@ void DlgGuildList::_st_guild_search_item::setText(int previousRank, int currentR
                                                   const char* guildName, const char* members)
 {
     guildui::Put(menu, rank, GuildIntText(currentRank).c_str());
-    const int change = previousRank == currentRank || previousRank < 1 ? 0 : previousRank - currentRank;
+    // Ranks come from the server: their difference is taken wide, so no rank pair overflows it.
+    const int64_t change = previousRank == currentRank || previousRank < 1 ? 0 : int64_t(previousRank) - currentRank;
     guildui::Put(menu, rankChangeText, GuildIntText(change < 0 ? -change : change).c_str());
     SetClipVisible(rankChange, change != 0);
     if (change != 0)
@@ -539,7 +541,8 @@ void DlgGuildList::RefreshBook(Book<DlgGuildList>& book, fplayer::character* bar
         SetClipVisible(bar, count > kPageLines);
     }
     book.m_bNeedsRebind = 1;
-    book.SetFirstItemIdx(first < 0 ? 0 : first, false);
+    // A negative first row brings the list back to its top.
+    book.SetFirstItemIdx(first, false);
     book.UpdateMoveScope();
     book.Rebind();
     if (book.m_pSlotClip0 && book.m_pSlotClip1) {
@@ -658,7 +661,7 @@ void DlgGuildList::SendGetGuildItem()
         book.m_bEnabled = 0;
         SetClipVisible(book.m_pListClip, false);
         SetClipVisible(bar, false);
-        m_requested = 0;
+        ActiveRequested() = 0;
         return;
     }
     if (loaded == total) {
@@ -667,10 +670,11 @@ void DlgGuildList::SendGetGuildItem()
         SetClipVisible(bar, total > kPageLines);
         return;
     }
-    if (loaded < first + kPage && loaded < total && loaded >= m_requested) {
+    int& requested = ActiveRequested();
+    if (loaded < first + kPage && loaded < total && loaded >= requested) {
         if (vkrn::vkrn_client* client = guildui::Client())
             client->GetGuildList(unsigned(loaded), kPage, m_searchMode ? m_search.searchText.c_str() : "");
-        m_requested += kPage;
+        requested += kPage;
     }
 }
 
@@ -786,6 +790,7 @@ void DlgGuildList::ShowGuildRows()
 void DlgGuildList::ShowSearchRows()
 {
     m_searchMode = true;
+    m_searchRequested = kFirstPage;
     SetClipVisible(m_search.listGroup, false);
     SetClipVisible(m_search.searchGroup, true);
     SetClipVisible(guildui::Under("bgScrollbargroup", m_search.panel), true);

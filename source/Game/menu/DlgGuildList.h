@@ -164,6 +164,7 @@ public:
     const std::vector<unsigned int>& GetAppliedGuilds() const { return m_applied; }
     bool IsSearchMode() const { return m_searchMode; }
     int GetRequestedCount() const { return m_requested; }
+    int GetSearchRequestedCount() const { return m_searchRequested; }
     _st_guild_search& GetSearch() { return m_search; }
     _st_dlg_guild_apply& GetApply() { return m_apply; }
     Book<DlgGuildList>& GetGuildBook() { return m_guildBook; }
@@ -176,6 +177,8 @@ private:
     void RefreshBook(Book<DlgGuildList>& book, fplayer::character* bar, int first, int count);
     Book<DlgGuildList>& ActiveBook() { return m_searchMode ? m_searchBook : m_guildBook; }
     std::map<int, GUILD_BRIEF_INFO>& ActiveRows() { return m_searchMode ? m_searchRows : m_guildRows; }
+    // Each list pages on its own count: a search that pages must not stop the guild list's pages.
+    int& ActiveRequested() { return m_searchMode ? m_searchRequested : m_requested; }
     int FillSlot(_st_guild_search_item& slot, const std::map<int, GUILD_BRIEF_INFO>& rows, int index, int count);
     void ShowGuildRows();
     void ShowSearchRows();
@@ -194,6 +197,7 @@ private:
     _st_guild_search m_search;
     std::map<int, GUILD_BRIEF_INFO> m_searchRows;
     bool m_searchMode = false;
+    int m_searchRequested = 0;
     Book<DlgGuildList> m_searchBook;
     int m_guildShownFirst = -1;
     int m_searchShownFirst = -1;

@@ -140,7 +140,9 @@ void DlgLottery::ShowSubstituteSwitch(int held)
         for (fplayer::character* clip : {fragments.clip, m_currency.items[1].clip, m_currency.switchBtn})
             SetClipFrame(clip, 0);
     } else {
-        const bool paying = entry->fragmentItemId != 0 && held >= entry->fragmentNum;
+        // Above the ultimate chest's first level only money pays, whatever the bag holds.
+        const bool paying = entry->fragmentItemId != 0 && held >= entry->fragmentNum &&
+                            !(m_ultimateKind && m_ultimateStep > 0);
         m_useSubstitute = paying;
         SetClipFrame(fragments.clip, paying ? 1 : 0);
         SetClipFrame(m_currency.items[1].clip, paying ? 0 : 1);

@@ -261,6 +261,8 @@ void DlgLottery::Update(int ms)
 {
     if (m_pMenuBar)
         m_pMenuBar->Update(ms);
+    if (Game* game = Game::getInstance())
+        game->CheckVIPValidity(m_pMenuBar.get());
     UpdateStorePending();
     UpdateCardDraw();
     const int chests = ChestsInDraw();

@@ -97,7 +97,8 @@ void DlgLottery::DrawUltimate()
         m_useSubstitute = false;
         return;
     }
-    dlglotteryladder::SendDraw(kind, false, m_useSubstitute);
+    // The substitute pays only the first level: a higher one was paid in money above.
+    dlglotteryladder::SendDraw(kind, false, m_ultimateStep == 0 && m_useSubstitute);
     setAnimFrame(GetCommonBtn(2), 2);
     m_drawing = true;
     m_ultimateChest.SetChestStatus(LotteryChest::SHAKING);

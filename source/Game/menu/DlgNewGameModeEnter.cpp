@@ -116,10 +116,6 @@ void DlgNewGameMode::EnterModeFromClickingModeBall(int cursorIndex, const Rorade
             session->SendActionLog(modeId == 9 ? 6001 : 6000);
     }
     if (locked) {
-        // The passport offer buys the game's current mode: only that refusal names it.
-        if (IsPassportLocked(modeId) && !IsTuitionLocked(modeId) && !IsLevelLocked(m_selectedMode) &&
-            !IsAchieveLocked(modeId))
-            ApplyTappedMode(record);
         ShowLockMessage(record, m_selectedMode);
         return;
     }
@@ -179,8 +175,7 @@ void DlgNewGameMode::ShowLockMessage(const _st_game_mode_data& record, int index
         LGM* lgm = LGM::s_instance.get();
         auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
         ModeChoiceMessage(FillText(CStringManager::GetString(kPassportMsgText), {price}),
-                        home ? new CallbackFuncMember<DlgAquarium>(&DlgAquarium::CallbackBuyModePassport, home)
-                             : nullptr);
+                        home ? new BuyPassportOf(home, modeId) : nullptr);
         return;
     }
     ModeChoiceMessage(FillText(CStringManager::GetString(kLevelLockMsgText), {record.requiredLevel}), nullptr);

@@ -59,14 +59,6 @@ bool CameraAllowed()
     return _app_sale_channel != "android_tencent";
 }
 
-std::string AchievementName(const Achievement& achievement)
-{
-    std::string name;
-    CDbStringMgr<String_Achievement>::GetUtf8String(int(achievement.id), name, DatabaseMgr::m_curLang,
-                                                     false);
-    return name;
-}
-
 std::string Green(const std::string& text)
 {
     return "\x12" "font color='#05A720'\x13" + text + "\x12/font\x13";
@@ -200,7 +192,7 @@ void DlgObtainAvatar::ShowAchievement(const std::string& text, const Achievement
         SetVisibleOf(name, m_levelUp);
     for (const char* name : {"txtlvup_01", "txtlvup01_01"})
         SetVisibleOf(name, !m_levelUp);
-    const std::string name = AchievementName(achievement);
+    const std::string name = AchievementNameText(achievement);
     if (kind != kTitleKind && id != kTitleAchievement && !task) {
         if (m_levelUp) {
             const std::string line = FillText(CStringManager::GetString(kLevelFormat), {PlayerLevel()});

@@ -44,13 +44,6 @@ constexpr int kTitleKind = 1;
 constexpr int kSilentKind = 5;
 constexpr int kTitleMs = 1000;
 
-std::string AchievementName(unsigned id)
-{
-    std::string name;
-    CDbStringMgr<String_Achievement>::GetUtf8String(int(id), name, DatabaseMgr::m_curLang, false);
-    return name;
-}
-
 bool IsMessage(const DlgUnlockAchievement::_AchievementItem& entry)
 {
     return entry.id == 0 && !entry.message.empty();
@@ -329,7 +322,7 @@ void DlgUnlockAchievement::StartTitle(const _AchievementItem& entry, int ms)
 {
     if (m_titleMs == 0)
         if (Hero* hero = ObjectMgr::FindHero()) {
-            std::string title = AchievementName(entry.id) + FillText("+%d", {entry.achievement.Col(56)});
+            std::string title = AchievementNameText(entry.achievement) + FillText("+%d", {entry.achievement.Col(56)});
             hero->DisplayTitle(title);
         }
     m_titleMs += ms;
@@ -343,7 +336,7 @@ void DlgUnlockAchievement::StartTitle(const _AchievementItem& entry, int ms)
 void DlgUnlockAchievement::StartBanner(const _AchievementItem& entry)
 {
     const AchievementRecord& a = entry.achievement;
-    const std::string name = IsMessage(entry) ? entry.message : AchievementName(entry.id);
+    const std::string name = IsMessage(entry) ? entry.message : AchievementNameText(entry.achievement);
     std::string line;
     int lastCount = 0, lastKind = 0;
     for (int slot = 0; slot < AchievementRecord::kRewardSlots; ++slot) {

@@ -415,6 +415,12 @@ bool InAGuild()
     return guild && guild->id != 0;
 }
 
+bool SnsBound()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    return session && (session->m_client.GetCurUser().m_state & UserInfo_V2::STATE_SNS_BOUND) != 0;
+}
+
 bool Married()
 {
     CMarriageMgr* marriage = CMarriageMgr::s_instance.get();
@@ -463,9 +469,7 @@ std::vector<DetectionRule> DetectionRules(Game& game)
     rules.push_back({869, [] { return PortalFlag(&ReefgemPlusWebService::sendFlowerTaskCompleted); }});
     rules.push_back({870, [] { return PortalFlag(&ReefgemPlusWebService::leaveMessageTaskCompleted); }});
     rules.push_back({872, [] { return PortalFlag(&ReefgemPlusWebService::feedbackCompleted); }});
-    // The platform client keeps no social-network binding bit on the user: the portal's binding
-    // quest (RefreshCompleteNewbieQuest) is what completes 191 here.
-    rules.push_back({191, [] { return false; }});
+    rules.push_back({191, SnsBound});
     return rules;
 }
 

@@ -14,6 +14,32 @@ std::string TextValue::Render(char conversion) const
     return std::to_string(m_int);
 }
 
+namespace {
+
+// UTF-8 bytes a character takes by its lead byte (a stray byte counts as one).
+size_t CharacterBytes(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// At most `maxBytes`, cut before a character that would not fit whole, never inside it: the limit
+// may fall inside a filled value or inside the text itself.
+void CutToWholeCharacters(std::string& out, size_t maxBytes)
+{
+    if (out.size() > maxBytes)
+        out.resize(maxBytes);
+    size_t lead = out.size();
+    while (lead > 0 && (static_cast<unsigned char>(out[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return;
+    --lead;
+    if (out.size() - lead < CharacterBytes(static_cast<unsigned char>(out[lead])))
+        out.resize(lead);
+}
+
+} // namespace
+
 std::string FillText(const char* text, std::initializer_list<TextValue> values, size_t maxBytes)
 {
     std::string out;
@@ -36,13 +62,8 @@ std::string FillText(const char* text, std::initializer_list<TextValue> values, 
             out += '%';
         }
     }
-    if (out.size() > maxBytes) {
-        // Cut before a character that would not fit whole, never inside it.
-        size_t cut = maxBytes;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-    }
+    if (out.size() >= maxBytes)
+        CutToWholeCharacters(out, maxBytes);
     return out;
 }
 

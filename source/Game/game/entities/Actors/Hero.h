@@ -212,6 +212,8 @@ public:
     vec3 m_dashWay;
     bool m_longPress = false;
     vec3 m_longPressAt;
+    // The long press of this touch found a scene point: m_longPressAt is its point.
+    bool m_longPressHasPoint = false;
     int m_touchEffect = -1;
     int m_pressMs = 0;
     int m_speedSetMs = 0;

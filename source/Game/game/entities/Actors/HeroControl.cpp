@@ -559,7 +559,8 @@ void Hero::DashStep(int dt)
     vec3 p;
     const bool hasPoint = released && ScenePoint(ex, ey, p);
     int x = 0, y = 0;
-    if (CTouchPad::GetTouchPoint(0, x, y) && !m_moving) {
+    const bool holding = CTouchPad::GetTouchPoint(0, x, y) && !m_moving;
+    if (holding) {
         m_holdMs += dt;
         if (m_holdMs > 200) {
             m_longPress = true;
@@ -573,17 +574,23 @@ void Hero::DashStep(int dt)
                 m_moveDir = v;
                 m_serverMoveDir = v;
                 m_longPressAt = q;
+                m_longPressHasPoint = true;
             }
             return;
         }
     }
     if (m_dashReady && DashTargetReached())
         m_dashReady = false;
-    if (released && m_longPress)
+    const bool pressPoint = released && m_longPress && m_longPressHasPoint;
+    if (pressPoint)
         p = m_longPressAt;
-    const bool target = hasPoint || (released && m_longPress);
-    m_longPress = false;
-    m_holdMs = 0;
+    const bool target = hasPoint || pressPoint;
+    // A finger still held keeps its timer: a press grows into a long press across frames.
+    if (!holding) {
+        m_longPress = false;
+        m_longPressHasPoint = false;
+        m_holdMs = 0;
+    }
     // A release with no scene point under it has nowhere to show the touch.
     if (target && m_autoDash == m_dashReady)
         ShowTouchEffect(p);
