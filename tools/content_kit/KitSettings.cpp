@@ -65,6 +65,16 @@ void AddControlTypes(ScreenMovieSpec& spec, const std::string& row, int y)
     }
 }
 
+// The labelled back panel of a lobby page; a clear touch area over it is the dialog base's
+// "btnback", so that the panel a person reads as the way back is the way back.
+void AddBackPanel(ScreenMovieSpec& spec, const std::string& screen)
+{
+    AddClip(spec, screen + ".bgback", {170, 50, 330, 90});
+    AddButton(spec, screen + ".bgback.btnback", {170, 50, 330, 90});
+    spec.clears.insert(screen + ".bgback.btnback");
+    AddText(spec, screen + ".bgback.txtopenroom", {180, 58, 320, 82});
+}
+
 // A row of link buttons with their highlights and texts.
 void AddLinkRow(ScreenMovieSpec& spec, const std::string& row, int count, int y)
 {
@@ -83,10 +93,8 @@ void AddLobbySettings(ScreenMovieSpec& spec)
 {
     const std::string s = "moduleoption";
     spec.boxes[s] = {160, 40, 800, 600};
-    AddClip(spec, s + ".bgback", {170, 50, 330, 90});
-    AddText(spec, s + ".bgback.txtopenroom", {180, 58, 320, 82});
+    AddBackPanel(spec, s);
     AddText(spec, s + ".txtgamesetting", {360, 58, 620, 82});
-    AddButton(spec, s + ".btnback", {740, 50, 790, 90});
     // Page 0 holds the volumes and the movement switches, page 1 the movement control and the
     // hand (met by the depth search before page 2's tip switch of the same name), page 2 the tips,
     // notices and visits.
@@ -167,10 +175,8 @@ void AddAbout(ScreenMovieSpec& spec)
 {
     const std::string s = "moduleabout";
     spec.boxes[s] = {160, 40, 800, 600};
-    AddClip(spec, s + ".bgback", {170, 50, 330, 90});
-    AddText(spec, s + ".bgback.txtopenroom", {180, 58, 320, 82});
+    AddBackPanel(spec, s);
     AddText(spec, s + ".txtabout", {360, 58, 620, 82});
-    AddButton(spec, s + ".btnback", {740, 50, 790, 90});
     AddClip(spec, s + ".bgbox", {200, 110, 760, 480});
     AddClip(spec, s + ".txtaboutinfo", {200, 110, 760, 480});
     spec.clears.insert(s + ".txtaboutinfo");
