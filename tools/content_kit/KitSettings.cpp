@@ -1,5 +1,6 @@
 #include "KitSettings.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@ namespace settings_kit {
 // Sliders show a knob position per frame; switch lights run from off (frame 0) to on (last).
 constexpr int kSliderFrames = 11;
 constexpr int kLightFrames = 4;
+constexpr uint32_t kKnobColour = 0xF0D890FF;
 
 std::string Numbered(const char* pattern, int n)
 {
@@ -27,6 +29,11 @@ void AddSwitch(ScreenMovieSpec& spec, const std::string& row, int y)
     AddText(spec, row + ".txtgamesettingmode", {210, y + 10, 500, y + 32});
     AddClip(spec, row + ".bglight", {620, y + 4, 740, y + 36});
     spec.timelines[row + ".bglight"] = kLightFrames;
+    // The lit half under the texts: under "Off" on the first frame, slid under "On" by the last,
+    // so that the switch shows its state.
+    AddClip(spec, row + ".bglight.bgknob", {682, y + 7, 737, y + 33});
+    spec.colours[row + ".bglight.bgknob"] = kKnobColour;
+    spec.slides[row + ".bglight"] = {"bgknob", 625 - 682};
     AddText(spec, row + ".bglight.txtoperation01", {630, y + 10, 680, y + 32});
     AddText(spec, row + ".bglight.txtoperation02", {685, y + 10, 735, y + 32});
     AddClip(spec, row + ".btnoperation", {620, y + 4, 740, y + 36});
