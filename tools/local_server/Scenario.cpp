@@ -83,14 +83,17 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The leaderboard list: its boards ("board:kind", comma-separated; kind 1 players, 2 guilds;
     // "board:kind:2" a weekly board with this week's and last week's tabs)
     // in display order, and the ranking classes the ranking submenu lists, by name.
-    {"lobby.leaderboard_boards", "4:1"},
+    // By default one board of each ranking class, so that every card of the ranking home page
+    // and the contests' week boards (42 the divers', 43 the guilds') have a board to show.
+    {"lobby.leaderboard_boards", "42:1:2,4:1,5:1,43:2"},
     // A board's entries ("board:count", comma-separated): rank pages answer from them.
-    {"lobby.leaderboard_entries", ""},
+    {"lobby.leaderboard_entries", "42:40,4:40,5:20,43:20"},
     // The friends' scores of a board ("board:user:score:rank", comma-separated).
     {"lobby.leaderboard_friends", ""},
     // The ranking home page's cards: a board's ranking class (1 to 4) and icon
     // ("board:class:icon", comma-separated); boards of no class show on no card.
-    {"lobby.leaderboard_cards", ""},
+    {"lobby.leaderboard_cards", "42:1:ui/icons/rank/board1.png,4:2:ui/icons/rank/board2.png,"
+                                "5:3:ui/icons/rank/board3.png,43:4:ui/icons/rank/board4.png"},
     {"lobby.leaderboard_classes", "Divers,Teams,Guilds,Honour"},
     // The games the lobby names ("id:name", comma-separated), as the friend lists show them.
     {"lobby.game_names", "1001:Reef"},
