@@ -237,8 +237,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // and the exchange recipes ("recipe:group").
     {"reward.login_days", "1101,0,1102,0,0,0,1103"},
     {"reward.login_today", "1"},
-    // The aquarium's login brings the daily-login state and the sign-in calendar.
-    {"reward.at_login", "0"},
+    // The aquarium's login brings the daily-login state and the sign-in calendar (0: it does not,
+    // and the rewards centre has no days to show).
+    {"reward.at_login", "1"},
     {"reward.signin", "30:12:4:1:4:30"},
     // The online-time task a check completes (0: none).
     {"reward.online_task", "0"},
@@ -265,8 +266,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"chat.world_sender_id", "10002"},
     // The player's friends at login ("id:name:intimacy[:state[:oneway]]": state "online" (the
     // default), "offline" or "playing"; "oneway" for one who has not added the player; empty:
-    // the friend list is not answered).
-    {"social.friends", ""},
+    // the friend list is not answered). By default three, so that the friend screen lists players.
+    {"social.friends", "21001:Marina:30,21002:Finn:0:offline,21003:Shelly:5:playing:oneway"},
     // The intimacy a gift asks for: the thresholds, and the level number (1 selects the first
     // threshold, 0 none) of each goods send type 0 to 3.
     {"gifts.intimacy_levels", ""},
