@@ -494,9 +494,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // kind 1 sells the fish race `item`, else an item; flags are the record's flag bits; items after
     // the flags make a suit of one of each), each named by the store text of its id; tab 9 is never
     // listed: its stores are the account setup's previews (a fish and a medal) and the VIP article
-    // 441, which the VIP tip offers (flag 2).
-    {"store.goods",
-     "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2"},
+    // 441, which the VIP tip offers (flag 2), and the guild stone 1123, which founding a guild asks for
+    // and the guild screens wait on.
+    {"store.goods", "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,"
+                    "9:441:441:1:0:0:0:2,9:1123:309:1:500:0"},
     // Goods with several price options or a discount ("id:discount:money:price[:money:price...]",
     // up to five options, comma-separated), and the coupon items a purchase honours ("item:percent").
     {"store.prices", ""},
