@@ -7,6 +7,7 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 #include "support/ImageCompare.h"
 
 #include "Game/Network/GameRoom.h"
@@ -14,7 +15,9 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/CRankDetail.h"
 #include "Game/menu/DlgNewCompetition.h"
+#include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
@@ -140,4 +143,50 @@ TEST(EndToEnd, TheContestPageEntersARunningContest)
     const std::string mismatch =
         testkit::matchReference(seen.frame, testkit::ReferencePath("contest_page.png"), "contest_page", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace contest_page_e2e {
+
+bool PageShown()
+{
+    auto* page = testkit::LobbyDlg<DlgNewCompetition>(LGM::DLG_NEW_COMPETITION);
+    return page && page->IsShow() && testkit::NoServerWait();
+}
+
+DlgRankHonor* Honour()
+{
+    auto* honour = testkit::LobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR);
+    return honour && honour->IsShow() ? honour : nullptr;
+}
+
+} // namespace contest_page_e2e
+
+// The personal panel's week board opens the divers' weekly board in the honour screen, from the
+// contest page a person reaches by the hall on the server as it starts by default.
+TEST(EndToEnd, TheContestPagesWeekBoardOpensTheWeeklyBoard)
+{
+    using namespace contest_page_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    uint32_t board = 0;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest,
+         [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.btnmmhall"); }, ""},
+        {"hall", [] { return testkit::ShownLobbyClip("LGM.bghallgroup.bgfight.btn") && testkit::NoServerWait(); },
+         [] { return testkit::ShownLobbyClip("LGM.bghallgroup.bgfight.btn"); }, ""},
+        {"contests", &PageShown, [] { return testkit::ShownLobbyClip(kPersonal + "btnpaihang"); }, ""},
+        {"week board",
+         [&board] {
+             DlgRankHonor* honour = Honour();
+             board = honour && honour->GetDetail() ? honour->GetDetail()->GetBoardId() : 0;
+             return honour && testkit::NoServerWait();
+         },
+         nullptr, ""},
+    });
+    std::string screens;
+    run.EachFrame(1, 2400, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens;
+    EXPECT_EQ(board, 42u);
 }

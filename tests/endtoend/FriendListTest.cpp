@@ -5,6 +5,7 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
 #include "Game/app/GameThread.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -182,4 +183,63 @@ TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
     const std::string cardMismatch = testkit::matchReference(
         cardImage, testkit::ReferencePath("player_card.png"), "player_card", 8, 0.01);
     EXPECT_TRUE(cardMismatch.empty()) << cardMismatch;
+}
+
+namespace friendlist {
+
+DlgFriendList* ShownList()
+{
+    auto* list = testkit::OverlayDlg<DlgFriendList>(CGM::DLG_FRIEND_LIST);
+    return list && list->IsShow() && testkit::NoServerWait() ? list : nullptr;
+}
+
+fplayer::character* FriendsButton()
+{
+    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->IsWindowAnimPlaying() || menu->GetButtons().size() <= size_t(kFriendButton))
+        return nullptr;
+    return menu->GetButtons()[size_t(kFriendButton)].btn;
+}
+
+} // namespace friendlist
+
+// On the server as it starts by default the friend screen lists the player's friends by name, with
+// their count, in place of nameless cards and "0/0".
+TEST(EndToEnd, TheFriendScreenListsTheDefaultServersFriends)
+{
+    using namespace friendlist;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    std::string online, names;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest,
+         [] {
+             auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+             return home && home->GetFlexibleMenu() ? home->GetFlexibleMenu()->GetToggle() : nullptr;
+         },
+         ""},
+        {"feature menu", [] { return FriendsButton() && testkit::ClipShown(FriendsButton()); }, &FriendsButton, ""},
+        {"friends menu", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(0) != nullptr; },
+         [] { return testkit::ShownSubmenuButton(0); }, ""},
+        {"friends",
+         [&] {
+             if (!ShownList())
+                 return false;
+             online = testkit::OverlayFieldText(Path("bgonlinefriend.text").c_str());
+             names = ",";
+             for (const char* item : {"Item01.bg02", "Item02.bg01", "Item02.bg02"})
+                 names += testkit::OverlayFieldText(Path(std::string("group.animegroup.") + item + ".txtname").c_str()) +
+                          ",";
+             return online == "2/3";
+         },
+         nullptr, ""},
+    });
+    std::string screens;
+    run.EachFrame(1, 2400, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 30), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nonline: " << online;
+    EXPECT_EQ(online, "2/3") << "two of the three friends online";
+    EXPECT_EQ(names.find(",,"), std::string::npos) << names;
 }

@@ -77,8 +77,8 @@ TEST(EndToEnd, AFounderBuysTheGuildStoneAndFoundsAGuild)
 {
     using namespace guildcreate;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("guild_create", "game.extra_fish = 2\n"
-                                                   "store.goods = 2:1101:316:1:20:0,9:1123:309:1:500:0\n"));
+    // The guild stone's store row is the server's default.
+    ASSERT_TRUE(run.StartInEnglish("guild_create", "game.extra_fish = 2\n"));
 
     constexpr uint64_t kLastFrame = 3600;
     run.PaceFrames(1, kLastFrame);

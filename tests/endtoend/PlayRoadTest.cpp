@@ -661,6 +661,9 @@ DlgSetting* Settings()
 }
 
 const char* const kMusicKnob = "LGM.moduleoption.bgoption01.animationgamesetsound02.btngameset";
+// A point just past the right end of the music knob's track (the slider's channel mark, hidden,
+// stands there).
+const char* const kMusicTrackEnd = "LGM.moduleoption.bgoption01.animationgamesetsound02.bgvoice";
 const char* const kSettingsBack = "LGM.moduleoption.btnback";
 const char* const kMenuBack = "LGM.modulemore.btnback";
 
@@ -677,7 +680,7 @@ std::function<bool(uint64_t)> DragTheMusicUp()
     return [](uint64_t since) {
         float x = 0, y = 0, endX = 0, endY = 0;
         EndToEndRun::ScreenPointOf(testkit::LobbyClip(kMusicKnob), x, y);
-        EndToEndRun::ScreenPointOf(testkit::LobbyClip(kSettingsBack), endX, endY);
+        EndToEndRun::ScreenPointOf(testkit::LobbyClip(kMusicTrackEnd), endX, endY);
         if (since == 0)
             EndToEndRun::Touch(true, x, y);
         else if (since == 2)

@@ -6,6 +6,7 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
 #include "Game/menu/CRankDetail.h"
 #include "Game/menu/DlgAquarium.h"
@@ -136,4 +137,56 @@ TEST(EndToEnd, TheRankingHomePageShowsTheTopThree)
         EXPECT_NE(testkit::LineWith(server, {"CT_GET_LEADERBOARD_RANK", board, "first=1", "count=3"}), "") << board;
     EXPECT_TRUE(seen.honourShown) << "a tap on the challenge card opened nothing; tapped at " << card.pressed;
     EXPECT_EQ(42u, seen.honourBoard);
+}
+
+namespace rankhome {
+
+// The cards of the four ranking classes whose title, name or first row is empty, one a line.
+std::string BlankCards()
+{
+    std::string blank;
+    for (int g = 0; g < 4; ++g) {
+        const std::string card = kPage + kGroups[g] + ".animgroup.item01.";
+        for (const char* text : {"txttitle", "txt", "paihangrwt01.txt"})
+            if (testkit::LobbyClipText(card + text).empty())
+                blank += std::string(kGroups[g]) + "." + text + "\n";
+    }
+    return blank;
+}
+
+bool PageShown()
+{
+    auto* page = testkit::LobbyDlg<DlgRankHomepage>(LGM::DLG_RANK_HOMEPAGE);
+    return page && page->IsShow() && testkit::NoServerWait();
+}
+
+} // namespace rankhome
+
+// The local server as it starts by default has a board of every class: the page a person opens
+// by the home's rank button fills every card.
+TEST(EndToEnd, TheRankingHomePageFillsEveryCardFromTheDefaultServer)
+{
+    using namespace rankhome;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    constexpr uint64_t kLastFrame = 2400;
+    std::string blank = "not seen";
+    uint64_t shownFrame = 0;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.btnrank01"); }, ""},
+        {"rankings", &PageShown, nullptr, ""},
+    });
+    // The cards fill as the lobby answers: what they show once the answers had their time.
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (!road.Done() || !PageShown())
+            return;
+        if (!shownFrame)
+            shownFrame = now.number;
+        if (now.number >= shownFrame + 4 * kSettleFrames && blank == "not seen")
+            blank = BlankCards();
+    });
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&blank] { return blank != "not seen"; }), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked();
+    EXPECT_EQ(blank, "") << "blank cards on the ranking home page";
 }

@@ -77,7 +77,8 @@ TEST(EndToEnd, TheSettingsScreenPlaysMusicFullAndSendsItsVisitChoiceOnBack)
             return;
         // The music knob, held and dragged past the end of its track.
         fplayer::character* knob = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02.btngameset");
-        fplayer::character* end = testkit::LobbyClip("LGM.moduleoption.btnback");
+        // Just past the right end of the knob's track, where the slider's hidden channel mark is.
+        fplayer::character* end = testkit::LobbyClip("LGM.moduleoption.bgoption01.animationgamesetsound02.bgvoice");
         if (!dragFrame) {
             float x = 0, y = 0;
             EndToEndRun::ScreenPointOf(knob, x, y);

@@ -48,8 +48,8 @@ TEST(EndToEnd, TheCalendarSignsTodayAndTheLoginRewardIsTaken)
     using signine2e::kSignInSettleFrames;
     using signine2e::Waiting;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("signin_calendar", "game.extra_fish = 2\nreward.at_login = 1\n"
-                                                      "reward.signin = 30:12:4:1:4:30\n"));
+    // The login's rewards state and calendar are the server's defaults.
+    ASSERT_TRUE(run.StartInEnglish("signin_calendar", "game.extra_fish = 2\n"));
 
     constexpr uint64_t kLastFrame = 2600;
     run.PaceFrames(1, kLastFrame);

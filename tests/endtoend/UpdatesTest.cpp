@@ -1,9 +1,12 @@
 // The real client brings its packs up to date at start-up from the local server's download
 // service: the file list, a changed pack (its first sending cut halfway, then resumed) and a
 // patch pack, the update screen's bar, and the packs opened afterwards with both in force: the
-// lobby draws the patch's movie and its splash picture.
+// lobby draws the patch's movie and its splash picture, the patch's extra panel on the login
+// screen only.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
 
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/StartupIncludes.h"
@@ -97,6 +100,9 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
     // The menu's frame a fixed number of frames after the login screen came up.
     constexpr uint64_t kFramesIntoLogin = 10;
     uint64_t loginFrame = 0;
+    // Past the login, on the home screen: whether the patch's panel still shows there.
+    testkit::ClipTap quick;
+    bool homeSeen = false, patchedPanelOnHome = false;
     bool menuCaptured = false;
     testkit::RgbaImage menu;
     for (uint64_t f = 1; f < kLastFrame; ++f) {
@@ -129,11 +135,18 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
                 loginFrame = frame.number;
             if (loginFrame && !menuCaptured && frame.number == loginFrame + kFramesIntoLogin)
                 menuCaptured = frame.read(menu);
+            if (menuCaptured && !homeSeen && quick.Step(frame.number, testkit::OfferedQuickLogin())) {
+                DlgBase* home = lgm ? lgm->GetDlg(LGM::DLG_AQUARIUM) : nullptr;
+                if (home && home->IsShow()) {
+                    homeSeen = true;
+                    patchedPanelOnHome = testkit::ShownLobbyClip("LGM.kitpatched") != nullptr;
+                }
+            }
             if (world.empty() && Game::m_pWorld)
                 world = Game::m_pWorld->m_name;
         });
     }
-    run.StopWhen([&] { return barCaptured && !documents.empty() && !world.empty() && menuCaptured; });
+    run.StopWhen([&] { return barCaptured && !documents.empty() && !world.empty() && menuCaptured && homeSeen; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     const std::vector<std::string> lines = run.ServerLines();
     std::string log;
@@ -179,6 +192,9 @@ TEST(EndToEnd, UpdatesPacksAtStartUp)
                                                              testkit::ReferencePath("updated_menu.png"), "updated_menu",
                                                              8, 0.01);
     EXPECT_TRUE(menuMismatch.empty()) << menuMismatch;
+
+    ASSERT_TRUE(homeSeen) << "the home screen never came after the login";
+    EXPECT_FALSE(patchedPanelOnHome) << "the login screen's patch panel stays on the home screen";
 
     ASSERT_TRUE(barCaptured) << "the finished bar was never drawn";
     const std::string mismatch = testkit::matchReference(bar, testkit::ReferencePath("updater_progress.png"), "updater_progress", 8, 0.01);

@@ -257,7 +257,8 @@ TEST(KitLayoutTest, FloatingPanelsHideNothingAScreenNeeds)
     ASSERT_GE(chat.size(), 2u) << "the chat icon draws its button and its caption";
     for (const auto& [file, screens] : kUnderPanels)
         EXPECT_EQ(Lines(Hidden(chat, SpecOf(file), screens)), "") << "the chat icon over " << file;
-    // The overlay movie draws over the lobby's, so the update's strip floats over the lobby's screens only.
+    // The overlay movie draws over the lobby's; the update's strip, on the login screen, is kept off
+    // the lobby's screens all the same.
     const std::set<std::string>& lobby = kUnderPanels.at("ui/LGM.swf");
     EXPECT_EQ(Lines(Hidden({{kit::kPatchedPanel, kit::kPatchedPanelBox}}, SpecOf("ui/LGM.swf"), lobby)), "")
         << "the patched panel";

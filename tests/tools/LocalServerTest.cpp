@@ -361,6 +361,7 @@ TEST(LocalServerTest, TheFriendListCarriesTheScenariosFriends)
     std::string error;
     LobbyUser caller{"diver", 1001, "10001", "Diver"};
     const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    ASSERT_TRUE(s.SetLine("social.friends =", error)) << error;
     LobbyOutcome o = AnswerLobby(s, caller, nobody, 0x1243, {});
     EXPECT_EQ(o.name, "CL_GET_FRIEND_LIST");
     EXPECT_TRUE(o.replies.empty());

@@ -97,9 +97,10 @@ TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
     for (int32_t room : {80, 70}) {
         const localserver::LobbyOutcome o = Answer(
             0x1303, LobbyBody().UserId("10001").Str("local-room-key").I32(room).Str("1.2.3").Str("EN").bytes());
-        // In the game room the second member's account record and items follow the members.
+        // In the game room the second member's account record and items follow the members; in
+        // the aquarium the login's rewards state and sign-in calendar.
         ASSERT_EQ(ScriptCodes(o), room == 80 ? (std::vector<uint16_t>{0x3103, 0x3106, 102, 87})
-                                             : (std::vector<uint16_t>{0x3103, 0x3106}));
+                                             : (std::vector<uint16_t>{0x3103, 0x3106, 98, 234}));
         LobbyBodyReader members(o.replies[1].body);
         uint8_t one = 0;
         int32_t listed = 0;

@@ -123,8 +123,9 @@ std::string UpdatePatches();
 // A file only the update's patch pack holds, and its bytes.
 constexpr const char* kUpdatePatchFile = "kit/patched.txt";
 std::string UpdatePatchText();
-// The lobby movie as the update's patch brings it: one more screen, "kitpatched", a strip at the top
-// right of the stage (kPatchedPanelBox), which only a client with the patch in force draws.
+// The lobby movie as the update's patch brings it: one more panel on the login screen,
+// "kitpatched", a strip at the top right of the stage (kPatchedPanelBox), which only a client with
+// the patch in force draws.
 std::string PatchedLobbyMovie();
 // The login screen's English splash picture as the update's patch brings it (green where the
 // kit's own is blue).

@@ -25,8 +25,9 @@ void AddMenuButton(ScreenMovieSpec& spec, int number, int x)
     AddClip(spec, g + ".btn" + TwoDigits(number), {x, y0, x + 60, y1});
     spec.clears.insert(g + ".btn" + TwoDigits(number));
     AddTimeline(spec, g + ".anim", {x + 4, y0 + 4, x + 56, y1 - 4}, 2);
-    // Its caption, centred inside the button's border, in the largest size the longest fits.
-    AddFittedText(spec, g + ".text", {x + 1, y1 - 20, x + 59, y1 - 2}, "Options");
+    // Its caption fills the button's face (the face has no picture of its own), centred, in the
+    // largest size the longest fits.
+    AddFittedText(spec, g + ".text", {x + 1, y0 + 18, x + 59, y1 - 18}, "Options");
     spec.centredTexts.insert(g + ".text");
     for (const char* badge : {"bgtip", "bgtip01"}) {
         AddClip(spec, g + "." + badge, {x + 40, y0 - 6, x + 62, y0 + 14});

@@ -211,7 +211,11 @@ void AddGalleryClips(ScreenMovieSpec& lobby)
     AddSpot(lobby, g + ".bgcollectgroup02", {40, 20, 50, 30});
     AddSpot(lobby, g + ".bgtab", {40, 20, 50, 30});
     AddSpot(lobby, g + ".bginformation01", {40, 20, 50, 30});
+    // The back label's panel is the way back: a clear touch area (the dialog base's "btnback")
+    // covers it, so that the panel's own label is the button's.
     AddClip(lobby, g + ".bgback", {50, 26, 170, 54});
+    AddButton(lobby, g + ".bgback.btnback", {50, 26, 170, 54});
+    lobby.clears.insert(g + ".bgback.btnback");
     AddText(lobby, g + ".bgback.txtopenroom", {56, 30, 164, 50});
     Clear(lobby, g + ".bgcamera", {860, 26, 904, 58});
     AddButton(lobby, g + ".bgcamera.btncamera", {860, 26, 904, 58});

@@ -31,12 +31,22 @@ void AddMenuBarClips(ScreenMovieSpec& lobby)
     lobby.timelines[kHallBar + ".bghead.btnvip.bgvip"] = 2;
     AddText(lobby, kHallBar + ".textlv", {92, 46, 136, 66});
     AddText(lobby, kHallBar + ".txtplayername", {144, 8, 330, 30});
-    AddText(lobby, kHallBar + ".textkey", {144, 34, 200, 56});
-    AddText(lobby, kHallBar + ".bghead.textgold", {340, 8, 512, 30});
-    AddText(lobby, kHallBar + ".bghead.textreefgem", {340, 36, 512, 58});
-    AddText(lobby, kHallBar + ".bghead.textPear", {340, 64, 512, 86});
+    // Each figure after the word that names it (the movie's own text: no screen writes it).
+    const auto label = [&lobby](const std::string& path, const ScreenBox& box, const char* word) {
+        AddFittedText(lobby, path, box, word);
+        lobby.initialTexts[path] = word;
+    };
+    label(kHallBar + ".txtlabelkey", {144, 34, 190, 56}, "Keys");
+    AddText(lobby, kHallBar + ".textkey", {194, 34, 260, 56});
+    label(kHallBar + ".bghead.txtlabelgold", {340, 8, 400, 30}, "Gold");
+    AddText(lobby, kHallBar + ".bghead.textgold", {404, 8, 512, 30});
+    label(kHallBar + ".bghead.txtlabelgem", {340, 36, 400, 58}, "Gems");
+    AddText(lobby, kHallBar + ".bghead.textreefgem", {404, 36, 512, 58});
+    label(kHallBar + ".bghead.txtlabelpearl", {340, 64, 400, 86}, "Pearls");
+    AddText(lobby, kHallBar + ".bghead.textPear", {404, 64, 512, 86});
     AddClip(lobby, kHallBar + ".bghead.bgnumber", {144, 62, 330, 90});
-    AddText(lobby, kHallBar + ".bghead.bgnumber.txtnumber", {150, 64, 324, 88});
+    label(kHallBar + ".bghead.bgnumber.txtlabelfish", {150, 64, 196, 88}, "Fish");
+    AddText(lobby, kHallBar + ".bghead.bgnumber.txtnumber", {200, 64, 324, 88});
     // The hall button takes touches over the pearl figure (above it, so the figure's text does not
     // take them); it draws nothing of its own.
     AddClip(lobby, kHallBar + ".btnmmhall", {340, 62, 512, 90});

@@ -1,5 +1,6 @@
 #include "KitSettings.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@ namespace settings_kit {
 // Sliders show a knob position per frame; switch lights run from off (frame 0) to on (last).
 constexpr int kSliderFrames = 11;
 constexpr int kLightFrames = 4;
+constexpr uint32_t kKnobColour = 0xF0D890FF;
 
 std::string Numbered(const char* pattern, int n)
 {
@@ -27,6 +29,11 @@ void AddSwitch(ScreenMovieSpec& spec, const std::string& row, int y)
     AddText(spec, row + ".txtgamesettingmode", {210, y + 10, 500, y + 32});
     AddClip(spec, row + ".bglight", {620, y + 4, 740, y + 36});
     spec.timelines[row + ".bglight"] = kLightFrames;
+    // The lit half under the texts: under "Off" on the first frame, slid under "On" by the last,
+    // so that the switch shows its state.
+    AddClip(spec, row + ".bglight.bgknob", {682, y + 7, 737, y + 33});
+    spec.colours[row + ".bglight.bgknob"] = kKnobColour;
+    spec.slides[row + ".bglight"] = {"bgknob", 625 - 682};
     AddText(spec, row + ".bglight.txtoperation01", {630, y + 10, 680, y + 32});
     AddText(spec, row + ".bglight.txtoperation02", {685, y + 10, 735, y + 32});
     AddClip(spec, row + ".btnoperation", {620, y + 4, 740, y + 36});
@@ -65,6 +72,16 @@ void AddControlTypes(ScreenMovieSpec& spec, const std::string& row, int y)
     }
 }
 
+// The labelled back panel of a lobby page; a clear touch area over it is the dialog base's
+// "btnback", so that the panel a person reads as the way back is the way back.
+void AddBackPanel(ScreenMovieSpec& spec, const std::string& screen)
+{
+    AddClip(spec, screen + ".bgback", {170, 50, 330, 90});
+    AddButton(spec, screen + ".bgback.btnback", {170, 50, 330, 90});
+    spec.clears.insert(screen + ".bgback.btnback");
+    AddText(spec, screen + ".bgback.txtopenroom", {180, 58, 320, 82});
+}
+
 // A row of link buttons with their highlights and texts.
 void AddLinkRow(ScreenMovieSpec& spec, const std::string& row, int count, int y)
 {
@@ -83,10 +100,8 @@ void AddLobbySettings(ScreenMovieSpec& spec)
 {
     const std::string s = "moduleoption";
     spec.boxes[s] = {160, 40, 800, 600};
-    AddClip(spec, s + ".bgback", {170, 50, 330, 90});
-    AddText(spec, s + ".bgback.txtopenroom", {180, 58, 320, 82});
+    AddBackPanel(spec, s);
     AddText(spec, s + ".txtgamesetting", {360, 58, 620, 82});
-    AddButton(spec, s + ".btnback", {740, 50, 790, 90});
     // Page 0 holds the volumes and the movement switches, page 1 the movement control and the
     // hand (met by the depth search before page 2's tip switch of the same name), page 2 the tips,
     // notices and visits.
@@ -167,10 +182,8 @@ void AddAbout(ScreenMovieSpec& spec)
 {
     const std::string s = "moduleabout";
     spec.boxes[s] = {160, 40, 800, 600};
-    AddClip(spec, s + ".bgback", {170, 50, 330, 90});
-    AddText(spec, s + ".bgback.txtopenroom", {180, 58, 320, 82});
+    AddBackPanel(spec, s);
     AddText(spec, s + ".txtabout", {360, 58, 620, 82});
-    AddButton(spec, s + ".btnback", {740, 50, 790, 90});
     AddClip(spec, s + ".bgbox", {200, 110, 760, 480});
     AddClip(spec, s + ".txtaboutinfo", {200, 110, 760, 480});
     spec.clears.insert(s + ".txtaboutinfo");

@@ -98,11 +98,13 @@ void AddShopClips(ScreenMovieSpec& lobby)
     AddButton(lobby, d + ".bgshop.btn", {154, 18, 276, 58});
     AddText(lobby, d + ".bgshop.text", {158, 24, 272, 52});
     lobby.centredTexts.insert(d + ".bgshop.text");
-    // The way back to the screen that opened the shop or the bag (the dialog base's "btnback"),
-    // with its label, under the preview, where neither face's list reaches.
-    AddButton(lobby, d + ".btnback", {20, 602, 70, 638});
-    AddClip(lobby, d + ".bgback", {76, 604, 280, 636});
-    AddText(lobby, d + ".bgback.txtopenroom", {80, 608, 276, 632});
+    // The way back to the screen that opened the shop or the bag: its labelled panel under the
+    // preview, where neither face's list reaches, with the dialog base's "btnback" a clear touch
+    // area over it.
+    AddClip(lobby, d + ".bgback", {20, 602, 280, 638});
+    AddButton(lobby, d + ".bgback.btnback", {20, 602, 280, 638});
+    lobby.clears.insert(d + ".bgback.btnback");
+    AddText(lobby, d + ".bgback.txtopenroom", {26, 608, 274, 632});
     AddShopTabRow(lobby, d + ".bgtabseven", 7);
     AddShopTabRow(lobby, d + ".bgtabeight", 8);
     AddShopTabRow(lobby, d + ".bgtabfive", 6);

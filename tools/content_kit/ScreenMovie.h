@@ -79,9 +79,9 @@ std::string ScreenMovie(const ScreenMovieSpec& spec);
 // movie's as the update's patch brings it.
 std::vector<std::pair<std::string, ScreenMovieSpec>> MovieSpecs();
 ScreenMovieSpec PatchedLobbySpec();
-// The panel only the patched lobby movie has, floating over every lobby screen, and its box: a
-// strip at the top right, clear of the screens' names, buttons and ways back.
-constexpr const char* kPatchedPanel = "kitpatched";
+// The panel only the patched lobby movie has, on its login screen (so that it leaves with it), and
+// its box: a strip at the top right, clear of the screens' names, buttons and ways back.
+constexpr const char* kPatchedPanel = "Dlglogin.kitpatched";
 constexpr ScreenBox kPatchedPanelBox = {800, 63, 940, 79};
 // The overlay movie's chat icon, floating over every screen of both sides, and its button's box
 // (its caption lies just below): on the right edge, where the screens keep nothing.

@@ -83,14 +83,17 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The leaderboard list: its boards ("board:kind", comma-separated; kind 1 players, 2 guilds;
     // "board:kind:2" a weekly board with this week's and last week's tabs)
     // in display order, and the ranking classes the ranking submenu lists, by name.
-    {"lobby.leaderboard_boards", "4:1"},
+    // By default one board of each ranking class, so that every card of the ranking home page
+    // and the contests' week boards (42 the divers', 43 the guilds') have a board to show.
+    {"lobby.leaderboard_boards", "42:1:2,4:1,5:1,43:2"},
     // A board's entries ("board:count", comma-separated): rank pages answer from them.
-    {"lobby.leaderboard_entries", ""},
+    {"lobby.leaderboard_entries", "42:40,4:40,5:20,43:20"},
     // The friends' scores of a board ("board:user:score:rank", comma-separated).
     {"lobby.leaderboard_friends", ""},
     // The ranking home page's cards: a board's ranking class (1 to 4) and icon
     // ("board:class:icon", comma-separated); boards of no class show on no card.
-    {"lobby.leaderboard_cards", ""},
+    {"lobby.leaderboard_cards", "42:1:ui/icons/rank/board1.png,4:2:ui/icons/rank/board2.png,"
+                                "5:3:ui/icons/rank/board3.png,43:4:ui/icons/rank/board4.png"},
     {"lobby.leaderboard_classes", "Divers,Teams,Guilds,Honour"},
     // The games the lobby names ("id:name", comma-separated), as the friend lists show them.
     {"lobby.game_names", "1001:Reef"},
@@ -234,8 +237,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // and the exchange recipes ("recipe:group").
     {"reward.login_days", "1101,0,1102,0,0,0,1103"},
     {"reward.login_today", "1"},
-    // The aquarium's login brings the daily-login state and the sign-in calendar.
-    {"reward.at_login", "0"},
+    // The aquarium's login brings the daily-login state and the sign-in calendar (0: it does not,
+    // and the rewards centre has no days to show).
+    {"reward.at_login", "1"},
     {"reward.signin", "30:12:4:1:4:30"},
     // The online-time task a check completes (0: none).
     {"reward.online_task", "0"},
@@ -262,8 +266,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"chat.world_sender_id", "10002"},
     // The player's friends at login ("id:name:intimacy[:state[:oneway]]": state "online" (the
     // default), "offline" or "playing"; "oneway" for one who has not added the player; empty:
-    // the friend list is not answered).
-    {"social.friends", ""},
+    // the friend list is not answered). By default three, so that the friend screen lists players.
+    {"social.friends", "21001:Marina:30,21002:Finn:0:offline,21003:Shelly:5:playing:oneway"},
     // The intimacy a gift asks for: the thresholds, and the level number (1 selects the first
     // threshold, 0 none) of each goods send type 0 to 3.
     {"gifts.intimacy_levels", ""},
@@ -490,9 +494,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // kind 1 sells the fish race `item`, else an item; flags are the record's flag bits; items after
     // the flags make a suit of one of each), each named by the store text of its id; tab 9 is never
     // listed: its stores are the account setup's previews (a fish and a medal) and the VIP article
-    // 441, which the VIP tip offers (flag 2).
-    {"store.goods",
-     "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2"},
+    // 441, which the VIP tip offers (flag 2), and the guild stone 1123, which founding a guild asks for
+    // and the guild screens wait on.
+    {"store.goods", "2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,9:262:2:1:0:0:1,9:272:722:1:0:0,"
+                    "9:441:441:1:0:0:0:2,9:1123:309:1:500:0"},
     // Goods with several price options or a discount ("id:discount:money:price[:money:price...]",
     // up to five options, comma-separated), and the coupon items a purchase honours ("item:percent").
     {"store.prices", ""},
