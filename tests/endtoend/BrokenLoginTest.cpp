@@ -2,9 +2,8 @@
 // damaging proxy in front of the local server's game service: the client reports the lost
 // connection, the player confirms, the client logs in again over a sound connection and then
 // stays at home like after a first login (no wait left over from the broken connection, no
-// time-out message). Disabled while the fault stands: 7 of its 8 rows end in "The login timed
-// out." about 30 s after the new login reaches home (the first row, a cut of the very first
-// block, passes).
+// time-out message): the home screen's requests wait for the new room, and none waits for a
+// request that could not go.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
@@ -56,7 +55,7 @@ int ShownState()
 
 } // namespace
 
-TEST_P(EndToEndBrokenLogin, DISABLED_TheClientLogsInAgainAndStaysAtHome)
+TEST_P(EndToEndBrokenLogin, TheClientLogsInAgainAndStaysAtHome)
 {
     const BrokenLoginCase& c = GetParam();
     DamagingProxy proxy;
@@ -113,6 +112,8 @@ TEST_P(EndToEndBrokenLogin, DISABLED_TheClientLogsInAgainAndStaysAtHome)
     EXPECT_GE(proxy.Connections(), 2u);
     EXPECT_TRUE(statesAfterHome.empty()) << "messages after the new login: " << testing::PrintToString(statesAfterHome);
     EXPECT_TRUE(restAtEnd) << "the home screen did not stay at rest after the new login";
+    // The home screen's lottery request went out once the new room was joined.
+    EXPECT_NE(testkit::LineWith(lines, {"ASK_LOTTO_INFO"}), "") << testing::PrintToString(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EndToEndBrokenLogin, testing::ValuesIn(kBrokenLogins),

@@ -8,6 +8,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/thread/Logger.h"
+#include "vkrn_client/GameServerSession.h"
 
 kqv::string_t<32> s_selected_lobby("gold");
 bool _canPlay = false;
@@ -71,11 +72,20 @@ int CGameSession::Update(int)
     return 1;
 }
 
-void CGameSession::SendGamePacket(const INetPacket& p)
+bool CGameSession::SendGamePacket(const INetPacket& p)
 {
     if (m_sendTap)
         m_sendTap(p);
-    m_client.SendPlayPacket(p);
+    if (m_client.SendPlayPacket(p))
+        return true;
+    LOG_N("game packet 0x%.4X not sent: no game-server room", unsigned(p.GetOpcode()));
+    return false;
+}
+
+bool CGameSession::InGameServerRoom() const
+{
+    const vkrn::GameServerSession* gs = m_client.GetGameServerSession();
+    return gs && gs->GetGSState() == vkrn::GameServerSession::GS_IN_ROOM;
 }
 
 void CGameSession::ReleaseHero()
