@@ -268,7 +268,7 @@ void DamagingProxy::ParseBlocks(Pair& p)
             std::lock_guard<std::mutex> hold(m_lock);
             f = m_fault;
         }
-        const bool hit = f.damage != Damage::None && !m_damaged.load() && f.connection == p.number && f.block == p.blocks;
+        const bool hit = f.damage != Damage::None && !m_damaged.load() && f.connection == p.number && p.blocks >= f.block;
         if (hit) {
             m_damaged.store(true);
             const std::string where = "connection " + std::to_string(p.number) + " block " + std::to_string(p.blocks);

@@ -29,7 +29,7 @@ public:
     struct Fault {
         Damage damage = Damage::None;
         // The connection (1 = the first accepted) and its server block (1 = the first after the
-        // handshake) that are damaged.
+        // handshake; a block already passed: the next one) that are damaged.
         unsigned connection = 1;
         unsigned block = 1;
         uint32_t seed = 1;

@@ -165,6 +165,10 @@ public:
     bool SendGamePacket(const INetPacket& p);
     // The game server's room is joined: game packets go out (before that they are dropped).
     bool InGameServerRoom() const;
+    // How long a match's game server may send nothing before its connection counts as lost.
+    static constexpr uint32_t kMatchSilenceMs = 15000;
+    // The match state runs (its loading, play and end).
+    static bool InMatch();
     std::function<void(const INetPacket&)> m_sendTap;
     void SendUseItemRequest(INetPacket& p) { SendGamePacket(p); }
 

@@ -4,6 +4,8 @@
 
 #include "Common/profile/ErrorMessage.h"
 #include "Game/Network/GameSessionSend.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
@@ -67,9 +69,20 @@ int CGameSession::InitSession(const char* account, const _UserId& userId, const 
 
 int CGameSession::Update(int)
 {
+    // A match's server is never quiet for long: its silence there is a lost connection.
+    if (vkrn::GameServerSession* gs = m_client.GetGameServerSession())
+        gs->SetSilenceBound(InMatch() ? kMatchSilenceMs : 0);
     if (m_started)
         m_client.Update();
     return 1;
+}
+
+bool CGameSession::InMatch()
+{
+    Game* game = Game::getInstance();
+    CStateMachine* machine = game ? game->GetStateMachine() : nullptr;
+    auto* match = machine ? dynamic_cast<GS_GamePlay*>(machine->GetCurrentState()) : nullptr;
+    return match != nullptr;
 }
 
 bool CGameSession::SendGamePacket(const INetPacket& p)
