@@ -3,7 +3,8 @@
 // connection, the player confirms, the client logs in again over a sound connection and then
 // stays at home like after a first login (no wait left over from the broken connection, no
 // time-out message): the home screen's requests wait for the new room, and none waits for a
-// request that could not go.
+// request that could not go. A flipped byte or a slow server ends at home the same way, with or
+// without the loss on the way.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 
@@ -27,6 +28,11 @@ struct BrokenLoginCase {
     DamagingProxy::Damage damage;
     // The game server's block (1 = its first after the handshake) that is damaged.
     unsigned block;
+    // The damage always ends the connection (a flipped byte may be read as data; a delay ends
+    // nothing).
+    bool breaks = true;
+    uint32_t seed = 7;
+    unsigned delayMs = 0;
 };
 
 // The login's game-server blocks: the room login's answer, the account, the fish list, the
@@ -40,6 +46,9 @@ const BrokenLoginCase kBrokenLogins[] = {
     {"OversizedAtBlock4", DamagingProxy::Damage::Oversize, 4},
     {"OversizedAtBlock6", DamagingProxy::Damage::Oversize, 6},
     {"OversizedAtBlock10", DamagingProxy::Damage::Oversize, 10},
+    {"FlippedAtBlock2", DamagingProxy::Damage::Flip, 2, false, 11},
+    {"FlippedAtBlock4", DamagingProxy::Damage::Flip, 4, false, 29},
+    {"DelayedFromBlock3", DamagingProxy::Damage::Delay, 3, false, 1, 1500},
 };
 
 class EndToEndBrokenLogin : public testing::TestWithParam<BrokenLoginCase> {};
@@ -64,7 +73,10 @@ TEST_P(EndToEndBrokenLogin, TheClientLogsInAgainAndStaysAtHome)
     run.AddServerArgs({"--join-game-port", std::to_string(proxy.Port())});
     ASSERT_TRUE(run.StartInEnglish());
     proxy.SetTarget(run.GamePort());
-    proxy.Arm({c.damage, 1, c.block, 7, 0});
+    proxy.Arm({c.damage, 1, c.block, c.seed, c.delayMs});
+    // What a damaged stream may make the client say.
+    for (const char* part : {"ends inside its fields", "protocol error", "inflate"})
+        run.AllowError(part);
 
     constexpr uint64_t kLastFrame = 2600;
     run.PaceFrames(1, kLastFrame);
@@ -76,18 +88,15 @@ TEST_P(EndToEndBrokenLogin, TheClientLogsInAgainAndStaysAtHome)
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         if (!toHome.Login(now.number) || endFrame)
             return;
-        if (!lostFrame) {
-            if (ShownState() == 6)
-                lostFrame = now.number;
-            return;
-        }
-        if (!confirm.released) {
+        if (!lostFrame && ShownState() == 6)
+            lostFrame = now.number;
+        if (lostFrame && !confirm.released) {
             confirm.Step(now.number, testkit::ShownMessageButton());
             return;
         }
         if (!homeAgainFrame) {
             CGameSession* session = CGameSession::s_instance.get();
-            if (session && session->m_online && testkit::HomeAtRest())
+            if ((lostFrame || !c.breaks) && proxy.Damaged() && session && session->m_online && testkit::HomeAtRest())
                 homeAgainFrame = now.number;
             return;
         }
@@ -105,11 +114,15 @@ TEST_P(EndToEndBrokenLogin, TheClientLogsInAgainAndStaysAtHome)
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(proxy.Damaged()) << c.name << ": the login has fewer blocks; the proxy saw "
                                  << testing::PrintToString(proxy.Events());
-    ASSERT_NE(lostFrame, 0u) << "the broken connection was never reported; " << testing::PrintToString(proxy.Events());
-    ASSERT_TRUE(confirm.released) << "the lost connection's message offered no button";
+    if (c.breaks) {
+        ASSERT_NE(lostFrame, 0u) << "the broken connection was never reported; " << testing::PrintToString(proxy.Events());
+    }
+    if (lostFrame) {
+        ASSERT_TRUE(confirm.released) << "the lost connection's message offered no button";
+        EXPECT_GE(proxy.Connections(), 2u);
+    }
     ASSERT_NE(homeAgainFrame, 0u) << "the client did not log in again; the server's log:\n"
                                   << testing::PrintToString(lines);
-    EXPECT_GE(proxy.Connections(), 2u);
     EXPECT_TRUE(statesAfterHome.empty()) << "messages after the new login: " << testing::PrintToString(statesAfterHome);
     EXPECT_TRUE(restAtEnd) << "the home screen did not stay at rest after the new login";
     // The home screen's lottery request went out once the new room was joined.
