@@ -147,6 +147,7 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
 {
     std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "120",
                                      "--portal", m_dataDir + "/" + kit::kPortalDir};
+    argv.insert(argv.end(), m_serverArgs.begin(), m_serverArgs.end());
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     // A server started again must not be taken as ready by its predecessor's line.
     std::remove(m_serverLog.c_str());
@@ -170,7 +171,7 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::smatch m;
-    static const std::regex kReady("ready http=[0-9.]+:([0-9]+) lobby=[0-9.]+:([0-9]+)");
+    static const std::regex kReady("ready http=[0-9.]+:([0-9]+) lobby=[0-9.]+:([0-9]+) game=[0-9.]+:([0-9]+)");
     if (ready.empty() || !std::regex_search(ready, m, kReady)) {
         error = !failed.empty() ? "the server " + failed : "the server did not report ready within 5 s";
         m_server.Stop();
@@ -178,6 +179,7 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
     }
     m_httpPort = uint16_t(std::stoi(m[1]));
     m_lobbyPort = uint16_t(std::stoi(m[2]));
+    m_gamePort = uint16_t(std::stoi(m[3]));
     return true;
 }
 

@@ -73,6 +73,10 @@ public:
     // The reachability the platform reports to the client ("wifi", "cellular", "none").
     bool SetNetwork(const std::string& reachability);
     uint16_t LobbyPort() const { return m_lobbyPort; }
+    // The game service's own port (a room join names it unless the server is told otherwise).
+    uint16_t GamePort() const { return m_gamePort; }
+    // Arguments every later StartServer passes on to the server.
+    void AddServerArgs(const std::vector<std::string>& args) { m_serverArgs.insert(m_serverArgs.end(), args.begin(), args.end()); }
     // The server's log lines so far.
     std::vector<std::string> ServerLines() const;
     // Stops the server; its exit status.
@@ -150,7 +154,8 @@ private:
     TempDir m_dir;
     std::string m_dataDir, m_userDir, m_serverLog, m_language;
     ChildProcess m_server;
-    uint16_t m_httpPort = 0, m_lobbyPort = 0;
+    uint16_t m_httpPort = 0, m_lobbyPort = 0, m_gamePort = 0;
+    std::vector<std::string> m_serverArgs;
     std::multimap<uint64_t, std::function<void(Frame&)>> m_script;
     std::vector<std::string> m_allowedErrors, m_allowedRepeats, m_clientLines;
     std::function<bool()> m_done;

@@ -21,6 +21,7 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
@@ -531,6 +532,12 @@ TEST_F(GameSessionTest, SearchRepliesActOnPageZeroOnly)
         session->OnSearchRoomRet(result, {}, 0);
         EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown()) << result;
     }
+    // A failed search (an unreadable reply among them) also ends the search's wait.
+    const int searchWait = kSessionWaitBase + WAIT_SEARCH;
+    InterruptMgr::instance()->SetOverTimeUIWait(searchWait, false);
+    ASSERT_TRUE(UIWaitMgr::instance()->IsWaiting(searchWait));
+    session->OnSearchRoomRet(-1, {}, 0);
+    EXPECT_FALSE(UIWaitMgr::instance()->IsWaiting(searchWait));
 }
 
 TEST_F(GameSessionTest, JoinResultsKeepOrResetTheGameRoom)

@@ -154,6 +154,21 @@ TEST_F(LocalConfigTest, AFailedSaveKeepsTheOldFileAndFreesTheLock)
     EXPECT_EQ("1", Get("after"));
 }
 
+// A save that failed is made again by the next change, once the directory takes it.
+TEST_F(LocalConfigTest, AFailedSaveIsRetriedAtTheNextChange)
+{
+    LGM::SetLocalConfig("language", "en");
+    Game::SetDocumentDirectory(dir.file("gone/deeper"));
+    EXPECT_FALSE(LGM::_SaveLocalConfig());
+    Game::SetDocumentDirectory(dir.path());
+    EXPECT_EQ("", File());
+    LGM::SetLocalConfig("sound_bgm", "0.5");
+    EXPECT_EQ("language en\nsound_bgm 0.5\n", File());
+    // Saved again: a later change is only written by the next save.
+    LGM::SetLocalConfig("sound_sfx", "1");
+    EXPECT_EQ("language en\nsound_bgm 0.5\n", File());
+}
+
 TEST_F(LocalConfigTest, TwoThreadsWriteAndSaveTogether)
 {
     auto work = [](char tag) {

@@ -374,6 +374,22 @@ TEST_F(ResourceUpdaterTest, AnErrorStatusReplyIsNoList)
     EXPECT_EQ(ReadFileBytes(docs.file("fileList.info")).find("server error"), std::string::npos);
 }
 
+// A 200 reply that is no list is no reply either: it is never saved over the list it would
+// have to be read against, and the other address's good list is taken.
+TEST_F(ResourceUpdaterTest, AReplyThatIsNoListKeepsTheSavedList)
+{
+    const std::string saved = ListOf({ListEntry("old.bin", server.url("/data/old.bin"), "old")});
+    ASSERT_TRUE(WriteFileBytes(docs.file("fileList.info"), saved));
+    files["/data/b.bin"] = "from two";
+    server.Route("/list1", HttpReply::Json("{\"fileList\":[{\"name\":"));
+    HttpReply good = HttpReply::Json(ListOf({ListEntry("b.bin", server.url("/data/b.bin"), "from two")}));
+    good.delayMS = 200;
+    server.Route("/list2", good);
+    EXPECT_EQ(Run(), 9);
+    EXPECT_EQ(ReadFileBytes(docs.file("b.bin")), "from two");
+    EXPECT_NE(ReadFileBytes(docs.file("fileList.info")).find("b.bin"), std::string::npos);
+}
+
 TEST_F(ResourceUpdaterTest, AReplyLaterThanTheTimeOutChangesNothing)
 {
     files["/data/a.bin"] = "late";

@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace storekit_test {
 
@@ -324,6 +325,42 @@ TEST(StoreHttpTest, ErrorPagesAreNoReplyAndFailuresReachTheReportCallback)
     unstartable.update();
     ASSERT_TRUE(refused.WaitFor(2)) << "a refused start does not stall the queue";
     EXPECT_EQ(0u, refused.seen[0].find("report:1:"));
+}
+
+// While a report's answer is being recorded (its callback runs on the HTTP thread), the report
+// still counts as queued: a submission of the saved purchase made then from another thread waits
+// for the record instead of sending the transaction a second time.
+struct QueuedDuringAnswer {
+    StoreHttp* http = nullptr;
+    Replies replies;
+    bool queuedInCallback = false;
+};
+
+void ReportReplyAsksQueue(bool, int, const std::string&, const PurchaseWebRequest& request, void* user)
+{
+    auto* probe = static_cast<QueuedDuringAnswer*>(user);
+    const std::string transid = httpstr::ToStd(request.params.get("transid", true));
+    probe->queuedInCallback = probe->http->IsReportQueued(transid);
+    probe->replies.Add("report:" + transid);
+}
+
+TEST(StoreHttpTest, AReportCountsAsQueuedUntilItsAnswerIsRecorded)
+{
+    testkit::HttpResponder server;
+    server.Route("/api/iap.php", testkit::HttpReply::Json("{\"error\":0}"));
+    StoreHttp http;
+    QueuedDuringAnswer probe;
+    probe.http = &http;
+    http.SetUrl(server.url("/api/iap.php"));
+    http.initSubmitTransaction(&ReportReplyAsksQueue, &probe, Params({{"transid", "77"}}));
+    EXPECT_TRUE(http.IsReportQueued("77"));
+    http.update();
+    ASSERT_TRUE(probe.replies.WaitFor(1));
+    EXPECT_TRUE(probe.queuedInCallback) << "the answered report left the queue before its answer was recorded";
+    // Once recorded, it has gone.
+    for (int i = 0; i < 500 && http.IsReportQueued("77"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(http.IsReportQueued("77"));
 }
 
 // A payment queue that records what is finished.

@@ -384,6 +384,39 @@ TEST(StoreBridgeTest, AnAnsweredPurchaseLeftOnDiskIsClearedNotSentAgain)
     EXPECT_EQ(std::string::npos, ReadFileText(dir.file("defaults/UserDefaults.json")).find("\"1000\""));
 }
 
+// A report whose answer does not come back goes again with the same transaction id while the
+// client runs, quietly after the first failure; a purchase the user directory cannot take (its
+// directory is a plain file) lives in memory, the player learns it, and its platform transaction
+// stays open until the report is answered.
+TEST(StoreBridgeTest, AnUnansweredReportIsSentAgainAndAnUnsavedPurchaseWaitsForItsAnswer)
+{
+    for (const bool writable : {true, false}) {
+        testkit::TempDir dir;
+        ASSERT_TRUE(WriteFileText(dir.file("blocked"), "x"));
+        PurchaseApi api;
+        api.Script({testkit::HttpReply::Text(500, "x"), testkit::HttpReply::Text(500, "x"),
+                    testkit::HttpReply::Json(kConfirmed)});
+        StoreRun run(dir, api, {}, writable ? "UserDefaults.json" : "blocked/UserDefaults.json");
+        run.OnGame([&run] { run.Facade().m_reportRetryMs = 50; });
+        run.Buy("com.reef.gem60");
+        ASSERT_TRUE(run.Until([&] { return run.Results() == 1; })) << writable;
+        EXPECT_EQ(IAP_BUY_FAILED, run.Result(0).result);
+        EXPECT_TRUE(run.Result(0).networkError);
+        EXPECT_EQ(!writable, run.Facade().IsPurchaseUnsaved()) << writable;
+        EXPECT_EQ(writable, LocalStore::Instance().Unfinished().empty())
+            << writable << ": an unsaved purchase's platform transaction stays open";
+        ASSERT_TRUE(run.Until([&] { return run.Results() == 2; }, 5000)) << writable << ": never sent again";
+        EXPECT_EQ(IAP_BUY_SUCCEEDED, run.Result(1).result) << "the second failure is not shown";
+        EXPECT_EQ((std::vector<std::string>{"1000", "1000", "1000"}), api.ReportedIds());
+        EXPECT_TRUE(DidInAppPurchaseTransactionSubmit("1000"));
+        ASSERT_TRUE(run.Until([&] { return LocalStore::Instance().Unfinished().empty(); })) << writable;
+        EXPECT_FALSE(run.Facade().IsPurchaseUnsaved());
+        EXPECT_FALSE(run.Saved());
+        run.Until([] { return false; }, 300);
+        EXPECT_EQ(3u, api.ReportedIds().size()) << writable << ": nothing more once answered";
+    }
+}
+
 TEST(StoreBridgeTest, TwoHeldPurchasesAreAdoptedAndReportedNewestFirst)
 {
     testkit::TempDir dir;

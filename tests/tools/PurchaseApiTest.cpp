@@ -123,7 +123,8 @@ uint32_t RefreshedReefgems(const Scenario& s, const PurchaseLedger& ledger, cons
 }
 
 // The server's ledger keeps what the purchase API confirmed: the lobby's user record then reports
-// it, per user; a refused report credits nothing.
+// it, per user; a refused report credits nothing, and a transaction reported again (its first
+// answer was lost) is answered as done and credited once.
 TEST(PurchaseApiTest, ConfirmedPurchasesReachTheLobbysUserRecord)
 {
     Scenario s;
@@ -133,8 +134,11 @@ TEST(PurchaseApiTest, ConfirmedPurchasesReachTheLobbysUserRecord)
     EXPECT_EQ(500u, RefreshedReefgems(s, ledger, "10001"));
     EXPECT_EQ(560, Parsed(AnswerHttp(s, {}, Post(report + "1000"), &ledger))["data"]["total"].asInt());
     EXPECT_NE(0, Parsed(AnswerHttp(s, {}, Post(report + "1001"), &ledger))["error"].asInt());
-    EXPECT_EQ(620, Parsed(AnswerHttp(s, {}, Post(report + "1000"), &ledger))["data"]["total"].asInt());
-    EXPECT_EQ(620u, RefreshedReefgems(s, ledger, "10001"));
+    const Json::Value repeat = Parsed(AnswerHttp(s, {}, Post(report + "1000"), &ledger));
+    EXPECT_EQ(0, repeat["error"].asInt());
+    EXPECT_EQ(1, repeat["repeat"].asInt());
+    EXPECT_EQ(560, repeat["data"]["total"].asInt());
+    EXPECT_EQ(560u, RefreshedReefgems(s, ledger, "10001"));
     EXPECT_EQ(500u, RefreshedReefgems(s, ledger, "10002"));
 }
 

@@ -71,7 +71,10 @@ TEST_F(RoomsTest, SearchRepliesReachTheGameWhateverTheirResult)
     r2.m_roomId = 4;
     std::vector<RoomProperty> rooms{r1, r2};
     ASSERT_TRUE(Send(0x2135, Body() << int32_t(0x21) << rooms << uint32_t(9)));
-    // A count beyond the bytes present: a cut-off reply, dropped rather than reported as an empty success.
+    // A count beyond the bytes present: a cut-off reply, reported as the failure of the last
+    // search sent rather than as an empty success or nothing.
+    RoomSearchAttributes attrs;
+    ASSERT_EQ(client.SearchRoom(attrs, 0, 30, 17), 1);
     ASSERT_TRUE(Send(0x2135, Body() << int32_t(0) << uint32_t(5000)));
     UserLocation loc;
     loc.m_userId = "20002";
@@ -79,7 +82,8 @@ TEST_F(RoomsTest, SearchRepliesReachTheGameWhateverTheirResult)
     std::vector<UserLocation> locs{loc};
     ASSERT_TRUE(Send(0x2136, Body() << int32_t(0) << locs << uint32_t(12)));
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(obs.events, (std::vector<std::string>{"OnSearchRoomRet 33 2 9", "OnSearchRoomByUserRet 0 1 12"}));
+    EXPECT_EQ(obs.events, (std::vector<std::string>{"OnSearchRoomRet 33 2 9", "OnSearchRoomRet -1 0 17",
+                                                    "OnSearchRoomByUserRet 0 1 12"}));
 }
 
 TEST_F(RoomsTest, SearchByNamesAndByOnlineFriends)

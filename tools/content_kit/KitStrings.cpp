@@ -780,6 +780,7 @@ const KitText kEnglishTexts[] = {
     {144, "reefgems"},
     {4098, "The purchase took too long. It will be checked again."},
     {4099, "The store did not answer."},
+    {4100, "The purchase could not be kept on this device. It is sent again while the game runs."},
     // Mode names, reached by their keys through the name map.
     {kModeNameTexts + 3, "Melee"},
     {kModeNameTexts + 5, "Hunt"},

@@ -14,6 +14,8 @@ struct ServerAddress {
     uint16_t httpPort = 0;
     uint16_t lobbyPort = 0;
     uint16_t gamePort = 0;
+    // The game port a room join names, when something stands in front of the game service.
+    uint16_t joinGamePort = 0;
     // Where the portal's own files (its notice picture) are read from; empty: none are served.
     std::string portalDir{};
 };

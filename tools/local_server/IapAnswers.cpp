@@ -99,8 +99,11 @@ HttpAnswer Purchase(const Scenario& s, const HttpAsk& ask, PurchaseLedger* ledge
     const std::string uid = RawFormValue(ask.body, "uid");
     PurchaseLedger scratch; // without the server's ledger the credit lasts for this answer
     PurchaseLedger& book = ledger ? *ledger : scratch;
-    book.Credit(uid, bought->quantity);
+    const bool first = book.CreditOnce(transid, uid, bought->quantity);
     v["error"] = 0;
+    // A repeat is answered as the first was: the purchase is done, and the total says so.
+    if (!first)
+        v["repeat"] = 1;
     v["data"]["uid"] = uid;
     v["data"]["pid"] = pid;
     v["data"]["ptype"] = 1;
@@ -151,6 +154,14 @@ bool DecodeBase64(const std::string& text, std::string& out)
             out += char((group >> bits) & 0xFF);
         }
     }
+    return true;
+}
+
+bool PurchaseLedger::CreditOnce(const std::string& transactionId, const std::string& userId, int64_t amount)
+{
+    if (!m_transactions.insert(transactionId).second)
+        return false;
+    Credit(userId, amount);
     return true;
 }
 

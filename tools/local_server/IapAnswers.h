@@ -18,9 +18,12 @@ constexpr const char* kPurchaseScript = "api/iap.php";
 
 // The reefgems confirmed purchases credited, per user, for the server's run. An account's
 // total is the scenario's "game.pearls" (the reefgems the game service reports) plus them.
+// A transaction is credited once: a report sent again (its answer was lost) credits nothing.
 class PurchaseLedger {
 public:
     void Credit(const std::string& userId, int64_t amount) { m_credited[userId] += amount; }
+    // Credits the transaction's amount unless it was credited before; false for a repeat.
+    bool CreditOnce(const std::string& transactionId, const std::string& userId, int64_t amount);
     int64_t Credited(const std::string& userId) const;
     // The top-up rewards taken ("first" the first top-up gift, "tiers" the reached tiers).
     void Claim(const std::string& reward) { m_claimed.insert(reward); }
@@ -29,6 +32,7 @@ public:
 private:
     std::map<std::string, int64_t> m_credited;
     std::set<std::string> m_claimed;
+    std::set<std::string> m_transactions;
 };
 
 // The account's reefgems: the scenario's plus what the ledger (when there is one) credited.

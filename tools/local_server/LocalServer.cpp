@@ -137,6 +137,7 @@ bool LocalServer::Open(std::string& error)
     m_gameListener = Listen(m_options.host, m_options.gamePort, m_address.gamePort, error);
     if (m_gameListener < 0)
         return false;
+    m_address.joinGamePort = m_options.joinGamePort;
     m_log.Line("ready http=" + m_address.host + ":" + std::to_string(m_address.httpPort) +
                " lobby=" + m_address.host + ":" + std::to_string(m_address.lobbyPort) +
                " game=" + m_address.host + ":" + std::to_string(m_address.gamePort));

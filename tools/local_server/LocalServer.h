@@ -27,6 +27,7 @@ struct ServerOptions {
     uint16_t httpPort = 0;          // 0: any free port
     uint16_t lobbyPort = 0;
     uint16_t gamePort = 0;
+    uint16_t joinGamePort = 0;      // the game port a room join names (0: gamePort's own)
     unsigned seconds = 3600;        // stops by itself after this long
     unsigned idleSeconds = 120;     // closes a connection that sends nothing for this long
     std::string updatesDir;         // the files the download service offers (empty: none)

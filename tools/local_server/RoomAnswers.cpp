@@ -299,7 +299,7 @@ bool AnswerJoinRoom(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
         // The game service learns from the key that the client comes to watch (any room but the
         // aquarium is watched).
         const std::string key = s.Text("rooms.join_key") + (watch && kind != ROOM_KIND_AQUARIUM ? kWatchKeySuffix : "");
-        b.I32(result).Str(a.host).U16(a.gamePort).Str(key);
+        b.I32(result).Str(a.host).U16(a.joinGamePort ? a.joinGamePort : a.gamePort).Str(key);
     }
     WriteRoomRecord(b, s, roomId);
     out.push_back({0x2132, b.bytes()});

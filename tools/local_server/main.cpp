@@ -1,5 +1,6 @@
 // reef_server: the local server for the demo run and the end-to-end tests.
-//   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]
+//   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--join-game-port N]
+//               [--scenario FILE]
 //               [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR]
 // Prints "ready http=HOST:PORT lobby=HOST:PORT game=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
 #include "LocalServer.h"
@@ -32,11 +33,13 @@ bool ReadPort(const char* text, uint16_t& out)
 }
 
 const char kServerUsage[] =
-    "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--scenario FILE]\n"
+    "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--join-game-port N]\n"
+    "                   [--scenario FILE]\n"
     "                   [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR]\n"
     "  Serves lobby discovery, the region list and the files of --updates DIR for download over HTTP, the lobby\n"
     "  session and its rooms, and the game service on the loopback interface, answering from the\n"
     "  scenario file (defaults otherwise), and the web portal with its notice picture from --portal DIR;\n"
+    "  --join-game-port N names port N to the room joins instead of the game service's own (a proxy in front);\n"
     "  logs every request and packet. Stops after --seconds (3600)\n"
     "  and closes a connection that sends nothing for --idle seconds (120).";
 
@@ -62,6 +65,8 @@ int main(int argc, char** argv)
             ok = ReadPort(value, options.lobbyPort);
         } else if (arg == "--game-port" && ok) {
             ok = ReadPort(value, options.gamePort);
+        } else if (arg == "--join-game-port" && ok) {
+            ok = ReadPort(value, options.joinGamePort);
         } else if (arg == "--scenario" && ok) {
             scenarioPath = value;
         } else if (arg == "--updates" && ok) {

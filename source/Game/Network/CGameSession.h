@@ -161,7 +161,14 @@ public:
 
     // ---- sending ----
     // Every request leaves through here; a test may watch what leaves.
-    void SendGamePacket(const INetPacket& p);
+    // False when the packet could not go (no game-server room joined): nothing waits for it then.
+    bool SendGamePacket(const INetPacket& p);
+    // The game server's room is joined: game packets go out (before that they are dropped).
+    bool InGameServerRoom() const;
+    // How long a match's game server may send nothing before its connection counts as lost.
+    static constexpr uint32_t kMatchSilenceMs = 15000;
+    // The match state runs (its loading, play and end).
+    static bool InMatch();
     std::function<void(const INetPacket&)> m_sendTap;
     void SendUseItemRequest(INetPacket& p) { SendGamePacket(p); }
 
@@ -252,7 +259,7 @@ public:
     void SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount, unsigned extra);
     void SendSelectAccountItems(const _UserId& user, unsigned protoId);
     // ---- lotteries: types and prizes (113 answers), a draw (115), a chest's pick, free draws (232) ----
-    void SendAskLottoInfo();
+    bool SendAskLottoInfo();
     void SendGetLotto(int a, int lottoType, bool b, bool c);
     void SendPickLottoItem();
     void SendGetFreeLottoInfo();
@@ -555,7 +562,7 @@ protected:
 private:
     // Builds one request on the stack: the code, then the fields in order.
     template <class... Fields>
-    void Send(uint16_t code, const Fields&... fields);
+    bool Send(uint16_t code, const Fields&... fields);
     void OnMatchingStartFailed(int result, const char* logLine);
     bool RetryFullRoom();
     bool PlayerMayEnter(int mode, const RoomAttributes& attrs);

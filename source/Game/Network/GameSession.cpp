@@ -4,10 +4,13 @@
 
 #include "Common/profile/ErrorMessage.h"
 #include "Game/Network/GameSessionSend.h"
+#include "Game/game/GameStates/CStateMachine.h"
+#include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/thread/Logger.h"
+#include "vkrn_client/GameServerSession.h"
 
 kqv::string_t<32> s_selected_lobby("gold");
 bool _canPlay = false;
@@ -66,16 +69,36 @@ int CGameSession::InitSession(const char* account, const _UserId& userId, const 
 
 int CGameSession::Update(int)
 {
+    // A match's server is never quiet for long: its silence there is a lost connection.
+    if (vkrn::GameServerSession* gs = m_client.GetGameServerSession())
+        gs->SetSilenceBound(InMatch() ? kMatchSilenceMs : 0);
     if (m_started)
         m_client.Update();
     return 1;
 }
 
-void CGameSession::SendGamePacket(const INetPacket& p)
+bool CGameSession::InMatch()
+{
+    Game* game = Game::getInstance();
+    CStateMachine* machine = game ? game->GetStateMachine() : nullptr;
+    auto* match = machine ? dynamic_cast<GS_GamePlay*>(machine->GetCurrentState()) : nullptr;
+    return match != nullptr;
+}
+
+bool CGameSession::SendGamePacket(const INetPacket& p)
 {
     if (m_sendTap)
         m_sendTap(p);
-    m_client.SendPlayPacket(p);
+    if (m_client.SendPlayPacket(p))
+        return true;
+    LOG_N("game packet 0x%.4X not sent: no game-server room", unsigned(p.GetOpcode()));
+    return false;
+}
+
+bool CGameSession::InGameServerRoom() const
+{
+    const vkrn::GameServerSession* gs = m_client.GetGameServerSession();
+    return gs && gs->GetGSState() == vkrn::GameServerSession::GS_IN_ROOM;
 }
 
 void CGameSession::ReleaseHero()

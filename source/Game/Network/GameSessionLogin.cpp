@@ -238,11 +238,13 @@ void CGameSession::SearchAndJoinAquariumRoom()
 void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& rooms, uint32_t page)
 {
     if (result != 0) {
-        if (page == 0)
+        if (page == 0) {
+            CancelWait(WAIT_SEARCH);
             Interrupt(&InterruptMgr::JoinRoomFailed);
-        else if (page == 100)
+        } else if (page == 100) {
             if (auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL))
                 hall->DropRoomSearchReply();
+        }
         return;
     }
     if (page != 0) {

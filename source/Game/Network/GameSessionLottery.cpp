@@ -165,9 +165,9 @@ bool ReadLottoInfo(INetPacket& p, Game* game)
 
 } // namespace
 
-void CGameSession::SendAskLottoInfo()
+bool CGameSession::SendAskLottoInfo()
 {
-    Send(112, uint32_t(1));
+    return Send(112, uint32_t(1));
 }
 
 void CGameSession::SendGetLotto(int a, int lottoType, bool b, bool c)

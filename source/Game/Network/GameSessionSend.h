@@ -34,9 +34,9 @@ void Put(INetPacket& p, const T& v)
 } // namespace sessionwire
 
 template <class... Fields>
-void CGameSession::Send(uint16_t code, const Fields&... fields)
+bool CGameSession::Send(uint16_t code, const Fields&... fields)
 {
     CNetPacket<256> p(code);
     (sessionwire::Put(p, fields), ...);
-    SendGamePacket(p);
+    return SendGamePacket(p);
 }

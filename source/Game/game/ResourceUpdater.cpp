@@ -265,10 +265,15 @@ void ResourceUpdater::OnRequestComplete(bool ok, const HttpResponse& response, v
         // Only a 200 reply is a list: an error page must not replace the saved list or win the race.
         if (ok && !response.IsOK())
             LOG_E("file list reply has status %d: ignored", response.GetStatus());
-        if (updateState == 1 && ok && response.IsOK()) {
+        std::vector<DownLoadFileInfo> list;
+        const bool read = updateState == 1 && ok && response.IsOK() &&
+                          initFileListFromText(response.GetData(), list, patchFileManager);
+        // A reply that is no list is no reply: the saved list stays, for the other address or the time-out.
+        if (updateState == 1 && ok && response.IsOK() && !read)
+            LOG_E("file list reply is not a file list: ignored, fileList.info kept");
+        if (read) {
+            m_list = std::move(list);
             saveLocalFileList(response.GetData());
-            if (!initFileListFromText(response.GetData(), m_list, patchFileManager))
-                LOG_E("file list reply is not JSON: nothing to download");
             uint64_t total = 0;
             for (const DownLoadFileInfo& info : m_list)
                 total += info.contentLength;

@@ -459,6 +459,11 @@ void DlgAquarium::UpdateBoardTips()
     auto* board = dynamic_cast<DlgMessageBoard*>(AquaLgmDlg(LGM::DLG_MESSAGE_BOARD));
     if (!board)
         return;
+    // The tips ask the game server: while a new login has not joined its room (the screen still
+    // shows from before a lost connection) they wait for it.
+    CGameSession* session = CGameSession::s_instance.get();
+    if (m_boardTipsStale && session && session->m_online && !session->InGameServerRoom())
+        return;
     if (m_boardTipsStale) {
         board->SetTipData();
         m_boardTipsStale = false;

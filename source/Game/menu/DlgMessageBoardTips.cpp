@@ -113,11 +113,10 @@ void DlgMessageBoard::SetTipData()
 
     Game* game = Game::getInstance();
     CGameSession* session = CGameSession::s_instance.get();
-    if (game && game->IsLottoInfoNeedRefresh() && session) {
-        session->SendAskLottoInfo();
+    // A request that could not go (a new login not yet in its room) has no answer to wait for.
+    if (game && game->IsLottoInfoNeedRefresh() && session && session->SendAskLottoInfo())
         if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
             interrupts->SetOverTimeUIWait(kTipLottoWait, false);
-    }
     if (game && game->m_mapFreeLotto.empty() && session)
         session->SendGetFreeLottoInfo();
 

@@ -41,6 +41,8 @@ constexpr int kFreeCurrencyId = 100;
 constexpr int kPortraitId = 0;
 constexpr int kMenuBarId = 30;
 constexpr int kFirstSlotId = 4;
+// The purchase could not be written to the user directory and lives in memory only.
+constexpr int kUnsavedPurchaseText = 4100;
 // Channels whose own payment screens stand in for the purchase wait.
 const char* const kOwnScreenPayChannels[] = {"android_amazonen", "android_kqv", "android_tom",
                                              "android_appChina", "android_huawei", "android_xiaomi",
@@ -170,7 +172,9 @@ void DlgRecharge::CallBackInAppBuy(bool first, InAppPurchaseBuyError error, cons
             networkCode = store->getNetworkErrorCode();
             lastError = store->getLastError();
         }
-        if (network)
+        if (network && store && store->IsPurchaseUnsaved())
+            ShowMessage(MenuText(kUnsavedPurchaseText));
+        else if (network)
             ShowMessage(FillText(MenuText(24), {networkCode}, 1023));
         else if (lastError == 999)
             ShowMessage(MenuText(21));

@@ -142,6 +142,8 @@ public:
     static std::string LocalConfigPath();
 
     static LocalCfgMap s_localCfgMap;
+    // The last save failed: the next change saves again (under the settings lock).
+    static bool s_localCfgUnsaved;
     static Mutex s_mutexLocalCfgMap;
     // A kick notice waiting for a message box: 1 for text 25, 2 for text 26.
     static int s_msgDelay;

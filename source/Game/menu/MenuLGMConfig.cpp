@@ -12,6 +12,7 @@
 
 LGM::LocalCfgMap LGM::s_localCfgMap;
 Mutex LGM::s_mutexLocalCfgMap;
+bool LGM::s_localCfgUnsaved = false;
 
 namespace {
 
@@ -46,6 +47,7 @@ void LGM::_LoadLocalConfig()
 {
     ScopedLock<Mutex> lock(s_mutexLocalCfgMap);
     s_localCfgMap.clear();
+    s_localCfgUnsaved = false;
     const std::string path = LocalConfigPath();
     if (path.empty())
         return;
@@ -87,9 +89,12 @@ bool LGM::_SaveLocalConfig()
     if (path.empty())
         return false;
     if (!fileio::WriteFileAtomically(path, text, false, false)) {
-        LOG_N("Can not open config file %s\n", path.c_str());
+        // The settings stay in memory; the next change writes them all again.
+        LOG_E("settings not saved to %s: retried at the next change", path.c_str());
+        s_localCfgUnsaved = true;
         return false;
     }
+    s_localCfgUnsaved = false;
     return true;
 }
 
@@ -120,10 +125,13 @@ void LGM::SetLocalConfig(const char* key, const char* value)
     }
     ScopedLock<Mutex> lock(s_mutexLocalCfgMap);
     s_localCfgMap[kqv::string_t<32>(key)] = kqv::string_t<16>(value);
+    if (s_localCfgUnsaved)
+        _SaveLocalConfig();
 }
 
 void LGM::ReleaseLocalConfig()
 {
     ScopedLock<Mutex> lock(s_mutexLocalCfgMap);
     s_localCfgMap.clear();
+    s_localCfgUnsaved = false;
 }

@@ -7,11 +7,13 @@
 #include "Game/storekit/CStoreFacadeImp.h"
 #include "base/http/JsonRead.h"
 #include "base/thread/Logger.h"
+#include "base/thread/OS.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/LobbySession.h"
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -220,11 +222,25 @@ void CStoreFacade::SubmitLastPurchase()
     submitLastPurchaseOnIphone();
 }
 
+void CStoreFacade::RetryUnansweredReport()
+{
+    {
+        ScopedLock<Mutex> lock(m_lock);
+        if (!m_retryDue || static_cast<int32_t>(OS::GetTimeMS() - m_nextRetryMs) < 0 || m_submittingPending)
+            return;
+        m_retryDue = false;
+        ++m_reportRetries;
+    }
+    LOG_N("purchase report not answered: sent again");
+    SubmitLastPurchase();
+}
+
 void CStoreFacade::update()
 {
     m_http->update();
     if (hasPendingPurchaseInDisk() && !m_submittingPending)
         SubmitLastPurchase(); // a purchase saved by an earlier run goes out once after start-up
+    RetryUnansweredReport();
 
     // Results are collected under the lock and handed out after it: a callback may buy, and
     // buying waits for the UI thread, whose store callbacks take this lock.
@@ -337,16 +353,29 @@ void CStoreFacade::callbackCommitReceivedData(bool failed, int status, const std
     facade->m_networkError = outcome == ReportOutcome::NotDelivered;
     facade->m_networkErrorCode = status;
 
+    bool quiet = false;
     if (outcome != ReportOutcome::NotDelivered) {
         // Answered, whatever it said: never sent again.
         SaveInAppPurchaseTransaction(transid.c_str());
         ClearIAPsavedInDiskOnIPhone();
         facade->m_submittingPending = false;
         facade->m_pendingInDisk = false;
+        facade->m_purchaseUnsaved = false;
         facade->recordECommerceSubmisstion(body, request);
+        ScopedLock<Mutex> lock(facade->m_lock);
+        facade->m_retryDue = false;
+        facade->m_reportRetries = 0;
     } else {
-        LOG_W("purchase report of %s not answered (status %d): kept for the next submission", transid.c_str(),
-              status);
+        LOG_W("purchase report of %s not answered (status %d): sent again later", transid.c_str(), status);
+        ScopedLock<Mutex> lock(facade->m_lock);
+        // The player heard of the failure once; the retries are quiet until an answer.
+        quiet = facade->m_reportRetries > 0;
+        const uint32_t pause = std::min(facade->m_reportRetryMs << std::min(facade->m_reportRetries, 4),
+                                        std::max(facade->m_reportRetryMs, CStoreFacade::kMaxReportRetryMs));
+        facade->m_retryDue = true;
+        facade->m_nextRetryMs = OS::GetTimeMS() + pause;
+        facade->m_submittingPending = false;
+        facade->m_pendingInDisk = false; // the retry sends it, not the start-up's submission
     }
     if (outcome == ReportOutcome::Confirmed) {
         if (CGameSession* session = CGameSession::s_instance.get())
@@ -363,10 +392,10 @@ void CStoreFacade::callbackCommitReceivedData(bool failed, int status, const std
             facade->m_reportTransactionId.clear();
             release = true;
         }
-        if (facade->m_buyCallback) {
+        if (!quiet && facade->m_buyCallback) {
             facade->m_buyResult = confirmed ? IAP_BUY_SUCCEEDED : IAP_BUY_FAILED;
             facade->m_buyResultReady = true;
-        } else {
+        } else if (!quiet) {
             facade->m_submitError = confirmed ? 0 : info.error;
             facade->m_submitResultReady = true;
         }

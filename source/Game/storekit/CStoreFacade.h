@@ -67,6 +67,9 @@ public:
     virtual void SubmitLastPurchase();
     virtual void SetCurrentTransactionTimeout() {}
     virtual bool hasPendingPurchaseInDisk() { return m_pendingInDisk; }
+    // The last purchase could not be written to the user directory: it lives in memory only,
+    // and its platform transaction stays open until its report is answered.
+    bool IsPurchaseUnsaved() const { return m_purchaseUnsaved; }
 
     // Game thread, once per frame.
     void update();
@@ -114,10 +117,22 @@ public:
     std::atomic<int> m_networkErrorCode{0};
     std::atomic<bool> m_pendingInDisk{false};
     std::atomic<bool> m_submittingPending{false};
+    std::atomic<bool> m_purchaseUnsaved{false};
+    // A report whose answer did not come back goes again after this pause (doubling up to
+    // kMaxReportRetryMs) for as long as the client runs.
+    static constexpr uint32_t kReportRetryMs = 5000;
+    static constexpr uint32_t kMaxReportRetryMs = 60000;
+    uint32_t m_reportRetryMs = kReportRetryMs;
+    uint32_t m_nextRetryMs = 0;
+    bool m_retryDue = false;
+    // Reports sent again since the last answer: their failures are not shown again.
+    int m_reportRetries = 0;
     std::string m_pendingKey;
     std::list<AppleTransactionRecord> m_appleRecords;
     std::list<ECommerceSubmitRecord> m_ecommerceRecords;
 
 private:
+    // Game thread: sends the saved purchase again once its pause is over.
+    void RetryUnansweredReport();
     void RequestList(const char* ptype, PurchaseListReply reply, StoreListCallback callback);
 };

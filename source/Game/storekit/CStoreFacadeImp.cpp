@@ -85,6 +85,10 @@ void CStoreFacadeImp::ClearIAPsavedInDisk()
     // The file still holds the purchase: the next submission clears it again instead of sending it.
     if (m_clearUnwritten)
         LOG_E("the answered purchase could not be cleared from the user defaults: retried at the next submission");
+    if (m_unsavedTransaction) {
+        m_store->confirmTransactionCompleted(*m_unsavedTransaction);
+        m_unsavedTransaction.reset();
+    }
 }
 
 void CStoreFacadeImp::transformProductSet()
@@ -257,6 +261,9 @@ void CStoreFacadeImp::submitLastPurchase()
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     if (m_clearUnwritten)
         ClearIAPsavedInDisk();
+    // A purchase held only in memory is written as soon as the directory takes it.
+    if (m_pStoreFacade->m_purchaseUnsaved && defaults.synchronize())
+        m_pStoreFacade->m_purchaseUnsaved = false;
     std::vector<std::string> saved;
     if (defaults.objectForKey(m_pStoreFacade->m_pendingKey, &saved)) {
         if (saved.size() != kSavedPurchaseTexts) {
@@ -352,10 +359,15 @@ void CStoreFacadeImp::commitTransationToEcomm(const SKTransactionPtr& transactio
     saved[6] = std::to_string(transaction->quantity);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setObject(facade->m_pendingKey, saved);
-    if (defaults.synchronize())
+    if (defaults.synchronize()) {
         m_store->confirmTransactionCompleted(*transaction);
-    else // without a saved copy the platform keeps it, and delivers it again at the next start
-        LOG_E("purchase %s not saved: its platform transaction stays open", saved[4].c_str());
+    } else {
+        // Without a saved copy it lives in memory, is sent until answered, and the platform keeps
+        // it open till then, to deliver it again to a later start.
+        LOG_E("purchase %s not saved: kept in memory, its platform transaction stays open", saved[4].c_str());
+        m_unsavedTransaction = transaction;
+        facade->m_purchaseUnsaved = true;
+    }
     QueueReport(saved);
 }
 

@@ -55,6 +55,9 @@ private:
     std::string m_ggiNStr;
     std::set<std::string> m_productSet;
     bool m_clearUnwritten = false; // the last clear of the saved purchase failed to reach the file
+    // The purchase that could not be saved: its platform transaction is finished only once its
+    // report is answered, so that the platform offers it again to a later start.
+    SKTransactionPtr m_unsavedTransaction;
 };
 
 extern std::atomic<int> g_tryBuyCountFor1009;

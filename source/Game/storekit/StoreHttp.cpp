@@ -164,9 +164,8 @@ void StoreHttp::Complete(bool ok, int status, const std::string& data)
     PurchaseWebRequest copy;
     {
         ScopedLock<Mutex> lock(m_lock);
-        if (m_requests.empty() || !m_requests.front().underWay)
+        if (m_requests.empty() || !m_requests.front().underWay || m_requests.front().answered)
             return;
-        m_requests.front().answered = true;
         copy = m_requests.front();
     }
     std::string body = data;
@@ -176,5 +175,12 @@ void StoreHttp::Complete(bool ok, int status, const std::string& data)
         copy.reportCallback(!ok || status != 200, status, body, copy, copy.userData);
     else if (copy.kind == PurchaseWebRequest::kProductList && copy.listCallback)
         copy.listCallback(body, copy.userData);
+    {
+        // Only now, with its answer recorded, does a report stop counting as queued: a
+        // submission in between would send the transaction again.
+        ScopedLock<Mutex> lock(m_lock);
+        if (!m_requests.empty())
+            m_requests.front().answered = true;
+    }
     doNextAction(false);
 }

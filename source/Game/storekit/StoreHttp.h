@@ -25,7 +25,7 @@ struct PurchaseWebRequest {
     PurchaseListReply listCallback = nullptr;     // kind 1
     PurchaseReportReply reportCallback = nullptr; // kind 2
     bool underWay = false;
-    bool answered = false; // its callback has been called; it leaves the queue next
+    bool answered = false; // its callback has returned; it leaves the queue next
 };
 
 // The client of the operator's purchase API: a first-in, first-out queue of form-encoded POSTs,

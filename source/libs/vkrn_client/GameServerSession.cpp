@@ -11,6 +11,8 @@
 #include "base/thread/OS.h"
 #include "base/thread/Singleton.h"
 
+#include <algorithm>
+
 namespace vkrn {
 
 SessionHandlerMap GameServerSession::_handlers;
@@ -126,6 +128,10 @@ int GameServerSession::Connect2GameServer(const char* host, unsigned short port,
 {
     DropConnection();
     m_state_gs = GS_IDLE;
+    // A new connection keeps nothing of the last one: its first keep-alive goes at once, and its
+    // silence counts from now.
+    m_next_keepalive_time = 0;
+    m_silenceSince = OS::GetTimeMS();
     // Own copy: the stored host may change while the callbacks run.
     std::string h = host ? host : "";
     return ConnectWithRetries(h, port, tries, CONNECTION_COMPRESS_RLE, CONNECTION_COMPRESS_ZIP, [this] {
@@ -134,13 +140,36 @@ int GameServerSession::Connect2GameServer(const char* host, unsigned short port,
     }) ? 1 : 0;
 }
 
+void GameServerSession::SetSilenceBound(uint32_t ms)
+{
+    if (ms == m_silenceBoundMs)
+        return;
+    m_silenceBoundMs = ms;
+    m_silenceSince = OS::GetTimeMS();
+    // The shorter keep-alive starts at once.
+    if (ms)
+        m_next_keepalive_time = 0;
+}
+
 int GameServerSession::OnUpdate()
 {
     uint32_t now = Now();
+    if (m_silenceBoundMs && m_state_gs == GS_IN_ROOM) {
+        // Received packets carry the system clock's time.
+        const uint32_t real = OS::GetTimeMS();
+        const uint32_t last = static_cast<int32_t>(GetLastRecvTime() - m_silenceSince) > 0 ? GetLastRecvTime()
+                                                                                           : m_silenceSince;
+        if (static_cast<int32_t>(real - last) > static_cast<int32_t>(m_silenceBoundMs)) {
+            LOG_E("game server silent for %u ms: the connection is given up", unsigned(real - last));
+            DropConnection();
+            m_state_gs = GS_CONNECTION_LOST;
+        }
+    }
+    const uint32_t interval = m_silenceBoundMs ? std::min(kKeepAliveMs, m_silenceBoundMs / 3) : kKeepAliveMs;
     // Wrap-safe; a due time of 0 (a new session) is due at once.
     if (m_state_gs == GS_IN_ROOM &&
         (m_next_keepalive_time == 0 || static_cast<int32_t>(now - m_next_keepalive_time) > 0)) {
-        m_next_keepalive_time = now + kKeepAliveMs;
+        m_next_keepalive_time = now + interval;
         CGKeepAliveRequest ka;
         ka.m_time = now;
         SendCmd(ka);

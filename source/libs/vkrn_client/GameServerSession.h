@@ -86,6 +86,11 @@ public:
     unsigned short GetPort() const { return m_port; }
     unsigned int GetRoomId() const { return m_room_id; }
     bool IsReconnectPlanned() const { return m_reconnect; }
+    // While set (ms, 0: none), a room whose server sends nothing for that long is a lost
+    // connection; keep-alives then go every third of it, so that a live server always has
+    // something to answer.
+    void SetSilenceBound(uint32_t ms);
+    uint32_t GetSilenceBound() const { return m_silenceBoundMs; }
     uint32_t GetNextKeepAliveTime() const { return m_next_keepalive_time; }
 
     static SessionHandlerMap _handlers;
@@ -107,6 +112,9 @@ protected:
     unsigned short m_port = 0;
     std::atomic<bool> m_reconnect{false};
     uint32_t m_logout_since = 0;
+    uint32_t m_silenceBoundMs = 0;
+    // When the bound was set: silence before it does not count.
+    uint32_t m_silenceSince = 0;
 };
 
 } // namespace vkrn

@@ -29,8 +29,19 @@ int LobbySession::SearchRoom(const RoomSearchAttributes& attributes, unsigned st
         req.m_attrs.m_text = Safe(text);
     req.m_count = count;
     req.m_tag = tag;
+    m_lastSearchTag = tag;
     SendCmd(req);
     return 1;
+}
+
+int LobbySession::HandlePacket(INetPacket& packet)
+{
+    const int r = NetPacketProcessor::HandlePacket(packet);
+    if (r == HANDLE_ERROR && packet.GetOpcode() == OP_LC_SEARCH_ROOM_RET && m_observer) {
+        LOG_E("room search reply unreadable: search %u failed", unsigned(m_lastSearchTag));
+        m_observer->OnLobbySearchRoomRet(kUnreadableSearchReply, {}, m_lastSearchTag);
+    }
+    return r;
 }
 
 int LobbySession::SearchRoomByUser(const std::vector<_UserId>& ids, unsigned tag)
