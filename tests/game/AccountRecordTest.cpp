@@ -3,6 +3,7 @@
 // lookups.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
@@ -328,6 +329,53 @@ TEST_F(AccountRecordTest, HonourLookupsStayInsideTheirTables)
     EXPECT_EQ(0, GetHonorLevelOfPoints(-5));
     EXPECT_EQ(1, GetHonorLevelOfPoints(249));
     EXPECT_EQ(3, GetHonorLevelOfPoints(1000));
+}
+
+// The partial record names whose trophy it is; only the shown aquarium's owner takes it, with
+// the honour level its points reach, or, in the top group, the rank of user attribute 34.
+TEST_F(AccountRecordTest, ThePartialRecordSetsTheOwnersTrophyLevelOrTopRank)
+{
+    Aquarium* aquarium = Aquarium::newInstance();
+    struct Case {
+        const char* what;
+        const char* id;
+        bool tables;
+        int32_t points;
+        bool rankAttr;
+        unsigned wantPoints, wantLevel;  // 77, 77: the trophy is left alone
+    };
+    const Case cases[] = {
+        {"another account's record", "20002", true, 120, false, 77, 77},
+        {"no honour tables", "10001", false, 120, false, 120, 0},
+        {"below the first level's points", "10001", true, -5, false, unsigned(-5), 0},
+        {"inside the lower group", "10001", true, 120, false, 120, 1},
+        {"top group, no rank yet", "10001", true, 300, false, 77, 77},
+        {"top group with its rank", "10001", true, 300, true, 300, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        aquarium->UpdateTrophyModel(77, 77);
+        game->m_honour.levels.clear();
+        game->m_honour.groups.clear();
+        if (c.tables) {
+            game->m_honour.levels = {{301, 0}, {302, 100}, {303, 250}};
+            game->m_honour.groups = {0, 2};
+        }
+        ObjAttrs& attrs = session->m_client.GetCurUser().m_attrs;
+        attrs.clear();
+        if (c.rankAttr)
+            attrs[34] = ObjAttrValue::Make(ObjAttrValue::T_UINT8, uint8_t(9));
+        BodyWriter w;
+        w.userId(c.id);
+        for (int v = 1; v <= 11; ++v)
+            w.i32(v == 8 ? c.points : v);
+        w.userId(c.id);
+        Receive(173, w.str());
+        EXPECT_EQ(c.wantPoints, aquarium->m_trophyHonourPoints);
+        EXPECT_EQ(c.wantLevel, aquarium->m_trophyHonourLevel);
+    }
+    Aquarium::s_instance = nullptr;
+    delete aquarium;
 }
 
 TEST_F(AccountRecordTest, SavedValuesChangeOnlyTheLocalAccountsLists)
