@@ -245,6 +245,27 @@ TEST_F(GameSessionMatchStateTest, SidesPastTheArenasTablesArePassedOver)
     g_waitingroom_max_player_num = roomSize;
 }
 
+// A board longer than any room keeps its first 64 members, each looked up once, and still
+// reads the room's size and the sides after the members it passed over.
+TEST_F(GameSessionMatchStateTest, MembersPastAnyRoomArePassedOverAndTheTrailerStillRead)
+{
+    const int roomSize = g_waitingroom_max_player_num;
+    AddMember("200", hero->GetGUID(), 1);
+    const int members = 5000;
+    BodyWriter body;
+    body.i32(members);
+    for (int i = 0; i < members; ++i)
+        body.userId(i == members - 1 ? "200" : std::to_string(100000 + i)).i32(0).i32(1).i32(0).i32(i);
+    body.i32(6).i32(0).i32(1).i32(41).i32(42).i32(43).i32(44);
+    Receive(2380, body.str());
+    EXPECT_EQ(64u, ground->m_scoreBoard.size());
+    EXPECT_EQ("100063", std::string(ground->m_scoreBoard.back().userId.c_str()));
+    EXPECT_EQ(6, ground->m_maxPlayers);
+    EXPECT_EQ(41, ground->m_seatValues[0]);
+    EXPECT_EQ(44, ground->m_seatKills[0]);
+    g_waitingroom_max_player_num = roomSize;
+}
+
 // A kill whose killer is not a game unit still sends the victim into its fake death, as a kill
 // by nobody; before play the victim only waits for it.
 TEST_F(GameSessionMatchStateTest, AKillByAnythingButAGameUnitIsAKillByNobody)
