@@ -161,6 +161,24 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     EXPECT_EQ(2u, game->m_mapChalngTimes[17].used);
 }
 
+// More special items than every mode's list holds: the first 4096 are kept, the rest read past,
+// and the selection after them is still the member's.
+TEST_F(AccountRecordTest, SpecialItemsPastEveryModesListsArePassedOver)
+{
+    Record r;
+    r.id = "20002";
+    BodyWriter items;
+    items.i32(10000);
+    for (int i = 1; i <= 10000; ++i)
+        items.i32(i);
+    items.i32(77);
+    r.tail = Optionals(0, -1) + items.str();
+    Receive(102, r.Body());
+    EXPECT_EQ(4096u, other->m_specialItems.size());
+    EXPECT_EQ(4096, other->m_specialItems.rbegin()->first);
+    EXPECT_EQ(77, other->m_selectedSpecialItem);
+}
+
 // Another member's record updates that member only: the game's lists, VIP and capacity stay.
 TEST_F(AccountRecordTest, AnotherMembersRecordLeavesTheLocalDataAlone)
 {

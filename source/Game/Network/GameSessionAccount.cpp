@@ -30,6 +30,8 @@ bool g_bForceRefreshGoodList = false;
 
 namespace {
 
+// More than every mode's special-item list holds (42 modes of 64).
+constexpr uint32_t kMaxSpecialItems = 4096;
 
 // A value read only when its four bytes remain.
 template <class T>
@@ -63,10 +65,12 @@ void ReadAccountSpecialItems(INetPacket& p, GameRoomUser& member, Game* game, bo
 {
     member.m_specialItems.clear();
     const uint32_t n = FittingCount(p, 4, "special items");
+    if (n > kMaxSpecialItems)
+        LOG_W("CGameSession::HandleAccountInfo: %u special items, the first %u kept", n, kMaxSpecialItems);
     for (uint32_t i = 0; i < n; ++i) {
         int32_t proto = 0;
         p >> proto;
-        if (proto != 0)
+        if (proto != 0 && i < kMaxSpecialItems)
             member.m_specialItems[proto] = true;
     }
     member.m_selectedSpecialItem = OptionalField<int32_t>(p, member.m_selectedSpecialItem);
