@@ -179,6 +179,26 @@ TEST_F(AccountRecordTest, SpecialItemsPastEveryModesListsArePassedOver)
     EXPECT_EQ(77, other->m_selectedSpecialItem);
 }
 
+// Save/load kinds are an enumeration: past 4096 kinds the lists are read past, and the pairs
+// and the closing value after them still arrive.
+TEST_F(AccountRecordTest, SaveLoadKindsPastTheEnumerationArePassedOver)
+{
+    Record r;
+    BodyWriter groups;
+    groups.i32(0);  // no special items
+    groups.i32(0).i32(0).u32(0).u32(0).i32(0);
+    groups.i32(5000);
+    for (int k = 0; k < 5000; ++k)
+        groups.i32(k).i32(1).i32(k + 100);
+    groups.i32(1).u32(40).i32(41).i32(55);
+    r.tail = Optionals(0, -1) + groups.str();
+    Receive(102, r.Body());
+    EXPECT_EQ(4096u, game->m_mapSaveLoad.size());
+    EXPECT_EQ((std::vector<int32_t>{4195}), game->m_mapSaveLoad[4095]);
+    EXPECT_EQ(41u, game->m_mapSaveLoadPair[40]);
+    EXPECT_EQ(55, self->m_selectedValue);
+}
+
 // Another member's record updates that member only: the game's lists, VIP and capacity stay.
 TEST_F(AccountRecordTest, AnotherMembersRecordLeavesTheLocalDataAlone)
 {
