@@ -3,6 +3,7 @@
 // lookups.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
@@ -158,6 +159,44 @@ TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
     EXPECT_EQ(7u, sixteen.priceNormal);
     EXPECT_EQ(2u, game->m_mapChalngTimes[17].limit);
     EXPECT_EQ(2u, game->m_mapChalngTimes[17].used);
+}
+
+// More special items than every mode's list holds: the first 4096 are kept, the rest read past,
+// and the selection after them is still the member's.
+TEST_F(AccountRecordTest, SpecialItemsPastEveryModesListsArePassedOver)
+{
+    Record r;
+    r.id = "20002";
+    BodyWriter items;
+    items.i32(10000);
+    for (int i = 1; i <= 10000; ++i)
+        items.i32(i);
+    items.i32(77);
+    r.tail = Optionals(0, -1) + items.str();
+    Receive(102, r.Body());
+    EXPECT_EQ(4096u, other->m_specialItems.size());
+    EXPECT_EQ(4096, other->m_specialItems.rbegin()->first);
+    EXPECT_EQ(77, other->m_selectedSpecialItem);
+}
+
+// Save/load kinds are an enumeration: past 4096 kinds the lists are read past, and the pairs
+// and the closing value after them still arrive.
+TEST_F(AccountRecordTest, SaveLoadKindsPastTheEnumerationArePassedOver)
+{
+    Record r;
+    BodyWriter groups;
+    groups.i32(0);  // no special items
+    groups.i32(0).i32(0).u32(0).u32(0).i32(0);
+    groups.i32(5000);
+    for (int k = 0; k < 5000; ++k)
+        groups.i32(k).i32(1).i32(k + 100);
+    groups.i32(1).u32(40).i32(41).i32(55);
+    r.tail = Optionals(0, -1) + groups.str();
+    Receive(102, r.Body());
+    EXPECT_EQ(4096u, game->m_mapSaveLoad.size());
+    EXPECT_EQ((std::vector<int32_t>{4195}), game->m_mapSaveLoad[4095]);
+    EXPECT_EQ(41u, game->m_mapSaveLoadPair[40]);
+    EXPECT_EQ(55, self->m_selectedValue);
 }
 
 // Another member's record updates that member only: the game's lists, VIP and capacity stay.
@@ -328,6 +367,53 @@ TEST_F(AccountRecordTest, HonourLookupsStayInsideTheirTables)
     EXPECT_EQ(0, GetHonorLevelOfPoints(-5));
     EXPECT_EQ(1, GetHonorLevelOfPoints(249));
     EXPECT_EQ(3, GetHonorLevelOfPoints(1000));
+}
+
+// The partial record names whose trophy it is; only the shown aquarium's owner takes it, with
+// the honour level its points reach, or, in the top group, the rank of user attribute 34.
+TEST_F(AccountRecordTest, ThePartialRecordSetsTheOwnersTrophyLevelOrTopRank)
+{
+    Aquarium* aquarium = Aquarium::newInstance();
+    struct Case {
+        const char* what;
+        const char* id;
+        bool tables;
+        int32_t points;
+        bool rankAttr;
+        unsigned wantPoints, wantLevel;  // 77, 77: the trophy is left alone
+    };
+    const Case cases[] = {
+        {"another account's record", "20002", true, 120, false, 77, 77},
+        {"no honour tables", "10001", false, 120, false, 120, 0},
+        {"below the first level's points", "10001", true, -5, false, unsigned(-5), 0},
+        {"inside the lower group", "10001", true, 120, false, 120, 1},
+        {"top group, no rank yet", "10001", true, 300, false, 77, 77},
+        {"top group with its rank", "10001", true, 300, true, 300, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        aquarium->UpdateTrophyModel(77, 77);
+        game->m_honour.levels.clear();
+        game->m_honour.groups.clear();
+        if (c.tables) {
+            game->m_honour.levels = {{301, 0}, {302, 100}, {303, 250}};
+            game->m_honour.groups = {0, 2};
+        }
+        ObjAttrs& attrs = session->m_client.GetCurUser().m_attrs;
+        attrs.clear();
+        if (c.rankAttr)
+            attrs[34] = ObjAttrValue::Make(ObjAttrValue::T_UINT8, uint8_t(9));
+        BodyWriter w;
+        w.userId(c.id);
+        for (int v = 1; v <= 11; ++v)
+            w.i32(v == 8 ? c.points : v);
+        w.userId(c.id);
+        Receive(173, w.str());
+        EXPECT_EQ(c.wantPoints, aquarium->m_trophyHonourPoints);
+        EXPECT_EQ(c.wantLevel, aquarium->m_trophyHonourLevel);
+    }
+    Aquarium::s_instance = nullptr;
+    delete aquarium;
 }
 
 TEST_F(AccountRecordTest, SavedValuesChangeOnlyTheLocalAccountsLists)

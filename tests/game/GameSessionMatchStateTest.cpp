@@ -13,6 +13,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
@@ -244,6 +245,27 @@ TEST_F(GameSessionMatchStateTest, SidesPastTheArenasTablesArePassedOver)
     g_waitingroom_max_player_num = roomSize;
 }
 
+// A board longer than any room keeps its first 64 members, each looked up once, and still
+// reads the room's size and the sides after the members it passed over.
+TEST_F(GameSessionMatchStateTest, MembersPastAnyRoomArePassedOverAndTheTrailerStillRead)
+{
+    const int roomSize = g_waitingroom_max_player_num;
+    AddMember("200", hero->GetGUID(), 1);
+    const int members = 5000;
+    BodyWriter body;
+    body.i32(members);
+    for (int i = 0; i < members; ++i)
+        body.userId(i == members - 1 ? "200" : std::to_string(100000 + i)).i32(0).i32(1).i32(0).i32(i);
+    body.i32(6).i32(0).i32(1).i32(41).i32(42).i32(43).i32(44);
+    Receive(2380, body.str());
+    EXPECT_EQ(64u, ground->m_scoreBoard.size());
+    EXPECT_EQ("100063", std::string(ground->m_scoreBoard.back().userId.c_str()));
+    EXPECT_EQ(6, ground->m_maxPlayers);
+    EXPECT_EQ(41, ground->m_seatValues[0]);
+    EXPECT_EQ(44, ground->m_seatKills[0]);
+    g_waitingroom_max_player_num = roomSize;
+}
+
 // A kill whose killer is not a game unit still sends the victim into its fake death, as a kill
 // by nobody; before play the victim only waits for it.
 TEST_F(GameSessionMatchStateTest, AKillByAnythingButAGameUnitIsAKillByNobody)
@@ -328,6 +350,52 @@ public:
     CostlySpeedUpHero() : Hero(KIND_HERO) {}
     int GetEnergyCost() const override { return 30; }
 };
+
+// The end count-down with the hero: a start stores the time and caps the hero's death scene
+// just past its stick; a stop clears the time only while the hero lies in its death scene.
+TEST_F(GameSessionMatchStateTest, TheEndCountDownCapsTheHerosDeathSceneAndAStopClearsItInFakeDeath)
+{
+    const struct {
+        const char* what;
+        uint8_t start;
+        bool fakeDeath;
+        int cinematicBefore;
+        int wantTime, wantCinematic;
+    } rows[] = {
+        {"start", 1, false, 5000, 8000, _stick_time + 1},
+        {"start, the scene still early", 1, true, 200, 8000, 200},
+        {"stop, alive", 0, false, 5000, 4321, 5000},
+        {"stop, in its death scene", 0, true, 5000, 0, 5000},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        _end_game_count_time = 4321;
+        hero->m_bFakeDeathCinematic = r.fakeDeath;
+        hero->m_cinematicTimer = r.cinematicBefore;
+        Receive(2427, BodyWriter().u8(r.start).i32(8000).str());
+        EXPECT_EQ(r.wantTime, _end_game_count_time);
+        EXPECT_EQ(r.wantCinematic, hero->m_cinematicTimer);
+    }
+    hero->m_bFakeDeathCinematic = false;
+    _end_game_count_time = 0;
+}
+
+// Level experience reaches each listed member's drawn player; the focus player's also shows on
+// the target panel. Members not in the room, or not drawn, are passed over; a cut entry ends it.
+TEST_F(GameSessionMatchStateTest, LevelExperienceReachesDrawnMembersAndTheFocusPlayersPanel)
+{
+    IGM* igm = IGM::newInstance();
+    auto* target = new DlgHudTarget(igm, "target");
+    igm->SetDlg(IGM::DLG_HUD_TARGET, target);
+    AddMember("200", hero->GetGUID(), 1);
+    AddMember("201", MakeGuid(KIND_PLAYER, 9), 2);  // in the room, never drawn
+    const std::string body = BodyWriter().i32(4).userId("201").i32(1).i32(2).userId("999").i32(3).i32(4)
+                                 .userId("200").i32(30).i32(120).userId("200").i32(5).str();
+    Receive(2381, body);
+    EXPECT_EQ(120, hero->GetLevelUpExp());
+    EXPECT_EQ(30, target->GetExpLevel());
+    EXPECT_EQ(120, target->GetExp());
+}
 
 TEST_F(GameSessionMatchStateTest, OnlyAPauseRequestEndsTheHerosSpeedUp)
 {

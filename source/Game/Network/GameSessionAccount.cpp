@@ -30,6 +30,10 @@ bool g_bForceRefreshGoodList = false;
 
 namespace {
 
+// More than every mode's special-item list holds (42 modes of 64).
+constexpr uint32_t kMaxSpecialItems = 4096;
+// Save/load kinds are the server's enumeration; far fewer exist.
+constexpr uint32_t kMaxSaveLoadKinds = 4096;
 
 // A value read only when its four bytes remain.
 template <class T>
@@ -63,10 +67,12 @@ void ReadAccountSpecialItems(INetPacket& p, GameRoomUser& member, Game* game, bo
 {
     member.m_specialItems.clear();
     const uint32_t n = FittingCount(p, 4, "special items");
+    if (n > kMaxSpecialItems)
+        LOG_W("CGameSession::HandleAccountInfo: %u special items, the first %u kept", n, kMaxSpecialItems);
     for (uint32_t i = 0; i < n; ++i) {
         int32_t proto = 0;
         p >> proto;
-        if (proto != 0)
+        if (proto != 0 && i < kMaxSpecialItems)
             member.m_specialItems[proto] = true;
     }
     member.m_selectedSpecialItem = OptionalField<int32_t>(p, member.m_selectedSpecialItem);
@@ -96,11 +102,20 @@ void ReadSaveLoad(INetPacket& p, Game* game, bool local)
     std::map<int32_t, std::vector<int32_t>> lists;
     std::map<uint32_t, uint32_t> pairs;
     const uint32_t kinds = FittingCount(p, 8, "save/load kinds");
+    bool passedOver = false;
     for (uint32_t i = 0; i < kinds; ++i) {
         int32_t key = 0;
         p >> key;
-        std::vector<int32_t>& list = lists[key];
         const uint32_t n = FittingCount(p, 4, "save/load values");
+        if (lists.size() >= kMaxSaveLoadKinds && !lists.count(key)) {
+            if (!passedOver)
+                LOG_W("CGameSession::HandleAccountInfo: save/load kinds past the %u kept are read past",
+                      kMaxSaveLoadKinds);
+            passedOver = true;
+            p.SetPosRead(p.PosRead() + n * 4);
+            continue;
+        }
+        std::vector<int32_t>& list = lists[key];
         for (uint32_t j = 0; j < n; ++j) {
             int32_t v = 0;
             p >> v;

@@ -41,6 +41,8 @@ int g_iHitPerfectTimes = 0;
 
 namespace {
 
+constexpr int kScoreBoardMembers = PlayGround::kSeats;
+
 int MatchStateModeId()
 {
     return Game::IsHaveInstance() ? Game::getInstance()->GetGameModeID() : 0;
@@ -232,6 +234,12 @@ void CGameSession::HandleSyncScore(INetPacket& p)
         p >> member.userId >> member.value1 >> member.kills >> member.value3 >> member.score;
         if (p.ReadFailed())
             break; // a cut-off entry: a short read consumes nothing, so the loop would never end
+        // No room holds more: each member kept costs a name look-up, which may ask the lobby.
+        if (ground->m_scoreBoard.size() >= size_t(kScoreBoardMembers)) {
+            if (i == kScoreBoardMembers)
+                LOG_W("score board: %d members, the first %d kept", count, kScoreBoardMembers);
+            continue;
+        }
         if (GameRoomUser* user = m_gameRoom.GetGameRoomUser(member.userId)) {
             member.side = user->m_accountValue4;
             if (focus && user->m_guid == focus)
