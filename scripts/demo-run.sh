@@ -7,15 +7,23 @@
 # by default BUILD_DIR/run; the user directory is kept from run to run. A windowed run also offers
 # the kit's next version for download (updates/), so that the start-up shows its download progress;
 # the files it brings stay in the user directory, so a later run finds them current and shows none.
-#   scripts/demo-run.sh BUILD_DIR [client arguments]
+# With --new-player the server's account is a new player's (level 1, no tutorial done), whom the
+# first feature tutorial greets on the home screen; by default it is a player of level 12.
+#   scripts/demo-run.sh BUILD_DIR [--new-player] [client arguments]
 set -euo pipefail
-build=${1:?usage: scripts/demo-run.sh BUILD_DIR [client arguments]}
+build=${1:?usage: scripts/demo-run.sh BUILD_DIR [--new-player] [client arguments]}
 shift
 run=${REEF_RUN_DIR:-$build/run}
 mkdir -p "$run/user"
 
 headless=0
+new_player=0
+client_args=()
 for arg in "$@"; do
+  case "$arg" in
+    --new-player) new_player=1 ;;
+    *) client_args+=("$arg") ;;
+  esac
   [ "$arg" = --headless ] && headless=1
 done
 
@@ -30,6 +38,7 @@ printf 'store.goods = %s\n' "1:1201:801:1:40:0,1:1202:316:1:20:0,1:1203:462:3:5:
 9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2" > "$run/scenario.txt"
 # A match pays three pearls beside its gold and experience, which the results show.
 printf 'match.item_count = 3\n' >> "$run/scenario.txt"
+[ "$new_player" = 0 ] || printf 'account.level = 1\naccount.done_tutorials =\n' >> "$run/scenario.txt"
 if [ "$headless" = 0 ]; then
   # The server reads the files it offers when it starts: the kit writes its next version first (and
   # a data directory that is written again below, once the server's address is known).
@@ -98,5 +107,5 @@ if [ "$headless" = 1 ]; then
 fi
 
 status=0
-"$build/reef" --data "$run/data" --user "$run/user" "$@" || status=$?
+"$build/reef" --data "$run/data" --user "$run/user" ${client_args[@]+"${client_args[@]}"} || status=$?
 exit "$status"

@@ -12,7 +12,8 @@
 # that server, the user directory is build/test/run/user, and the server stops when the client
 # exits. The language is English when the environment names none; a headless run, with nobody to
 # tap, is also given the local server's account as a device that logged in before, and the world
-# introduction as seen. With --data DIR the client runs on
+# introduction as seen. --new-player makes the local server's account a new player's
+# (scripts/demo-run.sh). With --data DIR the client runs on
 # real content instead, and on the servers its user directory configures; no kit and no local
 # server are used.
 set -euo pipefail

@@ -785,6 +785,7 @@ const KitText kEnglishTexts[] = {
     {kModeNameTexts + 3, "Melee"},
     {kModeNameTexts + 5, "Hunt"},
     {kModeNameTexts + 6, "Pair battle"},
+    {kModeNameTexts + 7, "Egg steal"},
     {kModeNameTexts + 9, "Solo dive"},
     {kModeNameTexts + 12, "Story dive"},
     {kModeNameTexts + 16, "Reef race"},
@@ -1071,6 +1072,13 @@ const KitText kEnglishTexts[] = {
     {795, "This is your level: eat to grow."}, {806, "Eat the small fish"}, {797, "Well done! Now eat three fish."},
     {805, "Eat three fish"}, {798, "Great! One more thing: the menu."}, {792, "That is all you need. Have fun!"},
     {863, "Finish"}, {1393, "Well done! Your training is over."},
+    {1242, "Learn to play %s now?"},
+    // The egg steal's tutorial match: the mermaid's lessons and the tips at the eggs and over the fish.
+    {1256, "Two teams, two nests: steal the other team's egg."}, {1257, "This is your team's egg: guard it."},
+    {1258, "Your egg"}, {1259, "The enemy egg: take it home."}, {1261, "Swim to the enemy egg"},
+    {1262, "You have the egg! Bring it to your nest."}, {1264, "Drop it at your egg"},
+    {1267, "Well done! Each egg brought home scores."}, {1268, "Eaten while carrying? The egg is dropped."},
+    {1269, "The team with the most eggs wins. Have fun!"},
     // The controls teaching screen: a detail and a description per page.
     {1592, "Tap where you want your fish to swim."}, {92, "Touch your fish and pull the way you want to swim."},
     {774, "Drag the pad in the lower left corner to steer your fish."},

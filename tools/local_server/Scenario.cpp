@@ -507,8 +507,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The account's game modes ("id/required level/players/players to start[/group]", comma-separated), the
     // power and what a match of a mode costs ("id:cost"), and the modes' special items ("id:item").
     // By default each tab of the mode choice has its modes: the solo dive (group 1), the hunt and the
-    // race (group 0), the melee and the pair battle (group 8) and the boss hunt (group 2).
-    {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1/1,3/1/8/2/8,6/1/4/2/8,39/1/4/1/2"},
+    // race (group 0), the melee, the pair battle and the egg steal (group 8) and the boss hunt (group 2).
+    // The egg steal is the mode the task screen's tutorial entry teaches: without it the entry is locked.
+    {"modes.records", "5/1/4/2,16/1/4/2,9/1/1/1/1,3/1/8/2/8,6/1/4/2/8,7/1/8/2/8,39/1/4/1/2"},
     {"modes.power_max", "100"},
     {"modes.power_current", "100"},
     {"modes.power_costs", "16:5"},
