@@ -12,6 +12,7 @@
 #include "RewardAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
+#include "MatchPlayAnswers.h"
 #include "MatchRescue.h"
 #include "MatchScript.h"
 #include "MatchTeach.h"
@@ -102,7 +103,7 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
                                .I32(result)
                                .U32(room)
                                .U32(uint32_t(ReefgemTotal(s, c.ledger, user)))
-                               .U32(uint32_t(s.Number("game.gold")))
+                               .U32(uint32_t(GoldTotal(s, c.ledger, user)))
                                .U32(0)
                                .U8(0)
                                .bytes()});
@@ -296,6 +297,7 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
     // The hero comes to a new match: the end an earlier match put off (one he left, signed out
     // idle or lost) must not end this one.
     client.matchEnded = true;
+    client.played.reset();
     out.push_back({GAME_CHARACTER_LOGIN_RET,
                    LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
     if (!known)
@@ -360,6 +362,7 @@ bool CharacterLogout(const Scenario&, GameClient& client, FieldLog& f, std::vect
         return false;
     // The hero left the match: its put-off end is not sent to the waiting room or the home screen.
     client.matchEnded = true;
+    client.played.reset();
     out.push_back({GAME_CHARACTER_LOGOUT_RET, {}});
     return true;
 }
@@ -415,6 +418,12 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.immortalNpcSpawn = MatchNpcSpawnImmortalMs(s);
     config.groundY = float(s.Number("match.ground_y"));
     config.hpAttribute = s.Number("match.hp_attribute") != 0;
+    if (MatchPlayed(s)) {
+        // The played match's sea and its fishes' sizes, which its eats are measured by.
+        config.width = config.height = float(s.Number("match.played_arena"));
+        for (size_t level = 0; level < config.levels.size(); ++level)
+            config.levels[level].scale = PlayedMatch::SizeOfLevel(int(level));
+    }
     MatchTowerConfig(s, config);
     MatchRescueConfig(s, config);
     return authoring::WriteMatchConfig(config);
@@ -470,7 +479,7 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     HeroItemSlots(s, out);
     // The teaching match is the player's alone: its objects come with its lessons.
-    if (!MatchTeaching(s)) {
+    if (!MatchTeaching(s) && !MatchPlayed(s)) {
         out.push_back(MatchOtherCreate(s));
         out.push_back(MatchPickupCreate(s));
         out.push_back(MatchEtherealCreate(s));
@@ -664,6 +673,24 @@ bool WriteServedFishLook(const Scenario& s, uint32_t fishId, LobbyBody& b)
     return false;
 }
 
+// The reports that carry the hero's position.
+static bool IsHeroMoveReport(uint16_t opcode)
+{
+    switch (opcode) {
+    case MATCH_RELAYED_MOVE:
+    case MATCH_HERO_STOP:
+    case MATCH_HERO_TURN:
+    case 339:
+    case 340:
+    case 343:
+    case 344:
+    case 2375:
+        return true;
+    default:
+        return false;
+    }
+}
+
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
                         const std::vector<uint8_t>& body)
 {
@@ -701,6 +728,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
     }
     if (!outcome.malformed)
         outcome.closeAfter = MatchSwitches(scenario, client, opcode, outcome.replies);
+    if (!outcome.malformed && IsHeroMoveReport(opcode))
+        PlayedHeroReport(client, opcode, body);
     return outcome;
 }
 
