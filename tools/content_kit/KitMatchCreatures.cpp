@@ -13,20 +13,24 @@ namespace {
 constexpr const char* kProtoFormat = "uuuuuuuuuufuuuuuuuuuuuuuuuuuuuuuuuffsuuuuuuuuuuuuuuuuuuuuuuuufuuuuuussssssssssssussuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
 constexpr const char* kAppearanceFormat = "uuuuus";
 constexpr const char* kDisplayFormat = "uuuuussus";
+constexpr const char* kModelFormat = "uissssssssssssssu";
 // The lobster's model row (KitCreatures.cpp), which every kind's display leads to.
 constexpr const char* kLobsterModel = "7001";
 
 // The lobster (7001) keeps its rows; the other kinds are new.
 const std::vector<KitCreatureKind> kKinds = {
-    {7002, "Sprat", 0, KIT_SWIM_SCHOOL, 4.0f, 1000, 45},
-    {7003, "Shrimp", 0, KIT_SWIM_FLEE, 3.0f, 1000, 60},
-    {7001, "Lobster", 1, KIT_SWIM_WANDER, 3.0f, 2500, 100},
-    {7004, "Grouper", 3, KIT_SWIM_CHASE, 4.5f, 5000, 190},
+    {7002, "Sprat", 0, KIT_SWIM_SCHOOL, 4.0f, 1000, 60, "model/npc/creature/kit_sprat/kit_sprat.bdae", 0xC8D8E8FF,
+     0xF8F8F8FF, 0x6080A0FF},
+    {7003, "Shrimp", 0, KIT_SWIM_FLEE, 3.0f, 1000, 70, "model/npc/creature/kit_shrimp/kit_shrimp.bdae", 0xF09070FF,
+     0xF8D0C0FF, 0xE06040FF},
+    {7001, "Lobster", 1, KIT_SWIM_WANDER, 3.0f, 2500, 100, nullptr, 0, 0, 0},
+    {7004, "Grouper", 3, KIT_SWIM_CHASE, 4.5f, 5000, 260, "model/npc/creature/kit_grouper/kit_grouper.bdae", 0x706040FF,
+     0xB0A070FF, 0x403020FF},
 };
 
-// The first wave comes within two seconds of the start; the rest keep the sea full.
+// The first wave comes half a second after the start; the rest keep the sea full.
 const std::vector<KitCreatureWave> kWaves = {
-    {1000, 7002, 5, 10, 8},   {1500, 7003, 3, -12, 4},  {2000, 7001, 2, 18, -14}, {6000, 7002, 5, -16, -12},
+    {500, 7002, 5, 10, 8},    {1000, 7003, 3, -12, 4},  {1500, 7001, 2, 18, -14}, {6000, 7002, 5, -16, -12},
     {8000, 7003, 3, 20, 16},  {12000, 7004, 1, -30, 26}, {16000, 7001, 2, -22, 20}, {20000, 7002, 5, 24, -20},
 };
 
@@ -78,17 +82,19 @@ const std::vector<KitTable>& CreatureKindTables()
     KitTable appearance{"creature_appearance", kAppearanceFormat, {}};
     KitTable display{"creaturedisplayinfo", kDisplayFormat, {}};
     KitTable names{"String_Creature_en", "us", {}};
+    KitTable models{"creaturemodeldata", kModelFormat, {}};
     for (const KitCreatureKind& kind : kKinds) {
         if (std::string(kLobsterModel) == std::to_string(kind.entry))
             continue;
         const std::string id = std::to_string(kind.entry);
         proto.rows.push_back(KitSparseRow(kProtoFormat, {{0, id}, {64, id}, {67, id}}));
         appearance.rows.push_back(KitSparseRow(kAppearanceFormat, {{0, id}, {3, id}}));
-        display.rows.push_back(
-            KitSparseRow(kDisplayFormat, {{0, id}, {1, kLobsterModel}, {3, std::to_string(kind.scalePercent)}}));
+        // Its own model row, with the lobster's sounds.
+        display.rows.push_back(KitSparseRow(kDisplayFormat, {{0, id}, {1, id}, {3, std::to_string(kind.scalePercent)}}));
+        models.rows.push_back(KitSparseRow(kModelFormat, {{0, id}, {1, "1"}, {2, kind.model}, {16, kLobsterModel}}));
         names.rows.push_back({id, kind.name});
     }
-    for (KitTable* t : {&proto, &appearance, &display, &names})
+    for (KitTable* t : {&proto, &appearance, &display, &names, &models})
         tables.push_back(*t);
     return tables;
     }();

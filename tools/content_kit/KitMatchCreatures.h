@@ -25,6 +25,9 @@ struct KitCreatureKind {
     float speed;        // units a second
     int score;          // what eating it scores
     int scalePercent;   // its display row's scale
+    // Its own fish-shaped model and the model's colours (body, stripe, fins); null: the lobster's.
+    const char* model;
+    uint32_t body, stripe, fins;
 };
 
 struct KitCreatureWave {

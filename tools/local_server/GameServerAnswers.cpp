@@ -423,6 +423,9 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
         config.width = config.height = float(s.Number("match.played_arena"));
         for (size_t level = 0; level < config.levels.size(); ++level)
             config.levels[level].scale = PlayedMatch::SizeOfLevel(int(level));
+        // A creature is made immortal for this long when it comes, and for good when the time is 0.
+        if (config.immortalNpcSpawn <= 0)
+            config.immortalNpcSpawn = int32_t(PlayedMatch::kSpawnGuardMs);
     }
     MatchTowerConfig(s, config);
     MatchRescueConfig(s, config);
@@ -453,8 +456,9 @@ LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t
 
 void RoomMemberRecords(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
 {
-    // The teaching match's lessons read the player's own row of the board, found by its fish.
-    if (s.Number("match.member_records") == 0 && !MatchTeaching(s))
+    // The teaching match's lessons and the played match's board read the player's own row of the
+    // board, found by its fish.
+    if (s.Number("match.member_records") == 0 && !MatchTeaching(s) && !MatchPlayed(s))
         return;
     out.push_back(RoomMemberRecord(s, c.userId, FishGuid(s)));
     if (s.Number("match.other_in_room") != 0)

@@ -229,8 +229,9 @@ void PlayedMatch::SpawnOne(uint32_t entry, const PlayPoint& at, int wave, std::v
     f.at = Clamp(at);
     f.goal = f.target = f.at;
     f.wave = wave;
-    // Their turns are spread over the heartbeat so that their syncs do not come all at once.
-    f.nextTurnMs = m_playedMs + int64_t(f.guid % 10) * kStepMs;
+    // A creature rests a moment where it came, then swims; their turns are spread over the
+    // heartbeat so that their syncs do not come all at once.
+    f.nextTurnMs = m_playedMs + kSpawnRestMs + int64_t(f.guid % 10) * kStepMs;
     out.push_back(MatchCreatureCreate(f.guid, f.at.data(), entry, false, f.level));
     m_fish.push_back(f);
 }

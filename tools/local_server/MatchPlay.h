@@ -73,6 +73,9 @@ public:
     static constexpr int64_t kRespawnMs = 4000;
     static constexpr int64_t kRemoveMs = 2000;
     static constexpr int kTopLevel = 5;
+    // A creature that came cannot be eaten for this long (the client's spawn guard).
+    static constexpr int64_t kSpawnGuardMs = 500;
+    static constexpr int64_t kSpawnRestMs = 500;
 
     explicit PlayedMatch(const PlayedRules& rules);
 
