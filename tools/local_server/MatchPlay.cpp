@@ -186,6 +186,10 @@ void PlayedMatch::Step(std::vector<LobbyReply>& out)
         SpawnOne(r.entry, RandomPoint(m_rules.center, std::min(m_rules.halfWidth, m_rules.halfDepth)), r.wave, out);
     }
     m_respawns.swap(waiting);
+    if (LiveCreatures() + m_respawns.size() < m_rules.creatures && !waves.empty()) {
+        const kit::KitCreatureWave& w = waves[size_t(m_random() % waves.size())];
+        SpawnOne(w.entry, RandomPoint(m_rules.center, std::min(m_rules.halfWidth, m_rules.halfDepth)), -2, out);
+    }
     for (size_t i = 1; i < m_fish.size(); ++i) {
         PlayedFish& f = m_fish[i];
         if (!f.alive) {

@@ -37,6 +37,8 @@ struct PlayedRules {
     PlayPoint center = {0, 0, 0};
     float halfWidth = 50, halfDepth = 50;
     uint32_t seed = 1;
+    // The sea is kept at least this full (0: the waves alone fill it), with kinds of the waves.
+    size_t creatures = 0;
     // A creature placed at the hero when play begins (0: none), at this offset.
     uint32_t placedEntry = 0;
     PlayPoint placedOffset = {0, 0, 0};
