@@ -121,14 +121,21 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     const bool gameRoom = room == uint64_t(s.Number("rooms.game_id")) && s.Number("match.other_in_room") != 0;
     const std::vector<std::vector<int64_t>> extras =
         gameRoom ? ScenarioList(s, "match.extra_members", ':') : std::vector<std::vector<int64_t>>{};
+    // A played room's empty seats are taken by computer fish.
+    const std::vector<PlayedSeat> seats = PlayedSeats(s, c);
     LobbyBody members;
-    members.U8(1).I32(int32_t(room)).U32(uint32_t(gameRoom ? 2 + extras.size() : 1));
+    members.U8(1).I32(int32_t(room)).U32(uint32_t((gameRoom ? 2 + extras.size() : 1) + seats.size()));
     members.UserId(user).I32(0).Str(s.Text("lobby.nickname")).Str(s.Text("lobby.portrait")).U8(0).Str("");
     if (gameRoom)
         members.UserId(s.Text("match.other_user")).I32(0).Str(s.Text("match.other_name")).Str("").U8(0).Str("");
     for (const std::vector<int64_t>& extra : extras)
         members.UserId(std::to_string(extra[0])).I32(0).Str(ExtraMemberName(extra[0])).Str("").U8(0).Str("");
+    for (const PlayedSeat& seat : seats)
+        members.UserId(seat.user).I32(0).Str(seat.name).Str("").U8(0).Str("");
     out.push_back({0x3106, members.bytes()});
+    int32_t seatNumber = 1;
+    for (const PlayedSeat& seat : seats)
+        ExtraMemberAccount(s, seat.user, seatNumber++, seat.team, out);
     if (room == uint32_t(s.Number("rooms.aquarium_id")))
         RewardsAtLogin(s, out);
     if (gameRoom && s.Number("account.other_record") != 0) {
@@ -326,10 +333,14 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
 LobbyReply RoomPlayersReady(const Scenario& s, const GameClient& client)
 {
     const bool other = s.Number("match.other_in_room") != 0;
+    const std::vector<PlayedSeat> seats = PlayedSeats(s, client);
     LobbyBody b;
-    b.U8(0).I32(other ? 2 : 1).UserId(client.userId).U8(1);
+    b.U8(0).I32(int32_t((other ? 2 : 1) + seats.size())).UserId(client.userId).U8(1);
     if (other)
         b.UserId(s.Text("match.other_user")).U8(1);
+    // The computer fish are ready as soon as the player is.
+    for (const PlayedSeat& seat : seats)
+        b.UserId(seat.user).U8(1);
     return {GAME_ROOM_PLAYER_READY, b.bytes()};
 }
 
@@ -463,6 +474,8 @@ void RoomMemberRecords(const Scenario& s, const GameClient& c, std::vector<Lobby
     out.push_back(RoomMemberRecord(s, c.userId, FishGuid(s)));
     if (s.Number("match.other_in_room") != 0)
         out.push_back(RoomMemberRecord(s, s.Text("match.other_user"), MatchOtherGuid(s)));
+    for (const PlayedSeat& seat : PlayedSeats(s, c))
+        out.push_back(RoomMemberRecord(s, seat.user, seat.guid));
 }
 
 bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
@@ -488,6 +501,7 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
         out.push_back(MatchPickupCreate(s));
         out.push_back(MatchEtherealCreate(s));
     }
+    PlayedSeatFishCreate(s, c, out);
     MatchPickupsCreate(s, out);
     MatchQuestGivers(s, out);
     return true;

@@ -8,6 +8,7 @@
 #include "RequestFields.h"
 #include "content_kit/KitTables.h"
 
+#include <algorithm>
 #include <random>
 
 namespace localserver {
@@ -25,6 +26,39 @@ int64_t PlayedLimitMs(const Scenario& s, const GameClient& c)
 }
 
 } // namespace
+
+std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c)
+{
+    std::vector<PlayedSeat> seats;
+    if (!MatchPlayed(s) || c.storyChapter > 0 || c.roomId == 0 || c.roomId != uint64_t(s.Number("rooms.game_id")))
+        return seats;
+    static const char* const kNames[] = {"Kelp", "Pearl", "Shoal", "Tide", "Drift", "Brine", "Sprat"};
+    const int64_t count = std::clamp<int64_t>(s.Number("match.played_computers"), 0, 7);
+    for (int64_t i = 0; i < count; ++i)
+        // The first sits with the hero; the others make the second side.
+        seats.push_back({std::to_string(20001 + i), kNames[i], kPlayedSeatGuid + uint64_t(i), i == 0 ? 0 : 1});
+    return seats;
+}
+
+void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
+{
+    const std::vector<PlayedSeat> seats = PlayedSeats(s, c);
+    for (size_t i = 0; i < seats.size(); ++i) {
+        const PlayPoint at = MatchHeroStart(s, 6 * int64_t(i + 1), 0, int64_t(i % 2 ? 6 : -6));
+        // The body layer (no ground query, no kept value, facing +z, not disabled) and the game-unit
+        // layer (values 5 and 6, facing +z at rest, its side, level 1, no energy, its side again,
+        // values 7 and 8, alive, values 31 to 33, no items); the player's layers keep their defaults.
+        LobbyBody b;
+        b.I64(int64_t(seats[i].guid)).U32(0).I64(0);
+        for (float v : {at[0], at[1], at[2], 0.0f, 0.0f, 1.0f})
+            b.Raw(&v, sizeof v);
+        b.U32(0).U32(0).U32(0);
+        for (float v : {0.0f, 0.0f, 1.0f, 0.0f})
+            b.Raw(&v, sizeof v);
+        b.I32(seats[i].team).I32(1).I32(0).I32(seats[i].team).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
+        out.push_back({MATCH_OBJECT_CREATE, b.bytes()});
+    }
+}
 
 bool MatchPlayed(const Scenario& s)
 {
@@ -47,6 +81,8 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
         r.goals = kit::KitLevelGoals(r.chapter, r.place);
     }
     r.timeLimitMs = PlayedLimitMs(s, c);
+    for (const PlayedSeat& seat : PlayedSeats(s, c))
+        r.computers.push_back({seat.guid, seat.user, seat.team});
     r.center = MatchHeroStart(s);
     r.halfWidth = r.halfDepth = float(s.Number("match.played_arena")) * 0.5f;
     const int64_t seed = s.Number("match.seed");

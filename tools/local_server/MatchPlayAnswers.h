@@ -13,8 +13,22 @@ namespace localserver {
 
 class FieldLog;
 
+// The computer fish's GUIDs (a player's kind), one after the other.
+constexpr uint64_t kPlayedSeatGuid = 0x480A00000200ULL;
+
 // The scenario plays its matches (the teaching match keeps its lessons).
 bool MatchPlayed(const Scenario& s);
+// The computer fish that take a room's empty seats in a played match (none in a story level or
+// another room): their users, names, fish and sides.
+struct PlayedSeat {
+    std::string user, name;
+    uint64_t guid;
+    int team;
+};
+std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c);
+// Their fish as the map load sends them, beside the hero's start.
+void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out);
+
 // The rules of the match the client is about to play.
 PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c);
 

@@ -427,6 +427,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.played_goals", ""},
     {"match.played_place", ""},
     {"match.played_arena", "120"},
+    // Computer fish that take a played room's empty seats (none in a story level).
+    {"match.played_computers", "3"},
     // The second player's position relayed (2376) after the client's game packet of that code
     // (0: none): that far beside the hero's start along x, moving along x at that speed.
     {"match.relay_after", "0"},
