@@ -1,12 +1,13 @@
 // The played match: who eats whom (confirmed or refused), the eaten creature's removal and
-// return, the waves, the time limit and each goal's verdict, the pause, the seed, and the gold
-// credited to the account once the match is over.
+// return, the waves, the time limit and each goal's verdict, the pause and its answer, the seed, a
+// computer fish's hunt, and the gold credited to the account once the match is over.
 #include "local_server/GameServerAnswers.h"
 #include "local_server/IapAnswers.h"
 #include "local_server/MatchPlay.h"
 #include "local_server/MatchPlayAnswers.h"
 #include "local_server/MatchRelays.h"
 #include "local_server/MatchScript.h"
+#include "local_server/MatchTowerRounds.h"
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
@@ -260,4 +261,48 @@ TEST(PlayedMatch, TheGoldEarnedIsCreditedToTheAccount)
     // Credited once, however often the match is run on.
     localserver::PlayedTick(s, c, 5000, out);
     EXPECT_EQ(ledger.GoldEarned("10001"), 50);
+}
+
+TEST(PlayedMatch, AComputerFishHuntsEatsAndScores)
+{
+    PlayedRules rules = PlayRules();
+    rules.computers.push_back({0x480A00000200ULL, "20001", 1});
+    rules.creatures = 30;
+    PlayedMatch m(rules);
+    std::vector<LobbyReply> out;
+    m.Advance(60000, out);
+    const localserver::PlayedFish& computer = m.Fish()[1];
+    EXPECT_GT(computer.eaten, 0) << "the computer fish ate nothing in a minute";
+    EXPECT_GT(CountOf(out, localserver::MATCH_KILL), 0u);
+    EXPECT_GE(computer.points, int64_t(computer.eaten) * 1000) << "each creature eaten scores";
+    // Its eats are on the board: two sides, the hero's and the computer's.
+    const LobbyReply board = m.Board();
+    authoring::LobbyBodyReader r(board.body);
+    int32_t rows = 0;
+    ASSERT_TRUE(r.I32(rows));
+    EXPECT_EQ(rows, 2);
+}
+
+TEST(PlayedMatch, ThePauseRequestIsAnsweredAndHoldsTheMatch)
+{
+    localserver::Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("match.played = 1", error)) << error;
+    localserver::GameClient c;
+    c.userId = "10001";
+    std::vector<LobbyReply> out;
+    EXPECT_FALSE(localserver::PlayedPause(c, true, out)) << "no match to pause";
+    ASSERT_TRUE(localserver::PlayedReady(s, c, out));
+    out.clear();
+    ASSERT_TRUE(localserver::PlayedPause(c, true, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].opcode, localserver::MATCH_GAME_PAUSE_STATE);
+    EXPECT_EQ(out[0].body, (std::vector<uint8_t>{1, 1}));
+    localserver::PlayedTick(s, c, 20000, out);
+    EXPECT_EQ(c.played->PlayedMs(), 0) << "the paused match's clock ran";
+    out.clear();
+    ASSERT_TRUE(localserver::PlayedPause(c, false, out));
+    EXPECT_EQ(out[0].body, (std::vector<uint8_t>{0, 0}));
+    localserver::PlayedTick(s, c, 21000, out);
+    EXPECT_EQ(c.played->PlayedMs(), 1000);
 }

@@ -22,8 +22,10 @@ constexpr uint64_t kPlayedCreatureGuid = 0x180A00001000ULL;
 constexpr float kPlayReportSlack = 8.0f;
 // Within this a smaller fish sees a bigger one and a hunter its prey.
 constexpr float kPlaySightRange = 18.0f;
-// A hunter keeps after its prey at this much of its speed above its own.
-constexpr float kPlayChaseBoost = 1.3f;
+// A fleeing fish speeds up by this much of its speed, a hunter after its prey by more: it
+// catches up.
+constexpr float kPlayFleeBoost = 1.2f;
+constexpr float kPlayChaseBoost = 1.6f;
 // A fish's speed when it is a player's, units a second.
 constexpr float kPlayPlayerSpeed = 6.0f;
 // The level-ups: the points a player's fish needs for levels 2 to 5.
@@ -81,7 +83,7 @@ PlayedMatch::PlayedMatch(const PlayedRules& rules)
     hero.user = rules.heroUser;
     hero.level = rules.heroLevel;
     hero.team = 0;
-    hero.at = rules.center;
+    hero.at = hero.goal = rules.center;
     hero.speed = kPlayPlayerSpeed;
     m_fish.push_back(hero);
     for (const PlayedRules::Computer& c : rules.computers) {
@@ -142,7 +144,8 @@ PlayedFish* PlayedMatch::Find(uint64_t guid)
 
 void PlayedMatch::HeroAt(const PlayPoint& at)
 {
-    m_fish[0].at = at;
+    // Its way is its client's: hunters aim where it was last seen.
+    m_fish[0].at = m_fish[0].goal = at;
 }
 
 void PlayedMatch::Pause(bool paused)
@@ -260,13 +263,16 @@ void PlayedMatch::Steer(PlayedFish& f, std::vector<LobbyReply>& out)
         }
     }
     float speed = f.speed;
+    bool hunting = false;
     if (threat && f.swim != kit::KIT_SWIM_CHASE) {
         const PlayPoint away = PlayToward(threat->at, f.at);
         f.target = Clamp({f.at[0] + away[0] * 10, f.at[1], f.at[2] + away[2] * 10});
-        speed *= kPlayChaseBoost;
+        speed *= kPlayFleeBoost;
     } else if (prey && f.swim == kit::KIT_SWIM_CHASE) {
-        f.target = prey->at;
+        // Where the prey's own way takes it by the next heartbeat, not where it was.
+        f.target = prey->goal;
         speed *= kPlayChaseBoost;
+        hunting = true;
     } else if (f.swim == kit::KIT_SWIM_SCHOOL) {
         // The school keeps to its first live member's way.
         const PlayedFish* lead = nullptr;
@@ -285,7 +291,8 @@ void PlayedMatch::Steer(PlayedFish& f, std::vector<LobbyReply>& out)
     }
     f.dir = PlayToward(f.at, f.target);
     // The client glides along the way for one heartbeat at the speed told.
-    const float way = std::min(speed, PlayDistance(f.at, f.target));
+    // A hunter swims through the prey's spot at full speed rather than stopping on it.
+    const float way = hunting ? speed : std::min(speed, PlayDistance(f.at, f.target));
     LobbyBody b;
     b.U8(0).U8(way > 0.01f ? 1 : 0).I64(int64_t(f.guid));
     for (float v : f.at)

@@ -77,7 +77,7 @@ public:
     static constexpr int kTopLevel = 5;
     // A creature that came cannot be eaten for this long (the client's spawn guard).
     static constexpr int64_t kSpawnGuardMs = 500;
-    static constexpr int64_t kSpawnRestMs = 500;
+    static constexpr int64_t kSpawnRestMs = 1000;
 
     explicit PlayedMatch(const PlayedRules& rules);
 

@@ -163,7 +163,7 @@ bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out)
     if (!c.played || c.played->Over())
         return false;
     c.played->Pause(paused);
-    out.push_back({MATCH_GAME_PAUSE_STATE, LobbyBody().U8(paused ? 1 : 0).U8(0).bytes()});
+    out.push_back({MATCH_GAME_PAUSE_STATE, LobbyBody().U8(paused ? 1 : 0).U8(paused ? 1 : 0).bytes()});
     return true;
 }
 
