@@ -1,6 +1,7 @@
 // The local server's readers of what a client sends: the HTTP request reader fed in two
 // pieces, and every lobby and game-service request of the answer tables read from a body. The
-// first byte picks the request, the second where the HTTP request is cut.
+// first byte picks the request, the second where the HTTP request is cut and (its top bit)
+// whether the game service plays its match, one under way.
 #include "authoring/LobbyBody.h"
 #include "driver/Seeds.h"
 #include "local_server/DownloadAnswers.h"
@@ -8,10 +9,12 @@
 #include "local_server/HttpAnswers.h"
 #include "local_server/HttpRequestReader.h"
 #include "local_server/LobbyAnswers.h"
+#include "local_server/MatchPlayAnswers.h"
 #include "local_server/Scenario.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,8 @@ const FuzzedRequest kFuzzedRequests[] = {
     {0x1236, false},
     // The game names, the leaderboard list and the clock report.
     {0x1252, false}, {0x1441, false}, {0x3110, true},
+    // The match's ready, pause and turn.
+    {2413, true},    {2419, true},    {338, true},
 };
 
 } // namespace
@@ -54,10 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const localserver::Scenario scenario;
+    static const localserver::Scenario scripted;
+    // The second byte's top bit plays the match instead of the script, with a match under way.
+    static const localserver::Scenario played = [] {
+        localserver::Scenario s;
+        std::string error;
+        s.SetLine("match.played = 1", error);
+        return s;
+    }();
+    const bool playing = (data[1] & 0x80) != 0;
+    const localserver::Scenario& scenario = playing ? played : scripted;
     const FuzzedRequest& request = kFuzzedRequests[data[0] % (sizeof kFuzzedRequests / sizeof kFuzzedRequests[0])];
     const std::vector<uint8_t> body(data + 2, data + size);
     localserver::GameClient client;
+    if (playing) {
+        client.played = std::make_shared<localserver::PlayedMatch>(localserver::PlayedMatchRules(played, client));
+        std::vector<localserver::LobbyReply> ignored;
+        client.played->Advance(3000, ignored);
+    }
     // Every other user is connected, so that invitations and answers are passed on.
     localserver::LobbyUser caller, peer{"coral", 1, "10002", "Coral"};
     const localserver::LobbyDirectory everybody = [&peer](const std::string&) { return &peer; };
@@ -121,6 +140,14 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
                                   0).U32(0).U32(0).U32(1).U8(0)));
     seeds.push_back(lobby(61, authoring::LobbyBody().UserId("10002")));
     seeds.push_back(lobby(62, authoring::LobbyBody().U32(501)));
+    // In a played match: the hero eats the first creature, reports where it swims and moves.
+    auto playing = [](uint8_t pick, const authoring::LobbyBody& body) {
+        const std::vector<uint8_t>& b = body.bytes();
+        return std::string(1, char(pick)) + std::string(1, '\x80') + std::string(b.begin(), b.end());
+    };
+    seeds.push_back(playing(20, authoring::LobbyBody().I64(0x480A00000005LL).I64(0x180A00001000LL).U32(0)));
+    seeds.push_back(playing(21, authoring::LobbyBody().I64(0x480A00000005LL).U32(0).U32(0).U32(0).U32(0).U32(0).U8(0)));
+    seeds.push_back(playing(23, authoring::LobbyBody().U8(1).U32(0).U32(0).U32(0)));
     seeds.push_back(std::string("\x02\x10", 2) + "GET /lobby?ggi=1001&lang=EN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     seeds.push_back(std::string("\x00\x07", 2) + "POST /regions HTTP/1.1\r\nContent-Length: 4\r\n\r\nbody");
     seeds.push_back(std::string("\x00\x09", 2) + "GET /files/list?Ver=1&action=getFileList HTTP/1.1\r\n\r\n");

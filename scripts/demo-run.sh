@@ -39,6 +39,8 @@ printf 'store.goods = %s\n' "1:1201:801:1:40:0,1:1202:316:1:20:0,1:1203:462:3:5:
 # A match pays three pearls beside its gold and experience, which the results show.
 printf 'match.item_count = 3\n' >> "$run/scenario.txt"
 [ "$new_player" = 0 ] || printf 'account.level = 1\naccount.done_tutorials =\n' >> "$run/scenario.txt"
+# The demo's matches are played: creatures to eat and to flee, a verdict and its rewards.
+printf 'match.played = 1\n' >> "$run/scenario.txt"
 if [ "$headless" = 0 ]; then
   # The server reads the files it offers when it starts: the kit writes its next version first (and
   # a data directory that is written again below, once the server's address is known).

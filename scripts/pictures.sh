@@ -14,7 +14,7 @@ pictures=(
   "home        TheHomeScreenShowsTheAquariumWithThePlayersFish home_aquarium"
   "modes       PlayOpensTheModeChoiceWithCountsAndLocks       mode_choice"
   "room        TheRoomCountsDownToTheMatch                    waiting_room"
-  "match       TheMatchHudOpensWithItsBannerCountDownAndGoal  hud"
+  "match       AStoryLevelIsLostWhenABiggerCreatureEatsTheHero played_level"
   "results     GamesTeamLeadsThroughMatchingToATeamMatchAndHome road_team_settlement"
   "shop        FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits road_shop"
 )

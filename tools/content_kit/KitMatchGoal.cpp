@@ -141,7 +141,7 @@ void AddExpBar(ScreenMovieSpec& match, const std::string& root, const ScreenBox&
 void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
 {
     const std::string l = p + ".bgguanka";
-    AddClearClip(match, l, {20, 100, 300, 260});
+    AddClearClip(match, l, {20, 100, 300, 288});
     AddClip(match, l + ".bgjindan", {20, 100, 300, 140});
     AddSpot(match, l + ".bgjindan.displayCallback", {24, 102, 60, 138});
     for (int i = 1; i <= 9; ++i)
@@ -164,10 +164,11 @@ void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
         AddClip(match, l + combo, {210, 212, 300, 236});
         AddText(match, l + combo + ".text_score", {214, 212, 296, 236});
     }
-    AddClearClip(match, l + ".bglv", {20, 240, 300, 256});
-    AddExpBar(match, l + ".bglv", {20, 240, 300, 256});
-    AddClip(match, l + ".bgtutiontarget", {20, 212, 200, 236});
-    AddText(match, l + ".bgtutiontarget.text", {24, 212, 196, 236});
+    // The level's goals take a line each: two lines fit the goal box, the experience bar below it.
+    AddClearClip(match, l + ".bglv", {20, 268, 300, 284});
+    AddExpBar(match, l + ".bglv", {20, 268, 300, 284});
+    AddClip(match, l + ".bgtutiontarget", {20, 212, 200, 264});
+    AddText(match, l + ".bgtutiontarget.text", {24, 214, 196, 262});
 }
 
 // A boss's health bar and its three colour bands.

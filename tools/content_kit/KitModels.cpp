@@ -3,6 +3,7 @@
 // each built of plain coloured boxes, with the animations the game plays on them ("<dir>anim/<name>.bdae"), and the display
 // and model rows that lead a fish, a creature or an item to its file.
 #include "KitFiles.h"
+#include "KitMatchCreatures.h"
 #include "KitTables.h"
 
 #include "authoring/ShapeModels.h"
@@ -362,7 +363,7 @@ struct KitModel {
     std::vector<KitWag> animations;
 };
 
-std::vector<KitModel> KitModelList()
+std::vector<KitModel> KitModelListBase()
 {
     const std::vector<KitWag> fish(std::begin(kFishAnimations), std::end(kFishAnimations));
     const std::vector<KitWag> creature(std::begin(kCreatureAnimations), std::end(kCreatureAnimations));
@@ -404,6 +405,18 @@ std::vector<KitModel> KitModelList()
         {kKitWeekTrophies[3].file, WeekTrophySpec(0x8890A0FF, 0xE0E0F0FF), nullptr, {}},
         {kKitWeekTrophies[4].file, WeekTrophySpec(0x607080FF, 0x80C0E0FF), nullptr, {}},
     };
+}
+
+// The list with the played match's fish-shaped creatures (KitMatchCreatures.cpp), which their
+// displays size.
+std::vector<KitModel> KitModelList()
+{
+    std::vector<KitModel> list = KitModelListBase();
+    const std::vector<KitWag> creature(std::begin(kCreatureAnimations), std::end(kCreatureAnimations));
+    for (const KitCreatureKind& kind : KitCreatureKinds())
+        if (kind.model)
+            list.push_back({kind.model, FishSpec(kind.body, kind.stripe, kind.fins, 1.0f), "tail", creature});
+    return list;
 }
 
 std::string AnimationPath(const std::string& modelFile, const char* name)

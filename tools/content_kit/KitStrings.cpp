@@ -731,6 +731,13 @@ const KitText kEnglishTexts[] = {
     {1580, "Move for %d s"},
     {157, "Your team took the lead."},
     {158, "The other team took the lead."},
+    // The hero's growth and its end in a played match.
+    {273, "You grew to level 2!"},
+    {274, "You grew to level 3!"},
+    {275, "You grew to level 4!"},
+    {276, "Top level: nothing is bigger!"},
+    {277, "You shrank."},
+    {449, "You were eaten!"},
     {278, "reached the top level."},
     {282, "gained the achievement %s."},
     {454, "is number one now."},

@@ -8,6 +8,7 @@
 #include "KitTables.h"
 #include "KitStory.h"
 #include "KitMarriage.h"
+#include "KitMatchCreatures.h"
 
 #include "authoring/TableWriter.h"
 #include "base/thread/Logger.h"
@@ -133,7 +134,7 @@ const std::vector<KitTable>& KitTablesList()
             joined.push_back(t);
         };
         for (const auto& more : {SeaTables(), CreatureTables(), ModelTables(), SoundTables(), AccountTables(), TaskTables(), RichTextTables(),
-                                 AuraTables(), StoryTables(), TutorialTables(), MarriageTables()})
+                                 AuraTables(), StoryTables(), TutorialTables(), MarriageTables(), CreatureKindTables()})
             for (const KitTable& t : more)
                 add(t);
         for (const KitTable& t : GalleryTables())
@@ -179,6 +180,11 @@ bool KitTableRecord(authoring::TableWriter& w, const KitTable& table, const std:
 }
 
 } // namespace
+
+const std::vector<KitTable>& KitAllTables()
+{
+    return KitTablesList();
+}
 
 void AddTables(DataFiles& out)
 {

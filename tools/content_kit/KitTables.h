@@ -39,6 +39,9 @@ const std::vector<KitTable>& TaskTables();
 // The rich-text markup's and the chat's tables, text tables in both languages (KitRichText.cpp).
 const std::vector<KitTable>& RichTextTables();
 
+// Every table the kit writes, the rows of all features joined.
+const std::vector<KitTable>& KitAllTables();
+
 // How long the story level at `place` of `chapter` is survived to win it (its survive goal), in
 // milliseconds; 0 for a level without that goal or no such level.
 int64_t KitLevelSurviveMs(int chapter, int place);

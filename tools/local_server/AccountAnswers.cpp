@@ -282,7 +282,7 @@ void ChargeMoney(const Scenario& s, GameClient& client, const std::string& userI
 {
     (gold ? client.goldSpent : client.reefgemsSpent) += price;
     const int64_t reefgems = ReefgemTotal(s, client.ledger, client.userId) - client.reefgemsSpent;
-    const int64_t golds = s.Number("game.gold") - client.goldSpent;
+    const int64_t golds = GoldTotal(s, client.ledger, client.userId) - client.goldSpent;
     out.push_back({kUserInfoUpdate, LobbyBody()
                                         .UserId(userId)
                                         .U32(uint32_t(std::max<int64_t>(reefgems, 0)))

@@ -12,6 +12,7 @@
 #include "RewardAnswers.h"
 #include "HeroReports.h"
 #include "MatchCreatures.h"
+#include "MatchPlayAnswers.h"
 #include "MatchRescue.h"
 #include "MatchScript.h"
 #include "MatchTeach.h"
@@ -102,7 +103,7 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
                                .I32(result)
                                .U32(room)
                                .U32(uint32_t(ReefgemTotal(s, c.ledger, user)))
-                               .U32(uint32_t(s.Number("game.gold")))
+                               .U32(uint32_t(GoldTotal(s, c.ledger, user)))
                                .U32(0)
                                .U8(0)
                                .bytes()});
@@ -120,14 +121,21 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     const bool gameRoom = room == uint64_t(s.Number("rooms.game_id")) && s.Number("match.other_in_room") != 0;
     const std::vector<std::vector<int64_t>> extras =
         gameRoom ? ScenarioList(s, "match.extra_members", ':') : std::vector<std::vector<int64_t>>{};
+    // A played room's empty seats are taken by computer fish.
+    const std::vector<PlayedSeat> seats = PlayedSeats(s, c);
     LobbyBody members;
-    members.U8(1).I32(int32_t(room)).U32(uint32_t(gameRoom ? 2 + extras.size() : 1));
+    members.U8(1).I32(int32_t(room)).U32(uint32_t((gameRoom ? 2 + extras.size() : 1) + seats.size()));
     members.UserId(user).I32(0).Str(s.Text("lobby.nickname")).Str(s.Text("lobby.portrait")).U8(0).Str("");
     if (gameRoom)
         members.UserId(s.Text("match.other_user")).I32(0).Str(s.Text("match.other_name")).Str("").U8(0).Str("");
     for (const std::vector<int64_t>& extra : extras)
         members.UserId(std::to_string(extra[0])).I32(0).Str(ExtraMemberName(extra[0])).Str("").U8(0).Str("");
+    for (const PlayedSeat& seat : seats)
+        members.UserId(seat.user).I32(0).Str(seat.name).Str("").U8(0).Str("");
     out.push_back({0x3106, members.bytes()});
+    int32_t seatNumber = 1;
+    for (const PlayedSeat& seat : seats)
+        ExtraMemberAccount(s, seat.user, seatNumber++, seat.team, out);
     if (room == uint32_t(s.Number("rooms.aquarium_id")))
         RewardsAtLogin(s, out);
     if (gameRoom && s.Number("account.other_record") != 0) {
@@ -296,6 +304,7 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
     // The hero comes to a new match: the end an earlier match put off (one he left, signed out
     // idle or lost) must not end this one.
     client.matchEnded = true;
+    client.played.reset();
     out.push_back({GAME_CHARACTER_LOGIN_RET,
                    LobbyBody().I32(known ? kCharacterLoginOk : 16386).I64(int64_t(FishGuid(s))).bytes()});
     if (!known)
@@ -324,10 +333,14 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
 LobbyReply RoomPlayersReady(const Scenario& s, const GameClient& client)
 {
     const bool other = s.Number("match.other_in_room") != 0;
+    const std::vector<PlayedSeat> seats = PlayedSeats(s, client);
     LobbyBody b;
-    b.U8(0).I32(other ? 2 : 1).UserId(client.userId).U8(1);
+    b.U8(0).I32(int32_t((other ? 2 : 1) + seats.size())).UserId(client.userId).U8(1);
     if (other)
         b.UserId(s.Text("match.other_user")).U8(1);
+    // The computer fish are ready as soon as the player is.
+    for (const PlayedSeat& seat : seats)
+        b.UserId(seat.user).U8(1);
     return {GAME_ROOM_PLAYER_READY, b.bytes()};
 }
 
@@ -360,6 +373,7 @@ bool CharacterLogout(const Scenario&, GameClient& client, FieldLog& f, std::vect
         return false;
     // The hero left the match: its put-off end is not sent to the waiting room or the home screen.
     client.matchEnded = true;
+    client.played.reset();
     out.push_back({GAME_CHARACTER_LOGOUT_RET, {}});
     return true;
 }
@@ -415,6 +429,15 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.immortalNpcSpawn = MatchNpcSpawnImmortalMs(s);
     config.groundY = float(s.Number("match.ground_y"));
     config.hpAttribute = s.Number("match.hp_attribute") != 0;
+    if (MatchPlayed(s)) {
+        // The played match's sea and its fishes' sizes, which its eats are measured by.
+        config.width = config.height = float(s.Number("match.played_arena"));
+        for (size_t level = 0; level < config.levels.size(); ++level)
+            config.levels[level].scale = PlayedMatch::SizeOfLevel(int(level));
+        // A creature is made immortal for this long when it comes, and for good when the time is 0.
+        if (config.immortalNpcSpawn <= 0)
+            config.immortalNpcSpawn = int32_t(PlayedMatch::kSpawnGuardMs);
+    }
     MatchTowerConfig(s, config);
     MatchRescueConfig(s, config);
     return authoring::WriteMatchConfig(config);
@@ -444,12 +467,15 @@ LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t
 
 void RoomMemberRecords(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
 {
-    // The teaching match's lessons read the player's own row of the board, found by its fish.
-    if (s.Number("match.member_records") == 0 && !MatchTeaching(s))
+    // The teaching match's lessons and the played match's board read the player's own row of the
+    // board, found by its fish.
+    if (s.Number("match.member_records") == 0 && !MatchTeaching(s) && !MatchPlayed(s))
         return;
     out.push_back(RoomMemberRecord(s, c.userId, FishGuid(s)));
     if (s.Number("match.other_in_room") != 0)
         out.push_back(RoomMemberRecord(s, s.Text("match.other_user"), MatchOtherGuid(s)));
+    for (const PlayedSeat& seat : PlayedSeats(s, c))
+        out.push_back(RoomMemberRecord(s, seat.user, seat.guid));
 }
 
 bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
@@ -470,11 +496,12 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     out.push_back({GAME_OBJECT_CREATE, HeroCreate(s)});
     HeroItemSlots(s, out);
     // The teaching match is the player's alone: its objects come with its lessons.
-    if (!MatchTeaching(s)) {
+    if (!MatchTeaching(s) && !MatchPlayed(s)) {
         out.push_back(MatchOtherCreate(s));
         out.push_back(MatchPickupCreate(s));
         out.push_back(MatchEtherealCreate(s));
     }
+    PlayedSeatFishCreate(s, c, out);
     MatchPickupsCreate(s, out);
     MatchQuestGivers(s, out);
     return true;
@@ -664,6 +691,24 @@ bool WriteServedFishLook(const Scenario& s, uint32_t fishId, LobbyBody& b)
     return false;
 }
 
+// The reports that carry the hero's position.
+static bool IsHeroMoveReport(uint16_t opcode)
+{
+    switch (opcode) {
+    case MATCH_RELAYED_MOVE:
+    case MATCH_HERO_STOP:
+    case MATCH_HERO_TURN:
+    case 339:
+    case 340:
+    case 343:
+    case 344:
+    case 2375:
+        return true;
+    default:
+        return false;
+    }
+}
+
 LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t opcode,
                         const std::vector<uint8_t>& body)
 {
@@ -701,6 +746,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
     }
     if (!outcome.malformed)
         outcome.closeAfter = MatchSwitches(scenario, client, opcode, outcome.replies);
+    if (!outcome.malformed && IsHeroMoveReport(opcode))
+        PlayedHeroReport(client, opcode, body);
     return outcome;
 }
 

@@ -7,9 +7,12 @@
 #include "TaskClaims.h"
 #include "authoring/LobbyBody.h"
 
+#include <memory>
 #include <set>
 
 namespace localserver {
+
+class PlayedMatch;
 
 // A reply the service sends a while after the request that caused it.
 struct LaterReply {
@@ -28,6 +31,8 @@ struct GameClient {
     bool watching = false;
     // The reefgems purchases credited (null: none); the login reports them.
     const PurchaseLedger* ledger = nullptr;
+    // The same ledger, where a played match credits the gold it earned (null: not credited).
+    PurchaseLedger* earnings = nullptr;
     // The tasks the accounts completed and claimed in this run (null: none kept); every task list
     // sent reads them.
     TaskClaims* claims = nullptr;
@@ -55,6 +60,10 @@ struct GameClient {
     std::set<uint32_t> lockedFish;
     // The lottery types whose free draw this connection used: their next one is a day away.
     std::set<int64_t> freeDrawsTaken;
+    // The played match of this connection (null: none yet, or a scripted one) and whether what
+    // it earned was credited.
+    std::shared_ptr<PlayedMatch> played;
+    bool playedCredited = false;
     // The story level the user plays (its lobby's last room search); 0: none.
     int32_t storyChapter = 0;
     int32_t storyPlace = 0;

@@ -176,6 +176,17 @@ int64_t ReefgemTotal(const Scenario& scenario, const PurchaseLedger* ledger, con
     return scenario.Number("game.pearls") + (ledger ? ledger->Credited(userId) : 0);
 }
 
+int64_t PurchaseLedger::GoldEarned(const std::string& userId) const
+{
+    const auto it = m_gold.find(userId);
+    return it == m_gold.end() ? 0 : it->second;
+}
+
+int64_t GoldTotal(const Scenario& scenario, const PurchaseLedger* ledger, const std::string& userId)
+{
+    return scenario.Number("game.gold") + (ledger ? ledger->GoldEarned(userId) : 0);
+}
+
 HttpAnswer AnswerPurchaseApi(const Scenario& scenario, const HttpAsk& ask, PurchaseLedger* ledger)
 {
     const std::string action = RawFormValue(ask.body, "action");

@@ -28,15 +28,22 @@ public:
     // The top-up rewards taken ("first" the first top-up gift, "tiers" the reached tiers).
     void Claim(const std::string& reward) { m_claimed.insert(reward); }
     bool Claimed(const std::string& reward) const { return m_claimed.count(reward) != 0; }
+    // The gold the account's played matches earned.
+    void EarnGold(const std::string& userId, int64_t amount) { m_gold[userId] += amount; }
+    int64_t GoldEarned(const std::string& userId) const;
 
 private:
     std::map<std::string, int64_t> m_credited;
     std::set<std::string> m_claimed;
     std::set<std::string> m_transactions;
+    std::map<std::string, int64_t> m_gold;
 };
 
 // The account's reefgems: the scenario's plus what the ledger (when there is one) credited.
 int64_t ReefgemTotal(const Scenario& scenario, const PurchaseLedger* ledger, const std::string& userId);
+
+// The account's gold: the scenario's plus what its played matches earned.
+int64_t GoldTotal(const Scenario& scenario, const PurchaseLedger* ledger, const std::string& userId);
 
 // A confirmed purchase is credited in `ledger` when one is given.
 HttpAnswer AnswerPurchaseApi(const Scenario& scenario, const HttpAsk& ask, PurchaseLedger* ledger = nullptr);

@@ -2,6 +2,8 @@
 
 #include "GameServerAnswers.h"
 #include "HttpRequestReader.h"
+#include "MatchPlayAnswers.h"
+#include "MatchRelays.h"
 #include "authoring/Wire.h"
 
 #include <algorithm>
@@ -86,6 +88,9 @@ struct LocalServer::Connection {
     };
     std::vector<Due> due;
     LobbyUser user;
+    // The played match last seen on the connection and when its client was ready.
+    const PlayedMatch* played = nullptr;
+    LocalServer::TimePoint playedReady;
     LocalServer::TimePoint heard; // when it last sent something (or connected)
 
     int SendCoding() const { return service == Service::Game ? kZipBlockCoding : kRunLengthCoding; }
@@ -174,6 +179,9 @@ bool LocalServer::Step(int waitMs)
         if (fds[i + kListeners].revents)
             Serve(*m_connections[i]);
     SendDue();
+    for (auto& c : m_connections)
+        if (!c->closed)
+            TickPlayed(*c);
     CloseIdle();
     std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->closed; });
     return true;
@@ -182,6 +190,9 @@ bool LocalServer::Step(int waitMs)
 int LocalServer::WaitUntilDue(int waitMs) const
 {
     const TimePoint now = m_clock();
+    for (const auto& c : m_connections)
+        if (c->game.played && !c->game.played->Over())
+            waitMs = std::min<int>(waitMs, int(PlayedMatch::kStepMs));
     for (const auto& c : m_connections)
         for (const Connection::Due& d : c->due) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(d.at - now).count();
@@ -214,6 +225,29 @@ void LocalServer::SendDue()
     }
 }
 
+void LocalServer::TickPlayed(Connection& c)
+{
+    if (c.game.played.get() != c.played) {
+        c.played = c.game.played.get();
+        c.playedReady = m_clock();
+    }
+    if (!c.played)
+        return;
+    std::vector<LobbyReply> out;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - c.playedReady).count();
+    PlayedTick(m_scenario, c.game, int64_t(since), out);
+    const std::string who = ServiceName(c.service) + std::to_string(c.id);
+    for (const LobbyReply& reply : out) {
+        // The swimmers' heartbeats are not logged one by one.
+        if (reply.opcode != MATCH_SYNC_POSITION) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%04X", reply.opcode);
+            m_log.Line(who + " -> " + code + " (played)");
+        }
+        SendPacket(c, reply);
+    }
+}
+
 void LocalServer::CloseIdle()
 {
     const TimePoint now = m_clock();
@@ -240,6 +274,7 @@ void LocalServer::Accept(int listener, Service service)
     c->id = id;
     c->service = service;
     c->game.ledger = &m_ledger;
+    c->game.earnings = &m_ledger;
     c->game.claims = &m_claims;
     c->heard = m_clock();
     c->encoder = wire::Encoder(c->SendCoding());
@@ -360,11 +395,16 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
                 c.game.storyChapter = lobby->user.storyChapter;
                 c.game.storyPlace = lobby->user.storyPlace;
             }
+        // The played match is brought up to now before the client's report is weighed.
+        if (c.service == Service::Game)
+            TickPlayed(c);
         const LobbyOutcome outcome =
             c.service == Service::Game ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
                                        : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address,
                                                      &m_ledger);
         Reply(c, who, outcome, packet.opcode);
+        if (c.service == Service::Game)
+            TickPlayed(c);
         if (c.game.matchEnded)
             std::erase_if(c.due, [](const Connection::Due& d) { return d.matchEnd; });
         for (LaterReply& later : c.game.later)

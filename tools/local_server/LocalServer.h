@@ -79,6 +79,8 @@ private:
     // `waitMs`, or less when a put-off reply falls due sooner.
     int WaitUntilDue(int waitMs) const;
     void SendDue();
+    // Runs the connection's played match to now and sends what it says.
+    void TickPlayed(Connection& c);
 
     ServerOptions m_options;
     const Scenario& m_scenario;

@@ -4,6 +4,7 @@
 #include "MatchBoss.h"
 #include "MatchCreatures.h"
 #include "MatchObjects.h"
+#include "MatchPlayAnswers.h"
 #include "MatchRelays.h"
 #include "MatchRobots.h"
 #include "MatchSpells.h"
@@ -245,6 +246,8 @@ LobbyReply MatchOverState(const Scenario& s, const GameClient& c)
 // game over and, for a player, what the match earned and the item it gave.
 bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyReply>& out)
 {
+    if (MatchPlayed(s))
+        return PlayedReady(s, c, out);
     out.push_back({MATCH_STATE, MatchState(s, c, true, false)});
     c.matchEnded = false;
     if (MatchTeaching(s)) {
@@ -280,11 +283,12 @@ bool MatchReady(const Scenario& s, GameClient& c, FieldLog&, std::vector<LobbyRe
 }
 
 // Every move of the hero is answered by the second player swimming along the arena's x axis.
-bool MatchHeroMove(const Scenario& s, GameClient&, FieldLog& f, std::vector<LobbyReply>& out)
+bool MatchHeroMove(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
     if (!ReadMove(f))
         return false;
-    if (MatchTeaching(s))
+    // In a played match the other fish swim by themselves.
+    if (MatchTeaching(s) || c.played)
         return true;
     const std::array<float, 3> at = MatchHeroStart(s, 2 * s.Number("match.other_offset"));
     const float dir[3] = {1, 0, 0};
@@ -330,6 +334,8 @@ static void MatchPickupTaken(const Scenario& s, uint64_t eater, uint64_t pickup,
 // pickup eaten is only taken.
 bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
+    if (c.played)
+        return PlayedClientHit(c, f, out);
     f.I64("eater");
     const uint64_t eater = uint64_t(f.LastNumber());
     f.I64("eaten");

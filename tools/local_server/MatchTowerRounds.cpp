@@ -1,6 +1,7 @@
 #include "MatchTowerRounds.h"
 
 #include "MatchObjects.h"
+#include "MatchPlayAnswers.h"
 #include "MatchScript.h"
 #include "MatchTeach.h"
 #include "authoring/LobbyBody.h"
@@ -64,6 +65,8 @@ bool MatchPauseGame(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     f.I32("pause");
     if (!f.Ok())
         return false;
+    if (PlayedPause(c, f.LastNumber() != 0, out))
+        return true;
     // The teaching match holds still while a lesson is explained and plays on when asked.
     if (MatchTeaching(s)) {
         out.push_back(PauseState(f.LastNumber() != 0));

@@ -1,0 +1,291 @@
+// The played match of the demo's server: story level 1 entered from its card, the hero steered by
+// the arrow keys towards the nearest smaller creature eats three of them (the HUD's score rising
+// with each), which is the level's goal here, and the results say the level was won and pay its
+// gold, which the home screen's balance then shows. And a level lost by being eaten: a creature
+// bigger than the hero is put beside it when play begins.
+#include "EndToEndRun.h"
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
+#include "Game/Network/CGameSession.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
+#include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgGameLevel.h"
+#include "Game/menu/DlgHUD.h"
+#include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgMenuBar.h"
+#include "Game/menu/DlgNewGameMode.h"
+#include "Game/menu/DlgStoryModeResult.h"
+#include "Game/menu/IGM.h"
+#include "Game/menu/MenuLGM.h"
+#include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RoradeVO.h"
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testkit::EndToEndRun;
+
+namespace played_e2e {
+
+// The story card's road (the account's chapters, the level's cost) and the played match, seeded.
+const std::string kStoryLines = "modes.records = 9/0/1/1/8,12/0/1/1/0\n"
+                                "story.chapters = 1/1/0/0,2/20/6/1\n"
+                                "story.level_costs = 1:1:5,1:2:5,2:1:5,2:2:5\n"
+                                "match.played = 1\n"
+                                "match.seed = 5\n";
+const std::string kStoryPage = "LGM.modelchoosemode01.bgsinglemode.group.bg01";
+constexpr uint64_t kSettleFrames = 30;
+
+std::string TextOf(fplayer::character* clip)
+{
+    const char* text = clip ? RoradeVO::GetText(clip) : nullptr;
+    return text ? text : "";
+}
+
+// The home screen's gold, while it shows.
+std::string HomeGold()
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
+    MenuBar* bar = home && home->IsShow() ? home->GetMenuBar() : nullptr;
+    return bar ? TextOf(bar->GetGoldText()) : "";
+}
+
+DlgStoryModeResult* StoryResult()
+{
+    IGM* igm = IGM::s_instance.get();
+    return igm ? dynamic_cast<DlgStoryModeResult*>(igm->GetDlg(IGM::DLG_STORY_MODE_RESULT)) : nullptr;
+}
+
+const PlayGround* Ground()
+{
+    return ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+}
+
+// From the login to the first story stage's card and its enter button, by taps.
+struct StoryRoad {
+    testkit::ClipTap quick, stage, enter;
+    uint64_t modesFrame = 0, cardFrame = 0;
+    std::string homeGold; // the balance before the level
+    bool entered = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login || entered)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+        auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
+        Game* game = Game::getInstance();
+        GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
+        if (!modesFrame && home && home->IsShow() && modes && levels && levels->GetChapterLimits().size() == 2) {
+            homeGold = HomeGold();
+            home->EnterGameModePage(nullptr, true, false, 0);
+            modesFrame = now.number;
+        }
+        if (!modesFrame || !modes || !card || now.number < modesFrame + kSettleFrames)
+            return;
+        if (!stage.Step(now.number, testkit::LobbyClip(kStoryPage + ".bgphase01.btn")))
+            return;
+        if (!cardFrame && card->IsShow())
+            cardFrame = now.number;
+        if (cardFrame && now.number >= cardFrame + kSettleFrames)
+            entered = enter.Step(now.number, testkit::LobbyClip("LGM.modelcheckpoint.btnenter"));
+    }
+};
+
+// Holds the arrow key that leads from `from` towards `to` along the larger gap (up is -z), and
+// lets go of the others.
+struct ArrowSteer {
+    int held = 0;
+    void Toward(const GameUnit::vec3& from, const GameUnit::vec3& to)
+    {
+        const float dx = to.X - from.X, dz = to.Z - from.Z;
+        const int key = std::abs(dx) > std::abs(dz) ? (dx > 0 ? SDLK_RIGHT : SDLK_LEFT) : (dz > 0 ? SDLK_DOWN : SDLK_UP);
+        if (key == held)
+            return;
+        Release();
+        EndToEndRun::Key(true, key);
+        held = key;
+    }
+    void Release()
+    {
+        if (held)
+            EndToEndRun::Key(false, held);
+        held = 0;
+    }
+};
+
+// The nearest creature the hero can eat, or null.
+GameUnit* NearestPrey(const Hero& hero)
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    GameUnit* best = nullptr;
+    float bestAt = 1e9f;
+    for (Unit* unit : objects ? objects->GetNpcList() : std::vector<Unit*>{}) {
+        auto* npc = dynamic_cast<GameUnit*>(unit);
+        if (!npc || npc->IsInFakeDeath() || npc->m_gone || npc->GetLevel() >= hero.GetLevel())
+            continue;
+        const float d = hero.GetDistanceFrom(npc);
+        if (d < bestAt) {
+            best = npc;
+            bestAt = d;
+        }
+    }
+    return best;
+}
+
+size_t CreaturesInSea()
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    return objects ? objects->GetNpcList().size() : 0;
+}
+
+struct LevelSeen {
+    uint64_t playFrame = 0, firstCreatureFrame = 0, resultFrame = 0, nextFrame = 0, homeFrame = 0;
+    std::vector<int> scores; // the HUD's score after each change
+    bool won = false;
+    std::string reward, homeGold;
+    bool creatureFrameTaken = false;
+    testkit::RgbaImage creatureFrame;
+};
+
+} // namespace played_e2e
+
+TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
+{
+    using namespace played_e2e;
+    EndToEndRun run;
+    // Eating three is the goal here, within a minute.
+    ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "match.played_goals = 2:3\n"
+                                                                 "match.time_limit_ms = 60000\n"));
+    constexpr uint64_t kLastFrame = 6000;
+    run.PaceFrames(1, kLastFrame);
+    StoryRoad road;
+    ArrowSteer steer;
+    LevelSeen seen;
+    testkit::ClipTap next;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        road.Step(now);
+        const PlayGround* ground = Ground();
+        Hero* hero = ObjectMgr::FindHero();
+        if (!road.entered)
+            return;
+        if (!seen.playFrame && ground && hero && ground->Playing())
+            seen.playFrame = now.number;
+        if (seen.playFrame && !seen.firstCreatureFrame && CreaturesInSea() > 0)
+            seen.firstCreatureFrame = now.number;
+        IGM* igm = IGM::s_instance.get();
+        if (auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(0)) : nullptr)
+            if (seen.scores.empty() ? hud->m_rankValue != 0 : hud->m_rankValue != seen.scores.back())
+                seen.scores.push_back(hud->m_rankValue);
+        if (seen.playFrame && hero && ground && !ground->m_gameOver) {
+            if (GameUnit* prey = NearestPrey(*hero)) {
+                steer.Toward(hero->GetPosition(), prey->GetPosition());
+            } else {
+                steer.Release();
+            }
+        } else {
+            steer.Release();
+        }
+        DlgStoryModeResult* result = StoryResult();
+        if (!seen.resultFrame && result && result->IsShow()) {
+            seen.resultFrame = now.number;
+            Game* game = Game::getInstance();
+            seen.won = game && game->GetGameLevelMgr() && game->GetGameLevelMgr()->m_bLastLevelWon;
+        }
+        if (seen.resultFrame && !seen.nextFrame && result && result->GetStep() == 7) {
+            seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
+            if (next.Step(now.number, testkit::MatchClip("IGM.moduleSinglesettle.btnnext")))
+                seen.nextFrame = now.number;
+        }
+        if (seen.nextFrame && !seen.homeFrame && !HomeGold().empty()) {
+            seen.homeFrame = now.number;
+            seen.homeGold = HomeGold();
+        }
+    });
+    run.StopWhen([&] { return seen.homeFrame != 0; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_TRUE(road.entered) << "the level's card never let the level start";
+    ASSERT_NE(seen.playFrame, 0u) << "the level never played:\n" << testing::PrintToString(lines);
+    ASSERT_NE(seen.firstCreatureFrame, 0u) << "no creature came";
+    // 5 s of frames of 33 ms.
+    EXPECT_LE(seen.firstCreatureFrame - seen.playFrame, 150u) << "the first creatures came late";
+    ASSERT_GE(seen.scores.size(), 3u) << "the hero ate fewer than three:\n" << testing::PrintToString(lines);
+    for (size_t i = 1; i < seen.scores.size(); ++i)
+        EXPECT_GT(seen.scores[i], seen.scores[i - 1]) << "the HUD's score fell";
+    EXPECT_EQ(seen.scores[2], 3000) << "three sprats or shrimps, 1,000 each";
+    ASSERT_NE(seen.resultFrame, 0u) << "no results after the third eat";
+    EXPECT_TRUE(seen.won) << "three eaten, the goal, is a won level";
+    EXPECT_EQ(seen.reward, "x 50") << "the level's gold";
+    ASSERT_NE(seen.homeFrame, 0u) << "the results did not lead home";
+    EXPECT_EQ(road.homeGold, "1,000");
+    EXPECT_EQ(seen.homeGold, "1,050") << "the level's gold did not reach the balance";
+    EXPECT_GE(testkit::LinesWith(lines, "-> 0x0951"), 3u) << "the server confirmed no three kills";
+}
+
+TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
+{
+    using namespace played_e2e;
+    EndToEndRun run;
+    // A grouper (level 3) put beside the hero as play begins; it rests a moment, then comes.
+    ASSERT_TRUE(run.StartInEnglish("eaten_level", kStoryLines + "match.played_place = 7004:-7:0\n"));
+    constexpr uint64_t kLastFrame = 4000;
+    run.PaceFrames(1, kLastFrame);
+    StoryRoad road;
+    LevelSeen seen;
+    bool heroDied = false;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        road.Step(now);
+        const PlayGround* ground = Ground();
+        Hero* hero = ObjectMgr::FindHero();
+        if (!seen.playFrame && ground && hero && ground->Playing())
+            seen.playFrame = now.number;
+        heroDied = heroDied || (hero && hero->IsInFakeDeath());
+        // The frame with the grouper come, before it moves.
+        if (seen.playFrame && !seen.firstCreatureFrame && CreaturesInSea() > 0)
+            seen.firstCreatureFrame = now.number;
+        if (seen.firstCreatureFrame && now.number == seen.firstCreatureFrame + 3)
+            seen.creatureFrameTaken = now.read(seen.creatureFrame);
+        DlgStoryModeResult* result = StoryResult();
+        if (!seen.resultFrame && result && result->IsShow()) {
+            seen.resultFrame = now.number;
+            Game* game = Game::getInstance();
+            seen.won = game && game->GetGameLevelMgr() && game->GetGameLevelMgr()->m_bLastLevelWon;
+        }
+        if (seen.resultFrame && !seen.nextFrame && result && result->GetStep() == 7) {
+            seen.nextFrame = now.number;
+            seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
+        }
+    });
+    run.StopWhen([&] { return seen.nextFrame != 0; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(seen.playFrame, 0u) << "the level never played";
+    EXPECT_TRUE(heroDied) << "the grouper did not eat the hero";
+    ASSERT_NE(seen.resultFrame, 0u) << "no results after the hero was eaten:\n" << testing::PrintToString(lines);
+    EXPECT_FALSE(seen.won);
+    EXPECT_EQ(seen.reward, "x 10") << "a lost try's gold";
+    // The grouper in the sea before the hero, the HUD round them.
+    ASSERT_TRUE(seen.creatureFrameTaken);
+    const std::string mismatch = testkit::matchReference(seen.creatureFrame, testkit::ReferencePath("played_level.png"),
+                                                         "played_level", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}

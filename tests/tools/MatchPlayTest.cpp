@@ -1,0 +1,308 @@
+// The played match: who eats whom (confirmed or refused), the eaten creature's removal and
+// return, the waves, the time limit and each goal's verdict, the pause and its answer, the seed, a
+// computer fish's hunt, and the gold credited to the account once the match is over.
+#include "local_server/GameServerAnswers.h"
+#include "local_server/IapAnswers.h"
+#include "local_server/MatchPlay.h"
+#include "local_server/MatchPlayAnswers.h"
+#include "local_server/MatchRelays.h"
+#include "local_server/MatchScript.h"
+#include "local_server/MatchTowerRounds.h"
+#include "local_server/Scenario.h"
+
+#include "authoring/LobbyBody.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using localserver::LobbyReply;
+using localserver::PlayedMatch;
+using localserver::PlayedRules;
+using localserver::PlayedVerdict;
+
+constexpr uint64_t kPlayHero = 0x480A00000005ULL;
+constexpr uint32_t kSprat = 7002, kLobster = 7001, kGrouper = 7004;
+
+PlayedRules PlayRules(uint32_t placed = 0, float dz = 2)
+{
+    PlayedRules r;
+    r.heroGuid = kPlayHero;
+    r.heroUser = "10001";
+    r.timeLimitMs = 60000;
+    r.center = {100, 0, 100};
+    r.seed = 7;
+    r.placedEntry = placed;
+    r.placedOffset = {0, 0, dz};
+    return r;
+}
+
+size_t CountOf(const std::vector<LobbyReply>& out, uint16_t code)
+{
+    return size_t(std::count_if(out.begin(), out.end(), [code](const LobbyReply& r) { return r.opcode == code; }));
+}
+
+// The placed creature, there after the match's first step.
+uint64_t PlacedGuid(const PlayedMatch& m, uint32_t entry)
+{
+    for (const localserver::PlayedFish& f : m.Fish())
+        if (f.entry == entry && f.wave == -1)
+            return f.guid;
+    return 0;
+}
+
+const localserver::PlayedFish* FishOf(const PlayedMatch& m, uint64_t guid)
+{
+    for (const localserver::PlayedFish& f : m.Fish())
+        if (f.guid == guid)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PlayedMatch, EatsGoByLevelAndReach)
+{
+    const struct {
+        const char* what;
+        uint32_t entry;
+        float dz;
+        bool heroEats; // else the creature eats the hero
+        bool confirmed;
+    } cases[] = {
+        {"the hero eats a smaller sprat it reached", kSprat, 1, true, true},
+        {"a sprat out of reach is not eaten", kSprat, 40, true, false},
+        {"a lobster of the hero's level is not eaten", kLobster, 1, true, false},
+        {"nor is a larger grouper", kGrouper, 1, true, false},
+        {"the grouper eats the hero", kGrouper, 1, false, true},
+        {"the sprat cannot eat the hero", kSprat, 1, false, false},
+        {"the lobster cannot either", kLobster, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        PlayedMatch m(PlayRules(c.entry, c.dz));
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        const uint64_t creature = PlacedGuid(m, c.entry);
+        ASSERT_NE(creature, 0u) << c.what;
+        out.clear();
+        const bool confirmed = c.heroEats ? m.Eat(kPlayHero, creature, out) : m.Eat(creature, kPlayHero, out);
+        EXPECT_EQ(confirmed, c.confirmed) << c.what;
+        EXPECT_EQ(CountOf(out, localserver::MATCH_KILL), c.confirmed ? 1u : 0u) << c.what;
+        EXPECT_EQ(CountOf(out, localserver::MATCH_SCORE_CHANGE), c.confirmed && c.heroEats ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(PlayedMatch, AnEatenCreatureIsRemovedAndComesAgain)
+{
+    PlayedMatch m(PlayRules(kSprat, 1));
+    std::vector<LobbyReply> out;
+    m.Advance(PlayedMatch::kStepMs, out);
+    const uint64_t sprat = PlacedGuid(m, kSprat);
+    const size_t live = m.LiveCreatures();
+    ASSERT_TRUE(m.Eat(kPlayHero, sprat, out));
+    EXPECT_FALSE(m.Eat(kPlayHero, sprat, out)) << "eaten twice";
+    EXPECT_EQ(m.Hero().points, kit::KitFindCreatureKind(kSprat)->score);
+    EXPECT_EQ(m.LiveCreatures(), live - 1);
+    out.clear();
+    m.Advance(PlayedMatch::kStepMs + PlayedMatch::kRemoveMs, out);
+    EXPECT_EQ(CountOf(out, localserver::MATCH_OBJECT_REMOVE), 1u) << "the eaten body leaves the sea";
+    EXPECT_EQ(FishOf(m, sprat), nullptr);
+    out.clear();
+    // The waves keep coming meanwhile: count the sprats created after the eat's respawn time.
+    m.Advance(PlayedMatch::kStepMs + PlayedMatch::kRespawnMs, out);
+    size_t placedAgain = 0;
+    for (const localserver::PlayedFish& f : m.Fish())
+        placedAgain += f.entry == kSprat && f.wave == -1;
+    EXPECT_EQ(placedAgain, 1u) << "the eaten sprat came again as a new fish";
+}
+
+TEST(PlayedMatch, TheFirstWaveComesWithinFiveSecondsAndFishStayInTheArena)
+{
+    PlayedMatch m(PlayRules());
+    std::vector<LobbyReply> out;
+    m.Advance(5000, out);
+    EXPECT_GE(CountOf(out, localserver::MATCH_OBJECT_CREATE), 5u);
+    EXPECT_GT(CountOf(out, localserver::MATCH_SYNC_POSITION), 0u) << "the creatures swim";
+    m.Advance(60000, out);
+    for (const localserver::PlayedFish& f : m.Fish()) {
+        EXPECT_LE(std::abs(f.at[0] - 100), 50.0f);
+        EXPECT_LE(std::abs(f.at[2] - 100), 50.0f);
+    }
+}
+
+TEST(PlayedMatch, EachGoalDecidesTheVerdict)
+{
+    using kit::KitLevelGoal;
+    const struct {
+        const char* what;
+        std::vector<KitLevelGoal> goals;
+        int eats;           // sprats the hero eats at the start
+        bool heroEaten;
+        int64_t endsByMs;   // -1: still playing at the time limit's step before
+        PlayedVerdict verdict;
+    } cases[] = {
+        {"survived the time", {{kit::kKitGoalSurvive, 20}}, 0, false, 20000, PlayedVerdict::Won},
+        {"eaten before the time", {{kit::kKitGoalSurvive, 20}}, 0, true, 1600, PlayedVerdict::Lost},
+        {"ate the number asked at once", {{kit::kKitGoalEat, 1}}, 1, false, 200, PlayedVerdict::Won},
+        {"ate too few by the limit", {{kit::kKitGoalEat, 2}}, 1, false, 20000, PlayedVerdict::Lost},
+        {"reached the score", {{kit::kKitGoalScore, 1000}}, 1, false, 200, PlayedVerdict::Won},
+        {"short of the score", {{kit::kKitGoalScore, 5000}}, 1, false, 20000, PlayedVerdict::Lost},
+        {"survived but short of the score", {{kit::kKitGoalSurvive, 20}, {kit::kKitGoalScore, 5000}}, 1, false, 20000,
+         PlayedVerdict::Lost},
+    };
+    for (const auto& c : cases) {
+        PlayedRules rules = PlayRules(c.heroEaten ? kGrouper : kSprat, 1);
+        rules.chapter = 1;
+        rules.place = 1;
+        rules.goals = c.goals;
+        rules.timeLimitMs = 20000;
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        const uint64_t placed = PlacedGuid(m, rules.placedEntry);
+        if (c.heroEaten)
+            ASSERT_TRUE(m.Eat(placed, kPlayHero, out)) << c.what;
+        for (int i = 0; i < c.eats; ++i)
+            ASSERT_TRUE(m.Eat(kPlayHero, placed, out)) << c.what;
+        m.Advance(c.endsByMs - PlayedMatch::kStepMs, out);
+        EXPECT_FALSE(m.Over()) << c.what << ": over too soon";
+        out.clear();
+        m.Advance(c.endsByMs, out);
+        ASSERT_TRUE(m.Over()) << c.what;
+        EXPECT_EQ(m.Verdict(), c.verdict) << c.what;
+        // The level's result, and its gold: 50 won, 10 lost (the kit's first level).
+        ASSERT_EQ(CountOf(out, 2438), 1u) << c.what;
+        const auto result = std::find_if(out.begin(), out.end(), [](const LobbyReply& r) { return r.opcode == 2438; });
+        EXPECT_EQ(result->body[0], c.verdict == PlayedVerdict::Won ? 1 : 0) << c.what;
+        EXPECT_EQ(m.Gold(), c.verdict == PlayedVerdict::Won ? 50 : 10) << c.what;
+        EXPECT_EQ(CountOf(out, localserver::MATCH_MONEY_GAIN), 1u) << c.what;
+    }
+}
+
+TEST(PlayedMatch, ARoomMatchEndsAtItsTimeLimit)
+{
+    PlayedMatch m(PlayRules());
+    std::vector<LobbyReply> out;
+    m.Advance(59900, out);
+    EXPECT_FALSE(m.Over());
+    m.Advance(60000, out);
+    ASSERT_TRUE(m.Over());
+    EXPECT_EQ(m.Verdict(), PlayedVerdict::Won) << "alone, the hero's side has the most points";
+    EXPECT_EQ(CountOf(out, 2438), 0u) << "no level result outside a level";
+}
+
+TEST(PlayedMatch, APauseHoldsTheClock)
+{
+    PlayedMatch m(PlayRules(kSprat, 1));
+    std::vector<LobbyReply> out;
+    m.Advance(1000, out);
+    m.Pause(true);
+    m.Advance(30000, out);
+    EXPECT_EQ(m.PlayedMs(), 1000);
+    EXPECT_FALSE(m.Eat(kPlayHero, PlacedGuid(m, kSprat), out)) << "nothing is eaten while paused";
+    m.Pause(false);
+    m.Advance(31000, out);
+    EXPECT_EQ(m.PlayedMs(), 2000);
+}
+
+TEST(PlayedMatch, ASeedMakesEveryMatchTheSame)
+{
+    auto run = [](uint32_t seed) {
+        PlayedRules r = PlayRules();
+        r.seed = seed;
+        PlayedMatch m(r);
+        std::vector<LobbyReply> out;
+        m.Advance(30000, out);
+        std::vector<uint8_t> bytes;
+        for (const LobbyReply& reply : out)
+            bytes.insert(bytes.end(), reply.body.begin(), reply.body.end());
+        return bytes;
+    };
+    EXPECT_EQ(run(11), run(11));
+    EXPECT_NE(run(11), run(12));
+}
+
+TEST(PlayedMatch, TheGoldEarnedIsCreditedToTheAccount)
+{
+    localserver::Scenario s;
+    std::string error;
+    for (const char* line : {"match.played = 1", "match.seed = 3", "match.played_goals = 2:1",
+                             "match.played_place = 7002:0:1", "match.countdown_ms = 0"})
+        ASSERT_TRUE(s.SetLine(line, error)) << error;
+    localserver::PurchaseLedger ledger;
+    localserver::GameClient c;
+    c.userId = "10001";
+    c.ledger = &ledger;
+    c.earnings = &ledger;
+    c.storyChapter = 1;
+    c.storyPlace = 1;
+    std::vector<LobbyReply> out;
+    ASSERT_TRUE(localserver::PlayedReady(s, c, out));
+    localserver::PlayedTick(s, c, 100, out);
+    const uint64_t sprat = PlacedGuid(*c.played, kSprat);
+    ASSERT_TRUE(c.played->Eat(uint64_t(s.Number("game.character_guid")), sprat, out));
+    out.clear();
+    localserver::PlayedTick(s, c, 200, out);
+    ASSERT_TRUE(c.played->Over());
+    EXPECT_EQ(ledger.GoldEarned("10001"), 50);
+    EXPECT_EQ(localserver::GoldTotal(s, &ledger, "10001"), s.Number("game.gold") + 50);
+    // The money update the home screen's balance takes: reefgems, then the gold.
+    const auto update = std::find_if(out.begin(), out.end(), [](const LobbyReply& r) { return r.opcode == 0x310C; });
+    ASSERT_NE(update, out.end());
+    authoring::LobbyBodyReader r(update->body);
+    std::string user;
+    uint32_t gems = 0, gold = 0;
+    ASSERT_TRUE(r.UserId(user) && r.U32(gems) && r.U32(gold));
+    EXPECT_EQ(int64_t(gold), s.Number("game.gold") + 50);
+    // Credited once, however often the match is run on.
+    localserver::PlayedTick(s, c, 5000, out);
+    EXPECT_EQ(ledger.GoldEarned("10001"), 50);
+}
+
+TEST(PlayedMatch, AComputerFishHuntsEatsAndScores)
+{
+    PlayedRules rules = PlayRules();
+    rules.computers.push_back({0x480A00000200ULL, "20001", 1});
+    rules.creatures = 30;
+    PlayedMatch m(rules);
+    std::vector<LobbyReply> out;
+    m.Advance(60000, out);
+    const localserver::PlayedFish& computer = m.Fish()[1];
+    EXPECT_GT(computer.eaten, 0) << "the computer fish ate nothing in a minute";
+    EXPECT_GT(CountOf(out, localserver::MATCH_KILL), 0u);
+    EXPECT_GE(computer.points, int64_t(computer.eaten) * 1000) << "each creature eaten scores";
+    // Its eats are on the board: two sides, the hero's and the computer's.
+    const LobbyReply board = m.Board();
+    authoring::LobbyBodyReader r(board.body);
+    int32_t rows = 0;
+    ASSERT_TRUE(r.I32(rows));
+    EXPECT_EQ(rows, 2);
+}
+
+TEST(PlayedMatch, ThePauseRequestIsAnsweredAndHoldsTheMatch)
+{
+    localserver::Scenario s;
+    std::string error;
+    ASSERT_TRUE(s.SetLine("match.played = 1", error)) << error;
+    localserver::GameClient c;
+    c.userId = "10001";
+    std::vector<LobbyReply> out;
+    EXPECT_FALSE(localserver::PlayedPause(c, true, out)) << "no match to pause";
+    ASSERT_TRUE(localserver::PlayedReady(s, c, out));
+    out.clear();
+    ASSERT_TRUE(localserver::PlayedPause(c, true, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].opcode, localserver::MATCH_GAME_PAUSE_STATE);
+    EXPECT_EQ(out[0].body, (std::vector<uint8_t>{1, 1}));
+    localserver::PlayedTick(s, c, 20000, out);
+    EXPECT_EQ(c.played->PlayedMs(), 0) << "the paused match's clock ran";
+    out.clear();
+    ASSERT_TRUE(localserver::PlayedPause(c, false, out));
+    EXPECT_EQ(out[0].body, (std::vector<uint8_t>{0, 0}));
+    localserver::PlayedTick(s, c, 21000, out);
+    EXPECT_EQ(c.played->PlayedMs(), 1000);
+}

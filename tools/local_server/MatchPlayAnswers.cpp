@@ -1,0 +1,184 @@
+#include "MatchPlayAnswers.h"
+
+#include "AccountAnswers.h"
+#include "IapAnswers.h"
+#include "MatchScript.h"
+#include "MatchTeach.h"
+#include "MatchTowerRounds.h"
+#include "RequestFields.h"
+#include "content_kit/KitTables.h"
+
+#include <algorithm>
+#include <random>
+
+namespace localserver {
+
+namespace {
+
+using authoring::LobbyBody;
+
+int64_t PlayedLimitMs(const Scenario& s, const GameClient& c)
+{
+    if (!s.IsSet("match.time_limit_ms") && c.storyChapter > 0)
+        if (const int64_t survive = kit::KitLevelSurviveMs(c.storyChapter, c.storyPlace); survive > 0)
+            return survive;
+    return s.Number("match.time_limit_ms");
+}
+
+} // namespace
+
+std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c)
+{
+    std::vector<PlayedSeat> seats;
+    if (!MatchPlayed(s) || c.storyChapter > 0 || c.roomId == 0 || c.roomId != uint64_t(s.Number("rooms.game_id")))
+        return seats;
+    static const char* const kNames[] = {"Kelp", "Pearl", "Shoal", "Tide", "Drift", "Brine", "Sprat"};
+    const int64_t count = std::clamp<int64_t>(s.Number("match.played_computers"), 0, 7);
+    for (int64_t i = 0; i < count; ++i)
+        // The first sits with the hero; the others make the second side.
+        seats.push_back({std::to_string(20001 + i), kNames[i], kPlayedSeatGuid + uint64_t(i), i == 0 ? 0 : 1});
+    return seats;
+}
+
+void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)
+{
+    const std::vector<PlayedSeat> seats = PlayedSeats(s, c);
+    for (size_t i = 0; i < seats.size(); ++i) {
+        const PlayPoint at = MatchHeroStart(s, 6 * int64_t(i + 1), 0, int64_t(i % 2 ? 6 : -6));
+        // The body layer (no ground query, no kept value, facing +z, not disabled) and the game-unit
+        // layer (values 5 and 6, facing +z at rest, its side, level 1, no energy, its side again,
+        // values 7 and 8, alive, values 31 to 33, no items); the player's layers keep their defaults.
+        LobbyBody b;
+        b.I64(int64_t(seats[i].guid)).U32(0).I64(0);
+        for (float v : {at[0], at[1], at[2], 0.0f, 0.0f, 1.0f})
+            b.Raw(&v, sizeof v);
+        b.U32(0).U32(0).U32(0);
+        for (float v : {0.0f, 0.0f, 1.0f, 0.0f})
+            b.Raw(&v, sizeof v);
+        b.I32(seats[i].team).I32(1).I32(0).I32(seats[i].team).U32(0).U32(0).U8(0).U32(0).U32(0).U32(0).U32(0);
+        out.push_back({MATCH_OBJECT_CREATE, b.bytes()});
+    }
+}
+
+bool MatchPlayed(const Scenario& s)
+{
+    return s.Number("match.played") != 0 && !MatchTeaching(s);
+}
+
+PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
+{
+    PlayedRules r;
+    r.heroGuid = uint64_t(s.Number("game.character_guid"));
+    r.heroUser = c.userId;
+    r.heroLevel = 1;
+    r.chapter = c.storyChapter;
+    r.place = c.storyPlace;
+    if (s.IsSet("match.played_goals")) {
+        for (const std::vector<int64_t>& g : ScenarioList(s, "match.played_goals", ':'))
+            if (g.size() == 2)
+                r.goals.push_back({int(g[0]), g[1]});
+    } else if (r.chapter > 0) {
+        r.goals = kit::KitLevelGoals(r.chapter, r.place);
+    }
+    r.timeLimitMs = PlayedLimitMs(s, c);
+    for (const PlayedSeat& seat : PlayedSeats(s, c))
+        r.computers.push_back({seat.guid, seat.user, seat.team});
+    r.center = MatchHeroStart(s);
+    r.halfWidth = r.halfDepth = float(s.Number("match.played_arena")) * 0.5f;
+    const int64_t seed = s.Number("match.seed");
+    r.seed = seed != 0 ? uint32_t(seed) : std::random_device()();
+    const std::vector<std::vector<int64_t>> placed = ScenarioList(s, "match.played_place", ':');
+    if (!placed.empty() && placed[0].size() == 3) {
+        r.placedEntry = uint32_t(placed[0][0]);
+        r.placedOffset = {float(placed[0][1]), 0, float(placed[0][2])};
+    }
+    return r;
+}
+
+bool PlayedReady(const Scenario& s, GameClient& c, std::vector<LobbyReply>& out)
+{
+    c.matchEnded = false;
+    c.played = std::make_shared<PlayedMatch>(PlayedMatchRules(s, c));
+    c.playedCredited = false;
+    const int64_t limit = PlayedLimitMs(s, c);
+    out.push_back({MATCH_STATE, LobbyBody()
+                                    .U8(0)
+                                    .I32(1)
+                                    .U8(0)
+                                    .U8(1)
+                                    .I32(int32_t(s.Number("match.countdown_ms")))
+                                    .I32(0)
+                                    .I32(int32_t(limit))
+                                    .U8(0)
+                                    .U8(0)
+                                    .I32(0)
+                                    .I32(0)
+                                    .I32(0)
+                                    .U8(0)
+                                    .I32(0)
+                                    .bytes()});
+    // The board before anybody scored.
+    out.push_back(c.played->Board());
+    return true;
+}
+
+void PlayedHeroReport(GameClient& c, uint16_t opcode, const std::vector<uint8_t>& body)
+{
+    if (!c.played)
+        return;
+    authoring::LobbyBodyReader r(body);
+    PlayPoint at{};
+    if (opcode == 2375) { // a unit move: its moving flag first
+        uint8_t moving = 0;
+        if (!r.U8(moving))
+            return;
+    } else {
+        int64_t unit = 0;
+        if (!r.I64(unit))
+            return;
+    }
+    for (float& v : at)
+        if (!r.Raw(&v, sizeof v))
+            return;
+    c.played->HeroAt(at);
+}
+
+bool PlayedClientHit(GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.I64("eater");
+    const uint64_t eater = uint64_t(f.LastNumber());
+    f.I64("eaten");
+    const uint64_t eaten = uint64_t(f.LastNumber());
+    f.U32("time");
+    if (!f.Ok())
+        return false;
+    // A refused eat is answered by nothing: the client's bite comes to no kill.
+    if (c.played)
+        c.played->Eat(eater, eaten, out);
+    return true;
+}
+
+bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out)
+{
+    if (!c.played || c.played->Over())
+        return false;
+    c.played->Pause(paused);
+    out.push_back({MATCH_GAME_PAUSE_STATE, LobbyBody().U8(paused ? 1 : 0).U8(paused ? 1 : 0).bytes()});
+    return true;
+}
+
+void PlayedTick(const Scenario& s, GameClient& c, int64_t sinceReadyMs, std::vector<LobbyReply>& out)
+{
+    if (!c.played)
+        return;
+    c.played->Advance(sinceReadyMs - s.Number("match.countdown_ms"), out);
+    if (!c.played->Over() || c.playedCredited)
+        return;
+    c.playedCredited = true;
+    c.matchEnded = true;
+    if (c.earnings && c.played->Gold() > 0)
+        c.earnings->EarnGold(c.userId, c.played->Gold());
+    ChargeMoney(s, c, c.userId, true, 0, out);
+}
+
+} // namespace localserver

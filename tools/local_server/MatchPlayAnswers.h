@@ -1,0 +1,45 @@
+#pragma once
+// The played match on the game service: a scenario with "match.played" set plays its matches
+// (MatchPlay.h) instead of answering them by script. The match is made when the client is ready
+// in the arena, runs on the server's clock from the count-down's end, and ends with its verdict;
+// the gold it earned is credited to the account.
+#include "GameServerAnswers.h"
+#include "MatchPlay.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace localserver {
+
+class FieldLog;
+
+// The computer fish's GUIDs (a player's kind), one after the other.
+constexpr uint64_t kPlayedSeatGuid = 0x480A00000200ULL;
+
+// The scenario plays its matches (the teaching match keeps its lessons).
+bool MatchPlayed(const Scenario& s);
+// The computer fish that take a room's empty seats in a played match (none in a story level or
+// another room): their users, names, fish and sides.
+struct PlayedSeat {
+    std::string user, name;
+    uint64_t guid;
+    int team;
+};
+std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c);
+// Their fish as the map load sends them, beside the hero's start.
+void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out);
+
+// The rules of the match the client is about to play.
+PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c);
+
+// The client is ready in the arena: the count-down, the board, and a new match.
+bool PlayedReady(const Scenario& s, GameClient& c, std::vector<LobbyReply>& out);
+// A report that carries the hero's position (its movement record, or a unit move).
+void PlayedHeroReport(GameClient& c, uint16_t opcode, const std::vector<uint8_t>& body);
+bool PlayedClientHit(GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);
+bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out);
+// Runs the client's match to `sinceReadyMs` after its ready; once it is over, credits what it
+// earned and reports the account's money.
+void PlayedTick(const Scenario& s, GameClient& c, int64_t sinceReadyMs, std::vector<LobbyReply>& out);
+
+} // namespace localserver
