@@ -35,6 +35,23 @@ bool KeyClipShown(const fplayer::character* clip)
     return clip != nullptr;
 }
 
+// Controls that leave their screen under another name: the message board's sliding panel button
+// closes the board.
+struct NamedWayBack {
+    const char* parent;
+    const char* name;
+};
+constexpr NamedWayBack kOtherWaysBack[] = {{"bgmsgboxgroup", "btn"}};
+
+bool IsOtherWayBack(const fplayer::character* clip)
+{
+    const fplayer::character* parent = clip->get_parent();
+    for (const NamedWayBack& w : kOtherWaysBack)
+        if (parent && clip->get_name() == w.name && parent->get_name() == w.parent)
+            return true;
+    return false;
+}
+
 // The last drawn (so the front) shown back or close control of a movie that a tap reaches.
 fplayer::character* FrontControlOf(RoradeVO* movie)
 {
@@ -46,7 +63,7 @@ fplayer::character* FrontControlOf(RoradeVO* movie)
     const auto& found =
         RoradeVO::FindCharacters(root, "btn", RoradeVO::COLLECT_VISIBLE | RoradeVO::COLLECT_ENABLED);
     for (int i = 0; i < found.size(); ++i)
-        if (IsBackOrCloseName(found[i]->get_name().c_str()))
+        if (IsBackOrCloseName(found[i]->get_name().c_str()) || IsOtherWayBack(found[i]))
             controls.push_back(found[i]);
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         if (KeyClipShown(*it) && TapReaches(*movie, *it))
