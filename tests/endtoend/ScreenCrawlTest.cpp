@@ -1,5 +1,5 @@
 // The crawl of every screen a tap reaches from the home screen: each shown button tapped once, what
-// it did written to crawl-<part>.txt in the test's output directory, a button without an effect a
+// it did written to crawl-<part>-<share>.txt in the test's output directory, a button without an effect a
 // failure unless a table below names it, each screen's way back checked.
 #include "EndToEndRun.h"
 #include "ScreenCrawler.h"
@@ -35,7 +35,7 @@ const std::map<std::string, std::string> kMendedElsewhere = {
     {"LGM.modelcollection.", "the fish gallery's Back and its tabs (screens153)"},
     {"CGM.DlgFriendList.btnFriend0", "the friends list's nameless invite cards (screens153)"},
     {"LGM.paihangbang.", "the rankings' blank panels (screens153)"},
-    {"LGM.moduleoption.bgoption01.animationgamesetsound0", "the settings' toggles that never show their state (screens153)"},
+    {"LGM.moduleoption.bgoption0", "the settings' toggles (auto move among them) that never show their state (screens153)"},
     {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return (screens153)"},
     {"bisaicaidan.match0", "contests: the week board jumps to the home screen (screens153)"},
     {"LGM:DlgNewCompetition", "contests: the week board jumps to the home screen (screens153)"},
@@ -73,6 +73,7 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
     {"LGM.moduleshop.", "shop: empty cells, page turns past the goods, its recharge and try-on buttons show nothing"},
     {"last tap  on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFriendList)", "the friends list opened from the chat: its Back leaves no screen"},
+    {"CGM:DlgSendFlowers LGM:DlgMyInformation)", "the flowers opened from the player information: their Back leaves no screen"},
     {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
 };
 
@@ -99,13 +100,17 @@ bool Named(const std::map<std::string, std::string>& table, const std::string& t
     return false;
 }
 
-void Crawl(int part, int parts)
+// Part `part` of `parts` of the home screen's buttons, and share `subPart` of `subParts` of the buttons
+// of the screens those open (the larger shares in more).
+void Crawl(int part, int parts, int subPart = 0, int subParts = 1)
 {
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("crawl", "game.character_level = 30\n"));
     ScreenCrawler::Options options;
     options.part = part;
     options.parts = parts;
+    options.subPart = subPart;
+    options.subParts = subParts;
     options.skipped = kNotTapped;
     options.quietServerLines = {"KeepAlive", "keep-alive", "CL_KEEP_ALIVE"};
     ScreenCrawler crawler(run, options);
@@ -122,7 +127,8 @@ void Crawl(int part, int parts)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const char* dir = std::getenv("REEF_TEST_TMP");
-    const std::string file = std::string(dir ? dir : ".") + "/crawl-" + std::to_string(part) + ".txt";
+    const std::string file =
+        std::string(dir ? dir : ".") + "/crawl-" + std::to_string(part) + "-" + std::to_string(subPart) + ".txt";
     std::ofstream(file) << crawler.Report() << "wall " << seconds << " s\n";
     std::printf("crawl list: %s\n%s", file.c_str(), crawler.Report().c_str());
 
@@ -145,42 +151,152 @@ TEST(EndToEnd, DISABLED_CrawlWhole)
     test_ScreenCrawl::Crawl(0, 1);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart0)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart0a)
 {
-    test_ScreenCrawl::Crawl(0, 8);
+    test_ScreenCrawl::Crawl(0, 8, 0, 3);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart1)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart0b)
 {
-    test_ScreenCrawl::Crawl(1, 8);
+    test_ScreenCrawl::Crawl(0, 8, 1, 3);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart2)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart0c)
 {
-    test_ScreenCrawl::Crawl(2, 8);
+    test_ScreenCrawl::Crawl(0, 8, 2, 3);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart3)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1a)
 {
-    test_ScreenCrawl::Crawl(3, 8);
+    test_ScreenCrawl::Crawl(1, 8, 0, 4);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart4)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1b)
 {
-    test_ScreenCrawl::Crawl(4, 8);
+    test_ScreenCrawl::Crawl(1, 8, 1, 4);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart5)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1c)
 {
-    test_ScreenCrawl::Crawl(5, 8);
+    test_ScreenCrawl::Crawl(1, 8, 2, 4);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart6)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1d)
 {
-    test_ScreenCrawl::Crawl(6, 8);
+    test_ScreenCrawl::Crawl(1, 8, 3, 4);
 }
 
-TEST(EndToEnd, CrawlFromTheHomeScreenPart7)
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2a)
 {
-    test_ScreenCrawl::Crawl(7, 8);
+    test_ScreenCrawl::Crawl(2, 8, 0, 6);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2b)
+{
+    test_ScreenCrawl::Crawl(2, 8, 1, 6);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2c)
+{
+    test_ScreenCrawl::Crawl(2, 8, 2, 6);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2d)
+{
+    test_ScreenCrawl::Crawl(2, 8, 3, 6);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2e)
+{
+    test_ScreenCrawl::Crawl(2, 8, 4, 6);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2f)
+{
+    test_ScreenCrawl::Crawl(2, 8, 5, 6);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3a)
+{
+    test_ScreenCrawl::Crawl(3, 8, 0, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3b)
+{
+    test_ScreenCrawl::Crawl(3, 8, 1, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3c)
+{
+    test_ScreenCrawl::Crawl(3, 8, 2, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3d)
+{
+    test_ScreenCrawl::Crawl(3, 8, 3, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4a)
+{
+    test_ScreenCrawl::Crawl(4, 8, 0, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4b)
+{
+    test_ScreenCrawl::Crawl(4, 8, 1, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4c)
+{
+    test_ScreenCrawl::Crawl(4, 8, 2, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4d)
+{
+    test_ScreenCrawl::Crawl(4, 8, 3, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart5a)
+{
+    test_ScreenCrawl::Crawl(5, 8, 0, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart5b)
+{
+    test_ScreenCrawl::Crawl(5, 8, 1, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart5c)
+{
+    test_ScreenCrawl::Crawl(5, 8, 2, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart6a)
+{
+    test_ScreenCrawl::Crawl(6, 8, 0, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart6b)
+{
+    test_ScreenCrawl::Crawl(6, 8, 1, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart6c)
+{
+    test_ScreenCrawl::Crawl(6, 8, 2, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart7a)
+{
+    test_ScreenCrawl::Crawl(7, 8, 0, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart7b)
+{
+    test_ScreenCrawl::Crawl(7, 8, 1, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart7c)
+{
+    test_ScreenCrawl::Crawl(7, 8, 2, 3);
 }

@@ -30,7 +30,7 @@ namespace {
 
 // Frames a screen holds still (and nothing waits on the server) before the crawl acts on it, and
 // the most it waits for that.
-constexpr uint64_t kStillFrames = 10, kLeastSettleFrames = 8, kMostSettleFrames = 240;
+constexpr uint64_t kStillFrames = 8, kLeastSettleFrames = 6, kMostSettleFrames = 240;
 // Pixels that must change, beyond what the screen's own motion changes, for a tap to count as a
 // visible change.
 constexpr int kChangedPixels = 40;
@@ -135,7 +135,8 @@ std::string ScreenSignature()
         if (!m.menu)
             continue;
         for (int i = 0; i < m.menu->GetDlgNum(); ++i)
-            if (DlgBase* dlg = m.menu->GetDlg(unsigned(i)); dlg && dlg->IsShow())
+            // The message box is told by the " message" at the end.
+            if (DlgBase* dlg = m.menu->GetDlg(unsigned(i)); dlg && dlg->IsShow() && !dynamic_cast<DlgMsgBox*>(dlg))
                 sig += std::string(sig.empty() ? "" : " ") + m.name + ":" + CrawlDlgName(dlg);
     }
     if (CrawlMessageBox())
@@ -297,6 +298,13 @@ void ScreenCrawler::Step(EndToEndRun::Frame& now)
         m_stateTaps.clear();
         m_before = RgbaImage();
         m_phase = Phase::Explore;
+        // The buttons of the screens the home's opens are shared out too.
+        if (m_current.depth == 1) {
+            int index = 0;
+            for (const ShownButton& b : ShownButtons())
+                if (index++ % m_options.subParts != m_options.subPart)
+                    m_tested.insert(b.path);
+        }
         break;
     case Phase::Explore:
         ExploreNext(now);
@@ -455,6 +463,16 @@ void ScreenCrawler::AfterBack(EndToEndRun::Frame& now)
 {
     const std::string sig = ScreenSignature();
     const Phase was = m_phase;
+    // Back on the screen, a message the client shows there by itself is confirmed first.
+    const std::string backOn = m_button.empty() ? m_current.parentSig : m_current.sig;
+    if (CrawlMessageBox() && sig == backOn + " message" && m_messagesBack++ < 3) {
+        Note("a message came with the way back to " + backOn + ": \"" + CrawlMessageBox()->GetQueue().front().text +
+             "\"");
+        StartKey(SDLK_RETURN, now.number);
+        SettleThen(was, now.number);
+        return;
+    }
+    m_messagesBack = 0;
     if (m_button.empty()) {
         // The way back at the end of a screen.
         if (sig != m_current.parentSig)

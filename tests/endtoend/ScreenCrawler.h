@@ -41,6 +41,8 @@ public:
         // Which of the home screen's buttons this crawl starts from (index % parts == part), so that
         // several runs share the screens out.
         int part = 0, parts = 1;
+        // And which of the buttons of the screens those open (index % subParts == subPart).
+        int subPart = 0, subParts = 1;
         // Screens this far from home are listed but not opened further.
         int maxDepth = 3;
         // Buttons (path parts) the crawl does not tap, with why (it leaves the lobby, ...).
@@ -119,7 +121,7 @@ private:
     RgbaImage m_before;
     int m_noise = 0;
     size_t m_serverLinesBefore = 0;
-    int m_backTries = 0, m_rescues = 0;
+    int m_backTries = 0, m_rescues = 0, m_messagesBack = 0;
 
     std::vector<Effect> m_effects;
     std::vector<std::string> m_screenNames, m_faults, m_notes;
