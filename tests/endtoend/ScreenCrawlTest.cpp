@@ -35,23 +35,33 @@ const std::map<std::string, std::string> kMendedElsewhere = {
     {"LGM.modelcollection.", "the fish gallery's Back and its tabs (screens153)"},
     {"CGM.DlgFriendList.btnFriend0", "the friends list's nameless invite cards (screens153)"},
     {"LGM.paihangbang.", "the rankings' blank panels (screens153)"},
-    {"LGM.moduleoption.bgoption0", "the settings' toggles (auto move among them) that never show their state (screens153)"},
+    {"LGM.moduleoption.bgoption0",
+     "the settings' toggles (auto move among them) that never show their state (screens153)"},
     {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return (screens153)"},
     {"bisaicaidan.match0", "contests: the week board jumps to the home screen (screens153)"},
     {"LGM:DlgNewCompetition", "contests: the week board jumps to the home screen (screens153)"},
     {"CGM.moduleconsume.", "the rewards centre's sign-in and take-reward buttons (screens153)"},
     {"CGM:DlgReward", "the rewards centre's sign-in and take-reward buttons (screens153)"},
-    {"LGM:DlgChestShop", "the bag's and the shop's big red Back (screens153)"},
 };
 
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
-    {"CGM:DlgNoticeBoard LGM:DlgRecharge", "the notice board stays over the screens its links open, and takes their taps"},
-    {"CGM:DlgNoticeBoard LGM:DlgLottery", "the notice board stays over the screens its links open, and takes their taps"},
-    {"CGM:DlgNoticeBoard LGM:DlgReefgemGuide", "the notice board stays over the screens its links open, and takes their taps"},
+    {"CGM:DlgNoticeBoard LGM:DlgRecharge",
+     "the notice board stays over the screens its links open, and takes their taps"},
+    {"CGM:DlgNoticeBoard LGM:DlgLottery",
+     "the notice board stays over the screens its links open, and takes their taps"},
+    {"CGM:DlgNoticeBoard LGM:DlgReefgemGuide",
+     "the notice board stays over the screens its links open, and takes their taps"},
+    {"(last tap LGM.moduleaquarium.bgmenugroup.menubtn06",
+     "the fold-out menu's sixth entry shows a box without a text that neither Enter nor Escape leaves"},
+    {"LGM:DlgAcountConfig",
+     "the account set-up the home shows again on some ways back: the crawl's road home ends in it"},
     {"LGM:DlgLanguage", "the language choice opened from the settings: its Back and Escape do nothing"},
-    {"LGM:DlgMail", "the mail opened from the first top-up screen goes back without that screen"},
+    {"LGM:DlgMail",
+     "the mail opened from the recharge, the submenu or the first top-up: its Back does nothing or leaves them"},
+    {"LGM:DlgChestShop",
+     "the shop: its Back leaves no screen when opened from the gallery; it opens late by itself"},
     {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
     {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
     {"CGM.DlgChatControl.bghorn.btnhorn", "chat: the horn bar's button does nothing while no horn message is shown"},
@@ -72,8 +82,8 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
     {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
     {"LGM.moduleshop.", "shop: empty cells, page turns past the goods, its recharge and try-on buttons show nothing"},
-    {"last tap  on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFriendList)", "the friends list opened from the chat: its Back leaves no screen"},
-    {"CGM:DlgSendFlowers LGM:DlgMyInformation)", "the flowers opened from the player information: their Back leaves no screen"},
+    {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
+     "the flowers opened from the player information: their Back leaves no screen"},
     {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
 };
 
@@ -188,32 +198,42 @@ TEST(EndToEnd, CrawlFromTheHomeScreenPart1d)
 
 TEST(EndToEnd, CrawlFromTheHomeScreenPart2a)
 {
-    test_ScreenCrawl::Crawl(2, 8, 0, 6);
+    test_ScreenCrawl::Crawl(2, 8, 0, 8);
 }
 
 TEST(EndToEnd, CrawlFromTheHomeScreenPart2b)
 {
-    test_ScreenCrawl::Crawl(2, 8, 1, 6);
+    test_ScreenCrawl::Crawl(2, 8, 1, 8);
 }
 
 TEST(EndToEnd, CrawlFromTheHomeScreenPart2c)
 {
-    test_ScreenCrawl::Crawl(2, 8, 2, 6);
+    test_ScreenCrawl::Crawl(2, 8, 2, 8);
 }
 
 TEST(EndToEnd, CrawlFromTheHomeScreenPart2d)
 {
-    test_ScreenCrawl::Crawl(2, 8, 3, 6);
+    test_ScreenCrawl::Crawl(2, 8, 3, 8);
 }
 
 TEST(EndToEnd, CrawlFromTheHomeScreenPart2e)
 {
-    test_ScreenCrawl::Crawl(2, 8, 4, 6);
+    test_ScreenCrawl::Crawl(2, 8, 4, 8);
 }
 
 TEST(EndToEnd, CrawlFromTheHomeScreenPart2f)
 {
-    test_ScreenCrawl::Crawl(2, 8, 5, 6);
+    test_ScreenCrawl::Crawl(2, 8, 5, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2g)
+{
+    test_ScreenCrawl::Crawl(2, 8, 6, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2h)
+{
+    test_ScreenCrawl::Crawl(2, 8, 7, 8);
 }
 
 TEST(EndToEnd, CrawlFromTheHomeScreenPart3a)

@@ -90,7 +90,8 @@ std::vector<ShownButton> ShownButtons()
         fplayer::character* root = movie ? movie->GetRootMovie() : nullptr;
         if (!root)
             continue;
-        const auto& found = RoradeVO::FindCharacters(root, "btn", RoradeVO::COLLECT_VISIBLE | RoradeVO::COLLECT_ENABLED);
+        const auto& found =
+            RoradeVO::FindCharacters(root, "btn", RoradeVO::COLLECT_VISIBLE | RoradeVO::COLLECT_ENABLED);
         std::vector<fplayer::character*> clips(found.size());
         for (int i = 0; i < found.size(); ++i)
             clips[size_t(i)] = found[i];
@@ -108,12 +109,14 @@ std::vector<ShownButton> ShownButtons()
     // the entry under the finger itself.
     std::vector<std::pair<fplayer::character*, std::string>> entries;
     auto* home = LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    if (CFlexibleMenu* menu = home && home->IsShow() ? home->GetFlexibleMenu() : nullptr; menu && !menu->IsWindowAnimPlaying())
+    CFlexibleMenu* menu = home && home->IsShow() ? home->GetFlexibleMenu() : nullptr;
+    if (menu && !menu->IsWindowAnimPlaying())
         for (const st_popup_button& b : menu->GetButtons())
             entries.emplace_back(b.btn, "#entry");
     if (auto* submenu = LobbyDlg<DlgSubmenu>(DlgAquarium::kSubmenuSlot); submenu && submenu->IsShow())
         for (int i = 0; i < DlgSubmenu::kSlots; ++i)
-            if (const int data = submenu->GetSlot(i).dataIndex; data >= 0 && size_t(data) < submenu->GetEntries().size())
+            if (const int data = submenu->GetSlot(i).dataIndex;
+                data >= 0 && size_t(data) < submenu->GetEntries().size())
                 entries.emplace_back(submenu->GetSlot(i).btn,
                                      "#entry" + std::to_string(submenu->GetEntries()[size_t(data)].id));
     for (const auto& entry : entries) {
@@ -331,7 +334,8 @@ void ScreenCrawler::ExploreNext(EndToEndRun::Frame& now)
     if (sig == m_current.sig + " message" || (CrawlMessageBox() && sig.find(" message") != std::string::npos &&
                                               m_current.sig.find(" message") == std::string::npos)) {
         // A message the client shows by itself (a reminder, a late reply): confirmed, as a person does.
-        Note("a message came by itself on " + m_current.sig + ": \"" + CrawlMessageBox()->GetQueue().front().text + "\"");
+        Note("a message came by itself on " + m_current.sig + ": \"" + CrawlMessageBox()->GetQueue().front().text +
+             "\"");
         StartKey(SDLK_RETURN, now.number);
         SettleThen(Phase::Explore, now.number);
         m_before = RgbaImage();
