@@ -9,6 +9,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/platform/linux/ClientApp.h"
 #include "Game/platform/linux/KeyInput.h"
+#include "Game/platform/linux/MenuKeys.h"
 #include "Game/platform/linux/TouchInput.h"
 #include "content_kit/KitFiles.h"
 #include "content_kit/KitStore.h"
@@ -269,10 +270,13 @@ void EndToEndRun::Key(bool down, int sdlKey)
         if (ApplicationImpl* impl = ApplicationImpl::Instance())
             platform::PostKeyToGame(impl->GetApplication(), key, pressed);
     });
+    // Escape and Enter tap the menus' controls, as the shell's menu keys do.
+    static platform::MenuKeyTaps menuKeys;
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.keysym.sym = sdlKey;
-    keys.FromSdlEvent(event);
+    if (!menuKeys.FromSdlEvent(event))
+        keys.FromSdlEvent(event);
 }
 
 void EndToEndRun::TouchMoved(float x, float y)

@@ -136,6 +136,8 @@ void AddEnhancementClips(ScreenMovieSpec& lobby)
     lobby.buttons.insert(s + "bgattributegroup.btnscroll");
     AddEnhanceMoney(lobby, "bggold", 560);
     AddEnhanceMoney(lobby, "bgpearl", 760);
+    // The way back of the menu framework.
+    AddButton(lobby, s + "btnback", {20, 560, 140, 620});
     AddButton(lobby, s + "btn_zhenzhu", {780, 560, 940, 620});
     AddText(lobby, s + "btn_zhenzhu.text", {790, 574, 930, 606});
     AddEnhanceWindow(lobby);

@@ -68,6 +68,8 @@ void AddHallClips(ScreenMovieSpec& lobby)
     AddText(lobby, h + ".bgRefresh.txtopenroom", {814, 112, 896, 138});
     AddClip(lobby, h + ".bgback", {20, 20, 200, 70});
     AddText(lobby, h + ".bgback.txtopenroom", {28, 32, 192, 58});
+    // The way back of the menu framework, beside the back bar's label.
+    AddButton(lobby, h + ".btnback", {210, 20, 290, 70});
     const std::string list = h + ".bgteamgroup";
     AddClip(lobby, list, {60, 160, 900, 550});
     lobby.clears.insert(list);

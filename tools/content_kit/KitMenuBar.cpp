@@ -60,6 +60,8 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
     lobby.boxes[d] = {0, 0, 960, 640};
     const std::string bar = d + ".bghallbar";
     AddClip(lobby, bar, {0, 0, 960, 84});
+    // The way back of the menu framework.
+    AddButton(lobby, d + ".btnback", {16, 16, 116, 68});
     const struct {
         const char* group;
         const char* button;
@@ -149,6 +151,8 @@ void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const 
         AddClip(spec, bar + "." + f.button, {f.x, box.y0 + 2, f.x + money - 4, box.y1 - 2});
         spec.clears.insert(bar + "." + f.button);
     }
+    // The reefgem button's pressed look.
+    quiet(bar + ".bgreefgem.bgadd02");
     for (const char* part : {"bglight", "animranklist", "bgexp2", "bgfish", "bgkey", "bgpearl", "bgpearl.bgadd01",
                              "bgvip", "bgvip.bgnewmsgbox", "bgvip.bgvipstate", "bgvip.btnvip", "bgvip.mask",
                              "btncap", "btnkey", "btnmmhall", "btnrank", "bgnumber", "bgadd01", "bgadd02", "bgadd03",

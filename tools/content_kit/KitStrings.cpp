@@ -171,6 +171,8 @@ const KitText kEnglishTexts[] = {
     {1446, "Your level is too high for this room."},
     {1463, "Your level is too low for this room."},
     {2053, "This game is not open now."},
+    {2068, "Reach level %d to open this."},
+    {877, "Your energy is full."},
     {2073, "This game is for guild members."},
     {213, "Level %d"},
     {252, "Take"},

@@ -273,6 +273,9 @@ void DlgServerRegion::NetCheckCallback(void* result)
             interrupts->NotHasNetwork();
         return;
     }
+    if (m_askedRegions)
+        Game::ReadClientConfig();
+    m_askedRegions = true;
     std::string primary = LobbyKey(_app_in_china ? "region_url_2" : "region_url_1");
     const std::string secondary = LobbyKey(_app_in_china ? "region_url_1" : "region_url_2");
     if (primary.empty())

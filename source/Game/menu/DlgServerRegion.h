@@ -71,6 +71,9 @@ private:
     fplayer::character* m_txtName = nullptr;
     fplayer::character* m_txtChoose = nullptr;
     unsigned m_ggi = 0;
+    // The region service was asked before: the server may have moved since, so the next check
+    // reads the client configuration again.
+    bool m_askedRegions = false;
     std::vector<vkrn::RegionConfigure>* m_pRegions = nullptr;
     Book<DlgServerRegion> m_book;
     fplayer::character* m_group = nullptr;

@@ -183,12 +183,13 @@ void ClientShell::HandleEvent(const SDL_Event& event)
                 m_text.OnBackspace();
             else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
                 m_text.OnTextInput("\n");
-        } else {
+        } else if (!m_menuKeys.FromSdlEvent(event)) {
             m_keys.FromSdlEvent(event);
         }
         break;
     case SDL_KEYUP:
-        m_keys.FromSdlEvent(event);
+        if (!m_menuKeys.FromSdlEvent(event))
+            m_keys.FromSdlEvent(event);
         break;
     default:
         break;

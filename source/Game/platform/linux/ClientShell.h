@@ -3,6 +3,7 @@
 #include "Game/platform/linux/BusyIndicator.h"
 #include "Game/platform/linux/EngGLView.h"
 #include "Game/platform/linux/KeyInput.h"
+#include "Game/platform/linux/MenuKeys.h"
 #include "Game/platform/linux/TextInput.h"
 #include "Game/platform/linux/TouchInput.h"
 
@@ -69,6 +70,7 @@ private:
     EngGLView& m_view;
     TouchMapper m_touch;
     KeyForwarder m_keys;
+    MenuKeyTaps m_menuKeys;
     TextInputView m_text;
     BusyIndicator m_indicator;
     bool m_active = false;

@@ -1,0 +1,322 @@
+// The crawl of every screen a tap reaches from the home screen: each shown button tapped once, what
+// it did written to crawl-<part>-<share>.txt in the test's output directory, a button without an effect a
+// failure unless a table below names it, each screen's way back checked.
+#include "EndToEndRun.h"
+#include "ScreenCrawler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace test_ScreenCrawl {
+
+using testkit::EndToEndRun;
+using testkit::ScreenCrawler;
+
+// Buttons that do nothing on purpose, by a part of their path, with the rule that makes them inert.
+const std::map<std::string, std::string> kInert = {
+    {"btnscroll", "a list's touch area: it scrolls by drags, a tap selects nothing"},
+    {"btnScroll", "a list's touch area: it scrolls by drags, a tap selects nothing"},
+    {"btnBar", "a scroll bar's thumb: it moves by drags"},
+};
+
+// Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
+// path or of the fault's text.
+const std::map<std::string, std::string> kMendedElsewhere = {
+    {"LGM:DlgGallery", "the fish gallery's Back and its tabs (screens153)"},
+    {"LGM.modelcollection.", "the fish gallery's Back and its tabs (screens153)"},
+    {"CGM.DlgFriendList.btnFriend0", "the friends list's nameless invite cards (screens153)"},
+    {"LGM.paihangbang.", "the rankings' blank panels (screens153)"},
+    {"LGM.moduleoption.bgoption0",
+     "the settings' toggles (auto move among them) that never show their state (screens153)"},
+    {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return (screens153)"},
+    {"bisaicaidan.match0", "contests: the week board jumps to the home screen (screens153)"},
+    {"LGM:DlgNewCompetition", "contests: the week board jumps to the home screen (screens153)"},
+    {"CGM.moduleconsume.", "the rewards centre's sign-in and take-reward buttons (screens153)"},
+    {"CGM:DlgReward", "the rewards centre's sign-in and take-reward buttons (screens153)"},
+};
+
+// Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
+// inert: each is in the closing report, one line each, and leaves this table when mended.
+const std::map<std::string, std::string> kOpenFaults = {
+    {"CGM:DlgNoticeBoard LGM:DlgRecharge",
+     "the notice board stays over the screens its links open, and takes their taps"},
+    {"CGM:DlgNoticeBoard LGM:DlgLottery",
+     "the notice board stays over the screens its links open, and takes their taps"},
+    {"CGM:DlgNoticeBoard LGM:DlgReefgemGuide",
+     "the notice board stays over the screens its links open, and takes their taps"},
+    {"(last tap LGM.moduleaquarium.bgmenugroup.menubtn06",
+     "the fold-out menu's sixth entry shows a box without a text that neither Enter nor Escape leaves"},
+    {"LGM:DlgAcountConfig",
+     "the account set-up the home shows again on some ways back: the crawl's road home ends in it"},
+    {"LGM:DlgLanguage", "the language choice opened from the settings: its Back and Escape do nothing"},
+    {"LGM:DlgMail",
+     "the mail opened from the recharge, the submenu or the first top-up: its Back does nothing or leaves them"},
+    {"LGM:DlgChestShop",
+     "the shop: its Back leaves no screen when opened from the gallery; it opens late by itself"},
+    {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
+    {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
+    {"CGM.DlgChatControl.bghorn.btnhorn", "chat: the horn bar's button does nothing while no horn message is shown"},
+    {"CGM.DlgChatControl.bginputlist.btnchatto", "chat: the whisper target button does nothing"},
+    {"CGM.DlgChatControl.bg_expression.", "chat: an emoticon or delete tap with no input line open does nothing"},
+    {"CGM.DlgChatControl.panelCh.panelToolBar", "chat: the channel tool bar's first entry does nothing"},
+    {"CGM.DlgFriendList.", "friends list: add, search, chat and hall buttons do nothing"},
+    {"CGM.DlgTeach.", "teaching screen: its operation tabs and drag button do nothing"},
+    {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
+    {"LGM.bghallgroup.btnrefresh", "hall: refresh sends nothing"},
+    {"LGM.bghallgroup.btntab01", "hall: the first tab (already shown) does nothing"},
+    {"LGM.bginformation.btntitle0", "player information: the title buttons do nothing or show an empty box"},
+    {"LGM.modelchoosemode01.", "mode choice: the shown tab, the hall button and locked stages do nothing"},
+    {"LGM.modellottery.", "lottery: the card help buttons, the shell choices and the hall button do nothing"},
+    {"LGM.modeltask.btn", "tasks: the panel's bare button does nothing"},
+    {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
+    {"LGM.moduleaquarium.bgmenugroup.btntian", "home: the fold-out toggle does nothing while its window moves"},
+    {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
+    {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
+    {"LGM.moduleshop.", "shop: empty cells, page turns past the goods, its recharge and try-on buttons show nothing"},
+    {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
+     "the flowers opened from the player information: their Back leaves no screen"},
+    {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
+};
+
+// Buttons the crawl does not tap: they leave the lobby's screens, which other runs walk.
+const std::map<std::string, std::string> kNotTapped = {
+    {"bginformation.btngeren", "opens the web portal's home page (the portal runs walk it)"},
+    {"bginformation.btnshezhi", "opens the web portal's settings page"},
+    {"bginformation.btnfankui", "opens the web portal's feedback page"},
+    {"bginformation.bgkuang03.btn", "opens the web portal's achievement page"},
+    {"bghallgroup.bgplay.btn", "quick play enters a match (the match runs play it)"},
+    {"bghallgroup.bgteamgroup.btn", "joins a room and enters a match"},
+    {"modelchoosemode01.bgnormalmode.btnscroll", "searches a game and enters a match"},
+    {"modulemenulanguage.btn", "changes the language of every text (the language runs walk it)"},
+    {"modelgetreefgem.btnrecharge", "recharges on the web portal under the kit's pay channel"},
+    {"bgshouchong.btnchongzhi", "recharges on the web portal under the kit's pay channel"},
+    {"moduleabout.btn0", "opens a web page outside the game"},
+};
+
+bool Named(const std::map<std::string, std::string>& table, const std::string& text)
+{
+    for (const auto& [part, reason] : table)
+        if (text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Part `part` of `parts` of the home screen's buttons, and share `subPart` of `subParts` of the buttons
+// of the screens those open (the larger shares in more).
+void Crawl(int part, int parts, int subPart = 0, int subParts = 1)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("crawl", "game.character_level = 30\n"));
+    ScreenCrawler::Options options;
+    options.part = part;
+    options.parts = parts;
+    options.subPart = subPart;
+    options.subParts = subParts;
+    options.skipped = kNotTapped;
+    options.quietServerLines = {"KeepAlive", "keep-alive", "CL_KEEP_ALIVE"};
+    ScreenCrawler crawler(run, options);
+    const uint64_t kFrames = parts == 1 ? 40000 : 9000;
+    // A little real time for the network threads after each frame (less than the usual pace: the
+    // crawl runs long and waits for every reply anyway).
+    run.EachFrame(1, kFrames, [&crawler](EndToEndRun::Frame& now) {
+        crawler.Step(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    run.StopWhen([&crawler] { return crawler.Done(); });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run.RunClient(kFrames), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const char* dir = std::getenv("REEF_TEST_TMP");
+    const std::string file =
+        std::string(dir ? dir : ".") + "/crawl-" + std::to_string(part) + "-" + std::to_string(subPart) + ".txt";
+    std::ofstream(file) << crawler.Report() << "wall " << seconds << " s\n";
+    std::printf("crawl list: %s\n%s", file.c_str(), crawler.Report().c_str());
+
+    EXPECT_TRUE(crawler.Done()) << "the crawl did not end in " << kFrames << " frames";
+    for (const ScreenCrawler::Effect& e : crawler.Effects())
+        if (e.effect == "none")
+            EXPECT_TRUE(Named(kInert, e.button) || Named(kMendedElsewhere, e.button) || Named(kOpenFaults, e.button) ||
+                        Named(kOpenFaults, e.screen))
+                << e.button << " on " << e.screen << " does nothing";
+    for (const std::string& fault : crawler.Faults())
+        EXPECT_TRUE(Named(kMendedElsewhere, fault) || Named(kOpenFaults, fault)) << fault;
+}
+
+} // namespace test_ScreenCrawl
+} // namespace
+
+// The whole crawl in one client, for a run by hand (--gtest_also_run_disabled_tests).
+TEST(EndToEnd, DISABLED_CrawlWhole)
+{
+    test_ScreenCrawl::Crawl(0, 1);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart0a)
+{
+    test_ScreenCrawl::Crawl(0, 8, 0, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart0b)
+{
+    test_ScreenCrawl::Crawl(0, 8, 1, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart0c)
+{
+    test_ScreenCrawl::Crawl(0, 8, 2, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1a)
+{
+    test_ScreenCrawl::Crawl(1, 8, 0, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1b)
+{
+    test_ScreenCrawl::Crawl(1, 8, 1, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1c)
+{
+    test_ScreenCrawl::Crawl(1, 8, 2, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart1d)
+{
+    test_ScreenCrawl::Crawl(1, 8, 3, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2a)
+{
+    test_ScreenCrawl::Crawl(2, 8, 0, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2b)
+{
+    test_ScreenCrawl::Crawl(2, 8, 1, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2c)
+{
+    test_ScreenCrawl::Crawl(2, 8, 2, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2d)
+{
+    test_ScreenCrawl::Crawl(2, 8, 3, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2e)
+{
+    test_ScreenCrawl::Crawl(2, 8, 4, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2f)
+{
+    test_ScreenCrawl::Crawl(2, 8, 5, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2g)
+{
+    test_ScreenCrawl::Crawl(2, 8, 6, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart2h)
+{
+    test_ScreenCrawl::Crawl(2, 8, 7, 8);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3a)
+{
+    test_ScreenCrawl::Crawl(3, 8, 0, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3b)
+{
+    test_ScreenCrawl::Crawl(3, 8, 1, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3c)
+{
+    test_ScreenCrawl::Crawl(3, 8, 2, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart3d)
+{
+    test_ScreenCrawl::Crawl(3, 8, 3, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4a)
+{
+    test_ScreenCrawl::Crawl(4, 8, 0, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4b)
+{
+    test_ScreenCrawl::Crawl(4, 8, 1, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4c)
+{
+    test_ScreenCrawl::Crawl(4, 8, 2, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart4d)
+{
+    test_ScreenCrawl::Crawl(4, 8, 3, 4);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart5a)
+{
+    test_ScreenCrawl::Crawl(5, 8, 0, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart5b)
+{
+    test_ScreenCrawl::Crawl(5, 8, 1, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart5c)
+{
+    test_ScreenCrawl::Crawl(5, 8, 2, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart6a)
+{
+    test_ScreenCrawl::Crawl(6, 8, 0, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart6b)
+{
+    test_ScreenCrawl::Crawl(6, 8, 1, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart6c)
+{
+    test_ScreenCrawl::Crawl(6, 8, 2, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart7a)
+{
+    test_ScreenCrawl::Crawl(7, 8, 0, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart7b)
+{
+    test_ScreenCrawl::Crawl(7, 8, 1, 3);
+}
+
+TEST(EndToEnd, CrawlFromTheHomeScreenPart7c)
+{
+    test_ScreenCrawl::Crawl(7, 8, 2, 3);
+}
