@@ -3,12 +3,12 @@
 # seconds of each phase (phases.txt, written by scripts/build.sh, scripts/test.sh and scripts/fuzz.sh),
 # the compile, archive and link seconds summed from ninja's log, the ten slowest compilations and links,
 # and the programs a directory builds that no test of it runs.
-#   scripts/ci-times.sh [build dir...]      default: build/test build/includes build/asan build/tsan
+#   scripts/ci-times.sh [build dir...]      default: build/test build/includes build/asan build/tsan build/release
 # Ninja's log holds the edges of the last build that ran them: after a warm run, only what was rebuilt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dirs=("$@")
-[ ${#dirs[@]} -gt 0 ] || dirs=(build/test build/includes build/asan build/tsan)
+[ ${#dirs[@]} -gt 0 ] || dirs=(build/test build/includes build/asan build/tsan build/release)
 
 echo "phase seconds (wall / cpu):"
 printf '  %-12s %-10s %10s %10s\n' dir phase wall cpu

@@ -5,6 +5,8 @@
 #                                every test, of the end-to-end runs only the roads (tests/CMakeLists.txt
 #                                names them and says why); REEF_SANITIZE_ALL=1 builds and runs them all
 #   scripts/test.sh --tsan       ThreadSanitizer build (build/tsan) of the threaded tests only
+#   scripts/test.sh --release    the README's hand build (build/release: gcc, Release, no unity batches) of the
+#                                client and the end-to-end runs only, run in a random order
 # The builds are scripts/build.sh's. Extra arguments after the options go to ctest (e.g. -R base).
 # ctest's output is also kept in <build dir>/ctest.log.
 set -euo pipefail
@@ -29,6 +31,12 @@ case "${1:-}" in
     export TSAN_OPTIONS="suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     targets=(threaded_tests)
     selection=(-R '^((base|common|eng|vkrn|game|platform)(_[a-z]+)?|reef_headless)$') ;;
+  --release)
+    shift
+    kind=release
+    # What a frame shows must not depend on the compiler, the optimiser or the order of the runs.
+    targets=(test_endtoend reef)
+    selection=(-R '^(EndToEnd\..*|reef_headless)$' --schedule-random) ;;
 esac
 
 dir=$(bash scripts/build.sh "$kind" "${targets[@]}" | tail -n 1)

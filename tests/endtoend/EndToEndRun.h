@@ -98,8 +98,9 @@ public:
     // The frame drawn by `frame`, into `out`.
     void CaptureAt(uint64_t frame, RgbaImage& out);
 
-    // The device language the client finds (LANGUAGE for the run); empty leaves the
-    // environment's, which normally gives none here, so that the language screen waits.
+    // The device language the client finds (LANGUAGE for the run); empty gives none, so that the
+    // language screen waits. The run sets the rest of what the client reads of the environment
+    // itself: a home of its own with its XDG directories, and a C locale.
     void SetDeviceLanguage(const std::string& language) { m_language = language; }
 
     // Ends the run `margin` frames after the first frame on which `done` holds (asked after that

@@ -50,6 +50,7 @@
 #include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/game/entities/EntityPool.h"
+#include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
@@ -191,6 +192,8 @@ void Game::clearAll()
     m_mapInviteTime.clear();
     m_vecInviteOrder.clear();
     g_vecInterruptState.clear();
+    // What the last client's menu kept is not this one's.
+    ResetFlexibleMenuMemory();
     m_pJpgWriter = boost::intrusive_ptr<eng::video::IImageWriter>(eng::video::createImageWriterJPG(), false);
     RequestQuit(false);
 }
