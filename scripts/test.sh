@@ -8,7 +8,7 @@
 #   scripts/test.sh --release    the README's hand build (build/release: gcc, Release, no unity batches) of the
 #                                client and the end-to-end runs only, run in a random order
 # The builds are scripts/build.sh's. Extra arguments after the options go to ctest (e.g. -R base).
-# ctest's output is also kept in <build dir>/ctest.log.
+# ctest's output is also kept in <build dir>/ctest.log; REEF_JOBS caps its parallel tests as it caps the build's jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -46,7 +46,7 @@ if [ "$kind" = sanitize ] && [ "${REEF_SANITIZE_ALL:-0}" != 1 ]; then
 fi
 # ctest starts the costliest tests first (their COST, then the times it kept from the last run).
 status=0
-phase . test ctest --output-on-failure -j"$(nproc)" "${selection[@]}" "$@" 2>&1 | tee ctest.log || status=$?
+phase . test ctest --output-on-failure -j"${REEF_JOBS:-$(nproc)}" "${selection[@]}" "$@" 2>&1 | tee ctest.log || status=$?
 if [ "$status" -ne 0 ]; then
   # The failed cases by name last, where a short tail of the output still shows them.
   echo "Failed test cases:"
