@@ -199,6 +199,18 @@ std::vector<std::string> EndToEndRun::ServerLines() const
     return lines;
 }
 
+std::vector<std::string> EndToEndRun::ServerLinesOnceOneHolds(const std::vector<std::string>& parts,
+                                                              int timeoutMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<std::string> lines = ServerLines();
+    while (LineWith(lines, parts).empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lines = ServerLines();
+    }
+    return lines;
+}
+
 int EndToEndRun::StopServer()
 {
     return m_server.Stop();

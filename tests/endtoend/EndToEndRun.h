@@ -70,6 +70,9 @@ public:
     uint16_t LobbyPort() const { return m_lobbyPort; }
     // The server's log lines so far.
     std::vector<std::string> ServerLines() const;
+    // The server's log lines once one holds every one of `parts` (what the client sent last may be
+    // read and logged a little after the client ended), or after `timeoutMs` as they are.
+    std::vector<std::string> ServerLinesOnceOneHolds(const std::vector<std::string>& parts, int timeoutMs = 5000) const;
     // Stops the server; its exit status.
     int StopServer();
 
