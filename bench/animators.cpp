@@ -11,8 +11,11 @@
 #include "eng/collada/CSceneNodeAnimator.h"
 #include "support/SceneDatabaseBuilder.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace eng;
@@ -84,6 +87,7 @@ std::string database(bool segments)
     return testkit::registerAs(b, segments ? "bench_segments.bdae" : "bench_tracks.bdae");
 }
 
+// The milliseconds per frame, or a negative figure when the database gives no animator (said).
 double frameMs(const std::string& path)
 {
     CColladaDatabase db(path.c_str());
@@ -91,6 +95,12 @@ double frameMs(const std::string& path)
     std::vector<std::vector<u8>> targets(ANIMATORS);
     for (int a = 0; a < ANIMATORS; ++a) {
         CSceneNodeAnimator* animator = db.constructAnimator();
+        if (!animator) {
+            std::fprintf(stderr, "bench_animators: %s gives no animator: case skipped\n", path.c_str());
+            for (CSceneNodeAnimator* made : animators)
+                made->drop();
+            return -1;
+        }
         targets[size_t(a)].resize(size_t(animator->getTargetsSize()));
         int offset = 0;
         for (int i = 0; i < animator->getTargetCount(); ++i) {
@@ -115,9 +125,18 @@ double frameMs(const std::string& path)
 
 int main()
 {
+    // No device: the databases are read from disk by a manager of their own.
+    boost::intrusive_ptr<CResFileManager> files(new CResFileManager(nullptr), false);
     CAnimationStreamingManager streaming(1 << 20);
     const double inTracks = frameMs(database(false));
     const double streamed = frameMs(database(true));
+    if (inTracks < 0 || streamed < 0) {
+        for (const auto& [name, ms] : {std::pair{"with the keys in the animations", inTracks}, std::pair{"streamed", streamed}})
+            if (ms >= 0)
+                std::printf("%d animators x %d tracks: %.3f ms per frame %s (budget 33 ms)\n", ANIMATORS, 2 * BONES, ms,
+                            name);
+        return 1;
+    }
     std::printf("%d animators x %d tracks: %.3f ms per frame with the keys in the animations, %.3f ms streamed "
                 "(budget 33 ms)\n",
                 ANIMATORS, 2 * BONES, inTracks, streamed);

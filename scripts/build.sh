@@ -5,6 +5,9 @@
 #   scripts/build.sh sanitize [targets]   build/asan: clang, Debug (-O0), AddressSanitizer + UBSan, the tests and,
 #                                         with the fuzzer coverage every library gets there, the fuzzer
 #   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer
+#   scripts/build.sh release  [targets]   build/release: the README's hand build as written (gcc, Release, each
+#                                         source on its own, the tests), for what depends on the compiler
+#                                         and the optimiser; none of the quick settings below
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
 # cores). These builds are made to build and start quickly (line tables for debug information, lld,
 # executables at a fixed address, unity batches, precompiled test headers); a developer build
@@ -39,6 +42,14 @@ case $kind in
     dir=build/tsan
     env_cc=(CC=clang CXX=clang++)
     flags=(-DCMAKE_BUILD_TYPE=Debug -DREEF_SANITIZE=OFF -DREEF_TSAN=ON -DREEF_FUZZ=OFF) ;;
+  release)
+    dir=build/release
+    env_cc=(CC=gcc CXX=g++)
+    # The defaults written out: a directory configured otherwise before is set back to them.
+    flags=(-DCMAKE_BUILD_TYPE=Release -DREEF_SANITIZE=OFF -DREEF_TSAN=OFF -DREEF_FUZZ=OFF -DREEF_TESTS=ON
+           -DREEF_UNITY=OFF -DREEF_UNITY_SCALE=1 -DREEF_PCH=OFF -DREEF_LINKER= -DREEF_DEBUG_INFO=full
+           -DREEF_FIXED_ADDRESS=OFF)
+    quick=() ;;
   *)
     echo "scripts/build.sh: unknown build $kind" >&2
     exit 2 ;;
@@ -54,7 +65,7 @@ if [ ${#env_cc[@]} -gt 0 ] && [ -f "$dir/CMakeCache.txt" ]; then
   fi
 fi
 mkdir -p "$dir"
-phase "$dir" configure env "${env_cc[@]}" cmake -S . -B "$dir" -G Ninja "${flags[@]}" "${quick[@]}" >&2
+phase "$dir" configure env "${env_cc[@]}" cmake -S . -B "$dir" -G Ninja "${flags[@]}" ${quick[@]+"${quick[@]}"} >&2
 build=(cmake --build "$dir" -j"${REEF_JOBS:-$(nproc)}")
 [ $# -gt 0 ] && build+=(--target "$@")
 phase "$dir" build "${build[@]}" >&2

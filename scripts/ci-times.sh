@@ -3,19 +3,19 @@
 # seconds of each phase (phases.txt, written by scripts/build.sh, scripts/test.sh and scripts/fuzz.sh),
 # the compile, archive and link seconds summed from ninja's log, the ten slowest compilations and links,
 # and the programs a directory builds that no test of it runs.
-#   scripts/ci-times.sh [build dir...]      default: build/test build/includes build/asan build/tsan
+#   scripts/ci-times.sh [build dir...]      default: build/test build/includes build/asan build/tsan build/release
 # Ninja's log holds the edges of the last build that ran them: after a warm run, only what was rebuilt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dirs=("$@")
-[ ${#dirs[@]} -gt 0 ] || dirs=(build/test build/includes build/asan build/tsan)
+[ ${#dirs[@]} -gt 0 ] || dirs=(build/test build/includes build/asan build/tsan build/release)
 
 echo "phase seconds (wall / cpu):"
-printf '  %-12s %-10s %10s %10s\n' dir phase wall cpu
+printf '  %-13s %-10s %10s %10s\n' dir phase wall cpu
 for d in "${dirs[@]}"; do
   [ -f "$d/phases.txt" ] || continue
   awk -v d="$d" '{ w[$1] += $2; c[$1] += $3; if (!($1 in seen)) { seen[$1] = 1; order[n++] = $1 } }
-       END { for (i = 0; i < n; i++) printf "  %-12s %-10s %10.1f %10.1f\n", d, order[i], w[order[i]], c[order[i]] }' \
+       END { for (i = 0; i < n; i++) printf "  %-13s %-10s %10.1f %10.1f\n", d, order[i], w[order[i]], c[order[i]] }' \
       "$d/phases.txt"
 done
 
@@ -24,12 +24,12 @@ kinds='function kind(o) { if (o ~ /\.(o|obj)$/) return "compile";
                          if (o ~ /\.a$/) return "archive"; if (o ~ /(^|\/)[^.\/]+$/) return "link"; return "other" }'
 echo
 echo "ninja edge seconds (summed over jobs):"
-printf '  %-12s %10s %10s %10s %8s\n' dir compile archive link units
+printf '  %-13s %10s %10s %10s %8s\n' dir compile archive link units
 for d in "${dirs[@]}"; do
   [ -f "$d/.ninja_log" ] || continue
   awk -F'\t' -v d="$d" "$kinds"'
       NR > 1 { k = kind($4); s[k] += ($2 - $1) / 1000; if (k == "compile") n++ }
-      END { printf "  %-12s %10.0f %10.0f %10.0f %8d\n", d, s["compile"], s["archive"], s["link"], n }' \
+      END { printf "  %-13s %10.0f %10.0f %10.0f %8d\n", d, s["compile"], s["archive"], s["link"], n }' \
       "$d/.ninja_log"
 done
 

@@ -5,8 +5,10 @@
 #                                every test, of the end-to-end runs only the roads (tests/CMakeLists.txt
 #                                names them and says why); REEF_SANITIZE_ALL=1 builds and runs them all
 #   scripts/test.sh --tsan       ThreadSanitizer build (build/tsan) of the threaded tests only
+#   scripts/test.sh --release    the README's hand build (build/release: gcc, Release, no unity batches) of the
+#                                client and the end-to-end runs only, run in a random order
 # The builds are scripts/build.sh's. Extra arguments after the options go to ctest (e.g. -R base).
-# ctest's output is also kept in <build dir>/ctest.log.
+# ctest's output is also kept in <build dir>/ctest.log; REEF_JOBS caps its parallel tests as it caps the build's jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,6 +31,12 @@ case "${1:-}" in
     export TSAN_OPTIONS="suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     targets=(threaded_tests)
     selection=(-R '^((base|common|eng|vkrn|game|platform)(_[a-z]+)?|reef_headless)$') ;;
+  --release)
+    shift
+    kind=release
+    # What a frame shows must not depend on the compiler, the optimiser or the order of the runs.
+    targets=(test_endtoend reef)
+    selection=(-R '^(EndToEnd\..*|reef_headless)$' --schedule-random) ;;
 esac
 
 dir=$(bash scripts/build.sh "$kind" "${targets[@]}" | tail -n 1)
@@ -38,7 +46,7 @@ if [ "$kind" = sanitize ] && [ "${REEF_SANITIZE_ALL:-0}" != 1 ]; then
 fi
 # ctest starts the costliest tests first (their COST, then the times it kept from the last run).
 status=0
-phase . test ctest --output-on-failure -j"$(nproc)" "${selection[@]}" "$@" 2>&1 | tee ctest.log || status=$?
+phase . test ctest --output-on-failure -j"${REEF_JOBS:-$(nproc)}" "${selection[@]}" "$@" 2>&1 | tee ctest.log || status=$?
 if [ "$status" -ne 0 ]; then
   # The failed cases by name last, where a short tail of the output still shows them.
   echo "Failed test cases:"

@@ -22,11 +22,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace testkit {
 
@@ -222,6 +227,18 @@ std::vector<std::string> EndToEndRun::ServerLines() const
     return lines;
 }
 
+std::vector<std::string> EndToEndRun::ServerLinesOnceOneHolds(const std::vector<std::string>& parts,
+                                                              int timeoutMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<std::string> lines = ServerLines();
+    while (LineWith(lines, parts).empty() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lines = ServerLines();
+    }
+    return lines;
+}
+
 int EndToEndRun::StopServer()
 {
     return m_server.Stop();
@@ -304,32 +321,58 @@ void EndToEndRun::CaptureAt(uint64_t frame, RgbaImage& out)
 
 namespace {
 
-// LANGUAGE set for one run, the previous value back afterwards.
-class ScopedLanguage {
+// Environment variables set (or, given null, removed) for one run, the previous values back afterwards.
+class ScopedEnvironment {
 public:
-    explicit ScopedLanguage(const std::string& language)
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment()
     {
-        if (language.empty())
-            return;
-        if (const char* old = std::getenv("LANGUAGE"))
-            m_old = old;
-        m_set = true;
-        setenv("LANGUAGE", language.c_str(), 1);
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second.first)
+                setenv(it->first.c_str(), it->second.second.c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
     }
-    ~ScopedLanguage()
+    void Set(const std::string& name, const char* value)
     {
-        if (!m_set)
-            return;
-        if (m_old.empty())
-            unsetenv("LANGUAGE");
+        const char* old = std::getenv(name.c_str());
+        m_saved.push_back({name, {old != nullptr, old ? old : ""}});
+        if (value)
+            setenv(name.c_str(), value, 1);
         else
-            setenv("LANGUAGE", m_old.c_str(), 1);
+            unsetenv(name.c_str());
     }
 
 private:
-    std::string m_old;
-    bool m_set = false;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved;
 };
+
+// What the client may read of the environment, the same for every run whatever the shell that
+// started the tests had: a home of the run's own (no user's font or toolkit settings), its XDG
+// directories in it, and the device language the run asks for (none: the language screen waits).
+// The font cache is shared between runs, so that fontconfig does not scan the fonts for each.
+void SetRunEnvironment(ScopedEnvironment& env, const std::string& home, const std::string& language)
+{
+    std::error_code ec;
+    const char* tmp = std::getenv("REEF_TEST_TMP");
+    const std::string cache = tmp && *tmp ? std::string(tmp) + "/xdg-cache" : home + "/.cache";
+    for (const std::string& dir : {home + "/.config", home + "/.local/share", home + "/.local/state", cache})
+        std::filesystem::create_directories(dir, ec);
+    env.Set("HOME", home.c_str());
+    env.Set("XDG_CONFIG_HOME", (home + "/.config").c_str());
+    env.Set("XDG_DATA_HOME", (home + "/.local/share").c_str());
+    env.Set("XDG_STATE_HOME", (home + "/.local/state").c_str());
+    env.Set("XDG_CACHE_HOME", cache.c_str());
+    env.Set("XDG_CONFIG_DIRS", nullptr);
+    env.Set("XDG_DATA_DIRS", nullptr);
+    env.Set("LANGUAGE", language.empty() ? nullptr : language.c_str());
+    env.Set("LC_ALL", nullptr);
+    env.Set("LC_MESSAGES", nullptr);
+    env.Set("LANG", "C.UTF-8");
+}
 
 // This process's standard output (where the client's log goes) into a file for one run.
 class StdoutToFile {
@@ -414,7 +457,8 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
 
 int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
 {
-    ScopedLanguage language(m_language);
+    ScopedEnvironment env;
+    SetRunEnvironment(env, m_dir.file("home"), m_language);
     const LookupMisses misses;
     platform::ClientOptions options;
     options.headless = true;

@@ -79,6 +79,9 @@ public:
     void AddServerArgs(const std::vector<std::string>& args) { m_serverArgs.insert(m_serverArgs.end(), args.begin(), args.end()); }
     // The server's log lines so far.
     std::vector<std::string> ServerLines() const;
+    // The server's log lines once one holds every one of `parts` (what the client sent last may be
+    // read and logged a little after the client ended), or after `timeoutMs` as they are.
+    std::vector<std::string> ServerLinesOnceOneHolds(const std::vector<std::string>& parts, int timeoutMs = 5000) const;
     // Stops the server; its exit status.
     int StopServer();
 
@@ -107,8 +110,9 @@ public:
     // The frame drawn by `frame`, into `out`.
     void CaptureAt(uint64_t frame, RgbaImage& out);
 
-    // The device language the client finds (LANGUAGE for the run); empty leaves the
-    // environment's, which normally gives none here, so that the language screen waits.
+    // The device language the client finds (LANGUAGE for the run); empty gives none, so that the
+    // language screen waits. The run sets the rest of what the client reads of the environment
+    // itself: a home of its own with its XDG directories, and a C locale.
     void SetDeviceLanguage(const std::string& language) { m_language = language; }
 
     // Ends the run `margin` frames after the first frame on which `done` holds (asked after that

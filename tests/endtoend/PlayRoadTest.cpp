@@ -780,7 +780,9 @@ TEST(EndToEnd, FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits)
     // The road's end closes the client as the window's close does.
     WalkRoadEachFrame(run, road, 3000, screens, 0);
     ASSERT_EQ(run.RunClient(3000), 0);
-    const std::vector<std::string> server = run.ServerLines();
+    // The quit's logout and the game connection's close reach the server's log a little after the client ends.
+    run.ServerLinesOnceOneHolds({"CL_LOGOUT"});
+    const std::vector<std::string> server = run.ServerLinesOnceOneHolds({"game", "closed: by the client"});
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, server);
     EXPECT_EQ(testkit::LinesWith(server, "BUY_ACCOUNT_ITEM"), 1u) << "one purchase, by the confirmation";
     EXPECT_EQ(notDrawn, "") << "the tank's fish no longer drawn after the purchase";

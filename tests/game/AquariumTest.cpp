@@ -10,6 +10,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Aquarium/TankRandom.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -191,6 +192,22 @@ TEST_F(AquariumTest, AddedFishThatIsListedAlreadyIsSkipped)
     EXPECT_FALSE(tank->CreateFishFromPacket(p, nullptr));
     EXPECT_EQ(2, tank->GetFishNum(false));
     EXPECT_EQ(1, tank->GetFishNumByRaceId(7, true));
+}
+
+// A new tank's first fish stands where the tank's sequence puts it, after its speed, with its
+// coordinates drawn x, y, z in this order whatever order the compiler gives a call's arguments.
+TEST_F(AquariumTest, ANewTanksFirstFishStandsWhereTheSeededSequencePutsIt)
+{
+    tankrandom::Reseed();
+    tankrandom::Randf(0.75f, 1.25f);
+    const float x = tankrandom::Randf(aquarium_min_x, aquarium_max_x);
+    const float y = tankrandom::Randf(aquarium_min_y, aquarium_max_y);
+    const float z = tankrandom::Randf(aquarium_min_z, aquarium_max_z);
+    tankrandom::Reseed();
+    ASSERT_TRUE(Fill({Fish(1)}));
+    GameUnit* fish = TankUnit(Fish(1));
+    ASSERT_NE(fish, nullptr);
+    EXPECT_EQ(Aquarium::Vec3(x, y, z), fish->GetPosition());
 }
 
 TEST_F(AquariumTest, LineUpPutsTheRecentFishFirstThenTheNewestArrivals)

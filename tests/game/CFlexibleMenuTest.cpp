@@ -501,4 +501,15 @@ TEST_F(CFlexibleMenuTest, AStepThatOpensTheMenuWaitsForItsWindowToStandStill)
     EXPECT_EQ(0, parser->m_curStepId) << "then it completes";
 }
 
+// A client started after another in the same process opens its menu as a new process would: the
+// frame the last client's menu closed on and its first-start choice stay with that client.
+TEST(CFlexibleMenuMemoryTest, AStartingClientForgetsWhatTheLastClientsMenuKept)
+{
+    __menu_cur_anim_frame = 38;
+    init_flexible_menu_to_zero_frame = false;
+    auto game = std::make_unique<Game>(nullptr, nullptr);
+    EXPECT_EQ(9, __menu_cur_anim_frame);
+    EXPECT_TRUE(init_flexible_menu_to_zero_frame);
+}
+
 } // namespace flexible_menu_test

@@ -192,6 +192,20 @@ TEST_F(CustomControlTest, OnlyTheFirstControlCreatesTheView)
     EXPECT_EQ(std::count(log.begin(), log.end(), "create"), 1);
 }
 
+// A client started after another in the same process gets a view of its own for its first text
+// control: the last client's view went with it.
+TEST_F(CustomControlTest, AfterTheViewIsReleasedTheNextControlCreatesItAgain)
+{
+    { CCustomEditBox first(0, 0, 10, 10, false, false, false); }
+    host->OnUi([] { ReleaseNativeTextView(); });
+    CCustomEditBox next(0, 0, 10, 10, false, false, false);
+    std::vector<std::string> log = host->Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "create"), 2);
+    bool made = false;
+    host->OnUi([&made] { made = g_textView != nullptr; });
+    EXPECT_TRUE(made);
+}
+
 TEST_F(CustomControlTest, ViewIsPlacedOverTheBoxInViewUnits)
 {
     struct ScopedScale {

@@ -7,6 +7,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomControl.h"
@@ -608,6 +609,15 @@ TEST_F(DlgShopBuyListTest, AGiftGoesToTheChosenReceiverAsOnePacket)
                   .u8(0)
                   .str(),
               Bodies(151)[1]);
+}
+
+// A client started after another in the same process buys for the player: a gift the last
+// client was choosing stays with that client.
+TEST(ShopGiftFlagTest, AStartingClientBuysForThePlayerWhateverTheLastClientWasGiving)
+{
+    g_buy_for_friend = true;
+    auto game = std::make_unique<Game>(nullptr, nullptr);
+    EXPECT_FALSE(g_buy_for_friend);
 }
 
 } // namespace buy_list_test

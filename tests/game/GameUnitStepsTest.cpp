@@ -2,6 +2,7 @@
 // what holds the step, the facing of computer creatures, the chase of a unit and the wandering
 // of computer fish in the home tank.
 #include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Aquarium/TankRandom.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -250,6 +252,19 @@ TEST_F(GameUnitStepsTest, ComputerFishWanderInsideTheHomeTank)
             }
         }
     }
+}
+
+// A patrol point takes the tank's numbers height first, then x, then z, on every compiler.
+TEST_F(GameUnitStepsTest, APatrolPointDrawsItsHeightThenItsXThenItsZ)
+{
+    GameUnit fish(KIND_PLAYER);
+    fish.SetPosition({95, 1, 90});
+    tankrandom::Reseed();
+    const float y = std::clamp(1 + tankrandom::Randf(-2.0f, 2.0f), aquarium_min_y + 0.1f, aquarium_max_y - 0.1f);
+    const float x = tankrandom::Randf(aquarium_min_x + 0.1f, aquarium_max_x - 0.1f);
+    const float z = tankrandom::Randf(aquarium_min_z + 0.1f, aquarium_max_z - 0.1f);
+    tankrandom::Reseed();
+    EXPECT_EQ(vec3(x, y, z), fish.GenerateAIPatrol());
 }
 
 // The shown safe-status ring stands at the unit, a little smaller than it.

@@ -83,7 +83,8 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddClip(spec, s + ".bgitem", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
     AddSpot(spec, s + ".bgitem.displaycallback", {x + kSeatWidth - 48, y + 52, x + kSeatWidth - 8, y + 92});
     AddClip(spec, s + ".bgitem.btn", {x + kSeatWidth - 50, y + 50, x + kSeatWidth - 6, y + 94});
-    AddText(spec, s + ".bgitem.bgequip", {x + kSeatWidth - 48, y + 62, x + kSeatWidth - 8, y + 82});
+    // The no-item label says "None" in a box narrower than the word at the height's font.
+    AddFittedText(spec, s + ".bgitem.bgequip", {x + kSeatWidth - 48, y + 62, x + kSeatWidth - 8, y + 82}, "None");
     AddSpot(spec, s + ".bgitem.bglight", {x + kSeatWidth - 50, y + 46, x + kSeatWidth - 6, y + 50});
     AddSeatDetails(spec, s, x, y);
 }

@@ -50,9 +50,11 @@
 #include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/game/entities/EntityPool.h"
+#include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
@@ -191,6 +193,9 @@ void Game::clearAll()
     m_mapInviteTime.clear();
     m_vecInviteOrder.clear();
     g_vecInterruptState.clear();
+    // What the last client's menu kept, and a gift it was buying, are not this one's.
+    ResetFlexibleMenuMemory();
+    g_buy_for_friend = false;
     m_pJpgWriter = boost::intrusive_ptr<eng::video::IImageWriter>(eng::video::createImageWriterJPG(), false);
     RequestQuit(false);
 }

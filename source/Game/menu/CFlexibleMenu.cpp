@@ -26,8 +26,18 @@
 #include <cstdio>
 #include <string>
 
-int32_t __menu_cur_anim_frame = 9;
+namespace {
+constexpr int32_t kStartMenuFrame = 9;
+} // namespace
+
+int32_t __menu_cur_anim_frame = kStartMenuFrame;
 bool init_flexible_menu_to_zero_frame = true;
+
+void ResetFlexibleMenuMemory()
+{
+    __menu_cur_anim_frame = kStartMenuFrame;
+    init_flexible_menu_to_zero_frame = true;
+}
 const char* const _ice_eff_addr = "Effects/didiver/scene/ice_01.beff";
 
 const int CFlexibleMenu::__stage_anim_frame[kStages] = {0, 9, 18, 28};

@@ -35,6 +35,8 @@ enum FlexibleMenuState { FLEXIBLE_MENU_CLOSED = 0, FLEXIBLE_MENU_HALF = 1, FLEXI
 // The window frame kept across re-creation of the menu.
 extern int32_t __menu_cur_anim_frame;
 extern bool init_flexible_menu_to_zero_frame;
+// A starting client's menu memory: half open, the first start's choice still to make.
+void ResetFlexibleMenuMemory();
 extern const char* const _ice_eff_addr;
 
 class CFlexibleMenu : public DlgBase {

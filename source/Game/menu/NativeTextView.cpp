@@ -1,5 +1,7 @@
 #include "Game/menu/NativeTextView.h"
 
+#include "Game/menu/CustomControl.h"
+
 #include <memory>
 
 NativeTextView* g_textView = nullptr;
@@ -51,6 +53,8 @@ NativeButton* CreateNativeButton()
 
 void ReleaseNativeTextView()
 {
+    // The next client's first text control asks for a view again.
+    CCustomControl::s_bCreateControl = false;
     g_textView = nullptr;
     g_buttonDone = nullptr;
     s_textView.reset();

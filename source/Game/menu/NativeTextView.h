@@ -67,5 +67,6 @@ extern NativeButton* g_buttonDone;
 // UI thread: makes the view or the button (each once).
 NativeTextView* CreateNativeTextView();
 NativeButton* CreateNativeButton();
-// UI thread, at shutdown (and between tests): both go.
+// UI thread, at shutdown (and between tests): both go, and the next text control made asks for
+// them again.
 void ReleaseNativeTextView();

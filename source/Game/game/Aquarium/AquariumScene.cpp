@@ -239,8 +239,11 @@ bool Aquarium::InsideTankXZ(const Vec3& p)
 
 Aquarium::Vec3 Aquarium::RandomTankPoint()
 {
-    return Vec3(tankrandom::Randf(aquarium_min_x, aquarium_max_x), tankrandom::Randf(aquarium_min_y, aquarium_max_y),
-                tankrandom::Randf(aquarium_min_z, aquarium_max_z));
+    // One draw per statement: the order of a call's arguments is the compiler's choice.
+    const float x = tankrandom::Randf(aquarium_min_x, aquarium_max_x);
+    const float y = tankrandom::Randf(aquarium_min_y, aquarium_max_y);
+    const float z = tankrandom::Randf(aquarium_min_z, aquarium_max_z);
+    return Vec3(x, y, z);
 }
 
 void Aquarium::_CalculateSwimBackParameters()

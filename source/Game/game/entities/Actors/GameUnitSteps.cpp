@@ -144,8 +144,10 @@ GameUnit::vec3 GameUnit::GenerateAIPatrol() const
 {
     const float y = std::clamp(GetPosition().Y + tankrandom::Randf(-2.0f, 2.0f), aquarium_min_y + 0.1f,
                                aquarium_max_y - 0.1f);
-    return vec3(tankrandom::Randf(aquarium_min_x + 0.1f, aquarium_max_x - 0.1f), y,
-                tankrandom::Randf(aquarium_min_z + 0.1f, aquarium_max_z - 0.1f));
+    // One draw per statement: the order of a call's arguments is the compiler's choice.
+    const float x = tankrandom::Randf(aquarium_min_x + 0.1f, aquarium_max_x - 0.1f);
+    const float z = tankrandom::Randf(aquarium_min_z + 0.1f, aquarium_max_z - 0.1f);
+    return vec3(x, y, z);
 }
 
 void GameUnit::UpdateAI(int)
