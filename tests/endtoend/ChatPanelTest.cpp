@@ -6,11 +6,14 @@
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
+#include "Game/app/TextViewHost.h"
+#include "Game/app/UiDispatcher.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/platform/linux/TextInput.h"
 #include "support/ChatPanelLines.h"
 #include "support/ImageCompare.h"
 
@@ -102,5 +105,80 @@ TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
     EXPECT_EQ(horn, "Big sale at the shell shop!");
     const std::string mismatch = testkit::matchReference(frame, testkit::ReferencePath("chat_panel_world.png"),
                                                          "chat_panel_world", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace {
+// Types into the native field without ending the edit.
+bool TypeOnly(const char* text)
+{
+    bool typed = false;
+    UiDispatcher::Instance().RunAndWait([text, &typed] {
+        auto* view = dynamic_cast<platform::TextInputView*>(g_sharedInstanceUIView.load());
+        if (!view || !view->IsEditing())
+            return;
+        typed = true;
+        view->OnTextInput(text);
+    });
+    return typed;
+}
+} // namespace
+
+// While the player types, before Return, the input line shows what has been typed so far.
+TEST(EndToEnd, TheChatInputLineShowsTheTextWhileItIsTyped)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_typing", ""));
+
+    constexpr uint64_t kLastFrame = 1200;
+    constexpr uint64_t kSettleFrames = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick, chatButton, inputLine;
+    uint64_t homeFrame = 0, panelFrame = 0, typedFrame = 0;
+    bool captured = false, stillEditing = false;
+    std::string shown;
+    testkit::RgbaImage frame;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        if (!lgm || captured)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+        auto* bar = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
+        if (!homeFrame && home && home->IsShow())
+            homeFrame = now.number;
+        if (!homeFrame || now.number < homeFrame + kSettleFrames || !panel || !bar)
+            return;
+        if (!panelFrame) {
+            if (chatButton.Step(now.number, testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon")) && panel->IsShow())
+                panelFrame = now.number;
+            return;
+        }
+        if (now.number < panelFrame + kSettleFrames)
+            return;
+        if (!typedFrame) {
+            if (inputLine.Step(now.number, testkit::OverlayClip("CGM.DlgChatControl.bginputlist.btninput")) &&
+                bar->IsEditInputActive() && TypeOnly("hello reef"))
+                typedFrame = now.number;
+            return;
+        }
+        if (now.number < typedFrame + kSettleFrames)
+            return;
+        const char* text = RoradeVO::GetText(testkit::OverlayClip("CGM.DlgChatControl.bginputlist.txtinput"));
+        shown = text ? text : "";
+        stillEditing = bar->IsEditInputActive();
+        captured = now.read(frame);
+    });
+    run.StopWhen([&] { return captured; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(panelFrame, 0u) << "the chat panel never opened";
+    ASSERT_NE(typedFrame, 0u) << "the input line never took the keyboard";
+    ASSERT_TRUE(captured);
+    EXPECT_TRUE(stillEditing);
+    EXPECT_EQ(shown, "hello reef");
+    const std::string mismatch =
+        testkit::matchReference(frame, testkit::ReferencePath("chat_typing.png"), "chat_typing", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

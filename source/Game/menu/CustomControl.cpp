@@ -107,6 +107,23 @@ void CCustomControl::TakeHandedBackText()
     m_takingHandedBack = false;
 }
 
+void CCustomControl::ShowTypedText(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_handMutex);
+    m_typed = text;
+    m_typedChanged = true;
+}
+
+bool CCustomControl::TakeTypedText(std::string& out)
+{
+    if (!m_typedChanged)
+        return false;
+    std::lock_guard<std::mutex> lock(m_handMutex);
+    out = m_typed;
+    m_typedChanged = false;
+    return true;
+}
+
 void CCustomControl::DiscardHandedBackText()
 {
     if (m_takingHandedBack)

@@ -56,6 +56,11 @@ public:
     void HandBackText(const std::string& text);
     // Game thread: a handed-back text goes through SetValue.
     void TakeHandedBackText();
+    // UI thread: the text the view holds while it is edited. A desktop has no system text view
+    // drawn over the GL picture, so the owner shows this text in its own field.
+    void ShowTypedText(const std::string& text);
+    // Game thread: that text, when it changed since the last call.
+    bool TakeTypedText(std::string& out);
     void SetEditEnded() { m_bEditEnded = true; }
     // The ended edit has been taken over.
     void ClearEditEnded() { m_bEditEnded = false; }
@@ -99,6 +104,8 @@ private:
     std::mutex m_handMutex;
     std::string m_handedBack;
     std::atomic<bool> m_hasHandedBack{false};
+    std::string m_typed;
+    std::atomic<bool> m_typedChanged{false};
     // A handed-back text is going through SetValue (which otherwise drops an older one).
     bool m_takingHandedBack = false;
 };

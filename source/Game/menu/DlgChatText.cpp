@@ -217,6 +217,7 @@ void DlgChatText::Update(int ms)
         else if (m_pBtnChatIcon->m_visible != (m_mode != 0))
             m_pBtnChatIcon->m_visible = m_mode != 0 && IsFunctionTiped(kBarChatFunction);
     }
+    ShowTypedText();
     if (m_pEditBox && m_pEditBox->IsActive() && m_pEditBox->IsEditEnded())
         HandleEditSpeakReturn();
     UpdateHorn(ms);
@@ -400,6 +401,15 @@ void DlgChatText::TakeNativeText()
     m_inputText = m_pEditBox->GetValue();
     if (DlgChatControl* panel = BarChatPanel())
         panel->SetSwfInputText(m_inputText.c_str());
+}
+
+void DlgChatText::ShowTypedText()
+{
+    std::string typed;
+    if (!m_bEditActive || !m_pEditBox || !m_pEditBox->IsActive() || !m_pEditBox->TakeTypedText(typed))
+        return;
+    if (DlgChatControl* panel = BarChatPanel())
+        panel->SetSwfInputText(typed.c_str());
 }
 
 void DlgChatText::HandleEditSpeakReturn()

@@ -51,6 +51,8 @@ public:
     void HandleEditSpeakReturn();
     // The native field's text becomes the input text (the keyboard is going down).
     void TakeNativeText();
+    // While the native field is edited its text shows in the panel's input line.
+    void ShowTypedText();
     void OnKeyboardHeightChange(int height);
     void AddExpressionToChatMsg(const char* code);
     void SetLastMsg(const char* text, bool set);

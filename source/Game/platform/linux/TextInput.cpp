@@ -99,6 +99,8 @@ void TextInputView::textViewDidBeginEditing()
 {
     m_curTextView = g_textView;
     g_textView->hidden = false;
+    if (g_textView->tag)
+        g_textView->tag->ShowTypedText(g_textView->text);
     g_pressedReturn = false;
     if (setTextInputActive)
         setTextInputActive(true);
@@ -157,6 +159,8 @@ bool TextInputView::Apply(size_t start, size_t length, const std::string& replac
     switch (ShouldChangeText(control ? &rules : nullptr, m_curTextView->text, start, length, replacement)) {
     case TextChange::Allow:
         m_curTextView->text.replace(start, length, replacement);
+        if (control)
+            control->ShowTypedText(m_curTextView->text);
         return true;
     case TextChange::EndByReturn:
         endTextViewByPressReturn();
