@@ -137,3 +137,20 @@ TEST(Config, ProcessWideInstance)
     Config local; // short-lived objects do not disturb it
     EXPECT_EQ(Config::instance(), a);
 }
+
+TEST(Config, FileThatReadsShortIsAFailure)
+{
+    // A window larger than the data under it: getSize() promises more bytes than read() delivers.
+    const std::string text = "[a]\nk = v\nlater = never read\n";
+    IReadResFile* data = createMemoryReadFile(const_cast<char*>(text.data()), 8, "short.conf", false);
+    IReadResFile* window = createLimitReadFileAt("short.conf", data, 0, static_cast<long>(text.size()));
+    data->drop();
+    ASSERT_NE(window, nullptr);
+    Config c;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.Open(window, nullptr), -1);
+    testing::internal::GetCapturedStdout();
+    window->drop();
+    EXPECT_EQ(c.GetLastResult(), -1);
+    EXPECT_TRUE(c.GetValues().empty());
+}

@@ -168,6 +168,11 @@ int Config::Open(IReadResFile* file, const char* section)
             got += n;
         }
     }
+    if (got != size) {
+        LOG_E("Config file %s reads short (%ld of %ld bytes)", file->getFileName(), got, size);
+        m_lastResult = -1;
+        return -1;
+    }
     m_lastResult = _Parse(buffer.get(), static_cast<unsigned>(got), &Config::ValueHandler, dir.c_str(), section, this);
     return m_lastResult;
 }
