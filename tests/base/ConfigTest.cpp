@@ -71,6 +71,7 @@ TEST(Config, ErrorsAreCountedButDoNotStopTheParse)
     EXPECT_EQ(ParseText(d, "ok = 1\n" + std::string(1500, 'x') + " = long\nafter = 2\n"), 2);
     EXPECT_EQ(Get(d, "", "after"), "2");
     EXPECT_EQ(d.Open(nullptr, nullptr), -1);
+    EXPECT_EQ(d.GetLastResult(), -1);
 }
 
 TEST(Config, IntegersInBaseZero)

@@ -147,8 +147,10 @@ int Config::_Parse(const char* text, unsigned size, Handler handler, const char*
 
 int Config::Open(IReadResFile* file, const char* section)
 {
-    if (!file)
+    if (!file) {
+        m_lastResult = -1;
         return -1;
+    }
     if (m_name.empty())
         m_name = file->getFileName();
     const std::string dir = DirectoryOf(file->getFileName());
