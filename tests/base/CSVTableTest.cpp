@@ -157,3 +157,16 @@ TEST(CSVTableTest, FieldsNeverReadOutsideTheirRow)
 }
 
 }  // namespace
+
+TEST(CSVTableTest, UnsignedSixtyFourBitColumnsReadAsTheStandardConversion)
+{
+    struct Case {
+        const char* field;
+        uint64_t expected;
+    } cases[] = {{"7", 7},      {" 7", 7},  {"+7", 7}, {"-1", 18446744073709551615ull},
+                 {"7x", 7},     {"x7", 0},  {"-", 0},  {"18446744073709551615", 18446744073709551615ull}};
+    for (const Case& c : cases) {
+        CsvRow r = Convert(std::string("1,2,3,s,d,") + c.field);
+        EXPECT_EQ(r.b, c.expected) << '"' << c.field << '"';
+    }
+}

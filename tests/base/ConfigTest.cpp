@@ -71,6 +71,7 @@ TEST(Config, ErrorsAreCountedButDoNotStopTheParse)
     EXPECT_EQ(ParseText(d, "ok = 1\n" + std::string(1500, 'x') + " = long\nafter = 2\n"), 2);
     EXPECT_EQ(Get(d, "", "after"), "2");
     EXPECT_EQ(d.Open(nullptr, nullptr), -1);
+    EXPECT_EQ(d.GetLastResult(), -1);
 }
 
 TEST(Config, IntegersInBaseZero)
@@ -136,4 +137,21 @@ TEST(Config, ProcessWideInstance)
     EXPECT_EQ(a, Singleton<Config>::instance());
     Config local; // short-lived objects do not disturb it
     EXPECT_EQ(Config::instance(), a);
+}
+
+TEST(Config, FileThatReadsShortIsAFailure)
+{
+    // A window larger than the data under it: getSize() promises more bytes than read() delivers.
+    const std::string text = "[a]\nk = v\nlater = never read\n";
+    IReadResFile* data = createMemoryReadFile(const_cast<char*>(text.data()), 8, "short.conf", false);
+    IReadResFile* window = createLimitReadFileAt("short.conf", data, 0, static_cast<long>(text.size()));
+    data->drop();
+    ASSERT_NE(window, nullptr);
+    Config c;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.Open(window, nullptr), -1);
+    testing::internal::GetCapturedStdout();
+    window->drop();
+    EXPECT_EQ(c.GetLastResult(), -1);
+    EXPECT_TRUE(c.GetValues().empty());
 }

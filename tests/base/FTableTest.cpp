@@ -318,3 +318,10 @@ TEST_F(FTableTest, CloseKeepsHeaderFormatAndIndex)
 }
 
 }  // namespace
+
+TEST(FTableDeathTest, ArchiveTablesCannotBeCreatedOrWritten)
+{
+    CZipFTable table;
+    EXPECT_DEATH(table.FileCreate("tables/x.tbl"), "0 && \"don't support create file in zip package\\.\"");
+    EXPECT_DEATH(table.FileWrite("x", 0, 1), "0 && \"don't support write file in zip package\\.\"");
+}

@@ -195,3 +195,28 @@ TEST_F(PatchPack, EmptyBaseTakesEveryPatchEntry)
 }
 
 } // namespace
+
+TEST_F(PatchPack, SinglePatchNamedWithALeadingDotSlash)
+{
+    // Lookups drop one leading "./"; a single patch registered that way is keyed the same way, so
+    // it is found, replaces the entry it names and leaves the table searchable.
+    PackWriter base;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
+        base.add(name, std::string("base ") + name);
+    ASSERT_TRUE(base.write(dir.file("base.bin")));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("docs/c.txt"), "patched c"));
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("docs/new.txt"), "new"));
+    SetDocumentDirectory((dir.path() + "/docs/").c_str());
+
+    CPackPatchReader* r = OpenBase(dir.file("base.bin"));
+    EXPECT_TRUE(r->addSinglePatchFile("./C.txt", dir.file("docs/c.txt").c_str(), true, true));
+    EXPECT_TRUE(r->addSinglePatchFile("./new.txt", dir.file("docs/new.txt").c_str(), true, true));
+    EXPECT_EQ(r->getFileCount(), 8);
+    for (const char* name : {"c.txt", "./c.txt", "C.TXT"})
+        EXPECT_EQ(ReadPatched(r, name), "patched c") << name;
+    EXPECT_EQ(ReadPatched(r, "new.txt"), "new");
+    EXPECT_EQ(ReadPatched(r, "./new.txt"), "new");
+    for (const char* name : {"a.txt", "b.txt", "d.txt", "e.txt", "f.txt", "g.txt"})
+        EXPECT_EQ(ReadPatched(r, name), std::string("base ") + name) << name;
+    r->drop();
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -115,6 +116,26 @@ TEST(LimitReadResFile, WindowBoundsAndSeeks)
     EXPECT_EQ(w->read(buf, 20), 3);
     EXPECT_EQ(std::string(buf, 3), data.substr(107, 3));
     w->drop();
+}
+
+TEST(LimitReadResFile, WindowWhoseEndOverflowsIsRefused)
+{
+    const std::string data = BinaryPattern(16);
+    IReadResFile* mem = createMemoryReadFile(const_cast<char*>(data.data()), 16, "m", false);
+    struct Case {
+        long start, size;
+    } cases[] = {{LONG_MAX - 5, 10}, {LONG_MAX, 1}, {1, LONG_MAX}};
+    for (const Case& c : cases) {
+        IReadResFile* w = createLimitReadFileAt("w", mem, c.start, c.size);
+        EXPECT_EQ(w, nullptr) << c.start << " + " << c.size;
+        if (w)
+            w->drop();
+    }
+    IReadResFile* edge = createLimitReadFileAt("w", mem, LONG_MAX - 10, 10);
+    EXPECT_NE(edge, nullptr);
+    if (edge)
+        edge->drop();
+    mem->drop();
 }
 
 TEST(LimitReadResFile, BaseOffsetAddsNestedStartsAndOwnStream)

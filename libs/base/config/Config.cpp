@@ -147,8 +147,10 @@ int Config::_Parse(const char* text, unsigned size, Handler handler, const char*
 
 int Config::Open(IReadResFile* file, const char* section)
 {
-    if (!file)
+    if (!file) {
+        m_lastResult = -1;
         return -1;
+    }
     if (m_name.empty())
         m_name = file->getFileName();
     const std::string dir = DirectoryOf(file->getFileName());
@@ -167,6 +169,11 @@ int Config::Open(IReadResFile* file, const char* section)
                 break;
             got += n;
         }
+    }
+    if (got != size) {
+        LOG_E("Config file %s reads short (%ld of %ld bytes)", file->getFileName(), got, size);
+        m_lastResult = -1;
+        return -1;
     }
     m_lastResult = _Parse(buffer.get(), static_cast<unsigned>(got), &Config::ValueHandler, dir.c_str(), section, this);
     return m_lastResult;

@@ -76,8 +76,8 @@ struct EntryData {
     long size = 0;           // Window or Memory: size
     char* data = nullptr;    // Memory: new[] buffer
 };
-// Locates or decodes the content of a complete entry (header size known or not needed).
-// An entry whose content does not match its recorded CRC-32 fails (logged).
+// Locates or decodes the content of a complete entry (header size known or not needed). Recorded
+// CRC-32s are not compared; a deflate or LZMA stream that does not give the recorded size fails (logged).
 EntryData openEntry(const ReadAt& readAt, long fileSize, const SPackResFileEntry& entry, const char* name);
 
 // Reference to entry index of patch number patch: bit 31, patch in bits 16..30, index in 0..15.

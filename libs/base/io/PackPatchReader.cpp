@@ -60,6 +60,9 @@ bool CPackPatchReader::addSinglePatchFile(const char* name, const char* path, bo
         LOG_E("Patch file %s is too large", path);
         return true;
     }
+    // Keyed as lookups key it: one leading "./" dropped.
+    if (name[0] == '.' && name[1] == '/')
+        name += 2;
     std::string lowered = name;
     for (char& c : lowered)
         if (c >= 'A' && c <= 'Z')

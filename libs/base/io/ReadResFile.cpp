@@ -263,7 +263,7 @@ IReadResFile* createLimitReadFile(const char* name, IReadResFile* file, long siz
 
 IReadResFile* createLimitReadFileAt(const char* name, IReadResFile* file, long start, long size)
 {
-    if (!file || start < 0 || size < 0)
+    if (!file || start < 0 || size < 0 || size > LONG_MAX - start)
         return nullptr;
     return new CLimitReadResFile(file, start, size, name);
 }

@@ -4,6 +4,7 @@
 #include "base/data/ftable/Columns.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -69,8 +70,8 @@ bool RowToEntry(const CSVTable::ROW& in, T& row)
         void* p = s.At(row);
         switch (s.letter) {
         case 'b': {
-            unsigned long long v = present ? std::strtoull(f.text, nullptr, 10) : 0;
-            if (present && !(f.text[0] >= '0' && f.text[0] <= '9')) v = 0;
+            unsigned long long v = 0;
+            if (present && std::sscanf(f.text, "%llu", &v) != 1) v = 0;
             uint64_t u = v;
             std::memcpy(p, &u, 8);
             break;

@@ -45,11 +45,11 @@ unsigned long CZipFTable::FileOpen(const char* name)
     return (unsigned long)size;
 }
 
-void CZipFTable::FileCreate(const char*) { REEF_FATAL("tables in the archive cannot be created"); }
+void CZipFTable::FileCreate(const char*) { REEF_FATAL("%s", "0 && \"don't support create file in zip package.\""); }
 
 void CZipFTable::FileWrite(const void*, unsigned long, unsigned long)
 {
-    REEF_FATAL("tables in the archive cannot be written");
+    REEF_FATAL("%s", "0 && \"don't support write file in zip package.\"");
 }
 
 const uint8_t* CZipFTable::FileData(unsigned long size)
