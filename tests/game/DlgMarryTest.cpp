@@ -469,6 +469,33 @@ TEST_F(DlgMarryTest, AProposalWithABoughtRingWaitsForThePurchase)
     EXPECT_EQ((std::vector<uint16_t>{88, 208}), Codes()) << "a stray answer is ignored";
 }
 
+// The ring's answer finds the purchase also when the friend list was closed meanwhile, and a new
+// login after a lost connection ends a purchase whose answer never came: else no ring could be
+// bought again.
+TEST_F(DlgMarryTest, APendingRingPurchaseEndsWithItsAnswerOrANewLogin)
+{
+    Sync(0);
+    Store* ring = session->GetStoreInMap(kRingStore);
+    const _UserId target("30003");
+    marry->InitPopupMateManage(ring, true, &target, 0);
+    Click("bgmarrywindow03.bgmessage01.btn01");
+    ASSERT_TRUE(marry->IsBuyingRing());
+    friends->Show(false);
+    sent.clear();
+    const int32_t ok = 0x6000;
+    testkit::ReceivePacket(*session, 89, std::string(reinterpret_cast<const char*>(&ok), 4));
+    EXPECT_FALSE(marry->IsBuyingRing());
+    EXPECT_EQ(std::vector<uint16_t>{208}, Codes()) << "the bought ring's proposal goes";
+
+    Sync(0);
+    marry->InitPopupMateManage(ring, true, &target, 0);
+    Click("bgmarrywindow03.bgmessage01.btn01");
+    ASSERT_TRUE(marry->IsBuyingRing());
+    session->OnConnectionLost(0);
+    game->ResetDependAccountData();
+    EXPECT_FALSE(marry->IsBuyingRing());
+}
+
 TEST_F(DlgMarryTest, AFailedPurchaseNamesItsCause)
 {
     const struct {
