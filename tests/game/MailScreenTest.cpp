@@ -483,6 +483,32 @@ TEST_F(MailScreenTest, TheComposerSendsOnlyWithAReceiverAndTextAndPostsTheFields
     EXPECT_EQ(LastBoxText(), "Sent");
 }
 
+// A mail left while its send was under way: its late reply does not end the next mail written.
+TEST_F(MailScreenTest, ALateSendReplyLeavesTheNextMailAlone)
+{
+    Open();
+    Click(kMail + ".btnwrite");
+    MailWrite* composer = mail->GetWriteGroup()->GetComposer();
+    composer->SetMailReceiver(_UserId("10002"), "Coral");
+    composer->SetMailContent("first");
+    Click(kComposer + ".btnsend");
+    ASSERT_EQ(composer->GetSendState(), MailWrite::SEND_WAITING);
+    mail->OnClickCommonBack();
+    int confirm = 10;
+    mail->CallbackMailWrite(&confirm);
+    ASSERT_EQ(mail->GetCurState(), DlgMail::STATE_LIST);
+    Click(kMail + ".btnwrite");
+    ASSERT_EQ(mail->GetCurState(), DlgMail::STATE_WRITE);
+    ASSERT_EQ(MailRequests("send_mail", 1, 3000).size(), 1u);
+    gameThread->PumpUntil([&] {
+        mail->UpdateGeneral(16);
+        return false;
+    }, 600);
+    EXPECT_EQ(composer->GetSendState(), MailWrite::SEND_EDITING);
+    EXPECT_NE(LastBoxText(), "Sent");
+    EXPECT_EQ(mail->GetCurState(), DlgMail::STATE_WRITE);
+}
+
 TEST_F(MailScreenTest, TheWayBackFromTheWritePage)
 {
     mgr->AddMail(Mail(9, "10002", CMail::FLAG_READ | 0x10, 100, "Hi"));
