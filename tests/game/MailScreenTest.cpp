@@ -6,6 +6,7 @@
 
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
+#include "base/proto/UserRecords.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -547,6 +548,41 @@ TEST_F(MailScreenTest, TheWayBackFromTheWritePage)
         EXPECT_FALSE(mail->IsShow());
         EXPECT_EQ(mail->GetCurState(), DlgMail::STATE_NONE);
     }
+}
+
+// A reply's title holds the other player's title: the composer shows and sends it without his
+// markup, as the mail page showed it.
+// A mail whose sender the client does not know yet names him by the mail's own nickname, not
+// by the last mail's sender, whose card the name button would open.
+TEST_F(MailScreenTest, AMailOfAnUnknownSenderDoesNotKeepTheLastSendersName)
+{
+    UserInfoBasic known;
+    known.m_name = "Coral Reef";
+    session->m_client.GetUserCache().UpdateUser(_UserId("10002"), known);
+    mgr->AddMail(Mail(8, "10002", CMail::FLAG_READ, 100));
+    mgr->AddMail(CMail(1001, 9, _UserId("10003"), "Pearl", 2, "", "Yo", "text", 100, CMail::FLAG_READ));
+    Open();
+    MailContent* page = mail->GetMailContent();
+    mail->EnterMailState(DlgMail::STATE_CONTENT, reinterpret_cast<const void*>(uintptr_t(8)));
+    Pump(1);
+    EXPECT_STREQ(page->GetSenderName(), "Coral Reef");
+    mail->EnterMailState(DlgMail::STATE_CONTENT, reinterpret_cast<const void*>(uintptr_t(9)));
+    Pump(1);
+    EXPECT_STREQ(page->GetSenderName(), "Pearl");
+    EXPECT_EQ(Text(kContent + ".txtmailtitle01").find("Coral"), std::string::npos);
+}
+
+TEST_F(MailScreenTest, AReplysTitleLosesTheSendersMarkup)
+{
+    mgr->AddMail(Mail(9, "10002", CMail::FLAG_READ | 0x10, 100, "\x12" "font color='#ff0000'" "\x13" "Hi"));
+    Open();
+    mail->EnterMailState(DlgMail::STATE_CONTENT, reinterpret_cast<const void*>(uintptr_t(9)));
+    Click(kContent + ".btnreceive");
+    ASSERT_EQ(mail->GetCurState(), DlgMail::STATE_WRITE);
+    const std::string title = mail->GetWriteGroup()->GetComposer()->GetTitle();
+    EXPECT_EQ(title.find('\x12'), std::string::npos) << title;
+    EXPECT_EQ(title.find('\x13'), std::string::npos) << title;
+    EXPECT_EQ(title.rfind("Re: ", 0), 0u) << title;
 }
 
 TEST_F(MailScreenTest, TheTitleIsCutToItsWidthAndTheTextToItsBytesOnACharacterBoundary)
