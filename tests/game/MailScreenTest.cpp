@@ -640,6 +640,41 @@ TEST_F(MailScreenTest, ThePickerFetchesRecentContactsOncePerLoginInRowsOfTwo)
     EXPECT_STREQ(mail->GetWriteGroup()->GetComposer()->GetReceiverId().c_str(), "20002");
 }
 
+// The two tabs share one list: a tab chosen after the other was scrolled down starts at its top,
+// else its few rows lay above the kept first row and none showed.
+TEST_F(MailScreenTest, ATabChosenAfterTheOtherWasScrolledShowsItsContactsFromTheTop)
+{
+    std::string contacts;
+    for (int i = 1; i <= 20; ++i)
+        contacts += std::string(i > 1 ? "," : "") + R"({"uid":")" + std::to_string(20000 + i) + R"(","nickname":"P)" +
+                    std::to_string(i) + R"(","gender":"male","portrait":""})";
+    Answer("get_recent_contacts", R"({"result":0,"data":[)" + contacts + "]}");
+    g_needRefreshContacts = true;
+    FriendInfo_V3 pal;
+    pal.m_user.m_userId = _UserId("30001");
+    pal.m_user.m_name = "Finn";
+    pal.m_user.m_state = UserInfo_V2::STATE_ONLINE;
+    pal.m_realFriend = 1;
+    session->m_client.OnLobbyAddFriendRet(0, pal, false);
+    ASSERT_EQ(session->m_client.GetFriendCount(), 1u);
+    Open();
+    Click(kMail + ".btnwrite");
+    Click(kComposer + ".btnxuanze");
+    MailContacts* picker = mail->GetWriteGroup()->GetContacts();
+    ASSERT_TRUE(gameThread->PumpUntil([&] {
+        mail->UpdateGeneral(16);
+        return mgr->m_recentContacts.size() == 20;
+    }));
+    Pump();
+    // Scrolled down the recent contacts.
+    picker->GetBook().SetFirstItemIdx(6);
+    picker->GetBook().Rebind();
+    Click(kPicker + ".btnplayer02");
+    Pump();
+    EXPECT_TRUE(Visible(kPicker + ".bglinegroup.bggroup01"));
+    EXPECT_EQ(Text(kPicker + ".bglinegroup.bggroup01.bgline01.txtplayername"), "Finn");
+}
+
 TEST_F(MailScreenTest, AFailedContactsFetchIsAskedAgainAtTheNextSelection)
 {
     Answer("get_recent_contacts", R"({"result":3})");
