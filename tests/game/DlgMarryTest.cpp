@@ -11,6 +11,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
@@ -467,6 +468,58 @@ TEST_F(DlgMarryTest, AProposalWithABoughtRingWaitsForThePurchase)
     EXPECT_EQ((std::vector<uint16_t>{88, 208}), Codes());
     marry->FinishBuyRing(0x6000);
     EXPECT_EQ((std::vector<uint16_t>{88, 208}), Codes()) << "a stray answer is ignored";
+}
+
+// The ring's answer finds the purchase also when the friend list was closed meanwhile, and a new
+// login after a lost connection ends a purchase whose answer never came: else no ring could be
+// bought again.
+TEST_F(DlgMarryTest, APendingRingPurchaseEndsWithItsAnswerOrANewLogin)
+{
+    Sync(0);
+    Store* ring = session->GetStoreInMap(kRingStore);
+    const _UserId target("30003");
+    marry->InitPopupMateManage(ring, true, &target, 0);
+    Click("bgmarrywindow03.bgmessage01.btn01");
+    ASSERT_TRUE(marry->IsBuyingRing());
+    friends->Show(false);
+    sent.clear();
+    const int32_t ok = 0x6000;
+    testkit::ReceivePacket(*session, 89, std::string(reinterpret_cast<const char*>(&ok), 4));
+    EXPECT_FALSE(marry->IsBuyingRing());
+    EXPECT_EQ(std::vector<uint16_t>{208}, Codes()) << "the bought ring's proposal goes";
+
+    Sync(0);
+    marry->InitPopupMateManage(ring, true, &target, 0);
+    Click("bgmarrywindow03.bgmessage01.btn01");
+    ASSERT_TRUE(marry->IsBuyingRing());
+    session->OnConnectionLost(0);
+    game->ResetDependAccountData();
+    EXPECT_FALSE(marry->IsBuyingRing());
+}
+
+// The message editor goes with its form: a marriage change or a closed panel that hides the form
+// leaves no native field open over the screen, and what was typed stays the message.
+TEST_F(DlgMarryTest, TheMessageEditorClosesWithItsForm)
+{
+    Store* ring = session->GetStoreInMap(kRingStore);
+    const _UserId target("30003");
+    for (const bool closePanel : {false, true}) {
+        Sync(0);
+        marry->InitPopupMateManage(ring, false, &target, 0);
+        Click("bgmarrywindow03.bgmessage01.btnchatIcon");
+        ASSERT_TRUE(marry->GetEditBox()->IsActive()) << closePanel;
+        marry->GetEditBox()->SetValue("be mine");
+        if (closePanel) {
+            friends->Show(false);
+        } else {
+            marriage->m_state |= CMarriageMgr::kDataChanged;
+            marry->Update(16);
+        }
+        if (!closePanel)
+            EXPECT_FALSE(Visible("bgmarrywindow03"));
+        EXPECT_FALSE(marry->GetEditBox()->IsActive()) << closePanel;
+        EXPECT_EQ(Text("bgmarrywindow03.bgmessage01.text02"), "be mine") << closePanel;
+    }
 }
 
 TEST_F(DlgMarryTest, AFailedPurchaseNamesItsCause)

@@ -6,6 +6,7 @@
 
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
+#include "base/proto/UserRecords.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -483,6 +484,32 @@ TEST_F(MailScreenTest, TheComposerSendsOnlyWithAReceiverAndTextAndPostsTheFields
     EXPECT_EQ(LastBoxText(), "Sent");
 }
 
+// A mail left while its send was under way: its late reply does not end the next mail written.
+TEST_F(MailScreenTest, ALateSendReplyLeavesTheNextMailAlone)
+{
+    Open();
+    Click(kMail + ".btnwrite");
+    MailWrite* composer = mail->GetWriteGroup()->GetComposer();
+    composer->SetMailReceiver(_UserId("10002"), "Coral");
+    composer->SetMailContent("first");
+    Click(kComposer + ".btnsend");
+    ASSERT_EQ(composer->GetSendState(), MailWrite::SEND_WAITING);
+    mail->OnClickCommonBack();
+    int confirm = 10;
+    mail->CallbackMailWrite(&confirm);
+    ASSERT_EQ(mail->GetCurState(), DlgMail::STATE_LIST);
+    Click(kMail + ".btnwrite");
+    ASSERT_EQ(mail->GetCurState(), DlgMail::STATE_WRITE);
+    ASSERT_EQ(MailRequests("send_mail", 1, 3000).size(), 1u);
+    gameThread->PumpUntil([&] {
+        mail->UpdateGeneral(16);
+        return false;
+    }, 600);
+    EXPECT_EQ(composer->GetSendState(), MailWrite::SEND_EDITING);
+    EXPECT_NE(LastBoxText(), "Sent");
+    EXPECT_EQ(mail->GetCurState(), DlgMail::STATE_WRITE);
+}
+
 TEST_F(MailScreenTest, TheWayBackFromTheWritePage)
 {
     mgr->AddMail(Mail(9, "10002", CMail::FLAG_READ | 0x10, 100, "Hi"));
@@ -521,6 +548,41 @@ TEST_F(MailScreenTest, TheWayBackFromTheWritePage)
         EXPECT_FALSE(mail->IsShow());
         EXPECT_EQ(mail->GetCurState(), DlgMail::STATE_NONE);
     }
+}
+
+// A reply's title holds the other player's title: the composer shows and sends it without his
+// markup, as the mail page showed it.
+// A mail whose sender the client does not know yet names him by the mail's own nickname, not
+// by the last mail's sender, whose card the name button would open.
+TEST_F(MailScreenTest, AMailOfAnUnknownSenderDoesNotKeepTheLastSendersName)
+{
+    UserInfoBasic known;
+    known.m_name = "Coral Reef";
+    session->m_client.GetUserCache().UpdateUser(_UserId("10002"), known);
+    mgr->AddMail(Mail(8, "10002", CMail::FLAG_READ, 100));
+    mgr->AddMail(CMail(1001, 9, _UserId("10003"), "Pearl", 2, "", "Yo", "text", 100, CMail::FLAG_READ));
+    Open();
+    MailContent* page = mail->GetMailContent();
+    mail->EnterMailState(DlgMail::STATE_CONTENT, reinterpret_cast<const void*>(uintptr_t(8)));
+    Pump(1);
+    EXPECT_STREQ(page->GetSenderName(), "Coral Reef");
+    mail->EnterMailState(DlgMail::STATE_CONTENT, reinterpret_cast<const void*>(uintptr_t(9)));
+    Pump(1);
+    EXPECT_STREQ(page->GetSenderName(), "Pearl");
+    EXPECT_EQ(Text(kContent + ".txtmailtitle01").find("Coral"), std::string::npos);
+}
+
+TEST_F(MailScreenTest, AReplysTitleLosesTheSendersMarkup)
+{
+    mgr->AddMail(Mail(9, "10002", CMail::FLAG_READ | 0x10, 100, "\x12" "font color='#ff0000'" "\x13" "Hi"));
+    Open();
+    mail->EnterMailState(DlgMail::STATE_CONTENT, reinterpret_cast<const void*>(uintptr_t(9)));
+    Click(kContent + ".btnreceive");
+    ASSERT_EQ(mail->GetCurState(), DlgMail::STATE_WRITE);
+    const std::string title = mail->GetWriteGroup()->GetComposer()->GetTitle();
+    EXPECT_EQ(title.find('\x12'), std::string::npos) << title;
+    EXPECT_EQ(title.find('\x13'), std::string::npos) << title;
+    EXPECT_EQ(title.rfind("Re: ", 0), 0u) << title;
 }
 
 TEST_F(MailScreenTest, TheTitleIsCutToItsWidthAndTheTextToItsBytesOnACharacterBoundary)
@@ -576,6 +638,41 @@ TEST_F(MailScreenTest, ThePickerFetchesRecentContactsOncePerLoginInRowsOfTwo)
     EXPECT_EQ(mail->GetWriteGroup()->GetSubState(), MailWriteGroup::SUB_COMPOSER);
     EXPECT_STREQ(mail->GetWriteGroup()->GetComposer()->GetReceiverName(), "P2");
     EXPECT_STREQ(mail->GetWriteGroup()->GetComposer()->GetReceiverId().c_str(), "20002");
+}
+
+// The two tabs share one list: a tab chosen after the other was scrolled down starts at its top,
+// else its few rows lay above the kept first row and none showed.
+TEST_F(MailScreenTest, ATabChosenAfterTheOtherWasScrolledShowsItsContactsFromTheTop)
+{
+    std::string contacts;
+    for (int i = 1; i <= 20; ++i)
+        contacts += std::string(i > 1 ? "," : "") + R"({"uid":")" + std::to_string(20000 + i) + R"(","nickname":"P)" +
+                    std::to_string(i) + R"(","gender":"male","portrait":""})";
+    Answer("get_recent_contacts", R"({"result":0,"data":[)" + contacts + "]}");
+    g_needRefreshContacts = true;
+    FriendInfo_V3 pal;
+    pal.m_user.m_userId = _UserId("30001");
+    pal.m_user.m_name = "Finn";
+    pal.m_user.m_state = UserInfo_V2::STATE_ONLINE;
+    pal.m_realFriend = 1;
+    session->m_client.OnLobbyAddFriendRet(0, pal, false);
+    ASSERT_EQ(session->m_client.GetFriendCount(), 1u);
+    Open();
+    Click(kMail + ".btnwrite");
+    Click(kComposer + ".btnxuanze");
+    MailContacts* picker = mail->GetWriteGroup()->GetContacts();
+    ASSERT_TRUE(gameThread->PumpUntil([&] {
+        mail->UpdateGeneral(16);
+        return mgr->m_recentContacts.size() == 20;
+    }));
+    Pump();
+    // Scrolled down the recent contacts.
+    picker->GetBook().SetFirstItemIdx(6);
+    picker->GetBook().Rebind();
+    Click(kPicker + ".btnplayer02");
+    Pump();
+    EXPECT_TRUE(Visible(kPicker + ".bglinegroup.bggroup01"));
+    EXPECT_EQ(Text(kPicker + ".bglinegroup.bggroup01.bgline01.txtplayername"), "Finn");
 }
 
 TEST_F(MailScreenTest, AFailedContactsFetchIsAskedAgainAtTheNextSelection)

@@ -18,6 +18,7 @@
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/Marry/DlgMarry.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
@@ -233,7 +234,9 @@ void CGameSession::HandleAccountBuyRespon(INetPacket& p)
         return;
     }
     auto* friends = OverlayScreen<DlgFriendList>(CGM::DLG_FRIEND_LIST);
-    if (friends && friends->IsShow())
+    // A ring bought for the marriage panel ends its purchase also when the list was closed meanwhile.
+    const DlgMarry* marry = friends ? friends->GetMarry() : nullptr;
+    if (friends && (friends->IsShow() || (marry && marry->IsBuyingRing())))
         friends->FinishBuyRing(result);
 }
 

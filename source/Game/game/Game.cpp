@@ -57,7 +57,9 @@
 #include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/DlgFriendList.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
+#include "Game/menu/Marry/DlgMarry.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
@@ -243,6 +245,9 @@ void Game::ResetDependAccountData()
         home->ClearGuildLogoData();
     if (auto* create = cgm ? dynamic_cast<DlgGuildCreat*>(cgm->GetDlg(CGM::DLG_GUILD_CREAT)) : nullptr)
         create->CancelStoneWait();
+    if (auto* friends = cgm ? dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr;
+        friends && friends->GetMarry())
+        friends->GetMarry()->CancelRingPurchase();
     m_guildSkills.clear();
     m_bAccountReloaded = true;
     // The account's archive is named after the account: what was read of the last one's index

@@ -291,10 +291,14 @@ void DlgFriendList::Show(bool show)
             m_curView = friends > 1 || WaitingRoomShown() ? VIEW_FRIENDS : VIEW_ADD_PLAYER;
         }
         ShowUI(m_curView);
-    } else if (m_pEditBox) {
-        m_pEditBox->ClearEditEnded();
-        m_pEditBox->SetActive(false);
-        m_pEditBox->SetValue("");
+    } else {
+        if (m_pEditBox) {
+            m_pEditBox->ClearEditEnded();
+            m_pEditBox->SetActive(false);
+            m_pEditBox->SetValue("");
+        }
+        if (m_pMarry)
+            m_pMarry->CloseEditor();
     }
     if (m_pMenuBar)
         m_pMenuBar->Update(0);

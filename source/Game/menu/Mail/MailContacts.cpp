@@ -216,6 +216,7 @@ void MailContacts::InitBook()
 
 void MailContacts::SelectTab(int tab)
 {
+    const bool otherList = tab != m_tab;
     m_tab = tab;
     if (tab == TAB_RECENT && g_needRefreshContacts) {
         MailMgr().m_recentContacts.clear();
@@ -227,6 +228,11 @@ void MailContacts::SelectTab(int tab)
             if (!m_loading)
                 g_needRefreshContacts = true;
         }
+    }
+    // Both tabs share the list: the other tab's scrolled first row would lie past this one's end.
+    if (otherList) {
+        m_book.m_itemCount = (ContactCount() + 1) / 2;
+        m_book.SetFirstItemIdx(-1);
     }
     FillContactWithNewData();
     for (int t = 0; t < 2; ++t)

@@ -165,6 +165,12 @@ void MailContent::Show(bool show)
         }
         FillMailContent();
         FillMailTitle();
+        // Until the client knows another sender, the mail's own nickname names him: the last
+        // sender's name and id would go with the name button.
+        if (!(mail->m_sender == m_senderId)) {
+            m_senderId = mail->m_sender;
+            m_senderName = SanitizePlayerText(mail->m_senderName.c_str()).c_str();
+        }
         UpdateSenderName(mail);
         FillMailSender();
         ReefgemPlusWebService* web = ContentPortal();
@@ -398,7 +404,7 @@ bool MailContent::onClicked(char*, const fplayer::character* ch, int, const Rora
         info.receiverName = mail->m_senderName.c_str();
         info.receiverPortrait = mail->m_senderPortraitUrl.c_str();
         info.replyMailId = m_mailId;
-        info.title = (std::string(MenuText(kReplyTitlePrefix)) + mail->m_title.c_str()).c_str();
+        info.title = (std::string(MenuText(kReplyTitlePrefix)) + Shown(*mail, mail->m_title.c_str())).c_str();
         if (auto* screen = dynamic_cast<DlgMail*>(m_pParentDlg))
             screen->EnterMailState(DlgMail::STATE_WRITE, &info);
         return true;

@@ -198,7 +198,8 @@ void MailWrite::Send()
 
 void MailWrite::SendMailCallback(bool ok, void* composer)
 {
-    if (auto* self = static_cast<MailWrite*>(composer))
+    // A reply for a mail the player left while it went (the page was shown anew) ends nothing.
+    if (auto* self = static_cast<MailWrite*>(composer); self && self->m_sendState == SEND_WAITING)
         self->m_sendState = ok ? SEND_DONE : SEND_FAILED;
 }
 

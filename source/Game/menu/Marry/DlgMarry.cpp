@@ -141,6 +141,8 @@ void DlgMarry::Show(bool show)
 {
     if (show)
         SyncUIwithMarriageInfoChanged();
+    else
+        CloseEditor();
     DlgBase::Show(show);
 }
 
@@ -155,6 +157,9 @@ bool DlgMarry::BackToLastDlg()
 
 void DlgMarry::ShowForm(bool show)
 {
+    // No native field stays open over a hidden form.
+    if (!show)
+        CloseEditor();
     SetClipVisible(m_popups[POPUP_FORM], show);
 }
 
@@ -167,7 +172,7 @@ void DlgMarry::SyncUIwithMarriageInfoChanged()
     if (marriage)
         marriage->m_state &= ~CMarriageMgr::kDataChanged;
     SetClipVisible(m_popups[POPUP_FLIRT], false);
-    SetClipVisible(m_popups[POPUP_FORM], false);
+    ShowForm(false);
     if (m_pSelRing)
         m_pSelRing->Show(false);
     const uint32_t state = marriage ? marriage->m_state : 0;

@@ -125,6 +125,10 @@ public:
     Book<DlgMarry>& ProposalBook() { return m_proposalBook; }
     const std::string& Message() const { return m_message; }
     bool IsBuyingRing() const { return m_bBuyingRing; }
+    // The editor's text becomes the message; its native field goes (the form or the panel hides).
+    void CloseEditor();
+    // A new login after a lost connection: the purchase's answer will never come.
+    void CancelRingPurchase() { m_bBuyingRing = false; }
     // Level line: progress, span and percent of a record's goodwill at its level.
     struct LevelLine {
         int progress = 0, span = 0, percent = 0;

@@ -264,6 +264,13 @@ void DlgMarry::CloseEditorIfDone()
         return;
     if (!m_bEditorDone && !m_pEditBox->IsEditEnded())
         return;
+    CloseEditor();
+}
+
+void DlgMarry::CloseEditor()
+{
+    if (!m_pEditBox || !m_pEditBox->IsActive())
+        return;
     m_bEditorDone = false;
     m_pEditBox->ClearEditEnded();
     m_pEditBox->SetActiveAutoRelocate(false);
