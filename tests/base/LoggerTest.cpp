@@ -125,6 +125,16 @@ TEST(LoggerTest, LongMessageIsCutTo1022Characters)
     EXPECT_EQ(out.find(std::string(1023, 'x')), std::string::npos);
 }
 
+TEST(LoggerTest, LongMessageIsNotCutInsideACharacter)
+{
+    // 1,021 letters and a three-byte character: only its first byte would fit.
+    const std::string cjk = "\xe4\xb8\xad";
+    std::string text = std::string(1021, 'x') + cjk + "tail";
+    EXPECT_EQ(Capture([&] { LOG_S("%s", text.c_str()); }), std::string(1021, 'x') + "\n");
+    text = std::string(1019, 'x') + cjk + cjk;
+    EXPECT_EQ(Capture([&] { LOG_S("%s", text.c_str()); }), std::string(1019, 'x') + cjk + "\n");
+}
+
 TEST(LoggerTest, MessageTextIsNotAFormat)
 {
     std::string out = Capture([] { LOG_S("%s", "100%s %n"); });

@@ -16,6 +16,19 @@ const char* BaseName(const char* path)
     return slash ? slash + 1 : path;
 }
 
+// Length of text[0, n) without a last character that lost its tail.
+size_t WholeCharacters(const char* text, size_t n)
+{
+    size_t start = n;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return n;
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return n - (start - 1) < need ? start - 1 : n;
+}
+
 std::tm UtcNow()
 {
     time_t now = time(nullptr);
@@ -121,8 +134,11 @@ void Logger::Log(const char* file, const char* function, int line, char letter, 
     if (format) {
         va_list args;
         va_start(args, format);
-        std::vsnprintf(message, sizeof message, format, args);
+        const int full = std::vsnprintf(message, sizeof message, format, args);
         va_end(args);
+        // A cut message must not end in part of a character.
+        if (full >= static_cast<int>(sizeof message))
+            message[WholeCharacters(message, kMessageMax - 1)] = 0;
     }
 
     std::string* text = self->TakeString();
