@@ -64,6 +64,7 @@ public:
     const char* GetThreadName() override { return "HookThread"; }
 
     int prepareResult = 0;
+    int prepareDelayMS = 0;
     int initResult = 0;
     std::function<void(HookThread&)> kernel;
     std::atomic<int> passes{0};
@@ -75,6 +76,7 @@ protected:
     int _Prepare() override
     {
         m_r.Add("prepare");
+        OS::SleepMS(prepareDelayMS);
         return prepareResult;
     }
     int _Initialize() override
@@ -151,6 +153,22 @@ TEST(ThreadTest, RestartRunsInitializeAgain)
     ASSERT_EQ(t.Stop(), 0);
     EXPECT_EQ(r.Count("finalize"), 2);
     EXPECT_EQ(r.Count("finish"), 2);
+}
+
+TEST(ThreadTest, StartsFromTwoThreadsAtOnceMakeOnePlatformThread)
+{
+    Recorder r;
+    HookThread t(r);
+    // A slow _Prepare holds both callers inside Start together.
+    t.prepareDelayMS = 50;
+    std::thread other([&] { EXPECT_EQ(t.Start(true), 0); });
+    EXPECT_EQ(t.Start(true), 0);
+    other.join();
+    ASSERT_TRUE(WaitUntil([&] { return t.passes.load() >= 1; }));
+    ASSERT_EQ(t.Stop(), 0);
+    EXPECT_EQ(r.Count("prepare"), 1);
+    EXPECT_EQ(r.Count("finalize"), 1);
+    EXPECT_EQ(r.Count("finish"), 1);
 }
 
 TEST(ThreadTest, PrepareFailureStartsNothing)

@@ -39,6 +39,7 @@ bool Thread::OnOwnThread() const { return m_runner.load() == std::this_thread::g
 
 int Thread::Start(bool running)
 {
+    std::lock_guard<std::mutex> starting(m_startMutex);
     if (m_state.load() != kStopped)
         return 0;
     if (m_joinable.load()) {

@@ -70,6 +70,9 @@ private:
     std::atomic<std::thread::id> m_runner{};
     std::atomic<uint32_t> m_joinTimeoutMS{10000};
 
+    // Serialises Start, so two callers at once make one platform thread.
+    std::mutex m_startMutex;
+
     // Set when _Run has returned; Join waits for it on the monotonic clock.
     std::mutex m_doneMutex;
     std::condition_variable m_doneCond;
