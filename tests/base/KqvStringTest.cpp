@@ -173,7 +173,7 @@ TEST(KqvStringDeathTest, NegativeLengthIsAProgrammingError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     kqv::string_t<32> s;
-    EXPECT_DEATH(s.resize(-1), "string length below zero");
+    EXPECT_DEATH(s.resize(-1), "new_size >= 0");
 }
 
 } // namespace

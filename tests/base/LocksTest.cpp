@@ -280,7 +280,7 @@ TEST(RwLockDeathTest, UnlockingAFreeLockStops)
             RwLock lock;
             lock.WriteUnlock();
         },
-        "write unlock without the write lock");
+        "m_readLockCount == \\(int\\)~0U");
 }
 
 TEST(OSTest, SleepAndClockAgree)

@@ -55,7 +55,7 @@ bool RwLock::TryLock(int n)
 
 bool RwLock::WriteUnlock()
 {
-    REEF_CHECK(m_readLockCount.load(std::memory_order_relaxed) == -1, "write unlock without the write lock");
+    REEF_CHECK(m_readLockCount.load(std::memory_order_relaxed) == -1, "m_readLockCount == (int)~0U: write unlock without the write lock");
     // Only the holder unlocks: a plain release store, no locked instruction.
     m_readLockCount.store(0, std::memory_order_release);
     return true;

@@ -17,7 +17,7 @@ bool Inside(const char* text, const char* buf, int len)
 
 void string_basic::bad_length()
 {
-    REEF_FATAL("string length below zero");
+    REEF_FATAL("new_size >= 0: string length below zero");
 }
 
 void string_basic::replace(int pos, int n, const char* text, int count)
