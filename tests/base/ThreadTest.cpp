@@ -436,6 +436,50 @@ TEST_F(WatchDogFixture, FrozenThreadGetsCallbackFromThirdStrikeOn)
     EXPECT_NE(out.find("WatchDogThread::RemoveThread(): thread [HookThread]"), std::string::npos);
 }
 
+// Three frozen entries in the order C, A, B, struck on every cycle; A's second callback removes A.
+struct RemovalTally {
+    WatchDogThread* dog = nullptr;
+    const Thread* a = nullptr;
+    std::atomic<int> cCalls{0}, aCalls{0}, bCalls{0};
+    std::atomic<int> cAtRemoval{-1}, bAtRemoval{-1}, bTwoCyclesLater{-1};
+};
+void OnC(void* user)
+{
+    auto* t = static_cast<RemovalTally*>(user);
+    const int c = ++t->cCalls;
+    if (t->cAtRemoval >= 0 && t->bTwoCyclesLater < 0 && c == t->cAtRemoval + 2)
+        t->bTwoCyclesLater = t->bCalls.load();
+}
+void OnA(void* user)
+{
+    auto* t = static_cast<RemovalTally*>(user);
+    if (++t->aCalls != 2)
+        return;
+    t->cAtRemoval = t->cCalls.load();
+    t->bAtRemoval = t->bCalls.load();
+    t->dog->RemoveThread(t->a);
+}
+void OnB(void* user) { ++static_cast<RemovalTally*>(user)->bCalls; }
+
+TEST_F(WatchDogFixture, CallbackRemovingItsEntryDoesNotSkipTheNext)
+{
+    Recorder r;
+    HookThread c(r), a(r), b(r); // never started: their counters never move
+    RemovalTally tally;
+    tally.dog = dog;
+    tally.a = &a;
+    CaptureLog([&] {
+        ASSERT_EQ(dog->AddThread(&c, 0, &OnC, &tally), 0);
+        ASSERT_EQ(dog->AddThread(&a, 0, &OnA, &tally), 0);
+        ASSERT_EQ(dog->AddThread(&b, 0, &OnB, &tally), 0);
+        ASSERT_TRUE(WaitUntil([&] { return tally.bTwoCyclesLater.load() >= 0; }));
+        dog->Stop();
+    });
+    EXPECT_EQ(dog->GetEntryCount(), 2u);
+    // B is checked in the cycle that removed A and in the next one.
+    EXPECT_EQ(tally.bTwoCyclesLater.load() - tally.bAtRemoval.load(), 2);
+}
+
 TEST(WatchDogDeathTest, FrozenThreadWithoutCallbackEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

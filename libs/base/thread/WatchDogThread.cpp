@@ -4,6 +4,7 @@
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -109,7 +110,11 @@ int WatchDogThread::_Kernel()
                 continue;
             }
             if (e->callback) {
-                e->callback(e->userData); // e may be gone afterwards
+                e->callback(e->userData);
+                // The callback may have removed entries, its own among them: go on after e, or at
+                // the index e left, so the entry that moved into it is still checked this cycle.
+                auto at = std::find(m_entries.begin(), m_entries.end(), e);
+                i = at != m_entries.end() ? static_cast<size_t>(at - m_entries.begin()) : i - 1;
             } else {
                 LOG_E("WatchDogThread::_Kernel(): ForceAppExit by [%s]", e->name);
                 m_forceExit = true;
