@@ -81,9 +81,13 @@ TEST_F(RoomsTest, SearchRepliesReachTheGameWhateverTheirResult)
     loc.m_room.m_roomId = 3;
     std::vector<UserLocation> locs{loc};
     ASSERT_TRUE(Send(0x2136, Body() << int32_t(0) << locs << uint32_t(12)));
+    // The same for a cut-off location reply: it fails the last location search sent.
+    ASSERT_EQ(client.SearchRoomByUserName({"Nemo"}, 21), 1);
+    ASSERT_TRUE(Send(0x2136, Body() << int32_t(0) << uint32_t(7000)));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(obs.events, (std::vector<std::string>{"OnSearchRoomRet 33 2 9", "OnSearchRoomRet -1 0 17",
-                                                    "OnSearchRoomByUserRet 0 1 12"}));
+                                                    "OnSearchRoomByUserRet 0 1 12",
+                                                    "OnSearchRoomByUserRet -1 0 21"}));
 }
 
 TEST_F(RoomsTest, SearchByNamesAndByOnlineFriends)

@@ -37,9 +37,14 @@ int LobbySession::SearchRoom(const RoomSearchAttributes& attributes, unsigned st
 int LobbySession::HandlePacket(INetPacket& packet)
 {
     const int r = NetPacketProcessor::HandlePacket(packet);
-    if (r == HANDLE_ERROR && packet.GetOpcode() == OP_LC_SEARCH_ROOM_RET && m_observer) {
+    if (r != HANDLE_ERROR || !m_observer)
+        return r;
+    if (packet.GetOpcode() == OP_LC_SEARCH_ROOM_RET) {
         LOG_E("room search reply unreadable: search %u failed", unsigned(m_lastSearchTag));
         m_observer->OnLobbySearchRoomRet(kUnreadableSearchReply, {}, m_lastSearchTag);
+    } else if (packet.GetOpcode() == OP_LC_SEARCH_ROOM_BY_FRIEND_RET) {
+        LOG_E("location search reply unreadable: search %u failed", unsigned(m_lastLocationTag));
+        m_observer->OnLobbySearchRoomByUserRet(kUnreadableSearchReply, {}, m_lastLocationTag);
     }
     return r;
 }
@@ -51,6 +56,7 @@ int LobbySession::SearchRoomByUser(const std::vector<_UserId>& ids, unsigned tag
     CLGetLocationByUserRequest req;
     req.m_users = ids;
     req.m_tag = tag;
+    m_lastLocationTag = tag;
     SendCmd(req);
     return 1;
 }
@@ -62,6 +68,7 @@ int LobbySession::SearchRoomByUserName(const std::vector<std::string>& names, un
     CLGetLocationByUserNameRequest req;
     req.m_names = names;
     req.m_tag = tag;
+    m_lastLocationTag = tag;
     SendCmd(req);
     return 1;
 }
