@@ -482,6 +482,11 @@ int LobbySession::HandleJoinRoomRet(const CLJoinRoomReply& msg)
         m_state = LS_LOGOUT_RECONNECT;
         return 0;
     }
+    if (msg.m_errCode != 0)
+        LOG_W("LobbySession::HandleJoinRoomRet(), ret.m_errCode = [0x%.4X], ret.m_gameServerDomain = [%s], "
+              "ret.m_gameServerPort = [%u]\n",
+              static_cast<unsigned>(msg.m_errCode), msg.m_gameServerDomain.c_str(),
+              static_cast<unsigned>(msg.m_gameServerPort));
     m_state = msg.m_errCode == 0 ? LS_IN_ROOM : LS_LOGGED_IN;
     if (m_observer)
         m_observer->OnLobbyJoinRoomRet(msg.m_errCode, m_user_id, msg.m_room, msg.m_gameServerDomain.c_str(),

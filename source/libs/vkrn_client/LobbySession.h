@@ -61,9 +61,9 @@ public:
 
     SessionHandlerMap& GetHandler() override { return _handlers; }
     // A room or location search reply that cannot be read fails the search it answers (the last
-    // one of its kind sent), so that nothing waits for it.
+    // one of its kind sent), and one of a join under way fails that join, so that nothing waits for it.
     int HandlePacket(INetPacket& packet) override;
-    // The result a search gets for an unreadable reply.
+    // The result a search or a join gets for an unreadable reply.
     static constexpr int kUnreadableSearchReply = -1;
     // A handler asking for the kill leaves the lobby session as it is.
     int Kill() override { return 0; }
