@@ -260,6 +260,32 @@ TEST_F(LobbySessionTest, RefusedLoginSteps)
     }
 }
 
+// A login reply of either step that cannot be read ends the login as failed (state 0, the
+// login heard with -1) instead of leaving it waiting in state 5 for an answer that has come.
+TEST_F(LobbySessionTest, UnreadableLoginRepliesFailTheLogin)
+{
+    for (uint16_t step : {uint16_t(FakeLobby::LOGIN_RET_0), uint16_t(FakeLobby::LOGIN_RET_1)}) {
+        SCOPED_TRACE(step);
+        FakeLobby fake;
+        LobbySession::SetServerConfig(77, "1.0.0", "en", "", "", fake.Host(), fake.Port(), "");
+        observer.Clear();
+        Connect(fake);
+        session->Login("player", "", "secret");
+        fake.pump = [this] { Update(); };
+        ASSERT_TRUE(fake.Expect(FakeLobby::LOGIN_0));
+        if (step == FakeLobby::LOGIN_RET_1) {
+            ASSERT_TRUE(fake.Send(FakeLobby::LOGIN_RET_0, LobbyBody().I32(0).Str("challenge").UserId("10001")));
+            ASSERT_TRUE(fake.Expect(FakeLobby::LOGIN_1));
+        }
+        // A success cut off inside its first text.
+        ASSERT_TRUE(fake.Send(step, LobbyBody().I32(0).U16(40).Raw("ab", 2)));
+        ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyLoginRet") > 0; }));
+        EXPECT_EQ(observer.Last("OnLobbyLoginRet")->args[0], "-1");
+        EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_IDLE);
+        session->Stop();
+    }
+}
+
 TEST_F(LobbySessionTest, ConnectFailureReportsFiftyAfterThreeAttempts)
 {
     const testkit::RefusingLoopbackPort refusing;

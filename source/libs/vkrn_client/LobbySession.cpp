@@ -512,6 +512,34 @@ int LobbySession::HandleUnhandled(const LobbyUnhandledMessage& msg)
     return 0;
 }
 
+int LobbySession::HandlePacket(INetPacket& packet)
+{
+    const int r = NetPacketProcessor::HandlePacket(packet);
+    if (r != HANDLE_ERROR)
+        return r;
+    const unsigned op = packet.GetOpcode();
+    if (op == OP_LC_SEARCH_ROOM_RET && m_observer) {
+        LOG_E("room search reply unreadable: search %u failed", unsigned(m_lastSearchTag));
+        m_observer->OnLobbySearchRoomRet(kUnreadableReply, {}, m_lastSearchTag);
+    } else if (op == OP_LC_SEARCH_ROOM_BY_FRIEND_RET && m_observer) {
+        LOG_E("location search reply unreadable: search %u failed", unsigned(m_lastLocationTag));
+        m_observer->OnLobbySearchRoomByUserRet(kUnreadableReply, {}, m_lastLocationTag);
+    } else if ((op == OP_LC_LOGIN_RET_0 || op == OP_LC_LOGIN_RET_1) && m_state == LS_LOGIN_SENT) {
+        // Taken like a refused second step.
+        LOG_E("login reply 0x%.4X unreadable: the login failed", op);
+        CLLoginReply1 failed;
+        failed.m_errCode = kUnreadableReply;
+        HandleLoginRet1(failed);
+    } else if (op == OP_LC_JOIN_ROOM_RET && m_state == LS_JOIN_SENT) {
+        LOG_E("room join reply unreadable: join of room %u failed", unsigned(m_last_join_room));
+        CLJoinRoomReply failed;
+        failed.m_errCode = kUnreadableReply;
+        failed.m_room.m_roomId = m_last_join_room;
+        HandleJoinRoomRet(failed);
+    }
+    return r;
+}
+
 void LobbySession::RegisterHandlers()
 {
     if (!_handlers.empty())

@@ -61,10 +61,11 @@ public:
 
     SessionHandlerMap& GetHandler() override { return _handlers; }
     // A room or location search reply that cannot be read fails the search it answers (the last
-    // one of its kind sent), and one of a join under way fails that join, so that nothing waits for it.
+    // one of its kind sent), and one of a login or a join under way fails that login or join, so
+    // that nothing waits for it.
     int HandlePacket(INetPacket& packet) override;
-    // The result a search or a join gets for an unreadable reply.
-    static constexpr int kUnreadableSearchReply = -1;
+    // The result a search, a login or a join gets for an unreadable reply.
+    static constexpr int kUnreadableReply = -1;
     // A handler asking for the kill leaves the lobby session as it is.
     int Kill() override { return 0; }
     int OnCreate() override { return 0; }

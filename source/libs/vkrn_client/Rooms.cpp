@@ -34,27 +34,6 @@ int LobbySession::SearchRoom(const RoomSearchAttributes& attributes, unsigned st
     return 1;
 }
 
-int LobbySession::HandlePacket(INetPacket& packet)
-{
-    const int r = NetPacketProcessor::HandlePacket(packet);
-    if (r != HANDLE_ERROR || !m_observer)
-        return r;
-    if (packet.GetOpcode() == OP_LC_SEARCH_ROOM_RET) {
-        LOG_E("room search reply unreadable: search %u failed", unsigned(m_lastSearchTag));
-        m_observer->OnLobbySearchRoomRet(kUnreadableSearchReply, {}, m_lastSearchTag);
-    } else if (packet.GetOpcode() == OP_LC_SEARCH_ROOM_BY_FRIEND_RET) {
-        LOG_E("location search reply unreadable: search %u failed", unsigned(m_lastLocationTag));
-        m_observer->OnLobbySearchRoomByUserRet(kUnreadableSearchReply, {}, m_lastLocationTag);
-    } else if (packet.GetOpcode() == OP_LC_JOIN_ROOM_RET && m_state == LS_JOIN_SENT) {
-        LOG_E("room join reply unreadable: join of room %u failed", unsigned(m_last_join_room));
-        m_state = LS_LOGGED_IN;
-        RoomProperty room;
-        room.m_roomId = m_last_join_room;
-        m_observer->OnLobbyJoinRoomRet(kUnreadableSearchReply, m_user_id, room, "", 0, "");
-    }
-    return r;
-}
-
 int LobbySession::SearchRoomByUser(const std::vector<_UserId>& ids, unsigned tag)
 {
     if (m_state < LS_LOGGED_IN || ids.empty())
