@@ -148,13 +148,13 @@ static_assert(sizeof(kRequestNames) / sizeof(kRequestNames[0]) == 19);
 
 uint16_t g_handlerOpcodes[kHandlerCount];
 
-// Local time in seconds: UTC seconds shifted by the zone's offset.
+// Local time in seconds: UTC seconds shifted by the zone's standard offset in whole minutes
+// (summer time left out, as the lobby expects).
 int64_t DeviceTimeSeconds()
 {
     time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int64_t>(now) + static_cast<int64_t>(local.tm_gmtoff / 60) * 60;
+    tzset();
+    return static_cast<int64_t>(now) - static_cast<int64_t>(timezone / 60) * 60;
 }
 
 } // namespace
