@@ -108,6 +108,18 @@ std::vector<Family> Families()
     size_t attrs = WireSize(mode.m_attrs);
     out.push_back(Make("game mode", mode, {attrs, attrs + WireSize(mode.m_game)}));
 
+    // Older lobbies end the refresh reply after amount 4, or within its trailing gender, state
+    // and flower count; the flower count is taken only whole.
+    CLRefreshUserInfoRespone refresh;
+    refresh.m_userId = "3003";
+    refresh.m_mask = 0x1F;
+    refresh.m_name = "Ghost";
+    refresh.m_a4 = 4;
+    refresh.m_gender = 1;
+    refresh.m_state = 1;
+    refresh.m_flowers = 9;
+    out.push_back(Make("refresh reply", refresh, {1, 2, 3, 4, 5, 6}));
+
     TCUpdateUserInfo user;
     user.m_info.m_userId = "3003";
     user.m_info.m_name = "Ghost";

@@ -106,6 +106,30 @@ TEST_F(GameServerTest, JoinReplyLeadsToGameServerLoginAndJoinResult)
     EXPECT_EQ(client.GetCurUser().m_currency, 7u);
 }
 
+// A login reply that cannot be read, while the login waits for it, fails the join rather than
+// leaving the session and the game waiting for an answer that has come.
+TEST_F(GameServerTest, UnreadableLoginReplyFailsTheJoin)
+{
+    ASSERT_EQ(client.JoinRoom(78, USER_ROLE{}, false), 1);
+    ASSERT_TRUE(Request(0x1232));
+    RoomProperty room;
+    room.m_roomId = 78;
+    ASSERT_TRUE(Send(0x2132, Body() << int32_t(0) << std::string(gs.Host()) << gs.Port() << std::string("k") << room));
+    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] {
+        auto* s = client.GetGameServerSession();
+        return s && s->GetGSState() == GameServerSession::GS_LOGIN_SENT;
+    }));
+    ASSERT_TRUE(gs.Accept());
+    gs.pump = [this] { client.Update(); };
+    Packet p;
+    ASSERT_TRUE(gs.Expect(FakeGameServer::LOGIN, p));
+    ASSERT_TRUE(gs.Send(FakeGameServer::LOGIN_RET, LobbyBody().I32(0).U32(78).bytes()));
+    ASSERT_TRUE(vkrntest::PumpUntil(client, [&] { return obs.Calls("OnJoinRoomRet") == 1; }));
+    EXPECT_EQ(obs.Count("OnJoinRoomRet -1 78 0"), 1u);
+    EXPECT_EQ(client.GetGameServerSession()->GetGSState(), GameServerSession::GS_LOGIN_REFUSED);
+    EXPECT_EQ(client.GetClientState(), vkrn_client::CLIENT_LOBBY);
+}
+
 TEST_F(GameServerTest, PlayPacketsTravelBothWaysOnlyWhileLoggedIn)
 {
     CNetPacket<64> early(0x0123);

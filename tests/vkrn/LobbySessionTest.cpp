@@ -2,6 +2,7 @@
 #include "vkrn_client/KeychainStore.h"
 #include "vkrn_client/LobbySession.h"
 
+#include "support/EnvGuard.h"
 #include "support/FakeLobby.h"
 #include "support/HttpResponder.h"
 #include "support/RecordingObservers.h"
@@ -260,6 +261,32 @@ TEST_F(LobbySessionTest, RefusedLoginSteps)
     }
 }
 
+// A login reply of either step that cannot be read ends the login as failed (state 0, the
+// login heard with -1) instead of leaving it waiting in state 5 for an answer that has come.
+TEST_F(LobbySessionTest, UnreadableLoginRepliesFailTheLogin)
+{
+    for (uint16_t step : {uint16_t(FakeLobby::LOGIN_RET_0), uint16_t(FakeLobby::LOGIN_RET_1)}) {
+        SCOPED_TRACE(step);
+        FakeLobby fake;
+        LobbySession::SetServerConfig(77, "1.0.0", "en", "", "", fake.Host(), fake.Port(), "");
+        observer.Clear();
+        Connect(fake);
+        session->Login("player", "", "secret");
+        fake.pump = [this] { Update(); };
+        ASSERT_TRUE(fake.Expect(FakeLobby::LOGIN_0));
+        if (step == FakeLobby::LOGIN_RET_1) {
+            ASSERT_TRUE(fake.Send(FakeLobby::LOGIN_RET_0, LobbyBody().I32(0).Str("challenge").UserId("10001")));
+            ASSERT_TRUE(fake.Expect(FakeLobby::LOGIN_1));
+        }
+        // A success cut off inside its first text.
+        ASSERT_TRUE(fake.Send(step, LobbyBody().I32(0).U16(40).Raw("ab", 2)));
+        ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyLoginRet") > 0; }));
+        EXPECT_EQ(observer.Last("OnLobbyLoginRet")->args[0], "-1");
+        EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_IDLE);
+        session->Stop();
+    }
+}
+
 TEST_F(LobbySessionTest, ConnectFailureReportsFiftyAfterThreeAttempts)
 {
     const testkit::RefusingLoopbackPort refusing;
@@ -484,6 +511,43 @@ TEST_F(LobbySessionTest, KickoutAndRefusedRegistration)
     ASSERT_TRUE(PumpUntil([&] { return observer.Count("OnLobbyKickout") > 0; }));
     EXPECT_EQ(observer.Last("OnLobbyKickout")->args[0], std::to_string(0x31));
     EXPECT_EQ(session->GetLobbyState(), LobbySession::LS_IDLE);
+}
+
+// The registration's device time is the clock shifted by the zone's standard offset; summer
+// time does not move it (the zones below keep or are in summer time in December and June).
+TEST_F(LobbySessionTest, RegistrationDeviceTimeUsesTheStandardZoneOffset)
+{
+    struct Case {
+        const char* tz;
+        int64_t standardEastSeconds;
+    } cases[] = {
+        {"UTC0", 0},
+        {"EST5", -5 * 3600},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 10 * 3600},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 3600},
+    };
+    testkit::EnvGuard tz("TZ");
+    Connect(lobby);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        setenv("TZ", c.tz, 1);
+        tzset();
+        const int64_t before = static_cast<int64_t>(time(nullptr));
+        ASSERT_EQ(session->Register("sn"), 1);
+        testkit::wire::Packet p;
+        ASSERT_TRUE(lobby.Expect(FakeLobby::REGISTER, p));
+        LobbyBodyReader r(p.body);
+        std::string serial, language, empty1, empty2;
+        uint32_t ggi = 0;
+        int64_t deviceTime = 0;
+        ASSERT_TRUE(r.Str(serial) && r.Str(language) && r.U32(ggi) && r.Str(empty1) && r.Str(empty2) &&
+                    r.I64(deviceTime));
+        const int64_t after = static_cast<int64_t>(time(nullptr));
+        EXPECT_GE(deviceTime, before + c.standardEastSeconds);
+        EXPECT_LE(deviceTime, after + c.standardEastSeconds);
+    }
+    unsetenv("TZ");
+    tzset();
 }
 
 // ---- the handler table, without a connection ----

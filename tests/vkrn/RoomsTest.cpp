@@ -81,9 +81,13 @@ TEST_F(RoomsTest, SearchRepliesReachTheGameWhateverTheirResult)
     loc.m_room.m_roomId = 3;
     std::vector<UserLocation> locs{loc};
     ASSERT_TRUE(Send(0x2136, Body() << int32_t(0) << locs << uint32_t(12)));
+    // The same for a cut-off location reply: it fails the last location search sent.
+    ASSERT_EQ(client.SearchRoomByUserName({"Nemo"}, 21), 1);
+    ASSERT_TRUE(Send(0x2136, Body() << int32_t(0) << uint32_t(7000)));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(obs.events, (std::vector<std::string>{"OnSearchRoomRet 33 2 9", "OnSearchRoomRet -1 0 17",
-                                                    "OnSearchRoomByUserRet 0 1 12"}));
+                                                    "OnSearchRoomByUserRet 0 1 12",
+                                                    "OnSearchRoomByUserRet -1 0 21"}));
 }
 
 TEST_F(RoomsTest, SearchByNamesAndByOnlineFriends)
@@ -105,11 +109,36 @@ TEST_F(RoomsTest, RefusedJoinIsHeardAndLeavesTheLobbyState)
     ASSERT_EQ(client.JoinRoom(50, USER_ROLE{}, false), 1);
     ASSERT_TRUE(Request(0x1232));
     ASSERT_TRUE(SendJoinRet(0x44, 50));
-    ASSERT_TRUE(Settle());
+    testing::internal::CaptureStdout();
+    const bool settled = Settle();
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(settled);
+    EXPECT_NE(log.find("LobbySession::HandleJoinRoomRet(), ret.m_errCode = [0x0044], ret.m_gameServerDomain = [" +
+                       std::string(silent.Host()) + "], ret.m_gameServerPort = [" + std::to_string(silent.Port()) + "]"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(obs.events, (std::vector<std::string>{"OnJoinRoomRet 68 50 0"}));
     EXPECT_EQ(client.GetClientState(), vkrn_client::CLIENT_LOBBY);
     EXPECT_EQ(client.GetGameServerSession(), nullptr);
     EXPECT_EQ(client.GetCurRoom().m_roomId, 0u);
+}
+
+// A join reply that cannot be read fails the join it answers instead of leaving the lobby and
+// the game waiting for it.
+TEST_F(RoomsTest, UnreadableJoinReplyFailsTheJoin)
+{
+    ASSERT_EQ(client.JoinRoom(52, USER_ROLE{}, false), 1);
+    ASSERT_TRUE(Request(0x1232));
+    ASSERT_TRUE(Send(0x2132, Body() << int32_t(0) << std::string("gs")));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(obs.events, (std::vector<std::string>{"OnJoinRoomRet -1 52 0"}));
+    EXPECT_EQ(client.GetLobbySession()->GetLobbyState(), vkrn::LobbySession::LS_LOGGED_IN);
+    EXPECT_EQ(client.GetClientState(), vkrn_client::CLIENT_LOBBY);
+    EXPECT_EQ(client.GetGameServerSession(), nullptr);
+    // Outside a join, an unreadable join reply is dropped as before.
+    ASSERT_TRUE(Send(0x2132, Body() << int32_t(0) << std::string("gs")));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(obs.events.size(), 1u);
 }
 
 TEST_F(RoomsTest, RefusedJoinIsHeardEvenWithTheClientStopped)

@@ -234,11 +234,21 @@ int GameServerSession::HandlePacket(INetPacket& packet)
         int r = NetPacketProcessor::HandlePacket(packet);
         if (r == -1 && _handlers.count(op) == 0)
             LOG_W("GameServerSession: no handler for opcode [0x%.4X], dropped\n", static_cast<unsigned>(op));
+        else if (r == HANDLE_ERROR && op == OP_GC_LOGIN_RET && m_state_gs == GS_LOGIN_SENT)
+            FailUnreadableLogin();
         return r;
     }
     if (op == 0)
         return 0;
     return m_observer ? m_observer->OnProcessPlayPacket(packet) : -1;
+}
+
+void GameServerSession::FailUnreadableLogin()
+{
+    LOG_E("game-server login reply unreadable: join of room %u failed", unsigned(m_room_id));
+    m_state_gs = GS_LOGIN_REFUSED;
+    if (m_observer)
+        m_observer->OnGSJoinRoomRet(kUnreadableLoginReply, m_room_id, 0, 0, 0, USER_ROLE{});
 }
 
 int GameServerSession::HandleLoginRet(const CGLoginReply& msg)

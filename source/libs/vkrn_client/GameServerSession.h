@@ -32,6 +32,8 @@ public:
     };
     // The platform client's own result: no game-server connection after 3 tries.
     enum { JOIN_CONNECT_FAILED = 51 };
+    // The result a join gets for a login reply that cannot be read.
+    static constexpr int kUnreadableLoginReply = -1;
     static constexpr uint32_t kKeepAliveMs = 30000;
     static constexpr int kConnectTries = 3;
     static constexpr unsigned kRetryPauseMs = 3000;
@@ -44,6 +46,7 @@ public:
     GameServerSession& operator=(const GameServerSession&) = delete;
 
     SessionHandlerMap& GetHandler() override { return _handlers; }
+    // An unreadable login reply while the login waits fails the join, so that nothing waits for it.
     int HandlePacket(INetPacket& packet) override;
     int Kill() override { return 0; }
     int OnCreate() override { return 0; }
@@ -98,6 +101,8 @@ public:
 protected:
     // Detaches and deletes the connection and drops both queues.
     void DropConnection();
+    // The waiting login ends as refused, and the observer hears the failed join.
+    void FailUnreadableLogin();
 
     // Written by the worker (OnDisable) and the game thread.
     std::atomic<int> m_state_gs{GS_IDLE};

@@ -148,13 +148,13 @@ static_assert(sizeof(kRequestNames) / sizeof(kRequestNames[0]) == 19);
 
 uint16_t g_handlerOpcodes[kHandlerCount];
 
-// Local time in seconds: UTC seconds shifted by the zone's offset.
+// Local time in seconds: UTC seconds shifted by the zone's standard offset in whole minutes
+// (summer time left out, as the lobby expects).
 int64_t DeviceTimeSeconds()
 {
     time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int64_t>(now) + static_cast<int64_t>(local.tm_gmtoff / 60) * 60;
+    tzset();
+    return static_cast<int64_t>(now) - static_cast<int64_t>(timezone / 60) * 60;
 }
 
 } // namespace
@@ -482,6 +482,11 @@ int LobbySession::HandleJoinRoomRet(const CLJoinRoomReply& msg)
         m_state = LS_LOGOUT_RECONNECT;
         return 0;
     }
+    if (msg.m_errCode != 0)
+        LOG_W("LobbySession::HandleJoinRoomRet(), ret.m_errCode = [0x%.4X], ret.m_gameServerDomain = [%s], "
+              "ret.m_gameServerPort = [%u]\n",
+              static_cast<unsigned>(msg.m_errCode), msg.m_gameServerDomain.c_str(),
+              static_cast<unsigned>(msg.m_gameServerPort));
     m_state = msg.m_errCode == 0 ? LS_IN_ROOM : LS_LOGGED_IN;
     if (m_observer)
         m_observer->OnLobbyJoinRoomRet(msg.m_errCode, m_user_id, msg.m_room, msg.m_gameServerDomain.c_str(),
@@ -505,6 +510,34 @@ int LobbySession::HandleUnhandled(const LobbyUnhandledMessage& msg)
 {
     LOG_W("LobbySession: no handler for opcode [0x%.4X], dropped\n", static_cast<unsigned>(msg.m_opcode));
     return 0;
+}
+
+int LobbySession::HandlePacket(INetPacket& packet)
+{
+    const int r = NetPacketProcessor::HandlePacket(packet);
+    if (r != HANDLE_ERROR)
+        return r;
+    const unsigned op = packet.GetOpcode();
+    if (op == OP_LC_SEARCH_ROOM_RET && m_observer) {
+        LOG_E("room search reply unreadable: search %u failed", unsigned(m_lastSearchTag));
+        m_observer->OnLobbySearchRoomRet(kUnreadableReply, {}, m_lastSearchTag);
+    } else if (op == OP_LC_SEARCH_ROOM_BY_FRIEND_RET && m_observer) {
+        LOG_E("location search reply unreadable: search %u failed", unsigned(m_lastLocationTag));
+        m_observer->OnLobbySearchRoomByUserRet(kUnreadableReply, {}, m_lastLocationTag);
+    } else if ((op == OP_LC_LOGIN_RET_0 || op == OP_LC_LOGIN_RET_1) && m_state == LS_LOGIN_SENT) {
+        // Taken like a refused second step.
+        LOG_E("login reply 0x%.4X unreadable: the login failed", op);
+        CLLoginReply1 failed;
+        failed.m_errCode = kUnreadableReply;
+        HandleLoginRet1(failed);
+    } else if (op == OP_LC_JOIN_ROOM_RET && m_state == LS_JOIN_SENT) {
+        LOG_E("room join reply unreadable: join of room %u failed", unsigned(m_last_join_room));
+        CLJoinRoomReply failed;
+        failed.m_errCode = kUnreadableReply;
+        failed.m_room.m_roomId = m_last_join_room;
+        HandleJoinRoomRet(failed);
+    }
+    return r;
 }
 
 void LobbySession::RegisterHandlers()

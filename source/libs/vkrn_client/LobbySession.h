@@ -60,11 +60,12 @@ public:
     ~LobbySession() override;
 
     SessionHandlerMap& GetHandler() override { return _handlers; }
-    // A room-search reply that cannot be read fails the search it answers (the last one sent),
-    // so that nothing waits for it.
+    // A room or location search reply that cannot be read fails the search it answers (the last
+    // one of its kind sent), and one of a login or a join under way fails that login or join, so
+    // that nothing waits for it.
     int HandlePacket(INetPacket& packet) override;
-    // The result a search gets for an unreadable reply.
-    static constexpr int kUnreadableSearchReply = -1;
+    // The result a search, a login or a join gets for an unreadable reply.
+    static constexpr int kUnreadableReply = -1;
     // A handler asking for the kill leaves the lobby session as it is.
     int Kill() override { return 0; }
     int OnCreate() override { return 0; }
@@ -243,6 +244,7 @@ protected:
     std::string m_device_token;
     LobbyObserver* m_observer = nullptr;
     uint32_t m_lastSearchTag = 0;
+    uint32_t m_lastLocationTag = 0;
     uint32_t m_refresh_flags = 0;
     std::string m_reefgemplus_url;
     std::string m_portrait_url;

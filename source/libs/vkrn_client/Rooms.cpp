@@ -34,16 +34,6 @@ int LobbySession::SearchRoom(const RoomSearchAttributes& attributes, unsigned st
     return 1;
 }
 
-int LobbySession::HandlePacket(INetPacket& packet)
-{
-    const int r = NetPacketProcessor::HandlePacket(packet);
-    if (r == HANDLE_ERROR && packet.GetOpcode() == OP_LC_SEARCH_ROOM_RET && m_observer) {
-        LOG_E("room search reply unreadable: search %u failed", unsigned(m_lastSearchTag));
-        m_observer->OnLobbySearchRoomRet(kUnreadableSearchReply, {}, m_lastSearchTag);
-    }
-    return r;
-}
-
 int LobbySession::SearchRoomByUser(const std::vector<_UserId>& ids, unsigned tag)
 {
     if (m_state < LS_LOGGED_IN || ids.empty())
@@ -51,6 +41,7 @@ int LobbySession::SearchRoomByUser(const std::vector<_UserId>& ids, unsigned tag
     CLGetLocationByUserRequest req;
     req.m_users = ids;
     req.m_tag = tag;
+    m_lastLocationTag = tag;
     SendCmd(req);
     return 1;
 }
@@ -62,6 +53,7 @@ int LobbySession::SearchRoomByUserName(const std::vector<std::string>& names, un
     CLGetLocationByUserNameRequest req;
     req.m_names = names;
     req.m_tag = tag;
+    m_lastLocationTag = tag;
     SendCmd(req);
     return 1;
 }

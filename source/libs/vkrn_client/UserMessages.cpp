@@ -74,8 +74,13 @@ void CLRefreshUserInfoRespone::loadFromNetPack(INetPacket& p)
 {
     CmdResponse::loadFromNetPack(p);
     p >> m_userId >> m_mask >> m_a1 >> m_a2 >> m_a3 >> m_name >> m_portrait >> m_a4;
-    // The readers leave a field alone when its bytes are missing.
-    p >> m_gender >> m_state >> m_flowers;
+    // Older lobbies end the reply here or within the trailing fields; a missing one is not a cut-off.
+    if (p.Remaining() >= sizeof(m_gender))
+        p >> m_gender;
+    if (p.Remaining() >= sizeof(m_state))
+        p >> m_state;
+    if (p.Remaining() >= sizeof(m_flowers))
+        p >> m_flowers;
 }
 
 void TCUpdateUserInfo::toNetPack(INetPacket& p) const
