@@ -71,7 +71,7 @@ fail() {
 # until the client connects to the lobby (it has left the update then; a loaded machine draws
 # its frames late, so a fixed number of pictures may all come before the first), and looked at
 # after the run.
-for _ in $(seq 600); do
+for _ in $(seq 1200); do
   kill -0 "$client" 2>/dev/null || break
   grep -q ' range=bytes=' "$log" 2>/dev/null && break
   sleep 0.05
