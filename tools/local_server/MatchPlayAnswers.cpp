@@ -29,8 +29,15 @@ int64_t PlayedLimitMs(const Scenario& s, const GameClient& c)
 
 std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c)
 {
+    if (c.storyChapter > 0 || c.roomId == 0 || c.roomId != uint64_t(s.Number("rooms.game_id")))
+        return {};
+    return PlayedComputerSeats(s);
+}
+
+std::vector<PlayedSeat> PlayedComputerSeats(const Scenario& s)
+{
     std::vector<PlayedSeat> seats;
-    if (!MatchPlayed(s) || c.storyChapter > 0 || c.roomId == 0 || c.roomId != uint64_t(s.Number("rooms.game_id")))
+    if (!MatchPlayed(s))
         return seats;
     static const char* const kNames[] = {"Kelp", "Pearl", "Shoal", "Tide", "Drift", "Brine", "Sprat"};
     const int64_t count = std::clamp<int64_t>(s.Number("match.played_computers"), 0, 7);
@@ -87,6 +94,8 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
     r.halfWidth = r.halfDepth = float(s.Number("match.played_arena")) * 0.5f;
     const int64_t seed = s.Number("match.seed");
     r.seed = seed != 0 ? uint32_t(seed) : std::random_device()();
+    for (const kit::KitItemPlace& p : kit::KitItemPlaces(r.mode))
+        r.itemPlaces.push_back({p.entry, p.item, p.dx, p.dz});
     const std::vector<std::vector<int64_t>> placed = ScenarioList(s, "match.played_place", ':');
     if (!placed.empty() && placed[0].size() == 3) {
         r.placedEntry = uint32_t(placed[0][0]);
@@ -156,6 +165,18 @@ bool PlayedClientHit(GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
     if (c.played)
         c.played->Eat(eater, eaten, out);
     return true;
+}
+
+void PlayedUseItem(GameClient& c, const std::vector<uint8_t>& body, std::vector<LobbyReply>& out)
+{
+    if (!c.played)
+        return;
+    authoring::LobbyBodyReader r(body);
+    int64_t user = 0;
+    int32_t item = -1;
+    // An item the hero does not hold is answered by nothing.
+    if (r.I64(user) && r.I32(item))
+        c.played->UseItem(uint64_t(user), item, out);
 }
 
 bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out)
