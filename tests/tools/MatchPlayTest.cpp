@@ -386,3 +386,38 @@ TEST(PlayedMatch, PickupsGiveCoinsAndItemsThatTheHeroUses)
         EXPECT_FALSE(m.Pickups()[0].taken);
     }
 }
+
+TEST(PlayedMatch, TheFirstToTheRacePointsWinsTheRace)
+{
+    const struct {
+        const char* what;
+        int64_t racePoints;
+        bool heroEats; // the placed sprat
+        int computerTeam;
+        PlayedVerdict verdict;
+        bool beforeTime;
+    } cases[] = {
+        {"the hero scores the race's points first", 1000, true, 1, PlayedVerdict::Won, true},
+        {"a computer fish of the other side gets there first", 1000, false, 1, PlayedVerdict::Lost, true},
+        {"one of the hero's side gets there first", 1000, false, 0, PlayedVerdict::Won, true},
+        {"nobody gets there: at the time limit the hunting computer's points beat the idle hero's", 1000000, false, 1,
+         PlayedVerdict::Lost, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedRules rules = PlayRules(kSprat, 1);
+        rules.racePoints = c.racePoints;
+        rules.creatures = 30;
+        rules.computers.push_back({0x480A00000200ULL, "20001", c.computerTeam});
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        if (c.heroEats)
+            ASSERT_TRUE(m.Eat(kPlayHero, PlacedGuid(m, kSprat), out));
+        m.Advance(rules.timeLimitMs - PlayedMatch::kStepMs, out);
+        EXPECT_EQ(m.Over(), c.beforeTime);
+        m.Advance(rules.timeLimitMs, out);
+        ASSERT_TRUE(m.Over());
+        EXPECT_EQ(m.Verdict(), c.verdict);
+    }
+}

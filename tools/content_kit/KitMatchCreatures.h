@@ -54,6 +54,10 @@ struct KitItemPlace {
 };
 const std::vector<KitItemPlace>& KitItemPlaces(int mode);
 
+// The race mode ("Reef race"): the first player to score this much wins it.
+constexpr int kKitRaceMode = 16;
+constexpr int64_t kKitRacePoints = 10000;
+
 // A level's goals: kind and value (the level table's goal columns).
 struct KitLevelGoal {
     int kind;

@@ -520,6 +520,13 @@ void PlayedMatch::CheckGoals(std::vector<LobbyReply>& out)
     const PlayedFish& hero = m_fish[0];
     const bool timeUp = m_rules.timeLimitMs > 0 && m_playedMs >= m_rules.timeLimitMs;
     if (!Story()) {
+        if (m_rules.racePoints > 0)
+            for (size_t i = 0; i < m_players; ++i)
+                if (m_fish[i].points >= m_rules.racePoints) {
+                    // The first home wins the race for its side.
+                    End(i == 0 || (hero.team >= 0 && m_fish[i].team == hero.team), out);
+                    return;
+                }
         if (!timeUp)
             return;
         // A room's match is won by the side (or the player) with the most points.

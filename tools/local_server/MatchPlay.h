@@ -35,6 +35,8 @@ struct PlayedRules {
     int chapter = 0, place = 0;
     std::vector<kit::KitLevelGoal> goals;
     int64_t timeLimitMs = 0;
+    // A race: the first player to score this much wins it, and it ends then (0: no race).
+    int64_t racePoints = 0;
     PlayPoint center = {0, 0, 0};
     float halfWidth = 50, halfDepth = 50;
     uint32_t seed = 1;

@@ -6,6 +6,7 @@
 #include "MatchTeach.h"
 #include "MatchTowerRounds.h"
 #include "RequestFields.h"
+#include "content_kit/KitMatchCreatures.h"
 #include "content_kit/KitTables.h"
 
 #include <algorithm>
@@ -88,6 +89,8 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
         r.goals = kit::KitLevelGoals(r.chapter, r.place);
     }
     r.timeLimitMs = PlayedLimitMs(s, c);
+    if (r.chapter == 0 && s.Number("rooms.game_mode") == kit::kKitRaceMode)
+        r.racePoints = kit::kKitRacePoints;
     for (const PlayedSeat& seat : PlayedSeats(s, c))
         r.computers.push_back({seat.guid, seat.user, seat.team});
     r.center = MatchHeroStart(s);
