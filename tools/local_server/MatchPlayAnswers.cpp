@@ -97,8 +97,10 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
     r.halfWidth = r.halfDepth = float(s.Number("match.played_arena")) * 0.5f;
     const int64_t seed = s.Number("match.seed");
     r.seed = seed != 0 ? uint32_t(seed) : std::random_device()();
-    for (const kit::KitItemPlace& p : kit::KitItemPlaces(r.mode))
-        r.itemPlaces.push_back({p.entry, p.item, p.dx, p.dz});
+    // A room's match lays the map's items; a story level is the creatures' alone.
+    if (r.chapter == 0)
+        for (const kit::KitItemPlace& p : kit::KitItemPlaces(r.mode))
+            r.itemPlaces.push_back({p.entry, p.item, p.dx, p.dz});
     const std::vector<std::vector<int64_t>> placed = ScenarioList(s, "match.played_place", ':');
     if (!placed.empty() && placed[0].size() == 3) {
         r.placedEntry = uint32_t(placed[0][0]);
