@@ -20,6 +20,8 @@ int main()
     rules.center = {100, 0, 100};
     rules.seed = 7;
     rules.creatures = 40;
+    for (const kit::KitItemPlace& p : kit::KitItemPlaces(0))
+        rules.itemPlaces.push_back({p.entry, p.item, p.dx, p.dz});
     constexpr int64_t kMatchMs = 120000;
     constexpr int64_t kSteps = kMatchMs / PlayedMatch::kStepMs;
     size_t creatures = 0, packets = 0;

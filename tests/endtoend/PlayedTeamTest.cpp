@@ -1,6 +1,6 @@
-// A played team match: Games, Team, its room and ready, then the match, whose game room the server
-// fills with three computer fish (one beside the player, two on the other side): they swim and eat,
-// every player has a row on the board, and one of the computer fish scores.
+// A played team match: Games, Team, its room, whose seats the server fills with three computer fish
+// (one beside the player, two on the other side) that show their fish and are ready, then ready and
+// the match: they swim and eat, every player has a row on the board, and one of them scores.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -8,6 +8,9 @@
 
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
+#include "Game/menu/DataFromServer.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuLGM.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using testkit::EndToEndRun;
@@ -44,6 +48,23 @@ int SeatsWithFish()
                  view->GetViewModel(seat->m_fishGuid) != nullptr;
     }
     return seats;
+}
+
+// The computer fish (their users 20001 to 20003) the teams or the game room have as ready.
+int ComputersReady()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    const DataFromServer* model = DataFromServer::s_instance.get();
+    int ready = 0;
+    for (const char* user : {"20001", "20002", "20003"}) {
+        const GameRoomUser* member = session ? session->m_gameRoom.GetGameRoomUser(user) : nullptr;
+        bool seated = member && member->m_ready;
+        for (size_t t = 0; model && t < model->m_teamsToShow.size(); ++t)
+            for (const TeamMemberInfo& m : model->m_teamsToShow[t].m_members)
+                seated = seated || (m.m_userId == user && m.m_status == 1);
+        ready += seated;
+    }
+    return ready;
 }
 
 const PlayGround* TeamGround()
@@ -79,8 +100,10 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     using namespace played_team_e2e;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("played_team", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
-                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
-    int seats = 0;
+                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"
+                                                  // The full room counts down a moment before the map.
+                                                  "room.ready_ms = 3000\n"));
+    int seats = 0, ready = 0;
     std::string scorer;
     size_t boardRows = 0;
     testkit::TapRoad road({
@@ -90,15 +113,23 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
          [] { return testkit::ShownSubmenuButton(4); }, ""},
         {"team tab", [] { return testkit::NoServerWait() && TeamBall() != nullptr; }, &TeamBall, ""},
         {"room",
-         [&seats] {
+         [&seats, &ready] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              if (!waiting || !waiting->IsShow() || !testkit::NoServerWait() ||
                  !testkit::ShownLobbyClip("LGM.waitgame.btnready01"))
                  return false;
-             seats = SeatsWithFish();
              return true;
          },
          [] { return testkit::ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
+        // Matched: the three computer fish sit in the teams' seats with their fish, ready.
+        {"teams",
+         [&seats, &ready] {
+             auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
+             seats = std::max(seats, SeatsWithFish());
+             ready = std::max(ready, ComputersReady());
+             return waiting && waiting->IsShow() && SeatsWithFish() == 4;
+         },
+         nullptr, "played_team_room"},
         {"match", &TeamPlaying, nullptr, ""},
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
     });
@@ -111,8 +142,10 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     run.StopWhen([&road] { return road.Done(); }, 5);
     ASSERT_EQ(run.RunClient(4000), 0);
     const std::vector<std::string> lines = run.ServerLines();
-    EXPECT_GE(seats, 1) << "the player's seat shows its fish";
-    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens;
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nseats with a fish: " << seats;
+    EXPECT_EQ(ready, 3) << "the computer fish are ready in their seats";
+    const std::string mismatch = road.CompareFrames();
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(boardRows, 4u) << "every player's row on the board";
     EXPECT_FALSE(scorer.empty());
 }

@@ -306,3 +306,118 @@ TEST(PlayedMatch, ThePauseRequestIsAnsweredAndHoldsTheMatch)
     localserver::PlayedTick(s, c, 21000, out);
     EXPECT_EQ(c.played->PlayedMs(), 1000);
 }
+
+TEST(PlayedMatch, AnEatenComputerFishComesBack)
+{
+    PlayedRules rules = PlayRules();
+    rules.heroLevel = 2;
+    rules.computers.push_back({0x480A00000200ULL, "20001", 1, 1});
+    PlayedMatch m(rules);
+    std::vector<LobbyReply> out;
+    m.Advance(PlayedMatch::kStepMs, out);
+    // The sea's creatures come meanwhile: the computer's row is looked up each time.
+    const auto computer = [&m]() -> const localserver::PlayedFish& { return m.Fish()[1]; };
+    m.HeroAt(computer().at);
+    ASSERT_TRUE(m.Eat(kPlayHero, computer().guid, out)) << "a smaller computer fish in reach";
+    EXPECT_FALSE(computer().alive);
+    out.clear();
+    m.Advance(PlayedMatch::kStepMs + PlayedMatch::kRespawnMs - PlayedMatch::kStepMs, out);
+    EXPECT_FALSE(computer().alive) << "back before its time";
+    EXPECT_EQ(CountOf(out, localserver::MATCH_OBJECT_REMOVE), 0u) << "a player's fish is not removed";
+    m.Advance(PlayedMatch::kStepMs + PlayedMatch::kRespawnMs, out);
+    ASSERT_TRUE(computer().alive);
+    ASSERT_EQ(CountOf(out, localserver::MATCH_PLAYER_REVIVE), 1u);
+    // The revive tells where it comes back: its fish, then its place.
+    const auto revive = std::find_if(out.begin(), out.end(),
+                                     [](const LobbyReply& r) { return r.opcode == localserver::MATCH_PLAYER_REVIVE; });
+    authoring::LobbyBodyReader r(revive->body);
+    int64_t guid = 0;
+    float x = 0;
+    ASSERT_TRUE(r.I64(guid) && r.Raw(&x, sizeof x));
+    EXPECT_EQ(uint64_t(guid), computer().guid);
+    EXPECT_LE(std::abs(x - 100), 50.0f);
+    m.HeroAt(computer().at);
+    EXPECT_TRUE(m.Eat(kPlayHero, computer().guid, out)) << "the returned fish is in the match again";
+}
+
+TEST(PlayedMatch, PickupsGiveCoinsAndItemsThatTheHeroUses)
+{
+    constexpr uint32_t kCoin = 7010, kBean = 7018;
+    constexpr int32_t kBeanItem = 11;
+    const struct {
+        const char* what;
+        PlayedRules::ItemPlace place;
+        bool taken;
+        int64_t coins;
+        int32_t slot;
+    } cases[] = {
+        {"a coin in reach adds a coin", {kCoin, -1, 0, 2}, true, 1, -1},
+        {"a bean in reach fills the item slot", {kBean, kBeanItem, 2, 0}, true, 0, kBeanItem},
+        {"a bean out of reach is not taken", {kBean, kBeanItem, 40, 0}, false, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedRules rules = PlayRules();
+        rules.itemPlaces = {c.place};
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        ASSERT_EQ(m.Pickups().size(), 1u) << "the item place lies empty";
+        const uint64_t pickup = m.Pickups()[0].guid;
+        out.clear();
+        EXPECT_EQ(m.Eat(kPlayHero, pickup, out), c.taken);
+        EXPECT_EQ(m.HeroCoins(), c.coins);
+        EXPECT_EQ(m.HeroItems()[0], c.slot);
+        EXPECT_EQ(CountOf(out, 2391), c.slot >= 0 ? 1u : 0u) << "the HUD's item slots";
+        EXPECT_FALSE(m.Eat(kPlayHero, pickup, out)) << "taken twice";
+        if (!c.taken)
+            continue;
+        EXPECT_FALSE(m.UseItem(kPlayHero, kBeanItem + 1, out)) << "an item the hero does not hold";
+        out.clear();
+        EXPECT_EQ(m.UseItem(kPlayHero, kBeanItem, out), c.slot >= 0);
+        EXPECT_EQ(m.HeroItems()[0], -1) << "the used item left its slot";
+        EXPECT_EQ(CountOf(out, 2398), c.slot >= 0 ? 1u : 0u) << "the item's effect on the hero";
+        EXPECT_FALSE(m.UseItem(kPlayHero, kBeanItem, out)) << "used twice";
+        out.clear();
+        m.Advance(PlayedMatch::kStepMs + PlayedMatch::kRespawnMs, out);
+        EXPECT_EQ(CountOf(out, localserver::MATCH_OBJECT_REMOVE), 1u) << "the taken body leaves";
+        ASSERT_EQ(m.Pickups().size(), 1u) << "the place has a new pickup";
+        EXPECT_NE(m.Pickups()[0].guid, pickup);
+        EXPECT_FALSE(m.Pickups()[0].taken);
+    }
+}
+
+TEST(PlayedMatch, TheFirstToTheRacePointsWinsTheRace)
+{
+    const struct {
+        const char* what;
+        int64_t racePoints;
+        bool heroEats; // the placed sprat
+        int computerTeam;
+        PlayedVerdict verdict;
+        bool beforeTime;
+    } cases[] = {
+        {"the hero scores the race's points first", 1000, true, 1, PlayedVerdict::Won, true},
+        {"a computer fish of the other side gets there first", 1000, false, 1, PlayedVerdict::Lost, true},
+        {"one of the hero's side gets there first", 1000, false, 0, PlayedVerdict::Won, true},
+        {"nobody gets there: at the time limit the hunting computer's points beat the idle hero's", 1000000, false, 1,
+         PlayedVerdict::Lost, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayedRules rules = PlayRules(kSprat, 1);
+        rules.racePoints = c.racePoints;
+        rules.creatures = 30;
+        rules.computers.push_back({0x480A00000200ULL, "20001", c.computerTeam});
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        if (c.heroEats)
+            ASSERT_TRUE(m.Eat(kPlayHero, PlacedGuid(m, kSprat), out));
+        m.Advance(rules.timeLimitMs - PlayedMatch::kStepMs, out);
+        EXPECT_EQ(m.Over(), c.beforeTime);
+        m.Advance(rules.timeLimitMs, out);
+        ASSERT_TRUE(m.Over());
+        EXPECT_EQ(m.Verdict(), c.verdict);
+    }
+}

@@ -2,6 +2,8 @@
 // lobster itself, and the waves that bring them.
 #include "KitMatchCreatures.h"
 
+#include "KitFiles.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,13 @@ const std::vector<KitCreatureKind> kKinds = {
 const std::vector<KitCreatureWave> kWaves = {
     {500, 7002, 5, 10, 8},    {1000, 7003, 3, -12, 4},  {1500, 7001, 2, 18, -14}, {6000, 7002, 5, -16, -12},
     {8000, 7003, 3, 20, 16},  {12000, 7004, 1, -30, 26}, {16000, 7001, 2, -22, 20}, {20000, 7002, 5, 24, -20},
+};
+
+// Coins near the start and on the way out, and two beans of the self-used item further off.
+constexpr int32_t kKitBeanItem = 11;
+const std::vector<KitItemPlace> kItemPlaces = {
+    {kKitCoinEntry, -1, 6, 2},   {kKitCoinEntry, -1, -6, 2},   {kKitCoinEntry, -1, 0, -8},
+    {kKitCoinEntry, -1, 14, 14}, {kKitBeanEntry, kKitBeanItem, 10, -4}, {kKitBeanEntry, kKitBeanItem, -20, -18},
 };
 
 // Goal and reward columns of the level table.
@@ -72,6 +81,11 @@ const KitCreatureKind* KitFindCreatureKind(uint32_t entry)
 const std::vector<KitCreatureWave>& KitCreatureWaves(int)
 {
     return kWaves;
+}
+
+const std::vector<KitItemPlace>& KitItemPlaces(int)
+{
+    return kItemPlaces;
 }
 
 const std::vector<KitTable>& CreatureKindTables()

@@ -45,6 +45,19 @@ const std::vector<KitCreatureWave>& KitCreatureWaves(int mode);
 // The kinds' rows of the creature tables (prototype, appearance, display, name).
 const std::vector<KitTable>& CreatureKindTables();
 
+// The map's item places: the pickup lying there (its creature row), the match item it gives (-1:
+// a coin, no item) and its place from the arena's centre.
+struct KitItemPlace {
+    uint32_t entry;
+    int32_t item;
+    float dx, dz;
+};
+const std::vector<KitItemPlace>& KitItemPlaces(int mode);
+
+// The race mode ("Reef race"): the first player to score this much wins it.
+constexpr int kKitRaceMode = 16;
+constexpr int64_t kKitRacePoints = 10000;
+
 // A level's goals: kind and value (the level table's goal columns).
 struct KitLevelGoal {
     int kind;

@@ -38,6 +38,8 @@ LobbyBody& F32(LobbyBody& b, float v)
     return b.Raw(&v, sizeof v);
 }
 
+LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid);
+
 // The map's start position, where the hero is put.
 LobbyBody& StartPosition(LobbyBody& b, const Scenario& s)
 {
@@ -136,6 +138,18 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     int32_t seatNumber = 1;
     for (const PlayedSeat& seat : seats)
         ExtraMemberAccount(s, seat.user, seatNumber++, seat.team, out);
+    // The computer fish show in their seats with their fish, beside the player's, and are ready
+    // from the start.
+    if (!seats.empty()) {
+        out.push_back(RoomMemberRecord(s, user, FishGuid(s)));
+        LobbyBody ready;
+        ready.U8(0).I32(int32_t(seats.size()));
+        for (const PlayedSeat& seat : seats) {
+            out.push_back(RoomMemberRecord(s, seat.user, seat.guid));
+            ready.UserId(seat.user).U8(1);
+        }
+        out.push_back({GAME_ROOM_PLAYER_READY, ready.bytes()});
+    }
     if (room == uint32_t(s.Number("rooms.aquarium_id")))
         RewardsAtLogin(s, out);
     if (gameRoom && s.Number("account.other_record") != 0) {
@@ -691,6 +705,11 @@ bool WriteServedFishLook(const Scenario& s, uint32_t fishId, LobbyBody& b)
     return false;
 }
 
+void WriteSeatFishLook(const Scenario& s, uint64_t guid, LobbyBody& b)
+{
+    WriteFish(b, s, guid, int32_t(s.Number("game.character_display")));
+}
+
 // The reports that carry the hero's position.
 static bool IsHeroMoveReport(uint16_t opcode)
 {
@@ -748,6 +767,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         outcome.closeAfter = MatchSwitches(scenario, client, opcode, outcome.replies);
     if (!outcome.malformed && IsHeroMoveReport(opcode))
         PlayedHeroReport(client, opcode, body);
+    if (!outcome.malformed && opcode == HERO_USE_ITEM)
+        PlayedUseItem(client, body, outcome.replies);
     return outcome;
 }
 

@@ -76,6 +76,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
 // appearance answer write it: its object id, then its character entry; false when no served fish
 // has that id.
 bool WriteServedFishLook(const Scenario& scenario, uint32_t fishId, authoring::LobbyBody& b);
+// A computer fish's look as the fish list writes a served fish's (its object id, its entry).
+void WriteSeatFishLook(const Scenario& scenario, uint64_t guid, authoring::LobbyBody& b);
 
 // Game packet codes the service uses.
 enum GamePacket : uint16_t {

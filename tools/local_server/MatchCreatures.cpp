@@ -75,7 +75,8 @@ LobbyReply OtherThrow(const Scenario& s, const Point& from, const Point& at)
 
 // A creature's create: the body layer (at `at`, facing +z), the game-unit layer (no team, level
 // 1, alive, no items) and the creature layer (entry, no item, computer-controlled or not).
-LobbyReply MatchCreatureCreate(uint64_t guid, const float at[3], uint32_t entry, bool computer, int32_t level)
+LobbyReply MatchCreatureCreate(uint64_t guid, const float at[3], uint32_t entry, bool computer, int32_t level,
+                               int32_t item)
 {
     LobbyBody b;
     b.I64(int64_t(guid)).U32(0).I64(0);
@@ -85,7 +86,7 @@ LobbyReply MatchCreatureCreate(uint64_t guid, const float at[3], uint32_t entry,
     CreaturePoint(b, {0, 0, 1});
     CreatureF32(b, 0).I32(-1).I32(level).I32(0).I32(-1).U32(0).U32(0);
     b.U8(0).U32(0).U32(0).U32(0).U32(0);
-    b.U32(entry).I32(-1).U8(computer ? 1 : 0);
+    b.U32(entry).I32(item).U8(computer ? 1 : 0);
     return {MATCH_OBJECT_CREATE, b.bytes()};
 }
 

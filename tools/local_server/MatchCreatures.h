@@ -29,8 +29,9 @@ constexpr uint64_t kMatchPatrolCreature = 0x180A00000101ULL;
 constexpr uint64_t kMatchChaseCreature = 0x180A00000102ULL;
 
 // A creature's create packet at a point, of a creature row, driven by the server's positions
-// (computer-controlled) or by its paths, at a level of the match's growth.
-LobbyReply MatchCreatureCreate(uint64_t guid, const float at[3], uint32_t entry, bool computer, int32_t level = 1);
+// (computer-controlled) or by its paths, at a level of the match's growth, carrying an item (-1: none).
+LobbyReply MatchCreatureCreate(uint64_t guid, const float at[3], uint32_t entry, bool computer, int32_t level = 1,
+                               int32_t item = -1);
 
 void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyReply>& out);
 

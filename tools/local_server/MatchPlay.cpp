@@ -17,6 +17,10 @@ using authoring::LobbyBody;
 
 // Creatures' GUIDs (the creature kind's high word), apart from the scripted match's.
 constexpr uint64_t kPlayedCreatureGuid = 0x180A00001000ULL;
+constexpr uint64_t kPlayedPickupGuid = 0x180A00100000ULL;
+// The item slots' update and an item's effect on its user.
+constexpr uint16_t kPlayItemSlots = 2391;
+constexpr uint16_t kPlayItemEffect = 2398;
 // How far from the hero's reported position a confirmed eat may lie: the client's positions run
 // between its reports.
 constexpr float kPlayReportSlack = 8.0f;
@@ -76,7 +80,7 @@ LobbyReply PlayedState(bool over, int64_t elapsed, int64_t limit)
 } // namespace
 
 PlayedMatch::PlayedMatch(const PlayedRules& rules)
-    : m_rules(rules), m_random(rules.seed), m_nextGuid(kPlayedCreatureGuid)
+    : m_rules(rules), m_random(rules.seed), m_nextGuid(kPlayedCreatureGuid), m_nextPickupGuid(kPlayedPickupGuid)
 {
     PlayedFish hero;
     hero.guid = rules.heroGuid;
@@ -91,7 +95,7 @@ PlayedMatch::PlayedMatch(const PlayedRules& rules)
         f.guid = c.guid;
         f.user = c.user;
         f.team = c.team;
-        f.level = rules.heroLevel;
+        f.level = c.level > 0 ? c.level : rules.heroLevel;
         f.swim = kit::KIT_SWIM_CHASE;
         f.speed = kPlayPlayerSpeed * 0.8f;
         f.at = RandomPoint(rules.center, 12);
@@ -175,6 +179,10 @@ void PlayedMatch::Step(std::vector<LobbyReply>& out)
         Spawn(waves[m_nextWave], int(m_nextWave), out);
         ++m_nextWave;
     }
+    if (m_playedMs == kStepMs)
+        for (size_t place = 0; place < m_rules.itemPlaces.size(); ++place)
+            LayPickup(place, out);
+    StepPickups(out);
     if (m_playedMs == kStepMs && m_rules.placedEntry != 0) {
         const PlayPoint& h = m_fish[0].at;
         const PlayPoint& o = m_rules.placedOffset;
@@ -195,6 +203,8 @@ void PlayedMatch::Step(std::vector<LobbyReply>& out)
     }
     for (size_t i = 1; i < m_fish.size(); ++i) {
         PlayedFish& f = m_fish[i];
+        if (!f.alive && f.backAtMs >= 0 && f.backAtMs <= m_playedMs)
+            Revive(f, out);
         if (!f.alive) {
             if (f.goneAtMs >= 0 && f.goneAtMs <= m_playedMs) {
                 f.goneAtMs = -1;
@@ -345,6 +355,8 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
     if (eaten.entry != 0) {
         eaten.goneAtMs = m_playedMs + kRemoveMs;
         m_respawns.push_back({m_playedMs + kRespawnMs, eaten.entry, eaten.wave});
+    } else if (&eaten != &m_fish[0]) {
+        eaten.backAtMs = m_playedMs + kRespawnMs;
     }
     if (eater.entry == 0) {
         eater.points += eaten.score;
@@ -359,7 +371,8 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
                                                .I32(eater.eaten)
                                                .bytes()});
         out.push_back(Board());
-        const int level = LevelOfPoints(eater.points);
+        // Eating never shrinks a fish that came in above its points' level.
+        const int level = std::max(eater.level, LevelOfPoints(eater.points));
         if (level != eater.level) {
             eater.level = level;
             const int64_t next = level - 1 < int(std::size(kPlayLevelPoints)) ? kPlayLevelPoints[level - 1] : eater.points;
@@ -370,8 +383,118 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
         m_endAtMs = m_playedMs + 1500;
 }
 
+void PlayedMatch::LayPickup(size_t place, std::vector<LobbyReply>& out)
+{
+    const PlayedRules::ItemPlace& p = m_rules.itemPlaces[place];
+    PlayedPickup pickup;
+    pickup.guid = m_nextPickupGuid++;
+    pickup.place = place;
+    const PlayPoint& c = m_rules.center;
+    pickup.at = Clamp({c[0] + p.dx, c[1], c[2] + p.dz});
+    out.push_back(MatchCreatureCreate(pickup.guid, pickup.at.data(), p.entry, false, 0, p.item));
+    m_pickups.push_back(pickup);
+}
+
+// A taken pickup's body leaves the sea, and a new one lies at its place a while later.
+void PlayedMatch::StepPickups(std::vector<LobbyReply>& out)
+{
+    std::vector<size_t> again;
+    for (PlayedPickup& p : m_pickups) {
+        if (p.goneAtMs >= 0 && p.goneAtMs <= m_playedMs) {
+            p.goneAtMs = -1;
+            out.push_back({MATCH_OBJECT_REMOVE, LobbyBody().I64(int64_t(p.guid)).bytes()});
+        }
+        if (p.backAtMs >= 0 && p.backAtMs <= m_playedMs) {
+            p.backAtMs = -1;
+            again.push_back(p.place);
+        }
+    }
+    std::erase_if(m_pickups, [](const PlayedPickup& p) { return p.taken && p.goneAtMs < 0 && p.backAtMs < 0; });
+    for (size_t place : again)
+        LayPickup(place, out);
+}
+
+bool PlayedMatch::TakePickup(PlayedPickup& p, std::vector<LobbyReply>& out)
+{
+    const PlayedFish& hero = m_fish[0];
+    if (p.taken || PlayDistance(hero.at, p.at) > SizeOfLevel(hero.level) * 0.5f + 1 + kPlayReportSlack)
+        return false;
+    p.taken = true;
+    p.goneAtMs = m_playedMs + kRemoveMs;
+    p.backAtMs = m_playedMs + kRespawnMs;
+    out.push_back({MATCH_KILL,
+                   LobbyBody().I64(int64_t(hero.guid)).I64(int64_t(p.guid)).I32(-1).U8(1).I32(0).I32(0).bytes()});
+    const int32_t item = m_rules.itemPlaces[p.place].item;
+    if (item < 0) {
+        // A coin: the hero's coins, on its score change.
+        ++m_coins;
+        out.push_back({MATCH_SCORE_CHANGE, LobbyBody()
+                                               .I64(int64_t(hero.guid))
+                                               .I32(0)
+                                               .I32(0)
+                                               .I32(0)
+                                               .I32(int32_t(hero.points))
+                                               .I32(int32_t(m_coins))
+                                               .bytes()});
+        return true;
+    }
+    // The item takes the first empty slot, or the last one when all are full.
+    auto slot = std::find(m_heroItems.begin(), m_heroItems.end(), -1);
+    if (slot == m_heroItems.end())
+        slot = m_heroItems.end() - 1;
+    *slot = item;
+    out.push_back({MATCH_NEW_ITEM, LobbyBody().I64(int64_t(hero.guid)).U32(uint32_t(item)).bytes()});
+    out.push_back(ItemSlots());
+    return true;
+}
+
+LobbyReply PlayedMatch::ItemSlots() const
+{
+    LobbyBody b;
+    b.I64(int64_t(m_fish[0].guid)).I32(int32_t(m_heroItems.size()));
+    for (int32_t item : m_heroItems)
+        b.I32(item);
+    return {kPlayItemSlots, b.bytes()};
+}
+
+bool PlayedMatch::UseItem(uint64_t user, int32_t item, std::vector<LobbyReply>& out)
+{
+    if (Over() || m_paused || user != m_fish[0].guid || !m_fish[0].alive || item < 0)
+        return false;
+    const auto slot = std::find(m_heroItems.begin(), m_heroItems.end(), item);
+    if (slot == m_heroItems.end())
+        return false;
+    *slot = -1;
+    out.push_back(ItemSlots());
+    out.push_back({kPlayItemEffect, LobbyBody().I64(int64_t(user)).U32(uint32_t(item)).bytes()});
+    return true;
+}
+
+// An eaten computer fish comes back somewhere in the arena, keeping its points and level.
+void PlayedMatch::Revive(PlayedFish& f, std::vector<LobbyReply>& out)
+{
+    f.alive = true;
+    f.backAtMs = -1;
+    f.at = f.goal = f.target = RandomPoint(m_rules.center, std::min(m_rules.halfWidth, m_rules.halfDepth));
+    f.dir = {0, 0, 1};
+    f.nextTurnMs = m_playedMs + kSpawnRestMs;
+    // Its fish, where it comes back, facing +z, with no health or power told.
+    LobbyBody b;
+    b.I64(int64_t(f.guid));
+    for (float v : f.at)
+        PlayF32(b, v);
+    for (float v : f.dir)
+        PlayF32(b, v);
+    b.I32(0).I32(0).I32(0).I32(0);
+    out.push_back({MATCH_PLAYER_REVIVE, b.bytes()});
+}
+
 bool PlayedMatch::Eat(uint64_t eaterGuid, uint64_t eatenGuid, std::vector<LobbyReply>& out)
 {
+    if (!Over() && !m_paused && eaterGuid == m_fish[0].guid && m_fish[0].alive)
+        for (PlayedPickup& p : m_pickups)
+            if (p.guid == eatenGuid)
+                return TakePickup(p, out);
     PlayedFish* eater = Find(eaterGuid);
     PlayedFish* eaten = Find(eatenGuid);
     if (Over() || m_paused || !eater || !eaten || eater == eaten || !eater->alive || !eaten->alive ||
@@ -397,6 +520,13 @@ void PlayedMatch::CheckGoals(std::vector<LobbyReply>& out)
     const PlayedFish& hero = m_fish[0];
     const bool timeUp = m_rules.timeLimitMs > 0 && m_playedMs >= m_rules.timeLimitMs;
     if (!Story()) {
+        if (m_rules.racePoints > 0)
+            for (size_t i = 0; i < m_players; ++i)
+                if (m_fish[i].points >= m_rules.racePoints) {
+                    // The first home wins the race for its side.
+                    End(i == 0 || (hero.team >= 0 && m_fish[i].team == hero.team), out);
+                    return;
+                }
         if (!timeUp)
             return;
         // A room's match is won by the side (or the player) with the most points.

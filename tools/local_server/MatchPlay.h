@@ -27,6 +27,7 @@ struct PlayedRules {
         uint64_t guid;
         std::string user;
         int team;
+        int level = 0; // 0: the hero's
     };
     std::vector<Computer> computers;
     int mode = 0;
@@ -34,11 +35,21 @@ struct PlayedRules {
     int chapter = 0, place = 0;
     std::vector<kit::KitLevelGoal> goals;
     int64_t timeLimitMs = 0;
+    // A race: the first player to score this much wins it, and it ends then (0: no race).
+    int64_t racePoints = 0;
     PlayPoint center = {0, 0, 0};
     float halfWidth = 50, halfDepth = 50;
     uint32_t seed = 1;
     // The sea is kept at least this full (0: the waves alone fill it), with kinds of the waves.
     size_t creatures = 0;
+    // The map's item places: a pickup's creature row, the item it gives (-1: a coin, no item) and
+    // its place from the centre.
+    struct ItemPlace {
+        uint32_t entry;
+        int32_t item;
+        float dx, dz;
+    };
+    std::vector<ItemPlace> itemPlaces;
     // A creature placed at the hero when play begins (0: none), at this offset.
     uint32_t placedEntry = 0;
     PlayPoint placedOffset = {0, 0, 0};
@@ -58,10 +69,21 @@ struct PlayedFish {
     bool alive = true;
     int64_t nextTurnMs = 0;
     int64_t goneAtMs = -1; // eaten: its removal is due then
+    int64_t backAtMs = -1; // an eaten computer fish: its return is due then
     // A player's fish.
     std::string user;
     int64_t points = 0;
     int eaten = 0;
+};
+
+// A pickup lying at one of the map's item places.
+struct PlayedPickup {
+    uint64_t guid = 0;
+    size_t place = 0;
+    PlayPoint at{};
+    bool taken = false;
+    int64_t goneAtMs = -1; // taken: its removal is due then
+    int64_t backAtMs = -1; // and a new one lies there then
 };
 
 enum class PlayedVerdict { Playing, Won, Lost };
@@ -78,6 +100,8 @@ public:
     // A creature that came cannot be eaten for this long (the client's spawn guard).
     static constexpr int64_t kSpawnGuardMs = 500;
     static constexpr int64_t kSpawnRestMs = 1000;
+    // The hero's item slots, which the HUD's item buttons show.
+    static constexpr size_t kItemSlots = 1;
 
     explicit PlayedMatch(const PlayedRules& rules);
 
@@ -88,6 +112,9 @@ public:
     void HeroAt(const PlayPoint& at);
     // A reported eat: true when the match confirms it (its packets in `out`).
     bool Eat(uint64_t eater, uint64_t eaten, std::vector<LobbyReply>& out);
+    // The hero uses an item it holds: true when it held it (the emptied slots and the item's effect
+    // in `out`).
+    bool UseItem(uint64_t user, int32_t item, std::vector<LobbyReply>& out);
     // Pauses or resumes the match's clock where it was last advanced to.
     void Pause(bool paused);
     // The score board as it stands.
@@ -100,6 +127,10 @@ public:
     int64_t PlayedMs() const { return m_playedMs; }
     const PlayedFish& Hero() const { return m_fish[0]; }
     const std::vector<PlayedFish>& Fish() const { return m_fish; }
+    const std::vector<PlayedPickup>& Pickups() const { return m_pickups; }
+    // The items the hero holds, slot by slot (-1: empty).
+    const std::vector<int32_t>& HeroItems() const { return m_heroItems; }
+    int64_t HeroCoins() const { return m_coins; }
     size_t LiveCreatures() const;
     // The gold and experience the verdict earned (once over).
     int64_t Gold() const { return m_gold; }
@@ -117,6 +148,11 @@ private:
     void Move(PlayedFish& f);
     void Bites(std::vector<LobbyReply>& out);
     void Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyReply>& out);
+    void Revive(PlayedFish& f, std::vector<LobbyReply>& out);
+    void LayPickup(size_t place, std::vector<LobbyReply>& out);
+    void StepPickups(std::vector<LobbyReply>& out);
+    bool TakePickup(PlayedPickup& p, std::vector<LobbyReply>& out);
+    LobbyReply ItemSlots() const;
     void CheckGoals(std::vector<LobbyReply>& out);
     void End(bool won, std::vector<LobbyReply>& out);
     PlayPoint RandomPoint(const PlayPoint& near, float radius);
@@ -133,12 +169,16 @@ private:
     bool m_paused = false;
     size_t m_nextWave = 0;
     uint64_t m_nextGuid;
+    uint64_t m_nextPickupGuid;
     struct Respawn {
         int64_t atMs;
         uint32_t entry;
         int wave;
     };
     std::vector<Respawn> m_respawns;
+    std::vector<PlayedPickup> m_pickups;
+    std::vector<int32_t> m_heroItems = std::vector<int32_t>(kItemSlots, -1);
+    int64_t m_coins = 0;
     PlayedVerdict m_verdict = PlayedVerdict::Playing;
     int64_t m_endAtMs = -1; // the hero was eaten: the end is due then
     int64_t m_gold = 0, m_exp = 0;

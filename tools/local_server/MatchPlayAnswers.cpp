@@ -6,6 +6,7 @@
 #include "MatchTeach.h"
 #include "MatchTowerRounds.h"
 #include "RequestFields.h"
+#include "content_kit/KitMatchCreatures.h"
 #include "content_kit/KitTables.h"
 
 #include <algorithm>
@@ -29,8 +30,15 @@ int64_t PlayedLimitMs(const Scenario& s, const GameClient& c)
 
 std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c)
 {
+    if (c.storyChapter > 0 || c.roomId == 0 || c.roomId != uint64_t(s.Number("rooms.game_id")))
+        return {};
+    return PlayedComputerSeats(s);
+}
+
+std::vector<PlayedSeat> PlayedComputerSeats(const Scenario& s)
+{
     std::vector<PlayedSeat> seats;
-    if (!MatchPlayed(s) || c.storyChapter > 0 || c.roomId == 0 || c.roomId != uint64_t(s.Number("rooms.game_id")))
+    if (!MatchPlayed(s))
         return seats;
     static const char* const kNames[] = {"Kelp", "Pearl", "Shoal", "Tide", "Drift", "Brine", "Sprat"};
     const int64_t count = std::clamp<int64_t>(s.Number("match.played_computers"), 0, 7);
@@ -81,12 +89,18 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
         r.goals = kit::KitLevelGoals(r.chapter, r.place);
     }
     r.timeLimitMs = PlayedLimitMs(s, c);
+    if (r.chapter == 0 && s.Number("rooms.game_mode") == kit::kKitRaceMode)
+        r.racePoints = kit::kKitRacePoints;
     for (const PlayedSeat& seat : PlayedSeats(s, c))
         r.computers.push_back({seat.guid, seat.user, seat.team});
     r.center = MatchHeroStart(s);
     r.halfWidth = r.halfDepth = float(s.Number("match.played_arena")) * 0.5f;
     const int64_t seed = s.Number("match.seed");
     r.seed = seed != 0 ? uint32_t(seed) : std::random_device()();
+    // A room's match lays the map's items; a story level is the creatures' alone.
+    if (r.chapter == 0)
+        for (const kit::KitItemPlace& p : kit::KitItemPlaces(r.mode))
+            r.itemPlaces.push_back({p.entry, p.item, p.dx, p.dz});
     const std::vector<std::vector<int64_t>> placed = ScenarioList(s, "match.played_place", ':');
     if (!placed.empty() && placed[0].size() == 3) {
         r.placedEntry = uint32_t(placed[0][0]);
@@ -156,6 +170,18 @@ bool PlayedClientHit(GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
     if (c.played)
         c.played->Eat(eater, eaten, out);
     return true;
+}
+
+void PlayedUseItem(GameClient& c, const std::vector<uint8_t>& body, std::vector<LobbyReply>& out)
+{
+    if (!c.played)
+        return;
+    authoring::LobbyBodyReader r(body);
+    int64_t user = 0;
+    int32_t item = -1;
+    // An item the hero does not hold is answered by nothing.
+    if (r.I64(user) && r.I32(item))
+        c.played->UseItem(uint64_t(user), item, out);
 }
 
 bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out)

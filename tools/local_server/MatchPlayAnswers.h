@@ -26,6 +26,9 @@ struct PlayedSeat {
     int team;
 };
 std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c);
+// The same computer fish wherever a played scenario names them (the matching's teams); none when
+// the scenario's matches are not played.
+std::vector<PlayedSeat> PlayedComputerSeats(const Scenario& s);
 // Their fish as the map load sends them, beside the hero's start.
 void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out);
 
@@ -36,6 +39,8 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c);
 bool PlayedReady(const Scenario& s, GameClient& c, std::vector<LobbyReply>& out);
 // A report that carries the hero's position (its movement record, or a unit move).
 void PlayedHeroReport(GameClient& c, uint16_t opcode, const std::vector<uint8_t>& body);
+// The hero uses an item of its slots (the item use report).
+void PlayedUseItem(GameClient& c, const std::vector<uint8_t>& body, std::vector<LobbyReply>& out);
 bool PlayedClientHit(GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);
 bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out);
 // Runs the client's match to `sinceReadyMs` after its ready; once it is over, credits what it

@@ -2,6 +2,7 @@
 
 #include "GameServerAnswers.h"
 #include "LobbyRecord.h"
+#include "MatchPlayAnswers.h"
 #include "RequestFields.h"
 #include "RoomAnswers.h"
 
@@ -129,6 +130,50 @@ void PushMemberFish(const LobbyCall& c, uint64_t fish, std::vector<LobbyReply>& 
     out.push_back({kCharacterData, b.bytes()});
 }
 
+// A computer fish as a team's member: its name, its rating and fish, ready.
+void WriteSeatMember(LobbyBody& b, const PlayedSeat& seat, int32_t rating)
+{
+    RecordMark member(b);
+    b.UserId(seat.user).Str(seat.name);
+    b.U32(2).U32(kRatingAttr).U8(kInt32Tag).I32(rating).U32(kFishAttr).U8(kUInt64Tag).I64(int64_t(seat.guid));
+    b.U8(1);
+    member.End();
+}
+
+// The computer fish's looks, which their seats show.
+void PushSeatFish(const Scenario& s, const std::vector<PlayedSeat>& seats, std::vector<LobbyReply>& out)
+{
+    for (const PlayedSeat& seat : seats) {
+        LobbyBody data;
+        WriteSeatFishLook(s, seat.guid, data);
+        LobbyBody b;
+        b.UserId(seat.user).U32(1).U32(kFishAttr).U8(kUInt64Tag).I64(int64_t(seat.guid));
+        b.U32(uint32_t(data.bytes().size())).Raw(data.bytes().data(), data.bytes().size());
+        out.push_back({kCharacterData, b.bytes()});
+    }
+}
+
+// A played match's teams: the player with the computer fish of its side, against the others.
+void WritePlayedTeams(LobbyBody& b, const LobbyCall& c, const std::vector<PlayedSeat>& seats)
+{
+    const Scenario& s = c.scenario;
+    const int32_t rating = int32_t(s.Number("matching.rating"));
+    for (uint32_t side : {kCallersTeam, kOpposingTeam}) {
+        std::vector<PlayedSeat> members;
+        for (const PlayedSeat& seat : seats)
+            if ((seat.team == 0) == (side == kCallersTeam))
+                members.push_back(seat);
+        RecordMark team(b);
+        const std::string leader = side == kCallersTeam ? c.caller.userId : members.empty() ? "" : members[0].user;
+        b.U32(side).UserId(leader).U32(uint32_t(members.size() + (side == kCallersTeam)));
+        if (side == kCallersTeam)
+            WriteMember(b, c.caller.userId, c.caller.name, rating);
+        for (const PlayedSeat& seat : members)
+            WriteSeatMember(b, seat, rating);
+        team.End();
+    }
+}
+
 } // namespace
 
 bool AnswerEnterGameMode(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out)
@@ -170,15 +215,20 @@ bool AnswerStartMatching(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out
         return true;
     out.push_back({kTeamStatus, LobbyBody().U8(kMatchingNotice).U32(uint32_t(s.Number("matching.value"))).bytes()});
     const std::vector<Opponent> opponents = Opponents(s);
+    const std::vector<PlayedSeat> seats = PlayedComputerSeats(s);
     LobbyBody b;
-    b.U8(kMatchResult).I32(0).U32(opponents.empty() ? 1 : 2);
-    {
+    b.U8(kMatchResult).I32(0).U32(opponents.empty() && seats.empty() ? 1 : 2);
+    if (!seats.empty()) {
+        // A played match fills the teams with its computer fish.
+        PushSeatFish(s, seats, out);
+        WritePlayedTeams(b, c, seats);
+    } else {
         RecordMark team(b);
         b.U32(kCallersTeam).UserId(c.caller.userId).U32(1);
         WriteMember(b, c.caller.userId, c.caller.name, int32_t(s.Number("matching.rating")));
         team.End();
     }
-    if (!opponents.empty()) {
+    if (seats.empty() && !opponents.empty()) {
         RecordMark team(b);
         b.U32(kOpposingTeam).UserId(opponents.front().id).U32(uint32_t(opponents.size()));
         for (const Opponent& o : opponents)
