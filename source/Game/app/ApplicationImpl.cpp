@@ -2,6 +2,7 @@
 #include "Game/game/ResourceUpdater.h"
 
 #include "Game/app/ShellServices.h"
+#include "Game/app/StartupFault.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine_ext/GameFileAccess.h"
 #include "Game/strings/StringManager.h"
@@ -103,6 +104,7 @@ Application* ApplicationImpl::CreateDefaultGame(ApplicationImplBase* owner, Disp
 
 ApplicationImpl::ApplicationImpl() : m_application(nullptr), m_width(0), m_height(0), m_state(4), m_loggedState(-1)
 {
+    ClearBadStartFile();
     s_instance.store(this);
 }
 
@@ -168,6 +170,14 @@ void ApplicationImpl::Update()
         LOG_C("start-up state %d (%s)", state, StateName(state));
         m_loggedState = state;
     }
+    if (!BadStartFile().empty()) {
+        // The player has been told; going on would only draw an empty scene.
+        if (!m_quit) {
+            DisplayIndicator(false, false);
+            m_quit = true;
+        }
+        return;
+    }
     switch (state) {
     case STATE_INIT: {
         EnterState(STATE_UPDATE_RES);
@@ -219,6 +229,11 @@ void ApplicationImpl::Update()
         }
         m_application.store(app);
         app->Init();
+        if (!BadStartFile().empty()) {
+            DisplayIndicator(false, false);
+            m_quit = true;
+            break;
+        }
         EnterState(STATE_RUNNING);
         DisplayIndicator(false, false);
         s_hasRenderSplash = true;
