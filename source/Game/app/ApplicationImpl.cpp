@@ -163,6 +163,18 @@ void ApplicationImpl::EnterState(int state)
     m_state.store(state);
 }
 
+bool ApplicationImpl::EndOnBadStartFile()
+{
+    if (BadStartFile().empty())
+        return false;
+    // The player has been told; going on would only draw an empty scene.
+    if (!m_quit) {
+        DisplayIndicator(false, false);
+        m_quit = true;
+    }
+    return true;
+}
+
 void ApplicationImpl::Update()
 {
     const int state = m_state.load();
@@ -170,14 +182,8 @@ void ApplicationImpl::Update()
         LOG_C("start-up state %d (%s)", state, StateName(state));
         m_loggedState = state;
     }
-    if (!BadStartFile().empty()) {
-        // The player has been told; going on would only draw an empty scene.
-        if (!m_quit) {
-            DisplayIndicator(false, false);
-            m_quit = true;
-        }
+    if (EndOnBadStartFile())
         return;
-    }
     switch (state) {
     case STATE_INIT: {
         EnterState(STATE_UPDATE_RES);
@@ -229,11 +235,8 @@ void ApplicationImpl::Update()
         }
         m_application.store(app);
         app->Init();
-        if (!BadStartFile().empty()) {
-            DisplayIndicator(false, false);
-            m_quit = true;
+        if (EndOnBadStartFile())
             break;
-        }
         EnterState(STATE_RUNNING);
         DisplayIndicator(false, false);
         s_hasRenderSplash = true;

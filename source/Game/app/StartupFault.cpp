@@ -4,7 +4,6 @@
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -21,7 +20,8 @@ FaultState& State()
     return state;
 }
 
-// The language pack's text, or English while no pack is loaded (a damaged pack may be the fault).
+// The language pack's text, or English while no pack is loaded (a damaged pack may be the fault):
+// the string manager answers an id it cannot serve with a marker ("!!NOT LOADED!!", "ERR!!").
 std::string TextOr(int id, const char* fallback)
 {
     const char* text = CStringManager::GetString(id);
@@ -42,10 +42,14 @@ void ReportBadStartFile(const char* file)
         State().first = name;
     }
     LOG_E("start-up: \"%s\" is missing or damaged; the game cannot start", name.c_str());
-    const std::string format =
+    // The pack's text is not a format of ours: only its "%s" is replaced.
+    std::string message =
         TextOr(kBadStartFileText, "The game file %s is missing or damaged. Please install the game again.");
-    char message[512];
-    std::snprintf(message, sizeof(message), format.find("%s") != std::string::npos ? format.c_str() : "%s", name.c_str());
+    const size_t at = message.find("%s");
+    if (at != std::string::npos)
+        message.replace(at, 2, name);
+    else
+        message += " (" + name + ")";
     ShowAlertBox(message, TextOr(202, "OK"));
 }
 

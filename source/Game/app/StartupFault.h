@@ -6,7 +6,7 @@
 // The text id of the box ("%s" takes the file's name).
 constexpr int kBadStartFileText = 197;
 
-// Logs and tells once per file; the first file reported is kept.
+// Logs and tells for the first file reported only: the start-up ends on it.
 void ReportBadStartFile(const char* file);
 // The first file reported since the last clear; empty when none.
 std::string BadStartFile();
