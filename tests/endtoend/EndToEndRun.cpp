@@ -491,7 +491,7 @@ int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
                                      g_gameThreadEnd = true;
                              });
     const int status = app.Run();
-    for (const std::string& miss : misses.Misses())
+    for (const std::string& miss : m_allowMisses ? std::vector<std::string>() : misses.Misses())
         ADD_FAILURE() << "the screens asked for a " << miss << " the kit lacks";
     return status;
 }

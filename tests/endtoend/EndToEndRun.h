@@ -129,6 +129,9 @@ public:
     // An error line of the client holding `part` is one the test provokes; any other error line
     // fails the test.
     void AllowError(const std::string& part) { m_allowedErrors.push_back(part); }
+    // A lookup of a text, clip or picture the kit lacks fails the test, unless the test damages
+    // the data on purpose.
+    void AllowLookupMisses() { m_allowMisses = true; }
     // A warning the client repeats fails the test (a newcomer's terminal would fill with it),
     // unless it holds `part`: one the test provokes again and again.
     void AllowRepeatedWarning(const std::string& part) { m_allowedRepeats.push_back(part); }
@@ -165,6 +168,7 @@ private:
     std::function<bool()> m_done;
     uint64_t m_doneMargin = 0;
     bool m_firstStartKeys = true;
+    bool m_allowMisses = false;
 };
 
 } // namespace testkit

@@ -156,6 +156,7 @@ const KitText kEnglishTexts[] = {
     {194, "The server is full. Please try again later."},
     {195, "Your account has logged in on another device."},
     {196, "This version is too old. Please download the new one."},
+    {197, "The game file %s is missing or damaged. Please install the game again."},
     {198, "This account does not exist."},
     {199, "The login has expired. Please log in again."},
     {201, "The login was refused. Please log in again."},

@@ -2,6 +2,7 @@
 #include "Game/game/ResourceUpdater.h"
 
 #include "Game/app/ShellServices.h"
+#include "Game/app/StartupFault.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine_ext/GameFileAccess.h"
 #include "Game/strings/StringManager.h"
@@ -103,6 +104,7 @@ Application* ApplicationImpl::CreateDefaultGame(ApplicationImplBase* owner, Disp
 
 ApplicationImpl::ApplicationImpl() : m_application(nullptr), m_width(0), m_height(0), m_state(4), m_loggedState(-1)
 {
+    ClearBadStartFile();
     s_instance.store(this);
 }
 
@@ -161,6 +163,18 @@ void ApplicationImpl::EnterState(int state)
     m_state.store(state);
 }
 
+bool ApplicationImpl::EndOnBadStartFile()
+{
+    if (BadStartFile().empty())
+        return false;
+    // The player has been told; going on would only draw an empty scene.
+    if (!m_quit) {
+        DisplayIndicator(false, false);
+        m_quit = true;
+    }
+    return true;
+}
+
 void ApplicationImpl::Update()
 {
     const int state = m_state.load();
@@ -168,6 +182,8 @@ void ApplicationImpl::Update()
         LOG_C("start-up state %d (%s)", state, StateName(state));
         m_loggedState = state;
     }
+    if (EndOnBadStartFile())
+        return;
     switch (state) {
     case STATE_INIT: {
         EnterState(STATE_UPDATE_RES);
@@ -219,6 +235,8 @@ void ApplicationImpl::Update()
         }
         m_application.store(app);
         app->Init();
+        if (EndOnBadStartFile())
+            break;
         EnterState(STATE_RUNNING);
         DisplayIndicator(false, false);
         s_hasRenderSplash = true;

@@ -75,6 +75,8 @@ public:
     int Height() const { return m_height; }
 
 private:
+    // Once a start file was reported bad: the indicator hidden and the client ending; true.
+    bool EndOnBadStartFile();
     void EnterState(int state);
 
     // Written once by the game thread (state 6); read by the UI thread's touch handling.

@@ -85,6 +85,15 @@ bool LoadUrlInWebView(const std::string& url)
     return loaded;
 }
 
+void ShowAlertBox(const std::string& message, const std::string& button)
+{
+    UiDispatcher::Instance().RunAndWait([&message, &button] {
+        ShellViewHooks hooks = CopyShellHooks();
+        if (hooks.showAlert)
+            hooks.showAlert(message, button);
+    });
+}
+
 bool IsIndicatorShown()
 {
     return s_showIndicator.load();

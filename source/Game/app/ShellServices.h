@@ -39,6 +39,9 @@ unsigned NetworkReachabilityFlags();
 // Loads url in the application's web view on the UI thread; false when there is none.
 bool LoadUrlInWebView(const std::string& url);
 
+// Puts up the platform's alert box with `message` and one button, on the UI thread.
+void ShowAlertBox(const std::string& message, const std::string& button);
+
 // What the platform's view does on the UI thread. Unset hooks do nothing.
 struct ShellViewHooks {
     // The indicator's new state (shown, centred).
@@ -51,6 +54,8 @@ struct ShellViewHooks {
     std::function<unsigned()> reachabilityFlags;
     // Loads an address in the application's web view; false when there is none.
     std::function<bool(const std::string&)> loadWebViewUrl;
+    // Shows an alert box (message, button).
+    std::function<void(const std::string&, const std::string&)> showAlert;
 };
 void SetShellViewHooks(const ShellViewHooks& hooks);
 // Back to the state at process start (tests).

@@ -2,6 +2,7 @@
 // with the savers the option screens call.
 #include "Game/game/GameConfig.h"
 
+#include "Game/app/StartupFault.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/CTouchPad.h"
@@ -40,7 +41,13 @@ void ReadVersionConf(CPackPatchReader* pack)
     if (!g_ggi.empty() && !g_version.empty())
         return;
     Config version;
-    OpenConfigFile(pack, "version.conf", version);
+    // A file the pack lacks is the pack's fault; one that reads empty is its own.
+    if (!OpenConfigFile(pack, "version.conf", version)) {
+        if (pack)
+            ReportBadStartFile("conf.bin");
+    } else if (version.GetString("Version", "Ver", "").empty()) {
+        ReportBadStartFile("version.conf");
+    }
     g_ggi = version.GetString("Version", "GGI", "");
     g_version = version.GetString("Version", "Ver", "0.0.1");
 }
@@ -149,12 +156,24 @@ void StoreMissingDefaults(const DefaultSetting (&defaults)[N])
             LGM::SetLocalConfig(d.key, d.value);
 }
 
+// The keys without which no lobby can be found: the file list's and the region service's addresses.
+bool HasStartKeys(const Config& game)
+{
+    return !game.GetString("network", "download_url_1", "").empty() &&
+           (!game.GetString("gold", "region_url_1", "").empty() || !game.GetString("gold", "region_url_2", "").empty());
+}
+
 } // namespace
 
 void Game::ReadClientConfig()
 {
     CPackPatchReader* pack = GameResMgr::CreateZipPatchReader("conf.bin", false);
-    OpenConfigFile(pack, "game.conf", *Config::instance());
+    // Without the pack at all (a bare data directory) the defaults stand; a pack that is there
+    // must hold what the start needs.
+    if (pack && !OpenConfigFile(pack, "game.conf", *Config::instance()))
+        ReportBadStartFile("conf.bin");
+    else if (pack && !HasStartKeys(*Config::instance()))
+        ReportBadStartFile("game.conf");
     ReadVersionConf(pack);
     ReadChannelConf(pack);
     LOG_N("=====_app_sale_channel======%s============", _app_sale_channel.c_str());

@@ -1,6 +1,7 @@
 #include "Game/game/GameResMgr.h"
 
 #include "Game/app/GameThread.h"
+#include "Game/app/StartupFault.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine_ext/CMTFileSystem.h"
 #include "Game/engine_ext/CPackReader.h"
@@ -192,6 +193,11 @@ bool GameResMgr::Create_Res_Bin_Reader(eng::IDevice* device)
         }
         MountEngPack(device, m_resReader);
         MountEngPack(device, m_texReader);
+        // A pack that is there but reads as no entries is damaged: nothing could be drawn from it.
+        if (m_resReader->getFileCount() == 0)
+            ReportBadStartFile("res.bin");
+        else if (PackFileExists(PackPath("tex.bin")) && m_texReader->getFileCount() == 0)
+            ReportBadStartFile("tex.bin");
     }
     eng::io::CMTFileSystem* fs = GameFileSystem(device);
     if (fs && m_resReader && m_resReader->getFileCount() > 0)

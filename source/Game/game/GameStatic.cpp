@@ -16,6 +16,8 @@
 #include "Game/app/GameThread.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"
+#include "Game/app/StartupFault.h"
+#include "Game/data/WorldRows.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
@@ -188,8 +190,13 @@ void Game::InitStaticAfterDataLive()
     s_tableZipReader = GameResMgr::CreateZipPatchReader("misc.bin", false);
     ftable::SetTableArchive(s_tableZipReader);
     // A table manager made earlier (a test's CSV tables) keeps its source.
-    if (!DatabaseMgr::s_instance)
+    if (!DatabaseMgr::s_instance) {
         DatabaseMgr::newInstance()->SetSourceMode(DatabaseMgr::SOURCE_BINARY);
+        // The story and the match set-up read their stages from this table: without rows there is no game.
+        const auto* levels = DatabaseMgr::GetTable<GameLevel>();
+        if (!levels || levels->GetNumRows() <= 0)
+            ReportBadStartFile("tables/gamelevel.tbl");
+    }
     CSoundUtility::AddAllBanks();
     // The UI sounds resolve their names in the sound table now that it can be read.
     SfxUI::newInstance();

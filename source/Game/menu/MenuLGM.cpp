@@ -1,3 +1,4 @@
+#include "Game/app/StartupFault.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgCreatRoom.h"
@@ -192,13 +193,17 @@ void LGM::Init(unsigned)
 {
     m_name = "LGM";
     m_swfPath = "ui/LGM.swf";
-    DoLoadSWF();
+    m_bFlag0 = m_bFlag1 = false;
+    m_runTime = 0;
+    if (!DoLoadSWF() || !m_rezoVE->Find(m_name.c_str())) {
+        // No screen can be made of it; the start-up ends on the box.
+        ReportBadStartFile(m_swfPath.c_str());
+        return;
+    }
     InitLGM();
     DoInit();
     if (!g_gotProperLang)
         SetCurDlg(DLG_LANGUAGE, true);
-    m_bFlag0 = m_bFlag1 = false;
-    m_runTime = 0;
 }
 
 void LGM::InitLGM()

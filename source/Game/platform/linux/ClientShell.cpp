@@ -1,4 +1,5 @@
 #include "Game/platform/linux/ClientShell.h"
+#include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/NetworkReachability.h"
 
 #include "Game/app/ApplicationImpl.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 namespace platform {
@@ -86,6 +88,13 @@ void ClientShell::InstallHooks(const ShellConfig& config)
     view.reachabilityFlags = &ReadReachabilityFlags;
     // The application's web view exists while a portal page is open.
     view.loadWebViewUrl = [](const std::string& url) { return g_webView.IsValid() && g_webView.Load(url); };
+    view.showAlert = [this](const std::string& message, const std::string& button) {
+        LocalNotificationCenter::Instance().ShowAlert(LocalAlert{std::string(), message, button, {}});
+        // A window's player reads it before the client goes on; headless, the log line is all.
+        if (SDL_Window* window = m_view.getContext().Window())
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "reef", message.c_str(), window) != 0)
+                LOG_W("the alert box cannot be shown: %s", SDL_GetError());
+    };
     SetShellViewHooks(view);
     m_indicator.onBlockTouches = [this](bool blocked) { m_touch.SetBlocked(blocked); };
     g_sharedInstanceUIView = &m_text;
