@@ -162,7 +162,9 @@ void AddFriendListClips(ScreenMovieSpec& spec)
     AddText(spec, kFriendScreen + ".txtslash", {750, 576, 770, 604});
     AddSpot(spec, kFriendScreen + ".displaycallback01", {780, 576, 800, 596});
     AddSpot(spec, kFriendScreen + ".displaycallback_bg", {0, 0, 960, 640});
-    AddScreenMenuBarClips(spec, kFriendScreen + ".bghallbar", {570, 610, 956, 640});
+    // The add-friend line runs left of the bar: the hall button goes right of the search row.
+    const ScreenBox hall{810, 572, 956, 608};
+    AddScreenMenuBarClips(spec, kFriendScreen + ".bghallbar", {570, 610, 956, 640}, &hall);
 }
 
 } // namespace kit

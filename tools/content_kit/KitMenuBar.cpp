@@ -117,7 +117,8 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
     }
 }
 
-void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const ScreenBox& box)
+void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const ScreenBox& box,
+                           const ScreenBox* hall)
 {
     const int h = box.y1 - box.y0;
     const int money = (box.x1 - box.x0) / 4;
@@ -153,9 +154,11 @@ void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const 
     }
     // The reefgem button's pressed look.
     quiet(bar + ".bgreefgem.bgadd02");
+    // The hall button, left of the bar: it leads to the hall from every screen that holds a bar.
+    AddClip(spec, bar + ".btnmmhall", hall ? *hall : ScreenBox{box.x0 - 88, box.y0, box.x0 - 4, box.y1});
     for (const char* part : {"bglight", "animranklist", "bgexp2", "bgfish", "bgkey", "bgpearl", "bgpearl.bgadd01",
                              "bgvip", "bgvip.bgnewmsgbox", "bgvip.bgvipstate", "bgvip.btnvip", "bgvip.mask",
-                             "btncap", "btnkey", "btnmmhall", "btnrank", "bgnumber", "bgadd01", "bgadd02", "bgadd03",
+                             "btncap", "btnkey", "btnrank", "bgnumber", "bgadd01", "bgadd02", "bgadd03",
                              "bgadd04", "bgadd01.anim", "bgadd02.anim", "bgadd03.anim", "bgadd04.anim"})
         quiet(bar + "." + part);
     for (const char* text : {"bgkey.textkey", "bgpearl.textgold", "bgvip.bgnewmsgbox.txtnews", "bgnumber.txtslash",
