@@ -35,6 +35,8 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
+    {"LGM:DlgAcountConfig",
+     "the account set-up the home shows again on some ways back: the crawl's road home ends in it"},
     {"LGM:DlgMail",
      "the mail opened from the recharge or the first top-up: its Back does nothing or leaves them"},
     {"LGM:DlgChestShop",
