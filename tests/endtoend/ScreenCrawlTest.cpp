@@ -43,40 +43,34 @@ const std::map<std::string, std::string> kInert = {
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
 // path or of the fault's text.
-const std::map<std::string, std::string> kMendedElsewhere = {
-    {"LGM:DlgGallery", "the fish gallery's Back and its tabs (screens153)"},
-    {"LGM.modelcollection.", "the fish gallery's Back and its tabs (screens153)"},
-    {"CGM.DlgFriendList.btnFriend0", "the friends list's nameless invite cards (screens153)"},
-    {"LGM.paihangbang.", "the rankings' blank panels (screens153)"},
-    {"LGM.moduleoption.bgoption0",
-     "the settings' toggles (auto move among them) that never show their state (screens153)"},
-    {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return (screens153)"},
-    {"bisaicaidan.match0", "contests: the week board jumps to the home screen (screens153)"},
-    {"LGM:DlgNewCompetition", "contests: the week board jumps to the home screen (screens153)"},
-    {"CGM.moduleconsume.", "the rewards centre's sign-in and take-reward buttons (screens153)"},
-    {"CGM:DlgReward", "the rewards centre's sign-in and take-reward buttons (screens153)"},
-};
+const std::map<std::string, std::string> kMendedElsewhere = {};
 
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
-    {"CGM:DlgNoticeBoard LGM:DlgRecharge",
-     "the notice board stays over the screens its links open, and takes their taps"},
-    {"CGM:DlgNoticeBoard LGM:DlgLottery",
-     "the notice board stays over the screens its links open, and takes their taps"},
-    {"CGM:DlgNoticeBoard LGM:DlgReefgemGuide",
-     "the notice board stays over the screens its links open, and takes their taps"},
-    {"(last tap LGM.moduleaquarium.bgmenugroup.menubtn06",
-     "the fold-out menu's sixth entry shows a box without a text that neither Enter nor Escape leaves"},
     {"LGM:DlgAcountConfig",
      "the account set-up the home shows again on some ways back: the crawl's road home ends in it"},
-    {"LGM:DlgLanguage", "the language choice opened from the settings: its Back and Escape do nothing"},
     {"LGM:DlgMail",
-     "the mail opened from the recharge, the submenu or the first top-up: its Back does nothing or leaves them"},
+     "the mail opened from the recharge or the first top-up: its Back does nothing or leaves them"},
     {"LGM:DlgChestShop",
-     "the shop: its Back leaves no screen when opened from the gallery; it opens late by itself"},
+     "the shop: its Back leaves no screen when opened from the gallery; the home's VIP box comes a second "
+     "time by itself and its confirmation opens the shop"},
+    {"LGM:DlgRankHonor",
+     "rankings: the week, mine and rank buttons do nothing; from the contests its Back goes home, from the "
+     "home it leaves no screen"},
+    {"LGM.modelcollection.bghallbar.btnmmhall", "gallery: the hall button does nothing"},
+    {"LGM.modelcollection.btnToptab01", "gallery: the first tab does nothing when the gallery opens on it"},
+    {"LGM.modelcollection.tip.btntip02", "gallery: the second tip button does nothing"},
+    {"LGM.moduleoption.bgoption0", "settings: the sound and operation toggles show no visible change"},
+    {"LGM.bisaicaidan.match01.btnanniu", "contests: the first contest's button does nothing"},
+    {"LGM.bisaicaidan.match02.btnanniu", "contests: the second contest's button does nothing"},
+    {"CGM.moduleconsume.", "rewards centre: its tab and bare button do nothing"},
+    {"CGM:DlgGuild",
+     "guilds: the list and the home page have no way back, and their search, help and member buttons do "
+     "nothing"},
     {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
     {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
+    {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return"},
     {"CGM.DlgChatControl.bghorn.btnhorn", "chat: the horn bar's button does nothing while no horn message is shown"},
     {"CGM.DlgChatControl.bginputlist.btnchatto", "chat: the whisper target button does nothing"},
     {"CGM.DlgChatControl.bg_expression.", "chat: an emoticon or delete tap with no input line open does nothing"},

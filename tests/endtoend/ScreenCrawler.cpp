@@ -389,6 +389,8 @@ void ScreenCrawler::ExploreNext(EndToEndRun::Frame& now)
             return;
         }
         m_button.clear();
+        m_innerBacks = 0;
+        now.read(m_beforeBack);
         m_tap = ClipTap();
         m_tap.Step(now.number, back);
         m_tapping = true;
@@ -478,7 +480,11 @@ void ScreenCrawler::AfterBack(EndToEndRun::Frame& now)
     }
     m_messagesBack = 0;
     if (m_button.empty()) {
-        // The way back at the end of a screen.
+        // The way back at the end of a screen. A back that leaves an inner page of the screen (the
+        // taps before opened a form or a chooser) changes the frame: a person goes back once more,
+        // and confirms the discarding of what the taps had filled in.
+        if (BackLeftAnInnerPage(now, sig))
+            return;
         if (sig != m_current.parentSig)
             Fault("the back or close control of " + m_current.sig + " leads to " + sig + ", not " +
                   m_current.parentSig);
@@ -520,6 +526,28 @@ void ScreenCrawler::AfterBack(EndToEndRun::Frame& now)
     m_tap.Step(now.number, control);
     m_tapping = true;
     SettleThen(Phase::Back, now.number);
+}
+
+bool ScreenCrawler::BackLeftAnInnerPage(EndToEndRun::Frame& now, const std::string& sig)
+{
+    constexpr int kInnerPages = 3;
+    const bool discard = sig == m_current.sig + " message" && CrawlMessageBox();
+    if ((sig != m_current.sig && !discard) || m_innerBacks >= kInnerPages)
+        return false;
+    RgbaImage after;
+    now.read(after);
+    if (!discard && compareImages(after, m_beforeBack, 8).differing <= std::max(2 * m_noise, kChangedPixels))
+        return false;
+    fplayer::character* control = discard ? platform::MessageBoxConfirmControl() : platform::FrontBackControl();
+    if (!control)
+        return false;
+    ++m_innerBacks;
+    m_beforeBack = after;
+    m_tap = ClipTap();
+    m_tap.Step(now.number, control);
+    m_tapping = true;
+    SettleThen(Phase::Back, now.number);
+    return true;
 }
 
 void ScreenCrawler::NextScreen(uint64_t frame)

@@ -86,6 +86,9 @@ private:
     void ExploreNext(EndToEndRun::Frame& now);
     void Classify(EndToEndRun::Frame& now);
     void AfterBack(EndToEndRun::Frame& now);
+    // After the way back at the end of a screen: true when it only left an inner page, and the
+    // next back tap is on its way.
+    bool BackLeftAnInnerPage(EndToEndRun::Frame& now, const std::string& sig);
     void GoHome(EndToEndRun::Frame& now);
     bool RescueHome();
     void Fault(const std::string& fault);
@@ -122,6 +125,10 @@ private:
     int m_noise = 0;
     size_t m_serverLinesBefore = 0;
     int m_backTries = 0, m_rescues = 0, m_messagesBack = 0;
+    // The screen's way back at its end: the frame before the last back tap, and how many inner
+    // pages (a form, a chooser) it has left so far.
+    RgbaImage m_beforeBack;
+    int m_innerBacks = 0;
 
     std::vector<Effect> m_effects;
     std::vector<std::string> m_screenNames, m_faults, m_notes;

@@ -78,6 +78,7 @@ const KitText kEnglishTexts[] = {
     {929, "Apply to join"}, {930, "Your message to the guild:"}, {931, "Send"}, {964, "All guilds"},
     {968, "I would like to join your guild."}, {973, "Type a name"}, {974, "That name is too long."},
     {1074, "Skills"}, {1079, "Logo"}, {1083, "Newcomer"}, {1122, "Guild activity"},
+    {1123, "Members raise the guild's activity by playing and signing in each day."},
     {1124, "A guild rises a level with its activity."}, {1132, "12 letters at most"},
     {1137, "Change the logo for %s?"}, {1582, "Search"}, {1583, "Guild name"}, {1584, "Search"},
     {1585, "No guild of that name."}, {2008, "%d/%d"},

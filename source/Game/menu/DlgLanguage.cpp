@@ -9,6 +9,7 @@
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/SettingControls.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -104,6 +105,15 @@ bool DlgLanguage::onClicked(char*, const fplayer::character* ch, int, const Rora
     if (const int i = ItemOf(ch); i >= 0)
         ChangeGameLanguage(this, i);
     return true;
+}
+
+bool DlgLanguage::OnClickCommonBack()
+{
+    if (!g_gotProperLang)
+        return false;
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get(); waits && waits->IsWaiting())
+        return false;
+    return DlgBase::BackToLastDlg();
 }
 
 void DlgLanguage::RegisterDisplayCallback(SwfDisplayCallback callback)

@@ -41,7 +41,10 @@ public:
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
     void PlayClickSfx(fplayer::character* ch, int controller, const RoradeVO::Cursor* cursor) override;
+    // The back key never leaves it (at the first start the player must choose); its back button,
+    // shown once a language is chosen, returns to the screen that opened it.
     bool BackToLastDlg() override { return false; }
+    bool OnClickCommonBack() override;
     void DoShowEffectFinish(bool, void*) override {}
     void DoShowEffectUpdate(bool, void*) override {}
     void displayCallback(int, int, int, int, int, eng::video::SColor*) override {}
