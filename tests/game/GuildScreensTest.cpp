@@ -643,6 +643,57 @@ TEST_F(GuildScreensTest, AnEditedAnnouncementIsSentOnTheNextClick)
     EXPECT_EQ(2, FrameOf(kInfo + ".btn03.anim")) << "dimmed without the right";
 }
 
+// An edit taken in but not sent is dropped when the page closes: the reopened page labels its
+// button for a new edit, so its next click must open the box, not send the old text.
+TEST_F(GuildScreensTest, AnUnsentAnnouncementEditEndsWithThePage)
+{
+    JoinGuild(1, 0x20);
+    home->ShowMyGuildHomepage();
+    DlgGuildHomepage::_st_guild_info& info = home->GetInfo();
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    info.editBox->SetValue("old plan");
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    ASSERT_TRUE(info.changed);
+
+    home->Show(false);
+    home->ShowMyGuildHomepage();
+    EXPECT_EQ("ui921", Text(kInfo + ".btn03.txt"));
+    EXPECT_FALSE(info.changed);
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    EXPECT_FALSE(waits->IsWaiting()) << "the old edit was sent";
+    EXPECT_TRUE(info.editBox->IsActive());
+}
+
+// The popups of one showing end with it: an application popup left open must not carry the
+// guild it was opened for into the next guild visited, nor the logo panel into the next showing.
+TEST_F(GuildScreensTest, APopupLeftOpenEndsWithThePage)
+{
+    const std::string popup = kInfo + ".bginputgroup";
+    GUILD first;
+    first.id = 66;
+    first.name = "First";
+    home->ShowVisitGuildHomepage(first, {});
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    ASSERT_TRUE(Shown(popup));
+    home->GetInfo().apply.editBox->SetActive(true);
+    home->Show(false);
+    EXPECT_FALSE(home->GetInfo().apply.editBox->IsActive()) << "its field stays over the next screen";
+
+    GUILD second;
+    second.id = 88;
+    second.name = "Second";
+    home->ShowVisitGuildHomepage(second, {});
+    EXPECT_FALSE(Shown(popup)) << "an application to guild 66 over guild 88";
+
+    JoinGuild(0, 0x400);
+    home->ShowMyGuildHomepage();
+    home->ShowGuildLogoList();
+    ASSERT_TRUE(Shown(kInfo + ".bgchangeheraldry"));
+    home->Show(false);
+    home->ShowMyGuildHomepage();
+    EXPECT_FALSE(Shown(kInfo + ".bgchangeheraldry"));
+}
+
 // The activity help names the sale channel's own way of earning activity on one channel.
 TEST_F(GuildScreensTest, TheActivityHelpFollowsTheSaleChannel)
 {
