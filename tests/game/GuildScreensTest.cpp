@@ -9,6 +9,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
@@ -379,6 +380,30 @@ TEST_F(GuildScreensTest, TheFormHintsAtEmptyAndTooWideNames)
         EXPECT_TRUE(Shown(form + ".bgtip")) << name;
         EXPECT_EQ(hint, Text(form + ".bgtip.text"));
         EXPECT_FALSE(waits->IsWaiting(DlgGuildCreat::kCreateWait));
+    }
+}
+
+// Leaving the founding form for the entrance, by Back or by the close call, takes in a name
+// being typed and closes its native field, which would otherwise stay over the entrance.
+TEST_F(GuildScreensTest, LeavingTheFormClosesItsNameField)
+{
+    const std::string form = "modeGuild.bgEstablish";
+    for (bool back : {true, false}) {
+        create->SetShow(true);
+        create->Show(true);
+        ASSERT_TRUE(Click(create, "modeGuild.bgGuildEntrance.bgEntrance02.btnEntrance01"));
+        ASSERT_TRUE(Click(create, form + ".btnchatIcon"));
+        CCustomEditBox* field = create->GetForm().editBox;
+        ASSERT_TRUE(field->IsActive());
+        field->SetValue("Coral");
+        if (back)
+            create->BackToLastDlg();
+        else
+            create->OnClickCommonClose();
+        EXPECT_FALSE(Shown(form)) << back;
+        EXPECT_FALSE(field->IsActive()) << back;
+        EXPECT_EQ("Coral", create->GetForm().name) << back;
+        create->Show(false);
     }
 }
 
