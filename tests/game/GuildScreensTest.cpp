@@ -9,6 +9,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
@@ -382,6 +383,30 @@ TEST_F(GuildScreensTest, TheFormHintsAtEmptyAndTooWideNames)
     }
 }
 
+// Leaving the founding form for the entrance, by Back or by the close call, takes in a name
+// being typed and closes its native field, which would otherwise stay over the entrance.
+TEST_F(GuildScreensTest, LeavingTheFormClosesItsNameField)
+{
+    const std::string form = "modeGuild.bgEstablish";
+    for (bool back : {true, false}) {
+        create->SetShow(true);
+        create->Show(true);
+        ASSERT_TRUE(Click(create, "modeGuild.bgGuildEntrance.bgEntrance02.btnEntrance01"));
+        ASSERT_TRUE(Click(create, form + ".btnchatIcon"));
+        CCustomEditBox* field = create->GetForm().editBox;
+        ASSERT_TRUE(field->IsActive());
+        field->SetValue("Coral");
+        if (back)
+            create->BackToLastDlg();
+        else
+            create->OnClickCommonClose();
+        EXPECT_FALSE(Shown(form)) << back;
+        EXPECT_FALSE(field->IsActive()) << back;
+        EXPECT_EQ("Coral", create->GetForm().name) << back;
+        create->Show(false);
+    }
+}
+
 // A confirmed stone offer buys the stone and waits for it; the wait ends with the purchase's
 // own wait or with the dialog closing, so a stone that arrives later founds nothing.
 TEST_F(GuildScreensTest, TheStoneWaitEndsWithThePurchaseOrTheDialog)
@@ -641,6 +666,57 @@ TEST_F(GuildScreensTest, AnEditedAnnouncementIsSentOnTheNextClick)
     JoinGuild(1, 0);
     home->ShowMyGuildHomepage();
     EXPECT_EQ(2, FrameOf(kInfo + ".btn03.anim")) << "dimmed without the right";
+}
+
+// An edit taken in but not sent is dropped when the page closes: the reopened page labels its
+// button for a new edit, so its next click must open the box, not send the old text.
+TEST_F(GuildScreensTest, AnUnsentAnnouncementEditEndsWithThePage)
+{
+    JoinGuild(1, 0x20);
+    home->ShowMyGuildHomepage();
+    DlgGuildHomepage::_st_guild_info& info = home->GetInfo();
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    info.editBox->SetValue("old plan");
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    ASSERT_TRUE(info.changed);
+
+    home->Show(false);
+    home->ShowMyGuildHomepage();
+    EXPECT_EQ("ui921", Text(kInfo + ".btn03.txt"));
+    EXPECT_FALSE(info.changed);
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    EXPECT_FALSE(waits->IsWaiting()) << "the old edit was sent";
+    EXPECT_TRUE(info.editBox->IsActive());
+}
+
+// The popups of one showing end with it: an application popup left open must not carry the
+// guild it was opened for into the next guild visited, nor the logo panel into the next showing.
+TEST_F(GuildScreensTest, APopupLeftOpenEndsWithThePage)
+{
+    const std::string popup = kInfo + ".bginputgroup";
+    GUILD first;
+    first.id = 66;
+    first.name = "First";
+    home->ShowVisitGuildHomepage(first, {});
+    ASSERT_TRUE(Click(home, kInfo + ".btn03"));
+    ASSERT_TRUE(Shown(popup));
+    home->GetInfo().apply.editBox->SetActive(true);
+    home->Show(false);
+    EXPECT_FALSE(home->GetInfo().apply.editBox->IsActive()) << "its field stays over the next screen";
+
+    GUILD second;
+    second.id = 88;
+    second.name = "Second";
+    home->ShowVisitGuildHomepage(second, {});
+    EXPECT_FALSE(Shown(popup)) << "an application to guild 66 over guild 88";
+
+    JoinGuild(0, 0x400);
+    home->ShowMyGuildHomepage();
+    home->ShowGuildLogoList();
+    ASSERT_TRUE(Shown(kInfo + ".bgchangeheraldry"));
+    home->Show(false);
+    home->ShowMyGuildHomepage();
+    EXPECT_FALSE(Shown(kInfo + ".bgchangeheraldry"));
 }
 
 // The activity help names the sale channel's own way of earning activity on one channel.

@@ -174,6 +174,15 @@ void DlgGuildCreat::_dlg_creatguild::commit()
     guildui::Put(menu, nameText, name.c_str());
 }
 
+void DlgGuildCreat::_dlg_creatguild::close()
+{
+    if (editBox && editBox->IsActive()) {
+        editBox->SetEditEnded();
+        commit();
+    }
+    SetClipVisible(form, false);
+}
+
 void DlgGuildCreat::_dlg_creatguild::update()
 {
     if (editBox && editBox->IsActive())
@@ -452,7 +461,7 @@ bool DlgGuildCreat::BackToLastDlg()
         return true;
     }
     if (m_showEntrance && guildui::Visible(m_form.form)) {
-        SetClipVisible(m_form.form, false);
+        m_form.close();
         m_entrance.initText();
         SetClipVisible(m_entrance.panel, true);
         return true;
@@ -466,7 +475,7 @@ bool DlgGuildCreat::BackToLastDlg()
 
 bool DlgGuildCreat::OnClickCommonClose()
 {
-    SetClipVisible(m_form.form, false);
+    m_form.close();
     SetClipVisible(m_entrance.panel, true);
     return true;
 }

@@ -42,6 +42,8 @@ public:
         void initText();
         void update();
         void commit();
+        // Takes in a name being typed, closes its field and hides the form.
+        void close();
         void onClicked(const fplayer::character* ch, fplayer::character* entrance, DlgGuildCreat* owner);
         // The founding check of the typed name; true when it passed.
         bool checkName();

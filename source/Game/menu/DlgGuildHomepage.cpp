@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/GuildScreens.h"
 #include "Game/menu/MenuCGM.h"
@@ -142,9 +143,22 @@ void DlgGuildHomepage::Show(bool show)
         m_curTab = 0;
         ShowTab();
         SetClipVisible(m_listBtn, m_bState && !GuildRoomWaitingShown());
-    } else if (m_info.editBox && m_info.editBox->IsActive()) {
-        m_info.editBox->ClearEditEnded();
-        m_info.editBox->SetActiveAutoRelocate(false);
+    } else {
+        if (m_info.editBox && m_info.editBox->IsActive()) {
+            m_info.editBox->ClearEditEnded();
+            m_info.editBox->SetActiveAutoRelocate(false);
+        }
+        // The reopened page labels its button for a new edit; an unsent one must not go out.
+        m_info.editTarget = nullptr;
+        m_info.editedText.clear();
+        m_info.changed = false;
+        // The popups belong to this showing: the apply popup holds the visited guild's id.
+        if (m_info.apply.editBox && m_info.apply.editBox->IsActive()) {
+            m_info.apply.editBox->ClearEditEnded();
+            m_info.apply.editBox->SetActive(false);
+        }
+        m_info.apply.show(false, 0);
+        SetClipVisible(m_logoPanel, false);
     }
     DlgBase::Show(show);
 }
