@@ -26,6 +26,47 @@
 using testkit::EndToEndRun;
 using testkit::LineWith;
 
+namespace test_ChatPanel {
+constexpr uint64_t kSettleFrames = 30;
+
+// The road both runs take: quick login, the home screen, the chat button, then a tap on the input
+// line with `type` typing once the bar's edit opens. Step() is true once the typing is done.
+struct ChatInputRoad {
+    testkit::ClipTap quick, chatButton, inputLine;
+    uint64_t homeFrame = 0, panelFrame = 0, typedFrame = 0;
+    DlgChatControl* panel = nullptr;
+    DlgChatText* bar = nullptr;
+
+    template <typename Type>
+    bool Step(uint64_t frame, LGM* lgm, Type type)
+    {
+        quick.Step(frame, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+        bar = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
+        if (!homeFrame && home && home->IsShow())
+            homeFrame = frame;
+        if (!homeFrame || frame < homeFrame + kSettleFrames || !panel || !bar)
+            return false;
+        if (!panelFrame) {
+            if (chatButton.Step(frame, testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon")) && panel->IsShow())
+                panelFrame = frame;
+            return false;
+        }
+        if (frame < panelFrame + kSettleFrames)
+            return false;
+        if (!typedFrame) {
+            if (inputLine.Step(frame, testkit::OverlayClip("CGM.DlgChatControl.bginputlist.btninput")) &&
+                bar->IsEditInputActive() && type())
+                typedFrame = frame;
+            return false;
+        }
+        return frame >= typedFrame + kSettleFrames;
+    }
+};
+} // namespace test_ChatPanel
+using test_ChatPanel::ChatInputRoad;
+
 TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
 {
     EndToEndRun run;
@@ -33,10 +74,10 @@ TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
                                            "chat.horn_line = Big sale at the shell shop!\n"));
 
     constexpr uint64_t kLastFrame = 1400;
-    constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, chatButton, inputLine, send;
-    uint64_t homeFrame = 0, panelFrame = 0, typedFrame = 0, sentFrame = 0, shownFrame = 0;
+    ChatInputRoad road;
+    testkit::ClipTap send;
+    uint64_t sentFrame = 0, shownFrame = 0;
     bool typed = false, captured = false;
     std::vector<std::string> lines;
     std::string horn;
@@ -45,31 +86,9 @@ TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
         LGM* lgm = LGM::s_instance.get();
         if (!lgm || captured)
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-        auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
-        auto* bar = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
-        if (!homeFrame && home && home->IsShow())
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames || !panel || !bar)
+        if (!road.Step(now.number, lgm, [&] { return typed = testkit::TypeAndReturn("hello", 0); }))
             return;
-        if (!panelFrame) {
-            if (chatButton.Step(now.number, testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon")) && panel->IsShow())
-                panelFrame = now.number;
-            return;
-        }
-        if (now.number < panelFrame + kSettleFrames)
-            return;
-        if (!typedFrame) {
-            if (inputLine.Step(now.number, testkit::OverlayClip("CGM.DlgChatControl.bginputlist.btninput")) &&
-                bar->IsEditInputActive() && testkit::TypeAndReturn("hello", 0)) {
-                typed = true;
-                typedFrame = now.number;
-            }
-            return;
-        }
-        if (now.number < typedFrame + kSettleFrames)
-            return;
+        DlgChatControl* panel = road.panel;
         if (!sentFrame) {
             if (send.Step(now.number, testkit::OverlayClip("CGM.DlgChatControl.bginputlist.btnSend")))
                 sentFrame = now.number;
@@ -81,7 +100,7 @@ TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
         horn = panel->m_hornText;
         if (!shownFrame && lines.size() >= 3)
             shownFrame = now.number;
-        if (shownFrame && now.number >= shownFrame + kSettleFrames)
+        if (shownFrame && now.number >= shownFrame + test_ChatPanel::kSettleFrames)
             captured = now.read(frame);
     });
     run.StopWhen([&] { return captured; });
@@ -91,8 +110,8 @@ TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
     for (const std::string& line : server)
         log += line + "\n";
 
-    ASSERT_NE(homeFrame, 0u) << log;
-    ASSERT_NE(panelFrame, 0u) << "the chat panel never opened";
+    ASSERT_NE(road.homeFrame, 0u) << log;
+    ASSERT_NE(road.panelFrame, 0u) << "the chat panel never opened";
     ASSERT_TRUE(typed) << "the input line never took the keyboard";
     EXPECT_NE(LineWith(server, {"CL_CHAT", "channel=3"}), "") << log;
     ASSERT_TRUE(captured) << "the lines never showed";
@@ -131,10 +150,8 @@ TEST(EndToEnd, TheChatInputLineShowsTheTextWhileItIsTyped)
     ASSERT_TRUE(run.StartInEnglish("chat_typing", ""));
 
     constexpr uint64_t kLastFrame = 1200;
-    constexpr uint64_t kSettleFrames = 30;
     run.PaceFrames(1, kLastFrame);
-    testkit::ClipTap quick, chatButton, inputLine;
-    uint64_t homeFrame = 0, panelFrame = 0, typedFrame = 0;
+    ChatInputRoad road;
     bool captured = false, stillEditing = false;
     std::string shown;
     testkit::RgbaImage frame;
@@ -142,39 +159,18 @@ TEST(EndToEnd, TheChatInputLineShowsTheTextWhileItIsTyped)
         LGM* lgm = LGM::s_instance.get();
         if (!lgm || captured)
             return;
-        quick.Step(now.number, testkit::OfferedQuickLogin());
-        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
-        auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
-        auto* bar = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
-        if (!homeFrame && home && home->IsShow())
-            homeFrame = now.number;
-        if (!homeFrame || now.number < homeFrame + kSettleFrames || !panel || !bar)
-            return;
-        if (!panelFrame) {
-            if (chatButton.Step(now.number, testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon")) && panel->IsShow())
-                panelFrame = now.number;
-            return;
-        }
-        if (now.number < panelFrame + kSettleFrames)
-            return;
-        if (!typedFrame) {
-            if (inputLine.Step(now.number, testkit::OverlayClip("CGM.DlgChatControl.bginputlist.btninput")) &&
-                bar->IsEditInputActive() && TypeOnly("hello reef"))
-                typedFrame = now.number;
-            return;
-        }
-        if (now.number < typedFrame + kSettleFrames)
+        if (!road.Step(now.number, lgm, [] { return TypeOnly("hello reef"); }))
             return;
         const char* text = RoradeVO::GetText(testkit::OverlayClip("CGM.DlgChatControl.bginputlist.txtinput"));
         shown = text ? text : "";
-        stillEditing = bar->IsEditInputActive();
+        stillEditing = road.bar->IsEditInputActive();
         captured = now.read(frame);
     });
     run.StopWhen([&] { return captured; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
-    ASSERT_NE(panelFrame, 0u) << "the chat panel never opened";
-    ASSERT_NE(typedFrame, 0u) << "the input line never took the keyboard";
+    ASSERT_NE(road.panelFrame, 0u) << "the chat panel never opened";
+    ASSERT_NE(road.typedFrame, 0u) << "the input line never took the keyboard";
     ASSERT_TRUE(captured);
     EXPECT_TRUE(stillEditing);
     EXPECT_EQ(shown, "hello reef");

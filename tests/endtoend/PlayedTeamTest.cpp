@@ -113,7 +113,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
          [] { return testkit::ShownSubmenuButton(4); }, ""},
         {"team tab", [] { return testkit::NoServerWait() && TeamBall() != nullptr; }, &TeamBall, ""},
         {"room",
-         [&seats, &ready] {
+         [] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              if (!waiting || !waiting->IsShow() || !testkit::NoServerWait() ||
                  !testkit::ShownLobbyClip("LGM.waitgame.btnready01"))
