@@ -325,7 +325,8 @@ TEST(StoreBridgeTest, ANewPurchaseWaitsBehindAFailingSavedOne)
     ASSERT_TRUE(run.Until([&] { return run.Results() == 1; })) << "the saved one goes out at start";
     EXPECT_TRUE(run.Result(0).noPurchaseYet);
     run.Buy("com.reef.gem60");
-    ASSERT_TRUE(run.Until([&] { return api.ReportedIds().size() >= 5; }));
+    // The saved report's fourth try waits out its growing pause: a minute bounds it in every build.
+    ASSERT_TRUE(run.Until([&] { return api.ReportedIds().size() >= 5; }, 60000));
     const auto ids = api.ReportedIds();
     EXPECT_EQ((std::vector<std::string>{"900", "900", "900", "900", "1000"}),
               std::vector<std::string>(ids.begin(), ids.begin() + 5));
