@@ -34,6 +34,9 @@ TEST(EndToEnd, AGameServerFrozenMidMatchIsNoticedWithinItsSilenceBound)
     run.AllowError("game server silent for");
 
     constexpr uint64_t kLastFrame = 12000;
+    // The silence bound is wall time: frames at the client's own pace keep the match's road from
+    // ending before the bound has passed on a quiet machine.
+    run.PaceFrames(1, kLastFrame);
     testkit::RoadSeen road;
     uint64_t frozenFrame = 0, lostFrame = 0;
     Clock::time_point frozenAt, lostAt;
