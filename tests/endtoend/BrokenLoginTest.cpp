@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct BrokenLoginCase {
     uint32_t seed = 7;
     unsigned delayMs = 0;
 };
+
+// By name: printed as raw bytes, the case's pointer would make its ctest name change from build to build.
+void PrintTo(const BrokenLoginCase& c, std::ostream* out) { *out << c.name; }
 
 // The login's game-server blocks: the room login's answer, the account, the fish list, the
 // character login and map, and the home screen's requests that follow.

@@ -39,15 +39,19 @@ TEST(ImageCompare, CountsPixelsPastTheToleranceInAnyChannel)
     other.pixels[0] = 110;     // pixel 0, red off by 10
     other.pixels[4 + 3] = 90;  // pixel 1, alpha off by 10
     other.pixels[8 + 2] = 105; // pixel 2, blue off by 5
+    other.pixels[(4 + 1) * 4] = 120; // pixel (1, 1), red off by 20
     const struct {
-        int tolerance, differing, worst;
-    } cases[] = {{4, 3, 10}, {5, 2, 10}, {10, 0, 10}};
+        int tolerance, differing, worst, right, bottom;
+    } cases[] = {{4, 4, 20, 2, 1}, {5, 3, 20, 1, 1}, {10, 1, 20, 1, 1}, {20, 0, 20, -1, -1}};
     for (const auto& c : cases) {
         const ImageDifference d = compareImages(other, base, c.tolerance);
         EXPECT_TRUE(d.sameSize);
         EXPECT_EQ(c.differing, d.differing) << c.tolerance;
         EXPECT_DOUBLE_EQ(c.differing / 8.0, d.share);
         EXPECT_EQ(c.worst, d.worst);
+        // The box around the differing pixels.
+        EXPECT_EQ(c.right, d.right) << c.tolerance;
+        EXPECT_EQ(c.bottom, d.bottom) << c.tolerance;
     }
     EXPECT_FALSE(compareImages(grey(4, 2, 0), grey(2, 4, 0), 0).sameSize);
     EXPECT_EQ(1.0, compareImages(grey(4, 2, 0), grey(2, 4, 0), 0).share);

@@ -55,7 +55,17 @@ ImageDifference compareImages(const RgbaImage& actual, const RgbaImage& expected
         for (size_t c = 0; c < 4; c++)
             pixelWorst = std::max(pixelWorst, std::abs((int)actual.pixels[i + c] - (int)expected.pixels[i + c]));
         d.worst = std::max(d.worst, pixelWorst);
-        d.differing += pixelWorst > tolerance ? 1 : 0;
+        if (pixelWorst <= tolerance)
+            continue;
+        const int x = int(i / 4) % actual.width, y = int(i / 4) / actual.width;
+        if (d.differing++ == 0) {
+            d.left = d.right = x;
+            d.top = d.bottom = y;
+        }
+        d.left = std::min(d.left, x);
+        d.right = std::max(d.right, x);
+        d.top = std::min(d.top, y);
+        d.bottom = std::max(d.bottom, y);
     }
     d.share = (double)d.differing / (double)(actual.pixels.size() / 4);
     return d;
@@ -119,7 +129,8 @@ std::string matchReference(const RgbaImage& actual, const std::string& reference
             << expected.height;
     else if (d.share > maxShare)
         why << d.differing << " pixels (" << d.share * 100 << "%) differ by more than " << tolerance
-            << ", worst by " << d.worst;
+            << ", worst by " << d.worst << ", within x " << d.left << "-" << d.right << " y " << d.top << "-"
+            << d.bottom;
     if (!why.str().empty())
         why << "; see " << base << ".actual.png and " << base << ".diff.png";
     return why.str();

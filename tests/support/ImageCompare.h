@@ -22,6 +22,8 @@ struct ImageDifference {
     int differing = 0;  // pixels with a channel off by more than the tolerance
     double share = 1.0; // differing / all pixels
     int worst = 0;      // the largest channel difference
+    // The box around the differing pixels (valid when differing > 0), for a failure's text.
+    int left = 0, top = 0, right = -1, bottom = -1;
 };
 ImageDifference compareImages(const RgbaImage& actual, const RgbaImage& expected, int tolerance);
 // Differing pixels red, the others the reference dimmed to a third; the actual image's size.
