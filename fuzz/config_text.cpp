@@ -2,6 +2,7 @@
 // later): parsed from a file and as an update. Includes are looked up below an empty directory.
 #include "base/config/Config.h"
 #include "base/io/ReadResFile.h"
+#include "driver/ScratchDir.h"
 #include "driver/Seeds.h"
 
 #include <unistd.h>
@@ -14,15 +15,7 @@
 
 namespace {
 
-const std::string& ConfigTextDirectory()
-{
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/reef_fuzz_confXXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return dir;
-}
+std::string ConfigTextDirectory() { return FuzzScratchDir() + "/"; }
 
 void CheckConfigKeys(const Config& c)
 {

@@ -1,6 +1,7 @@
 // Hostile external-archive index files: the input is the ".idx" file (its first byte sets the
 // size of the ".pck" beside it); every name the index holds is then looked up and loaded.
 #include "base/io/ExternalFile.h"
+#include "driver/ScratchDir.h"
 #include "driver/Seeds.h"
 #include "support/TempDir.h"
 
@@ -27,10 +28,8 @@ bool WriteFile(const std::string& path, const void* data, size_t n)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string s_dir = [] {
-        char tmpl[] = "/tmp/fuzz_exfile_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string dir = d ? d : "/tmp";
+    static const std::string s_dir = [] {
+        const std::string& dir = FuzzScratchDir();
         SetExFileDirectory(EX_FILE_CACHES, dir.c_str());
         return dir;
     }();

@@ -2,6 +2,7 @@
 // it through its FreeType stream, and the face, when one comes back, renders a few characters.
 #include "Game/app/GameThread.h"
 #include "Game/menu/SwfHooks.h"
+#include "driver/ScratchDir.h"
 #include "driver/Seeds.h"
 #include "support/DejaVuFont.h"
 #include "authoring/PackWriter.h"
@@ -17,15 +18,7 @@
 
 namespace {
 
-const std::string& ResourceDir()
-{
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_game_font_pack_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
-    }();
-    return dir;
-}
+const std::string& ResourceDir() { return FuzzScratchDir(); }
 
 void Render(FT_Face face)
 {

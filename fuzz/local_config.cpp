@@ -2,6 +2,7 @@
 // saved and loaded again; the second load must give the same settings.
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/MenuLGM.h"
+#include "driver/ScratchDir.h"
 #include "driver/Seeds.h"
 
 #include <unistd.h>
@@ -15,15 +16,7 @@
 
 namespace {
 
-const std::string& Directory()
-{
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/reef_fuzz_cfgXXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return dir;
-}
+std::string Directory() { return FuzzScratchDir() + "/"; }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // as the client reads its downloaded patches.
 #include "base/io/PackPatchReader.h"
 #include "base/io/ReadResFile.h"
+#include "driver/ScratchDir.h"
 #include "driver/Seeds.h"
 #include "authoring/PackWriter.h"
 
@@ -14,15 +15,7 @@
 
 namespace {
 
-const std::string& PatchDir()
-{
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/fuzz_pack_patch_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
-    }();
-    return dir;
-}
+const std::string& PatchDir() { return FuzzScratchDir(); }
 
 std::string WritePatch(int n, const uint8_t* data, size_t size)
 {
