@@ -34,7 +34,6 @@ namespace fish_synthesis_e2e {
 
 constexpr size_t kTechButton = 8;
 constexpr int kFishCardsEntry = 6;
-constexpr int kOpenMenuFrame = 18;
 constexpr int kFishGallerySlot = 48;
 constexpr int kExchangeSureSlot = 51;
 constexpr int kFishExchangeSlot = 67;
@@ -43,30 +42,7 @@ constexpr float kSubmenuWindowRight = 880.0f;
 const std::string kGal = "LGM.hecheng.";
 const std::string kPanel = kGal + "hechengka8.";
 
-CFlexibleMenu* HomeMenu()
-{
-    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    return home ? home->GetFlexibleMenu() : nullptr;
-}
-
-bool MenuOpen()
-{
-    CFlexibleMenu* menu = HomeMenu();
-    fplayer::character* window = menu ? menu->GetWindow() : nullptr;
-    return menu && window && !menu->IsWindowAnimPlaying() && window->get_current_frame() == kOpenMenuFrame &&
-           menu->GetButtons().size() > kTechButton;
-}
-
-fplayer::character* Toggle()
-{
-    CFlexibleMenu* menu = HomeMenu();
-    return menu ? menu->GetToggle() : nullptr;
-}
-
-fplayer::character* TechButton()
-{
-    return MenuOpen() ? HomeMenu()->GetButtons()[kTechButton].btn : nullptr;
-}
+fplayer::character* TechButton() { return testkit::OpenFeatureMenuButton(kTechButton); }
 
 // The fish cards entry once the submenu shows it inside its window.
 fplayer::character* FishCardsEntry()
@@ -174,8 +150,8 @@ TEST(EndToEnd, AReachableRecipeIsSynthesisedFromTheCardGallery)
     bool bonusShown = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, &Toggle, ""},
-        {"feature menu", &MenuOpen, &TechButton, ""},
+        {"home", &testkit::HomeAtRest, &testkit::FeatureMenuToggle, ""},
+        {"feature menu", [] { return TechButton() != nullptr; }, &TechButton, ""},
         {"tech", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(0) != nullptr; }, &FishCardsEntry,
          "", &DragSubmenu},
         {"fish cards", &GalleryBuilt, [] { return testkit::ShownLobbyClip(kGal + "tab.btntab03"); }, ""},

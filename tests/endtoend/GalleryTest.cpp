@@ -28,14 +28,7 @@ namespace gallery_e2e {
 
 constexpr size_t kTechButton = 8;
 constexpr int kCollectionEntry = 1;
-constexpr int kOpenMenuFrame = 18;
 const std::string kGallery = "LGM.modelcollection.";
-
-CFlexibleMenu* HomeMenu()
-{
-    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    return home ? home->GetFlexibleMenu() : nullptr;
-}
 
 DlgGallery* Gallery()
 {
@@ -48,24 +41,7 @@ DlgAttributeInfo* Info()
     return testkit::LobbyDlg<DlgAttributeInfo>(LGM::DLG_ATTRIBUTE_INFO);
 }
 
-bool MenuOpen()
-{
-    CFlexibleMenu* menu = HomeMenu();
-    fplayer::character* window = menu ? menu->GetWindow() : nullptr;
-    return menu && window && !menu->IsWindowAnimPlaying() && window->get_current_frame() == kOpenMenuFrame &&
-           menu->GetButtons().size() > kTechButton;
-}
-
-fplayer::character* Toggle()
-{
-    CFlexibleMenu* menu = HomeMenu();
-    return menu ? menu->GetToggle() : nullptr;
-}
-
-fplayer::character* TechButton()
-{
-    return MenuOpen() ? HomeMenu()->GetButtons()[kTechButton].btn : nullptr;
-}
+fplayer::character* TechButton() { return testkit::OpenFeatureMenuButton(kTechButton); }
 
 bool OnTab(int tab)
 {
@@ -107,8 +83,8 @@ TEST(EndToEnd, TheGalleryShowsTheFishTabAndConfirmsARecipe)
     std::string series, progress, fishTitle, doneText;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, &Toggle, ""},
-        {"feature menu", &MenuOpen, &TechButton, ""},
+        {"home", &testkit::HomeAtRest, &testkit::FeatureMenuToggle, ""},
+        {"feature menu", [] { return TechButton() != nullptr; }, &TechButton, ""},
         {"tech", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(kCollectionEntry) != nullptr; },
          [] { return testkit::ShownSubmenuButton(kCollectionEntry); }, ""},
         {"collection",

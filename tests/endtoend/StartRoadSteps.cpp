@@ -45,9 +45,14 @@ bool ClipTap::Step(uint64_t frame, fplayer::character* clip)
     return released;
 }
 
+namespace {
+// The frame the feature menu's window rests on when it is fully open.
+constexpr int kFeatureMenuOpenFrame = 18;
+} // namespace
+
 bool FeatureMenuTap::Step(uint64_t frame, CFlexibleMenu& menu, int index)
 {
-    constexpr int kOpenFrame = 18, kMaxToggleTaps = 3;
+    constexpr int kOpenFrame = kFeatureMenuOpenFrame, kMaxToggleTaps = 3;
     if (button.pressed)
         return button.Step(frame, nullptr);
     if (toggle.pressed && !toggle.released) {
@@ -183,6 +188,26 @@ bool HomeAtRest()
     CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
     return home && home->IsShow() && NoServerWait() && tank && tank->GetFishNum(false) >= 1 && menu &&
            !menu->IsWindowAnimPlaying();
+}
+
+CFlexibleMenu* HomeFeatureMenu()
+{
+    auto* home = LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    return home ? home->GetFlexibleMenu() : nullptr;
+}
+
+fplayer::character* FeatureMenuToggle()
+{
+    CFlexibleMenu* menu = HomeFeatureMenu();
+    return menu ? menu->GetToggle() : nullptr;
+}
+
+fplayer::character* OpenFeatureMenuButton(size_t index)
+{
+    CFlexibleMenu* menu = HomeFeatureMenu();
+    fplayer::character* window = menu ? menu->GetWindow() : nullptr;
+    const bool open = window && !menu->IsWindowAnimPlaying() && window->get_current_frame() == kFeatureMenuOpenFrame;
+    return open && menu->GetButtons().size() > index ? menu->GetButtons()[index].btn : nullptr;
 }
 
 fplayer::character* ShownGamesButton()

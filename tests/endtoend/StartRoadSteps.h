@@ -1,6 +1,7 @@
 #pragma once
 // Steps of the start road as a player takes them in the end-to-end runs: taps on the clips
 // the screens show.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -61,6 +62,12 @@ struct RewardsCentreByGift {
 // True while the home screen shows at rest: no server wait, a fish in its tank and the feature
 // menu's window still.
 bool HomeAtRest();
+
+// The home screen's fold-out feature menu (null while the home screen is not made) and its toggle.
+CFlexibleMenu* HomeFeatureMenu();
+fplayer::character* FeatureMenuToggle();
+// The feature menu's button `index` once the menu's window rests fully open, else null.
+fplayer::character* OpenFeatureMenuButton(size_t index);
 
 // The home feature menu's Games button (its second) once it shows, else null.
 fplayer::character* ShownGamesButton();

@@ -26,35 +26,11 @@ using testkit::EndToEndRun;
 namespace task_tutorial_e2e {
 
 constexpr size_t kTaskButton = 4;
-constexpr int kOpenMenuFrame = 18;
 constexpr int kModeTutorial = 7;
 const std::string kTask = "LGM.modeltask.";
 const std::string kRow = kTask + "bgtaskgroup.bggroup01.";
 
-CFlexibleMenu* HomeMenu()
-{
-    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    return home ? home->GetFlexibleMenu() : nullptr;
-}
-
-bool MenuOpen()
-{
-    CFlexibleMenu* menu = HomeMenu();
-    fplayer::character* window = menu ? menu->GetWindow() : nullptr;
-    return menu && window && !menu->IsWindowAnimPlaying() && window->get_current_frame() == kOpenMenuFrame &&
-           menu->GetButtons().size() > kTaskButton;
-}
-
-fplayer::character* Toggle()
-{
-    CFlexibleMenu* menu = HomeMenu();
-    return menu ? menu->GetToggle() : nullptr;
-}
-
-fplayer::character* TaskButton()
-{
-    return MenuOpen() ? HomeMenu()->GetButtons()[kTaskButton].btn : nullptr;
-}
+fplayer::character* TaskButton() { return testkit::OpenFeatureMenuButton(kTaskButton); }
 
 DlgTask* Tasks()
 {
@@ -91,8 +67,8 @@ TEST(EndToEnd, TheTaskScreensTutorialTabOffersTheModeTutorial)
     bool pageInTutorial = false, entered = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, &Toggle, ""},
-        {"feature menu", &MenuOpen, &TaskButton, ""},
+        {"home", &testkit::HomeAtRest, &testkit::FeatureMenuToggle, ""},
+        {"feature menu", [] { return TaskButton() != nullptr; }, &TaskButton, ""},
         {"tasks", [] { return Tasks() != nullptr && testkit::NoServerWait(); },
          [] { return testkit::ShownLobbyClip(kTask + "btnToptab01"); }, ""},
         {"tutorial tab",
