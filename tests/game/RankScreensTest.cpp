@@ -160,6 +160,23 @@ protected:
     }
     void Rewards(std::vector<LBReward> rewards) { ranks->SetData(rewards); }
     // Rewards of another board only: the pages choose the wide layout without the panel.
+    // Board 42's detail page shown with its first page of eight rows, the player ranked `own`.
+    BookImpl* FirstPageOfEight(int32_t own)
+    {
+        Views();
+        OwnRank(42, 0, own);
+        honour->ShowTarRankDetail(42, nullptr, 0);
+        NoRewardsHere();
+        Frames(2);
+        std::vector<USER_RANK_SCORE_INFO> entries;
+        for (int r = 1; r <= 8; ++r)
+            entries.push_back(Entry(r, {std::to_string(20000 + r)}));
+        ranks->PushBackRankDetail(42, 0, 8, 1, entries);
+        honour->RefreshDetailBook();
+        Frames(1);
+        return page->GetCurBook();
+    }
+
     void NoRewardsHere()
     {
         LBReward other;
@@ -267,18 +284,7 @@ TEST_F(RankScreensTest, APageFarDownCountsItsLastRankWithoutOverflow)
 // page, so the list grows as the player scrolls.
 TEST_F(RankScreensTest, ScrollingTheFirstPageAsksForTheNext)
 {
-    Views();
-    OwnRank(42, 0, 9);
-    honour->ShowTarRankDetail(42, nullptr, 0);
-    NoRewardsHere();
-    Frames(2);
-    std::vector<USER_RANK_SCORE_INFO> entries;
-    for (int r = 1; r <= 8; ++r)
-        entries.push_back(Entry(r, {std::to_string(20000 + r)}));
-    ranks->PushBackRankDetail(42, 0, 8, 1, entries);
-    honour->RefreshDetailBook();
-    Frames(1);
-    BookImpl* book = page->GetCurBook();
+    BookImpl* book = FirstPageOfEight(9);
     ASSERT_NE(nullptr, book);
     ASSERT_EQ(8, book->m_itemCount);
     ASSERT_EQ(8u, Requested(42, 0).size());
@@ -299,18 +305,7 @@ TEST_F(RankScreensTest, TheQuickButtonsBringAScrolledListToTheTop)
     } cases[] = {{"btnbenzhou02", 9}, {"btnbenzhou03", 3}, {"btnbenzhou03", 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " ranked " + std::to_string(c.own));
-        Views();
-        OwnRank(42, 0, c.own);
-        honour->ShowTarRankDetail(42, nullptr, 0);
-        NoRewardsHere();
-        Frames(2);
-        std::vector<USER_RANK_SCORE_INFO> entries;
-        for (int r = 1; r <= 8; ++r)
-            entries.push_back(Entry(r, {std::to_string(20000 + r)}));
-        ranks->PushBackRankDetail(42, 0, 8, 1, entries);
-        honour->RefreshDetailBook();
-        Frames(1);
-        BookImpl* book = page->GetCurBook();
+        BookImpl* book = FirstPageOfEight(c.own);
         ASSERT_NE(nullptr, book);
         // Scrolled by hand, without the frame that would ask for the next page.
         SetClipMember(book->m_pListClip, "_y", book->m_originPos - 2.5f * book->m_itemWidth);
