@@ -73,7 +73,8 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddClip(spec, s + ".btnchange_b", {x + 50, y + 100, x + 150, y + 125});
     AddText(spec, s + ".btnchange_b.text", {x + 55, y + 102, x + 145, y + 122});
     AddClip(spec, s + ".btnaddfriend", {x + 50, y + 60, x + 150, y + 90});
-    AddText(spec, s + ".btnaddfriend.text", {x + 55, y + 62, x + 145, y + 88});
+    // "Move here" on one line: at the height's font it would wrap out of the button.
+    AddFittedText(spec, s + ".btnaddfriend.text", {x + 55, y + 62, x + 145, y + 88}, "Move here");
     AddClip(spec, s + ".bgmyself", {x, y, x + kSeatWidth, y + 6});
     AddClip(spec, s + ".zhanlitiao01", {x, y + 110, x + kSeatWidth, y + 125});
     AddText(spec, s + ".zhanlitiao01.txt1", {x + 4, y + 110, x + kSeatWidth, y + 125});
