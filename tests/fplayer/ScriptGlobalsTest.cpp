@@ -19,17 +19,19 @@ typedef std::vector<std::string> Lines;
 
 typedef CallRig GlobalsRig;
 
-// Sets TZ for the test and puts the old value back.
+// Sets TZ for the test and puts the old value back. Without `announce` the C library is not told,
+// as when the zone changes under a running program.
 class ScopedTz {
 public:
-    explicit ScopedTz(const char* tz)
+    explicit ScopedTz(const char* tz, bool announce = true)
     {
         const char* old = std::getenv("TZ");
         m_had = old != nullptr;
         if (m_had)
             m_old = old;
         setenv("TZ", tz, 1);
-        tzset();
+        if (announce)
+            tzset();
     }
     ~ScopedTz()
     {
@@ -121,7 +123,7 @@ TEST(DateClass, KeepsItsSecondAndFollowsTheZoneAtEachCall)
     s_now += 1;
     EXPECT_EQ(31, g.call(d, "getDate").to_number()) << "the old second";
     {
-        ScopedTz tokyo("JST-9");
+        ScopedTz tokyo("JST-9", false);
         EXPECT_EQ(1, g.call(d, "getDate").to_number()) << "the zone of the call";
     }
     // A getter copied onto another object does nothing.

@@ -1,5 +1,6 @@
 // The results scripts see from operators, conversions, exceptions and the opcode table.
 #include "ScriptRig.h"
+#include "fplayer/src/fplayer/as_array.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,44 @@ TEST(ScriptResults, ArrayJoinOfAnArrayHoldingItselfEnds)
     a.push({A::i32(0), A::str("a")}).op(0x1C).push({A::str("join")}).op(0x52).op(0x26).end();
     rig.run(a);
     EXPECT_EQ((Lines{"1,"}), rig.traces());
+}
+
+// Arrays wrapped in arrays a hundred thousand deep, as a script that wraps its list in a new
+// array every frame builds them: printing them, marking them alive and clearing them as garbage
+// all end, without exhausting the stack.
+TEST(ScriptResults, DeeplyNestedArraysPrintAndAreCollected)
+{
+    ScriptRig rig;
+    player* p = rig.p.get_ptr();
+    smart_ptr<as_array> core(new as_array(p));
+    as_value outer((as_object*)core.get_ptr());
+    for (int i = 0; i < 100000; i++) {
+        as_array* a = new as_array(p);
+        a->push(outer);
+        a->push(as_value("x"));
+        outer = as_value((as_object*)a);
+    }
+    p->get_global()->set_member(ut_stringi("deep"), outer);
+    rig.run(A().push({A::str("deep")}).op(0x1C).op(0x26).end());
+    ASSERT_EQ(1u, rig.traces().size());
+    const std::string printed = rig.traces()[0];
+    EXPECT_LT(printed.size(), 2000u) << "the arrays past the nesting bound print nothing";
+    EXPECT_EQ(",x,x", printed.substr(printed.size() - 4));
+    EXPECT_EQ(1, rig.log.count("nest deeper"));
+
+    p->set_as_garbage();
+    p->clear_garbage();
+    EXPECT_EQ(p->get_alive_mark(), core->m_alive_stamp) << "the innermost array is reached through all the others";
+
+    // On a cycle through the innermost array, the whole nest is garbage once the variable goes.
+    core->push(outer);
+    outer = as_value();
+    p->get_global()->set_member(ut_stringi("deep"), as_value());
+    weak_ptr<as_array> kept(core);
+    core = nullptr;
+    p->set_as_garbage();
+    p->clear_garbage();
+    EXPECT_EQ(nullptr, kept.get_ptr()) << "the cycle is cut and the nest freed";
 }
 
 namespace {

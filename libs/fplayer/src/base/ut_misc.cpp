@@ -37,6 +37,8 @@ static struct tm local(int64_t t)
 {
     const time_t tt = (time_t)t;
     struct tm out {};
+    // localtime_r need not read the zone again; the zone of the moment of the call counts.
+    tzset();
     localtime_r(&tt, &out);
     return out;
 }

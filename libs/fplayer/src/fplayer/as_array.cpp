@@ -16,6 +16,10 @@ namespace fplayer {
 
 namespace {
 
+// Arrays inside arrays join one level per call; those nested deeper than this join to nothing.
+const int MAX_JOIN_DEPTH = 256;
+int s_join_depth = 0;
+bool s_join_cut = false; // one message per outermost join
 
 // Decimal digits only (the empty name counts); -1 otherwise or when too large.
 int digits_index(const char* name)
@@ -233,12 +237,21 @@ ut_string as_array::join(const char* separator) const
     // An array that holds itself (directly or deeper) joins to an empty text the second time.
     if (m_joining)
         return out;
+    if (s_join_depth >= MAX_JOIN_DEPTH) {
+        if (!s_join_cut)
+            log_error("error: arrays nest deeper than %d, the inner ones join to an empty text\n", MAX_JOIN_DEPTH);
+        s_join_cut = true;
+        return out;
+    }
     m_joining = true;
+    s_join_depth++;
     for (int i = 0; i < m_elements.size(); i++) {
         if (i > 0)
             out += separator;
         out += string_of(m_elements[i]).c_str();
     }
+    if (--s_join_depth == 0)
+        s_join_cut = false;
     m_joining = false;
     return out;
 }
@@ -296,30 +309,51 @@ void as_array::enumerate(as_environment* env)
         env->push(as_value(i));
 }
 
+// Arrays held by arrays are walked from a work list in the two collector hooks, so that nesting
+// of any depth cannot exhaust the stack.
 void as_array::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
 {
-    if (!visited || visited->find_index(this) >= 0)
-        return;
-    as_object::clear_refs(visited, dying);
-    for (int i = 0; i < m_elements.size(); i++)
-        if (as_object* o = m_elements[i].to_object()) {
+    std::vector<as_array*> pending(1, this);
+    while (!pending.empty()) {
+        as_array* a = pending.back();
+        pending.pop_back();
+        if (!visited || visited->find_index(a) >= 0)
+            continue;
+        a->as_object::clear_refs(visited, dying);
+        for (int i = 0; i < a->m_elements.size(); i++) {
+            as_object* o = a->m_elements[i].to_object();
+            if (o == nullptr)
+                continue;
             if (o == dying)
-                m_elements[i].set_undefined();
+                a->m_elements[i].set_undefined();
+            else if (o->is(16))
+                pending.push_back(static_cast<as_array*>(o));
             else
                 o->clear_refs(visited, dying);
         }
+    }
 }
 
 void as_array::this_alive()
 {
-    player* p = get_player();
-    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
-        return;
-    as_object::this_alive();
-    for (int i = 0; i < m_elements.size(); i++)
-        if (as_object* o = m_elements[i].to_object())
-            if (o->m_alive_stamp != m_alive_stamp)
+    std::vector<as_array*> pending(1, this);
+    while (!pending.empty()) {
+        as_array* a = pending.back();
+        pending.pop_back();
+        player* p = a->get_player();
+        if (p == nullptr || a->m_alive_stamp == p->get_alive_mark())
+            continue;
+        a->as_object::this_alive();
+        for (int i = 0; i < a->m_elements.size(); i++) {
+            as_object* o = a->m_elements[i].to_object();
+            if (o == nullptr || o->m_alive_stamp == a->m_alive_stamp)
+                continue;
+            if (o->is(16))
+                pending.push_back(static_cast<as_array*>(o));
+            else
                 o->this_alive();
+        }
+    }
 }
 
 void as_array::sort(int options)
