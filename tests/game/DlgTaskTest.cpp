@@ -10,6 +10,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/menu/DlgObtainAvatar.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -418,6 +419,26 @@ TEST_F(DlgTaskTest, TheAvatarPopUpsOkEndsTheScreensRewardFirstAndTheQueuedOneAft
     EXPECT_TRUE(queue->IsShowingEntry());
     ok();
     EXPECT_TRUE(queue->GetQueue().empty());
+}
+
+TEST_F(DlgTaskTest, ALobbyFreedUnderAnOpenAvatarRewardLeavesThePopUpNoCallbackIntoIt)
+{
+    Newcomers({});
+    List(2, 2, 1);
+    dlg->Show(true);
+    TapRowButton(1);
+    ReceiveReward(202);
+    dlg->Update(16);
+    auto* popup = dynamic_cast<DlgObtainAvatar*>(cgm->GetDlg(CGM::DLG_OBTAIN_AVATAR));
+    ASSERT_NE(nullptr, popup);
+    ASSERT_NE(nullptr, popup->GetCallBack());
+
+    // A match starts with the pop-up still open: the lobby's menus go, the overlay stays.
+    lgm->Release();
+    testkit::DropSingleton<LGM>();
+    EXPECT_EQ(nullptr, popup->GetCallBack()) << "OK would run a callback into the freed task screen";
+    lgm = LGM::newInstance();
+    lgm->Init(0);
 }
 
 TEST_F(DlgTaskTest, ListsReplacedWhileAClaimIsOutLeaveNothingDangling)

@@ -156,6 +156,12 @@ void DlgObtainAvatar::SetCallBack(CallbackFuncBase* callback)
     m_callback = callback;
 }
 
+void DlgObtainAvatar::DropCallBackOf(const void* owner)
+{
+    if (m_callback && owner && m_callback->GetCallbackClass() == owner)
+        SetCallBack(nullptr);
+}
+
 void DlgObtainAvatar::ShowTip(const std::string& text)
 {
     for (const char* name : {"txtlvup_01", "txtlvup01_01"}) {

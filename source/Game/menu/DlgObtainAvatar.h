@@ -46,6 +46,9 @@ public:
                     bool light);
     // The pop-up owns the callback; it runs once, on OK.
     void SetCallBack(CallbackFuncBase* callback);
+    // Deletes the stored callback unrun when it belongs to that object (which is going away).
+    void DropCallBackOf(const void* owner);
+    const CallbackFuncBase* GetCallBack() const { return m_callback; }
 
     const std::list<ModelInfo>& Previews() const { return m_previews; }
     const std::string& IconPath() const { return m_iconPath; }

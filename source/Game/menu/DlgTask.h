@@ -78,6 +78,8 @@ public:
     };
 
     DlgTask(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
+    // The avatar pop-up outlives the lobby: a reward callback to this screen is withdrawn.
+    ~DlgTask() override;
 
     bool Init() override;
     void Release() override {}
