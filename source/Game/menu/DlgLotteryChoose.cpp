@@ -193,7 +193,7 @@ void DlgLottery::SetCommonLottoElementsVisible(bool show)
         SetClipVisible(FindUnder(NumberedName("bgcallbackgroup.btn%02d", k + 1).c_str()), chest);
         SetClipVisible(FindUnder(NumberedName("bgcallbackgroup.displaycallback%02d", k + 1).c_str()), chest);
     }
-    for (const char* name : {"btnrewardshow", "bggoodslist", "bggoodsgroup"})
+    for (const char* name : {"btnrewardshow", "bggoodslist", "bggoodsgroup", "bgshadow"})
         SetClipVisible(FindUnder(name), show);
     HidePlatesAndLights();
 }
