@@ -487,6 +487,12 @@ TEST_F(DlgTaskTest, TheNewcomerPanelCutsLongNamesAndCompletesAStageEndOnSight)
     EXPECT_EQ((std::vector<uint32_t>{302}), Ids(103));
     dlg->RefreshCurTaskShow();
     EXPECT_EQ(1, Count(103)) << "a redraw sent the stage end again";
+
+    // The screen closed with the stage end still active (the request lost, or another account
+    // logged in at the same stage): the next opening sends it again.
+    dlg->Show(false);
+    OpenNewcomerPanel();
+    EXPECT_EQ((std::vector<uint32_t>{302, 302}), Ids(103));
 }
 
 } // namespace test_DlgTaskTest

@@ -184,6 +184,7 @@ private:
     bool m_bStagePreviewDismissed = false;
     bool m_bNewcomerRefresh = false;
     bool m_bAvatarRewardShown = false;
-    // The stage end whose completion went out: redrawing the panel does not send it again.
+    // The stage end whose completion went out since the screen opened: redrawing the panel does
+    // not send it again.
     unsigned m_stageEndSent = 0;
 };
