@@ -64,6 +64,8 @@ private:
     void DrawPreview(int x, int y, int w, int h, int id, eng::video::SColor* colour);
 
     std::list<ModelInfo> m_previews;
+    // How many of the previews the pop-up showed last: a reward shown over it drops them.
+    size_t m_shownPreviews = 0;
     std::string m_iconPath;
     bool m_levelUp = false;
     std::string m_avatarName;
