@@ -247,9 +247,13 @@ void DlgLottery::Show(bool show)
         SetCommonLottoElementsVisible(false);
         SetClipVisible(FindUnder("bgnewbox"), false);
         ShowDlgChooseItem(true);
-        if (game)
+        if (game) {
+            // The cards' locks hold before any free-draw data has come.
+            if (m_pCardLottery)
+                m_pCardLottery->SetOrigInfo();
             for (int k = 0; k < kChooseItems; ++k)
                 SetDlgChooseItemInfo(&m_chooseItems[k], kChestLottoIds[k]);
+        }
         if (m_pPrizeList)
             m_pPrizeList->Show(false);
         if (m_pCardLottoPrize)
