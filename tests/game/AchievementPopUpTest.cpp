@@ -298,6 +298,36 @@ TEST_F(AchievementPopUpTest, ThePopUpTextsFollowWhatWasObtained)
     EXPECT_TRUE(Shown(kPopUp + ".bglight"));
 }
 
+// A second reward handed to the pop-up while it is open shows its own item, not the first one's.
+TEST_F(AchievementPopUpTest, ARewardShownOverAnOpenPopUpShowsItsOwnItems)
+{
+    Store fin, cap, hat;
+    fin.id = 1101;
+    fin.picture = "fin.png";
+    cap.id = 1102;
+    cap.picture = "cap.png";
+    hat.id = 1103;
+    hat.picture = "hat.png";
+    const AchievementRecord other = Row(40, 0), task = Row(41, 3);
+    std::string text = "Fin";
+    popUp->SetAvatarModel(fin.picture, &fin, g_default_obtain_avatar_scale);
+    popUp->ShowAvatar(text, 0, -1, &other, true, true);
+    ASSERT_EQ(1u, popUp->Previews().size());
+
+    text = "Cap";
+    popUp->SetAvatarModel(cap.picture, &cap, g_default_obtain_avatar_scale);
+    popUp->SetAvatarModel(hat.picture, &hat, g_default_obtain_avatar_scale);
+    popUp->ShowAvatar(text, 0, -1, &task, true, true);
+    ASSERT_EQ(2u, popUp->Previews().size()) << "the first reward's item is still drawn first";
+    EXPECT_EQ("cap.png", popUp->Previews().front().m_picture);
+
+    // A tip over it draws its picture: no item is left to draw instead.
+    popUp->SetAvatarModel("texture/2d/gamemode/ffamode.tga", nullptr, g_default_obtain_avatar_scale);
+    std::string tip = "Arena|Duel";
+    popUp->ShowAvatar(tip, 0, -1, nullptr, false, false);
+    EXPECT_TRUE(popUp->Previews().empty());
+}
+
 TEST_F(AchievementPopUpTest, OkRunsTheOpenersCallbackOnceAndAReplacedOneIsDeleted)
 {
     int runs = 0, deleted = 0, otherRuns = 0, otherDeleted = 0;

@@ -331,6 +331,21 @@ TEST_F(CardLotteryTest, TheLuckBarFillsAndItsAnimationEndsASecondAfterFull)
 
 // A locked card's touches are taken but neither press its buttons, list its prizes nor draw; an
 // open card draws with the reply's wait.
+// Opening the lottery sets the cards' locks even before any free-draw data has arrived, so a
+// locked card cannot be drawn from in the meantime.
+TEST_F(CardLotteryTest, TheLotteryOpensWithTheCardLocksBeforeAnyFreeDrawData)
+{
+    game->SetLottoInfoNeedRefresh(false);
+    game->m_lottoAskInfo.currencyInfo[3].locked = true;
+    ASSERT_TRUE(game->m_mapFreeLotto.empty());
+    dlg->Show(true);
+    EXPECT_EQ(1, Sent(231)) << "the free-draw data are asked for";
+    EXPECT_TRUE(Shown(CardPath(0, "bglock")));
+    sent.clear();
+    EXPECT_TRUE(page->onClickedBaseOnCursor(true, nullptr, 0, On(CardPath(0, "bgcard"))));
+    EXPECT_EQ(0, Sent(114));
+}
+
 TEST_F(CardLotteryTest, ALockedCardTakesItsTouchesAndDoesNothing)
 {
     game->m_lottoAskInfo.currencyInfo[3].locked = true;

@@ -78,6 +78,7 @@ std::string ChestMovie()
         m.Text(slot + ".txtname", x, 572);
     }
     m.Box("modellottery.bgnewbox", 60, 90, 900, 600);
+    m.Box("modellottery.bgnewbox.btn", 60, 90, 900, 600);
     m.Box("modellottery.bgnewbox.btn_box", 330, 130, 630, 430);
     m.Box("modellottery.bgnewbox.bglight", 330, 130, 630, 430);
     for (const char* button : {"btnback", "btncontinue"}) {
@@ -95,6 +96,7 @@ std::string ChestMovie()
         m.Box(slot + ".bgname", x, 560, x + 170, 590);
         m.Text(slot + ".bgname.text", x, 562);
     }
+    m.Box("modellottery.bgshadow", 100, 220, 880, 250);
     m.Box("modellottery.bgcamera", 904, 16, 948, 52);
     m.Box("modellottery.btnrewardshow", 860, 560, 940, 600, 2);
     m.Box("modellottery.bgcamera.btncamera", 904, 16, 948, 52, 2);
@@ -491,6 +493,21 @@ TEST_F(DlgLotteryDrawTest, BackIsRefusedWhileDrawingAndGoesBackAPageAtATime)
     dlg->OnClickCommonBack();
     EXPECT_FALSE(dlg->IsShow());
     EXPECT_EQ(nullptr, dlg->GetLastDlg());
+}
+
+// The chests' shadow belongs to a kind page; the ultimate page's own cover never shows, so the
+// chest under it takes the taps.
+TEST_F(DlgLotteryDrawTest, TheShadowGoesWithTheChestsAndTheUltimateCoverStaysHidden)
+{
+    game->SetLottoInfoNeedRefresh(false);
+    EXPECT_FALSE(Shown("bgnewbox.btn"));
+    dlg->Show(true);
+    EXPECT_FALSE(Shown("bgshadow")) << "chest page";
+    dlg->OpenEntry(1);
+    EXPECT_TRUE(Shown("bgshadow")) << "kind page";
+    dlg->OnClickCommonBack();
+    ASSERT_TRUE(dlg->IsOnChestPage());
+    EXPECT_FALSE(Shown("bgshadow"));
 }
 
 TEST_F(DlgLotteryDrawTest, TheKeyPriceIsTheFirstChestKindPaidInKeys)

@@ -10,6 +10,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/menu/DlgObtainAvatar.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -420,6 +421,26 @@ TEST_F(DlgTaskTest, TheAvatarPopUpsOkEndsTheScreensRewardFirstAndTheQueuedOneAft
     EXPECT_TRUE(queue->GetQueue().empty());
 }
 
+TEST_F(DlgTaskTest, ALobbyFreedUnderAnOpenAvatarRewardLeavesThePopUpNoCallbackIntoIt)
+{
+    Newcomers({});
+    List(2, 2, 1);
+    dlg->Show(true);
+    TapRowButton(1);
+    ReceiveReward(202);
+    dlg->Update(16);
+    auto* popup = dynamic_cast<DlgObtainAvatar*>(cgm->GetDlg(CGM::DLG_OBTAIN_AVATAR));
+    ASSERT_NE(nullptr, popup);
+    ASSERT_NE(nullptr, popup->GetCallBack());
+
+    // A match starts with the pop-up still open: the lobby's menus go, the overlay stays.
+    lgm->Release();
+    testkit::DropSingleton<LGM>();
+    EXPECT_EQ(nullptr, popup->GetCallBack()) << "OK would run a callback into the freed task screen";
+    lgm = LGM::newInstance();
+    lgm->Init(0);
+}
+
 TEST_F(DlgTaskTest, ListsReplacedWhileAClaimIsOutLeaveNothingDangling)
 {
     Newcomers({Task(301, true), Task(302, false)});
@@ -466,6 +487,12 @@ TEST_F(DlgTaskTest, TheNewcomerPanelCutsLongNamesAndCompletesAStageEndOnSight)
     EXPECT_EQ((std::vector<uint32_t>{302}), Ids(103));
     dlg->RefreshCurTaskShow();
     EXPECT_EQ(1, Count(103)) << "a redraw sent the stage end again";
+
+    // The screen closed with the stage end still active (the request lost, or another account
+    // logged in at the same stage): the next opening sends it again.
+    dlg->Show(false);
+    OpenNewcomerPanel();
+    EXPECT_EQ((std::vector<uint32_t>{302, 302}), Ids(103));
 }
 
 } // namespace test_DlgTaskTest

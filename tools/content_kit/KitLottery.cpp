@@ -94,6 +94,9 @@ void AddChestPage(ScreenMovieSpec& lobby)
     AddSpot(lobby, p + ".displaycallback_bg", {0, 0, 960, 640});
     AddClearClip(lobby, p + ".bgcallbackgroup", {150, 110, 810, 460});
     AddClearClip(lobby, p + ".bgrewardgroup", {150, 110, 810, 460});
+    // The kind page's shadow under its chests; the boxes bring their own, so it draws nothing.
+    AddClearClip(lobby, p + ".bgshadow", {150, 110, 810, 460});
+    lobby.hiddenAtStart.insert(p + ".bgshadow");
     for (int k = 1; k <= 6; ++k) {
         const int x = 160 + ((k - 1) % 3) * 220, y = 116 + ((k - 1) / 3) * 170;
         const std::string n = TwoDigits(k);
@@ -164,6 +167,8 @@ void AddUltimatePage(ScreenMovieSpec& lobby)
         AddText(lobby, b + ".text", {box.x0 + 6, box.y0 + 8, box.x1 - 6, box.y0 + 28});
         AddText(lobby, b + ".text01", {box.x0 + 6, box.y0 + 28, box.x1 - 6, box.y1 - 4});
     }
+    // The page's cover lies over everything; the screen keeps it hidden.
+    AddClearClip(lobby, p + ".btn", {60, 90, 900, 600});
 }
 
 // The box: a body and a lid that turns open about its back edge, a place for the idle glow

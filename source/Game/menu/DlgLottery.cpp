@@ -45,6 +45,8 @@ bool DlgLottery::Init()
     m_currency.init(m_pMenu);
     SetClipFrame(FindUnder("btncollect"), 0);
     SetClipVisible(FindUnder("bgnewbox.bgTreasuretip"), false);
+    // The ultimate page's cover would take the taps meant for its chest.
+    SetClipVisible(FindUnder("bgnewbox.btn"), false);
     SetClipFrame(FindUnder("bgnewbox.bgTreasuretip.btnCancel.animSure"), 0);
     for (const char* cover : {"bgnewbox.bgTreasuretip.background", "bgnewbox.bgTreasuretip.btn",
                               "bglottoinfo.background", "bglottoinfo.btn"})

@@ -193,7 +193,7 @@ void DlgLottery::SetCommonLottoElementsVisible(bool show)
         SetClipVisible(FindUnder(NumberedName("bgcallbackgroup.btn%02d", k + 1).c_str()), chest);
         SetClipVisible(FindUnder(NumberedName("bgcallbackgroup.displaycallback%02d", k + 1).c_str()), chest);
     }
-    for (const char* name : {"btnrewardshow", "bggoodslist", "bggoodsgroup"})
+    for (const char* name : {"btnrewardshow", "bggoodslist", "bggoodsgroup", "bgshadow"})
         SetClipVisible(FindUnder(name), show);
     HidePlatesAndLights();
 }
@@ -247,9 +247,13 @@ void DlgLottery::Show(bool show)
         SetCommonLottoElementsVisible(false);
         SetClipVisible(FindUnder("bgnewbox"), false);
         ShowDlgChooseItem(true);
-        if (game)
+        if (game) {
+            // The cards' locks hold before any free-draw data has come.
+            if (m_pCardLottery)
+                m_pCardLottery->SetOrigInfo();
             for (int k = 0; k < kChooseItems; ++k)
                 SetDlgChooseItemInfo(&m_chooseItems[k], kChestLottoIds[k]);
+        }
         if (m_pPrizeList)
             m_pPrizeList->Show(false);
         if (m_pCardLottoPrize)

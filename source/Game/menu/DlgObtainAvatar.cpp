@@ -156,6 +156,12 @@ void DlgObtainAvatar::SetCallBack(CallbackFuncBase* callback)
     m_callback = callback;
 }
 
+void DlgObtainAvatar::DropCallBackOf(const void* owner)
+{
+    if (m_callback && owner && m_callback->GetCallbackClass() == owner)
+        SetCallBack(nullptr);
+}
+
 void DlgObtainAvatar::ShowTip(const std::string& text)
 {
     for (const char* name : {"txtlvup_01", "txtlvup01_01"}) {
@@ -224,6 +230,10 @@ void DlgObtainAvatar::ShowAvatar(std::string& text, int count, int currencyKind,
         SetVisibleOf(name, false);
     _InitText();
     m_levelUp = false;
+    // Shown over an open pop-up, this showing draws the items added for it, not the earlier ones.
+    for (; m_shownPreviews > 0 && !m_previews.empty(); --m_shownPreviews)
+        m_previews.pop_front();
+    m_shownPreviews = m_previews.size();
     if (achievement)
         ShowAchievement(text, *achievement);
     else
@@ -253,6 +263,7 @@ void DlgObtainAvatar::Show(bool show)
 {
     if (!show) {
         m_previews.clear();
+        m_shownPreviews = 0;
         m_iconPath.clear();
         SetVisibleOf("bgfish", true);
     }

@@ -46,6 +46,9 @@ public:
                     bool light);
     // The pop-up owns the callback; it runs once, on OK.
     void SetCallBack(CallbackFuncBase* callback);
+    // Deletes the stored callback unrun when it belongs to that object (which is going away).
+    void DropCallBackOf(const void* owner);
+    const CallbackFuncBase* GetCallBack() const { return m_callback; }
 
     const std::list<ModelInfo>& Previews() const { return m_previews; }
     const std::string& IconPath() const { return m_iconPath; }
@@ -61,6 +64,8 @@ private:
     void DrawPreview(int x, int y, int w, int h, int id, eng::video::SColor* colour);
 
     std::list<ModelInfo> m_previews;
+    // How many of the previews the pop-up showed last: a reward shown over it drops them.
+    size_t m_shownPreviews = 0;
     std::string m_iconPath;
     bool m_levelUp = false;
     std::string m_avatarName;

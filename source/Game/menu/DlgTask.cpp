@@ -184,6 +184,9 @@ void DlgTask::Show(bool show)
     }
     m_bAvatarRewardShown = false;
     m_bNewcomerRefresh = false;
+    // Each opening may send a stage end once: the last request may have been lost, or another
+    // account is at the same stage.
+    m_stageEndSent = 0;
     CheckNewComerTaskAlreadyCompleted();
     SetClipVisible(m_rewardDlg.root, false);
     g_bChooseFish = false;

@@ -78,6 +78,8 @@ public:
     };
 
     DlgTask(BaseMenu* menu, const char* clipName, DlgBase* parent = nullptr);
+    // The avatar pop-up outlives the lobby: a reward callback to this screen is withdrawn.
+    ~DlgTask() override;
 
     bool Init() override;
     void Release() override {}
@@ -182,6 +184,7 @@ private:
     bool m_bStagePreviewDismissed = false;
     bool m_bNewcomerRefresh = false;
     bool m_bAvatarRewardShown = false;
-    // The stage end whose completion went out: redrawing the panel does not send it again.
+    // The stage end whose completion went out since the screen opened: redrawing the panel does
+    // not send it again.
     unsigned m_stageEndSent = 0;
 };

@@ -18,6 +18,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgObtainAvatar.h"
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/InterruptMgr.h"
@@ -45,6 +46,12 @@
 #include <vector>
 
 namespace tsk = taskscreen;
+
+DlgTask::~DlgTask()
+{
+    if (auto* popup = tsk::OverlayDlgAt<DlgObtainAvatar>(CGM::DLG_OBTAIN_AVATAR))
+        popup->DropCallBackOf(this);
+}
 
 const AchievementRecord* DlgTask::PendingTask() const
 {
