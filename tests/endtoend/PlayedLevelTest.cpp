@@ -155,8 +155,23 @@ size_t CreaturesInSea()
     return objects ? objects->GetNpcList().size() : 0;
 }
 
+// The home feature menu's buttons a person finds covered with ice (locked), by their numbers.
+std::string IcedMenuButtons()
+{
+    std::string iced;
+    for (int number = 1; number <= 10; ++number) {
+        const std::string group = "LGM.moduleaquarium.bgmenugroup.menubtn" + std::string(number < 10 ? "0" : "") +
+                                  std::to_string(number);
+        const fplayer::character* ice = testkit::LobbyClip(group + ".bgice");
+        if (ice && ice->m_visible)
+            iced += (iced.empty() ? "" : " ") + std::to_string(number);
+    }
+    return iced;
+}
+
 struct LevelSeen {
     uint64_t playFrame = 0, firstCreatureFrame = 0, resultFrame = 0, nextFrame = 0, homeFrame = 0;
+    std::string icedAtHome = "(not looked at)";
     std::vector<int> scores; // the HUD's score after each change
     bool won = false;
     std::string reward, homeGold;
@@ -170,9 +185,11 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
 {
     using namespace played_e2e;
     EndToEndRun run;
-    // Eating three is the goal here, within a minute.
+    // Eating three is the goal here, within a minute. Below level 10 the results lead home (from 10
+    // on to the mode page); at 9 every button of the home menu is open.
     ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "match.played_goals = 2:3\n"
-                                                                 "match.time_limit_ms = 60000\n"));
+                                                                 "match.time_limit_ms = 60000\n"
+                                                                 "account.level = 9\n"));
     constexpr uint64_t kLastFrame = 6000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
@@ -217,8 +234,10 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             seen.homeFrame = now.number;
             seen.homeGold = HomeGold();
         }
+        if (seen.homeFrame && now.number == seen.homeFrame + kSettleFrames)
+            seen.icedAtHome = IcedMenuButtons();
     });
-    run.StopWhen([&] { return seen.homeFrame != 0; });
+    run.StopWhen([&] { return seen.icedAtHome != "(not looked at)"; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
@@ -237,6 +256,8 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     ASSERT_NE(seen.homeFrame, 0u) << "the results did not lead home";
     EXPECT_EQ(road.homeGold, "1,000");
     EXPECT_EQ(seen.homeGold, "1,050") << "the level's gold did not reach the balance";
+    // No caption is hidden under ice after the level.
+    EXPECT_EQ(seen.icedAtHome, "") << "the home menu's buttons locked after the level";
     EXPECT_GE(testkit::LinesWith(lines, "-> 0x0951"), 3u) << "the server confirmed no three kills";
 }
 

@@ -26,6 +26,8 @@ constexpr int kGuildSkillPitch = 50;
 constexpr int kGuildLogoLines = 5;
 constexpr int kGuildLogoCells = 4;
 constexpr int kGuildLogoPitch = 66;
+// The list's and the home page's Back, at the top left above their panels.
+const ScreenBox kGuildBack = {30, 24, 110, 62};
 // The activity bar's frames: empty to full.
 constexpr int kGuildActivityFrames = 11;
 
@@ -134,6 +136,8 @@ void AddGuildListClips(ScreenMovieSpec& spec)
     AddClearClip(spec, kGuildList + ".bgguildinfo", {0, 0, 1, 1});
     AddClearClip(spec, kGuildList + ".bgguidlist", {0, 0, 1, 1});
     AddGuildSearchPanel(spec);
+    // The way back to the screen the list was opened from; last, so no panel covers it.
+    AddButton(spec, kGuildList + ".btnback", kGuildBack);
     AddGuildApplyPopup(spec, kGuildList + ".bginputgroup");
 }
 
@@ -355,6 +359,8 @@ void AddGuildHomeClips(ScreenMovieSpec& spec)
     AddGuildSkills(spec, kGuildHome + ".bgskills");
     AddGuildTipPanel(spec, i + ".bgtipgroup");
     AddGuildLogoPanel(spec, i + ".bgchangeheraldry");
+    // Back: to the information tab from another tab, else to the screen the page came from.
+    AddButton(spec, kGuildHome + ".btnback", kGuildBack);
     AddGuildApplyPopup(spec, i + ".bginputgroup");
 }
 

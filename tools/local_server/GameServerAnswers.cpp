@@ -54,14 +54,14 @@ uint64_t FishGuid(const Scenario& s)
 }
 
 // One fish record of the list: its object id, then the character entry, which opens with the
-// body position at which it ends.
-void WriteFish(LobbyBody& b, const Scenario& s, uint64_t guid, int32_t display)
+// body position at which it ends. `level`: the fish's, the scenario's when not given.
+void WriteFish(LobbyBody& b, const Scenario& s, uint64_t guid, int32_t display, int32_t level = -1)
 {
     b.I64(int64_t(guid));
     LobbyBody entry;
     entry.Str(s.Text("game.character_name"))
         .I32(int32_t(s.Number("game.character_body")))
-        .I32(int32_t(s.Number("game.character_level")))
+        .I32(level >= 0 ? level : int32_t(s.Number("game.character_level")))
         .I32(int32_t(s.Number("game.character_family")))
         .I32(0)
         .I32(display);
@@ -471,11 +471,15 @@ void HeroItemSlots(const Scenario& s, std::vector<LobbyReply>& out)
 }
 
 // A room member's character record: present, the member, then its fish as the fish list has it.
+// The client takes the member's level from it, the level its screens unlock by: the player's own
+// record carries the account's level unless the scenario gives the fish one.
 LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid)
 {
     LobbyBody b;
     b.I32(1).UserId(user);
-    WriteFish(b, s, guid, int32_t(s.Number("game.character_display")));
+    const bool own = guid == FishGuid(s) && !s.IsSet("game.character_level");
+    WriteFish(b, s, guid, int32_t(s.Number("game.character_display")),
+              own ? int32_t(s.Number("account.level")) : -1);
     return {GAME_ROOM_MEMBER, b.bytes()};
 }
 
