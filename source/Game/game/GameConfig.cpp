@@ -168,11 +168,13 @@ bool HasStartKeys(const Config& game)
 void Game::ReadClientConfig()
 {
     CPackPatchReader* pack = GameResMgr::CreateZipPatchReader("conf.bin", false);
-    // Without the pack at all (a bare data directory) the defaults stand; a pack that is there
-    // must hold what the start needs.
-    if (pack && !OpenConfigFile(pack, "game.conf", *Config::instance()))
+    // The defaults stand without the pack; an installation without it cannot start, and a pack
+    // that is there must hold what the start needs.
+    if (!pack)
+        GameResMgr::ReportMissingPack("conf.bin");
+    else if (!OpenConfigFile(pack, "game.conf", *Config::instance()))
         ReportBadStartFile("conf.bin");
-    else if (pack && !HasStartKeys(*Config::instance()))
+    else if (!HasStartKeys(*Config::instance()))
         ReportBadStartFile("game.conf");
     ReadVersionConf(pack);
     ReadChannelConf(pack);
