@@ -38,6 +38,12 @@ void ResetClientConfiguration()
 const std::string kGameConf =
     "[network]\ndownload_url_1 = http://127.0.0.1:1/list\n[gold]\nregion_url_1 = http://127.0.0.1:1/r\n";
 
+// A configuration file over the reader's size bound: it cannot be read whole.
+std::string OversizedConf(const std::string& head)
+{
+    return head + std::string((16u << 20) + 1 - head.size(), ' ');
+}
+
 class ClientConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,6 +125,23 @@ TEST_F(ClientConfigTest, WithoutConfBinEveryValueKeepsItsDefault)
     EXPECT_FALSE(_app_use_data_split);
     EXPECT_TRUE(_app_in_china);
     EXPECT_EQ(_app_proxy_type, 0);
+}
+
+TEST_F(ClientConfigTest, AnUnreadableConfigurationFileIsReportedAndNothingOfItTaken)
+{
+    WriteConf(OversizedConf("app_sale_channel = shop9\n"));
+    Game::ReadClientConfig();
+    EXPECT_EQ(BadStartFile(), "channel.conf");
+    EXPECT_EQ(_app_sale_channel, "unknown");
+
+    // A patched game.conf that cannot be read is no less damaged for the keys an earlier read left.
+    ClearBadStartFile();
+    WriteConf("");
+    Game::ReadClientConfig();
+    ASSERT_EQ(BadStartFile(), "");
+    WriteConf("", "", OversizedConf(kGameConf));
+    Game::ReadClientConfig();
+    EXPECT_EQ(BadStartFile(), "game.conf");
 }
 
 TEST_F(ClientConfigTest, AnInstallationWithoutConfBinReportsItAndABareDirectoryDoesNot)
