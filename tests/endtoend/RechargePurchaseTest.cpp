@@ -178,6 +178,7 @@ TEST(EndToEnd, APurchaseWhoseServerFrozeAtTheBuyIsCreditedOnceAndToldOnceAtTheNe
     constexpr uint64_t kFrozenLastFrame = 6000;
     bool frozen = false, thawed = false;
     uint32_t lastTotal = 0;
+    size_t mostToldAtOnce = 0;
     // The script of both runs (a run keeps the script of the one before).
     run.PaceFrames(1, kFrozenLastFrame);
     run.EachFrame(1, kFrozenLastFrame, [&](EndToEndRun::Frame& now) {
@@ -188,6 +189,13 @@ TEST(EndToEnd, APurchaseWhoseServerFrozeAtTheBuyIsCreditedOnceAndToldOnceAtTheNe
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (CGameSession* session = CGameSession::s_instance.get())
             lastTotal = session->m_client.GetCurUser().m_currency1;
+        if (auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX); thawed && box) {
+            const auto& queue = box->GetQueue();
+            const size_t told = size_t(std::count_if(queue.begin(), queue.end(), [](const auto& shown) {
+                return shown.text.find("earlier purchase") != std::string::npos;
+            }));
+            mostToldAtOnce = std::max(mostToldAtOnce, told);
+        }
     });
     run.StopWhen([&] { return road.boxFrame != 0; });
     ASSERT_EQ(run.RunClient(kFrozenLastFrame), 0);
@@ -210,6 +218,7 @@ TEST(EndToEnd, APurchaseWhoseServerFrozeAtTheBuyIsCreditedOnceAndToldOnceAtTheNe
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     EXPECT_EQ(Reports(run.ServerLines()).size(), reportsBefore + 1) << "the saved purchase was sent once";
     EXPECT_EQ("Your earlier purchase arrived: 60 Reefgems.", road.message);
+    EXPECT_EQ(mostToldAtOnce, 1u) << "the arrival is told once";
     EXPECT_NE(road.creditedFrame, 0u) << "the lobby's user record never showed the credited total";
     EXPECT_EQ(lastTotal, kCreditedTotal) << "credited more than once";
 }
