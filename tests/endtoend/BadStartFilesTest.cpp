@@ -57,6 +57,7 @@ const BadFileCase kBadFiles[] = {
     {"NoMiscPack", "misc.bin", nullptr, &Removed, "misc.bin"},
     {"NoMapPack", "map.bin", nullptr, &Removed, "map.bin"},
     {"NoFontPack", "fnt.bin", nullptr, &Removed, "fnt.bin"},
+    {"NoSoundPack", "snd.bin", nullptr, &Removed, "snd.bin"},
     {"NoGameConf", "conf.bin", "game.conf", &Removed, "conf.bin"},
     {"NoLobbyMovie", "res.bin", "ui/LGM.swf", &Removed, "LGM.swf"},
     {"NoGameLevelTable", "misc.bin", "tables/gamelevel.tbl", &Removed, "gamelevel.tbl"},

@@ -26,9 +26,10 @@ bool PackFileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The packs without which the client has no configuration, menus, pictures, tables, worlds or
-// texts.
-const char* const kStartPacks[] = {"init.bin", "conf.bin", "res.bin", "tex.bin", "misc.bin", "map.bin", "fnt.bin"};
+// The packs of an installation: without one the client has no configuration, menus, pictures,
+// tables, worlds, texts or sounds.
+const char* const kStartPacks[] = {"init.bin", "conf.bin", "res.bin", "tex.bin",
+                                   "misc.bin", "map.bin",  "fnt.bin", "snd.bin"};
 
 bool PackThere(const char* name)
 {
