@@ -300,6 +300,30 @@ TEST(PacketBufferTest, HugeCountsEndQuickly)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+// Four bytes on the wire, a kilobyte in memory.
+struct WideElement {
+    uint32_t value = 0;
+    uint8_t padding[1020]{};
+    void unpack(IStreamBuffer& b) { b >> value; }
+};
+
+TEST(PacketBufferTest, AListsCountReservesNoMoreThanItsElementsTake)
+{
+    // A count as large as the bytes behind it passes the count's bound, yet those bytes hold a
+    // quarter as many elements: reserving by the count would take 20 MB for 5 MB of elements.
+    constexpr uint32_t kCount = 20000;
+    CNetPacket<32> p;
+    p << kCount;
+    for (uint32_t i = 0; i < kCount / 4; ++i)
+        p << i;
+    std::vector<WideElement> v;
+    p >> v;
+    EXPECT_TRUE(p.ReadFailed());
+    ASSERT_EQ(v.size(), kCount / 4);
+    EXPECT_EQ(v.back().value, kCount / 4 - 1);
+    EXPECT_LT(v.capacity(), kCount);
+}
+
 TEST(PacketBufferTest, MapMergesAndKeepsTheLastValue)
 {
     CNetPacket<64> p;

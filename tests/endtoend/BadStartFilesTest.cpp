@@ -1,4 +1,5 @@
-// A file the client cannot start without, damaged in the run's data directory: the client logs an
+// A file the client cannot start without, damaged in or missing from the run's data directory
+// (a pack gone, an entry gone from its pack): the client logs an
 // error naming it, puts up the alert box that names it and ends, instead of drawing an empty scene
 // or waiting on a lobby it was never told of.
 #include "EndToEndRun.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,11 +24,13 @@ using testkit::EndToEndRun;
 
 namespace bad_start_files_test {
 
-using Damage = std::function<std::string(const std::string&)>;
+// The damaged bytes, or none: the file is removed.
+using Damage = std::function<std::optional<std::string>(const std::string&)>;
 
-std::string Emptied(const std::string&) { return ""; }
-std::string FirstThird(const std::string& bytes) { return bytes.substr(0, bytes.size() / 3); }
-std::string FirstHalf(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+std::optional<std::string> Emptied(const std::string&) { return std::string(); }
+std::optional<std::string> FirstThird(const std::string& bytes) { return bytes.substr(0, bytes.size() / 3); }
+std::optional<std::string> FirstHalf(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+std::optional<std::string> Removed(const std::string&) { return std::nullopt; }
 
 struct BadFileCase {
     const char* name;
@@ -45,6 +50,17 @@ const BadFileCase kBadFiles[] = {
     {"TruncatedResPack", "res.bin", nullptr, &FirstHalf, "res.bin"},
     {"TruncatedLobbyMovie", "res.bin", "ui/LGM.swf", &FirstHalf, "LGM.swf"},
     {"EmptyGameLevelTable", "misc.bin", "tables/gamelevel.tbl", &Emptied, "gamelevel.tbl"},
+    {"NoInitPack", "init.bin", nullptr, &Removed, "init.bin"},
+    {"NoConfPack", "conf.bin", nullptr, &Removed, "conf.bin"},
+    {"NoResPack", "res.bin", nullptr, &Removed, "res.bin"},
+    {"NoTexPack", "tex.bin", nullptr, &Removed, "tex.bin"},
+    {"NoMiscPack", "misc.bin", nullptr, &Removed, "misc.bin"},
+    {"NoMapPack", "map.bin", nullptr, &Removed, "map.bin"},
+    {"NoFontPack", "fnt.bin", nullptr, &Removed, "fnt.bin"},
+    {"NoSoundPack", "snd.bin", nullptr, &Removed, "snd.bin"},
+    {"NoGameConf", "conf.bin", "game.conf", &Removed, "conf.bin"},
+    {"NoLobbyMovie", "res.bin", "ui/LGM.swf", &Removed, "LGM.swf"},
+    {"NoGameLevelTable", "misc.bin", "tables/gamelevel.tbl", &Removed, "gamelevel.tbl"},
 };
 
 std::string Lower(std::string text)
@@ -80,8 +96,11 @@ bool DamageEntry(const std::string& path, const std::string& entry, const Damage
             in->drop();
         // The reader keeps its names lower-cased.
         if (name == Lower(entry)) {
-            bytes = damage(bytes);
             found = true;
+            const std::optional<std::string> damaged = damage(bytes);
+            if (!damaged)
+                continue;
+            bytes = *damaged;
         }
         pack.add(name, bytes, authoring::PackMethod::Deflate);
     }
@@ -95,7 +114,10 @@ bool DamageFile(const BadFileCase& c, const std::string& dataDir)
     if (c.entry)
         return DamageEntry(path, c.entry, c.damage);
     const std::string bytes = testkit::ReadFileBytes(path);
-    return !bytes.empty() && testkit::WriteFileBytes(path, c.damage(bytes));
+    if (bytes.empty())
+        return false;
+    const std::optional<std::string> damaged = c.damage(bytes);
+    return damaged ? testkit::WriteFileBytes(path, *damaged) : std::remove(path.c_str()) == 0;
 }
 
 void PrintTo(const BadFileCase& c, std::ostream* out)

@@ -15,6 +15,7 @@
 #include "content_kit/KitStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -242,6 +243,11 @@ std::vector<std::string> EndToEndRun::ServerLinesOnceOneHolds(const std::vector<
 int EndToEndRun::StopServer()
 {
     return m_server.Stop();
+}
+
+bool EndToEndRun::FreezeServer(bool frozen)
+{
+    return m_server.Pid() > 0 && ::kill(m_server.Pid(), frozen ? SIGSTOP : SIGCONT) == 0;
 }
 
 std::string ReferencePath(const std::string& name)

@@ -84,6 +84,9 @@ public:
     std::vector<std::string> ServerLinesOnceOneHolds(const std::vector<std::string>& parts, int timeoutMs = 5000) const;
     // Stops the server; its exit status.
     int StopServer();
+    // Freezes the server's process (it keeps its connections and answers nothing) or thaws it;
+    // false when there is no server to signal.
+    bool FreezeServer(bool frozen);
 
     // What the script may do between frames (game thread).
     struct Frame {

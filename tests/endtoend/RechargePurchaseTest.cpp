@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testkit::EndToEndRun;
@@ -156,4 +158,67 @@ TEST(EndToEnd, AnUnansweredPurchaseIsReportedOnceAtTheNextStart)
     EXPECT_EQ(Reports(run.ServerLines()).size(), 1u) << "reported once, then never again";
     EXPECT_EQ("Your earlier purchase arrived: 60 Reefgems.", road.message);
     EXPECT_NE(road.creditedFrame, 0u) << "the lobby's user record never showed the credited total";
+}
+
+// The server frozen as the buy is tapped: the report's answer never comes, the player is told it
+// will be sent again, and the client ends. Thawed, the server takes the report it held; the next
+// start sends the saved purchase with its transaction again, which is answered as done: credited
+// once, told once.
+TEST(EndToEnd, APurchaseWhoseServerFrozeAtTheBuyIsCreditedOnceAndToldOnceAtTheNextStart)
+{
+    using namespace rechargee2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    struct Thaw {
+        EndToEndRun& run;
+        ~Thaw() { run.FreezeServer(false); }
+    } thaw{run};
+    PurchaseRoad road;
+    // The report's bound is real time: frozen frames give it that time.
+    constexpr uint64_t kFrozenLastFrame = 6000;
+    bool frozen = false, thawed = false;
+    uint32_t lastTotal = 0;
+    size_t mostToldAtOnce = 0;
+    // The script of both runs (a run keeps the script of the one before).
+    run.PaceFrames(1, kFrozenLastFrame);
+    run.EachFrame(1, kFrozenLastFrame, [&](EndToEndRun::Frame& now) {
+        road.Step(now);
+        if (!frozen && road.sure.released)
+            frozen = run.FreezeServer(true);
+        if (frozen && !thawed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (CGameSession* session = CGameSession::s_instance.get())
+            lastTotal = session->m_client.GetCurUser().m_currency1;
+        if (auto* box = testkit::OverlayDlg<DlgMsgBox>(CGM::DLG_MSGBOX); thawed && box) {
+            const auto& queue = box->GetQueue();
+            const size_t told = size_t(std::count_if(queue.begin(), queue.end(), [](const auto& shown) {
+                return shown.text.find("earlier purchase") != std::string::npos;
+            }));
+            mostToldAtOnce = std::max(mostToldAtOnce, told);
+        }
+    });
+    run.StopWhen([&] { return road.boxFrame != 0; });
+    ASSERT_EQ(run.RunClient(kFrozenLastFrame), 0);
+    ASSERT_TRUE(frozen) << "the buy button was never tapped";
+    EXPECT_EQ(road.creditedFrame, 0u);
+    EXPECT_NE(road.message.find("could not be confirmed"), std::string::npos) << road.message;
+    EXPECT_NE(road.message.find("It will be sent again."), std::string::npos) << road.message;
+
+    ASSERT_TRUE(run.FreezeServer(false));
+    thawed = true;
+    // The held report reaches the server now, and is credited.
+    const std::vector<std::string> held = run.ServerLinesOnceOneHolds({"action=purchase", "-> 200"});
+    const size_t reportsBefore = Reports(held).size();
+    ASSERT_GE(reportsBefore, 1u) << "the held report never reached the server";
+
+    road = PurchaseRoad{};
+    road.buy = false;
+    constexpr uint64_t kQuietFrames = 150;
+    run.StopWhen([&] { return road.creditedFrame && road.boxFrame; }, kQuietFrames);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    EXPECT_EQ(Reports(run.ServerLines()).size(), reportsBefore + 1) << "the saved purchase was sent once";
+    EXPECT_EQ("Your earlier purchase arrived: 60 Reefgems.", road.message);
+    EXPECT_EQ(mostToldAtOnce, 1u) << "the arrival is told once";
+    EXPECT_NE(road.creditedFrame, 0u) << "the lobby's user record never showed the credited total";
+    EXPECT_EQ(lastTotal, kCreditedTotal) << "credited more than once";
 }

@@ -138,24 +138,22 @@ protected:
     Shown<DlgGuildCreat>* create = nullptr;
 };
 
-TEST_F(GuildCallbacksTest, RefusedOperationsAreToldOnlyToTheirOperator)
+// A refusal is the only answer the operator gets: it ends the operator's wait, which would
+// otherwise end in a timed-out login; another member's refusal leaves it.
+TEST_F(GuildCallbacksTest, RefusedOperationsAreToldOnlyToTheirOperatorAndEndItsWait)
 {
-    struct Case {
-        int result;
-        std::string notice;
-        bool endsWaits;
-    };
-    const Case cases[] = {{1, "ui995", false},   {514, "ui995", false}, {16, "ui256", false}, {515, "ui965", true},
-                          {517, "ui979", false}, {518, "ui983", false}, {519, "ui998", true}, {521, "ui970", false},
-                          {522, "ui967", true},  {600, "", false}};
-    for (const Case& c : cases) {
+    const std::pair<int, std::string> cases[] = {{1, "ui995"},   {514, "ui995"}, {16, "ui256"},  {515, "ui965"},
+                                                 {517, "ui979"}, {518, "ui983"}, {519, "ui998"}, {521, "ui970"},
+                                                 {522, "ui967"}, {600, ""}};
+    for (const auto& [result, notice] : cases) {
         box->Clear();
         Wait(5);
-        Notify(c.result, "20002", 1, "10001");
-        EXPECT_TRUE(Notices().empty()) << c.result;
-        Notify(c.result, "10001", 1, "20002");
-        EXPECT_EQ(c.notice, Notices().empty() ? "" : Notices().front()) << c.result;
-        EXPECT_EQ(!c.endsWaits, waits->IsWaiting(5)) << c.result;
+        Notify(result, "20002", 1, "10001");
+        EXPECT_TRUE(Notices().empty()) << result;
+        EXPECT_TRUE(waits->IsWaiting(5)) << result;
+        Notify(result, "10001", 1, "20002");
+        EXPECT_EQ(notice, Notices().empty() ? "" : Notices().front()) << result;
+        EXPECT_FALSE(waits->IsWaiting(5)) << result;
         waits->CancelAll();
     }
     EXPECT_TRUE(chatLines.empty());

@@ -7,14 +7,18 @@
 #include "Game/data/TuitionRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
+#include "Game/engine/3d/Model.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/CCardLottoPrize.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
+#include "support/ActorPackets.h"
 #include "support/BagItems.h"
 #include "support/CurrentUser.h"
 #include "support/DropSingleton.h"
@@ -453,6 +457,45 @@ TEST_F(TuitionTest, TheTimeConditionCountsFromTheMatchsBeginning)
     EXPECT_EQ(1, parser->ParserCondition(27, 0, 4000, 0, "", 0, true));
     EXPECT_EQ(0, parser->ParserCondition(27, 0, 60000, 0, "", 0, true));
     testkit::DropSingleton<ObjectServer>();
+}
+
+// The tip of position mode 1 stands at the living fish of the highest level (players and
+// creatures, not the focus hero, not items), the nearest of that level on the ground plane.
+TEST_F(TuitionTest, TheTipsCreatureAnchorIsTheNearestFishOfTheHighestLevel)
+{
+    ObjectServer::instance()->ClearAllObjects();
+    PlayGround* match = ObjectServer::instance()->GetPlayGround();
+    ASSERT_NE(match, nullptr);
+    ObjectMgr* objects = ObjectMgr::newInstance();
+    const auto add = [&](uint32_t kind, bool ai, int level, float x, float y, float z) {
+        GameUnit* unit = kind == KIND_PLAYER ? new Player(KIND_PLAYER) : new GameUnit(int(kind));
+        unit->SetGUID(MakeGuid(kind, uint32_t(match->m_unitList.size() + 10)));
+        unit->SetPosition({x, y, z});
+        unit->m_level = level;
+        unit->m_isAI = ai;
+        unit->m_pModel = new Model();
+        objects->AddUnit(unit);
+        match->m_unitList.push_back(unit);
+        return unit;
+    };
+    GameUnit* focus = add(KIND_PLAYER, false, 30, 0, 0, 0);
+    objects->SetFocusUnit(focus);
+    ASSERT_EQ(objects->GetFocusHero(), focus);
+    add(KIND_NPC, false, 12, 1, 0, 0);                 // an item fish
+    add(KIND_NPC, true, 9, 1, 0, 0)->m_bDead = true;   // dead
+    add(KIND_NPC, true, 9, 1, 0, 1)->m_bFakeDeathCinematic = true;
+    add(KIND_NPC, true, 3, 0, 0, 1);                   // nearer, but of a lower level
+    add(KIND_PLAYER, false, 6, 50, 0, 0);
+    GameUnit* nearest = add(KIND_NPC, true, 6, 0, 10, 5);  // far above: the height does not count
+    add(KIND_NPC, true, 6, 0, -1, 8);
+    EXPECT_EQ(TuitionParser::GetHighestLevelFish(), nearest);
+
+    for (GameUnit* unit : match->m_unitList)
+        if (unit != focus)
+            unit->m_bDead = true;
+    EXPECT_EQ(TuitionParser::GetHighestLevelFish(), nullptr) << "only the focus hero lives";
+    match->m_unitList.clear();
+    testkit::DropActorRegistries();
 }
 
 TEST_F(TuitionTest, TheCardPrizeConditionWaitsForTheLotteryAndItsClosedWindow)

@@ -1,5 +1,6 @@
 // The client configuration read from "conf.bin" and the local settings the start-up guarantees.
 #include "Game/app/GameThread.h"
+#include "Game/app/StartupFault.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/CTouchPad.h"
@@ -11,6 +12,7 @@
 #include "vkrn_client/vkrn_client.h"
 
 #include "support/ManualAudioOutput.h"
+#include "authoring/FileBytes.h"
 #include "authoring/PackWriter.h"
 #include "support/TempDir.h"
 
@@ -33,26 +35,38 @@ void ResetClientConfiguration()
     _app_proxy_type = 0;
 }
 
+const std::string kGameConf =
+    "[network]\ndownload_url_1 = http://127.0.0.1:1/list\n[gold]\nregion_url_1 = http://127.0.0.1:1/r\n";
+
+// A configuration file over the reader's size bound: it cannot be read whole.
+std::string OversizedConf(const std::string& head)
+{
+    return head + std::string((16u << 20) + 1 - head.size(), ' ');
+}
+
 class ClientConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ResetClientConfiguration();
+        ClearBadStartFile();
         SetApplicationResourceDir(bundle.path().c_str());
     }
     void TearDown() override
     {
         ResetClientConfiguration();
+        ClearBadStartFile();
         if (GameResMgr* mgr = GameResMgr::s_instance.load()) {
             GameResMgr::s_instance = nullptr;
             delete mgr;
         }
         SetApplicationResourceDir("");
     }
-    void WriteConf(const std::string& channel, const std::string& version = "[Version]\nGGI = 7001\nVer = 1.2.3\n")
+    void WriteConf(const std::string& channel, const std::string& version = "[Version]\nGGI = 7001\nVer = 1.2.3\n",
+                   const std::string& game = kGameConf)
     {
         authoring::PackWriter pack;
-        pack.add("game.conf", "[network]\ndownload_url_1 = http://127.0.0.1:1/list\n");
+        pack.add("game.conf", game);
         if (!version.empty())
             pack.add("version.conf", version);
         pack.add("channel.conf", channel);
@@ -111,6 +125,33 @@ TEST_F(ClientConfigTest, WithoutConfBinEveryValueKeepsItsDefault)
     EXPECT_FALSE(_app_use_data_split);
     EXPECT_TRUE(_app_in_china);
     EXPECT_EQ(_app_proxy_type, 0);
+}
+
+TEST_F(ClientConfigTest, AnUnreadableConfigurationFileIsReportedAndNothingOfItTaken)
+{
+    WriteConf(OversizedConf("app_sale_channel = shop9\n"));
+    Game::ReadClientConfig();
+    EXPECT_EQ(BadStartFile(), "channel.conf");
+    EXPECT_EQ(_app_sale_channel, "unknown");
+
+    // A patched game.conf that cannot be read is no less damaged for the keys an earlier read left.
+    ClearBadStartFile();
+    WriteConf("");
+    Game::ReadClientConfig();
+    ASSERT_EQ(BadStartFile(), "");
+    WriteConf("", "", OversizedConf(kGameConf));
+    Game::ReadClientConfig();
+    EXPECT_EQ(BadStartFile(), "game.conf");
+}
+
+TEST_F(ClientConfigTest, AnInstallationWithoutConfBinReportsItAndABareDirectoryDoesNot)
+{
+    Game::ReadClientConfig();
+    EXPECT_EQ(BadStartFile(), "") << "no pack at all: no installation";
+    ASSERT_TRUE(authoring::WriteFileBytes(bundle.file("res.bin"), "x"));
+    Game::ReadClientConfig();
+    EXPECT_EQ(BadStartFile(), "conf.bin");
+    EXPECT_EQ(g_version, "0.0.1") << "the defaults stand";
 }
 
 // The settings store in a temporary documents directory, with a sound manager over a pulled output.

@@ -226,6 +226,10 @@ IStreamBuffer& operator>>(IStreamBuffer& b, T& v)
 // (a count beyond either marks the read failed).
 uint32_t ReadCount(IStreamBuffer& b);
 
+// Elements reserved ahead of a list's reading: a count that only its bytes bound may still
+// claim far more memory than its elements turn out to take.
+inline constexpr uint32_t kListReserveBound = 256;
+
 // Appends the announced elements while bytes remain; an element that reads
 // nothing ends the list, so a short buffer cannot drive the loop. Fewer
 // elements than announced mark the read failed.
@@ -235,7 +239,7 @@ IStreamBuffer& operator>>(IStreamBuffer& b, std::vector<T, A>& v)
     uint32_t n = ReadCount(b);
     if (n == 0)
         return b;
-    v.reserve(v.size() + n);
+    v.reserve(v.size() + (n < kListReserveBound ? n : kListReserveBound));
     uint32_t i = 0;
     for (; i < n && b.Remaining() > 0; ++i) {
         uint32_t before = b.PosRead();

@@ -242,8 +242,8 @@ void CGameSession::OnGetGuildApplicationsListRet(int result, const std::vector<G
 
 void CGameSession::GuildOperationRefused(int result, const _UserId& target)
 {
-    if (result == 515 || result == 519 || result == 522)
-        GuildEndWaits();
+    // No other answer follows a refusal: a wait left running would end in a timed-out login.
+    GuildEndWaits();
     if (const int text = GuildRefusalText(result))
         GuildNotice(MenuText(text));
     if (result == 515) {

@@ -25,15 +25,22 @@ bool g_bHandednessChanged = false;
 
 namespace {
 
-// Loads one file of the pack into a configuration; false when the file is not there.
-bool OpenConfigFile(CPackPatchReader* pack, const char* name, Config& into)
+enum class ConfRead { Missing, Damaged, Read };
+
+// Loads one file of the pack into a configuration. A file that is there but cannot be read
+// whole is damaged: it is reported, and nothing of it is taken.
+ConfRead OpenConfigFile(CPackPatchReader* pack, const char* name, Config& into)
 {
     IReadResFile* file = pack ? pack->openFile(name) : nullptr;
     if (!file)
-        return false;
-    into.Open(file, nullptr);
+        return ConfRead::Missing;
+    const int result = into.Open(file, nullptr);
     file->drop();
-    return true;
+    if (result < 0) {
+        ReportBadStartFile(name);
+        return ConfRead::Damaged;
+    }
+    return ConfRead::Read;
 }
 
 void ReadVersionConf(CPackPatchReader* pack)
@@ -42,10 +49,11 @@ void ReadVersionConf(CPackPatchReader* pack)
         return;
     Config version;
     // A file the pack lacks is the pack's fault; one that reads empty is its own.
-    if (!OpenConfigFile(pack, "version.conf", version)) {
+    const ConfRead read = OpenConfigFile(pack, "version.conf", version);
+    if (read == ConfRead::Missing) {
         if (pack)
             ReportBadStartFile("conf.bin");
-    } else if (version.GetString("Version", "Ver", "").empty()) {
+    } else if (read == ConfRead::Read && version.GetString("Version", "Ver", "").empty()) {
         ReportBadStartFile("version.conf");
     }
     g_ggi = version.GetString("Version", "GGI", "");
@@ -168,12 +176,17 @@ bool HasStartKeys(const Config& game)
 void Game::ReadClientConfig()
 {
     CPackPatchReader* pack = GameResMgr::CreateZipPatchReader("conf.bin", false);
-    // Without the pack at all (a bare data directory) the defaults stand; a pack that is there
-    // must hold what the start needs.
-    if (pack && !OpenConfigFile(pack, "game.conf", *Config::instance()))
-        ReportBadStartFile("conf.bin");
-    else if (pack && !HasStartKeys(*Config::instance()))
-        ReportBadStartFile("game.conf");
+    // The defaults stand without the pack; an installation without it cannot start, and a pack
+    // that is there must hold what the start needs.
+    if (!pack) {
+        GameResMgr::ReportMissingPack("conf.bin");
+    } else {
+        const ConfRead read = OpenConfigFile(pack, "game.conf", *Config::instance());
+        if (read == ConfRead::Missing)
+            ReportBadStartFile("conf.bin");
+        else if (read == ConfRead::Read && !HasStartKeys(*Config::instance()))
+            ReportBadStartFile("game.conf");
+    }
     ReadVersionConf(pack);
     ReadChannelConf(pack);
     LOG_N("=====_app_sale_channel======%s============", _app_sale_channel.c_str());

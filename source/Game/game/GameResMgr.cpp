@@ -26,6 +26,24 @@ bool PackFileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The packs of an installation: without one the client has no configuration, menus, pictures,
+// tables, worlds, texts or sounds.
+const char* const kStartPacks[] = {"init.bin", "conf.bin", "res.bin", "tex.bin",
+                                   "misc.bin", "map.bin",  "fnt.bin", "snd.bin"};
+
+bool PackThere(const char* name)
+{
+    return PackFileExists(GameResMgr::PackPath(name));
+}
+
+bool IsInstallation()
+{
+    for (const char* name : kStartPacks)
+        if (PackThere(name))
+            return true;
+    return false;
+}
+
 eng::io::CMTFileSystem* GameFileSystem(eng::IDevice* device)
 {
     return device ? dynamic_cast<eng::io::CMTFileSystem*>(device->getFileSystem().get()) : nullptr;
@@ -71,6 +89,21 @@ GameResMgr::~GameResMgr()
 std::string GameResMgr::DocumentsPath(const char* name)
 {
     return Game::GetDocumentDirectory() + (name ? name : "");
+}
+
+bool GameResMgr::ReportMissingPack(const char* name)
+{
+    if (PackThere(name) || !IsInstallation())
+        return false;
+    ReportBadStartFile(name);
+    return true;
+}
+
+void GameResMgr::ReportMissingStartPacks()
+{
+    for (const char* name : kStartPacks)
+        if (ReportMissingPack(name))
+            return;
 }
 
 std::string GameResMgr::PackPath(const char* name, bool* fromDocuments)
@@ -181,6 +214,7 @@ bool GameResMgr::Create_Res_Bin_Reader_Mini(eng::IDevice* device)
 bool GameResMgr::Create_Res_Bin_Reader(eng::IDevice* device)
 {
     m_opened = true;
+    ReportMissingStartPacks();
     std::lock_guard<std::mutex> lock(m_patchMutex);
     if (m_resReader)
         return true;

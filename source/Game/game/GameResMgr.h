@@ -56,6 +56,12 @@ public:
     static std::string PackPath(const char* name, bool* fromDocuments = nullptr);
     // The documents directory's file of that name.
     static std::string DocumentsPath(const char* name);
+    // A pack an installed client cannot start without that is not there is a bad start file
+    // (reported, true). A directory that holds none of those packs is no installation (a bare
+    // test directory): nothing is reported there.
+    static bool ReportMissingPack(const char* name);
+    // The same for every such pack.
+    static void ReportMissingStartPacks();
 
 private:
     struct SharedReader {

@@ -84,38 +84,6 @@ GameNPC* NearestNpc(bool& visible, const std::function<bool(const GameNPC&)>& wa
     return nearest;
 }
 
-// The living fish of the highest level in the match other than the focus hero (players and
-// computer-controlled creatures, not item fish), the nearest to the focus hero on the ground
-// plane among those of that level; null when there is none.
-GameUnit* HighestLevelFish()
-{
-    PlayGround* match = Match();
-    ObjectMgr* objects = ObjectMgr::s_instance.get();
-    GameUnit* focus = objects ? static_cast<GameUnit*>(objects->GetFocusHero()) : nullptr;
-    if (!match)
-        return nullptr;
-    GameUnit* best = nullptr;
-    float bestDistance = 0;
-    for (GameUnit* unit : match->m_unitList) {
-        if (!unit || unit == focus || unit->m_bDead || unit->IsInFakeDeath())
-            continue;
-        const uint32_t type = unit->GetUInt32Value(0);
-        if (!IsKindOf(type, KIND_PLAYER) && !(IsKindOf(type, KIND_NPC) && unit->m_isAI))
-            continue;
-        float distance = 0;
-        if (focus) {
-            const eng::core::vector3d<float> d = unit->GetPosition() - focus->GetPosition();
-            distance = d.X * d.X + d.Z * d.Z;
-        }
-        if (!best || unit->GetLevel() > best->GetLevel() ||
-            (unit->GetLevel() == best->GetLevel() && distance < bestDistance)) {
-            best = unit;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
 bool InMatch()
 {
     CGameSession* session = Session();
@@ -180,6 +148,38 @@ eng::core::vector2d<float> ProjectToMovie(const eng::core::vector3d<float>& at)
 }
 
 } // namespace
+
+// The living fish of the highest level in the match other than the focus hero (players and
+// computer-controlled creatures, not item fish), the nearest to the focus hero on the ground
+// plane among those of that level; null when there is none.
+GameUnit* TuitionParser::GetHighestLevelFish()
+{
+    PlayGround* match = Match();
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    GameUnit* focus = objects ? static_cast<GameUnit*>(objects->GetFocusHero()) : nullptr;
+    if (!match)
+        return nullptr;
+    GameUnit* best = nullptr;
+    float bestDistance = 0;
+    for (GameUnit* unit : match->m_unitList) {
+        if (!unit || unit == focus || unit->m_bDead || unit->IsInFakeDeath())
+            continue;
+        const uint32_t type = unit->GetUInt32Value(0);
+        if (!IsKindOf(type, KIND_PLAYER) && !(IsKindOf(type, KIND_NPC) && unit->m_isAI))
+            continue;
+        float distance = 0;
+        if (focus) {
+            const eng::core::vector3d<float> d = unit->GetPosition() - focus->GetPosition();
+            distance = d.X * d.X + d.Z * d.Z;
+        }
+        if (!best || unit->GetLevel() > best->GetLevel() ||
+            (unit->GetLevel() == best->GetLevel() && distance < bestDistance)) {
+            best = unit;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 void TuitionParser::InitTuitionList()
 {
@@ -540,7 +540,7 @@ void TuitionParser::ParserTip(const Tuition* row)
         if (mode == 0 && objects)
             unit = objects->GetFocusHero();
         else if (mode == 1)
-            unit = HighestLevelFish();
+            unit = GetHighestLevelFish();
         if (unit)
             anchor = ProjectToMovie(unit->GetPosition());
         m_tipShown = false;

@@ -54,6 +54,9 @@ public:
     fplayer::character* GetSwfByName(const std::string& name, BaseMenu** menu = nullptr);
     GameNPC* GetItem(int itemType, bool& visible);
     GameUnit* GetFish(int creatureId, bool& visible);
+    // The tip anchor of position mode 1: the living fish of the highest level but the focus hero,
+    // the nearest of that level; null when there is none.
+    static GameUnit* GetHighestLevelFish();
     void ResetDataValue();
     int GetCurTuitionStep() const { return m_curStepIndex; }
     std::vector<Tuition*>* GetTuitionList() { return &m_tuitionList; }
