@@ -463,6 +463,30 @@ TEST_F(DlgLotteryDrawTest, ARefusedDrawGoesBackToTheChestPageOnceConfirmed)
     EXPECT_EQ(nullptr, dlg->m_chests[0].m_box.get());
 }
 
+// A match that starts while the refusal is shown frees the lobby and its lottery; the overlay's
+// message box stays, and its OK must not call into the freed screen.
+TEST_F(DlgLotteryDrawTest, ALobbyFreedUnderTheRefusalLeavesTheMessageBoxNoCallbackIntoIt)
+{
+    dlg->SetLottoTypeState(1);
+    dlg->DrawChest(0);
+    dlg->SetLottoSuccessOrNot(false);
+    auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    ASSERT_NE(nullptr, box);
+    const auto intoLottery = [&box](const void* owner) {
+        for (const auto& item : box->GetQueue())
+            if (item.callback && item.callback->GetCallbackClass() == owner)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(intoLottery(dlg));
+    const void* freed = dlg;
+    lgm->Release();
+    testkit::DropSingleton<LGM>();
+    EXPECT_FALSE(intoLottery(freed)) << "OK would run a callback into the freed lottery";
+    lgm = LGM::newInstance();
+    lgm->Init(0);
+}
+
 // The back button: refused while a reply is awaited or a draw runs, nothing while a result
 // shows; a kind page goes back to the chest page and the chest page to the screen that opened it.
 TEST_F(DlgLotteryDrawTest, BackIsRefusedWhileDrawingAndGoesBackAPageAtATime)

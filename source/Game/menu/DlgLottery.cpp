@@ -1,6 +1,9 @@
 #include "Game/menu/DlgLottery.h"
 
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
@@ -15,7 +18,17 @@ DlgLottery::DlgLottery(BaseMenu* menu, const char* clipName, DlgBase* parent) : 
     m_initChildName = "btn";
 }
 
-DlgLottery::~DlgLottery() = default;
+DlgLottery::~DlgLottery()
+{
+    // The overlay's message box outlives the lobby: a refusal's OK must not reach this screen.
+    if (CGM* cgm = CGM::s_instance.get())
+        if (auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)))
+            for (const auto& item : box->GetQueue())
+                if (item.callback && item.callback->GetCallbackClass() == this) {
+                    box->CancelMsg(this);
+                    break;
+                }
+}
 
 bool DlgLottery::Init()
 {
