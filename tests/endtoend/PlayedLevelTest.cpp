@@ -4,6 +4,7 @@
 // gold, which the home screen's balance then shows. And a level lost by being eaten: a creature
 // bigger than the hero is put beside it when play begins.
 #include "EndToEndRun.h"
+#include "PlayedSteering.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
@@ -28,7 +29,6 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
-#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +37,9 @@
 #include <utility>
 #include <vector>
 
+using testkit::ArrowSteer;
 using testkit::EndToEndRun;
+using testkit::NearestPrey;
 
 namespace played_e2e {
 
@@ -110,47 +112,6 @@ struct StoryRoad {
             entered = enter.Step(now.number, testkit::LobbyClip("LGM.modelcheckpoint.btnenter"));
     }
 };
-
-// Holds the arrow key that leads from `from` towards `to` along the larger gap (up is -z), and
-// lets go of the others.
-struct ArrowSteer {
-    int held = 0;
-    void Toward(const GameUnit::vec3& from, const GameUnit::vec3& to)
-    {
-        const float dx = to.X - from.X, dz = to.Z - from.Z;
-        const int key = std::abs(dx) > std::abs(dz) ? (dx > 0 ? SDLK_RIGHT : SDLK_LEFT) : (dz > 0 ? SDLK_DOWN : SDLK_UP);
-        if (key == held)
-            return;
-        Release();
-        EndToEndRun::Key(true, key);
-        held = key;
-    }
-    void Release()
-    {
-        if (held)
-            EndToEndRun::Key(false, held);
-        held = 0;
-    }
-};
-
-// The nearest creature the hero can eat, or null.
-GameUnit* NearestPrey(const Hero& hero)
-{
-    ObjectMgr* objects = ObjectMgr::s_instance.get();
-    GameUnit* best = nullptr;
-    float bestAt = 1e9f;
-    for (Unit* unit : objects ? objects->GetNpcList() : std::vector<Unit*>{}) {
-        auto* npc = dynamic_cast<GameUnit*>(unit);
-        if (!npc || npc->IsInFakeDeath() || npc->m_gone || npc->GetLevel() >= hero.GetLevel())
-            continue;
-        const float d = hero.GetDistanceFrom(npc);
-        if (d < bestAt) {
-            best = npc;
-            bestAt = d;
-        }
-    }
-    return best;
-}
 
 size_t CreaturesInSea()
 {

@@ -16,8 +16,6 @@ namespace {
 using authoring::LobbyBody;
 
 // Creatures' GUIDs (the creature kind's high word), apart from the scripted match's.
-constexpr uint64_t kPlayedCreatureGuid = 0x180A00001000ULL;
-constexpr uint64_t kPlayedPickupGuid = 0x180A00100000ULL;
 // The item slots' update and an item's effect on its user.
 constexpr uint16_t kPlayItemSlots = 2391;
 constexpr uint16_t kPlayItemEffect = 2398;

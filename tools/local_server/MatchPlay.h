@@ -18,6 +18,10 @@ namespace localserver {
 
 using PlayPoint = std::array<float, 3>;
 
+// The creatures' GUIDs, one after the other, and above them the pickups'.
+constexpr uint64_t kPlayedCreatureGuid = 0x180A00001000ULL;
+constexpr uint64_t kPlayedPickupGuid = 0x180A00100000ULL;
+
 struct PlayedRules {
     uint64_t heroGuid = 0;
     std::string heroUser;
