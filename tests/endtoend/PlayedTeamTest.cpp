@@ -124,9 +124,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     using namespace played_team_e2e;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("played_team", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
-                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"
-                                                  // The full room counts down a moment before the map.
-                                                  "room.ready_ms = 3000\n"));
+                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
     int seats = 0, ready = 0;
     std::string scorer;
     size_t boardRows = 0;

@@ -516,3 +516,34 @@ TEST(PlayedMatch, EatsInARowMakeTheComboAndTheScoreChangeCarriesTheCoinsNotThePo
         EXPECT_EQ(f[4], 0) << e.what << ": no coin was taken";
     }
 }
+
+TEST(PlayedMatch, APlayedRoomWithComputerFishCountsDownBeforeItsMap)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> lines;
+        uint64_t room;
+        int chapter;
+        int64_t countDownMs;
+    } cases[] = {
+        {"a played room with computer fish", {"match.played = 1"}, 80, 0, 3000},
+        {"the scenario's own time wins", {"match.played = 1", "room.ready_ms = 0"}, 80, 0, 0},
+        {"a played room without computer fish", {"match.played = 1", "match.played_computers = 0"}, 80, 0, 0},
+        {"a story level stays solo", {"match.played = 1"}, 80, 1, 0},
+        {"another room", {"match.played = 1"}, 70, 0, 0},
+        {"a scripted room", {}, 80, 0, 0},
+        {"a scripted room that counts down", {"room.ready_ms = 5000"}, 80, 0, 5000},
+    };
+    for (const auto& c : cases) {
+        localserver::Scenario s;
+        std::string error;
+        for (const char* line : c.lines)
+            ASSERT_TRUE(s.SetLine(line, error)) << error;
+        localserver::GameClient client;
+        client.userId = "10001";
+        client.roomId = c.room;
+        client.storyChapter = c.chapter;
+        client.storyPlace = c.chapter;
+        EXPECT_EQ(localserver::RoomCountDownMs(s, client), c.countDownMs) << c.what;
+    }
+}
