@@ -4,6 +4,7 @@
 // gold, which the home screen's balance then shows. And a level lost by being eaten: a creature
 // bigger than the hero is put beside it when play begins.
 #include "EndToEndRun.h"
+#include "PlayedSteering.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
@@ -18,6 +19,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgHUD.h"
+#include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgNewGameMode.h"
@@ -27,14 +29,17 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
-#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+using testkit::ArrowSteer;
 using testkit::EndToEndRun;
+using testkit::NearestPrey;
 
 namespace played_e2e {
 
@@ -108,47 +113,6 @@ struct StoryRoad {
     }
 };
 
-// Holds the arrow key that leads from `from` towards `to` along the larger gap (up is -z), and
-// lets go of the others.
-struct ArrowSteer {
-    int held = 0;
-    void Toward(const GameUnit::vec3& from, const GameUnit::vec3& to)
-    {
-        const float dx = to.X - from.X, dz = to.Z - from.Z;
-        const int key = std::abs(dx) > std::abs(dz) ? (dx > 0 ? SDLK_RIGHT : SDLK_LEFT) : (dz > 0 ? SDLK_DOWN : SDLK_UP);
-        if (key == held)
-            return;
-        Release();
-        EndToEndRun::Key(true, key);
-        held = key;
-    }
-    void Release()
-    {
-        if (held)
-            EndToEndRun::Key(false, held);
-        held = 0;
-    }
-};
-
-// The nearest creature the hero can eat, or null.
-GameUnit* NearestPrey(const Hero& hero)
-{
-    ObjectMgr* objects = ObjectMgr::s_instance.get();
-    GameUnit* best = nullptr;
-    float bestAt = 1e9f;
-    for (Unit* unit : objects ? objects->GetNpcList() : std::vector<Unit*>{}) {
-        auto* npc = dynamic_cast<GameUnit*>(unit);
-        if (!npc || npc->IsInFakeDeath() || npc->m_gone || npc->GetLevel() >= hero.GetLevel())
-            continue;
-        const float d = hero.GetDistanceFrom(npc);
-        if (d < bestAt) {
-            best = npc;
-            bestAt = d;
-        }
-    }
-    return best;
-}
-
 size_t CreaturesInSea()
 {
     ObjectMgr* objects = ObjectMgr::s_instance.get();
@@ -169,10 +133,51 @@ std::string IcedMenuButtons()
     return iced;
 }
 
+// The score the level panel shows: the digits of its visible coin box, or -1 while none shows.
+int ShownLevelScore()
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* panel = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
+    if (!panel || !panel->IsShow())
+        return -1;
+    const DlgHudTarget::st_level_group& l = panel->GetLevelGroup();
+    for (auto [box, digits] : {std::pair{l.bgjinbi01, &l.coin01Digits}, std::pair{l.bgjinbi, &l.coinDigits}}) {
+        if (!testkit::ClipShown(box))
+            continue;
+        int n = 0;
+        for (const DlgHudTarget::DigitHook& d : *digits)
+            n = n * 10 + std::max(0, d.digit);
+        return n;
+    }
+    return -1;
+}
+
+// The seconds the level panel's target shows (its digits, a survive level's time), -1 for none.
+int ShownLevelSeconds()
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* panel = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
+    if (!panel || !panel->IsShow() || panel->GetLevelGroup().digits.empty())
+        return -1;
+    int n = 0;
+    for (int digit : panel->GetLevelGroup().digits)
+        n = n * 10 + digit;
+    return n;
+}
+
+// The level panel's score box in a frame.
+constexpr int kScoreBoxX = 12, kScoreBoxY = 91, kScoreBoxW = 86, kScoreBoxH = 12;
+// Frames from a score change until its digits have been drawn.
+constexpr uint64_t kDrawnFrames = 2;
+
 struct LevelSeen {
     uint64_t playFrame = 0, firstCreatureFrame = 0, resultFrame = 0, nextFrame = 0, homeFrame = 0;
     std::string icedAtHome = "(not looked at)";
     std::vector<int> scores; // the HUD's score after each change
+    uint64_t scoreFrame = 0;       // the last change's
+    std::vector<int> shownScores;  // what the level panel showed after each change
+    std::vector<int> shownSeconds; // and the time it showed left
+    std::vector<testkit::RgbaImage> scoreBoxes; // and its score box then
     bool won = false;
     std::string reward, homeGold;
     bool creatureFrameTaken = false;
@@ -208,8 +213,17 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             seen.firstCreatureFrame = now.number;
         IGM* igm = IGM::s_instance.get();
         if (auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(0)) : nullptr)
-            if (seen.scores.empty() ? hud->m_rankValue != 0 : hud->m_rankValue != seen.scores.back())
+            if (seen.scores.empty() ? hud->m_rankValue != 0 : hud->m_rankValue != seen.scores.back()) {
                 seen.scores.push_back(hud->m_rankValue);
+                seen.scoreFrame = now.number;
+            }
+        if (seen.scoreFrame && now.number == seen.scoreFrame + kDrawnFrames) {
+            seen.shownScores.push_back(ShownLevelScore());
+            seen.shownSeconds.push_back(ShownLevelSeconds());
+            testkit::RgbaImage frame;
+            if (now.read(frame))
+                seen.scoreBoxes.push_back(testkit::cropImage(frame, kScoreBoxX, kScoreBoxY, kScoreBoxW, kScoreBoxH));
+        }
         if (seen.playFrame && hero && ground && !ground->m_gameOver) {
             if (GameUnit* prey = NearestPrey(*hero)) {
                 steer.Toward(hero->GetPosition(), prey->GetPosition());
@@ -250,6 +264,20 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     for (size_t i = 1; i < seen.scores.size(); ++i)
         EXPECT_GT(seen.scores[i], seen.scores[i - 1]) << "the HUD's score fell";
     EXPECT_EQ(seen.scores[2], 3000) << "three sprats or shrimps, 1,000 each";
+    // The level panel counts the score up as the hero eats, in digits a person reads (the third
+    // eat is the goal: the results take the screen).
+    ASSERT_GE(seen.shownScores.size(), 2u);
+    ASSERT_GE(seen.scoreBoxes.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(seen.shownScores[i], seen.scores[i]) << "eat " << i + 1 << ": the level panel's score";
+        // The minute's clock runs down beside it.
+        EXPECT_GT(seen.shownSeconds[i], 0) << "eat " << i + 1;
+        EXPECT_LT(seen.shownSeconds[i], 60) << "eat " << i + 1;
+        const std::string name = "played_level_score" + std::to_string(i + 1);
+        const std::string mismatch =
+            testkit::matchReference(seen.scoreBoxes[i], testkit::ReferencePath(name + ".png"), name, 8, 0.01);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
     ASSERT_NE(seen.resultFrame, 0u) << "no results after the third eat";
     EXPECT_TRUE(seen.won) << "three eaten, the goal, is a won level";
     EXPECT_EQ(seen.reward, "x 50") << "the level's gold";

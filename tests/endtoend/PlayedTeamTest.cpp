@@ -1,7 +1,9 @@
 // A played team match: Games, Team, its room, whose seats the server fills with three computer fish
 // (one beside the player, two on the other side) that show their fish and are ready, then ready and
-// the match: they swim and eat, every player has a row on the board, and one of them scores.
+// the match: they swim and eat, every player has a row on the board, and one of them scores; the
+// hero, steered by the arrow keys, eats too, and the target panel shows its score.
 #include "EndToEndRun.h"
+#include "PlayedSteering.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
@@ -11,8 +13,10 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgWaiting.h"
+#include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/PlayerSeat.h"
 #include "Game/menu/WaitingRoomViewModel.h"
@@ -93,6 +97,26 @@ bool AComputerScored(std::string& name, size_t& rows)
     return false;
 }
 
+// The hero's score once it has eaten: the board's, the HUD's and the one the target panel shows.
+struct HeroScore {
+    int board = 0, hud = 0;
+    std::string shown;
+};
+bool HeroScored(HeroScore& seen)
+{
+    const PlayGround* ground = TeamGround();
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    if (!ground || !hud)
+        return false;
+    for (const ScoreBoardMember& row : ground->m_scoreBoard)
+        if (row.name == "Diver")
+            seen.board = row.score;
+    seen.hud = hud->m_rankValue;
+    seen.shown = testkit::MatchFieldText("IGM.bgmodetarget.rank.playerrank.txtScore");
+    return seen.board > 0 && seen.hud == seen.board;
+}
+
 } // namespace played_team_e2e
 
 TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
@@ -100,12 +124,11 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     using namespace played_team_e2e;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("played_team", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
-                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"
-                                                  // The full room counts down a moment before the map.
-                                                  "room.ready_ms = 3000\n"));
+                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
     int seats = 0, ready = 0;
     std::string scorer;
     size_t boardRows = 0;
+    HeroScore hero;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &testkit::HomeAtRest, &testkit::ShownGamesButton, ""},
@@ -132,12 +155,20 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
          nullptr, "played_team_room"},
         {"match", &TeamPlaying, nullptr, ""},
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
+        {"the hero scores", [&hero] { return HeroScored(hero); }, nullptr, ""},
     });
     run.PaceFrames(1, 4000);
     std::string screens;
-    run.EachFrame(1, 4000, [&road, &screens](EndToEndRun::Frame& now) {
+    testkit::ArrowSteer steer;
+    run.EachFrame(1, 4000, [&road, &screens, &steer](EndToEndRun::Frame& now) {
         road.Step(now);
         screens = testkit::ShownScreens();
+        Hero* fish = ObjectMgr::FindHero();
+        GameUnit* prey = fish && TeamPlaying() ? testkit::NearestPrey(*fish) : nullptr;
+        if (prey)
+            steer.Toward(fish->GetPosition(), prey->GetPosition());
+        else
+            steer.Release();
     });
     run.StopWhen([&road] { return road.Done(); }, 5);
     ASSERT_EQ(run.RunClient(4000), 0);
@@ -148,4 +179,5 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(boardRows, 4u) << "every player's row on the board";
     EXPECT_FALSE(scorer.empty());
+    EXPECT_EQ(hero.shown, std::to_string(hero.board)) << "the target panel's score is the hero's";
 }

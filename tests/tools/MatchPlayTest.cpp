@@ -421,3 +421,129 @@ TEST(PlayedMatch, TheFirstToTheRacePointsWinsTheRace)
         EXPECT_EQ(m.Verdict(), c.verdict);
     }
 }
+
+namespace {
+
+// A reply's body read as 32-bit fields after `skip` bytes.
+std::vector<int32_t> Fields32(const LobbyReply& r, size_t skip, size_t count)
+{
+    authoring::LobbyBodyReader reader(r.body);
+    std::vector<uint8_t> head(skip);
+    std::vector<int32_t> fields(count);
+    if (!reader.Raw(head.data(), skip))
+        return {};
+    for (int32_t& f : fields)
+        if (!reader.I32(f))
+            return {};
+    return fields;
+}
+
+const LobbyReply* LastOf(const std::vector<LobbyReply>& out, uint16_t code)
+{
+    for (auto r = out.rbegin(); r != out.rend(); ++r)
+        if (r->opcode == code)
+            return &*r;
+    return nullptr;
+}
+
+// A creature the hero can eat, other than `not`: the hero is put at it.
+uint64_t PreyBesideHero(PlayedMatch& m, uint64_t other)
+{
+    for (const localserver::PlayedFish& f : m.Fish())
+        if (f.entry != 0 && f.alive && f.guid != other && f.level < m.Hero().level) {
+            m.HeroAt(f.at);
+            return f.guid;
+        }
+    return 0;
+}
+
+} // namespace
+
+TEST(PlayedMatch, PlayBeginsWithTheRunningStateThatCarriesTheTimeLimit)
+{
+    PlayedMatch m(PlayRules());
+    std::vector<LobbyReply> out;
+    m.Advance(-500, out);
+    EXPECT_EQ(CountOf(out, localserver::MATCH_STATE), 0u) << "still counting down";
+    m.Advance(0, out);
+    m.Advance(PlayedMatch::kStepMs * 3, out);
+    ASSERT_EQ(CountOf(out, localserver::MATCH_STATE), 1u) << "told once, as play begins";
+    // Loading, state value, game over, count-down running, then its time, elapsed, time limit.
+    authoring::LobbyBodyReader r(LastOf(out, localserver::MATCH_STATE)->body);
+    uint8_t loading = 1, over = 1, counting = 1;
+    int32_t state = 0, countDown = -1, elapsed = -1, limit = 0;
+    ASSERT_TRUE(r.U8(loading) && r.I32(state) && r.U8(over) && r.U8(counting) && r.I32(countDown) && r.I32(elapsed) &&
+                r.I32(limit));
+    EXPECT_EQ(loading | over | counting, 0);
+    EXPECT_EQ(countDown, 0);
+    EXPECT_EQ(elapsed, 0);
+    EXPECT_EQ(limit, 60000);
+}
+
+TEST(PlayedMatch, EatsInARowMakeTheComboAndTheScoreChangeCarriesTheCoinsNotThePoints)
+{
+    PlayedMatch m(PlayRules(kSprat, 1));
+    std::vector<LobbyReply> out;
+    m.Advance(2000, out);
+    const uint64_t sprat = PlacedGuid(m, kSprat);
+    const struct {
+        const char* what;
+        int64_t atMs;
+        int32_t combo;
+    } eats[] = {
+        {"a first eat", 2000, 1},
+        {"one a second later", 3000, 2},
+        {"one within the combo's time", 3000 + PlayedMatch::kComboMs, 3},
+        {"one after a longer rest starts again", 3100 + 2 * PlayedMatch::kComboMs, 1},
+    };
+    uint64_t eaten = 0;
+    for (const auto& e : eats) {
+        m.Advance(e.atMs, out);
+        const uint64_t prey = eaten == 0 ? sprat : PreyBesideHero(m, eaten);
+        if (eaten == 0)
+            m.HeroAt(FishOf(m, sprat)->at);
+        ASSERT_NE(prey, 0u) << e.what;
+        out.clear();
+        ASSERT_TRUE(m.Eat(kPlayHero, prey, out)) << e.what;
+        eaten = prey;
+        const LobbyReply* change = LastOf(out, localserver::MATCH_SCORE_CHANGE);
+        ASSERT_NE(change, nullptr) << e.what;
+        // After the GUID: the change, two values, the combo, the coins.
+        const std::vector<int32_t> f = Fields32(*change, 8, 5);
+        ASSERT_EQ(f.size(), 5u) << e.what;
+        EXPECT_GT(f[0], 0) << e.what;
+        EXPECT_EQ(f[3], e.combo) << e.what;
+        EXPECT_EQ(f[4], 0) << e.what << ": no coin was taken";
+    }
+}
+
+TEST(PlayedMatch, APlayedRoomWithComputerFishCountsDownBeforeItsMap)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> lines;
+        uint64_t room;
+        int chapter;
+        int64_t countDownMs;
+    } cases[] = {
+        {"a played room with computer fish", {"match.played = 1"}, 80, 0, 3000},
+        {"the scenario's own time wins", {"match.played = 1", "room.ready_ms = 0"}, 80, 0, 0},
+        {"a played room without computer fish", {"match.played = 1", "match.played_computers = 0"}, 80, 0, 0},
+        {"a story level stays solo", {"match.played = 1"}, 80, 1, 0},
+        {"another room", {"match.played = 1"}, 70, 0, 0},
+        {"a scripted room", {}, 80, 0, 0},
+        {"a scripted room that counts down", {"room.ready_ms = 5000"}, 80, 0, 5000},
+    };
+    for (const auto& c : cases) {
+        localserver::Scenario s;
+        std::string error;
+        for (const char* line : c.lines)
+            ASSERT_TRUE(s.SetLine(line, error)) << error;
+        localserver::GameClient client;
+        client.userId = "10001";
+        client.roomId = c.room;
+        client.storyChapter = c.chapter;
+        client.storyPlace = c.chapter;
+        EXPECT_EQ(localserver::RoomCountDownMs(s, client), c.countDownMs) << c.what;
+    }
+}

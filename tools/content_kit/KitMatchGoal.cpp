@@ -1,5 +1,6 @@
 #include "KitMatchGoal.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,7 @@ constexpr int kFlashFrames = 6;
 constexpr int kScoreShakeFrames = 8;
 // The ranking's slide tab: hidden at its first frame, out at its last.
 constexpr int kSlideFrames = 12;
+constexpr uint32_t kDigitBoxColour = 0x1A2836FF;
 
 void AddButtonClip(ScreenMovieSpec& match, const std::string& path, const ScreenBox& box)
 {
@@ -152,6 +154,8 @@ void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
         AddSpot(match, l + "." + Numbered("bgjindan01.displayCallback%02d", i), {60 + (i - 1) * 16, 148, 76 + (i - 1) * 16, 172});
     for (const char* coins : {".bgjinbi01", ".bgjinbi"}) {
         AddClip(match, l + coins, {20, 180, 200, 210});
+        // The score's digits are green: a dark box keeps them readable.
+        match.colours[l + coins] = kDigitBoxColour;
         for (int i = 1; i <= 5; ++i)
             AddSpot(match, l + coins + Numbered(".displayCallback%02d", i), {40 + (i - 1) * 16, 183, 56 + (i - 1) * 16, 207});
     }

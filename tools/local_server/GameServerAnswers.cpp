@@ -327,7 +327,7 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
     out.push_back(AccountTaskState(s, client, true));
     // A room that counts down keeps the player in the waiting room until he is ready; its seats
     // show the members' fish from their records.
-    if (s.Number("room.ready_ms") > 0) {
+    if (RoomCountDownMs(s, client) > 0) {
         RoomMemberRecords(s, client, out);
         return true;
     }
@@ -368,7 +368,7 @@ bool CheckReady(const Scenario& s, GameClient& client, FieldLog& f, std::vector<
     // A ready while the map already sent is loading (the fish's login sent it) is answered.
     if (f.LastNumber() == 0 || client.mapLoading)
         return true;
-    const int64_t countDown = s.Number("room.ready_ms");
+    const int64_t countDown = RoomCountDownMs(s, client);
     if (countDown <= 0) {
         out.push_back(LoadMap(s, client));
         client.mapLoading = true;

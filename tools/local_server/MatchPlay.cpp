@@ -16,8 +16,6 @@ namespace {
 using authoring::LobbyBody;
 
 // Creatures' GUIDs (the creature kind's high word), apart from the scripted match's.
-constexpr uint64_t kPlayedCreatureGuid = 0x180A00001000ULL;
-constexpr uint64_t kPlayedPickupGuid = 0x180A00100000ULL;
 // The item slots' update and an item's effect on its user.
 constexpr uint16_t kPlayItemSlots = 2391;
 constexpr uint16_t kPlayItemEffect = 2398;
@@ -162,6 +160,12 @@ void PlayedMatch::Advance(int64_t nowMs, std::vector<LobbyReply>& out)
     if (m_paused) {
         m_clockMs = std::max(m_clockMs, nowMs);
         return;
+    }
+    // The count-down's state holds back the match's clock: the client times the match and shows
+    // its time limit from this one.
+    if (!m_started && nowMs >= 0 && !Over()) {
+        m_started = true;
+        out.push_back(PlayedState(false, 0, m_rules.timeLimitMs));
     }
     while (m_clockMs + kStepMs <= nowMs && !Over()) {
         m_clockMs += kStepMs;
@@ -361,14 +365,16 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
     if (eater.entry == 0) {
         eater.points += eaten.score;
         ++eater.eaten;
-        // The eater's score change: change, two values, its combo score and coins.
+        eater.combo = eater.lastEatMs >= 0 && m_playedMs - eater.lastEatMs <= kComboMs ? eater.combo + 1 : 1;
+        eater.lastEatMs = m_playedMs;
+        // The eater's score change: change, two values, its eats in a row and its coins.
         out.push_back({MATCH_SCORE_CHANGE, LobbyBody()
                                                .I64(int64_t(eater.guid))
                                                .I32(eaten.score)
                                                .I32(0)
                                                .I32(0)
-                                               .I32(int32_t(eater.points))
-                                               .I32(eater.eaten)
+                                               .I32(eater.combo)
+                                               .I32(int32_t(&eater == &m_fish[0] ? m_coins : 0))
                                                .bytes()});
         out.push_back(Board());
         // Eating never shrinks a fish that came in above its points' level.
@@ -426,14 +432,15 @@ bool PlayedMatch::TakePickup(PlayedPickup& p, std::vector<LobbyReply>& out)
                    LobbyBody().I64(int64_t(hero.guid)).I64(int64_t(p.guid)).I32(-1).U8(1).I32(0).I32(0).bytes()});
     const int32_t item = m_rules.itemPlaces[p.place].item;
     if (item < 0) {
-        // A coin: the hero's coins, on its score change.
+        // A coin: the hero's coins, on its score change, which keeps a running combo.
         ++m_coins;
+        const bool inRow = hero.lastEatMs >= 0 && m_playedMs - hero.lastEatMs <= kComboMs;
         out.push_back({MATCH_SCORE_CHANGE, LobbyBody()
                                                .I64(int64_t(hero.guid))
                                                .I32(0)
                                                .I32(0)
                                                .I32(0)
-                                               .I32(int32_t(hero.points))
+                                               .I32(inRow ? hero.combo : 0)
                                                .I32(int32_t(m_coins))
                                                .bytes()});
         return true;

@@ -18,6 +18,10 @@ namespace localserver {
 
 using PlayPoint = std::array<float, 3>;
 
+// The creatures' GUIDs, one after the other, and above them the pickups'.
+constexpr uint64_t kPlayedCreatureGuid = 0x180A00001000ULL;
+constexpr uint64_t kPlayedPickupGuid = 0x180A00100000ULL;
+
 struct PlayedRules {
     uint64_t heroGuid = 0;
     std::string heroUser;
@@ -74,6 +78,9 @@ struct PlayedFish {
     std::string user;
     int64_t points = 0;
     int eaten = 0;
+    // Its eats in a row, each within kComboMs of the one before, and when the last was.
+    int combo = 0;
+    int64_t lastEatMs = -1;
 };
 
 // A pickup lying at one of the map's item places.
@@ -100,13 +107,15 @@ public:
     // A creature that came cannot be eaten for this long (the client's spawn guard).
     static constexpr int64_t kSpawnGuardMs = 500;
     static constexpr int64_t kSpawnRestMs = 1000;
+    // Eats closer together than this make a combo.
+    static constexpr int64_t kComboMs = 3000;
     // The hero's item slots, which the HUD's item buttons show.
     static constexpr size_t kItemSlots = 1;
 
     explicit PlayedMatch(const PlayedRules& rules);
 
     // Runs the match up to `nowMs` after its play began (earlier times change nothing), adding what
-    // the client is told to `out`.
+    // the client is told to `out`: first, once play begins, the running state with the time limit.
     void Advance(int64_t nowMs, std::vector<LobbyReply>& out);
     // The hero's reported position.
     void HeroAt(const PlayPoint& at);
@@ -181,6 +190,7 @@ private:
     int64_t m_coins = 0;
     PlayedVerdict m_verdict = PlayedVerdict::Playing;
     int64_t m_endAtMs = -1; // the hero was eaten: the end is due then
+    bool m_started = false;  // the running state (its clock and time limit) was told
     int64_t m_gold = 0, m_exp = 0;
 };
 

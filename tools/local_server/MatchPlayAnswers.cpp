@@ -18,6 +18,9 @@ namespace {
 
 using authoring::LobbyBody;
 
+// A played room's count-down: the matched teams show in their seats, ready, a moment before the map.
+constexpr int64_t kPlayedRoomCountDownMs = 3000;
+
 int64_t PlayedLimitMs(const Scenario& s, const GameClient& c)
 {
     if (!s.IsSet("match.time_limit_ms") && c.storyChapter > 0)
@@ -46,6 +49,13 @@ std::vector<PlayedSeat> PlayedComputerSeats(const Scenario& s)
         // The first sits with the hero; the others make the second side.
         seats.push_back({std::to_string(20001 + i), kNames[i], kPlayedSeatGuid + uint64_t(i), i == 0 ? 0 : 1});
     return seats;
+}
+
+int64_t RoomCountDownMs(const Scenario& s, const GameClient& c)
+{
+    if (s.IsSet("room.ready_ms") || PlayedSeats(s, c).empty())
+        return s.Number("room.ready_ms");
+    return kPlayedRoomCountDownMs;
 }
 
 void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out)

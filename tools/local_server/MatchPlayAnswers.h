@@ -29,6 +29,10 @@ std::vector<PlayedSeat> PlayedSeats(const Scenario& s, const GameClient& c);
 // The same computer fish wherever a played scenario names them (the matching's teams); none when
 // the scenario's matches are not played.
 std::vector<PlayedSeat> PlayedComputerSeats(const Scenario& s);
+// How long the room counts down, once the player is ready, before its map comes (0: the map comes
+// at the fish's login): the scenario's time, else a played room's with computer fish, whose seats
+// show them ready meanwhile.
+int64_t RoomCountDownMs(const Scenario& s, const GameClient& c);
 // Their fish as the map load sends them, beside the hero's start.
 void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<LobbyReply>& out);
 
