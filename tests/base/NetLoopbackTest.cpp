@@ -205,6 +205,35 @@ TEST_F(NetLoopbackTest, ABurstArrivesWholeAndInOrderBothWays)
     }
 }
 
+TEST_F(NetLoopbackTest, APacketQueuedWhileABlockIsHalfSentFollowsIt)
+{
+    for (int type = 0; type <= 2; ++type) {
+        SCOPED_TRACE(testing::Message() << "coding " << type);
+        LoopbackPeer::Options o;
+        o.sendType = o.recvType = static_cast<uint8_t>(type);
+        LoopbackPeer peer(o);
+        ClientSession* s = ConnectReady(peer, type, type);
+        ASSERT_NE(s, nullptr);
+        // More than the socket takes at once, so the worker sends it over several turns; the
+        // small packet comes while the big one is on its way, and nothing else is sent after it.
+        std::mt19937 rng(5);
+        Bytes big(8u << 20);
+        for (auto& b : big)
+            b = static_cast<uint8_t>(rng());
+        ASSERT_TRUE(s->Send(0x1301, big));
+        OS::SleepMS(200);
+        ASSERT_TRUE(s->Send(0x1302, Bytes{5}));
+        testkit::wire::Packet got;
+        ASSERT_TRUE(peer.ReceivePacket(got, 5000));
+        EXPECT_EQ(got.opcode, 0x1301);
+        EXPECT_TRUE(got.body == big);
+        ASSERT_TRUE(peer.ReceivePacket(got, 2000));
+        EXPECT_EQ(got.opcode, 0x1302);
+        EXPECT_EQ(got.body, Bytes{5});
+        sessions.clear();
+    }
+}
+
 TEST_F(NetLoopbackTest, ClosingWithABurstQueuedDropsItAndKillsTheSession)
 {
     LoopbackPeer peer(Uncoded());
