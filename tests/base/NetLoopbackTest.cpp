@@ -329,6 +329,11 @@ TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
     ASSERT_TRUE(first.SendPacket(0x3101, Bytes{0xF7, 1}));
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }));
     ASSERT_TRUE(first.SendRaw(Bytes{0x09, 0x00, 0x02}));
+    // The same on our side: a lone escape byte changes our coder's escape byte.
+    ASSERT_TRUE(s->Send(0x1301, Bytes{0xF7}));
+    testkit::wire::Packet old;
+    ASSERT_TRUE(first.ReceivePacket(old));
+    ASSERT_EQ(old.body, Bytes{0xF7});
     first.CloseClient();
     ASSERT_TRUE(PumpUntil(s, [&] { return s->disabled == 1; }));
 
@@ -339,10 +344,12 @@ TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
     mgr.AddConnection(c);
     ASSERT_TRUE(second.AcceptAndHandshake());
     ASSERT_TRUE(second.SendPacket(0x3102, Bytes{0xF7, 0xF7, 2}));
-    ASSERT_TRUE(s->Send(0x1302, Bytes{5}));
+    const Bytes run = {5, 0x41, 0x41, 0x41, 0x41, 0x41};
+    ASSERT_TRUE(s->Send(0x1302, run));
     testkit::wire::Packet got;
     ASSERT_TRUE(second.ReceivePacket(got));
     EXPECT_EQ(got.opcode, 0x1302);
+    EXPECT_EQ(got.body, run);
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 2; }));
     EXPECT_EQ(s->received[1].opcode, 0x3102);
     EXPECT_EQ(s->received[1].body, (Bytes{0xF7, 0xF7, 2}));

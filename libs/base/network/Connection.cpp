@@ -87,6 +87,14 @@ int ConnectionBase::Connect2Server(const char* host, unsigned short port, CONNEC
         delete _recv_buf_ex;
         _recv_buf_ex = nullptr;
         ResetFrames();
+        // Nor anything of its output: the new stream's coder starts from its first escape byte.
+        SendBuffer* old = nullptr;
+        {
+            ScopedLock<RwLock> guard(m_sendBufGuard);
+            old = _send_buf_ex;
+            _send_buf_ex = nullptr;
+        }
+        delete old;
         m_lock.WriteUnlock();
     }
     m_headerGot = 0;
