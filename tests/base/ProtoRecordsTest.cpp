@@ -365,4 +365,37 @@ TEST(ProtoBitMaskTest, InitAndWalk)
     EXPECT_EQ(h.Size(), 0u);
 }
 
+TEST(ProtoBitMaskTest, WhatFollowsTheMaskIsReadFromItsEnd)
+{
+    // A mask the reader refuses still spans its words: the field after it is read from the right
+    // place, and a mask whose words are cut off marks the packet cut.
+    struct Case {
+        const char* name;
+        uint32_t bits;
+        uint32_t wordsSent;
+        bool cut;
+    } cases[] = {
+        {"small mask", 40, 2, false},
+        {"refused mask", CBitMask::kMaxBits + 32, CBitMask::kMaxBits / 32 + 1, false},
+        {"small mask, words cut", 40, 1, true},
+        {"refused mask, words cut", CBitMask::kMaxBits + 32, 3, true},
+    };
+    for (const Case& c : cases) {
+        CNetPacket<32> p;
+        p << c.bits;
+        for (uint32_t i = 0; i < c.wordsSent; ++i)
+            p << uint32_t(0);
+        if (!c.cut)
+            p << uint32_t(0x5EA1);
+        CBitMask m;
+        m.Init(p);
+        EXPECT_EQ(p.ReadFailed(), c.cut) << c.name;
+        if (!c.cut) {
+            uint32_t next = 0;
+            p >> next;
+            EXPECT_EQ(next, 0x5EA1u) << c.name;
+        }
+    }
+}
+
 } // namespace
