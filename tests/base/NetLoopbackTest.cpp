@@ -205,6 +205,27 @@ TEST_F(NetLoopbackTest, ABurstArrivesWholeAndInOrderBothWays)
     }
 }
 
+TEST_F(NetLoopbackTest, APacketQueuedBeforeAModeOneHandshakeLeavesWhenItArrives)
+{
+    // A peer whose handshake (mode 1) asks for none of ours in return: what was queued while
+    // its handshake was awaited leaves as soon as the handshake is in, without a later packet.
+    LoopbackPeer::Options o;
+    o.mode = 1;
+    LoopbackPeer peer(o);
+    ClientSession* s = Connect(peer, 1, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    uint8_t head[8];
+    ASSERT_TRUE(peer.ReadHandshake(head));
+    ASSERT_TRUE(s->Send(0x1201, Bytes{1, 2, 3}));
+    OS::SleepMS(50);
+    ASSERT_TRUE(peer.SendHandshake());
+    testkit::wire::Packet got;
+    ASSERT_TRUE(peer.ReceivePacket(got, 2000));
+    EXPECT_EQ(got.opcode, 0x1201);
+    EXPECT_EQ(got.body, (Bytes{1, 2, 3}));
+}
+
 TEST_F(NetLoopbackTest, APacketQueuedWhileABlockIsHalfSentFollowsIt)
 {
     for (int type = 0; type <= 2; ++type) {

@@ -200,10 +200,11 @@ bool ConnectionBase::_ProcessHeader(const char* header)
                     h[2], h[3], h[4], h[5], h[6], h[7], m_host.c_str(), m_port);
         return false;
     }
-    if (h[4] == 2)
-        PushSend();
-    else
+    // Mode 1 wants no handshake back; either way what was queued while the peer's was awaited
+    // may leave now.
+    if (h[4] != 2)
         m_headSent = true;
+    PushSend();
     return true;
 }
 
