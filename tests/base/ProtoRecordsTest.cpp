@@ -318,6 +318,22 @@ TEST(ProtoUserTest, FriendFromOlderAndNewerServers)
     }
 }
 
+TEST(ProtoUserTest, AListsMemoryFollowsTheBytesThatArrived)
+{
+    // A count as large as the bytes behind it, and bytes that make a single friend: what the
+    // list takes stays in proportion to the message, not to the count times a friend's size.
+    const uint32_t n = 1u << 20;
+    CNetPacket<32> p;
+    p << n;
+    const std::vector<uint8_t> filler(n, 0xFF);
+    p.Append(filler.data(), filler.size());
+    std::vector<FriendInfo_V3> friends;
+    p >> friends;
+    EXPECT_LE(friends.size(), 1u);
+    EXPECT_TRUE(p.ReadFailed());
+    EXPECT_LE(friends.capacity() * sizeof(FriendInfo_V3), 8u * p.Size());
+}
+
 TEST(ProtoUserTest, UserInfoWireOrder)
 {
     UserInfo_V2 u;
