@@ -205,6 +205,56 @@ TEST_F(NetLoopbackTest, ABurstArrivesWholeAndInOrderBothWays)
     }
 }
 
+TEST_F(NetLoopbackTest, APacketQueuedBeforeAModeOneHandshakeLeavesWhenItArrives)
+{
+    // A peer whose handshake (mode 1) asks for none of ours in return: what was queued while
+    // its handshake was awaited leaves as soon as the handshake is in, without a later packet.
+    LoopbackPeer::Options o;
+    o.mode = 1;
+    LoopbackPeer peer(o);
+    ClientSession* s = Connect(peer, 1, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(peer.Accept());
+    uint8_t head[8];
+    ASSERT_TRUE(peer.ReadHandshake(head));
+    ASSERT_TRUE(s->Send(0x1201, Bytes{1, 2, 3}));
+    OS::SleepMS(50);
+    ASSERT_TRUE(peer.SendHandshake());
+    testkit::wire::Packet got;
+    ASSERT_TRUE(peer.ReceivePacket(got, 2000));
+    EXPECT_EQ(got.opcode, 0x1201);
+    EXPECT_EQ(got.body, (Bytes{1, 2, 3}));
+}
+
+TEST_F(NetLoopbackTest, APacketQueuedWhileABlockIsHalfSentFollowsIt)
+{
+    for (int type = 0; type <= 2; ++type) {
+        SCOPED_TRACE(testing::Message() << "coding " << type);
+        LoopbackPeer::Options o;
+        o.sendType = o.recvType = static_cast<uint8_t>(type);
+        LoopbackPeer peer(o);
+        ClientSession* s = ConnectReady(peer, type, type);
+        ASSERT_NE(s, nullptr);
+        // More than the socket takes at once, so the worker sends it over several turns; the
+        // small packet comes while the big one is on its way, and nothing else is sent after it.
+        std::mt19937 rng(5);
+        Bytes big(8u << 20);
+        for (auto& b : big)
+            b = static_cast<uint8_t>(rng());
+        ASSERT_TRUE(s->Send(0x1301, big));
+        OS::SleepMS(200);
+        ASSERT_TRUE(s->Send(0x1302, Bytes{5}));
+        testkit::wire::Packet got;
+        ASSERT_TRUE(peer.ReceivePacket(got, 5000));
+        EXPECT_EQ(got.opcode, 0x1301);
+        EXPECT_TRUE(got.body == big);
+        ASSERT_TRUE(peer.ReceivePacket(got, 2000));
+        EXPECT_EQ(got.opcode, 0x1302);
+        EXPECT_EQ(got.body, Bytes{5});
+        sessions.clear();
+    }
+}
+
 TEST_F(NetLoopbackTest, ClosingWithABurstQueuedDropsItAndKillsTheSession)
 {
     LoopbackPeer peer(Uncoded());
@@ -300,6 +350,11 @@ TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
     ASSERT_TRUE(first.SendPacket(0x3101, Bytes{0xF7, 1}));
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 1; }));
     ASSERT_TRUE(first.SendRaw(Bytes{0x09, 0x00, 0x02}));
+    // The same on our side: a lone escape byte changes our coder's escape byte.
+    ASSERT_TRUE(s->Send(0x1301, Bytes{0xF7}));
+    testkit::wire::Packet old;
+    ASSERT_TRUE(first.ReceivePacket(old));
+    ASSERT_EQ(old.body, Bytes{0xF7});
     first.CloseClient();
     ASSERT_TRUE(PumpUntil(s, [&] { return s->disabled == 1; }));
 
@@ -310,10 +365,12 @@ TEST_F(NetLoopbackTest, ReconnectingStartsAFreshStream)
     mgr.AddConnection(c);
     ASSERT_TRUE(second.AcceptAndHandshake());
     ASSERT_TRUE(second.SendPacket(0x3102, Bytes{0xF7, 0xF7, 2}));
-    ASSERT_TRUE(s->Send(0x1302, Bytes{5}));
+    const Bytes run = {5, 0x41, 0x41, 0x41, 0x41, 0x41};
+    ASSERT_TRUE(s->Send(0x1302, run));
     testkit::wire::Packet got;
     ASSERT_TRUE(second.ReceivePacket(got));
     EXPECT_EQ(got.opcode, 0x1302);
+    EXPECT_EQ(got.body, run);
     ASSERT_TRUE(PumpUntil(s, [&] { return s->received.size() == 2; }));
     EXPECT_EQ(s->received[1].opcode, 0x3102);
     EXPECT_EQ(s->received[1].body, (Bytes{0xF7, 0xF7, 2}));

@@ -318,6 +318,22 @@ TEST(ProtoUserTest, FriendFromOlderAndNewerServers)
     }
 }
 
+TEST(ProtoUserTest, AListsMemoryFollowsTheBytesThatArrived)
+{
+    // A count as large as the bytes behind it, and bytes that make a single friend: what the
+    // list takes stays in proportion to the message, not to the count times a friend's size.
+    const uint32_t n = 1u << 20;
+    CNetPacket<32> p;
+    p << n;
+    const std::vector<uint8_t> filler(n, 0xFF);
+    p.Append(filler.data(), filler.size());
+    std::vector<FriendInfo_V3> friends;
+    p >> friends;
+    EXPECT_LE(friends.size(), 1u);
+    EXPECT_TRUE(p.ReadFailed());
+    EXPECT_LE(friends.capacity() * sizeof(FriendInfo_V3), 8u * p.Size());
+}
+
 TEST(ProtoUserTest, UserInfoWireOrder)
 {
     UserInfo_V2 u;
@@ -363,6 +379,39 @@ TEST(ProtoBitMaskTest, InitAndWalk)
     CBitMask h;
     h.Init(r);
     EXPECT_EQ(h.Size(), 0u);
+}
+
+TEST(ProtoBitMaskTest, WhatFollowsTheMaskIsReadFromItsEnd)
+{
+    // A mask the reader refuses still spans its words: the field after it is read from the right
+    // place, and a mask whose words are cut off marks the packet cut.
+    struct Case {
+        const char* name;
+        uint32_t bits;
+        uint32_t wordsSent;
+        bool cut;
+    } cases[] = {
+        {"small mask", 40, 2, false},
+        {"refused mask", CBitMask::kMaxBits + 32, CBitMask::kMaxBits / 32 + 1, false},
+        {"small mask, words cut", 40, 1, true},
+        {"refused mask, words cut", CBitMask::kMaxBits + 32, 3, true},
+    };
+    for (const Case& c : cases) {
+        CNetPacket<32> p;
+        p << c.bits;
+        for (uint32_t i = 0; i < c.wordsSent; ++i)
+            p << uint32_t(0);
+        if (!c.cut)
+            p << uint32_t(0x5EA1);
+        CBitMask m;
+        m.Init(p);
+        EXPECT_EQ(p.ReadFailed(), c.cut) << c.name;
+        if (!c.cut) {
+            uint32_t next = 0;
+            p >> next;
+            EXPECT_EQ(next, 0x5EA1u) << c.name;
+        }
+    }
 }
 
 } // namespace

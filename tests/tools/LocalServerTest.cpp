@@ -1877,6 +1877,38 @@ TEST(LocalServerTest, ASilentLobbyReadsButNeverAnswers)
     }
 }
 
+// The lobby answers the client's handshake with the scenario's mode (2 unless it says 1).
+TEST(LocalServerTest, TheLobbyAnswersWithTheScenariosHandshakeMode)
+{
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        s_idleTestNow = LocalServer::TimePoint() + std::chrono::hours(1);
+        testkit::TempDir dir;
+        Scenario scenario;
+        std::string error;
+        if (mode != 0)
+            ASSERT_TRUE(scenario.SetLine("stream.mode = " + std::to_string(mode), error)) << error;
+        ServerLog log;
+        ASSERT_TRUE(log.Open(dir.file("server.log")));
+        LocalServer server(ServerOptions(), scenario, log, &IdleTestClock);
+        ASSERT_TRUE(server.Open(error)) << error;
+        const int fd = ConnectTo(server.Address().lobbyPort);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(StepUntilConnections(server, 1));
+        const char hello[] = {'x', 'h', 'd', 'l', 2, 1, 1, 0};
+        ASSERT_EQ(::send(fd, hello, sizeof hello, MSG_NOSIGNAL), ssize_t(sizeof hello));
+        for (int i = 0; i < 20; ++i)
+            server.Step(5);
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 1000), 1);
+        unsigned char answer[8] = {};
+        ASSERT_EQ(::recv(fd, answer, sizeof answer, MSG_WAITALL), ssize_t(sizeof answer));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(answer), 4), "xhdl");
+        EXPECT_EQ(answer[4], mode == 1 ? 1 : 2);
+        ::close(fd);
+    }
+}
+
 // An invitation as it reaches a user: result, game, invitee, inviter, message, type, join key, room.
 struct InvitationSeen {
     int32_t result = -1;

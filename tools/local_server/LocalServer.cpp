@@ -24,9 +24,8 @@ namespace wire = authoring::wire;
 
 namespace {
 
-// The streams as the client expects them: handshake mode 2; the lobby codes run lengths both
-// ways, the game service sends run lengths in zip blocks.
-constexpr uint8_t kStreamMode = 2;
+// The streams as the client expects them: the lobby codes run lengths both ways, the game
+// service sends run lengths in zip blocks.
 constexpr int kRunLengthCoding = 1;
 constexpr int kZipBlockCoding = 2;
 
@@ -374,8 +373,9 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
         }
         m_log.Line(who + " <- handshake mode=" + std::to_string(uint8_t(c.handshake[4])) +
                    " send=" + std::to_string(uint8_t(c.handshake[5])) + " recv=" + std::to_string(uint8_t(c.handshake[6])));
-        const std::vector<uint8_t> ours =
-            wire::Handshake(kStreamMode, uint8_t(c.SendCoding()), uint8_t(kRunLengthCoding));
+        // Mode 2 unless the scenario says 1 (a server that wants no handshake back).
+        const uint8_t mode = m_scenario.Number("stream.mode") == 1 ? 1 : 2;
+        const std::vector<uint8_t> ours = wire::Handshake(mode, uint8_t(c.SendCoding()), uint8_t(kRunLengthCoding));
         Send(c, std::string(ours.begin(), ours.end()));
         c.shaken = true;
         const std::string rest = c.handshake.substr(8);

@@ -60,6 +60,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.users", "coral:10002:Coral"},
     // 1: the lobby takes connections and reads them but never answers, not even the handshake.
     {"lobby.silent", "0"},
+    // The mode of the handshake the lobby and the game server answer with: 2, or 1 (the client's
+    // handshake is not wanted back).
+    {"stream.mode", "2"},
     // The users in a guild ("user:guild id:guild name", comma-separated): their user records carry
     // the guild, and the guild's record is answered with its name.
     {"lobby.guilds", ""},

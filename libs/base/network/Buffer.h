@@ -22,6 +22,8 @@ public:
     static constexpr uint32_t kMaxCount = 1u << 20;
     // A text travels with a 16-bit count.
     static constexpr size_t kMaxText = 0xFFFF;
+    // Elements a list reserves room for before they are read.
+    static constexpr uint32_t kMaxReserve = 1024;
 
     IStreamBuffer() = default;
     IStreamBuffer(const IStreamBuffer&) = delete;
@@ -226,10 +228,6 @@ IStreamBuffer& operator>>(IStreamBuffer& b, T& v)
 // (a count beyond either marks the read failed).
 uint32_t ReadCount(IStreamBuffer& b);
 
-// Elements reserved ahead of a list's reading: a count that only its bytes bound may still
-// claim far more memory than its elements turn out to take.
-inline constexpr uint32_t kListReserveBound = 256;
-
 // Appends the announced elements while bytes remain; an element that reads
 // nothing ends the list, so a short buffer cannot drive the loop. Fewer
 // elements than announced mark the read failed.
@@ -239,7 +237,9 @@ IStreamBuffer& operator>>(IStreamBuffer& b, std::vector<T, A>& v)
     uint32_t n = ReadCount(b);
     if (n == 0)
         return b;
-    v.reserve(v.size() + (n < kListReserveBound ? n : kListReserveBound));
+    // Room for a small list at once; a longer one grows as its elements really arrive, so a
+    // count never buys more memory than its bytes would fill.
+    v.reserve(v.size() + (n < IStreamBuffer::kMaxReserve ? n : IStreamBuffer::kMaxReserve));
     uint32_t i = 0;
     for (; i < n && b.Remaining() > 0; ++i) {
         uint32_t before = b.PosRead();

@@ -87,6 +87,14 @@ int ConnectionBase::Connect2Server(const char* host, unsigned short port, CONNEC
         delete _recv_buf_ex;
         _recv_buf_ex = nullptr;
         ResetFrames();
+        // Nor anything of its output: the new stream's coder starts from its first escape byte.
+        SendBuffer* old = nullptr;
+        {
+            ScopedLock<RwLock> guard(m_sendBufGuard);
+            old = _send_buf_ex;
+            _send_buf_ex = nullptr;
+        }
+        delete old;
         m_lock.WriteUnlock();
     }
     m_headerGot = 0;
@@ -192,10 +200,11 @@ bool ConnectionBase::_ProcessHeader(const char* header)
                     h[2], h[3], h[4], h[5], h[6], h[7], m_host.c_str(), m_port);
         return false;
     }
-    if (h[4] == 2)
-        PushSend();
-    else
+    // Mode 1 wants no handshake back; either way what was queued while the peer's was awaited
+    // may leave now.
+    if (h[4] != 2)
         m_headSent = true;
+    PushSend();
     return true;
 }
 

@@ -9,15 +9,23 @@ void CBitMask::Init(INetPacket& packet)
     uint32_t count = 0;
     if (packet.Read(&count, 4) && count == 0)
         return;
-    if (count > kMaxBits) {
-        LOG_W("CBitMask::Init: bit count %u refused", count);
-        m_bits.clear();
+    const size_t words = (static_cast<size_t>(count) + 31) / 32;
+    m_bits.clear();
+    if (words * 4 > packet.Remaining()) {
+        // The words are cut off: the set keeps the count with its bits clear.
+        packet.MarkReadFailed();
+        if (count <= kMaxBits)
+            m_bits.resize(count);
         return;
     }
-    m_bits.clear();
+    if (count > kMaxBits) {
+        // Refused, but its words are passed over, so what follows them is read from its place.
+        LOG_W("CBitMask::Init: bit count %u refused", count);
+        packet.Skip(static_cast<uint32_t>(words * 4));
+        return;
+    }
     m_bits.resize(count);
-    size_t words = (static_cast<size_t>(count) + 31) / 32;
-    if (words == 0 || words * 4 > packet.Remaining())
+    if (words == 0)
         return;
     std::vector<uint32_t> block(words);
     packet.Read(block.data(), words * 4);

@@ -129,8 +129,13 @@ int TcpConnection::WriteData()
         }
         // Whatever was queued after the current block was taken has set the push flag again and
         // goes on the next turn, in one piece with what follows it, not a send per packet.
-        if (!head && sb->SendingTookCurrent())
+        // The block finished here may have been taken on an earlier turn: packets queued since
+        // then found the flag still set and did not set it again, so they need it set here.
+        if (!head && sb->SendingTookCurrent()) {
+            if (!sb->IsEmpty())
+                m_pushSend = true;
             break;
+        }
     }
     return total;
 }
