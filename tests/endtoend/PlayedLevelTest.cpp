@@ -332,9 +332,12 @@ TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
     ASSERT_NE(seen.resultFrame, 0u) << "no results after the hero was eaten:\n" << testing::PrintToString(lines);
     EXPECT_FALSE(seen.won);
     EXPECT_EQ(seen.reward, "x 10") << "a lost try's gold";
-    // The grouper in the sea before the hero, the HUD round them.
+    // The grouper in the sea before the hero. Only the two: the HUD's clock and the small fish
+    // that swim in move on the server's wall-time ticks, so the frame's moment decides them.
     ASSERT_TRUE(seen.creatureFrameTaken);
-    const std::string mismatch = testkit::matchReference(seen.creatureFrame, testkit::ReferencePath("played_level.png"),
-                                                         "played_level", 8, 0.01);
+    testkit::savePng(testkit::actualPath("played_level_whole"), seen.creatureFrame); // the README's match picture
+    const std::string mismatch =
+        testkit::matchReference(testkit::cropImage(seen.creatureFrame, 120, 100, 180, 110),
+                                testkit::ReferencePath("played_level.png"), "played_level", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -111,11 +111,13 @@ bool savePng(const std::string& path, const RgbaImage& image)
     return !png.empty() && WriteFileBytes(path, std::string(png.begin(), png.end()));
 }
 
+std::string actualPath(const std::string& name) { return outputDir() + "/" + name + ".actual.png"; }
+
 std::string matchReference(const RgbaImage& actual, const std::string& referencePath, const std::string& name,
                            int tolerance, double maxShare)
 {
     const std::string base = outputDir() + "/" + name;
-    savePng(base + ".actual.png", actual);
+    savePng(actualPath(name), actual);
     if (updating())
         return savePng(referencePath, actual) ? std::string() : "cannot write " + referencePath;
     RgbaImage expected;

@@ -34,6 +34,8 @@ RgbaImage cropImage(const RgbaImage& image, int x, int y, int w, int h);
 
 bool loadPng(const std::string& path, RgbaImage& out);
 bool savePng(const std::string& path, const RgbaImage& image);
+// Where a run leaves its frame `name` for people to look at ($REEF_TEST_TMP/<name>.actual.png).
+std::string actualPath(const std::string& name);
 
 // Empty when `actual` matches the reference within a per-channel tolerance and share of
 // differing pixels; otherwise what differs. Writes <name>.actual.png and <name>.diff.png.
