@@ -1,4 +1,5 @@
 #include "fplayer/src/base/container.h"
+#include "fplayer/src/base/smart_ptr.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,38 @@ struct CollidingHash {
     int operator()(int k) const { return (k & 1) * 8 + (k >> 8) * 16; }
 };
 } // namespace
+
+namespace {
+struct counted : ref_counted {
+    explicit counted(int v) : value(v) {}
+    ~counted() override { ++destroyed; }
+    int value;
+    static int destroyed;
+};
+int counted::destroyed = 0;
+} // namespace
+
+TEST(SmartPtrTest, AMoveHandsTheReferenceOver)
+{
+    counted::destroyed = 0;
+    smart_ptr<counted> a(new counted(1));
+    smart_ptr<counted> b(std::move(a));
+    EXPECT_EQ(a.get_ptr(), nullptr);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->get_ref_count(), 1);
+    smart_ptr<counted> c(new counted(2));
+    c = std::move(b); // what c held goes
+    EXPECT_EQ(counted::destroyed, 1);
+    EXPECT_EQ(b.get_ptr(), nullptr);
+    EXPECT_EQ(c->value, 1);
+    EXPECT_EQ(c->get_ref_count(), 1);
+    smart_ptr<counted>& same = c;
+    c = std::move(same);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->get_ref_count(), 1);
+    c = nullptr;
+    EXPECT_EQ(counted::destroyed, 2);
+}
 
 TEST(HashTest, ErasedChainHeadKeepsTheRestFindable)
 {
