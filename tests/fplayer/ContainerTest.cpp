@@ -221,6 +221,36 @@ TEST(SmartPtrTest, AMoveHandsTheReferenceOver)
     EXPECT_EQ(counted::destroyed, 2);
 }
 
+TEST(HashTest, CountedValuesStayCountedOnceThroughGrowthAndDisplacement)
+{
+    std::vector<smart_ptr<counted>> objects;
+    {
+        hash<int, smart_ptr<counted>> grown;
+        hash<int, smart_ptr<counted>, CollidingHash> crowded;
+        for (int i = 0; i < 200; ++i) {
+            objects.emplace_back(new counted(i));
+            grown.set(i, objects.back());
+            crowded.set(i << 8 | (i & 1), objects.back().get_ptr());
+        }
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(objects[(size_t)i]->get_ref_count(), 3) << i;
+            EXPECT_EQ(grown.find(i)->second, objects[(size_t)i]);
+            EXPECT_EQ(crowded.find(i << 8 | (i & 1))->second, objects[(size_t)i]);
+        }
+        // The value handed in is the very entry the new key pushes aside.
+        hash<int, smart_ptr<counted>, CollidingHash> pushed;
+        pushed.add(0, objects[0]);
+        pushed.set(256, pushed.find(0)->second);
+        EXPECT_EQ(pushed.find(0)->second, objects[0]);
+        EXPECT_EQ(pushed.find(256)->second, objects[0]);
+    }
+    counted::destroyed = 0;
+    for (const smart_ptr<counted>& o : objects)
+        EXPECT_EQ(o->get_ref_count(), 1);
+    objects.clear();
+    EXPECT_EQ(counted::destroyed, 200);
+}
+
 TEST(HashTest, ErasedChainHeadKeepsTheRestFindable)
 {
     hash<int, int, CollidingHash> h;
