@@ -95,6 +95,14 @@ TEST(StreamTest, AlignedReadDropsPendingBits)
     EXPECT_EQ(s.in.read_u16(), 0xBEEF);
     EXPECT_TRUE(s.in.read_bool());
     EXPECT_EQ(s.in.read_u8(), 0x42);
+
+    // The dropped bits are ones: none of them may reach the next field.
+    StreamOver ones({0xFF, 0xA8, 0xFF, 0x00});
+    EXPECT_EQ(ones.in.read_uint(3), 7u);
+    ones.in.align();
+    EXPECT_EQ(ones.in.read_uint(5), 21u);
+    ones.in.align();
+    EXPECT_EQ(ones.in.read_sint(12), 0xFF0 - 0x1000);
 }
 
 TEST(StreamTest, LittleEndianIntegers)

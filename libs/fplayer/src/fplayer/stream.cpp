@@ -157,6 +157,21 @@ uint32_t stream::read_uint(int bits)
         read_uint(bits - 32); // keep the low 32 bits
         bits = 32;
     }
+    // Shapes are bit fields end to end: take the bytes they need from the window in one go.
+    const int needed = bits > m_unused_bits ? (bits - m_unused_bits + 7) / 8 : 0;
+    if (needed <= fast_bytes()) {
+        // align() leaves the dropped bits in m_current_byte.
+        uint64_t acc = m_current_byte & ((1u << m_unused_bits) - 1);
+        int held = m_unused_bits;
+        for (int i = 0; i < needed; ++i) {
+            acc = (acc << 8) | m_window[m_offset++];
+            held += 8;
+        }
+        const int keep = held - bits;
+        m_current_byte = (uint8_t)(acc & ((1u << keep) - 1));
+        m_unused_bits = (uint8_t)keep;
+        return (uint32_t)(acc >> keep);
+    }
     uint32_t result = 0;
     int remaining = bits;
     while (remaining > 0) {
