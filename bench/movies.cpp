@@ -5,7 +5,8 @@
 // alone; and microseconds per root advance with 1k and 10k characters on stage.
 //   cmake -S . -B build-movies-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-movies-bench bench_movies && build-movies-bench/bench/bench_movies [--against OTHER]
-// --load DIR [PASSES] loads the movies below DIR (as --write DIR leaves them) and prints each pass.
+// --load DIR [PASSES] loads the movies below DIR (as --write DIR leaves them) and prints each pass;
+// --large N loads the large movie N times alone (both for a profiler).
 // With --against, OTHER (this benchmark built from another tree) loads the same movie files in
 // alternated rounds with this one, and both medians are printed side by side.
 #include "content_kit/KitFiles.h"
@@ -70,7 +71,7 @@ SwfWriter::Bytes LargeMovie(int shapes, int frames, uint16_t* frameCount)
     return tags::cat(body);
 }
 
-void LoadThroughput()
+void LoadThroughput(int profileLoads = 0)
 {
     uint16_t frames = 0;
     const tags::Bytes body = LargeMovie(20000, 300, &frames);
@@ -80,6 +81,12 @@ void LoadThroughput()
     const SwfWriter::Bytes plain = SwfWriter::movie(h, body, false);
     MemoryMovies files;
     files.add("big.swf", movie);
+    for (int i = 0; i < profileLoads; ++i) {
+        fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
+        fplayer::smart_ptr<fplayer::movie_definition> def(p->create_movie("big.swf"));
+    }
+    if (profileLoads > 0)
+        return;
 
     const double load = bench::BestSeconds([&] {
         fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
@@ -323,6 +330,10 @@ int main(int argc, char** argv)
     // --write DIR: the kit's movies only, for a profiler's --load runs.
     if (args.size() >= 2 && args[0] == "--write")
         return WriteKitMovies(args[1]) ? 0 : 1;
+    if (args.size() >= 2 && args[0] == "--large") {
+        LoadThroughput(std::max(1, std::atoi(args[1].c_str())));
+        return 0;
+    }
     if (args.size() >= 2 && args[0] == "--load")
         return LoadKitMovies(args[1], args.size() > 2 ? std::atoi(args[2].c_str()) : 5, false);
     const int status = KitMovieLoading(argv[0], args.size() >= 2 && args[0] == "--against" ? args[1] : "");
