@@ -149,7 +149,7 @@ bool stream::view_eof(void* data)
     return s->get_position() >= s->current_limit();
 }
 
-uint32_t stream::read_uint(int bits)
+uint32_t stream::read_uint_slow(int bits)
 {
     if (bits <= 0)
         return 0;
@@ -157,21 +157,8 @@ uint32_t stream::read_uint(int bits)
         read_uint(bits - 32); // keep the low 32 bits
         bits = 32;
     }
-    // Shapes are bit fields end to end: take the bytes they need from the window in one go.
-    const int needed = bits > m_unused_bits ? (bits - m_unused_bits + 7) / 8 : 0;
-    if (needed <= fast_bytes()) {
-        // align() leaves the dropped bits in m_current_byte.
-        uint64_t acc = m_current_byte & ((1u << m_unused_bits) - 1);
-        int held = m_unused_bits;
-        for (int i = 0; i < needed; ++i) {
-            acc = (acc << 8) | m_window[m_offset++];
-            held += 8;
-        }
-        const int keep = held - bits;
-        m_current_byte = (uint8_t)(acc & ((1u << keep) - 1));
-        m_unused_bits = (uint8_t)keep;
-        return (uint32_t)(acc >> keep);
-    }
+    if (fits_window(bits))
+        return read_uint_window(bits);
     uint32_t result = 0;
     int remaining = bits;
     while (remaining > 0) {
@@ -192,16 +179,6 @@ uint32_t stream::read_uint(int bits)
         m_unused_bits = 0;
     }
     return result;
-}
-
-int stream::read_sint(int bits)
-{
-    if (bits < 1)
-        return 0;
-    uint32_t v = read_uint(bits);
-    if (bits < 32 && (v & (1u << (bits - 1))))
-        v |= ~0u << bits;
-    return (int)v;
 }
 
 int8_t stream::read_s8()

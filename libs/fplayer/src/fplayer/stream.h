@@ -26,8 +26,22 @@ public:
     ut_file* get_underlying_stream() { return &m_view; }
 
     // Bit fields, most significant bit first.
-    uint32_t read_uint(int bits);
-    int read_sint(int bits);
+    // Shapes are bit fields end to end: a field whose bytes are in the window is taken in one go, inline.
+    uint32_t read_uint(int bits)
+    {
+        if (bits > 0 && bits <= 32 && fits_window(bits))
+            return read_uint_window(bits);
+        return read_uint_slow(bits);
+    }
+    int read_sint(int bits)
+    {
+        if (bits < 1)
+            return 0;
+        uint32_t v = read_uint(bits);
+        if (bits < 32 && (v & (1u << (bits - 1))))
+            v |= ~0u << bits;
+        return (int)v;
+    }
     bool read_bool() { return read_uint(1) != 0; }
     void align() { m_unused_bits = 0; }
 
@@ -96,6 +110,25 @@ private:
     }
     // The bytes from the current position that lie in the window and within the bounds.
     int fast_bytes() const { return m_fast_end - m_offset; }
+    // The bytes a field of `bits` takes beyond the bits already held.
+    int bytes_for(int bits) const { return bits > m_unused_bits ? (bits - m_unused_bits + 7) >> 3 : 0; }
+    bool fits_window(int bits) const { return bytes_for(bits) <= fast_bytes(); }
+    // A field of 1 to 32 bits whose bytes fit the window.
+    uint32_t read_uint_window(int bits)
+    {
+        // align() leaves the dropped bits in m_current_byte.
+        uint64_t acc = m_current_byte & ((1u << m_unused_bits) - 1);
+        int held = m_unused_bits;
+        for (int i = bytes_for(bits); i > 0; --i) {
+            acc = (acc << 8) | m_window[m_offset++];
+            held += 8;
+        }
+        const int keep = held - bits;
+        m_current_byte = (uint8_t)(acc & ((1u << keep) - 1));
+        m_unused_bits = (uint8_t)keep;
+        return (uint32_t)(acc >> keep);
+    }
+    uint32_t read_uint_slow(int bits);
 
     static int view_read(void* dst, int n, void* data);
     static int view_seek(int pos, void* data);
