@@ -88,10 +88,15 @@ void LoadThroughput(int profileLoads = 0)
     if (profileLoads > 0)
         return;
 
-    const double load = bench::BestSeconds([&] {
-        fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
-        fplayer::smart_ptr<fplayer::movie_definition> def(p->create_movie("big.swf"));
-    });
+    // Loading only, as for the kit's movies: the player is made before and torn down after the clock.
+    const double load = bench::BestOf(
+        [&] {
+            fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
+            const double t0 = bench::ProcessCpu();
+            fplayer::smart_ptr<fplayer::movie_definition> def(p->create_movie("big.swf"));
+            return bench::ProcessCpu() - t0;
+        },
+        5);
     std::vector<uint8_t> out(plain.size());
     const double inflate = bench::BestSeconds([&] {
         uLongf n = (uLongf)out.size();
