@@ -484,6 +484,13 @@ private:
     void add_value(const K& key, VV&& value)
     {
         fplayer_assert(find_index(key) < 0);
+        add_missing(key, std::forward<VV>(value));
+    }
+
+    // Adds a key known to be absent.
+    template <class VV>
+    void add_missing(const K& key, VV&& value)
+    {
         if (!m_table)
             set_raw_capacity(8);
         else if (m_table->entry_count * 3 > (m_table->size_mask + 1) * 2)
@@ -498,7 +505,7 @@ private:
         if (i >= 0)
             slot(i).second = std::forward<VV>(value);
         else
-            add_value(key, std::forward<VV>(value));
+            add_missing(key, std::forward<VV>(value)); // just looked up: no second lookup
     }
 
     // Keys and values are moved where they are handed over as rvalues: a rehash or a displaced
