@@ -1,10 +1,12 @@
 // Movie loading and playing speed.
 // Plain timed driver: loading the content kit's menu movies as the menus do (a fresh player per movie
-// and pass, definition and first frame), load throughput of a large compressed movie against zlib
-// inflating its body alone, and microseconds per root advance with 1k and 10k characters on stage.
+// and pass, definition and first frame), against zlib inflating the same movie bodies in alternated
+// passes of the same run; load throughput of a large compressed movie against zlib inflating its body
+// alone; and microseconds per root advance with 1k and 10k characters on stage.
 //   cmake -S . -B build-movies-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-movies-bench bench_movies && build-movies-bench/bench/bench_movies [--against OTHER]
-// --load DIR [PASSES] loads the movies below DIR (as --write DIR leaves them) and prints each pass.
+// --load DIR [PASSES] loads the movies below DIR (as --write DIR leaves them) and prints each pass;
+// --large N loads the large movie N times alone (both for a profiler).
 // With --against, OTHER (this benchmark built from another tree) loads the same movie files in
 // alternated rounds with this one, and both medians are printed side by side.
 #include "content_kit/KitFiles.h"
@@ -36,6 +38,9 @@ namespace {
 
 void quiet(bool, const char*) {}
 
+// Loading a movie may cost at most this many times inflating its body.
+constexpr double kLoadGoal = 15;
+
 tags::Place placing(uint16_t id, uint16_t depth, int x)
 {
     tags::Place p;
@@ -66,7 +71,7 @@ SwfWriter::Bytes LargeMovie(int shapes, int frames, uint16_t* frameCount)
     return tags::cat(body);
 }
 
-void LoadThroughput()
+void LoadThroughput(int profileLoads = 0)
 {
     uint16_t frames = 0;
     const tags::Bytes body = LargeMovie(20000, 300, &frames);
@@ -76,19 +81,31 @@ void LoadThroughput()
     const SwfWriter::Bytes plain = SwfWriter::movie(h, body, false);
     MemoryMovies files;
     files.add("big.swf", movie);
-
-    const double load = bench::BestSeconds([&] {
+    for (int i = 0; i < profileLoads; ++i) {
         fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
         fplayer::smart_ptr<fplayer::movie_definition> def(p->create_movie("big.swf"));
-    });
+    }
+    if (profileLoads > 0)
+        return;
+
+    // Loading only, as for the kit's movies: the player is made before and torn down after the clock.
+    const double load = bench::BestOf(
+        [&] {
+            fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
+            const double t0 = bench::ProcessCpu();
+            fplayer::smart_ptr<fplayer::movie_definition> def(p->create_movie("big.swf"));
+            return bench::ProcessCpu() - t0;
+        },
+        5);
     std::vector<uint8_t> out(plain.size());
     const double inflate = bench::BestSeconds([&] {
         uLongf n = (uLongf)out.size();
         uncompress(out.data(), &n, movie.data() + 8, (uLong)(movie.size() - 8));
     });
     const double mb = plain.size() / 1e6;
-    std::printf("load %.1f MB movie (%.1f MB compressed): %.1f MB/s; zlib inflate alone %.1f MB/s; ratio %.2f\n", mb,
-                movie.size() / 1e6, mb / load, mb / inflate, load / inflate);
+    std::printf("load %.1f MB movie (%.1f MB compressed): %.1f MB/s; zlib inflate alone %.1f MB/s\n", mb,
+                movie.size() / 1e6, mb / load, mb / inflate);
+    bench::Report("large movie load", load, "zlib inflate of the body", inflate, kLoadGoal);
 }
 
 void AdvanceCost(int characters)
@@ -153,6 +170,76 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The movies' files, in the order of `names`.
+std::vector<SwfWriter::Bytes> ReadMovies(const std::string& dir, const std::vector<std::string>& names)
+{
+    std::vector<SwfWriter::Bytes> bytes;
+    for (const std::string& name : names) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return bytes;
+}
+
+// CPU seconds of loading each movie once, by a fresh player each; negative when one does not load.
+double LoadPass(const std::vector<std::string>& names)
+{
+    double total = 0;
+    for (const std::string& name : names) {
+        // Loading only: the player's teardown is not timed.
+        fplayer::smart_ptr<fplayer::player> p(new fplayer::player(nullptr));
+        const double t0 = bench::ProcessCpu();
+        fplayer::smart_ptr<fplayer::root> r = p->load_file(name.c_str());
+        total += bench::ProcessCpu() - t0;
+        if (!r) {
+            std::fprintf(stderr, "%s did not load\n", name.c_str());
+            return -1;
+        }
+    }
+    return total;
+}
+
+// The kit's movies loaded against zlib inflating their bodies (the bytes after the 8-byte header, deflated
+// once beforehand), pass for pass in turn; the medians' ratio.
+int KitMoviesAgainstInflate(const std::string& dir)
+{
+    const std::vector<std::string> names = MovieNames(dir);
+    const std::vector<SwfWriter::Bytes> bytes = ReadMovies(dir, names);
+    MemoryMovies files;
+    std::vector<std::vector<uint8_t>> deflated;
+    size_t largest = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        files.add(names[i], bytes[i]);
+        const SwfWriter::Bytes& b = bytes[i];
+        if (b.size() < 8)
+            return 1;
+        uLongf n = compressBound((uLong)(b.size() - 8));
+        std::vector<uint8_t> z(n);
+        if (compress(z.data(), &n, b.data() + 8, (uLong)(b.size() - 8)) != Z_OK)
+            return 1;
+        z.resize(n);
+        deflated.push_back(std::move(z));
+        largest = std::max(largest, b.size());
+    }
+    std::vector<uint8_t> out(largest);
+    std::vector<double> loads, inflates;
+    for (int pass = 0; pass < 9; ++pass) {
+        const double load = LoadPass(names);
+        if (load < 0)
+            return 1;
+        loads.push_back(load);
+        const double t0 = bench::ProcessCpu();
+        for (size_t i = 0; i < deflated.size(); ++i) {
+            uLongf n = (uLongf)out.size();
+            uncompress(out.data(), &n, deflated[i].data(), (uLong)deflated[i].size());
+            bench::Keep(out.data());
+        }
+        inflates.push_back(bench::ProcessCpu() - t0);
+    }
+    bench::Report("kit movies load", Median(loads), "zlib inflate of bodies", Median(inflates), kLoadGoal);
+    return 0;
+}
+
 // One process's share of the comparison: `passes` passes over the movies in `dir`, each movie loaded
 // by a fresh player (its load_file: definition and first frame); prints each pass's CPU milliseconds as "@@ pass MS" and, with `perMovie`, each
 // movie's median.
@@ -164,10 +251,9 @@ int LoadKitMovies(const std::string& dir, int passes, bool perMovie)
         return 1;
     }
     MemoryMovies files;
-    for (const std::string& name : names) {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        files.add(name, SwfWriter::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    }
+    const std::vector<SwfWriter::Bytes> bytes = ReadMovies(dir, names);
+    for (size_t i = 0; i < names.size(); ++i)
+        files.add(names[i], bytes[i]);
     std::vector<std::vector<double>> each(names.size());
     for (int pass = 0; pass < passes; ++pass) {
         double total = 0;
@@ -234,9 +320,10 @@ int KitMovieLoading(const char* self, const std::string& other)
         std::printf("; %s %.2f ms (median of %zu); speed-up %.2fx", other.c_str(), Median(theirs), theirs.size(),
                     Median(theirs) / Median(ours));
     std::printf("\n");
+    const int against = KitMoviesAgainstInflate(dir);
     std::error_code ec;
     fs::remove_all(dir, ec);
-    return ours.empty() || (!other.empty() && theirs.empty()) ? 1 : 0;
+    return ours.empty() || (!other.empty() && theirs.empty()) || against != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -248,6 +335,10 @@ int main(int argc, char** argv)
     // --write DIR: the kit's movies only, for a profiler's --load runs.
     if (args.size() >= 2 && args[0] == "--write")
         return WriteKitMovies(args[1]) ? 0 : 1;
+    if (args.size() >= 2 && args[0] == "--large") {
+        LoadThroughput(std::max(1, std::atoi(args[1].c_str())));
+        return 0;
+    }
     if (args.size() >= 2 && args[0] == "--load")
         return LoadKitMovies(args[1], args.size() > 2 ? std::atoi(args[2].c_str()) : 5, false);
     const int status = KitMovieLoading(argv[0], args.size() >= 2 && args[0] == "--against" ? args[1] : "");

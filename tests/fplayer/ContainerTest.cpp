@@ -1,4 +1,5 @@
 #include "fplayer/src/base/container.h"
+#include "fplayer/src/base/smart_ptr.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,68 @@ struct CollidingHash {
     int operator()(int k) const { return (k & 1) * 8 + (k >> 8) * 16; }
 };
 } // namespace
+
+namespace {
+struct counted : ref_counted {
+    explicit counted(int v) : value(v) {}
+    ~counted() override { ++destroyed; }
+    int value;
+    static int destroyed;
+};
+int counted::destroyed = 0;
+} // namespace
+
+TEST(SmartPtrTest, AMoveHandsTheReferenceOver)
+{
+    counted::destroyed = 0;
+    smart_ptr<counted> a(new counted(1));
+    smart_ptr<counted> b(std::move(a));
+    EXPECT_EQ(a.get_ptr(), nullptr);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->get_ref_count(), 1);
+    smart_ptr<counted> c(new counted(2));
+    c = std::move(b); // what c held goes
+    EXPECT_EQ(counted::destroyed, 1);
+    EXPECT_EQ(b.get_ptr(), nullptr);
+    EXPECT_EQ(c->value, 1);
+    EXPECT_EQ(c->get_ref_count(), 1);
+    smart_ptr<counted>& same = c;
+    c = std::move(same);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->get_ref_count(), 1);
+    c = nullptr;
+    EXPECT_EQ(counted::destroyed, 2);
+}
+
+TEST(HashTest, CountedValuesStayCountedOnceThroughGrowthAndDisplacement)
+{
+    std::vector<smart_ptr<counted>> objects;
+    {
+        hash<int, smart_ptr<counted>> grown;
+        hash<int, smart_ptr<counted>, CollidingHash> crowded;
+        for (int i = 0; i < 200; ++i) {
+            objects.emplace_back(new counted(i));
+            grown.set(i, objects.back());
+            crowded.set(i << 8 | (i & 1), objects.back().get_ptr());
+        }
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(objects[(size_t)i]->get_ref_count(), 3) << i;
+            EXPECT_EQ(grown.find(i)->second, objects[(size_t)i]);
+            EXPECT_EQ(crowded.find(i << 8 | (i & 1))->second, objects[(size_t)i]);
+        }
+        // The value handed in is the very entry the new key pushes aside.
+        hash<int, smart_ptr<counted>, CollidingHash> pushed;
+        pushed.add(0, objects[0]);
+        pushed.set(256, pushed.find(0)->second);
+        EXPECT_EQ(pushed.find(0)->second, objects[0]);
+        EXPECT_EQ(pushed.find(256)->second, objects[0]);
+    }
+    counted::destroyed = 0;
+    for (const smart_ptr<counted>& o : objects)
+        EXPECT_EQ(o->get_ref_count(), 1);
+    objects.clear();
+    EXPECT_EQ(counted::destroyed, 200);
+}
 
 TEST(HashTest, ErasedChainHeadKeepsTheRestFindable)
 {

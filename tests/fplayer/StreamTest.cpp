@@ -4,6 +4,7 @@
 #include "authoring/SwfWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <memory>
@@ -94,6 +95,14 @@ TEST(StreamTest, AlignedReadDropsPendingBits)
     EXPECT_EQ(s.in.read_u16(), 0xBEEF);
     EXPECT_TRUE(s.in.read_bool());
     EXPECT_EQ(s.in.read_u8(), 0x42);
+
+    // The dropped bits are ones: none of them may reach the next field.
+    StreamOver ones({0xFF, 0xA8, 0xFF, 0x00});
+    EXPECT_EQ(ones.in.read_uint(3), 7u);
+    ones.in.align();
+    EXPECT_EQ(ones.in.read_uint(5), 21u);
+    ones.in.align();
+    EXPECT_EQ(ones.in.read_sint(12), 0xFF0 - 0x1000);
 }
 
 TEST(StreamTest, LittleEndianIntegers)
@@ -400,6 +409,130 @@ TEST(StreamTest, ReadsACompressedMovieThroughTheInflater)
         s.close_tag();
         EXPECT_FALSE(s.has_error());
         EXPECT_EQ(s.get_position() + (compressed ? 8 : 0), length);
+    }
+}
+
+
+namespace {
+
+// A movie's body read as the player reads it: through the inflater or the buffered file, after the
+// 8-byte header.
+struct BodyStream {
+    BodyStream(const SwfWriter::Bytes& tags, bool compressed)
+        : file_bytes(fileOf(tags, compressed)), file(ut_file::memory_buffer, (int)file_bytes.size(), file_bytes.data()),
+          header(file.set_position(8)),
+          body(compressed ? zlib_adapter::make_inflater(&file) : get_buffered_file(&file)), in(body.get(), compressed),
+          start(in.get_position())
+    {
+        in.set_file_end(start + (int)tags.size());
+    }
+    static SwfWriter::Bytes fileOf(const SwfWriter::Bytes& tags, bool compressed)
+    {
+        SwfWriter::Bytes out(8, 0);
+        if (!compressed) {
+            out.insert(out.end(), tags.begin(), tags.end());
+            return out;
+        }
+        uLongf n = compressBound((uLong)tags.size());
+        out.resize(8 + n);
+        EXPECT_EQ(compress(out.data() + 8, &n, tags.data(), (uLong)tags.size()), Z_OK);
+        out.resize(8 + n);
+        return out;
+    }
+    SwfWriter::Bytes file_bytes;
+    ut_file file;
+    int header;
+    std::unique_ptr<ut_file> body;
+    stream in;
+    int start;
+};
+
+// Byte i of a pattern that shows any shift or lost block.
+uint8_t patternByte(int i)
+{
+    return (uint8_t)(i * 7 + (i >> 8));
+}
+
+SwfWriter::Bytes pattern(int n)
+{
+    SwfWriter::Bytes b((size_t)n);
+    for (int i = 0; i < n; ++i)
+        b[(size_t)i] = patternByte(i);
+    return b;
+}
+
+} // namespace
+
+TEST(StreamTest, ValuesAcrossLongBodiesReadTheSameInEveryPlace)
+{
+    // Values at every offset of a body several read-ahead blocks long, in both encodings, then
+    // read again after seeks backwards and forwards past what was read ahead.
+    SwfWriter w;
+    std::vector<std::string> texts;
+    for (int i = 0; w.size() < 20000; ++i) {
+        texts.push_back(std::string((size_t)(i * 37 % 700), (char)('a' + i % 26)));
+        w.string(texts.back());
+        w.u32(0xA0000000u + (uint32_t)i);
+        w.u16((uint16_t)i);
+        w.u8((uint8_t)i);
+    }
+    const SwfWriter::Bytes tags = w.data();
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "CWS" : "FWS");
+        BodyStream b(tags, compressed);
+        std::vector<int> positions;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            positions.push_back(b.in.get_position());
+            ut_string text;
+            b.in.read_string(&text);
+            ASSERT_STREQ(text.c_str(), texts[i].c_str()) << "string " << i;
+            ASSERT_EQ(b.in.read_u32(), 0xA0000000u + (uint32_t)i) << "value " << i;
+            ASSERT_EQ(b.in.read_u16(), (uint16_t)i);
+            ASSERT_EQ(b.in.read_u8(), (uint8_t)i);
+        }
+        EXPECT_EQ(b.in.get_position(), b.start + (int)tags.size());
+        for (size_t i : {(size_t)0, texts.size() - 1, texts.size() / 2, (size_t)1}) {
+            b.in.set_position(positions[i]);
+            ut_string text;
+            b.in.read_string(&text);
+            EXPECT_STREQ(text.c_str(), texts[i].c_str()) << "string " << i << " after a seek";
+            EXPECT_EQ(b.in.read_u32(), 0xA0000000u + (uint32_t)i);
+        }
+        EXPECT_FALSE(b.in.has_error());
+    }
+}
+
+TEST(StreamTest, TheUnderlyingFileGoesOnFromTheStreamAndStopsAtTheTag)
+{
+    const int length = 9000;
+    SwfWriter w;
+    w.tag(20, pattern(length));
+    w.tag(9, {0x5A});
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "CWS" : "FWS");
+        BodyStream b(w.data(), compressed);
+        testkit::PlayerLog log;
+        ASSERT_EQ(b.in.open_tag(), 20);
+        const int body = b.in.get_position();
+        EXPECT_EQ(b.in.read_u8(), patternByte(0));
+        EXPECT_EQ(b.in.read_u16(), patternByte(1) | patternByte(2) << 8);
+        ut_file* raw = b.in.get_underlying_stream();
+        EXPECT_EQ(raw->get_position(), body + 3);
+        std::vector<uint8_t> rest(length + 100, 0xEE);
+        EXPECT_EQ(raw->read_bytes(rest.data(), (int)rest.size()), length - 3);
+        for (int i = 3; i < length; ++i)
+            ASSERT_EQ(rest[(size_t)(i - 3)], patternByte(i)) << "byte " << i;
+        EXPECT_TRUE(raw->get_eof());
+        EXPECT_EQ(b.in.get_position(), body + length);
+        // Stepping back through the file moves the stream too.
+        EXPECT_EQ(raw->set_position(body + 100), ut_file::TU_FILE_NO_ERROR);
+        EXPECT_EQ(b.in.read_u8(), patternByte(100));
+        b.in.close_tag();
+        EXPECT_EQ(b.in.open_tag(), 9);
+        EXPECT_EQ(b.in.read_u8(), 0x5A);
+        b.in.close_tag();
+        EXPECT_FALSE(b.in.has_error());
+        EXPECT_EQ(log.errors(), 0);
     }
 }
 

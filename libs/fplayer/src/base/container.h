@@ -290,24 +290,11 @@ public:
     int slot_count() const { return m_table ? m_table->size_mask + 1 : 0; }
     bool uses_room() const { return m_table && (const void*)m_table == m_room.get(); }
 
-    void add(const K& key, const V& value)
-    {
-        fplayer_assert(find_index(key) < 0);
-        if (!m_table)
-            set_raw_capacity(8);
-        else if (m_table->entry_count * 3 > (m_table->size_mask + 1) * 2)
-            set_raw_capacity((m_table->size_mask + 1) * 2);
-        add_raw(key, value, hash_of(key));
-    }
+    void add(const K& key, const V& value) { add_value(key, value); }
+    void add(const K& key, V&& value) { add_value(key, std::move(value)); }
 
-    void set(const K& key, const V& value)
-    {
-        const int i = find_index(key);
-        if (i >= 0)
-            slot(i).second = value;
-        else
-            add(key, value);
-    }
+    void set(const K& key, const V& value) { set_value(key, value); }
+    void set(const K& key, V&& value) { set_value(key, std::move(value)); }
 
     bool get(const K& key, V* value) const
     {
@@ -470,7 +457,7 @@ public:
             for (int i = 0; i <= old->size_mask; ++i) {
                 entry& e = slot_of(old, i);
                 if (e.is_live()) {
-                    add_raw(e.first, e.second, e.hash_value);
+                    add_raw(std::move(e.first), std::move(e.second), e.hash_value);
                     e.first.~K();
                     e.second.~V();
                 }
@@ -493,18 +480,49 @@ private:
         e.hash_value = 0;
     }
 
-    void add_raw(const K& key, const V& value, int h)
+    template <class VV>
+    void add_value(const K& key, VV&& value)
+    {
+        fplayer_assert(find_index(key) < 0);
+        add_missing(key, std::forward<VV>(value));
+    }
+
+    // Adds a key known to be absent.
+    template <class VV>
+    void add_missing(const K& key, VV&& value)
+    {
+        if (!m_table)
+            set_raw_capacity(8);
+        else if (m_table->entry_count * 3 > (m_table->size_mask + 1) * 2)
+            set_raw_capacity((m_table->size_mask + 1) * 2);
+        add_raw(key, std::forward<VV>(value), hash_of(key));
+    }
+
+    template <class VV>
+    void set_value(const K& key, VV&& value)
+    {
+        const int i = find_index(key);
+        if (i >= 0)
+            slot(i).second = std::forward<VV>(value);
+        else
+            add_missing(key, std::forward<VV>(value)); // just looked up: no second lookup
+    }
+
+    // Keys and values are moved where they are handed over as rvalues: a rehash or a displaced
+    // entry then costs no reference counting.
+    template <class KK, class VV>
+    void add_raw(KK&& key, VV&& value, int h)
     {
         ++m_table->entry_count;
         const int mask = m_table->size_mask;
         const int index = h & mask;
         entry& natural = slot(index);
         if (natural.is_empty()) {
-            construct(natural, key, value, h, -1);
+            construct(natural, std::forward<KK>(key), std::forward<VV>(value), h, -1);
             return;
         }
         if (natural.is_tombstone()) {
-            construct(natural, key, value, h, natural.next_in_chain);
+            construct(natural, std::forward<KK>(key), std::forward<VV>(value), h, natural.next_in_chain);
             return;
         }
         int blank = index;
@@ -515,9 +533,9 @@ private:
         entry& b = slot(blank);
         const int occupant_natural = natural.hash_value & mask;
         if (occupant_natural == index) {
-            construct(b, natural.first, natural.second, natural.hash_value, natural.next_in_chain);
-            natural.first = key;
-            natural.second = value;
+            move_aside<KK, VV>(b, natural);
+            natural.first = std::forward<KK>(key);
+            natural.second = std::forward<VV>(value);
             natural.hash_value = h;
             natural.next_in_chain = blank;
         } else {
@@ -525,19 +543,32 @@ private:
             for (int guard = 0; guard <= mask && slot(prev).next_in_chain != index; ++guard)
                 prev = slot(prev).next_in_chain;
             fplayer_assert(prev >= 0 && slot(prev).next_in_chain == index);
-            construct(b, natural.first, natural.second, natural.hash_value, natural.next_in_chain);
+            move_aside<KK, VV>(b, natural);
             slot(prev).next_in_chain = blank;
-            natural.first = key;
-            natural.second = value;
+            natural.first = std::forward<KK>(key);
+            natural.second = std::forward<VV>(value);
             natural.hash_value = h;
             natural.next_in_chain = -1;
         }
     }
 
-    static void construct(entry& e, const K& key, const V& value, int h, int next)
+    // Moves the occupant of a slot into the blank b, or copies it while the incoming key or value is an
+    // lvalue: that may be a reference to the occupant itself.
+    template <class KK, class VV>
+    static void move_aside(entry& b, entry& occupant)
     {
-        new (&e.first) K(key);
-        new (&e.second) V(value);
+        if constexpr (std::is_lvalue_reference<KK>::value || std::is_lvalue_reference<VV>::value)
+            construct(b, occupant.first, occupant.second, occupant.hash_value, occupant.next_in_chain);
+        else
+            construct(b, std::move(occupant.first), std::move(occupant.second), occupant.hash_value,
+                      occupant.next_in_chain);
+    }
+
+    template <class KK, class VV>
+    static void construct(entry& e, KK&& key, VV&& value, int h, int next)
+    {
+        new (&e.first) K(std::forward<KK>(key));
+        new (&e.second) V(std::forward<VV>(value));
         e.hash_value = h;
         e.next_in_chain = next;
     }

@@ -48,18 +48,10 @@ ref_counted::~ref_counted()
     }
 }
 
-void ref_counted::add_ref() const
+void ref_counted::destroy() const
 {
-    fplayer_assert(m_ref_count >= 0);
-    ++m_ref_count;
-}
-
-void ref_counted::drop_ref() const
-{
-    fplayer_assert(m_ref_count > 0);
     // The deleting destructor returns the block through the class's own operator delete.
-    if (--m_ref_count == 0)
-        delete const_cast<ref_counted*>(this);
+    delete const_cast<ref_counted*>(this);
 }
 
 weak_proxy* ref_counted::get_weak_proxy() const

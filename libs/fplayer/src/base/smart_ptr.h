@@ -42,13 +42,25 @@ public:
     static void operator delete(void* p) { free_internal(p, 0); }
     static void operator delete(void* p, swf::MemHint) { free_internal(p, 0); }
 
-    void add_ref() const;
-    void drop_ref() const;
+    // Inline: pointers are copied in every loop of the player, and a call per copy showed in loading.
+    void add_ref() const
+    {
+        fplayer_assert(m_ref_count >= 0);
+        ++m_ref_count;
+    }
+    void drop_ref() const
+    {
+        fplayer_assert(m_ref_count > 0);
+        if (--m_ref_count == 0)
+            destroy();
+    }
     int get_ref_count() const { return m_ref_count; }
     weak_proxy* get_weak_proxy() const;
     void detach_weak_proxy() const;
 
 private:
+    void destroy() const;
+
     mutable int m_ref_count = 0;
     mutable weak_proxy* m_weak_proxy = nullptr;
 };
@@ -59,11 +71,24 @@ public:
     smart_ptr() {}
     smart_ptr(T* p) : m_ptr(p) { if (m_ptr) m_ptr->add_ref(); }
     smart_ptr(const smart_ptr& o) : smart_ptr(o.m_ptr) {}
+    // A move hands the reference over: no count changes.
+    smart_ptr(smart_ptr&& o) noexcept : m_ptr(o.m_ptr) { o.m_ptr = nullptr; }
     template <class U>
     smart_ptr(const smart_ptr<U>& o) : smart_ptr(o.get_ptr()) {}
     ~smart_ptr() { if (m_ptr) m_ptr->drop_ref(); }
 
     smart_ptr& operator=(const smart_ptr& o) { set_ref(o.m_ptr); return *this; }
+    smart_ptr& operator=(smart_ptr&& o) noexcept
+    {
+        if (this != &o) {
+            T* old = m_ptr;
+            m_ptr = o.m_ptr;
+            o.m_ptr = nullptr;
+            if (old)
+                old->drop_ref();
+        }
+        return *this;
+    }
     smart_ptr& operator=(T* p) { set_ref(p); return *this; }
 
     T* get_ptr() const { return m_ptr; }

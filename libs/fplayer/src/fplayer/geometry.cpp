@@ -12,13 +12,6 @@ namespace fplayer {
 const matrix matrix::identity;
 const cxform cxform::identity;
 
-float finite_or_zero(double v)
-{
-    if (!std::isfinite(v) || v > FLT_MAX || v < -FLT_MAX)
-        return 0.0f;
-    return (float)v;
-}
-
 float point::get_length() const
 {
     return std::sqrt(m_x * m_x + m_y * m_y);

@@ -1,12 +1,19 @@
 #pragma once
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 namespace fplayer {
 
 class stream;
 
-// Non-finite geometry and colour values are stored as 0.
-float finite_or_zero(double v);
+// Non-finite geometry and colour values are stored as 0. Inline: every coordinate read goes through it.
+inline float finite_or_zero(double v)
+{
+    if (!std::isfinite(v) || v > FLT_MAX || v < -FLT_MAX)
+        return 0.0f;
+    return (float)v;
+}
 
 struct point {
     float m_x = 0, m_y = 0;

@@ -18,6 +18,18 @@
 
 namespace fplayer {
 
+namespace {
+
+// The object a table holds under key, without a counted copy of its pointer.
+template <class K, class T, class F>
+T* find_in(hash<K, smart_ptr<T>, F>& table, const K& key)
+{
+    const auto it = table.find(key);
+    return it == table.end() ? nullptr : it->second.get_ptr();
+}
+
+} // namespace
+
 movie_def_impl::movie_def_impl(player* p, create_bitmaps_flag cbf, create_font_shapes_flag cfs)
     : movie_definition_sub(p), m_create_bitmaps(cbf), m_create_font_shapes(cfs)
 {
@@ -165,10 +177,7 @@ array<execute_tag*>* movie_def_impl::get_init_actions(int frame)
 
 character_def* movie_def_impl::get_exported_resource(const ut_string& symbol)
 {
-    smart_ptr<character_def> def;
-    if (m_exports.get(ut_stringi(symbol), &def))
-        return def.get_ptr();
-    return nullptr;
+    return find_in(m_exports, ut_stringi(symbol));
 }
 
 bool movie_def_impl::is_pending_import(int id) const
@@ -184,10 +193,7 @@ character_def* movie_def_impl::get_character_def(int id)
 {
     if (is_pending_import(id))
         log_error("get_character_def(): character_id %d is still waiting to be imported\n", id);
-    smart_ptr<character_def> ch;
-    if (m_characters.get(id, &ch))
-        return ch.get_ptr();
-    return nullptr;
+    return find_in(m_characters, id);
 }
 
 bool movie_def_impl::get_labeled_frame(const ut_stringi& label, int* frame)
@@ -214,18 +220,12 @@ font* movie_def_impl::get_font(int id)
 {
     if (is_pending_import(id))
         log_error("get_font(): font_id %d is still waiting to be imported\n", id);
-    smart_ptr<font> f;
-    if (m_fonts.get(id, &f))
-        return f.get_ptr();
-    return nullptr;
+    return find_in(m_fonts, id);
 }
 
 bitmap_character* movie_def_impl::get_bitmap_character(int id)
 {
-    smart_ptr<bitmap_character> ch;
-    if (m_bitmap_characters.get(id, &ch))
-        return ch.get_ptr();
-    return nullptr;
+    return find_in(m_bitmap_characters, id);
 }
 
 void movie_def_impl::add_bitmap_character(int id, bitmap_character* ch)
@@ -241,10 +241,7 @@ void movie_def_impl::add_sound_sample(int id, sound_sample* sam)
 
 sound_sample* movie_def_impl::get_sound_sample(int id)
 {
-    smart_ptr<sound_sample> sam;
-    if (m_sound_samples.get(id, &sam))
-        return sam.get_ptr();
-    return nullptr;
+    return find_in(m_sound_samples, id);
 }
 
 void movie_def_impl::add_bitmap_info(bitmap_info* bi)

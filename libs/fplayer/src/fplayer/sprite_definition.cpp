@@ -153,12 +153,15 @@ void sprite_definition::add_frame_name(const char* name)
 {
     if (name == nullptr)
         return;
-    const ut_string* key = get_static_string(name);
-    int earlier = 0;
-    if (m_named_frames.get(stringi_pointer(key), &earlier))
-        log_msg("add_frame_name(%d, '%s') -- frame name already assigned to frame %d; overriding\n",
-                m_loading_frame, name, earlier);
-    m_named_frames.set(stringi_pointer(key), m_loading_frame);
+    const stringi_pointer key(get_static_string(name));
+    const auto earlier = m_named_frames.find(key);
+    if (earlier == m_named_frames.end()) {
+        m_named_frames.add(key, m_loading_frame);
+        return;
+    }
+    log_msg("add_frame_name(%d, '%s') -- frame name already assigned to frame %d; overriding\n", m_loading_frame,
+            name, earlier->second);
+    earlier->second = m_loading_frame;
 }
 
 namespace {

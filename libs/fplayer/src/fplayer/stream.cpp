@@ -6,9 +6,13 @@
 
 namespace fplayer {
 
-stream::stream(ut_file* input, bool compressed) : m_compressed(compressed), m_input(input)
+stream::stream(ut_file* input, bool compressed)
+    : m_compressed(compressed), m_input(input),
+      m_view(this, view_read, nullptr, view_seek, nullptr, view_tell, view_eof, nullptr)
 {
+    m_window_start = input ? input->get_position() : 0;
     m_string_buffer.reserve(256);
+    update_fast_end();
 }
 
 stream::~stream()
@@ -25,6 +29,12 @@ int stream::current_limit() const
     return limit;
 }
 
+void stream::update_fast_end()
+{
+    const long long room = (long long)current_limit() - m_window_start;
+    m_fast_end = room < 0 ? 0 : room < m_window_size ? (int)room : m_window_size;
+}
+
 void stream::fail(const char* what, int position, int wanted)
 {
     m_error = true;
@@ -32,6 +42,63 @@ void stream::fail(const char* what, int position, int wanted)
         return;
     m_logged = true;
     log_error("stream: %s at %d (%d bytes wanted)\n", what, position, wanted);
+}
+
+bool stream::refill()
+{
+    if (!m_input)
+        return false;
+    m_window_start += m_window_size;
+    m_offset = 0;
+    const int got = m_input->read_bytes(m_window, WINDOW_BYTES);
+    m_window_size = got > 0 ? got : 0;
+    update_fast_end();
+    return m_window_size > 0;
+}
+
+int stream::fetch(void* dst, int n)
+{
+    unsigned char* out = static_cast<unsigned char*>(dst);
+    int got = 0;
+    while (got < n) {
+        if (m_offset == m_window_size) {
+            // A long read goes straight to its destination once the window is used up.
+            if (n - got >= WINDOW_BYTES && m_input) {
+                const int direct = m_input->read_bytes(out + got, n - got);
+                if (direct <= 0)
+                    break;
+                m_window_start += m_window_size + direct;
+                m_window_size = 0;
+                m_offset = 0;
+                update_fast_end();
+                got += direct;
+                continue;
+            }
+            if (!refill())
+                break;
+        }
+        const int left = m_window_size - m_offset;
+        const int take = n - got < left ? n - got : left;
+        std::memcpy(out + got, m_window + m_offset, (size_t)take);
+        m_offset += take;
+        got += take;
+    }
+    return got;
+}
+
+bool stream::seek(int pos)
+{
+    align();
+    if (pos >= m_window_start && pos <= m_window_start + m_window_size) {
+        m_offset = pos - m_window_start;
+        return true;
+    }
+    const int err = m_input ? m_input->set_position(pos) : ut_file::TU_FILE_SEEK_ERROR;
+    m_window_start = m_input ? m_input->get_position() : 0;
+    m_window_size = 0;
+    m_offset = 0;
+    update_fast_end();
+    return err == ut_file::TU_FILE_NO_ERROR;
 }
 
 int stream::read_bounded(void* dst, int n)
@@ -49,9 +116,7 @@ int stream::read_bounded(void* dst, int n)
                  : "read past the end of the file",
              pos, n);
     }
-    int got = want > 0 ? m_input->read_bytes(out, want) : 0;
-    if (got < 0)
-        got = 0;
+    const int got = want > 0 ? fetch(out, want) : 0;
     if (got < want)
         fail("unexpected end of the input", pos, n);
     if (got < n)
@@ -59,7 +124,32 @@ int stream::read_bounded(void* dst, int n)
     return got;
 }
 
-uint32_t stream::read_uint(int bits)
+int stream::view_read(void* dst, int n, void* data)
+{
+    stream* s = static_cast<stream*>(data);
+    const long long room = (long long)s->current_limit() - s->get_position();
+    if (room <= 0)
+        return 0;
+    return s->fetch(dst, n < room ? n : (int)room);
+}
+
+int stream::view_seek(int pos, void* data)
+{
+    return static_cast<stream*>(data)->seek(pos) ? ut_file::TU_FILE_NO_ERROR : ut_file::TU_FILE_SEEK_ERROR;
+}
+
+int stream::view_tell(const void* data)
+{
+    return static_cast<const stream*>(data)->get_position();
+}
+
+bool stream::view_eof(void* data)
+{
+    const stream* s = static_cast<const stream*>(data);
+    return s->get_position() >= s->current_limit();
+}
+
+uint32_t stream::read_uint_slow(int bits)
 {
     if (bits <= 0)
         return 0;
@@ -67,13 +157,13 @@ uint32_t stream::read_uint(int bits)
         read_uint(bits - 32); // keep the low 32 bits
         bits = 32;
     }
+    if (fits_window(bits))
+        return read_uint_window(bits);
     uint32_t result = 0;
     int remaining = bits;
     while (remaining > 0) {
         if (m_unused_bits == 0) {
-            uint8_t b = 0;
-            read_bounded(&b, 1);
-            m_current_byte = b;
+            m_current_byte = next_byte();
             m_unused_bits = 8;
         }
         const int left = m_unused_bits;
@@ -91,24 +181,6 @@ uint32_t stream::read_uint(int bits)
     return result;
 }
 
-int stream::read_sint(int bits)
-{
-    if (bits < 1)
-        return 0;
-    uint32_t v = read_uint(bits);
-    if (bits < 32 && (v & (1u << (bits - 1))))
-        v |= ~0u << bits;
-    return (int)v;
-}
-
-uint8_t stream::read_u8()
-{
-    align();
-    uint8_t b;
-    read_bounded(&b, 1);
-    return b;
-}
-
 int8_t stream::read_s8()
 {
     return (int8_t)read_u8();
@@ -118,7 +190,13 @@ uint16_t stream::read_u16()
 {
     align();
     uint8_t b[2];
-    read_bounded(b, 2);
+    if (fast_bytes() >= 2) {
+        b[0] = m_window[m_offset];
+        b[1] = m_window[m_offset + 1];
+        m_offset += 2;
+    } else {
+        read_bounded(b, 2);
+    }
     return (uint16_t)(b[0] | (b[1] << 8));
 }
 
@@ -131,7 +209,12 @@ uint32_t stream::read_u32()
 {
     align();
     uint8_t b[4];
-    read_bounded(b, 4);
+    if (fast_bytes() >= 4) {
+        std::memcpy(b, m_window + m_offset, 4);
+        m_offset += 4;
+    } else {
+        read_bounded(b, 4);
+    }
     return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) | ((uint32_t)b[3] << 24);
 }
 
@@ -196,6 +279,15 @@ double stream::read_double()
 void stream::read_string(ut_string* out)
 {
     align();
+    // Mostly the whole string, its terminator too, is in the window already.
+    if (fast_bytes() > 0) {
+        const char* text = reinterpret_cast<const char*>(m_window + m_offset);
+        if (const void* nul = std::memchr(text, 0, (size_t)fast_bytes())) {
+            *out = text;
+            m_offset += (int)(static_cast<const char*>(nul) - text) + 1;
+            return;
+        }
+    }
     m_string_buffer.resize(0);
     for (;;) {
         uint8_t c = 0;
@@ -222,6 +314,14 @@ void stream::read_string_with_length(int n, ut_string* out)
     m_string_buffer.resize(0);
     if (n < 0)
         n = 0;
+    if (fast_bytes() >= n) {
+        m_string_buffer.resize(n + 1);
+        std::memcpy(m_string_buffer.data(), m_window + m_offset, (size_t)n);
+        m_string_buffer[n] = 0;
+        m_offset += n;
+        *out = m_string_buffer.data();
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         uint8_t c = 0;
         if (read_bounded(&c, 1) != 1)
@@ -232,15 +332,9 @@ void stream::read_string_with_length(int n, ut_string* out)
     *out = m_string_buffer.data();
 }
 
-int stream::get_position()
-{
-    return m_input->get_position();
-}
-
 void stream::set_position(int pos)
 {
-    align();
-    if (m_input->set_position(pos) != ut_file::TU_FILE_NO_ERROR)
+    if (!seek(pos))
         fail("seek failed", pos, 0);
 }
 
@@ -267,6 +361,7 @@ int stream::open_tag()
         end = limit > pos ? limit : pos;
     }
     m_tag_stack.push_back((int)end);
+    update_fast_end();
     return type;
 }
 
@@ -275,8 +370,9 @@ void stream::close_tag()
     fplayer_assert(m_tag_stack.size() > 0);
     const int end = m_tag_stack[m_tag_stack.size() - 1];
     m_tag_stack.resize(m_tag_stack.size() - 1);
-    if (m_input->set_position(end) != ut_file::TU_FILE_NO_ERROR)
+    if (!seek(end))
         fail("seek to the end of the tag failed", end, 0);
+    update_fast_end();
     m_unused_bits = 0;
     m_logged = false;
 }
