@@ -183,7 +183,9 @@ TEST(EndToEnd, APurchaseWhoseServerFrozeAtTheBuyIsCreditedOnceAndToldOnceAtTheNe
     run.PaceFrames(1, kFrozenLastFrame);
     run.EachFrame(1, kFrozenLastFrame, [&](EndToEndRun::Frame& now) {
         road.Step(now);
-        if (!frozen && road.sure.released)
+        // Frozen at the press: by the frame after the release a loaded machine may already
+        // have carried the report there and back.
+        if (!frozen && road.sure.pressed)
             frozen = run.FreezeServer(true);
         if (frozen && !thawed)
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
