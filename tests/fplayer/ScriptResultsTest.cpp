@@ -221,7 +221,7 @@ TEST(ScriptResults, DeeplyNestedArraysPrintAndAreCollected)
 
 // Plain objects a hundred thousand long, linked one to the next through each kind of reference
 // an object holds, as `o = {next: o}` in a loop builds them within one frame's budget: marking
-// them alive and clearing them as a cycle both end.
+// them alive, clearing them as a cycle and freeing them as a plain list all end.
 TEST(ScriptResults, LongObjectChainsAreCollected)
 {
     struct Link {
@@ -261,6 +261,35 @@ TEST(ScriptResults, LongObjectChainsAreCollected)
         p->set_as_garbage();
         p->clear_garbage();
         EXPECT_EQ(nullptr, kept.get_ptr()) << "the cycle is cut and the chain freed";
+
+        // Each object holding the one made after it: dropping the head frees the list to its end.
+        smart_ptr<as_object> head(new as_object(p));
+        as_object* tail = head.get_ptr();
+        for (int i = 1; i < length; i++) {
+            as_object* o = new as_object(p);
+            l.link(tail, o);
+            tail = o;
+        }
+        weak_ptr<as_object> end(tail);
+        head = nullptr;
+        p->set_as_garbage();
+        p->clear_garbage();
+        EXPECT_EQ(nullptr, end.get_ptr()) << "the list is freed to its end";
+
+        // A cycle still held when the player goes: its end frees it too.
+        as_object* ring = new as_object(p);
+        as_object* at = ring;
+        for (int i = 1; i < length; i++) {
+            as_object* o = new as_object(p);
+            l.link(o, at);
+            at = o;
+        }
+        l.link(ring, at);
+        global->set_member(ut_stringi("ring"), as_value(at));
+        end = weak_ptr<as_object>(ring);
+        rig.r = nullptr;
+        rig.p = nullptr;
+        EXPECT_EQ(nullptr, end.get_ptr()) << "the player's end frees the cycle";
     }
 }
 

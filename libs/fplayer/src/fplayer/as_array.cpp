@@ -321,6 +321,16 @@ void as_array::clear_own_refs(as_object* dying, gc_pending& pending)
     }
 }
 
+void as_array::hand_over_refs(gc_held& out)
+{
+    as_object::hand_over_refs(out);
+    for (int i = 0; i < m_elements.size(); i++)
+        if (as_object* o = m_elements[i].to_object()) {
+            out.push_back(smart_ptr<as_object>(o));
+            m_elements[i].set_undefined();
+        }
+}
+
 void as_array::mark_refs(gc_pending& pending)
 {
     as_object::mark_refs(pending);

@@ -26,6 +26,7 @@ public:
     void enumerate(as_environment* env) override;
     void clear_own_refs(as_object* dying, gc_pending& pending) override;
     void mark_refs(gc_pending& pending) override;
+    void hand_over_refs(gc_held& out) override;
 
     int size() const { return m_elements.size(); }
     void push(const as_value& v) { m_elements.push_back(v); }

@@ -142,6 +142,14 @@ void as_function::clear_own_refs(as_object* dying, gc_pending& pending)
         pending.push_back(m_prototype.get_ptr());
 }
 
+void as_function::hand_over_refs(gc_held& out)
+{
+    as_object::hand_over_refs(out);
+    if (m_prototype)
+        out.push_back(m_prototype);
+    m_prototype = nullptr;
+}
+
 void as_function::mark_refs(gc_pending& pending)
 {
     as_object::mark_refs(pending);

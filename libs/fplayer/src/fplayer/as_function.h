@@ -43,6 +43,7 @@ public:
     using as_object::set_member;
     void clear_own_refs(as_object* dying, gc_pending& pending) override;
     void mark_refs(gc_pending& pending) override;
+    void hand_over_refs(gc_held& out) override;
 
     virtual void operator()(const fn_call& fn) = 0;
 

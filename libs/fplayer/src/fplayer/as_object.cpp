@@ -375,6 +375,29 @@ void as_object::clear_refs(gc_visited* visited, as_object* dying, const std::fun
     }
 }
 
+void as_object::hand_over_refs(gc_held& out)
+{
+    auto take = [&](as_value& v) {
+        if (as_object* o = v.to_object()) {
+            out.push_back(smart_ptr<as_object>(o));
+            v.set_undefined();
+        }
+    };
+    for (auto it = m_members.begin(); it != m_members.end(); ++it)
+        take(it->second);
+    take(m_ctor);
+    if (m_proto)
+        out.push_back(m_proto);
+    m_proto = nullptr;
+    if (m_watch)
+        for (auto it = m_watch->begin(); it != m_watch->end(); ++it) {
+            if (it->second.m_func)
+                out.push_back(it->second.m_func);
+            it->second.m_func = nullptr;
+            take(it->second.m_user_data);
+        }
+}
+
 void as_object::clear_own_refs(as_object* dying, gc_pending& pending)
 {
     for (auto it = m_members.begin(); it != m_members.end(); ++it) {

@@ -21,6 +21,7 @@ class as_object;
 // of any length cannot exhaust the stack.
 typedef std::vector<as_object*> gc_pending;
 typedef hash<as_object*, bool, fixed_size_hash<as_object*>> gc_visited;
+typedef std::vector<smart_ptr<as_object>> gc_held;
 
 // Base of every script object: named members (case-insensitive interned keys), a prototype,
 // a constructor value and optional watches.
@@ -62,6 +63,9 @@ public:
     virtual void notify_set_member(const ut_stringi&, const as_value&) {}
     // The collector's marking: stamps everything reachable from here with the current pass.
     void this_alive();
+    // Moves every object this one holds into `out`, leaving the slots empty; the collector frees
+    // what only a dead object held this way, one at a time rather than destructor within destructor.
+    virtual void hand_over_refs(gc_held& out);
     // Pushes the names of the enumerable members (for..in).
     virtual void enumerate(as_environment* env);
     // The native constructor this object's class answers instanceof for; null for Object.

@@ -39,6 +39,20 @@ void clear_refs_of(as_object* obj, const std::function<bool(as_object*)>& stop =
     gc_visited visited;
     obj->clear_refs(&visited, obj, stop);
 }
+// Lets go of a dead object; when nothing else holds it, what only it held goes with it from a
+// work list, as freeing a long list by destructors alone would nest one call per link.
+void release_dead(smart_ptr<as_object>& obj)
+{
+    gc_held queue;
+    queue.push_back(obj);
+    obj = nullptr;
+    while (!queue.empty()) {
+        smart_ptr<as_object> o = queue.back();
+        queue.pop_back();
+        if (o->get_ref_count() == 1)
+            o->hand_over_refs(queue);
+    }
+}
 } // namespace
 
 void register_file_opener_callback(file_opener_callback opener)
@@ -315,16 +329,28 @@ void player::clear_garbage()
         if (obj->get_ref_count() >= 2)
             clear_refs_of(obj, stop);
         cut.add(obj, true);
+        smart_ptr<as_object> dead = m_heap[i];
         m_heap[i] = m_heap.back();
         m_heap.resize(m_heap.size() - 1);
+        release_dead(dead);
     }
 }
 
 void player::clear_heap()
 {
+    gc_visited cut;
+    auto stop = [&](as_object* o) { return cut.find_index(o) >= 0; };
     for (int i = 0; i < m_heap.size(); i++)
-        if (m_heap[i] && m_heap[i]->get_ref_count() >= 2)
-            clear_refs_of(m_heap[i].get_ptr());
+        if (m_heap[i] && m_heap[i]->get_ref_count() >= 2) {
+            clear_refs_of(m_heap[i].get_ptr(), stop);
+            cut.add(m_heap[i].get_ptr(), true);
+        }
+    for (int i = 0; i < m_heap.size(); i++) {
+        smart_ptr<as_object> dead = m_heap[i];
+        m_heap[i] = nullptr;
+        if (dead)
+            release_dead(dead);
+    }
     m_heap.clear();
 }
 
