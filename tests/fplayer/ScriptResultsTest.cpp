@@ -219,6 +219,80 @@ TEST(ScriptResults, DeeplyNestedArraysPrintAndAreCollected)
     EXPECT_EQ(nullptr, kept.get_ptr()) << "the cycle is cut and the nest freed";
 }
 
+// Plain objects a hundred thousand long, linked one to the next through each kind of reference
+// an object holds, as `o = {next: o}` in a loop builds them within one frame's budget: marking
+// them alive, clearing them as a cycle and freeing them as a plain list all end.
+TEST(ScriptResults, LongObjectChainsAreCollected)
+{
+    struct Link {
+        const char* kind;
+        void (*link)(as_object* from, as_object* to);
+    };
+    const Link links[] = {
+        {"member", [](as_object* from, as_object* to) { from->set_member(ut_stringi("next"), as_value(to)); }},
+        {"prototype", [](as_object* from, as_object* to) { from->set_proto(to); }},
+        {"constructor", [](as_object* from, as_object* to) { from->set_ctor(as_value(to)); }},
+    };
+    const int length = 100000;
+    for (const Link& l : links) {
+        SCOPED_TRACE(l.kind);
+        ScriptRig rig;
+        player* p = rig.p.get_ptr();
+        as_object* global = p->get_global();
+
+        // Each new object holds the one before: the first made is reached through all the others.
+        smart_ptr<as_object> first(new as_object(p));
+        as_object* last = first.get_ptr();
+        for (int i = 1; i < length; i++) {
+            as_object* o = new as_object(p);
+            l.link(o, last);
+            last = o;
+        }
+        global->set_member(ut_stringi("chain"), as_value(last));
+        p->set_as_garbage();
+        p->clear_garbage();
+        EXPECT_EQ(p->get_alive_mark(), first->m_alive_stamp) << "the far end is marked alive";
+
+        // Closed into a cycle and dropped, the whole chain is garbage.
+        l.link(first.get_ptr(), last);
+        global->set_member(ut_stringi("chain"), as_value());
+        weak_ptr<as_object> kept(first);
+        first = nullptr;
+        p->set_as_garbage();
+        p->clear_garbage();
+        EXPECT_EQ(nullptr, kept.get_ptr()) << "the cycle is cut and the chain freed";
+
+        // Each object holding the one made after it: dropping the head frees the list to its end.
+        smart_ptr<as_object> head(new as_object(p));
+        as_object* tail = head.get_ptr();
+        for (int i = 1; i < length; i++) {
+            as_object* o = new as_object(p);
+            l.link(tail, o);
+            tail = o;
+        }
+        weak_ptr<as_object> end(tail);
+        head = nullptr;
+        p->set_as_garbage();
+        p->clear_garbage();
+        EXPECT_EQ(nullptr, end.get_ptr()) << "the list is freed to its end";
+
+        // A cycle still held when the player goes: its end frees it too.
+        as_object* ring = new as_object(p);
+        as_object* at = ring;
+        for (int i = 1; i < length; i++) {
+            as_object* o = new as_object(p);
+            l.link(o, at);
+            at = o;
+        }
+        l.link(ring, at);
+        global->set_member(ut_stringi("ring"), as_value(at));
+        end = weak_ptr<as_object>(ring);
+        rig.r = nullptr;
+        rig.p = nullptr;
+        EXPECT_EQ(nullptr, end.get_ptr()) << "the player's end frees the cycle";
+    }
+}
+
 namespace {
 
 A traceItem(const char* text) { return A().trace(A::str(text)); }

@@ -309,50 +309,35 @@ void as_array::enumerate(as_environment* env)
         env->push(as_value(i));
 }
 
-// Arrays held by arrays are walked from a work list in the two collector hooks, so that nesting
-// of any depth cannot exhaust the stack.
-void as_array::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+void as_array::clear_own_refs(as_object* dying, gc_pending& pending)
 {
-    std::vector<as_array*> pending(1, this);
-    while (!pending.empty()) {
-        as_array* a = pending.back();
-        pending.pop_back();
-        if (!visited || visited->find_index(a) >= 0)
-            continue;
-        a->as_object::clear_refs(visited, dying);
-        for (int i = 0; i < a->m_elements.size(); i++) {
-            as_object* o = a->m_elements[i].to_object();
-            if (o == nullptr)
-                continue;
-            if (o == dying)
-                a->m_elements[i].set_undefined();
-            else if (o->is(16))
-                pending.push_back(static_cast<as_array*>(o));
-            else
-                o->clear_refs(visited, dying);
-        }
+    as_object::clear_own_refs(dying, pending);
+    for (int i = 0; i < m_elements.size(); i++) {
+        as_object* o = m_elements[i].to_object();
+        if (o == dying)
+            m_elements[i].set_undefined();
+        else if (o)
+            pending.push_back(o);
     }
 }
 
-void as_array::this_alive()
+void as_array::hand_over_refs(gc_held& out)
 {
-    std::vector<as_array*> pending(1, this);
-    while (!pending.empty()) {
-        as_array* a = pending.back();
-        pending.pop_back();
-        player* p = a->get_player();
-        if (p == nullptr || a->m_alive_stamp == p->get_alive_mark())
-            continue;
-        a->as_object::this_alive();
-        for (int i = 0; i < a->m_elements.size(); i++) {
-            as_object* o = a->m_elements[i].to_object();
-            if (o == nullptr || o->m_alive_stamp == a->m_alive_stamp)
-                continue;
-            if (o->is(16))
-                pending.push_back(static_cast<as_array*>(o));
-            else
-                o->this_alive();
+    as_object::hand_over_refs(out);
+    for (int i = 0; i < m_elements.size(); i++)
+        if (as_object* o = m_elements[i].to_object()) {
+            out.push_back(smart_ptr<as_object>(o));
+            m_elements[i].set_undefined();
         }
+}
+
+void as_array::mark_refs(gc_pending& pending)
+{
+    as_object::mark_refs(pending);
+    for (int i = 0; i < m_elements.size(); i++) {
+        as_object* o = m_elements[i].to_object();
+        if (o && o->m_alive_stamp != m_alive_stamp)
+            pending.push_back(o);
     }
 }
 

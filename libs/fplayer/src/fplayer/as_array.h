@@ -24,8 +24,9 @@ public:
     using as_object::get_member;
     using as_object::set_member;
     void enumerate(as_environment* env) override;
-    void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
-    void this_alive() override;
+    void clear_own_refs(as_object* dying, gc_pending& pending) override;
+    void mark_refs(gc_pending& pending) override;
+    void hand_over_refs(gc_held& out) override;
 
     int size() const { return m_elements.size(); }
     void push(const as_value& v) { m_elements.push_back(v); }

@@ -359,18 +359,18 @@ character* as_environment::load_file(const char* url, const as_value& target)
     }
 }
 
-void as_environment::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+void as_environment::clear_refs(as_object* dying, gc_pending& pending)
 {
     if (m_target.get_ptr() == dying)
         m_target = nullptr;
+    else if (m_target.get_ptr())
+        pending.push_back(m_target.get_ptr());
     auto clear = [&](as_value& v) {
         as_object* o = v.to_object();
-        if (o == nullptr)
-            return;
         if (o == dying)
             v.set_undefined();
-        else
-            o->clear_refs(visited, dying);
+        else if (o)
+            pending.push_back(o);
     };
     for (int i = 0; i < m_local_frames.size(); i++)
         clear(m_local_frames[i].m_value);
@@ -382,14 +382,14 @@ void as_environment::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object
         clear(m_local_register[i]);
 }
 
-void as_environment::this_alive()
+void as_environment::mark_refs(gc_pending& pending)
 {
-    auto mark = [](const as_value& v) {
+    auto mark = [&](const as_value& v) {
         if (as_object* o = v.to_object())
-            o->this_alive();
+            pending.push_back(o);
     };
     if (as_object* t = m_target.get_ptr())
-        t->this_alive();
+        pending.push_back(t);
     for (int i = 0; i < m_local_frames.size(); i++)
         mark(m_local_frames[i].m_value);
     for (int i = 0; i < m_stack.size(); i++)

@@ -1,6 +1,7 @@
 #pragma once
 #include "fplayer/src/base/container.h"
 #include "fplayer/src/base/smart_ptr.h"
+#include "fplayer/src/fplayer/as_object.h"
 #include "fplayer/src/fplayer/as_value.h"
 
 namespace fplayer {
@@ -83,9 +84,9 @@ public:
     // GetURL into a clip: an empty url removes the clip; null on every failure.
     character* load_file(const char* url, const as_value& target);
 
-    void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying);
-    // The collector's marking of what the environment holds.
-    void this_alive();
+    // The collector's two steps over what the environment holds (see as_object).
+    void clear_refs(as_object* dying, gc_pending& pending);
+    void mark_refs(gc_pending& pending);
 
 private:
     value_array m_stack;

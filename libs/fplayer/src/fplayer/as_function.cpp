@@ -133,25 +133,28 @@ bool as_function::get_member(const ut_stringi& name, as_value* out)
     return as_object::get_member(name, out);
 }
 
-void as_function::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+void as_function::clear_own_refs(as_object* dying, gc_pending& pending)
 {
-    if (!visited || visited->find_index(this) >= 0)
-        return;
-    as_object::clear_refs(visited, dying);
+    as_object::clear_own_refs(dying, pending);
     if (m_prototype == dying)
         m_prototype = nullptr;
     else if (m_prototype)
-        m_prototype->clear_refs(visited, dying);
+        pending.push_back(m_prototype.get_ptr());
 }
 
-void as_function::this_alive()
+void as_function::hand_over_refs(gc_held& out)
 {
-    player* p = get_player();
-    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
-        return;
-    as_object::this_alive();
+    as_object::hand_over_refs(out);
     if (m_prototype)
-        m_prototype->this_alive();
+        out.push_back(m_prototype);
+    m_prototype = nullptr;
+}
+
+void as_function::mark_refs(gc_pending& pending)
+{
+    as_object::mark_refs(pending);
+    if (m_prototype && m_prototype->m_alive_stamp != m_alive_stamp)
+        pending.push_back(m_prototype.get_ptr());
 }
 
 as_c_function::as_c_function(player* p, as_c_function_ptr fn) : as_function(p), m_func(fn)
@@ -165,6 +168,29 @@ as_s_function::as_s_function(player* p, const action_buffer* buf, int body_pc,
 {
     m_this_ptr = this;
     m_prototype = new as_object(p);
+}
+
+// The objects of the with blocks the function was defined in are its scope: they live as long as it.
+void as_s_function::clear_own_refs(as_object* dying, gc_pending& pending)
+{
+    as_function::clear_own_refs(dying, pending);
+    for (int i = 0; i < m_with_stack.size(); i++) {
+        smart_ptr<as_object>& o = m_with_stack[i].m_object;
+        if (o == dying)
+            o = nullptr;
+        else if (o)
+            pending.push_back(o.get_ptr());
+    }
+}
+
+void as_s_function::mark_refs(gc_pending& pending)
+{
+    as_function::mark_refs(pending);
+    for (int i = 0; i < m_with_stack.size(); i++) {
+        as_object* o = m_with_stack[i].m_object.get_ptr();
+        if (o && o->m_alive_stamp != m_alive_stamp)
+            pending.push_back(o);
+    }
 }
 
 as_s_function::~as_s_function()

@@ -41,8 +41,9 @@ public:
     bool get_member(const ut_stringi& name, as_value* out) override;
     using as_object::get_member;
     using as_object::set_member;
-    void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
-    void this_alive() override;
+    void clear_own_refs(as_object* dying, gc_pending& pending) override;
+    void mark_refs(gc_pending& pending) override;
+    void hand_over_refs(gc_held& out) override;
 
     virtual void operator()(const fn_call& fn) = 0;
 
@@ -84,6 +85,8 @@ public:
     void set_local_register_count(uint8_t n) { m_local_register_count = n; }
     void set_function2_flags(uint16_t flags) { m_function2_flags = flags; }
     void set_target(as_object* t) { m_target = t; }
+    void clear_own_refs(as_object* dying, gc_pending& pending) override;
+    void mark_refs(gc_pending& pending) override;
 
     action_buffer m_action_buffer;
     array<with_stack_entry> m_with_stack;

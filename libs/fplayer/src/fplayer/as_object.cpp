@@ -34,26 +34,32 @@ as_object::as_object(player* p) : m_player(p)
 
 void as_object::this_alive()
 {
-    player* p = get_player();
-    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
-        return;
-    m_alive_stamp = p->get_alive_mark();
-    for (auto it = m_members.begin(); it != m_members.end(); ++it) {
-        as_object* o = it->second.to_object();
-        if (o && o->m_alive_stamp != m_alive_stamp)
-            o->this_alive();
+    gc_pending pending(1, this);
+    while (!pending.empty()) {
+        as_object* o = pending.back();
+        pending.pop_back();
+        player* p = o->get_player();
+        if (p == nullptr || o->m_alive_stamp == p->get_alive_mark())
+            continue;
+        o->m_alive_stamp = p->get_alive_mark();
+        o->mark_refs(pending);
     }
-    if (m_proto && m_proto->m_alive_stamp != m_alive_stamp)
-        m_proto->this_alive();
-    if (as_object* c = m_ctor.to_object())
-        if (c->m_alive_stamp != m_alive_stamp)
-            c->this_alive();
+}
+
+void as_object::mark_refs(gc_pending& pending)
+{
+    auto mark = [&](as_object* o) {
+        if (o && o->m_alive_stamp != m_alive_stamp)
+            pending.push_back(o);
+    };
+    for (auto it = m_members.begin(); it != m_members.end(); ++it)
+        mark(it->second.to_object());
+    mark(m_proto.get_ptr());
+    mark(m_ctor.to_object());
     if (m_watch)
         for (auto it = m_watch->begin(); it != m_watch->end(); ++it) {
-            as_object* held[2] = {it->second.m_func.get_ptr(), it->second.m_user_data.to_object()};
-            for (as_object* o : held)
-                if (o && o->m_alive_stamp != m_alive_stamp)
-                    o->this_alive();
+            mark(it->second.m_func.get_ptr());
+            mark(it->second.m_user_data.to_object());
         }
 }
 
@@ -354,18 +360,53 @@ as_object* as_object::find_target(const as_value& v)
     return v.to_object();
 }
 
-void as_object::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+void as_object::clear_refs(gc_visited* visited, as_object* dying, const std::function<bool(as_object*)>& stop)
 {
-    if (!visited || visited->find_index(this) >= 0)
+    if (!visited)
         return;
-    visited->add(this, true);
+    gc_pending pending(1, this);
+    while (!pending.empty()) {
+        as_object* o = pending.back();
+        pending.pop_back();
+        if (visited->find_index(o) >= 0 || (o != this && stop && stop(o)))
+            continue;
+        visited->add(o, true);
+        o->clear_own_refs(dying, pending);
+    }
+}
+
+void as_object::hand_over_refs(gc_held& out)
+{
+    auto take = [&](as_value& v) {
+        if (as_object* o = v.to_object()) {
+            out.push_back(smart_ptr<as_object>(o));
+            v.set_undefined();
+        }
+    };
+    for (auto it = m_members.begin(); it != m_members.end(); ++it)
+        take(it->second);
+    take(m_ctor);
+    if (m_proto)
+        out.push_back(m_proto);
+    m_proto = nullptr;
+    if (m_watch)
+        for (auto it = m_watch->begin(); it != m_watch->end(); ++it) {
+            if (it->second.m_func)
+                out.push_back(it->second.m_func);
+            it->second.m_func = nullptr;
+            take(it->second.m_user_data);
+        }
+}
+
+void as_object::clear_own_refs(as_object* dying, gc_pending& pending)
+{
     for (auto it = m_members.begin(); it != m_members.end(); ++it) {
         as_value& v = it->second;
         if (as_object* o = v.to_object()) {
             if (o == dying)
                 v.set_undefined();
             else
-                o->clear_refs(visited, dying);
+                pending.push_back(o);
         } else if (v.get_type() == as_value::PROPERTY && v.get_property_target() == dying) {
             v.set_property_target(nullptr);
         }
@@ -374,18 +415,28 @@ void as_object::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* 
         if (p == dying)
             m_proto = nullptr;
         else
-            p->clear_refs(visited, dying);
+            pending.push_back(p);
     }
     if (as_object* c = m_ctor.to_object()) {
         if (c == dying)
             m_ctor.set_undefined();
         else
-            c->clear_refs(visited, dying);
+            pending.push_back(c);
     }
     if (m_watch)
-        for (auto it = m_watch->begin(); it != m_watch->end(); ++it)
-            if (it->second.m_func == dying)
-                it->second.m_func = nullptr;
+        for (auto it = m_watch->begin(); it != m_watch->end(); ++it) {
+            as_watch& w = it->second;
+            if (w.m_func == dying)
+                w.m_func = nullptr;
+            else if (w.m_func)
+                pending.push_back(w.m_func.get_ptr());
+            if (as_object* u = w.m_user_data.to_object()) {
+                if (u == dying)
+                    w.m_user_data.set_undefined();
+                else
+                    pending.push_back(u);
+            }
+        }
 }
 
 void as_object::dump(ut_string& indent)

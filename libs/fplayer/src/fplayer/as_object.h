@@ -3,6 +3,9 @@
 #include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/fplayer/as_value.h"
 
+#include <functional>
+#include <vector>
+
 namespace fplayer {
 
 struct fn_call;
@@ -12,6 +15,13 @@ class as_environment;
 class as_function;
 struct event_id;
 class player;
+class as_object;
+
+// The collector walks references from this work list rather than by recursion, so that chains
+// of any length cannot exhaust the stack.
+typedef std::vector<as_object*> gc_pending;
+typedef hash<as_object*, bool, fixed_size_hash<as_object*>> gc_visited;
+typedef std::vector<smart_ptr<as_object>> gc_held;
 
 // Base of every script object: named members (case-insensitive interned keys), a prototype,
 // a constructor value and optional watches.
@@ -44,13 +54,18 @@ public:
     virtual as_object* get_proto() const { return m_proto.get_ptr(); }
     virtual bool watch(const ut_string& name, as_function* fn, const as_value& user_data);
     virtual bool unwatch(const ut_string& name);
-    virtual void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying);
+    // Cuts every reference to `dying` held by what is reachable from here. Objects `stop` answers
+    // true for are neither cut nor walked through.
+    void clear_refs(gc_visited* visited, as_object* dying, const std::function<bool(as_object*)>& stop = {});
     virtual void copy_to(as_object* dst);
     virtual void dump(ut_string& indent);
     virtual void dump();
     virtual void notify_set_member(const ut_stringi&, const as_value&) {}
     // The collector's marking: stamps everything reachable from here with the current pass.
-    virtual void this_alive();
+    void this_alive();
+    // Moves every object this one holds into `out`, leaving the slots empty; the collector frees
+    // what only a dead object held this way, one at a time rather than destructor within destructor.
+    virtual void hand_over_refs(gc_held& out);
     // Pushes the names of the enumerable members (for..in).
     virtual void enumerate(as_environment* env);
     // The native constructor this object's class answers instanceof for; null for Object.
@@ -86,6 +101,12 @@ public:
     weak_ptr<player> m_player;
     smart_ptr<as_object> m_proto;
     int32_t m_alive_stamp = 0;
+
+protected:
+    // One step of each walk: the references this object holds go on the work list; in
+    // clear_own_refs those to `dying` are cut instead. Both name the same references.
+    virtual void mark_refs(gc_pending& pending);
+    virtual void clear_own_refs(as_object* dying, gc_pending& pending);
 
 private:
     // The value to store: what the watch function returns, or `value` without a watch.

@@ -50,19 +50,15 @@ void as_timer::clear()
         r->get_listener().remove(this);
 }
 
-void as_timer::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+void as_timer::clear_own_refs(as_object* dying, gc_pending& pending)
 {
-    if (!visited || visited->find_index(this) >= 0)
-        return;
-    as_object::clear_refs(visited, dying);
+    as_object::clear_own_refs(dying, pending);
     auto clear_value = [&](as_value& v) {
         as_object* o = v.to_object();
-        if (o == nullptr)
-            return;
         if (o == dying)
             v = as_value(0);
-        else
-            o->clear_refs(visited, dying);
+        else if (o)
+            pending.push_back(o);
     };
     clear_value(m_this);
     clear_value(m_function);
@@ -70,17 +66,14 @@ void as_timer::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* v
         clear_value(m_args[i]);
 }
 
-void as_timer::this_alive()
+// What the timer calls must survive as long as the timer does.
+void as_timer::mark_refs(gc_pending& pending)
 {
-    player* p = get_player();
-    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
-        return;
-    as_object::this_alive();
-    // What the timer calls must survive as long as the timer does.
+    as_object::mark_refs(pending);
     auto mark = [&](const as_value& v) {
         as_object* o = v.to_object();
         if (o && o->m_alive_stamp != m_alive_stamp)
-            o->this_alive();
+            pending.push_back(o);
     };
     mark(m_this);
     mark(m_function);

@@ -17,8 +17,8 @@ public:
 
     bool is(int class_id) const override { return class_id == 37 || as_object::is(class_id); }
     void advance(float delta_seconds) override;
-    void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
-    void this_alive() override;
+    void clear_own_refs(as_object* dying, gc_pending& pending) override;
+    void mark_refs(gc_pending& pending) override;
     // Leaves the root's listener list: the timer never fires again.
     void clear();
 

@@ -258,15 +258,12 @@ void button_character_instance::advance(float delta)
     }
 }
 
-void button_character_instance::this_alive()
+void button_character_instance::mark_refs(gc_pending& pending)
 {
-    player* p = get_player();
-    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
-        return;
-    character::this_alive();
+    character::mark_refs(pending);
     for (int i = 0; i < m_record_character.size(); i++)
         if (character* ch = m_record_character[i].get_ptr())
-            ch->this_alive();
+            pending.push_back(ch);
 }
 
 void button_character_instance::execute_frame_tags(int frame, bool state_only)

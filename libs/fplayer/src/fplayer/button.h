@@ -112,7 +112,7 @@ public:
     character_def* get_character_def() override { return m_def.get_ptr(); }
     bool has_keypress_event() override;
     bool can_handle_mouse_event() override { return true; }
-    void this_alive() override;
+    void mark_refs(gc_pending& pending) override;
 
     int get_button_state() const { return m_mouse_state; }
     character* get_record_character(int i) const { return m_record_character[i].get_ptr(); }

@@ -392,10 +392,10 @@ void display_list::display()
         rh->disable_mask();
 }
 
-void display_list::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+void display_list::push_refs(gc_pending& pending)
 {
     for (int i = 0; i < size(); i++)
-        get_character(i)->clear_refs(visited, dying);
+        pending.push_back(get_character(i));
 }
 
 void display_list::dump(ut_string& indent) const

@@ -39,7 +39,8 @@ public:
     bool advance(float delta);
     void construct();
     void display();
-    void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying);
+    // The characters listed go on the collector's work list.
+    void push_refs(gc_pending& pending);
     void dump(ut_string& indent) const;
     // A child's name changed from old_name: its index entry follows it.
     void rename(character* ch, const ut_string& old_name);

@@ -15,6 +15,7 @@
 #include "fplayer/src/fplayer/tag_loader.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace fplayer {
@@ -23,8 +24,6 @@ namespace {
 file_opener_callback s_opener = nullptr;
 fscommand_callback s_fscommand = nullptr;
 bool s_use_cache_files = false;
-
-typedef hash<as_object*, bool, fixed_size_hash<as_object*>> visited_set;
 
 void read_cache_file(movie_def_impl* def, const char* path)
 {
@@ -35,10 +34,24 @@ void read_cache_file(movie_def_impl* def, const char* path)
     delete in;
 }
 
-void clear_refs_of(as_object* obj)
+void clear_refs_of(as_object* obj, const std::function<bool(as_object*)>& stop = {})
 {
-    visited_set visited;
-    obj->clear_refs(&visited, obj);
+    gc_visited visited;
+    obj->clear_refs(&visited, obj, stop);
+}
+// Lets go of a dead object; when nothing else holds it, what only it held goes with it from a
+// work list, as freeing a long list by destructors alone would nest one call per link.
+void release_dead(smart_ptr<as_object>& obj)
+{
+    gc_held queue;
+    queue.push_back(obj);
+    obj = nullptr;
+    while (!queue.empty()) {
+        smart_ptr<as_object> o = queue.back();
+        queue.pop_back();
+        if (o->get_ref_count() == 1)
+            o->hand_over_refs(queue);
+    }
 }
 } // namespace
 
@@ -303,6 +316,10 @@ void player::clear_garbage()
         m_global->this_alive();
     if (m_stage)
         m_stage->this_alive();
+    // A cycle through a dead object runs through dead objects only, and none through one already
+    // cut loose here: the walks stop at both, so each stays short however long the garbage.
+    gc_visited cut;
+    auto stop = [&](as_object* o) { return o->m_alive_stamp == m_alive_mark || cut.find_index(o) >= 0; };
     for (int i = m_heap.size() - 1; i >= 0; i--) {
         if (i >= m_heap.size())
             continue; // freeing an object can shrink nothing here, but stay safe
@@ -310,17 +327,30 @@ void player::clear_garbage()
         if (obj == nullptr || obj->m_alive_stamp == m_alive_mark)
             continue;
         if (obj->get_ref_count() >= 2)
-            clear_refs_of(obj);
+            clear_refs_of(obj, stop);
+        cut.add(obj, true);
+        smart_ptr<as_object> dead = m_heap[i];
         m_heap[i] = m_heap.back();
         m_heap.resize(m_heap.size() - 1);
+        release_dead(dead);
     }
 }
 
 void player::clear_heap()
 {
+    gc_visited cut;
+    auto stop = [&](as_object* o) { return cut.find_index(o) >= 0; };
     for (int i = 0; i < m_heap.size(); i++)
-        if (m_heap[i] && m_heap[i]->get_ref_count() >= 2)
-            clear_refs_of(m_heap[i].get_ptr());
+        if (m_heap[i] && m_heap[i]->get_ref_count() >= 2) {
+            clear_refs_of(m_heap[i].get_ptr(), stop);
+            cut.add(m_heap[i].get_ptr(), true);
+        }
+    for (int i = 0; i < m_heap.size(); i++) {
+        smart_ptr<as_object> dead = m_heap[i];
+        m_heap[i] = nullptr;
+        if (dead)
+            release_dead(dead);
+    }
     m_heap.clear();
 }
 

@@ -713,14 +713,14 @@ void sprite_instance::get_bound(rect* bound)
     }
 }
 
-void sprite_instance::clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying)
+void sprite_instance::clear_own_refs(as_object* dying, gc_pending& pending)
 {
-    if (!visited || visited->find_index(this) >= 0)
-        return;
-    as_object::clear_refs(visited, dying);
-    m_display_list.clear_refs(visited, dying);
+    character::clear_own_refs(dying, pending);
+    m_display_list.push_refs(pending);
+    if (m_transform)
+        pending.push_back(m_transform.get_ptr());
     if (m_as_environment)
-        m_as_environment->clear_refs(visited, dying);
+        m_as_environment->clear_refs(dying, pending);
 }
 
 void sprite_instance::dump(ut_string& indent)
@@ -733,21 +733,14 @@ void sprite_instance::dump(ut_string& indent)
     indent = saved;
 }
 
-void sprite_instance::this_alive()
+void sprite_instance::mark_refs(gc_pending& pending)
 {
-    player* p = get_player();
-    if (p == nullptr || m_alive_stamp == p->get_alive_mark())
-        return;
-    as_object::this_alive();
+    character::mark_refs(pending);
     if (m_as_environment)
-        m_as_environment->this_alive();
+        m_as_environment->mark_refs(pending);
     if (m_transform)
-        m_transform->this_alive();
-    for (int i = 0; i < m_display_list.size(); i++) {
-        character* ch = m_display_list.get_character(i);
-        if (ch->m_alive_stamp != m_alive_stamp)
-            ch->this_alive();
-    }
+        pending.push_back(m_transform.get_ptr());
+    m_display_list.push_refs(pending);
 }
 
 } // namespace fplayer

@@ -31,8 +31,8 @@ public:
     using character::get_member;
     using character::set_member;
     bool on_event(const event_id& ev) override;
-    void clear_refs(hash<as_object*, bool, fixed_size_hash<as_object*>>* visited, as_object* dying) override;
-    void this_alive() override;
+    void clear_own_refs(as_object* dying, gc_pending& pending) override;
+    void mark_refs(gc_pending& pending) override;
     // The member names, then the name of every named child.
     void enumerate(as_environment* env) override;
     as_c_function_ptr native_class() const override;
