@@ -38,10 +38,11 @@ std::string ScreenSignature();
 class ScreenCrawler {
 public:
     struct Options {
-        // Which of the home screen's buttons this crawl starts from (index % parts == part), so that
-        // several runs share the screens out.
+        // Which of the home screen's buttons this crawl starts from (a hash of the button's path,
+        // modulo parts, is part), so that several runs share the screens out and a button keeps
+        // its share whatever else a screen shows.
         int part = 0, parts = 1;
-        // And which of the buttons of the screens those open (index % subParts == subPart).
+        // And which of the buttons of the screens those open (the same by subParts).
         int subPart = 0, subParts = 1;
         // Screens this far from home are listed but not opened further.
         int maxDepth = 3;
@@ -55,6 +56,8 @@ public:
 
     void Step(EndToEndRun::Frame& now);
     bool Done() const { return m_phase == Phase::Done; }
+    // The start road (the login, its threads and its many replies) is behind.
+    bool AtHome() const { return m_phase != Phase::Login; }
 
     struct Effect {
         std::string screen, button, effect;
