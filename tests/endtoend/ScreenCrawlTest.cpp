@@ -147,8 +147,10 @@ void Crawl(int part, int parts, int subPart = 0, int subParts = 1)
     options.subPart = subPart;
     options.subParts = subParts;
     options.skipped = kNotTapped;
-    // The keep-alives and the clock report after them go by the wall clock, not by a tap.
-    options.quietServerLines = {"KEEPALIVE", "CG_SYNC_TIME"};
+    // The keep-alives and the clock report after them go by the wall clock, not by a tap, and so
+    // does the look-up of the player's own rank (asked again by the age of the last answer and
+    // by the home tank's loading).
+    options.quietServerLines = {"KEEPALIVE", "CG_SYNC_TIME", "CL_GET_USER_LB_SCORE"};
     ScreenCrawler crawler(run, options);
     const uint64_t kFrames = parts == 1 ? 40000 : 9000;
     // Each frame waits for the replies to what the frame before sent, so that a reply lands on the

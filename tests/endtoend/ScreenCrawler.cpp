@@ -179,18 +179,26 @@ void ScreenCrawler::Note(const std::string& note)
     m_notes.push_back(note);
 }
 
-size_t ScreenCrawler::ServerLineCount() const
+std::vector<std::string> ScreenCrawler::ServerRequests() const
 {
-    size_t count = 0;
+    std::vector<std::string> requests;
     for (const std::string& line : m_run.ServerLines()) {
-        // Requests only: a reply, a connection's opening or closing comes with one.
-        bool quiet = line.find(" <- 0x") == std::string::npos && line.find(" GET ") == std::string::npos &&
-                     line.find(" POST ") == std::string::npos;
+        // Requests only: a reply, a connection's opening or closing comes with one. Each by its
+        // name ("CL_GET_FRIEND_LIST") or its web path.
+        size_t at = line.find(" <- 0x");
+        if (at != std::string::npos)
+            at += 11;
+        else if ((at = line.find(" GET ")) != std::string::npos || (at = line.find(" POST ")) != std::string::npos)
+            at = line.find('/', at);
+        if (at == std::string::npos || at >= line.size())
+            continue;
+        bool quiet = false;
         for (const std::string& part : m_options.quietServerLines)
             quiet = quiet || line.find(part) != std::string::npos;
-        count += quiet ? 0 : 1;
+        if (!quiet)
+            requests.push_back(line.substr(at, line.find_first_of(" ?", at) - at));
     }
-    return count;
+    return requests;
 }
 
 bool ScreenCrawler::Skipped(const std::string& path, std::string* why) const
@@ -414,7 +422,7 @@ void ScreenCrawler::ExploreNext(EndToEndRun::Frame& now)
     m_before = later;
     m_tested.insert(next);
     m_button = next;
-    m_serverLinesBefore = ServerLineCount();
+    m_serverLinesBefore = ServerRequests().size();
     std::printf("crawl: frame %llu, tap %s on %s\n", (unsigned long long)now.number, next.c_str(),
                 m_current.sig.c_str());
     StartTap(next, now.number);
@@ -463,8 +471,8 @@ void ScreenCrawler::Classify(EndToEndRun::Frame& now)
     RgbaImage after;
     now.read(after);
     const int changed = compareImages(after, m_before, 8).differing;
-    if (ServerLineCount() > m_serverLinesBefore)
-        effect = "request";
+    if (const std::vector<std::string> requests = ServerRequests(); requests.size() > m_serverLinesBefore)
+        effect = "request " + requests[m_serverLinesBefore];
     else if (changed > std::max(2 * m_noise, kChangedPixels))
         effect = "frame";
     else

@@ -62,7 +62,7 @@ public:
     struct Effect {
         std::string screen, button, effect;
     };
-    // Every button tapped, with its effect ("screen X", "request", "message", "frame", "none").
+    // Every button tapped, with its effect ("screen X", "request NAME", "message", "frame", "none").
     const std::vector<Effect>& Effects() const { return m_effects; }
     // The screens found, each with the path of taps from home.
     const std::vector<std::string>& Screens() const { return m_screenNames; }
@@ -96,7 +96,7 @@ private:
     bool RescueHome();
     void Fault(const std::string& fault);
     void Note(const std::string& note);
-    size_t ServerLineCount() const;
+    std::vector<std::string> ServerRequests() const;
     bool Skipped(const std::string& path, std::string* why = nullptr) const;
 
     EndToEndRun& m_run;
