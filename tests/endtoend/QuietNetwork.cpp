@@ -3,6 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "base/http/curl/HttpClientService.h"
 #include "base/network/Connection.h"
+#include "base/network/Session.h"
 #include "vkrn_client/GameServerSession.h"
 #include "vkrn_client/LobbySession.h"
 
