@@ -77,6 +77,8 @@ public:
     uint16_t GamePort() const { return m_gamePort; }
     // Arguments every later StartServer passes on to the server.
     void AddServerArgs(const std::vector<std::string>& args) { m_serverArgs.insert(m_serverArgs.end(), args.begin(), args.end()); }
+    // The file the server logs to.
+    const std::string& ServerLogPath() const { return m_serverLog; }
     // The server's log lines so far.
     std::vector<std::string> ServerLines() const;
     // The server's log lines once one holds every one of `parts` (what the client sent last may be

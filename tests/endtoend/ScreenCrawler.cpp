@@ -31,6 +31,10 @@ namespace {
 // Frames a screen holds still (and nothing waits on the server) before the crawl acts on it, and
 // the most it waits for that.
 constexpr uint64_t kStillFrames = 8, kLeastSettleFrames = 6, kMostSettleFrames = 240;
+// The crawl starts on this frame, whatever frame the login reached the home screen on: the
+// login's threads and replies take a frame more or less from run to run, and every later tap
+// then keeps its frame.
+constexpr uint64_t kStartFrame = 100;
 // Pixels that must change, beyond what the screen's own motion changes, for a tap to count as a
 // visible change.
 constexpr int kChangedPixels = 40;
@@ -61,6 +65,16 @@ std::string CrawlClipPath(const char* menu, fplayer::character* clip)
     for (auto it = names.rbegin(); it != names.rend(); ++it)
         path += (path.empty() ? "" : ".") + *it;
     return path.empty() ? menu : path;
+}
+
+// A button's share by its path alone, so that what else a screen shows (a late pop-up, another
+// part's button) never moves a button from one share to another.
+int ShareOf(const std::string& path, int shares)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char c : path)
+        hash = (hash ^ c) * 16777619u;
+    return int(hash % uint32_t(shares));
 }
 
 DlgMsgBox* CrawlMessageBox()
@@ -165,16 +179,26 @@ void ScreenCrawler::Note(const std::string& note)
     m_notes.push_back(note);
 }
 
-size_t ScreenCrawler::ServerLineCount() const
+std::vector<std::string> ScreenCrawler::ServerRequests() const
 {
-    size_t count = 0;
+    std::vector<std::string> requests;
     for (const std::string& line : m_run.ServerLines()) {
+        // Requests only: a reply, a connection's opening or closing comes with one. Each by its
+        // name ("CL_GET_FRIEND_LIST") or its web path.
+        size_t at = line.find(" <- 0x");
+        if (at != std::string::npos)
+            at += 11;
+        else if ((at = line.find(" GET ")) != std::string::npos || (at = line.find(" POST ")) != std::string::npos)
+            at = line.find('/', at);
+        if (at == std::string::npos || at >= line.size())
+            continue;
         bool quiet = false;
         for (const std::string& part : m_options.quietServerLines)
             quiet = quiet || line.find(part) != std::string::npos;
-        count += quiet ? 0 : 1;
+        if (!quiet)
+            requests.push_back(line.substr(at, line.find_first_of(" ?", at) - at));
     }
-    return count;
+    return requests;
 }
 
 bool ScreenCrawler::Skipped(const std::string& path, std::string* why) const
@@ -252,7 +276,7 @@ void ScreenCrawler::Step(EndToEndRun::Frame& now)
         return;
     switch (m_phase) {
     case Phase::Login:
-        if (m_login.Login(now.number) && m_login.AtHome(now.number, 30))
+        if (m_login.Login(now.number) && m_login.AtHome(now.number, 30) && now.number >= kStartFrame)
             SettleThen(Phase::Home, now.number);
         break;
     case Phase::Settle:
@@ -267,12 +291,9 @@ void ScreenCrawler::Step(EndToEndRun::Frame& now)
         m_phase = Phase::Explore;
         m_before = RgbaImage();
         // The home's buttons of the other parts are theirs.
-        {
-            int index = 0;
-            for (const ShownButton& b : ShownButtons())
-                if (index++ % m_options.parts != m_options.part)
-                    m_tested.insert(b.path);
-        }
+        for (const ShownButton& b : ShownButtons())
+            if (ShareOf(b.path, m_options.parts) != m_options.part)
+                m_tested.insert(b.path);
         break;
     case Phase::Navigate:
         if (m_navStep < m_current.path.size()) {
@@ -302,12 +323,10 @@ void ScreenCrawler::Step(EndToEndRun::Frame& now)
         m_before = RgbaImage();
         m_phase = Phase::Explore;
         // The buttons of the screens the home's opens are shared out too.
-        if (m_current.depth == 1) {
-            int index = 0;
+        if (m_current.depth == 1)
             for (const ShownButton& b : ShownButtons())
-                if (index++ % m_options.subParts != m_options.subPart)
+                if (ShareOf(b.path + "#sub", m_options.subParts) != m_options.subPart)
                     m_tested.insert(b.path);
-        }
         break;
     case Phase::Explore:
         ExploreNext(now);
@@ -403,7 +422,7 @@ void ScreenCrawler::ExploreNext(EndToEndRun::Frame& now)
     m_before = later;
     m_tested.insert(next);
     m_button = next;
-    m_serverLinesBefore = ServerLineCount();
+    m_serverLinesBefore = ServerRequests().size();
     std::printf("crawl: frame %llu, tap %s on %s\n", (unsigned long long)now.number, next.c_str(),
                 m_current.sig.c_str());
     StartTap(next, now.number);
@@ -452,8 +471,8 @@ void ScreenCrawler::Classify(EndToEndRun::Frame& now)
     RgbaImage after;
     now.read(after);
     const int changed = compareImages(after, m_before, 8).differing;
-    if (ServerLineCount() > m_serverLinesBefore)
-        effect = "request";
+    if (const std::vector<std::string> requests = ServerRequests(); requests.size() > m_serverLinesBefore)
+        effect = "request " + requests[m_serverLinesBefore];
     else if (changed > std::max(2 * m_noise, kChangedPixels))
         effect = "frame";
     else

@@ -38,10 +38,11 @@ std::string ScreenSignature();
 class ScreenCrawler {
 public:
     struct Options {
-        // Which of the home screen's buttons this crawl starts from (index % parts == part), so that
-        // several runs share the screens out.
+        // Which of the home screen's buttons this crawl starts from (a hash of the button's path,
+        // modulo parts, is part), so that several runs share the screens out and a button keeps
+        // its share whatever else a screen shows.
         int part = 0, parts = 1;
-        // And which of the buttons of the screens those open (index % subParts == subPart).
+        // And which of the buttons of the screens those open (the same by subParts).
         int subPart = 0, subParts = 1;
         // Screens this far from home are listed but not opened further.
         int maxDepth = 3;
@@ -55,11 +56,13 @@ public:
 
     void Step(EndToEndRun::Frame& now);
     bool Done() const { return m_phase == Phase::Done; }
+    // The start road (the login, its threads and its many replies) is behind.
+    bool AtHome() const { return m_phase != Phase::Login; }
 
     struct Effect {
         std::string screen, button, effect;
     };
-    // Every button tapped, with its effect ("screen X", "request", "message", "frame", "none").
+    // Every button tapped, with its effect ("screen X", "request NAME", "message", "frame", "none").
     const std::vector<Effect>& Effects() const { return m_effects; }
     // The screens found, each with the path of taps from home.
     const std::vector<std::string>& Screens() const { return m_screenNames; }
@@ -93,7 +96,7 @@ private:
     bool RescueHome();
     void Fault(const std::string& fault);
     void Note(const std::string& note);
-    size_t ServerLineCount() const;
+    std::vector<std::string> ServerRequests() const;
     bool Skipped(const std::string& path, std::string* why = nullptr) const;
 
     EndToEndRun& m_run;
