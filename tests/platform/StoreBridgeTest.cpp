@@ -188,6 +188,19 @@ public:
     {
         return UiDispatcher::Instance().ServeUntil(done, ms);
     }
+    // Serves the UI thread only every gapMS, as a loaded machine schedules it: the other threads'
+    // calls pile up and then run back to back.
+    bool UntilServedLate(const std::function<bool()>& done, unsigned gapMS, unsigned ms = 10000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMS));
+            UiDispatcher::Instance().Serve();
+            if (done())
+                return true;
+        }
+        return false;
+    }
     size_t Results()
     {
         std::lock_guard<std::mutex> lock(s_seen.mutex);
@@ -325,13 +338,57 @@ TEST(StoreBridgeTest, ANewPurchaseWaitsBehindAFailingSavedOne)
     ASSERT_TRUE(run.Until([&] { return run.Results() == 1; })) << "the saved one goes out at start";
     EXPECT_TRUE(run.Result(0).noPurchaseYet);
     run.Buy("com.reef.gem60");
-    // The saved report's fourth try waits out its growing pause: a minute bounds it in every build.
+    // Each failed answer sends the saved report on at once; a minute bounds the round trips in the
+    // slowest (thread-sanitized) build.
     ASSERT_TRUE(run.Until([&] { return api.ReportedIds().size() >= 5; }, 60000));
     const auto ids = api.ReportedIds();
     EXPECT_EQ((std::vector<std::string>{"900", "900", "900", "900", "1000"}),
               std::vector<std::string>(ids.begin(), ids.begin() + 5));
     ASSERT_TRUE(run.Until([&] { return !run.Saved() && DidInAppPurchaseTransactionSubmit("1000"); }));
     EXPECT_TRUE(DidInAppPurchaseTransactionSubmit("900"));
+}
+
+// A failed answer asks for the report again (at once when a new purchase waits behind a saved
+// one, after a short pause otherwise) while its request is still being taken off the queue; with
+// the UI thread served late that submission comes in between and must still send the report, or
+// the purchase waits for an answer until the client restarts.
+TEST(StoreBridgeTest, AReportFailingWhileTheUiThreadLagsIsStillSentAgain)
+{
+    struct Row {
+        const char* name;
+        bool savedBefore; // else a new purchase alone, sent again by the retry
+        unsigned gapMS;
+        std::vector<std::string> ids;
+    };
+    const Row rows[] = {
+        {"saved one ahead, 5 ms late", true, 5, {"900", "900", "900", "900", "900", "1000"}},
+        {"saved one ahead, 20 ms late", true, 20, {"900", "900", "900", "900", "900", "1000"}},
+        {"retried alone, 30 ms late", false, 30, {"1000", "1000", "1000", "1000", "1000"}},
+    };
+    for (const Row& row : rows) {
+        testkit::TempDir dir;
+        PurchaseApi api;
+        if (row.savedBefore) {
+            UserDefaults defaults;
+            defaults.SetPath(dir.file("UserDefaults.json"));
+            defaults.setObject("keyseedTDFC2",
+                               {"com.reef.gem300", "cmVjZWlwdA==", "2", "10001", "900", "earlier", "1"});
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        api.Script({testkit::HttpReply::Text(500, "x"), testkit::HttpReply::Text(500, "x"),
+                    testkit::HttpReply::Text(500, "x"), testkit::HttpReply::Text(500, "x"),
+                    testkit::HttpReply::Json(kConfirmed)});
+        StoreRun run(dir, api);
+        // Pauses that grow 10, 20, 40, 80 ms: far below the bound.
+        run.OnGame([&run] { run.Facade().m_reportRetryMs = 10; });
+        if (row.savedBefore)
+            ASSERT_TRUE(run.Until([&] { return run.Results() == 1; })) << row.name;
+        run.Buy("com.reef.gem60");
+        ASSERT_TRUE(run.UntilServedLate([&] { return api.ReportedIds().size() >= row.ids.size(); }, row.gapMS, 4000))
+            << row.name << ": the reports stopped after " << api.ReportedIds().size();
+        EXPECT_EQ(row.ids, api.ReportedIds()) << row.name;
+        ASSERT_TRUE(run.Until([&] { return !run.Saved() && DidInAppPurchaseTransactionSubmit("1000"); })) << row.name;
+    }
 }
 
 // A purchase the operator answered is never reported again, whether its saved copy was still

@@ -367,6 +367,9 @@ void CStoreFacade::callbackCommitReceivedData(bool failed, int status, const std
         facade->m_reportRetries = 0;
     } else {
         LOG_W("purchase report of %s not answered (status %d): sent again later", transid.c_str(), status);
+        // Settled before the state below allows a resend: a submission that found this report
+        // still queued would send nothing and leave the purchase waiting for an answer that came.
+        facade->Http().SettleHead();
         ScopedLock<Mutex> lock(facade->m_lock);
         // The player heard of the failure once; the retries are quiet until an answer.
         quiet = facade->m_reportRetries > 0;

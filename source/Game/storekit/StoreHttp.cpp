@@ -75,6 +75,13 @@ bool StoreHttp::IsReportQueued(const std::string& transactionId) const
     return false;
 }
 
+void StoreHttp::SettleHead()
+{
+    ScopedLock<Mutex> lock(m_lock);
+    if (!m_requests.empty() && m_requests.front().underWay)
+        m_requests.front().answered = true;
+}
+
 void StoreHttp::doNextAction(bool keepHead)
 {
     for (;;) {
@@ -175,12 +182,8 @@ void StoreHttp::Complete(bool ok, int status, const std::string& data)
         copy.reportCallback(!ok || status != 200, status, body, copy, copy.userData);
     else if (copy.kind == PurchaseWebRequest::kProductList && copy.listCallback)
         copy.listCallback(body, copy.userData);
-    {
-        // Only now, with its answer recorded, does a report stop counting as queued: a
-        // submission in between would send the transaction again.
-        ScopedLock<Mutex> lock(m_lock);
-        if (!m_requests.empty())
-            m_requests.front().answered = true;
-    }
+    // Only now, with its answer recorded, does a report stop counting as queued (unless its
+    // callback settled it sooner): a submission in between would send the transaction again.
+    SettleHead();
     doNextAction(false);
 }

@@ -56,6 +56,9 @@ public:
     size_t QueuedCount() const;
     // A purchase report of this transaction waits or is under way.
     bool IsReportQueued(const std::string& transactionId) const;
+    // From a reply's callback: the request under way has its answer recorded and no longer counts
+    // as queued, so that a submission the callback's own state lets through is not refused.
+    void SettleHead();
 
     // The body of a request as sent: the queued parameters with the sender's five set.
     static ParamList SentParams(const PurchaseWebRequest& request, const std::string& cver);
