@@ -67,9 +67,7 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.bisaicaidan.match01.btnanniu", "contests: the first contest's button does nothing"},
     {"LGM.bisaicaidan.match02.btnanniu", "contests: the second contest's button does nothing"},
     {"CGM.moduleconsume.", "rewards centre: its tab and bare button do nothing"},
-    {"CGM:DlgGuild",
-     "guilds: the list and the home page have no way back, and their search, help and member buttons do "
-     "nothing"},
+    {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
     {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
     {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
     {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return"},
