@@ -1,6 +1,6 @@
 #pragma once
-// The played runs' hand on the keys: the arrow key held towards a creature, and the nearest
-// creature the hero can eat.
+// The played runs' hand on the keys: the arrow key held towards a creature, the nearest
+// creature the hero can eat and the nearest coin of the map.
 #include "EndToEndRun.h"
 
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -57,6 +57,22 @@ inline GameUnit* NearestPrey(const Hero& hero)
             best = npc;
             bestAt = d;
         }
+    }
+    return best;
+}
+
+// The nearest coin lying on the map (a pickup that gives no item), or null.
+inline GameUnit* NearestCoin(const Hero& hero)
+{
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    GameUnit* best = nullptr;
+    for (Unit* unit : objects ? objects->GetNpcList() : std::vector<Unit*>{}) {
+        auto* npc = dynamic_cast<GameUnit*>(unit);
+        if (!npc || npc->IsInFakeDeath() || npc->m_gone || npc->GetGUID() < localserver::kPlayedPickupGuid ||
+            npc->GetItemType() >= 0)
+            continue;
+        if (!best || hero.GetDistanceFrom(npc) < hero.GetDistanceFrom(best))
+            best = npc;
     }
     return best;
 }

@@ -1,7 +1,8 @@
 // A played team match: Games, Team, its room, whose seats the server fills with three computer fish
 // (one beside the player, two on the other side) that show their fish and are ready, then ready and
 // the match: they swim and eat, every player has a row on the board, and one of them scores; the
-// hero, steered by the arrow keys, eats too, and the target panel shows its score.
+// hero, steered by the arrow keys, eats too, and the target panel shows its score; then it swims
+// onto one of the map's coins, which the server gives it and the HUD counts.
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
 #include "ScreenLookups.h"
@@ -21,6 +22,7 @@
 #include "Game/menu/PlayerSeat.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "fplayer/src/fplayer/character.h"
+#include "local_server/MatchPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,22 @@ bool HeroScored(HeroScore& seen)
     return seen.board > 0 && seen.hud == seen.board;
 }
 
+// A server line of the hero's report that it touched one of the map's pickups.
+bool ReportsAPickup(const std::string& line)
+{
+    const size_t at = line.find("eaten=");
+    return line.find("CLIENT_HIT") != std::string::npos && at != std::string::npos &&
+           std::stoull(line.substr(at + 6)) >= localserver::kPlayedPickupGuid;
+}
+
+// The coins the HUD counts for the hero.
+int HudCoins()
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    return hud ? hud->m_coins : 0;
+}
+
 } // namespace played_team_e2e
 
 TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
@@ -129,6 +147,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     std::string scorer;
     size_t boardRows = 0;
     HeroScore hero;
+    int coins = 0;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &testkit::HomeAtRest, &testkit::ShownGamesButton, ""},
@@ -156,15 +175,19 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
         {"match", &TeamPlaying, nullptr, ""},
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
         {"the hero scores", [&hero] { return HeroScored(hero); }, nullptr, ""},
+        {"the hero picks up a coin", [&coins] { return (coins = HudCoins()) > 0; }, nullptr, ""},
     });
     run.PaceFrames(1, 4000);
     std::string screens;
     testkit::ArrowSteer steer;
-    run.EachFrame(1, 4000, [&road, &screens, &steer](EndToEndRun::Frame& now) {
+    run.EachFrame(1, 4000, [&road, &screens, &steer, &hero](EndToEndRun::Frame& now) {
         road.Step(now);
         screens = testkit::ShownScreens();
         Hero* fish = ObjectMgr::FindHero();
-        GameUnit* prey = fish && TeamPlaying() ? testkit::NearestPrey(*fish) : nullptr;
+        // A creature first; once the hero has scored, a coin.
+        GameUnit* prey = nullptr;
+        if (fish && TeamPlaying())
+            prey = hero.board > 0 ? testkit::NearestCoin(*fish) : testkit::NearestPrey(*fish);
         if (prey)
             steer.Toward(fish->GetPosition(), prey->GetPosition());
         else
@@ -180,4 +203,6 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     EXPECT_EQ(boardRows, 4u) << "every player's row on the board";
     EXPECT_FALSE(scorer.empty());
     EXPECT_EQ(hero.shown, std::to_string(hero.board)) << "the target panel's score is the hero's";
+    EXPECT_EQ(coins, 1) << "one coin taken";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), ReportsAPickup)) << "no pick-up reported to the server";
 }

@@ -547,3 +547,36 @@ TEST(PlayedMatch, APlayedRoomWithComputerFishCountsDownBeforeItsMap)
         EXPECT_EQ(localserver::RoomCountDownMs(s, client), c.countDownMs) << c.what;
     }
 }
+
+// The client keeps every fish at the ground the match tells and rests a creature on the map's
+// sand: a played match's fish, creatures and pickups must all be on the one plane.
+TEST(PlayedMatch, ItsFishAndPickupsLieOnOnePlane)
+{
+    const struct {
+        const char* what;
+        std::vector<const char*> lines;
+        float plane;
+    } cases[] = {
+        {"the map's sand", {"match.played = 1"}, -2.0f},
+        {"the map's sand, not its start height", {"match.played = 1", "game.map_y = 5"}, -2.0f},
+        {"the scenario's ground", {"match.played = 1", "match.ground_y = 3"}, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        localserver::Scenario s;
+        std::string error;
+        for (const char* line : c.lines)
+            ASSERT_TRUE(s.SetLine(line, error)) << error;
+        localserver::GameClient client;
+        client.userId = "10001";
+        EXPECT_EQ(localserver::PlayedFloorY(s), c.plane);
+        PlayedMatch m(localserver::PlayedMatchRules(s, client));
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        ASSERT_FALSE(m.Pickups().empty()) << "a room's match lays the map's items";
+        for (const localserver::PlayedPickup& p : m.Pickups())
+            EXPECT_EQ(p.at[1], c.plane) << "a pickup";
+        for (const localserver::PlayedFish& f : m.Fish())
+            EXPECT_EQ(f.at[1], c.plane) << "a fish";
+    }
+}

@@ -61,6 +61,8 @@ std::string MapPack();
 // The sea map of a match ("reef", map 1) is kSeaTiles x kSeaTiles tiles of 64 units; its two top
 // zones (ids below) meet at x = 96.
 constexpr int kSeaTiles = 3;
+// The flat sand of the sea maps: where their models stand and where a creature comes to rest.
+constexpr float kSeaFloorY = -2.0f;
 constexpr int kSeaShallows = 71;
 constexpr int kSeaDeep = 72;
 // The background sounds of the two zones (sound table ids).

@@ -26,8 +26,7 @@ constexpr int kKindModel = 2;
 constexpr int kKindHouse = 15;
 // Record flag bit 0: the model stays unlit (the box models have no lit technique).
 constexpr uint16_t kUnlit = 1;
-// The ground of the sea map, where models stand.
-constexpr float kGround = -2.0f;
+constexpr float kGround = kSeaFloorY;
 
 // A placed model of a tile: its file, the tile and its place on the tile.
 struct SceneryPlace {

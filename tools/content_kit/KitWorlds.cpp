@@ -26,9 +26,9 @@ struct KitWorld {
 // the menu camera looking at it from z 123), over the tiles the camera sees.
 const KitWorld kKitWorlds[] = {
     {"aquarium", -12.0f, 3},
-    {"reef", -2.0f, kSeaTiles},
+    {"reef", kSeaFloorY, kSeaTiles},
     // The solo teaching match's open sand: nothing on it but what its lessons bring.
-    {"teach", -2.0f, kSeaTiles},
+    {"teach", kSeaFloorY, kSeaTiles},
 };
 
 constexpr const char* kSandTexture = "texture/tiles/sand.png";

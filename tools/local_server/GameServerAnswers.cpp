@@ -40,12 +40,12 @@ LobbyBody& F32(LobbyBody& b, float v)
 
 LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid);
 
-// The map's start position, where the hero is put.
+// The map's start position, where the hero is put: in a played match, on the plane its fish swim.
 LobbyBody& StartPosition(LobbyBody& b, const Scenario& s)
 {
-    for (const char* key : {"game.map_x", "game.map_y", "game.map_z"})
-        F32(b, float(s.Number(key)));
-    return b;
+    F32(b, float(s.Number("game.map_x")));
+    F32(b, MatchPlayed(s) ? PlayedFloorY(s) : float(s.Number("game.map_y")));
+    return F32(b, float(s.Number("game.map_z")));
 }
 
 uint64_t FishGuid(const Scenario& s)
@@ -441,7 +441,7 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
     config.height = float(s.Number("match.arena_height"));
     config.spawnAiOnGround = s.Number("match.ai_on_ground") != 0;
     config.immortalNpcSpawn = MatchNpcSpawnImmortalMs(s);
-    config.groundY = float(s.Number("match.ground_y"));
+    config.groundY = MatchPlayed(s) ? PlayedFloorY(s) : float(s.Number("match.ground_y"));
     config.hpAttribute = s.Number("match.hp_attribute") != 0;
     if (MatchPlayed(s)) {
         // The played match's sea and its fishes' sizes, which its eats are measured by.

@@ -6,6 +6,7 @@
 #include "MatchTeach.h"
 #include "MatchTowerRounds.h"
 #include "RequestFields.h"
+#include "content_kit/KitFiles.h"
 #include "content_kit/KitMatchCreatures.h"
 #include "content_kit/KitTables.h"
 
@@ -62,7 +63,8 @@ void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<Lo
 {
     const std::vector<PlayedSeat> seats = PlayedSeats(s, c);
     for (size_t i = 0; i < seats.size(); ++i) {
-        const PlayPoint at = MatchHeroStart(s, 6 * int64_t(i + 1), 0, int64_t(i % 2 ? 6 : -6));
+        PlayPoint at = MatchHeroStart(s, 6 * int64_t(i + 1), 0, int64_t(i % 2 ? 6 : -6));
+        at[1] = PlayedFloorY(s);
         // The body layer (no ground query, no kept value, facing +z, not disabled) and the game-unit
         // layer (values 5 and 6, facing +z at rest, its side, level 1, no energy, its side again,
         // values 7 and 8, alive, values 31 to 33, no items); the player's layers keep their defaults.
@@ -81,6 +83,11 @@ void PlayedSeatFishCreate(const Scenario& s, const GameClient& c, std::vector<Lo
 bool MatchPlayed(const Scenario& s)
 {
     return s.Number("match.played") != 0 && !MatchTeaching(s);
+}
+
+float PlayedFloorY(const Scenario& s)
+{
+    return s.IsSet("match.ground_y") ? float(s.Number("match.ground_y")) : kit::kSeaFloorY;
 }
 
 PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
@@ -104,6 +111,7 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
     for (const PlayedSeat& seat : PlayedSeats(s, c))
         r.computers.push_back({seat.guid, seat.user, seat.team});
     r.center = MatchHeroStart(s);
+    r.center[1] = PlayedFloorY(s);
     r.halfWidth = r.halfDepth = float(s.Number("match.played_arena")) * 0.5f;
     const int64_t seed = s.Number("match.seed");
     r.seed = seed != 0 ? uint32_t(seed) : std::random_device()();

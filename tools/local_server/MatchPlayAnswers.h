@@ -18,6 +18,9 @@ constexpr uint64_t kPlayedSeatGuid = 0x480A00000200ULL;
 
 // The scenario plays its matches (the teaching match keeps its lessons).
 bool MatchPlayed(const Scenario& s);
+// The height a played match's fish swim and its pickups lie at: the scenario's ground, or the
+// map's sand, where the client rests every creature.
+float PlayedFloorY(const Scenario& s);
 // The computer fish that take a room's empty seats in a played match (none in a story level or
 // another room): their users, names, fish and sides.
 struct PlayedSeat {
