@@ -55,6 +55,14 @@ uint64_t PlacedGuid(const PlayedMatch& m, uint32_t entry)
     return 0;
 }
 
+// A scenario of these lines; a line it refuses fails the test.
+void ScenarioOf(const std::vector<const char*>& lines, localserver::Scenario& s)
+{
+    std::string error;
+    for (const char* line : lines)
+        ASSERT_TRUE(s.SetLine(line, error)) << line << ": " << error;
+}
+
 const localserver::PlayedFish* FishOf(const PlayedMatch& m, uint64_t guid)
 {
     for (const localserver::PlayedFish& f : m.Fish())
@@ -229,10 +237,9 @@ TEST(PlayedMatch, ASeedMakesEveryMatchTheSame)
 TEST(PlayedMatch, TheGoldEarnedIsCreditedToTheAccount)
 {
     localserver::Scenario s;
-    std::string error;
-    for (const char* line : {"match.played = 1", "match.seed = 3", "match.played_goals = 2:1",
-                             "match.played_place = 7002:0:1", "match.countdown_ms = 0"})
-        ASSERT_TRUE(s.SetLine(line, error)) << error;
+    ScenarioOf({"match.played = 1", "match.seed = 3", "match.played_goals = 2:1", "match.played_place = 7002:0:1",
+                "match.countdown_ms = 0"},
+               s);
     localserver::PurchaseLedger ledger;
     localserver::GameClient c;
     c.userId = "10001";
@@ -536,9 +543,7 @@ TEST(PlayedMatch, APlayedRoomWithComputerFishCountsDownBeforeItsMap)
     };
     for (const auto& c : cases) {
         localserver::Scenario s;
-        std::string error;
-        for (const char* line : c.lines)
-            ASSERT_TRUE(s.SetLine(line, error)) << error;
+        ScenarioOf(c.lines, s);
         localserver::GameClient client;
         client.userId = "10001";
         client.roomId = c.room;
@@ -564,9 +569,7 @@ TEST(PlayedMatch, ItsFishAndPickupsLieOnOnePlane)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         localserver::Scenario s;
-        std::string error;
-        for (const char* line : c.lines)
-            ASSERT_TRUE(s.SetLine(line, error)) << error;
+        ScenarioOf(c.lines, s);
         localserver::GameClient client;
         client.userId = "10001";
         EXPECT_EQ(localserver::PlayedFloorY(s), c.plane);
