@@ -41,6 +41,26 @@ const std::map<std::string, std::string> kInert = {
      "friends list: the two tab headers are pictures; no click names them (the lists switch by their tab buttons)"},
     {"LGM.moduleshop.modelshow.btnclear",
      "shop: clear undoes a try-on and restores the opening panels: with nothing tried on they already show"},
+    {"LGM.bisaicaidan.match0",
+     "contests: the enter button is drawn disabled and a tap on it is consumed while no contest of its panel's "
+     "kind runs (the kit's contests are of neither kind)"},
+    {"LGM.gerenpaihang.btnrank",
+     "rankings: the tab button steps to the view's next board; a view of one board draws it disabled and has no "
+     "other board"},
+    {"CGM.moduleconsume.bgtabgroup01.bgtab01.btn",
+     "rewards centre: the sign-in tab already shown; a tap only redraws the same calendar"},
+    {"CGM.moduleconsume.btn$",
+     "rewards centre: the centre's own touch area behind its window; no click of the centre acts on it"},
+};
+
+// Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
+const std::map<std::string, std::string> kBackElsewhere = {
+    {"LGM:DlgRankHonor leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not CGM:DlgChatIcon "
+     "CGM:DlgChatText LGM:DlgNewCompetition",
+     "contests: the leaderboard button hides the contest page and opens the ranking with the home screen as "
+     "the screen to return to"},
+    {"LGM:DlgAquarium (opened by LGM.bisaicaidan.match0",
+     "contests: the home screen the contest's ranking returns to is not a screen the contests opened"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -57,16 +77,15 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM:DlgChestShop",
      "the shop: its Back leaves no screen when opened from the gallery; the home's VIP box comes a second "
      "time by itself and its confirmation opens the shop"},
-    {"LGM:DlgRankHonor",
-     "rankings: the week, mine and rank buttons do nothing; from the contests its Back goes home, from the "
-     "home it leaves no screen"},
+    {"LGM.gerenpaihang.btnbenzhou0",
+     "rankings: the to-the-top and to-my-rank buttons show no change: the list opens at the top and the kit's "
+     "player holds no rank below the fifth on any board, so both lead to the top"},
+    {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgRankHonor)",
+     "rankings opened from the ranking home page: a tap on them leaves no screen"},
     {"LGM.modelcollection.bghallbar.btnmmhall", "gallery: the hall button does nothing"},
     {"LGM.modelcollection.btnToptab01", "gallery: the first tab does nothing when the gallery opens on it"},
     {"LGM.modelcollection.tip.btntip02", "gallery: the second tip button does nothing"},
     {"LGM.moduleoption.bgoption0", "settings: the sound and operation toggles show no visible change"},
-    {"LGM.bisaicaidan.match01.btnanniu", "contests: the first contest's button does nothing"},
-    {"LGM.bisaicaidan.match02.btnanniu", "contests: the second contest's button does nothing"},
-    {"CGM.moduleconsume.", "rewards centre: its tab and bare button do nothing"},
     {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
     {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
     {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
@@ -96,8 +115,6 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall a screen's bar opens"},
     {"LGM.modeltask.btn", "tasks: the panel's bare button does nothing"},
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
-    {"opened by LGM.bisaicaidan.match01.btnpaihang",
-     "contests: the ranking a contest opens goes home on Back, and home has no way back to the contests"},
     {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
     {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
@@ -123,11 +140,18 @@ const std::map<std::string, std::string> kNotTapped = {
     {"moduleabout.btn0", "opens a web page outside the game"},
 };
 
+// A part ending in '$' names the end of the text only, so that a bare clip does not name its children.
 bool Named(const std::map<std::string, std::string>& table, const std::string& text)
 {
-    for (const auto& [part, reason] : table)
-        if (text.find(part) != std::string::npos)
+    for (const auto& [part, reason] : table) {
+        if (!part.empty() && part.back() == '$') {
+            const std::string tail = part.substr(0, part.size() - 1);
+            if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        } else if (text.find(part) != std::string::npos) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -176,7 +200,8 @@ void Crawl(int part, int parts, int subPart = 0, int subParts = 1)
                         Named(kOpenFaults, e.screen))
                 << e.button << " on " << e.screen << " does nothing";
     for (const std::string& fault : crawler.Faults())
-        EXPECT_TRUE(Named(kMendedElsewhere, fault) || Named(kOpenFaults, fault)) << fault;
+        EXPECT_TRUE(Named(kMendedElsewhere, fault) || Named(kOpenFaults, fault) || Named(kBackElsewhere, fault))
+            << fault;
 }
 
 } // namespace test_ScreenCrawl
