@@ -58,6 +58,28 @@ TEST(NetProxyTest, ConnectRequestLayout)
     EXPECT_FALSE(tencent::ParseEndpoint("", host, port));
 }
 
+TEST(NetProxyTest, EndpointPortMustBeAPort)
+{
+    struct Case {
+        const char* endpoint;
+        bool ok;
+        unsigned short port;
+    } cases[] = {
+        {"gw", true, 14000},          {"gw:14001", true, 14001},  {"gw:65535;1", true, 65535},
+        {"gw:99999;1", false, 0},     {"gw:65536;1", false, 0},   {"gw:;1", false, 0},
+        {"gw:0;1", false, 0},         {"gw:14a00;1", false, 0},   {"gw:-1;1", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        unsigned short port = 0;
+        EXPECT_EQ(tencent::ParseEndpoint(c.endpoint, host, port), c.ok) << c.endpoint;
+        if (c.ok) {
+            EXPECT_EQ(host, "gw") << c.endpoint;
+            EXPECT_EQ(port, c.port) << c.endpoint;
+        }
+    }
+}
+
 TEST(NetProxyTest, SendBlockIsCutIntoChunks)
 {
     SendBufferTencentProxy<SendBuffer> sb;

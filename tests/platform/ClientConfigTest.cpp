@@ -8,6 +8,7 @@
 #include "Game/game/GameConfig.h"
 #include "Game/menu/MenuLGM.h"
 #include "base/config/Config.h"
+#include "base/network/TencentProxy/TcpConnectionTencentProxy.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/vkrn_client.h"
 
@@ -33,6 +34,7 @@ void ResetClientConfiguration()
     _app_use_data_split = false;
     _app_in_china = true;
     _app_proxy_type = 0;
+    tencent::SetGatewayEndpoint("");
 }
 
 const std::string kGameConf =
@@ -102,6 +104,20 @@ TEST_F(ClientConfigTest, ChannelValuesFollowTheirExactTexts)
         EXPECT_EQ(GameResMgr::GetUseCount("conf.bin"), 0) << c.channel;
     }
     EXPECT_EQ(Config::instance()->GetString("network", "download_url_1", ""), "http://127.0.0.1:1/list");
+}
+
+// Without an endpoint a gateway connection fails at once, so the gateway mode needs one.
+TEST_F(ClientConfigTest, GatewayEndpointComesFromTheChannel)
+{
+    WriteConf("app_proxy_type = proxy_tencent\napp_proxy_endpoint = gw.example:14001\n");
+    Game::ReadClientConfig();
+    EXPECT_EQ(_app_proxy_type, 1);
+    EXPECT_EQ(tencent::GetGatewayEndpoint(), "gw.example:14001");
+
+    ResetClientConfiguration();
+    WriteConf("app_proxy_type = proxy_tencent\n");
+    Game::ReadClientConfig();
+    EXPECT_EQ(tencent::GetGatewayEndpoint(), "");
 }
 
 TEST_F(ClientConfigTest, TheVersionIsReadAtTheFirstCallOnly)

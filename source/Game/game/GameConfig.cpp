@@ -11,6 +11,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "base/config/Config.h"
 #include "base/io/PackPatchReader.h"
+#include "base/network/TencentProxy/TcpConnectionTencentProxy.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/vkrn_client.h"
@@ -70,6 +71,9 @@ void ReadChannelConf(CPackPatchReader* pack)
     _app_use_data_split = channel.GetString("", "app_use_data_split", "") == kqv::string_t<32>("true");
     _app_in_china = channel.GetInteger("", "app_in_china", _app_in_china ? 1 : 0) != 0;
     _app_proxy_type = channel.GetString("", "app_proxy_type", "proxy_none") == kqv::string_t<32>("proxy_tencent") ? 1 : 0;
+    // The gateway's "host:port"; without it every gateway connection fails at once.
+    tencent::SetGatewayEndpoint(
+        channel.GetString("", "app_proxy_endpoint", tencent::GetGatewayEndpoint().c_str()).c_str());
 }
 
 // A stored text read the way the settings are: a text that is not a number reads as 0.

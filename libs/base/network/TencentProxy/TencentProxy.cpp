@@ -2,6 +2,9 @@
 
 #include "base/thread/Mutex.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 Mutex s_endpointMutex;
 std::string s_endpoint;
@@ -29,7 +32,13 @@ bool tencent::ParseEndpoint(const std::string& endpoint, std::string& host, unsi
     if (colon != std::string::npos) {
         size_t semi = endpoint.find(';', colon + 1);
         std::string p = endpoint.substr(colon + 1, semi == std::string::npos ? std::string::npos : semi - colon - 1);
-        port = static_cast<unsigned short>(std::atoi(p.c_str()));
+        // A port that does not read whole, or lies outside 1..65535, would silently wrap to another one.
+        if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const long value = std::strtol(p.c_str(), nullptr, 10);
+        if (value < 1 || value > 65535)
+            return false;
+        port = static_cast<unsigned short>(value);
     }
     return true;
 }
