@@ -203,6 +203,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     EXPECT_EQ(boardRows, 4u) << "every player's row on the board";
     EXPECT_FALSE(scorer.empty());
     EXPECT_EQ(hero.shown, std::to_string(hero.board)) << "the target panel's score is the hero's";
-    EXPECT_EQ(coins, 1) << "one coin taken";
+    // The way to the nearest coin may cross another one.
+    EXPECT_GE(coins, 1) << "no coin taken";
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), ReportsAPickup)) << "no pick-up reported to the server";
 }
