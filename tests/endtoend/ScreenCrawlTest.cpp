@@ -41,6 +41,14 @@ const std::map<std::string, std::string> kInert = {
      "friends list: the two tab headers are pictures; no click names them (the lists switch by their tab buttons)"},
     {"LGM.moduleshop.modelshow.btnclear",
      "shop: clear undoes a try-on and restores the opening panels: with nothing tried on they already show"},
+    {"CGM.DlgFriendList.btnsearch",
+     "friends list: a search with no name typed sends nothing; its tip is on the add-player panel, hidden on the "
+     "friends view"},
+    {"LGM.modelcollection.btnToptab01", "gallery: the tab already shown (a tab button shows its tab unless it is "
+                                        "the current one)"},
+    {"LGM.modelcollection.tip.btntip02",
+     "gallery: the exchange tab already shown (of two exchange tabs the second button is the first kept, and "
+     "opening the bar selects it)"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -60,9 +68,6 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM:DlgRankHonor",
      "rankings: the week, mine and rank buttons do nothing; from the contests its Back goes home, from the "
      "home it leaves no screen"},
-    {"LGM.modelcollection.bghallbar.btnmmhall", "gallery: the hall button does nothing"},
-    {"LGM.modelcollection.btnToptab01", "gallery: the first tab does nothing when the gallery opens on it"},
-    {"LGM.modelcollection.tip.btntip02", "gallery: the second tip button does nothing"},
     {"LGM.moduleoption.bgoption0", "settings: the sound and operation toggles show no visible change"},
     {"LGM.bisaicaidan.match01.btnanniu", "contests: the first contest's button does nothing"},
     {"LGM.bisaicaidan.match02.btnanniu", "contests: the second contest's button does nothing"},
@@ -75,9 +80,6 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"CGM.DlgChatControl.bginputlist.btnchatto", "chat: the whisper target button does nothing"},
     {"CGM.DlgChatControl.bg_expression.", "chat: an emoticon or delete tap with no input line open does nothing"},
     {"CGM.DlgChatControl.panelCh.panelToolBar", "chat: the channel tool bar's first entry does nothing"},
-    {"CGM.DlgFriendList.btnAdd", "friends list: add does nothing"},
-    {"CGM.DlgFriendList.btnsearch", "friends list: search does nothing"},
-    {"CGM.DlgFriendList.btnchatIcon", "friends list: chat does nothing"},
     {"CGM.DlgTeach.", "teaching screen: its operation tabs and drag button do nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
     {"LGM.bginformation.btntitle0", "player information: the title buttons do nothing or show an empty box"},
@@ -121,6 +123,7 @@ const std::map<std::string, std::string> kNotTapped = {
     {"bgshouchong.btnchongzhi", "recharges on the web portal under the kit's pay channel"},
     {"moduleshop.btnrecharge", "recharges on the web portal under the kit's pay channel"},
     {"moduleabout.btn0", "opens a web page outside the game"},
+    {"DlgFriendList.btnAdd", "opens the web portal's player search page"},
 };
 
 bool Named(const std::map<std::string, std::string>& table, const std::string& text)
