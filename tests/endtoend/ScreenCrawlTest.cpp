@@ -123,7 +123,7 @@ const std::map<std::string, std::string> kNotTapped = {
     {"bgshouchong.btnchongzhi", "recharges on the web portal under the kit's pay channel"},
     {"moduleshop.btnrecharge", "recharges on the web portal under the kit's pay channel"},
     {"moduleabout.btn0", "opens a web page outside the game"},
-    {"DlgFriendList.btnAdd", "opens the web portal's player search page"},
+    {"DlgFriendList.btnAdd", "opens the web portal's player search page (the friend screen's search run opens it)"},
 };
 
 bool Named(const std::map<std::string, std::string>& table, const std::string& text)
