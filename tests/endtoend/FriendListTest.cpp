@@ -1,14 +1,17 @@
 // The friend screen in the real client: the home screen's feature menu opens the friends'
 // submenu, whose first entry opens the friend screen on the player's three friends (online
 // first); a tap on a friend opens his card; the empty "add" entry leads to the recommended
-// players, and "add" on the first of them sends the add-friend request.
+// players, and "add" on the first of them sends the add-friend request. The name search at its foot
+// sends a typed name, and "Find players" opens the portal's search page.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
+#include "Common/web/LocalWebView.h"
 #include "Game/app/GameThread.h"
 #include "Game/menu/CFlexibleMenu.h"
+#include "Game/menu/CustomControl.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgPlayerLink.h"
@@ -242,4 +245,89 @@ TEST(EndToEnd, TheFriendScreenListsTheDefaultServersFriends)
     EXPECT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nonline: " << online;
     EXPECT_EQ(online, "2/3") << "two of the three friends online";
     EXPECT_EQ(names.find(",,"), std::string::npos) << names;
+}
+
+namespace friendlist {
+
+fplayer::character* ListClip(const char* below)
+{
+    return ShownList() ? testkit::OverlayClip(Path(below).c_str()) : nullptr;
+}
+
+// The first page the portal's browser view was asked to load ("" none yet).
+std::string PortalPageLoaded()
+{
+    std::string url;
+    if (!g_inReefGemPlus.load())
+        return url;
+    testkit::OnPortalView([&url](LocalWebView& view) {
+        if (!view.Loads().empty())
+            url = view.Loads().front().url;
+    });
+    return url;
+}
+
+} // namespace friendlist
+
+// The name search along the friend screen's foot, as a person uses it: a tap on the name field
+// takes the keyboard and clears the hint under it, the typed name shows in the field, "Search"
+// asks the lobby to add that name; then "Find players" opens the portal's player search page.
+TEST(EndToEnd, TheFriendScreenSearchesATypedNameAndOpensThePlayerSearchPage)
+{
+    using namespace friendlist;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    std::string hintBefore = "?", hintTyping = "?", field, portalUrl;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest,
+         [] {
+             auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+             return home && home->GetFlexibleMenu() ? home->GetFlexibleMenu()->GetToggle() : nullptr;
+         },
+         ""},
+        {"feature menu", [] { return FriendsButton() && testkit::ClipShown(FriendsButton()); }, &FriendsButton, ""},
+        {"friends menu", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(0) != nullptr; },
+         [] { return testkit::ShownSubmenuButton(0); }, ""},
+        {"friends",
+         [&] {
+             if (!ShownList() || ShownList()->GetCurPage() != DlgFriendList::VIEW_FRIENDS)
+                 return false;
+             hintBefore = testkit::OverlayFieldText(Path("txtaddfriend").c_str());
+             return true;
+         },
+         [] { return ListClip("btnchatIcon"); }, ""},
+        {"typing",
+         [&] {
+             if (!CCustomControl::GetActiveControl())
+                 return false;
+             hintTyping = testkit::OverlayFieldText(Path("txtaddfriend").c_str());
+             return true;
+         },
+         nullptr, "", [](uint64_t) { return testkit::TypeAndReturn("Marlin", 0); }},
+        {"name typed",
+         [&] {
+             field = testkit::OverlayFieldText(Path("btnchatIcon.text").c_str());
+             return ShownList() && field == "Marlin";
+         },
+         [] { return ListClip("btnsearch"); }, ""},
+        {"searched",
+         [&run] {
+             return ShownList() && testkit::LineWith(run.ServerLines(), {"CL_ADD_FRIEND_BY_NAME", "Marlin"}) != "";
+         },
+         [] { return ListClip("btnAdd"); }, ""},
+        {"portal",
+         [&] {
+             portalUrl = PortalPageLoaded();
+             return !portalUrl.empty();
+         },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\nfield: " << field << "\nserver: "
+                             << testkit::LineWith(run.ServerLines(), {"FRIEND"});
+    EXPECT_EQ("Type a name", hintBefore) << "the hint under the empty field";
+    EXPECT_EQ("", hintTyping) << "the hint goes while the field takes the keyboard";
+    EXPECT_EQ("Marlin", field);
+    EXPECT_NE(std::string::npos, portalUrl.find("page=search_player&")) << portalUrl;
 }

@@ -51,6 +51,14 @@ const std::map<std::string, std::string> kInert = {
      "rewards centre: the sign-in tab already shown; a tap only redraws the same calendar"},
     {"CGM.moduleconsume.btn$",
      "rewards centre: the centre's own touch area behind its window; no click of the centre acts on it"},
+    {"CGM.DlgFriendList.btnsearch",
+     "friends list: a search with no name typed sends nothing; its tip is on the add-player panel, hidden on the "
+     "friends view"},
+    {"LGM.modelcollection.btnToptab01", "gallery: the tab already shown (a tab button shows its tab unless it is "
+                                        "the current one)"},
+    {"LGM.modelcollection.tip.btntip02",
+     "gallery: the exchange tab already shown (of two exchange tabs the second button is the first kept, and "
+     "opening the bar selects it)"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -82,9 +90,6 @@ const std::map<std::string, std::string> kOpenFaults = {
      "player holds no rank below the fifth on any board, so both lead to the top"},
     {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgRankHonor)",
      "rankings opened from the ranking home page: a tap on them leaves no screen"},
-    {"LGM.modelcollection.bghallbar.btnmmhall", "gallery: the hall button does nothing"},
-    {"LGM.modelcollection.btnToptab01", "gallery: the first tab does nothing when the gallery opens on it"},
-    {"LGM.modelcollection.tip.btntip02", "gallery: the second tip button does nothing"},
     {"LGM.moduleoption.bgoption0", "settings: the sound and operation toggles show no visible change"},
     {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
     {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
@@ -94,9 +99,6 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"CGM.DlgChatControl.bginputlist.btnchatto", "chat: the whisper target button does nothing"},
     {"CGM.DlgChatControl.bg_expression.", "chat: an emoticon or delete tap with no input line open does nothing"},
     {"CGM.DlgChatControl.panelCh.panelToolBar", "chat: the channel tool bar's first entry does nothing"},
-    {"CGM.DlgFriendList.btnAdd", "friends list: add does nothing"},
-    {"CGM.DlgFriendList.btnsearch", "friends list: search does nothing"},
-    {"CGM.DlgFriendList.btnchatIcon", "friends list: chat does nothing"},
     {"CGM.DlgTeach.", "teaching screen: its operation tabs and drag button do nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
     {"LGM.bginformation.btntitle0", "player information: the title buttons do nothing or show an empty box"},
@@ -138,6 +140,7 @@ const std::map<std::string, std::string> kNotTapped = {
     {"bgshouchong.btnchongzhi", "recharges on the web portal under the kit's pay channel"},
     {"moduleshop.btnrecharge", "recharges on the web portal under the kit's pay channel"},
     {"moduleabout.btn0", "opens a web page outside the game"},
+    {"DlgFriendList.btnAdd", "opens the web portal's player search page (the friend screen's search run opens it)"},
 };
 
 // A part ending in '$' names the end of the text only, so that a bare clip does not name its children.
