@@ -360,6 +360,25 @@ TEST(ImageFileTest, PngColourTypesBecomeEightBitRgbOrRgba)
     EXPECT_FALSE(log.hasError());
 }
 
+TEST(ImageFileTest, InterlacedPngDecodesLikeItsRows)
+{
+    LoaderPtr loader(createImageLoaderPNG());
+    testkit::ImageLogRecorder log;
+    const u32 w = 9, h = 7; // every Adam7 pass holds pixels, some passes not whole
+    ImageBytes rgb(w * h * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = (u8)(i * 7 + 3);
+    CImagePtr img = load(loader.get(), testkit::encodePng(w, h, PNG_COLOR_TYPE_RGB, 8, rgb, -1, true), "i.png");
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->getColorFormat(), EPF_R8G8B8);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const u8* p = &rgb[(y * w + x) * 3];
+            ASSERT_EQ(img->getPixel(x, y), SColor(p[0], p[1], p[2], 255)) << x << "," << y;
+        }
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+}
+
 TEST(ImageFileTest, CorruptPngsAreRefused)
 {
     LoaderPtr loader(createImageLoaderPNG());
