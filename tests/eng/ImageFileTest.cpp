@@ -301,6 +301,30 @@ TEST(ImageFileTest, TgaUncompressedAndRunLength)
     EXPECT_FALSE(log.hasError());
 }
 
+TEST(ImageFileTest, TgaColourMapIsSkippedByWholeEntries)
+{
+    LoaderPtr loader(createImageLoaderTGA());
+    // Eight 15-bit entries take two bytes each (16 bytes, not 15); 24-bit entries three each.
+    const struct {
+        u8 entryBits;
+        u32 mapBytes;
+    } maps[] = {{15, 16}, {16, 16}, {24, 24}, {32, 32}};
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.entryBits);
+        ImageBytes data(m.mapBytes, 0xEE);
+        const ImageBytes pixel = {0xFF, 0, 0}; // blue
+        data.insert(data.end(), pixel.begin(), pixel.end());
+        ImageBytes file = testkit::makeTga(1, 1, 2, 24, 0x20, data, true, 3);
+        file[1] = 1; // colour map present
+        file[5] = 8; // eight entries
+        file[6] = 0;
+        file[7] = m.entryBits;
+        CImagePtr img = load(loader.get(), file, "m.tga");
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->getPixel(0, 0), Blue);
+    }
+}
+
 TEST(ImageFileTest, CorruptTgasAreRefused)
 {
     LoaderPtr loader(createImageLoaderTGA());
