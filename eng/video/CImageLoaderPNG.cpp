@@ -68,6 +68,8 @@ bool decode(io::IReadFile* file, png_structp png, png_infop info, boost::intrusi
         png_set_strip_16(png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
+    // Adam7 files are read whole; asked before the update so libpng does not have to repair it.
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
 

@@ -73,8 +73,9 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
     }
     // Identification field and colour map are skipped.
     long skip = (long)idLength;
+    // Entries are stored in whole bytes each: a 15-bit entry takes two.
     if (colourMapType)
-        skip += (long)((mapLength * mapEntryBits + 7) / 8);
+        skip += (long)(mapLength * ((mapEntryBits + 7) / 8));
     if (skip && (file->getPos() + skip > file->getSize() || !file->seek(skip, true))) {
         logError("TGA: truncated file", file);
         return nullptr;

@@ -242,7 +242,9 @@ private:
             const u32 blockRows = pd.BlockHeight >= 2 ? (h + pd.BlockHeight - 1) / pd.BlockHeight : h;
             const u64 natural = pixel_format::computePitch(FileDesc.Format, w);
             // The rows convert reads must lie inside the data read from the file.
-            const u64 need = std::max<u64>(fileLevelSize(level), (u64)srcPitch * (blockRows * d - 1) + natural);
+            u64 need = std::max<u64>(fileLevelSize(level), (u64)srcPitch * (blockRows * d - 1) + natural);
+            // A decoder reads whole blocks, more than the rows of a level not a whole number of blocks.
+            need = std::max<u64>(need, (u64)pixel_format::computeCompressedInputSize(FileDesc.Format, w, h) * d);
             if (srcPitch < natural || at + need > BufferSize) {
                 logReadError();
                 return false;

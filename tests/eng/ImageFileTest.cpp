@@ -301,6 +301,30 @@ TEST(ImageFileTest, TgaUncompressedAndRunLength)
     EXPECT_FALSE(log.hasError());
 }
 
+TEST(ImageFileTest, TgaColourMapIsSkippedByWholeEntries)
+{
+    LoaderPtr loader(createImageLoaderTGA());
+    // Eight 15-bit entries take two bytes each (16 bytes, not 15); 24-bit entries three each.
+    const struct {
+        u8 entryBits;
+        u32 mapBytes;
+    } maps[] = {{15, 16}, {16, 16}, {24, 24}, {32, 32}};
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.entryBits);
+        ImageBytes data(m.mapBytes, 0xEE);
+        const ImageBytes pixel = {0xFF, 0, 0}; // blue
+        data.insert(data.end(), pixel.begin(), pixel.end());
+        ImageBytes file = testkit::makeTga(1, 1, 2, 24, 0x20, data, true, 3);
+        file[1] = 1; // colour map present
+        file[5] = 8; // eight entries
+        file[6] = 0;
+        file[7] = m.entryBits;
+        CImagePtr img = load(loader.get(), file, "m.tga");
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->getPixel(0, 0), Blue);
+    }
+}
+
 TEST(ImageFileTest, CorruptTgasAreRefused)
 {
     LoaderPtr loader(createImageLoaderTGA());
@@ -358,6 +382,25 @@ TEST(ImageFileTest, PngColourTypesBecomeEightBitRgbOrRgba)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->getPixel(0, 1), SColor(5, 6, 7, 8));
     EXPECT_FALSE(log.hasError());
+}
+
+TEST(ImageFileTest, InterlacedPngDecodesLikeItsRows)
+{
+    LoaderPtr loader(createImageLoaderPNG());
+    testkit::ImageLogRecorder log;
+    const u32 w = 9, h = 7; // every Adam7 pass holds pixels, some passes not whole
+    ImageBytes rgb(w * h * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = (u8)(i * 7 + 3);
+    CImagePtr img = load(loader.get(), testkit::encodePng(w, h, PNG_COLOR_TYPE_RGB, 8, rgb, -1, true), "i.png");
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->getColorFormat(), EPF_R8G8B8);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const u8* p = &rgb[(y * w + x) * 3];
+            ASSERT_EQ(img->getPixel(x, y), SColor(p[0], p[1], p[2], 255)) << x << "," << y;
+        }
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0];
 }
 
 TEST(ImageFileTest, CorruptPngsAreRefused)

@@ -395,6 +395,33 @@ TEST(TextureContainerTest, KTXBigEndianDataIsNotSwapped)
     EXPECT_EQ(f.data, face(*r.tex, 0));
 }
 
+TEST(TextureContainerTest, EtcConvertedOnlyWhenTheLevelHoldsEveryBlock)
+{
+    // A 6 x 6 level is sized 18 bytes by its rows, but decoding reads four whole blocks (32 bytes).
+    const struct {
+        u32 side;
+        bool converts;
+    } cases[] = {{8, true}, {6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        authoring::KTXFile f;
+        f.width = f.height = c.side;
+        f.data = pattern(pixel_format::computeMipmapSizeInBytes(EPF_COMPRESSED_ETC_RGB, c.side, c.side, 0, false), 3);
+        const std::string bytes = authoring::WriteKTX(f);
+        boost::intrusive_ptr<io::IReadFile> file = memFile(bytes, "e.ktx");
+        LoaderPtr loader = etc();
+        STextureDesc desc;
+        ASSERT_TRUE(loader->loadTextureHeader(file.get(), desc));
+        STextureDesc plain = desc;
+        plain.Format = EPF_R8G8B8; // a device without ETC1
+        boost::intrusive_ptr<TestTexture> tex(new TestTexture("e", plain), false);
+        tex->setData(nullptr, true, false);
+        testkit::ImageLogRecorder log;
+        EXPECT_EQ(c.converts, loader->loadTextureData(file.get(), tex, desc, nullptr, 0xFFFFFFFFu));
+        EXPECT_EQ(!c.converts, log.hasError());
+    }
+}
+
 TEST(TextureContainerTest, KTXRefusals)
 {
     authoring::KTXFile f;

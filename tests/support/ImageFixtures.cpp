@@ -116,7 +116,7 @@ ImageBytes makeTga(uint16_t width, uint16_t height, uint8_t imageType, uint8_t d
 }
 
 ImageBytes encodePng(uint32_t width, uint32_t height, int colourType, int bitDepth, const ImageBytes& rows,
-                     int trnsGrey)
+                     int trnsGrey, bool interlaced)
 {
     ImageBytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -126,8 +126,8 @@ ImageBytes encodePng(uint32_t width, uint32_t height, int colourType, int bitDep
         return ImageBytes();
     }
     png_set_write_fn(png, &out, pngWriteMem, pngFlushMem);
-    png_set_IHDR(png, info, width, height, bitDepth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (trnsGrey >= 0) {
         png_color_16 trans = {};
         trans.gray = (png_uint_16)trnsGrey;
@@ -135,8 +135,10 @@ ImageBytes encodePng(uint32_t width, uint32_t height, int colourType, int bitDep
     }
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    for (uint32_t y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rows.data() + y * rowBytes));
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y)
+            png_write_row(png, const_cast<png_bytep>(rows.data() + y * rowBytes));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -22,9 +22,9 @@ ImageBytes makeTga(uint16_t width, uint16_t height, uint8_t imageType, uint8_t d
 ImageBytes solidTga(int width, int height, uint8_t r, uint8_t g, uint8_t b, int alpha = -1);
 
 // A PNG of rows packed as libpng expects for the colour type and depth;
-// trnsGrey >= 0 adds a tRNS chunk for that grey value.
+// trnsGrey >= 0 adds a tRNS chunk for that grey value; interlaced stores it in Adam7 passes.
 ImageBytes encodePng(uint32_t width, uint32_t height, int colourType, int bitDepth, const ImageBytes& rows,
-                     int trnsGrey = -1);
+                     int trnsGrey = -1, bool interlaced = false);
 
 struct DecodedPng {
     bool ok = false;
