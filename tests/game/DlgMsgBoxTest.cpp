@@ -336,6 +336,33 @@ TEST_F(DlgMsgBoxTest, HoldButtonsAnswerOnlyAfterTheirTime)
     EXPECT_EQ(std::vector<std::string>{"H 10"}, answers.log);
 }
 
+// A hold belongs to the message it was pressed on: a message that arrives over it, or one
+// shown after the held one is withdrawn, is not answered by a press it never had.
+TEST_F(DlgMsgBoxTest, AHoldDoesNotCarryOverToAnotherMessage)
+{
+    auto hold = [this](const char* name) {
+        DlgMsgBox::tag_MsgItem item;
+        item.text = name;
+        item.buttons = 10;
+        item.yesHoldMs = 500;
+        item.callback = new Noting(&answers, name);
+        box->ShowMsg(item, false);
+    };
+    for (bool withdrawFirst : {false, true}) {
+        answers.log.clear();
+        hold("A");
+        RoradeVO::Cursor c;
+        box->onPressed(nullptr, Clip("btnYes"), 0, c);
+        box->Update(100);
+        if (withdrawFirst)
+            box->CancelMsg(nullptr);
+        hold("B");
+        box->Update(600);
+        EXPECT_TRUE(answers.log.empty()) << withdrawFirst;
+        box->CancelMsg(nullptr);
+    }
+}
+
 TEST_F(DlgMsgBoxTest, ALongMessageIsLeftAligned)
 {
     Show("short", nullptr);
@@ -425,6 +452,21 @@ TEST_F(DlgMsgBoxTest, StylesShowTheirDecorations)
     }
 }
 
+TEST_F(DlgMsgBoxTest, RechargeButtonsWithoutAValueAreEmptied)
+{
+    for (const char* values : {"10,20,30", "5"}) {
+        DlgMsgBox::tag_MsgItem item;
+        item.text = "top up";
+        item.style = 7;
+        item.rechargeValues = values;
+        box->ShowMsg(item, true);
+    }
+    EXPECT_EQ("5", Text("bgrechargegroup.btnrecharge01.text"));
+    EXPECT_EQ("", Text("bgrechargegroup.btnrecharge02.text"));
+    EXPECT_EQ("", Text("bgrechargegroup.btnrecharge03.text"));
+    box->CancelMsg(nullptr);
+}
+
 TEST_F(DlgMsgBoxTest, TheLongTextScrollsFreely)
 {
     DlgMsgBox::tag_MsgItem item;
@@ -461,6 +503,11 @@ TEST_F(DlgMsgBoxTest, InAMatchTheFishTakesNoControlWhileTheBoxShows)
     EXPECT_FALSE(hero->HasControl());
     Click("btnYes");
     EXPECT_TRUE(hero->HasControl());
+    // Another screen holds the fish: withdrawing messages from the hidden box keeps it held.
+    hero->SetControl(false);
+    box->CancelMsg(nullptr);
+    box->Clear();
+    EXPECT_FALSE(hero->HasControl());
     IGM::s_instance = nullptr;
     delete igm;
     testkit::DropActorRegistries();

@@ -112,6 +112,24 @@ TEST_F(DlgTopTipMsgTest, TwoTipsPlayOneAfterTheOtherEachStoppingOnceWithItsSound
     EXPECT_EQ(0, Clip()->get_current_frame());
 }
 
+// The playing tip withdrawn mid-banner (an invitation whose time is up): the next tip gets a
+// banner of its own with its own text, instead of being dropped at the end of the old one.
+TEST_F(DlgTopTipMsgTest, ATipClearedWhilePlayingLeavesTheNextItsOwnBanner)
+{
+    ASSERT_NE(nullptr, MakeBanner(20));
+    tip->SetTopTipMsg("invitation", TOP_TIP_MSG_INVITING);
+    tip->SetTopTipMsg("gift", TOP_TIP_MSG_NOTICE);
+    for (int i = 0; i < 4; ++i)
+        CGM::s_instance->Update(kTipFrameMs);
+    ASSERT_NE(0, Clip()->get_current_frame());
+    tip->ClearMsg(TOP_TIP_MSG_INVITING);
+    const std::vector<TipRun> runs = Run();
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_NE(std::string::npos, runs[0].text.find("gift")) << runs[0].text;
+    EXPECT_EQ(9, runs[0].stopFrame);
+    EXPECT_GE(runs[0].heldMs, 1500);
+}
+
 TEST_F(DlgTopTipMsgTest, EmptyTextsAreIgnored)
 {
     ASSERT_NE(nullptr, MakeBanner(20));

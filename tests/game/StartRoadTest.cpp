@@ -356,6 +356,26 @@ TEST_F(StartRoadTest, AnInterruptionIsShownOnceUntilConfirmed)
     EXPECT_EQ(1u, box->GetQueue().size());
 }
 
+// Another screen may clear the box (closing every screen, a warning that purges unlocked
+// messages) before the player answered: the next failure of the same kind must still show.
+TEST_F(StartRoadTest, AnInterruptionClearedUnansweredShowsAgain)
+{
+    DlgMsgBox* box = MakeOverlayBox();
+    interrupts->ConnectLost();
+    ASSERT_EQ(1u, box->GetQueue().size());
+    box->Clear();
+    interrupts->ConnectLost();
+    ASSERT_EQ(1u, box->GetQueue().size());
+    EXPECT_EQ("ui206", box->GetQueue().back().text);
+    // Declining a new version through the box still keeps it from nagging again.
+    box->Clear();
+    interrupts->NewVersion();
+    ASSERT_TRUE(box->BackToLastDlg()); // the second button's answer
+    EXPECT_TRUE(box->GetQueue().empty());
+    interrupts->NewVersion();
+    EXPECT_TRUE(box->GetQueue().empty());
+}
+
 TEST_F(StartRoadTest, WithoutTheOverlayTheStateIsStillRecorded)
 {
     interrupts->RoomUserFull();

@@ -315,8 +315,9 @@ void DlgMsgBox::_ShowLastMsg()
         SetText(m_pRechargeTitle, item.rechargeTitle ? item.rechargeTitle : "");
         std::vector<std::string> values;
         stdString::split(item.rechargeValues ? item.rechargeValues : "", ",", values);
-        for (size_t i = 0; i < 3 && i < values.size(); ++i)
-            SetText(m_pRechargeLabels[i], values[i].c_str());
+        // A button without a value is emptied, not left with an earlier message's amount.
+        for (size_t i = 0; i < 3; ++i)
+            SetText(m_pRechargeLabels[i], i < values.size() ? values[i].c_str() : "");
     }
 
     if (yes) {
@@ -373,12 +374,19 @@ void DlgMsgBox::Show(bool show)
         if (IGM* igm = IGM::s_instance.get())
             for (unsigned slot : {22u, 21u})
                 RegisterRejection(igm->GetDlg(slot), RejectionParam::CLOSE);
-    // The player's fish takes no control input while the box is up.
-    if (Hero* hero = IGM::s_instance ? ObjectMgr::FindHero() : nullptr)
-        hero->SetControl(!show);
+    // The player's fish takes no control input while the box is up; a hide gives back only
+    // what the box took, not the control another screen holds.
+    if (Hero* hero = IGM::s_instance ? ObjectMgr::FindHero() : nullptr) {
+        if (show || m_bHeldHero)
+            hero->SetControl(!show);
+        m_bHeldHero = show;
+    }
     SetFrame(m_pBtnYes, 0);
     SetFrame(m_pBtnOk, 0);
     SetFrame(m_pBtnNo, 0);
+    // A hold belongs to the message it was pressed on, not to whatever shows next.
+    m_holdTimer = 0;
+    m_bYesHoldActive = m_bOkHoldActive = 0;
     if (show && IsIndicatorShown())
         DisplayIndicator(false, false);
     if (show)

@@ -143,6 +143,8 @@ private:
     int m_holdTimer = 0;
     uint8_t m_bYesHoldActive = 0;
     uint8_t m_bOkHoldActive = 0;
+    // Showing took the fish's control; hiding gives it back.
+    bool m_bHeldHero = false;
     float m_yesX = 0;
     float m_okX = 0;
     float m_singleX = 0;

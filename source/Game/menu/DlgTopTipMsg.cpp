@@ -41,6 +41,12 @@ void DlgTopTipMsg::SetTopTipMsg(const char* text, TOP_TIP_MSG_TYPE type)
 
 void DlgTopTipMsg::ClearMsg(int type)
 {
+    // The banner under way belongs to the first tip: dropping that tip ends its banner, so the
+    // next tip starts its own instead of being removed when the old one ends.
+    if (!m_msgs.empty() && m_msgs.front().type == type && m_pTipAnim) {
+        Rewind();
+        m_bHolding = m_bHeld = false;
+    }
     m_msgs.erase(std::remove_if(m_msgs.begin(), m_msgs.end(), [type](const _st_ttm& m) { return m.type == type; }),
                  m_msgs.end());
 }

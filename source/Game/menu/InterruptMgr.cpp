@@ -143,15 +143,27 @@ void InterruptMgr::CanNotJoinGame(int reason)
     Raise(30);
 }
 
+bool InterruptMgr::IsUp(DlgMsgBox* box)
+{
+    if (!box || m_bDeclined || !TextOf(m_state))
+        return true;
+    for (const DlgMsgBox::tag_MsgItem& item : box->GetQueue())
+        if (item.callback && item.callback->GetCallbackClass() == this)
+            return true;
+    return false;
+}
+
 void InterruptMgr::_InitText()
 {
-    if (m_lastState == m_state)
+    DlgMsgBox* box = InterruptMessageBox();
+    if (m_lastState == m_state && IsUp(box))
         return;
     m_lastState = m_state;
     const int textId = TextOf(m_state);
     const std::string text = textId ? CStringManager::GetString(textId) : "";
     LOG_N("interruption %d: text %d", m_state, textId);
-    if (DlgMsgBox* box = InterruptMessageBox()) {
+    if (box) {
+        m_bDeclined = false;
         CallbackFuncBase* callback =
             textId ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::CallbackInterrupt, this) : nullptr;
         const InterruptRow* row = InterruptRowOf(m_state);
@@ -163,8 +175,10 @@ void InterruptMgr::_InitText()
 
 void InterruptMgr::CallbackInterrupt(void* answer)
 {
-    if (!answer || *static_cast<int*>(answer) != ANSWER_CONFIRM)
+    if (!answer || *static_cast<int*>(answer) != ANSWER_CONFIRM) {
+        m_bDeclined = true;
         return;
+    }
     if (m_state == 13 || m_state == 14) {
         m_lastState = -1;
         if (m_state == 13)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class DlgMsgBox;
+
 // The default wait time-out (ms).
 extern int g_iOverTime;
 // A match start is timed; a lost connection or a kick stops the timer.
@@ -65,6 +67,12 @@ public:
     int32_t m_joinGameReason = -1;
 
 private:
+    // A message counts as up while the box still holds it; another screen may have cleared it.
+    bool IsUp(DlgMsgBox* box);
+
+    // The player answered the shown message with another answer than the confirmation.
+    bool m_bDeclined = false;
+
     void Raise(int state)
     {
         m_state = state;
