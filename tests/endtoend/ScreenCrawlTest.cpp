@@ -107,6 +107,10 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
 };
 
+// Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
+// filled only when a reply comes).
+const std::map<std::string, std::string> kBlankOnPurpose = {};
+
 // Buttons the crawl does not tap: they leave the lobby's screens, which other runs walk.
 const std::map<std::string, std::string> kNotTapped = {
     {"bginformation.btngeren", "opens the web portal's home page (the portal runs walk it)"},
@@ -175,6 +179,8 @@ void Crawl(int part, int parts, int subPart = 0, int subParts = 1)
             EXPECT_TRUE(Named(kInert, e.button) || Named(kMendedElsewhere, e.button) || Named(kOpenFaults, e.button) ||
                         Named(kOpenFaults, e.screen))
                 << e.button << " on " << e.screen << " does nothing";
+    for (const std::string& blank : crawler.Blanks())
+        EXPECT_TRUE(Named(kBlankOnPurpose, blank) || Named(kOpenFaults, blank)) << "a blank panel: " << blank;
     for (const std::string& fault : crawler.Faults())
         EXPECT_TRUE(Named(kMendedElsewhere, fault) || Named(kOpenFaults, fault)) << fault;
 }
