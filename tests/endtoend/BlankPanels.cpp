@@ -3,7 +3,10 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/character_def.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/fplayer_shape.h"
+#include "fplayer/src/fplayer/fplayer_styles.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
+#include "fplayer/src/fplayer/geometry.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -33,15 +36,45 @@ bool IsDrawing(character* ch)
            !dynamic_cast<fplayer::text_character_def*>(ch->get_character_def());
 }
 
+// A shape whose every fill and line is fully transparent (a touch area, a clear holder) shows nothing.
+bool ShowsColour(character* drawing)
+{
+    const auto* shape = dynamic_cast<fplayer::shape_character_def*>(drawing->get_character_def());
+    if (!shape)
+        return true;
+    for (int i = 0; i < shape->get_fill_styles().size(); ++i) {
+        const fplayer::fill_style& f = shape->get_fill_styles()[i];
+        if (f.m_type != fplayer::fill_style::SOLID || f.m_color.m_a > 0)
+            return true;
+    }
+    for (int i = 0; i < shape->get_line_styles().size(); ++i)
+        if (shape->get_line_styles()[i].m_color.m_a > 0)
+            return true;
+    return false;
+}
+
 bool ReadableText(character* ch)
 {
     if (auto* field = dynamic_cast<fplayer::edit_text_character*>(ch)) {
-        for (const char c : std::string(field->get_text_value().c_str()))
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+        // Markup ("<font ...>", or the menus' own \x12...\x13 brackets) reads as nothing.
+        bool inTag = false;
+        for (const char c : std::string(field->get_text_value().c_str())) {
+            if (c == '<' || c == '\x12')
+                inTag = true;
+            else if (c == '>' || c == '\x13')
+                inTag = false;
+            else if (!inTag && c != ' ' && c != '\t' && c != '\n' && c != '\r')
                 return true;
+        }
         return false;
     }
     return ch->get_character_def() && dynamic_cast<fplayer::text_character_def*>(ch->get_character_def());
+}
+
+// A picture the client draws itself over the clip (an icon, a fish).
+bool ClientDrawn(const character* ch)
+{
+    return ch->m_custom && ch->m_custom->m_display_callback;
 }
 
 bool IsButton(character* ch)
@@ -68,7 +101,7 @@ bool IsPanel(sprite_instance* clip)
     for (int i = 0; i < list.size(); ++i) {
         character* child = list.get_character(i);
         if (IsDrawing(child))
-            background = background || Drawn(child);
+            background = background || (Drawn(child) && ShowsColour(child));
         else
             holds = true;
     }
@@ -83,9 +116,10 @@ bool HoldsSomething(sprite_instance* clip, bool ownBackground)
         character* child = list.get_character(i);
         if (!Drawn(child))
             continue;
-        if (ReadableText(child))
+        if (ReadableText(child) || ClientDrawn(child))
             return true;
-        if (IsDrawing(child) && !ownBackground && child->get_width() > 0 && child->get_height() > 0)
+        if (IsDrawing(child) && !ownBackground && ShowsColour(child) && child->get_width() > 0 &&
+            child->get_height() > 0)
             return true;
         if (sprite_instance* inner = AsSprite(child))
             if (HoldsSomething(inner, IsPanel(inner) || IsButton(inner)))
@@ -103,10 +137,41 @@ std::string PathOf(character* clip)
     return path;
 }
 
+// A text or picture drawn over the panel from outside it: a later clip of the same parent whose
+// centre lies on the panel.
+bool CoveredBySomething(sprite_instance* panel)
+{
+    auto* parent = AsSprite(panel->get_parent());
+    if (!parent)
+        return false;
+    fplayer::rect box;
+    panel->get_bound(&box);
+    fplayer::display_list& list = parent->get_display_list();
+    bool above = false;
+    for (int i = 0; i < list.size(); ++i) {
+        character* sibling = list.get_character(i);
+        if (sibling == panel) {
+            above = true;
+            continue;
+        }
+        if (!above || !Drawn(sibling))
+            continue;
+        fplayer::rect r;
+        sibling->get_bound(&r);
+        if (!box.point_test((r.m_x_min + r.m_x_max) / 2, (r.m_y_min + r.m_y_max) / 2))
+            continue;
+        sprite_instance* clip = AsSprite(sibling);
+        if (ReadableText(sibling) || ClientDrawn(sibling) ||
+            (clip && !IsButton(clip) && HoldsSomething(clip, IsPanel(clip))))
+            return true;
+    }
+    return false;
+}
+
 void Collect(sprite_instance* clip, bool inButton, std::vector<std::string>& out)
 {
     inButton = inButton || IsButton(clip);
-    if (!inButton && IsPanel(clip) && !HoldsSomething(clip, true))
+    if (!inButton && IsPanel(clip) && !HoldsSomething(clip, true) && !CoveredBySomething(clip))
         out.push_back(PathOf(clip));
     fplayer::display_list& list = clip->get_display_list();
     for (int i = 0; i < list.size(); ++i)

@@ -23,7 +23,11 @@ struct Case {
     std::vector<std::pair<const char*, const char*>> texts;
     std::vector<const char*> hidden;
     std::vector<std::string> blank;
+    // Clips the client draws a picture over itself.
+    std::vector<const char*> drawn = {};
 };
+
+void DrawNothing(fplayer::render_state&, void*) {}
 
 std::vector<std::string> BlankIn(const Case& c)
 {
@@ -46,6 +50,9 @@ std::vector<std::string> BlankIn(const Case& c)
     for (const char* path : c.hidden)
         if (fplayer::character* clip = menu.Find(path))
             clip->m_visible = false;
+    for (const char* path : c.drawn)
+        if (fplayer::character* clip = menu.Find(path))
+            clip->set_display_callback(DrawNothing, nullptr);
     return testkit::BlankPanels(menu.GetRootMovie());
 }
 
@@ -57,10 +64,19 @@ TEST(BlankPanels, JudgesPanelsByWhatTheyHold)
         {"a panel with a text", [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t"); }, {{"M.p.t", "Rank 3"}}, {}, {}},
         {"a text of blanks reads as nothing", [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t"); },
          {{"M.p.t", " \n "}}, {}, {"M.p"}},
+        {"markup alone reads as nothing", [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t"); },
+         {{"M.p.t", "<font color='#ffffff'></font>"}}, {}, {"M.p"}},
         {"a hidden text shows nothing", [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t"); },
          {{"M.p.t", "Rank 3"}}, {"M.p.t"}, {"M.p"}},
         {"a panel with a picture", [](M& m) { m.Box("p", 0, 0, 300, 200).Box("p.icon", 10, 10, 60, 60); }, {}, {},
          {}},
+        {"a picture the client draws fills its panel",
+         [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t").Frames("p.spot", 1); }, {}, {}, {}, {"M.p.spot"}},
+        {"a text laid over the panel from outside fills it",
+         [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t").Text("over", 10, 10); }, {{"M.over", "Speed 3"}}, {}, {}},
+        {"a text beside the panel does not",
+         [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t").Text("away", 500, 400); }, {{"M.away", "Speed 3"}}, {},
+         {"M.p"}},
         {"a hidden panel is no panel", [](M& m) { m.Box("p", 0, 0, 300, 200).Text("p.t"); }, {}, {"M.p"}, {}},
         {"a spot is no panel", [](M& m) { m.Box("p", 0, 0, 30, 20).Text("p.t"); }, {}, {}, {}},
         {"a picture alone is no panel", [](M& m) { m.Box("p", 0, 0, 300, 200); }, {}, {}, {}},
