@@ -124,7 +124,15 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
      "the flowers opened from the player information: their Back leaves no screen"},
     {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
+    {"CGM.DlgChatControl.bghorn", "chat: the horn bar is an empty strip while no horn message is shown"},
+    {"CGM.bgshouchong.bgtitle", "first top-up: the title panel shows no title"},
+    {"LGM.moduleshop.bgfishattribute", "shop: the fish attribute panel stays shown, empty, for some goods"},
+    {"LGM.modelchoosemode01.bgmodegroup.bgchoosemodel01.bg02", "mode choice: the first mode's inner panel is empty"},
 };
+
+// Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
+// filled only when a reply comes).
+const std::map<std::string, std::string> kBlankOnPurpose = {};
 
 // Buttons the crawl does not tap: they leave the lobby's screens, which other runs walk.
 const std::map<std::string, std::string> kNotTapped = {
@@ -202,6 +210,11 @@ void Crawl(int part, int parts, int subPart = 0, int subParts = 1)
             EXPECT_TRUE(Named(kInert, e.button) || Named(kMendedElsewhere, e.button) || Named(kOpenFaults, e.button) ||
                         Named(kOpenFaults, e.screen))
                 << e.button << " on " << e.screen << " does nothing";
+    for (const std::string& blank : crawler.Blanks())
+        // By the panel's path: a screen named for another fault does not excuse its blank panels.
+        EXPECT_TRUE(Named(kBlankOnPurpose, blank.substr(blank.rfind(": ") + 2)) ||
+                    Named(kOpenFaults, blank.substr(blank.rfind(": ") + 2)))
+            << "a blank panel: " << blank;
     for (const std::string& fault : crawler.Faults())
         EXPECT_TRUE(Named(kMendedElsewhere, fault) || Named(kOpenFaults, fault) || Named(kBackElsewhere, fault))
             << fault;

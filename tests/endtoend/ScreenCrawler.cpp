@@ -1,5 +1,6 @@
 #include "ScreenCrawler.h"
 
+#include "BlankPanels.h"
 #include "ScreenLookups.h"
 
 #include "Game/game/Game.h"
@@ -21,6 +22,9 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <time.h>
 #include <typeinfo>
 #include <utility>
 
@@ -92,6 +96,13 @@ std::string CrawlDlgName(DlgBase* dlg)
     while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
         ++digits;
     return name.substr(digits);
+}
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -171,6 +182,20 @@ void ScreenCrawler::Fault(const std::string& fault)
 {
     std::printf("crawl fault: %s\n", fault.c_str());
     m_faults.push_back(fault);
+}
+
+void ScreenCrawler::CheckPanels()
+{
+    const double start = ThreadSeconds();
+    for (const CrawlMenu& m : CrawlMenus()) {
+        RezoVE* movie = m.menu ? m.menu->GetMovie() : nullptr;
+        for (const std::string& path : BlankPanels(movie ? movie->GetRootMovie() : nullptr))
+            if (m_blankPaths.insert(path).second) {
+                std::printf("crawl blank panel: %s on %s\n", path.c_str(), m_current.sig.c_str());
+                m_blanks.push_back(m_current.sig + ": " + path);
+            }
+    }
+    m_blankCheckSeconds += ThreadSeconds() - start;
 }
 
 void ScreenCrawler::Note(const std::string& note)
@@ -290,6 +315,7 @@ void ScreenCrawler::Step(EndToEndRun::Frame& now)
         m_screenNames.push_back("home: " + m_homeSig);
         m_phase = Phase::Explore;
         m_before = RgbaImage();
+        CheckPanels();
         // The home's buttons of the other parts are theirs.
         for (const ShownButton& b : ShownButtons())
             if (ShareOf(b.path, m_options.parts) != m_options.part)
@@ -322,6 +348,7 @@ void ScreenCrawler::Step(EndToEndRun::Frame& now)
         m_stateTaps.clear();
         m_before = RgbaImage();
         m_phase = Phase::Explore;
+        CheckPanels();
         // The buttons of the screens the home's opens are shared out too.
         if (m_current.depth == 1)
             for (const ShownButton& b : ShownButtons())
@@ -643,6 +670,10 @@ std::string ScreenCrawler::Report() const
     out += "notes (screens not reached again, message boxes without a text):\n";
     for (const std::string& n : m_notes)
         out += "  " + n + "\n";
+    out += "blank panels (" + std::to_string(m_blanks.size()) + ", checked in " +
+           std::to_string(int(m_blankCheckSeconds * 1000)) + " ms):\n";
+    for (const std::string& b : m_blanks)
+        out += "  " + b + "\n";
     out += "faults (" + std::to_string(m_faults.size()) + "):\n";
     for (const std::string& f : m_faults)
         out += "  " + f + "\n";

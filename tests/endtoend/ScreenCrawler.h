@@ -66,6 +66,8 @@ public:
     const std::vector<Effect>& Effects() const { return m_effects; }
     // The screens found, each with the path of taps from home.
     const std::vector<std::string>& Screens() const { return m_screenNames; }
+    // The blank panels of each screen the crawl opened ("screen: path"), each panel once.
+    const std::vector<std::string>& Blanks() const { return m_blanks; }
     // What went wrong: ways back that lead elsewhere, screens not reached, a stuck crawl.
     const std::vector<std::string>& Faults() const { return m_faults; }
     // The list as written to the crawl's file.
@@ -94,6 +96,7 @@ private:
     bool BackLeftAnInnerPage(EndToEndRun::Frame& now, const std::string& sig);
     void GoHome(EndToEndRun::Frame& now);
     bool RescueHome();
+    void CheckPanels();
     void Fault(const std::string& fault);
     void Note(const std::string& note);
     std::vector<std::string> ServerRequests() const;
@@ -134,7 +137,9 @@ private:
     int m_innerBacks = 0;
 
     std::vector<Effect> m_effects;
-    std::vector<std::string> m_screenNames, m_faults, m_notes;
+    std::vector<std::string> m_screenNames, m_faults, m_notes, m_blanks;
+    std::set<std::string> m_blankPaths;
+    double m_blankCheckSeconds = 0; // processor time the blank-panel check took
 };
 
 } // namespace testkit
