@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using testkit::EndToEndRun;
 
@@ -205,6 +207,20 @@ fplayer::character* FriendsButton()
     return menu->GetButtons()[size_t(kFriendButton)].btn;
 }
 
+// The road from the login to the friends submenu's first entry, then `rest`.
+std::vector<testkit::RoadStop> WithRoadToFriends(std::vector<testkit::RoadStop> rest)
+{
+    std::vector<testkit::RoadStop> road = {
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, &testkit::FeatureMenuToggle, ""},
+        {"feature menu", [] { return FriendsButton() && testkit::ClipShown(FriendsButton()); }, &FriendsButton, ""},
+        {"friends menu", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(0) != nullptr; },
+         [] { return testkit::ShownSubmenuButton(0); }, ""},
+    };
+    road.insert(road.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    return road;
+}
+
 } // namespace friendlist
 
 // On the server as it starts by default the friend screen lists the player's friends by name, with
@@ -215,17 +231,7 @@ TEST(EndToEnd, TheFriendScreenListsTheDefaultServersFriends)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish());
     std::string online, names;
-    testkit::TapRoad road({
-        testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest,
-         [] {
-             auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-             return home && home->GetFlexibleMenu() ? home->GetFlexibleMenu()->GetToggle() : nullptr;
-         },
-         ""},
-        {"feature menu", [] { return FriendsButton() && testkit::ClipShown(FriendsButton()); }, &FriendsButton, ""},
-        {"friends menu", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(0) != nullptr; },
-         [] { return testkit::ShownSubmenuButton(0); }, ""},
+    testkit::TapRoad road(WithRoadToFriends({
         {"friends",
          [&] {
              if (!ShownList())
@@ -238,7 +244,7 @@ TEST(EndToEnd, TheFriendScreenListsTheDefaultServersFriends)
              return online == "2/3";
          },
          nullptr, ""},
-    });
+    }));
     std::string screens;
     run.EachFrame(1, 2400, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
     ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 30), 0);
@@ -278,17 +284,7 @@ TEST(EndToEnd, TheFriendScreenSearchesATypedNameAndOpensThePlayerSearchPage)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish());
     std::string hintBefore = "?", hintTyping = "?", field, portalUrl;
-    testkit::TapRoad road({
-        testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest,
-         [] {
-             auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-             return home && home->GetFlexibleMenu() ? home->GetFlexibleMenu()->GetToggle() : nullptr;
-         },
-         ""},
-        {"feature menu", [] { return FriendsButton() && testkit::ClipShown(FriendsButton()); }, &FriendsButton, ""},
-        {"friends menu", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(0) != nullptr; },
-         [] { return testkit::ShownSubmenuButton(0); }, ""},
+    testkit::TapRoad road(WithRoadToFriends({
         {"friends",
          [&] {
              if (!ShownList() || ShownList()->GetCurPage() != DlgFriendList::VIEW_FRIENDS)
@@ -322,7 +318,7 @@ TEST(EndToEnd, TheFriendScreenSearchesATypedNameAndOpensThePlayerSearchPage)
              return !portalUrl.empty();
          },
          nullptr, ""},
-    });
+    }));
     ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 10), 0);
     EXPECT_TRUE(road.Done()) << road.Walked() << "\nfield: " << field << "\nserver: "
                              << testkit::LineWith(run.ServerLines(), {"FRIEND"});
