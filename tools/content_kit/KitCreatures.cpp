@@ -19,10 +19,6 @@ namespace kit {
 
 namespace {
 
-constexpr const char* kProtoFormat = "uuuuuuuuuufuuuuuuuuuuuuuuuuuuuuuuuffsuuuuuuuuuuuuuuuuuuuuuuuufuuuuuussssssssssssussuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
-constexpr const char* kAppearanceFormat = "uuuuus";
-constexpr const char* kDisplayFormat = "uuuuussus";
-constexpr const char* kModelFormat = "uissssssssssssssu";
 
 constexpr const char* kAnimationFormat = "usuuu";
 constexpr const char* kNamedFileFormat = "us";
@@ -76,7 +72,7 @@ std::vector<std::vector<std::string>> AnimationRows()
 // with the sea map's spark flying along (effect slot 2) and its bubbles where it ends (slot 3).
 std::vector<std::string> ThrownItemRow()
 {
-    return KitSparseRow(kProtoFormat, {{0, "52"},
+    return KitSparseRow(kKitCreatureFormat, {{0, "52"},
                                        {1, "2"},
                                        {21, "3000"},
                                        {35, "100"},
@@ -93,7 +89,7 @@ std::vector<std::string> ThrownItemRow()
 // (KitModels.cpp); which game item a pickup stands for comes with it from the server.
 std::vector<std::string> PickupRow(int entry)
 {
-    return KitSparseRow(kProtoFormat, {{0, std::to_string(entry)}, {67, std::to_string(entry)}});
+    return KitSparseRow(kKitCreatureFormat, {{0, std::to_string(entry)}, {67, std::to_string(entry)}});
 }
 
 // A trophy's creature row: its looks are the appearance of its own id (KitModels.cpp), its name
@@ -101,7 +97,7 @@ std::vector<std::string> PickupRow(int entry)
 std::vector<std::string> TrophyRow(int entry)
 {
     const std::string id = std::to_string(entry);
-    return KitSparseRow(kProtoFormat, {{0, id}, {64, id}, {67, id}});
+    return KitSparseRow(kKitCreatureFormat, {{0, id}, {64, id}, {67, id}});
 }
 
 std::vector<std::vector<std::string>> CreatureNames()
@@ -121,9 +117,9 @@ std::vector<std::vector<std::string>> CreatureNames()
 std::vector<std::vector<std::string>> CreatureRows()
 {
     std::vector<std::vector<std::string>> rows = {
-        KitSparseRow(kProtoFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
+        KitSparseRow(kKitCreatureFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
         PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry), PickupRow(kKitFlagEntries[0]), PickupRow(kKitFlagEntries[1]),
-        KitSparseRow(kProtoFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}}), PickupRow(kKitPodiumKind),
+        KitSparseRow(kKitCreatureFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}}), PickupRow(kKitPodiumKind),
         PickupRow(kKitRingBottleKind), TrophyRow(kKitDefaultWeekTrophy.kind)};
     for (const KitTrophy& trophy : kKitTrophies)
         rows.push_back(TrophyRow(trophy.kind));
@@ -138,19 +134,19 @@ const std::vector<KitTable>& CreatureTables()
 {
     static const std::vector<KitTable> tables = {
         // The creature's name is string 7001 of "String_Creature".
-        {"creature_proto", kProtoFormat, CreatureRows()},
+        {"creature_proto", kKitCreatureFormat, CreatureRows()},
         {"String_Creature_en", kNamedFileFormat, CreatureNames()},
         {"c_animationdata", kAnimationFormat, AnimationRows()},
         {"c_effectdata", kNamedFileFormat, {{"1", "effect/world/bubbles.beff"}}},
         {"c_dummydata", kNamedFileFormat, {{"1", "Dummy_icon"}}},
-        {"creature_appearance", kAppearanceFormat, {KitSparseRow(kAppearanceFormat, {{0, kCreature}, {3, kCreature}})}},
+        {"creature_appearance", kKitAppearanceFormat, {KitSparseRow(kKitAppearanceFormat, {{0, kCreature}, {3, kCreature}})}},
         {"creaturedisplayinfo",
-         kDisplayFormat,
-         {KitSparseRow(kDisplayFormat, {{0, kCreature}, {1, kCreature}, {3, "100"}})}},
+         kKitDisplayFormat,
+         {KitSparseRow(kKitDisplayFormat, {{0, kCreature}, {1, kCreature}, {3, "100"}})}},
         // Column 16: the sound solution.
         {"creaturemodeldata",
-         kModelFormat,
-         {KitSparseRow(kModelFormat, {{0, kCreature}, {1, "1"}, {2, kKitLobster}, {16, kCreature}})}},
+         kKitModelFormat,
+         {KitSparseRow(kKitModelFormat, {{0, kCreature}, {1, "1"}, {2, kKitLobster}, {16, kCreature}})}},
         {"sound_solution", kSolutionFormat, {SoundSolutionRow()}},
         {"c_sound", kSoundFormat, CreatureSoundRows()},
     };

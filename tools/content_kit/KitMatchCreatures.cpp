@@ -3,6 +3,7 @@
 #include "KitMatchCreatures.h"
 
 #include "KitFiles.h"
+#include "KitTables.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,10 +13,6 @@ namespace kit {
 
 namespace {
 
-constexpr const char* kProtoFormat = "uuuuuuuuuufuuuuuuuuuuuuuuuuuuuuuuuffsuuuuuuuuuuuuuuuuuuuuuuuufuuuuuussssssssssssussuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
-constexpr const char* kAppearanceFormat = "uuuuus";
-constexpr const char* kDisplayFormat = "uuuuussus";
-constexpr const char* kModelFormat = "uissssssssssssssu";
 // The lobster's model row (KitCreatures.cpp), which every kind's display leads to.
 constexpr const char* kLobsterModel = "7001";
 
@@ -92,20 +89,20 @@ const std::vector<KitTable>& CreatureKindTables()
 {
     static const std::vector<KitTable> tables = [] {
     std::vector<KitTable> tables;
-    KitTable proto{"creature_proto", kProtoFormat, {}};
-    KitTable appearance{"creature_appearance", kAppearanceFormat, {}};
-    KitTable display{"creaturedisplayinfo", kDisplayFormat, {}};
+    KitTable proto{"creature_proto", kKitCreatureFormat, {}};
+    KitTable appearance{"creature_appearance", kKitAppearanceFormat, {}};
+    KitTable display{"creaturedisplayinfo", kKitDisplayFormat, {}};
     KitTable names{"String_Creature_en", "us", {}};
-    KitTable models{"creaturemodeldata", kModelFormat, {}};
+    KitTable models{"creaturemodeldata", kKitModelFormat, {}};
     for (const KitCreatureKind& kind : kKinds) {
         if (std::string(kLobsterModel) == std::to_string(kind.entry))
             continue;
         const std::string id = std::to_string(kind.entry);
-        proto.rows.push_back(KitSparseRow(kProtoFormat, {{0, id}, {64, id}, {67, id}}));
-        appearance.rows.push_back(KitSparseRow(kAppearanceFormat, {{0, id}, {3, id}}));
+        proto.rows.push_back(KitSparseRow(kKitCreatureFormat, {{0, id}, {64, id}, {67, id}}));
+        appearance.rows.push_back(KitSparseRow(kKitAppearanceFormat, {{0, id}, {3, id}}));
         // Its own model row, with the lobster's sounds.
-        display.rows.push_back(KitSparseRow(kDisplayFormat, {{0, id}, {1, id}, {3, std::to_string(kind.scalePercent)}}));
-        models.rows.push_back(KitSparseRow(kModelFormat, {{0, id}, {1, "1"}, {2, kind.model}, {16, kLobsterModel}}));
+        display.rows.push_back(KitSparseRow(kKitDisplayFormat, {{0, id}, {1, id}, {3, std::to_string(kind.scalePercent)}}));
+        models.rows.push_back(KitSparseRow(kKitModelFormat, {{0, id}, {1, "1"}, {2, kind.model}, {16, kLobsterModel}}));
         names.rows.push_back({id, kind.name});
     }
     for (KitTable* t : {&proto, &appearance, &display, &names, &models})

@@ -16,6 +16,11 @@ struct KitTable {
 };
 
 // The columns of the spell and spell-effect tables, which several features fill.
+// The creature tables' row formats: prototypes, appearances, displays and models.
+constexpr const char* kKitCreatureFormat = "uuuuuuuuuufuuuuuuuuuuuuuuuuuuuuuuuffsuuuuuuuuuuuuuuuuuuuuuuuufuuuuuussssssssssssussuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu";
+constexpr const char* kKitAppearanceFormat = "uuuuus";
+constexpr const char* kKitDisplayFormat = "uuuuussus";
+constexpr const char* kKitModelFormat = "uissssssssssssssu";
 constexpr const char* kKitSpellFormat = "uiusuuuuuusuiiiuuuffffuuuuuuuuuuuuuuuufuuuuuuuuuuuuu";
 constexpr const char* kKitSpellEffectFormat = "uuuuufuuiiiuiiiiiiiiisss";
 

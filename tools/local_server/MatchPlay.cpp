@@ -53,26 +53,10 @@ PlayPoint PlayToward(const PlayPoint& from, const PlayPoint& to)
     return {d[0] / n, 0, d[2] / n};
 }
 
-// The match state: loading, state value, game over, count-down running, count-down, elapsed, time
-// limit, return at once; no overtime; the result flag and code.
+// The played match's state: no count-down, the time played and the limit.
 LobbyReply PlayedState(bool over, int64_t elapsed, int64_t limit)
 {
-    return {MATCH_STATE, LobbyBody()
-                             .U8(0)
-                             .I32(1)
-                             .U8(over ? 1 : 0)
-                             .U8(0)
-                             .I32(0)
-                             .I32(int32_t(elapsed))
-                             .I32(int32_t(limit))
-                             .U8(0)
-                             .U8(0)
-                             .I32(0)
-                             .I32(0)
-                             .I32(0)
-                             .U8(over ? 1 : 0)
-                             .I32(0)
-                             .bytes()};
+    return {MATCH_STATE, MatchStateBody(over, false, 0, int32_t(elapsed), int32_t(limit))};
 }
 
 } // namespace

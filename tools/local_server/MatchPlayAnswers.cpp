@@ -175,19 +175,11 @@ void PlayedHeroReport(GameClient& c, uint16_t opcode, const std::vector<uint8_t>
     c.played->HeroAt(at);
 }
 
-bool PlayedClientHit(GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
+void PlayedClientHit(GameClient& c, uint64_t eater, uint64_t eaten, std::vector<LobbyReply>& out)
 {
-    f.I64("eater");
-    const uint64_t eater = uint64_t(f.LastNumber());
-    f.I64("eaten");
-    const uint64_t eaten = uint64_t(f.LastNumber());
-    f.U32("time");
-    if (!f.Ok())
-        return false;
     // A refused eat is answered by nothing: the client's bite comes to no kill.
     if (c.played)
         c.played->Eat(eater, eaten, out);
-    return true;
 }
 
 void PlayedUseItem(GameClient& c, const std::vector<uint8_t>& body, std::vector<LobbyReply>& out)

@@ -11,8 +11,6 @@
 
 namespace localserver {
 
-class FieldLog;
-
 // The computer fish's GUIDs (a player's kind), one after the other.
 constexpr uint64_t kPlayedSeatGuid = 0x480A00000200ULL;
 
@@ -48,7 +46,8 @@ bool PlayedReady(const Scenario& s, GameClient& c, std::vector<LobbyReply>& out)
 void PlayedHeroReport(GameClient& c, uint16_t opcode, const std::vector<uint8_t>& body);
 // The hero uses an item of its slots (the item use report).
 void PlayedUseItem(GameClient& c, const std::vector<uint8_t>& body, std::vector<LobbyReply>& out);
-bool PlayedClientHit(GameClient& c, FieldLog& f, std::vector<LobbyReply>& out);
+// The client reported an eat: the played match confirms it or refuses it.
+void PlayedClientHit(GameClient& c, uint64_t eater, uint64_t eaten, std::vector<LobbyReply>& out);
 bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out);
 // Runs the client's match to `sinceReadyMs` after its ready; once it is over, credits what it
 // earned and reports the account's money.

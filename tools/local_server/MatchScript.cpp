@@ -46,26 +46,11 @@ int64_t MatchTimeLimit(const Scenario& s, const GameClient& c)
     return survive > 0 ? survive : s.Number("match.time_limit_ms");
 }
 
-// The match state: loading, state value, game over, count-down running, count-down, elapsed, time
-// limit, return at once; then no overtime, the result flag and code.
+// The scripted match's state: its count-down from the scenario, no time elapsed.
 std::vector<uint8_t> MatchState(const Scenario& s, const GameClient& c, bool countDown, bool over)
 {
-    return LobbyBody()
-        .U8(0)
-        .I32(1)
-        .U8(over ? 1 : 0)
-        .U8(countDown ? 1 : 0)
-        .I32(countDown ? int32_t(s.Number("match.countdown_ms")) : 0)
-        .I32(0)
-        .I32(int32_t(MatchTimeLimit(s, c)))
-        .U8(0)
-        .U8(0)
-        .I32(0)
-        .I32(0)
-        .I32(0)
-        .U8(over ? 1 : 0)
-        .I32(0)
-        .bytes();
+    return MatchStateBody(over, countDown, countDown ? int32_t(s.Number("match.countdown_ms")) : 0, 0,
+                          int32_t(MatchTimeLimit(s, c)));
 }
 
 // A movement record: the unit, its position and facing, then the moving flag with the speed and
@@ -235,6 +220,27 @@ void MatchEarnings(const Scenario& s, const GameClient& c, std::vector<LobbyRepl
                    LobbyBody().UserId(c.userId).U32(0).U32(uint32_t(s.Number("match.gold_gain"))).bytes()});
 }
 
+std::vector<uint8_t> MatchStateBody(bool over, bool countDown, int32_t countDownMs, int32_t elapsedMs,
+                                    int32_t limitMs)
+{
+    return LobbyBody()
+        .U8(0)
+        .I32(1)
+        .U8(over ? 1 : 0)
+        .U8(countDown ? 1 : 0)
+        .I32(countDownMs)
+        .I32(elapsedMs)
+        .I32(limitMs)
+        .U8(0)
+        .U8(0)
+        .I32(0)
+        .I32(0)
+        .I32(0)
+        .U8(over ? 1 : 0)
+        .I32(0)
+        .bytes();
+}
+
 LobbyReply MatchOverState(const Scenario& s, const GameClient& c)
 {
     return {MATCH_STATE, MatchState(s, c, false, true)};
@@ -334,8 +340,6 @@ static void MatchPickupTaken(const Scenario& s, uint64_t eater, uint64_t pickup,
 // pickup eaten is only taken.
 bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyReply>& out)
 {
-    if (c.played)
-        return PlayedClientHit(c, f, out);
     f.I64("eater");
     const uint64_t eater = uint64_t(f.LastNumber());
     f.I64("eaten");
@@ -343,6 +347,10 @@ bool MatchClientHit(const Scenario& s, GameClient& c, FieldLog& f, std::vector<L
     f.U32("time");
     if (!f.Ok())
         return false;
+    if (c.played) {
+        PlayedClientHit(c, eater, eaten, out);
+        return true;
+    }
     if (MatchTeachCatch(s, c, eater, eaten, out))
         return true;
     if (const int64_t item = PickupItem(s, eaten); item != -2) {

@@ -69,6 +69,10 @@ LobbyReply MatchEtherealCreate(const Scenario& s);
 // Reads a movement record (the moving part only when its flag is 1) into the log.
 bool ReadMove(FieldLog& f);
 
+// The match state's body: loading, state value, game over, count-down running, count-down, elapsed, time
+// limit, return at once; then no overtime, the result flag and code.
+std::vector<uint8_t> MatchStateBody(bool over, bool countDown, int32_t countDownMs, int32_t elapsedMs,
+                                    int32_t limitMs);
 // The match state at game over.
 LobbyReply MatchOverState(const Scenario& s, const GameClient& c);
 // What the match earned the client, after its game over: the experience, then the gold.
