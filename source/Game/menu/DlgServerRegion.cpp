@@ -71,13 +71,17 @@ void DlgServerRegion::_st_server_item::init(BaseMenu* owner, fplayer::character*
     SetClipFrame(signal, 0);
 }
 
-DlgServerRegion::DlgServerRegion(BaseMenu* menu, const char* clipName) : DlgBase(menu, clipName) {}
+DlgServerRegion::DlgServerRegion(BaseMenu* menu, const char* clipName) : DlgBase(menu, clipName)
+{
+    // The full-screen background takes stray taps without a click sound.
+    m_initChildName = "btn";
+}
 
 bool DlgServerRegion::Init()
 {
     DlgBase::Init();
-    if (fplayer::character* background = FindUnder("btn"))
-        ScaleSwfAndSetPos(background, true, true);
+    if (m_pInitChild)
+        ScaleSwfAndSetPos(m_pInitChild, true, true);
     m_txtName = FindUnder("txtname");
     m_txtChoose = FindUnder("txtchoose");
     m_group = FindUnder("bgservergroup");
