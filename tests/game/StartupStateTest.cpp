@@ -115,6 +115,7 @@ protected:
         hooks.displayIndicator = [](bool show, bool centred) {
             Record(std::string("indicator ") + (show ? "on" : "off") + (centred ? " centred" : ""));
         };
+        hooks.handlePendingNotification = [] { Record("pending notification"); };
         SetShellViewHooks(hooks);
         ResetLanguageChoice();
         LGM::ReleaseLocalConfig();
@@ -191,8 +192,8 @@ TEST_F(StartupStateTest, WalksTheStatesFrameByFrame)
     app->Update();
     EXPECT_EQ(app->GetState(), 7);
     ASSERT_NE(app->GetApplication(), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"create game", "DoInit", "indicator off", "DoFrame"}))
-        << "the frame that creates the game already runs its first frame";
+    EXPECT_EQ(log, (std::vector<std::string>{"create game", "DoInit", "indicator off", "pending notification", "DoFrame"}))
+        << "the frame that creates the game handles a notification that came before it and runs its first frame";
     EXPECT_TRUE(s_hasRenderSplash.load());
 
     log.clear();

@@ -240,6 +240,7 @@ void ApplicationImpl::Update()
         EnterState(STATE_RUNNING);
         DisplayIndicator(false, false);
         s_hasRenderSplash = true;
+        HandlePendingNotification();
         ClearDefaultImageView();
         LOG_C("start-up state %d (%s)", STATE_RUNNING, StateName(STATE_RUNNING));
         m_loggedState = STATE_RUNNING;

@@ -146,6 +146,13 @@ void ClearDefaultImageView()
     });
 }
 
+void HandlePendingNotification()
+{
+    ShellViewHooks hooks = CopyShellHooks();
+    if (hooks.handlePendingNotification)
+        hooks.handlePendingNotification();
+}
+
 void enableDeviceMotion(bool enable)
 {
     if (g_isMotionUpdateEnabled.load() == enable)

@@ -39,6 +39,9 @@ unsigned NetworkReachabilityFlags();
 // Loads url in the application's web view on the UI thread; false when there is none.
 bool LoadUrlInWebView(const std::string& url);
 
+// Once the game runs: a notification that arrived before it is handled now.
+void HandlePendingNotification();
+
 // Puts up the platform's alert box with `message` and one button, on the UI thread.
 void ShowAlertBox(const std::string& message, const std::string& button);
 
@@ -56,6 +59,8 @@ struct ShellViewHooks {
     std::function<bool(const std::string&)> loadWebViewUrl;
     // Shows an alert box (message, button).
     std::function<void(const std::string&, const std::string&)> showAlert;
+    // Shows a notification that arrived before the game ran, when one did.
+    std::function<void()> handlePendingNotification;
 };
 void SetShellViewHooks(const ShellViewHooks& hooks);
 // Back to the state at process start (tests).

@@ -95,6 +95,10 @@ void ClientShell::InstallHooks(const ShellConfig& config)
             if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "reef", message.c_str(), window) != 0)
                 LOG_W("the alert box cannot be shown: %s", SDL_GetError());
     };
+    view.handlePendingNotification = [] {
+        if (g_wasPromoNotificationReceived.load())
+            handlePromoNotification();
+    };
     SetShellViewHooks(view);
     m_indicator.onBlockTouches = [this](bool blocked) { m_touch.SetBlocked(blocked); };
     g_sharedInstanceUIView = &m_text;
