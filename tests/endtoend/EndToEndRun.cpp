@@ -125,6 +125,9 @@ EndToEndRun::EndToEndRun()
     // has: a Helvetica look-alike another package brings would change every frame with text.
     static const std::string fonts = ProjectDir() + "/tests/support/fonts.conf";
     setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
+    // Runs go side by side: two rasteriser threads each draw the same frames as one per core do,
+    // with less of the machine spent switching between them (unless the caller chose a count).
+    setenv("LP_NUM_THREADS", "2", 0);
     m_dataDir = m_dir.file("data");
     m_userDir = m_dir.file("user");
     m_serverLog = m_dir.file("server.log");
