@@ -351,6 +351,9 @@ public:
 protected:
     // ---- handlers ----
     void HandleEmptyBody(INetPacket&) {}
+    // A talent query answer and a tower round's star result: their bytes are read and dropped.
+    void HandleTalentQueryResp(INetPacket& p) { p.Skip(8); }
+    void HandleStarResult(INetPacket& p) { p.Skip(4); }
     void HandleKicked(INetPacket& p);
     void HandleGError(INetPacket& p);
     void HandleServerInfo(INetPacket& p);
