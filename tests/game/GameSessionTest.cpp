@@ -396,6 +396,26 @@ TEST_F(GameSessionTest, TheLocalRecordIsTheGamesInEveryCase)
     EXPECT_EQ(_UserId("30003"), mine->m_userId);
 }
 
+// A server that announces a member again (the player included) must not leave a second record
+// behind: the leave takes the member away, and a reset never frees the game's own record.
+TEST_F(GameSessionTest, AMemberAnnouncedTwiceIsHeldOnce)
+{
+    GameRoom& room = session->m_gameRoom;
+    room.m_roomId = 3;
+    for (int i = 0; i < 2; ++i) {
+        room.AddUser(User("20002"));
+        room.AddUser(User("10001"));
+    }
+    EXPECT_EQ(2u, room.m_users.size());
+    room.RemoveUser(User("20002"));
+    EXPECT_EQ(nullptr, room.GetGameRoomUser(_UserId("20002")));
+    room.RemoveUser(User("10001"));
+    ASSERT_TRUE(room.m_users.empty());
+    room.Reset();
+    ASSERT_NE(nullptr, game->GetCurUser());
+    EXPECT_EQ(_UserId("10001"), game->GetCurUser()->m_userId);
+}
+
 TEST_F(GameSessionTest, MembersJoiningAndLeavingAMatchAreAnnouncedInTheChat)
 {
     testkit::ChatLines chat = OverlayChat();
