@@ -798,6 +798,48 @@ TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
     EXPECT_EQ(2, game->GetGameModeUserNumMin());
 }
 
+// The room's start count-down is a server number the waiting room counts down in signed
+// milliseconds: one past what it can hold is cut, never turned negative or overflowed.
+TEST_F(GameSessionTest, ARoomReadyCountDownIsBounded)
+{
+    LGM* lgm = LGM::newInstance();
+    auto* waiting = new DlgWaiting(lgm, "waiting", nullptr);
+    lgm->SetDlg(LGM::DLG_WAITING, waiting);
+    const struct {
+        uint32_t sent;
+        int length;
+    } rows[] = {
+        {3000, 2500},
+        {CGameSession::kMaxRoomReadyMs, int(CGameSession::kMaxRoomReadyMs) - 500},
+        {0x7FFFFFFF, int(CGameSession::kMaxRoomReadyMs) - 500},
+        {0x80000000u, int(CGameSession::kMaxRoomReadyMs) - 500},
+        {0xFFFFFFFFu, int(CGameSession::kMaxRoomReadyMs) - 500},
+    };
+    for (const auto& row : rows) {
+        Receive(100, BodyWriter().u8(1).u32(row.sent).str());
+        EXPECT_EQ(row.length, waiting->GetStartLength()) << row.sent;
+    }
+    testkit::DropSingleton<LGM>();
+}
+
+// Both player counts end in a byte of the game's mode record: a count no byte holds is
+// refused and the default kept, so the game, the play ground and the waiting room agree.
+TEST_F(GameSessionTest, RoomInformationRefusesPlayerCountsNoByteHolds)
+{
+    const struct {
+        int32_t min, max;
+        int keptMin, keptMax;
+    } rows[] = {
+        {2, 6, 2, 6}, {2, 264, 2, 8}, {2, 0, 2, 8}, {2, -3, 2, 8}, {-1, 6, 0, 6}, {300, 6, 0, 6},
+    };
+    for (const auto& row : rows) {
+        Receive(101, BodyWriter().i32(4).i32(row.min).u8(1).i32(row.max).str());
+        EXPECT_EQ(row.keptMax, g_waitingroom_max_player_num) << row.max;
+        EXPECT_EQ(row.keptMax, game->GetGameModeUserNumMax()) << row.max;
+        EXPECT_EQ(row.keptMin, game->GetGameModeUserNumMin()) << row.min;
+    }
+}
+
 TEST_F(GameSessionTest, RoomInformationOpensTheChatChannelsOfItsMask)
 {
     CGM* cgm = CGM::newInstance();

@@ -180,6 +180,8 @@ public:
     int SearchRoomByFriends(unsigned page);
     int JoinGamePlayRoom(unsigned roomId, bool asObserver, bool flag);
     void SendChangeRoomSeat(int seat);
+    // The longest start count-down a room-ready message may ask for.
+    static constexpr uint32_t kMaxRoomReadyMs = 600000;
     void SendCheckReady(bool ready);
     void SendReadyInPlayGround();
     // 1 pauses the match, 0 resumes it.
