@@ -781,6 +781,35 @@ TEST_F(GameSessionTest, MapListCountIsBoundedByTheBody)
     EXPECT_EQ((std::vector<int>{3, 4, 3, 4}), ids);
 }
 
+// A member's fish reaches the waiting room's view with its figures in the member's record; a
+// fish the member chose instead takes the last one's place, which does not stay loaded.
+TEST_F(GameSessionTest, AMembersNewFishTakesThePlaceOfItsLastOne)
+{
+    session->m_gameRoom.m_roomId = 3;
+    session->m_gameRoom.AddUser(User("7"));
+    const uint64_t first = 0x480A00000009ULL, second = 0x480A0000000AULL;
+    auto member = [](const char* id, uint64_t guid) {
+        return BodyWriter().i32(1).userId(id).guid(guid).u32(0).text("Fin").u32(1).u32(2).u32(3).str();
+    };
+    Receive(47, member("8", first));
+    Receive(47, BodyWriter().i32(0).userId("7").guid(first).str());
+    WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
+    EXPECT_TRUE(!view || !view->GetViewFish(first)) << "an unknown member or an absent one adds no fish";
+    Receive(47, member("7", first));
+    view = WaitingRoomViewModel::s_instance.get();
+    ASSERT_NE(nullptr, view);
+    EXPECT_NE(nullptr, view->GetViewFish(first));
+    const GameRoomUser* record = session->m_gameRoom.GetGameRoomUser(_UserId("7"));
+    EXPECT_EQ(first, record->m_guid);
+    EXPECT_EQ(1, record->m_attr4);
+    EXPECT_EQ(2, record->m_level);
+    EXPECT_EQ(3, record->m_attr5);
+    Receive(47, member("7", second));
+    EXPECT_EQ(nullptr, view->GetViewFish(first));
+    EXPECT_NE(nullptr, view->GetViewFish(second));
+    EXPECT_EQ(second, record->m_guid);
+}
+
 TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
 {
     session->m_gameRoom.m_roomId = 3;

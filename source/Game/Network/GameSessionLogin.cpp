@@ -605,6 +605,10 @@ void CGameSession::HandleGameRoomMember(INetPacket& p)
     GameRoomUser* member = m_gameRoom.GetGameRoomUser(id);
     if (!member)
         return;
+    // A member who chose another fish: the last one leaves the view instead of staying loaded.
+    if (member->m_guid && member->m_guid != guid)
+        if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
+            view->RemoveViewFish(member->m_guid);
     auto* player = new Player(0x480A);
     player->m_guid = guid;
     player->LoadFromCharacterListPacket(p);
