@@ -295,4 +295,21 @@ TEST_F(GameSessionModeInfoTest, RoundsLevelsAndPointsPastTheirBoundsAreDropped)
     g_mapWeaponUpgradePoints.clear();
 }
 
+// Another mode's round tip names the round, says when it is over, and gives its length in whole
+// seconds whenever it has one, at its start as at its end.
+TEST_F(GameSessionModeInfoTest, ARoundTipGivesTheRoundItsEndAndItsLength)
+{
+    testkit::UiStrings texts(500, {{461, "Round %d"}, {462, "is over"}, {444, "%d s"}});
+    const struct {
+        uint8_t starts;
+        int32_t duration;
+        const char* line;
+    } rows[] = {
+        {1, 30000, "Round 3 30 s"}, {1, 0, "Round 3"}, {0, 0, "Round 3 is over"}, {0, 5999, "Round 3 is over 5 s"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Lines{r.line}, LinesOf(2418, BodyWriter().i32(4).u8(r.starts).i32(3).i32(r.duration).str()))
+            << int(r.starts) << " " << r.duration;
+}
+
 } // namespace

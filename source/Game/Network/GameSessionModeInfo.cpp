@@ -341,11 +341,10 @@ void CGameSession::HandleTipRoundInfo(INetPacket& p)
         return;
     }
     std::string pattern = MenuText(461);
-    if (!starts) {
+    if (!starts)
         pattern.append(" ").append(MenuText(462));
-        if (duration >= 1)
-            pattern.append(" ").append(MenuText(444));
-    }
+    if (duration >= 1)
+        pattern.append(" ").append(MenuText(444));
     ModeInfoLine(FillText(pattern.c_str(), {round, duration / 1000}, 256), kCyan);
 }
 
