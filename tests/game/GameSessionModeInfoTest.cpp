@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,58 @@ TEST_F(GameSessionModeInfoTest, KeyUnitsReplaceTheListAndACountPastTheBytesStops
     EXPECT_EQ(nullptr, hud->GetPanel()) << "without the match menus the router only keeps the list";
     CHudTargetMgr::s_instance = nullptr;
     delete hud;
+}
+
+// A tower's round values, weapon level and upgrade points, and a counted mode's round, are
+// numbers the HUD, the pause screen and the wave sums count on from: a packet with one past
+// its bound changes nothing.
+TEST_F(GameSessionModeInfoTest, RoundsLevelsAndPointsPastTheirBoundsAreDropped)
+{
+    PlayGround& ground = *server->GetPlayGround();
+    const int kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    const struct {
+        int32_t value1, value2, level, points;
+        bool kept;
+    } rows[] = {
+        {4, 5, 2, 10, true},  {kMax, 5, 2, 10, false}, {4, kMin, 2, 10, false},
+        {4, 5, kMax, 10, false}, {4, 5, -1, 10, false}, {4, 5, 2, -7, false},
+    };
+    for (const auto& r : rows) {
+        ground.ModifyTDModeInfo(1, 2, 3);
+        g_mapWeaponUpgradePoints.clear();
+        Receive(2416, BodyWriter().i32(19).i32(r.value1).i32(r.value2).guid(hero->GetGUID()).i32(r.level)
+                          .i32(r.points).str());
+        const std::array<int32_t, 3> want =
+            r.kept ? std::array<int32_t, 3>{r.value1, r.value2, r.level} : std::array<int32_t, 3>{1, 2, 3};
+        EXPECT_EQ(want, ground.m_towerInfo) << r.value1 << " " << r.value2 << " " << r.level << " " << r.points;
+        EXPECT_EQ(r.kept ? 1u : 0u, g_mapWeaponUpgradePoints.size());
+    }
+    const std::pair<int32_t, bool> rounds[] = {{4, true}, {kMax, false}, {-2, false}};
+    for (const auto& [round, kept] : rounds) {
+        ground.ModifyTDModeInfo(1, 2, 3);
+        Receive(2418, BodyWriter().i32(27).u8(0).i32(round).i32(0).str());
+        const std::array<int32_t, 3> want =
+            kept ? std::array<int32_t, 3>{round + 1, round + 1, 0} : std::array<int32_t, 3>{1, 2, 3};
+        EXPECT_EQ(want, ground.m_towerInfo) << round;
+    }
+    g_mapWeaponUpgradePoints.clear();
+}
+
+// Another mode's round tip names the round, says when it is over, and gives its length in whole
+// seconds whenever it has one, at its start as at its end.
+TEST_F(GameSessionModeInfoTest, ARoundTipGivesTheRoundItsEndAndItsLength)
+{
+    testkit::UiStrings texts(500, {{461, "Round %d"}, {462, "is over"}, {444, "%d s"}});
+    const struct {
+        uint8_t starts;
+        int32_t duration;
+        const char* line;
+    } rows[] = {
+        {1, 30000, "Round 3 30 s"}, {1, 0, "Round 3"}, {0, 0, "Round 3 is over"}, {0, 5999, "Round 3 is over 5 s"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Lines{r.line}, LinesOf(2418, BodyWriter().i32(4).u8(r.starts).i32(3).i32(r.duration).str()))
+            << int(r.starts) << " " << r.duration;
 }
 
 } // namespace

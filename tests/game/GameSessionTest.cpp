@@ -396,6 +396,26 @@ TEST_F(GameSessionTest, TheLocalRecordIsTheGamesInEveryCase)
     EXPECT_EQ(_UserId("30003"), mine->m_userId);
 }
 
+// A server that announces a member again (the player included) must not leave a second record
+// behind: the leave takes the member away, and a reset never frees the game's own record.
+TEST_F(GameSessionTest, AMemberAnnouncedTwiceIsHeldOnce)
+{
+    GameRoom& room = session->m_gameRoom;
+    room.m_roomId = 3;
+    for (int i = 0; i < 2; ++i) {
+        room.AddUser(User("20002"));
+        room.AddUser(User("10001"));
+    }
+    EXPECT_EQ(2u, room.m_users.size());
+    room.RemoveUser(User("20002"));
+    EXPECT_EQ(nullptr, room.GetGameRoomUser(_UserId("20002")));
+    room.RemoveUser(User("10001"));
+    ASSERT_TRUE(room.m_users.empty());
+    room.Reset();
+    ASSERT_NE(nullptr, game->GetCurUser());
+    EXPECT_EQ(_UserId("10001"), game->GetCurUser()->m_userId);
+}
+
 TEST_F(GameSessionTest, MembersJoiningAndLeavingAMatchAreAnnouncedInTheChat)
 {
     testkit::ChatLines chat = OverlayChat();
@@ -761,6 +781,35 @@ TEST_F(GameSessionTest, MapListCountIsBoundedByTheBody)
     EXPECT_EQ((std::vector<int>{3, 4, 3, 4}), ids);
 }
 
+// A member's fish reaches the waiting room's view with its figures in the member's record; a
+// fish the member chose instead takes the last one's place, which does not stay loaded.
+TEST_F(GameSessionTest, AMembersNewFishTakesThePlaceOfItsLastOne)
+{
+    session->m_gameRoom.m_roomId = 3;
+    session->m_gameRoom.AddUser(User("7"));
+    const uint64_t first = 0x480A00000009ULL, second = 0x480A0000000AULL;
+    auto member = [](const char* id, uint64_t guid) {
+        return BodyWriter().i32(1).userId(id).guid(guid).u32(0).text("Fin").u32(1).u32(2).u32(3).str();
+    };
+    Receive(47, member("8", first));
+    Receive(47, BodyWriter().i32(0).userId("7").guid(first).str());
+    WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
+    EXPECT_TRUE(!view || !view->GetViewFish(first)) << "an unknown member or an absent one adds no fish";
+    Receive(47, member("7", first));
+    view = WaitingRoomViewModel::s_instance.get();
+    ASSERT_NE(nullptr, view);
+    EXPECT_NE(nullptr, view->GetViewFish(first));
+    const GameRoomUser* record = session->m_gameRoom.GetGameRoomUser(_UserId("7"));
+    EXPECT_EQ(first, record->m_guid);
+    EXPECT_EQ(1, record->m_attr4);
+    EXPECT_EQ(2, record->m_level);
+    EXPECT_EQ(3, record->m_attr5);
+    Receive(47, member("7", second));
+    EXPECT_EQ(nullptr, view->GetViewFish(first));
+    EXPECT_NE(nullptr, view->GetViewFish(second));
+    EXPECT_EQ(second, record->m_guid);
+}
+
 TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
 {
     session->m_gameRoom.m_roomId = 3;
@@ -776,6 +825,48 @@ TEST_F(GameSessionTest, ReadyStatesReachListedMembersOnly)
     EXPECT_EQ(4, game->GetGameModeID());
     EXPECT_EQ(8, game->GetGameModeUserNumMax());
     EXPECT_EQ(2, game->GetGameModeUserNumMin());
+}
+
+// The room's start count-down is a server number the waiting room counts down in signed
+// milliseconds: one past what it can hold is cut, never turned negative or overflowed.
+TEST_F(GameSessionTest, ARoomReadyCountDownIsBounded)
+{
+    LGM* lgm = LGM::newInstance();
+    auto* waiting = new DlgWaiting(lgm, "waiting", nullptr);
+    lgm->SetDlg(LGM::DLG_WAITING, waiting);
+    const struct {
+        uint32_t sent;
+        int length;
+    } rows[] = {
+        {3000, 2500},
+        {CGameSession::kMaxRoomReadyMs, int(CGameSession::kMaxRoomReadyMs) - 500},
+        {0x7FFFFFFF, int(CGameSession::kMaxRoomReadyMs) - 500},
+        {0x80000000u, int(CGameSession::kMaxRoomReadyMs) - 500},
+        {0xFFFFFFFFu, int(CGameSession::kMaxRoomReadyMs) - 500},
+    };
+    for (const auto& row : rows) {
+        Receive(100, BodyWriter().u8(1).u32(row.sent).str());
+        EXPECT_EQ(row.length, waiting->GetStartLength()) << row.sent;
+    }
+    testkit::DropSingleton<LGM>();
+}
+
+// Both player counts end in a byte of the game's mode record: a count no byte holds is
+// refused and the default kept, so the game, the play ground and the waiting room agree.
+TEST_F(GameSessionTest, RoomInformationRefusesPlayerCountsNoByteHolds)
+{
+    const struct {
+        int32_t min, max;
+        int keptMin, keptMax;
+    } rows[] = {
+        {2, 6, 2, 6}, {2, 264, 2, 8}, {2, 0, 2, 8}, {2, -3, 2, 8}, {-1, 6, 0, 6}, {300, 6, 0, 6},
+    };
+    for (const auto& row : rows) {
+        Receive(101, BodyWriter().i32(4).i32(row.min).u8(1).i32(row.max).str());
+        EXPECT_EQ(row.keptMax, g_waitingroom_max_player_num) << row.max;
+        EXPECT_EQ(row.keptMax, game->GetGameModeUserNumMax()) << row.max;
+        EXPECT_EQ(row.keptMin, game->GetGameModeUserNumMin()) << row.min;
+    }
 }
 
 TEST_F(GameSessionTest, RoomInformationOpensTheChatChannelsOfItsMask)

@@ -180,6 +180,8 @@ public:
     int SearchRoomByFriends(unsigned page);
     int JoinGamePlayRoom(unsigned roomId, bool asObserver, bool flag);
     void SendChangeRoomSeat(int seat);
+    // The longest start count-down a room-ready message may ask for.
+    static constexpr uint32_t kMaxRoomReadyMs = 600000;
     void SendCheckReady(bool ready);
     void SendReadyInPlayGround();
     // 1 pauses the match, 0 resumes it.
@@ -351,6 +353,9 @@ public:
 protected:
     // ---- handlers ----
     void HandleEmptyBody(INetPacket&) {}
+    // A talent query answer and a tower round's star result: their bytes are read and dropped.
+    void HandleTalentQueryResp(INetPacket& p) { p.Skip(8); }
+    void HandleStarResult(INetPacket& p) { p.Skip(4); }
     void HandleKicked(INetPacket& p);
     void HandleGError(INetPacket& p);
     void HandleServerInfo(INetPacket& p);

@@ -168,10 +168,13 @@ void GameRoom::AddUser(const vkrn::User& user)
 {
     CGameSession* session = CGameSession::s_instance.get();
     const bool local = session && session->m_client.GetCurUser().m_userId == user.m_userId;
+    // A member announced again keeps its one record: a second one would outlive the leave.
     if (!local) {
-        auto* member = new GameRoomUser();
-        member->m_userId = user.m_userId;
-        m_users.push_back(member);
+        if (!GetGameRoomUser(user.m_userId)) {
+            auto* member = new GameRoomUser();
+            member->m_userId = user.m_userId;
+            m_users.push_back(member);
+        }
         RefreshFriendLists();
     } else {
         Game* game = Game::getInstance();
@@ -190,7 +193,8 @@ void GameRoom::AddUser(const vkrn::User& user)
         // Without a game the room keeps the record as an ordinary member.
         if (game)
             m_self = cur;
-        m_users.push_back(cur);
+        if (std::find(m_users.begin(), m_users.end(), cur) == m_users.end())
+            m_users.push_back(cur);
     }
     if (local || LGM::s_instance)
         RefreshWaitingRoomOfLobby();

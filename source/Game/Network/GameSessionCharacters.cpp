@@ -33,6 +33,7 @@
 #include "base/thread/Logger.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 
+#include <algorithm>
 #include <cmath>
 
 int g_gameroomDifficultGrade = 5;
@@ -270,8 +271,10 @@ void CGameSession::HandleCharacterDelete(INetPacket& p)
     p >> result >> count;
     // Each entry is five bytes.
     const int32_t cap = static_cast<int32_t>(std::min<uint32_t>(p.Remaining() / 5, 1024));
-    if (count < 0 || count > cap)
+    if (count < 0 || count > cap) {
+        LOG_E("character deletion: %d entries announced, %d read", count, cap);
         count = cap;
+    }
     std::vector<uint32_t> deleted;
     for (int32_t i = 0; i < count; ++i) {
         uint32_t id = 0;

@@ -605,6 +605,10 @@ void CGameSession::HandleGameRoomMember(INetPacket& p)
     GameRoomUser* member = m_gameRoom.GetGameRoomUser(id);
     if (!member)
         return;
+    // A member who chose another fish: the last one leaves the view instead of staying loaded.
+    if (member->m_guid && member->m_guid != guid)
+        if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
+            view->RemoveViewFish(member->m_guid);
     auto* player = new Player(0x480A);
     player->m_guid = guid;
     player->LoadFromCharacterListPacket(p);
@@ -622,11 +626,11 @@ void CGameSession::HandleMapList(INetPacket& p)
     uint32_t count = 0;
     p >> count;
     // A count beyond the bytes left or a sane cap is cut to what is there.
-    const uint32_t available = p.Remaining() / 4;
-    if (count > available)
+    const uint32_t available = std::min<uint32_t>(p.Remaining() / 4, 4096);
+    if (count > available) {
+        LOG_E("map list: %u maps announced, %u read", count, available);
         count = available;
-    if (count > 4096)
-        count = 4096;
+    }
     std::vector<int> ids;
     ids.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -667,6 +671,11 @@ void CGameSession::HandleRoomReady(INetPacket& p)
     p >> flag;
     if (flag)
         p >> time;
+    // The waiting room counts this down in signed milliseconds.
+    if (time > kMaxRoomReadyMs) {
+        LOG_E("room ready: a count-down of %u ms, cut to %u", time, kMaxRoomReadyMs);
+        time = kMaxRoomReadyMs;
+    }
     if (DlgWaiting* waiting = WaitingRoom())
         waiting->SetReadyTime(static_cast<int>(time), flag != 0);
 }
@@ -682,6 +691,15 @@ void CGameSession::HandleRoomInfo(INetPacket& p)
         p >> mask;
     if (p.Remaining() > 3)
         p >> s_chatChannelDefaultOpenConfig;
+    // The game keeps both counts in a byte.
+    if (maxPlayers < 1 || maxPlayers > 255) {
+        LOG_E("room information: %d players at most, 8 kept", maxPlayers);
+        maxPlayers = 8;
+    }
+    if (minPlayers < 0 || minPlayers > 255) {
+        LOG_E("room information: %d players at least, 0 kept", minPlayers);
+        minPlayers = 0;
+    }
     g_bCanSendInviteGameMsg = invite != 0;
     if (Game* game = Game::getInstance()) {
         game->SetGameModeID(mode);

@@ -27,6 +27,7 @@
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
+#include "base/thread/Logger.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/ISceneNode.h"
 
@@ -40,6 +41,19 @@ constexpr uint32_t kCyan = 0xFF00FFFF;
 constexpr uint32_t kBlue = 0xFF2B60E6;
 constexpr uint32_t kYellow = 0xFFF5DE50;
 constexpr int kFlagTutorial = 7;
+// The largest round, weapon level and upgrade points a mode packet may carry: the HUD, the
+// pause screen and the tower's wave sums count on from them.
+constexpr int kMaxModeRound = 100000;
+constexpr int kMaxTowerLevel = 1000;
+constexpr int kMaxUpgradePoints = 1 << 30;
+
+bool ModeInfoInRange(const char* what, int value, int high)
+{
+    if (value >= 0 && value <= high)
+        return true;
+    LOG_E("mode information: %s %d is outside 0..%d, the packet is dropped", what, value, high);
+    return false;
+}
 
 int ModeInfoModeId()
 {
@@ -243,6 +257,11 @@ void CGameSession::ModeInfoTower(INetPacket& p)
     int32_t value1 = 0, value2 = 0, level = 0, points = 0;
     uint64_t guid = 0;
     p >> value1 >> value2 >> guid >> level >> points;
+    if (!ModeInfoInRange("tower round", value1, kMaxModeRound) ||
+        !ModeInfoInRange("tower round", value2, kMaxModeRound) ||
+        !ModeInfoInRange("weapon level", level, kMaxTowerLevel) ||
+        !ModeInfoInRange("upgrade points", points, kMaxUpgradePoints))
+        return;
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     if (!objects || guid != objects->GetFocusHeroGuid())
         return;
@@ -300,6 +319,12 @@ void CGameSession::HandleTipRoundInfo(INetPacket& p)
     int32_t mode = 0, round = 0, duration = 0, value = 0;
     uint8_t starts = 0;
     p >> mode >> starts >> round >> duration >> value;
+    const bool counted = IsTowerModeId(mode) || ModeInfoModeIn(mode, {27, 28, 30, 36});
+    if (counted && (!ModeInfoInRange("round", round, kMaxModeRound) || value > kMaxModeRound)) {
+        if (value > kMaxModeRound)
+            LOG_E("mode information: round cycle %d is past %d, the packet is dropped", value, kMaxModeRound);
+        return;
+    }
     if (IsTowerModeId(mode)) {
         ModeInfoTowerRound(p, starts != 0, round, value);
         return;
@@ -316,11 +341,10 @@ void CGameSession::HandleTipRoundInfo(INetPacket& p)
         return;
     }
     std::string pattern = MenuText(461);
-    if (!starts) {
+    if (!starts)
         pattern.append(" ").append(MenuText(462));
-        if (duration >= 1)
-            pattern.append(" ").append(MenuText(444));
-    }
+    if (duration >= 1)
+        pattern.append(" ").append(MenuText(444));
     ModeInfoLine(FillText(pattern.c_str(), {round, duration / 1000}, 256), kCyan);
 }
 

@@ -15,9 +15,9 @@ struct HandlerRow {
 // Codes the server sends that the client accepts and ignores.
 const uint16_t kEmptyBodyCodes[] = {
     23,   26,   27,   34,   49,   51,   52,   54,   577,  578,  586,  587,  588,  658,  659,  661,  663,
-    664,  705,  707,  709,  770,  774,  776,  777,  779,  780,  805,  815,  817,  820,  823,  1026, 1043, 1047,
+    664,  705,  707,  770,  774,  776,  777,  779,  780,  805,  815,  817,  820,  823,  1026, 1043, 1047,
     1048, 1052, 1053, 1054, 1289, 1291, 1292, 1294, 1295, 1296, 1297, 1298, 1299, 1300, 1301, 1302, 1303,
-    1304, 1549, 1553, 1554, 1556, 1560, 1561, 1562, 1563, 1565, 1567, 1797, 1799, 1801, 1802, 1803, 2421, 2433,
+    1304, 1549, 1553, 1554, 1556, 1560, 1561, 1562, 1563, 1565, 1567, 1797, 1799, 1801, 1802, 1803, 2421,
 };
 
 } // namespace
@@ -157,6 +157,7 @@ struct CGameSessionRows : CGameSession {
             {594, 595, &CGameSessionRows::HandleSpellEat},
             {657, 657, &CGameSessionRows::HandleAuraAdd},
             {662, 662, &CGameSessionRows::HandleSpellDamageLog},
+            {709, 709, &CGameSessionRows::HandleTalentQueryResp},
             {769, 769, &CGameSessionRows::HandleLootPrizes},
             {772, 772, &CGameSessionRows::HandleLootItemRemove},
             {773, 773, &CGameSessionRows::HandleLootState},
@@ -210,6 +211,7 @@ struct CGameSessionRows : CGameSession {
             {2426, 2426, &CGameSessionRows::HandleTeammateDeath},
             {2427, 2427, &CGameSessionRows::HandleEndGameCountDown},
             {2432, 2432, &CGameSessionRows::HandleTriggerSpecialEvent},
+            {2433, 2433, &CGameSessionRows::HandleStarResult},
             {2423, 2423, &CGameSessionRows::HandleSpawnNewAI},
             {2442, 2442, &CGameSessionRows::HandleKeyUnitInfo},
             {2429, 2429, &CGameSessionRows::HandleAIEnterSpeedUpState},

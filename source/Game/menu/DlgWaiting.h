@@ -72,6 +72,8 @@ public:
     bool IsRoomReady() const { return m_roomReady; }
     bool IsBackEnabled() const { return m_backEnabled; }
     int GetLastShownSecond() const { return m_lastShownSecond; }
+    // The room's start count-down, in milliseconds; below 0 while none runs.
+    int GetStartLength() const { return m_startLength; }
     PlayerSeat* GetSeat(int i) const { return i >= 0 && i < int(m_seats.size()) ? m_seats[size_t(i)] : nullptr; }
     const std::string& GetHint() const { return m_hintText; }
     int GetSeatTeamCount() const { return int(m_seatTeams.size()); }
