@@ -244,13 +244,36 @@ TEST(PacketBufferTest, UserIdWireForm)
     EXPECT_EQ(a, "12345678901");
     EXPECT_EQ(b, "42");
 
-    CNetPacket<64> q;
-    q << uint16_t(12);
-    q.Append("123456789012", 12);
-    _UserId c("7");
-    q >> c;
-    EXPECT_EQ(c, "7");
-    EXPECT_EQ(q.PosRead(), 2u);
+}
+
+TEST(PacketBufferTest, UserIdReadsAreBoundedAndWhole)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> wire;
+        const char* before;
+        const char* after;
+        uint32_t next; // the field read after the id
+        bool failed;
+    } cases[] = {
+        {"a shorter id keeps no tail of the last", {5, 0, 'a', 'b', 'c', 'd', 'e', 9, 0, 0, 0}, "1234567890", "abcde",
+         9, false},
+        {"an id too long is passed over whole", {12, 0, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '2', 9, 0,
+                                                 0, 0},
+         "7", "7", 9, true},
+        {"an id cut short changes nothing", {6, 0, 'a', 'b'}, "7", "7", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNetPacket<64> p;
+        p.Append(c.wire.data(), c.wire.size());
+        _UserId id(c.before);
+        uint32_t next = 0;
+        p >> id >> next;
+        EXPECT_EQ(id, c.after);
+        EXPECT_EQ(next, c.next);
+        EXPECT_EQ(p.ReadFailed(), c.failed);
+    }
 }
 
 TEST(PacketBufferTest, UserIdFromLongTextIsCutAndTerminated)

@@ -1,5 +1,7 @@
 #include "base/proto/UserId.h"
 
+#include "base/thread/Logger.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,14 +41,23 @@ void _UserId::unpack(IStreamBuffer& b)
 {
     uint16_t n = 0;
     b >> n;
-    if (n > kMaxLen)
-        return;
-    if (n <= b.Remaining()) {
-        if (n)
-            std::memcpy(m_id, b.ReadPtr(), n);
+    if (n > kMaxLen) {
+        // No id is that long: the id stays as it was, and its bytes are passed over so that the
+        // fields after it are read where they stand.
+        LOG_E("a user id of %u bytes refused (at most %d)", unsigned(n), kMaxLen);
         b.Skip(n);
+        b.MarkReadFailed();
+        return;
     }
-    m_id[kMaxLen] = 0;
+    if (n > b.Remaining()) {
+        b.MarkReadFailed();
+        return;
+    }
+    // The id is exactly the bytes sent: a shorter one must not keep the tail of the last.
+    Clear();
+    if (n)
+        std::memcpy(m_id, b.ReadPtr(), n);
+    b.Skip(n);
 }
 
 char* net::itoa(int value, char* out, int base)
