@@ -114,6 +114,23 @@ TEST(BitmapTags, LosslessWithoutDataOrTooLargeIsEmpty)
         EXPECT_EQ(kEmpty, rig.only().kind);
         EXPECT_EQ(1, rig.log.count("too large"));
     }
+    // A size within the cap, but more than a few compressed bytes can inflate to: nothing is allocated
+    // for it. An honest block of the same kind still decodes.
+    struct Case {
+        uint16_t type;
+        uint8_t format;
+        uint16_t side;
+        size_t blockBytes;
+        bool empty;
+    };
+    for (const Case& c : {Case{36, 5, 4096, 4, true}, Case{20, 3, 4096, 4, true}, Case{20, 4, 4096, 4, true},
+                          Case{36, 9, 4096, 4, true}, Case{36, 5, 512, 4 * 512 * 512, false}}) {
+        SCOPED_TRACE(testing::Message() << c.type << " format " << int(c.format) << " side " << c.side);
+        BitmapRig rig(tags::defineBitsLossless(c.type, 3, c.format, c.side, c.side, Bytes(c.blockBytes, 0)));
+        EXPECT_EQ(c.empty ? kEmpty : std::string("rgba"), rig.only().kind);
+        EXPECT_EQ(c.empty ? 1 : 0, rig.log.count("compressed bytes can give"));
+        EXPECT_NE(nullptr, rig.def()->get_bitmap_character(3));
+    }
 }
 
 TEST(BitmapTags, MovieThatDoesNotDecodeBitmapsGetsEmptyOnesSilently)

@@ -1,4 +1,5 @@
 #include "fplayer/src/base/ut_file.h"
+#include "fplayer/src/fplayer/fplayer_shape.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
 #include "authoring/GscWriter.h"
@@ -99,6 +100,35 @@ TEST(CacheFile, EachFailureHasItsMessage)
     failing.bytes = GscWriter().entry(1).bytes();
     rig.def->input_cached_data(&failing.file);
     EXPECT_EQ(1, rig.log.count("error reading cache file (characters); skipping\n"));
+}
+
+TEST(CacheFile, ARecordThatFailsEndsTheReadingBeforeItsBytesAreTakenForIds)
+{
+    // One mesh set of tolerance 1.0 and no layers.
+    const Bytes goodMeshes = {1, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0};
+    // One mesh set whose layer count is beyond any shape's; the shape's bytes do not end where it stops.
+    const Bytes badMeshes = {1, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0x88, 0x13, 0, 0};
+    // After the bad record, bytes that read as an entry for shape 2.
+    Bytes after = {2, 0};
+    after.insert(after.end(), goodMeshes.begin(), goodMeshes.end());
+    const Bytes file = GscWriter().entry(1, badMeshes).entry(-1, {}).bytes();
+    Bytes crafted(file.begin(), file.end() - 2);
+    crafted.insert(crafted.end(), after.begin(), after.end());
+    crafted.insert(crafted.end(), {0xFF, 0xFF});
+    CacheRig rig;
+    ut_file in(ut_file::memory_buffer, (int)crafted.size(), crafted.data());
+    rig.def->input_cached_data(&in);
+    auto* shape2 = static_cast<shape_character_def*>(rig.def->get_character_def(2));
+    ASSERT_NE(nullptr, shape2);
+    EXPECT_EQ(0, shape2->cached_mesh_count());
+    EXPECT_EQ(1, rig.log.count("error reading cache file (characters); skipping\n"));
+    // An honest record for the same shape still loads.
+    CacheRig honest;
+    const Bytes good = GscWriter().entry(2, goodMeshes).end().bytes();
+    ut_file goodIn(ut_file::memory_buffer, (int)good.size(), good.data());
+    honest.def->input_cached_data(&goodIn);
+    EXPECT_EQ(1, static_cast<shape_character_def*>(honest.def->get_character_def(2))->cached_mesh_count());
+    EXPECT_EQ(0, honest.log.errors());
 }
 
 TEST(CacheFile, WrittenFileReadsBackWithoutMessages)

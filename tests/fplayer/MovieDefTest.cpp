@@ -259,6 +259,34 @@ TEST(MovieDefTest, SpriteFramesSeeTheirOwnTags)
     }
 }
 
+TEST(MovieDefTest, EndTagInsideASpriteDoesNotEndItsTimeline)
+{
+    TestLoaders loaders;
+    register_tag_loader(39, sprite_loader);
+    testkit::PlayerLog log;
+    SwfWriter body;
+    body.u16(5);
+    body.u16(2);
+    body.tag(12, {});
+    body.tag(1, {});
+    body.tag(0, {});
+    body.tag(12, {});
+    body.tag(1, {});
+    body.tag(0, {});
+    SwfWriter w;
+    w.tag(39, body.data());
+    w.bytes(label("after"));
+    w.tag(1, {});
+    auto m = load(SwfWriter::movie(SwfWriter::MovieHeader{}, w.data(), false));
+    auto* sprite = static_cast<movie_definition*>(m->get_character_def(5));
+    ASSERT_NE(nullptr, sprite);
+    ASSERT_EQ(2, sprite->get_frame_count());
+    EXPECT_EQ(1, sprite->get_playlist(0).size());
+    EXPECT_EQ(1, sprite->get_playlist(1).size());
+    EXPECT_EQ(0, log.count("hit stream-end tag"));
+    EXPECT_TRUE(m->get_labeled_frame("after", nullptr));
+}
+
 TEST(MovieDefTest, UnknownTagIsLoggedAndSkipped)
 {
     TestLoaders loaders;

@@ -483,7 +483,7 @@ TEST(MoviePlay, DefinitionHeldElsewhereOutlivesItsPlayer)
     EXPECT_EQ(nullptr, kept->get_player());
 }
 
-TEST(MoviePlay, SpriteRefusesDefinitionsAndStopsAtItsEnd)
+TEST(MoviePlay, SpriteRefusesDefinitionsAndReadsToItsTagEnd)
 {
     testkit::PlayerLog log;
     const tags::Bytes sprite =
@@ -496,8 +496,10 @@ TEST(MoviePlay, SpriteRefusesDefinitionsAndStopsAtItsEnd)
     character_def* s = def->get_character_def(2);
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(1, static_cast<movie_definition*>(s)->get_frame_count());
+    // The End inside the sprite does not end its timeline: the label after it names the next frame.
     int frame = 0;
-    EXPECT_FALSE(static_cast<movie_definition*>(s)->get_labeled_frame(ut_stringi("after_end"), &frame));
+    EXPECT_TRUE(static_cast<movie_definition*>(s)->get_labeled_frame(ut_stringi("after_end"), &frame));
+    EXPECT_EQ(1, frame);
 }
 
 TEST(MoviePlay, DefinitionTagsFillTheDictionary)

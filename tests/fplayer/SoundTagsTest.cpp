@@ -97,6 +97,17 @@ TEST(SoundTags, OtherFormatsPassTheirBytes)
     }
 }
 
+TEST(SoundTags, ADefinedSoundCanBeExportedByName)
+{
+    SoundRig s(tags::cat({tags::defineSound(3, 3, 1, true, false, 2, {1, 2, 3, 4}), tags::exportAssets({{3, "ding"}}),
+                          tags::showFrame()}));
+    ASSERT_TRUE(s.rig.r);
+    character_def* exported = s.rig.r->get_movie_definition()->get_exported_resource("ding");
+    ASSERT_NE(nullptr, exported);
+    EXPECT_TRUE(exported->is(13));
+    EXPECT_EQ(0, s.rig.log.count("export error"));
+}
+
 TEST(SoundTags, StartSoundPlaysOrStopsWhenItsFrameRuns)
 {
     SoundRig s(tags::cat({tags::defineSound(3, 3, 0, false, false, 1, {9}), tags::defineSound(4, 3, 0, false, false, 1, {8}),

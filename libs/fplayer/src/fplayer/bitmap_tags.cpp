@@ -197,6 +197,18 @@ void decode_lossless(stream* in, int format, image_base* im, int bpp)
         decode_32(in, im, bpp);
 }
 
+// The bytes the format's compressed block inflates to (for an unknown format, the image itself).
+long long lossless_block_bytes(int format, int bpp, long long w, long long h)
+{
+    if (format == 3)
+        return ((w + 3) & ~3LL) * h;
+    if (format == 4)
+        return ((2 * w + 3) & ~3LL) * h;
+    if (format == 5)
+        return 4 * w * h;
+    return bpp * w * h;
+}
+
 bitmap_info* lossless_bitmap(stream* in, int tag_type, int format, int w, int h)
 {
     if (tag_type == 36) {
@@ -262,6 +274,13 @@ void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_su
     } else if ((long long)width * height > MAX_LOSSLESS_PIXELS) {
         log_error("define_bits_lossless_2_loader: bitmap %d of %dx%d pixels is too large; left empty\n", id, width,
                   height);
+        bi = render::create_bitmap_info_empty();
+    } else if (lossless_block_bytes(format, tag_type == 36 ? 4 : 3, width, height) >
+               bytes_left(in) * ZLIB_MAX_RATIO) {
+        // The image would be allocated whole for data the tag cannot hold.
+        log_error("define_bits_lossless_2_loader: bitmap %d of %dx%d pixels needs more than its %d compressed "
+                  "bytes can give; left empty\n",
+                  id, width, height, bytes_left(in));
         bi = render::create_bitmap_info_empty();
     } else {
         bi = lossless_bitmap(in, tag_type, format, width, height);

@@ -36,34 +36,37 @@ void movie_def_impl::output_cached_data(ut_file* out, const cache_options&)
     write_i16(out, -1);
 }
 
-void movie_def_impl::input_cached_data(ut_file* in)
+bool movie_def_impl::input_cached_data(ut_file* in)
 {
     const uint32_t header = read_le(in, 4);
     if ((header & 0x00FFFFFF) != CACHE_SIGNATURE) {
         log_error("cache file does not have the correct format; skipping\n");
-        return;
+        return false;
     }
     if ((int)(header >> 24) != CACHE_VERSION) {
         log_error("cached data is version %d, but we require version %d; skipping\n", (int)(header >> 24),
                   CACHE_VERSION);
-        return;
+        return false;
     }
     while (in->get_error() == ut_file::TU_FILE_NO_ERROR) {
         if (in->get_eof()) {
             log_error("unexpected eof reading cache file (characters); skipping\n");
-            return;
+            return false;
         }
         const int id = (int16_t)read_le(in, 2);
         if (id == -1)
-            return;
+            return true;
         smart_ptr<character_def> def;
         if (!m_characters.get(id, &def)) {
             log_error("sync error in cache file (reading characters)!  Skipping rest of cache data.\n");
-            return;
+            return false;
         }
-        def->input_cached_data(in);
+        // Entries carry no length: past a record its definition could not read, nothing lines up.
+        if (!def->input_cached_data(in))
+            break;
     }
     log_error("error reading cache file (characters); skipping\n");
+    return false;
 }
 
 } // namespace fplayer

@@ -23,7 +23,8 @@ public:
     virtual void get_bound(rect*) {}
     virtual character* create_character_instance(character* parent, int id);
     virtual void output_cached_data(ut_file*) {}
-    virtual void input_cached_data(ut_file*) {}
+    // False when the definition could not read its record: the file's position is then unknown.
+    virtual bool input_cached_data(ut_file*) { return true; }
     virtual void csm_textsetting(stream*, int) {}
     virtual as_function* instanciate_class(character*) const { return nullptr; }
 

@@ -42,7 +42,7 @@ public:
 
     bool is(int class_id) const override { return class_id == 10 || class_id == 19; }
     void output_cached_data(ut_file*) override {}
-    void input_cached_data(ut_file*) override {}
+    bool input_cached_data(ut_file*) override { return true; }
 
     // DefineFont (10), DefineFont2 (48) or DefineFont3 (75) after the font id.
     void read(stream* in, int tag_type, movie_definition_sub* m);

@@ -302,14 +302,14 @@ void shape_character_def::output_cached_data(ut_file* out)
         m_cached_meshes[i]->output_cached_data(out);
 }
 
-void shape_character_def::input_cached_data(ut_file* in)
+bool shape_character_def::input_cached_data(ut_file* in)
 {
     const int k_max_mesh_sets = 256;
     clear_cache();
     int count;
     if (!read_count(in, k_max_mesh_sets, &count)) {
         log_error("shape_character_def: bad mesh cache record\n");
-        return;
+        return false;
     }
     for (int i = 0; i < count; ++i) {
         mesh_set* m = new mesh_set;
@@ -318,10 +318,11 @@ void shape_character_def::input_cached_data(ut_file* in)
         if (!m->input_cached_data(in) || !(m->get_error_tolerance() > 0)) {
             log_error("shape_character_def: bad mesh cache record; the shape tesselates anew\n");
             clear_cache();
-            return;
+            return false;
         }
     }
     sort_cache();
+    return true;
 }
 
 } // namespace fplayer

@@ -109,7 +109,7 @@ public:
     bool point_test_local(float x, float y) override;
     void get_bound(rect* r) override { *r = m_bound; }
     void output_cached_data(ut_file* out) override;
-    void input_cached_data(ut_file* in) override;
+    bool input_cached_data(ut_file* in) override;
 
     void tesselate(float error_tolerance, tesselate::trapezoid_accepter* accepter) const override;
     void tesselate_new(float error_tolerance, tesselate_new::mesh_accepter* accepter) const override;

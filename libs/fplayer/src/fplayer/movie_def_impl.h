@@ -86,7 +86,7 @@ public:
     // The character cache file (".gsc"): meshes and the like, by character id.
     using movie_definition_sub::output_cached_data;
     void output_cached_data(ut_file* out, const cache_options& options);
-    void input_cached_data(ut_file* in) override;
+    bool input_cached_data(ut_file* in) override;
 
     int get_create_bitmaps() const override { return m_create_bitmaps; }
     int get_create_font_shapes() const override { return m_create_font_shapes; }

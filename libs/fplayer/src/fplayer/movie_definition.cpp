@@ -52,7 +52,7 @@ void movie_definition_sub::drop_tag(execute_tag* tag)
     delete tag;
 }
 
-void movie_definition_sub::read_tag_loop(stream* in, int end_pos)
+void movie_definition_sub::read_tag_loop(stream* in, int end_pos, bool end_tag_stops)
 {
     while ((uint32_t)in->get_position() < (uint32_t)end_pos && !m_break_loading) {
         const int tag_type = in->open_tag();
@@ -79,7 +79,7 @@ void movie_definition_sub::read_tag_loop(stream* in, int end_pos)
         }
         // A loader that read past its own tag was cut off at the tag end; the next tag is still sound.
         in->clear_error();
-        if (tag_type == 0) {
+        if (tag_type == 0 && end_tag_stops) {
             if (in->get_position() != end_pos)
                 log_msg("warning: hit stream-end tag, but not at the end of the file yet; stopping for safety\n");
             break;

@@ -116,9 +116,10 @@ public:
     int m_ss_start = -1;
 
 protected:
-    // Walks tags into this definition until end_pos, an End tag, a break request, or a tag
-    // that makes no progress. ShowFrame advances the loading frame.
-    void read_tag_loop(stream* in, int end_pos);
+    // Walks tags into this definition until end_pos, a break request, or a tag that makes no
+    // progress; a whole movie also stops at an End tag, a sprite's timeline only at its tag's end.
+    // ShowFrame advances the loading frame.
+    void read_tag_loop(stream* in, int end_pos, bool end_tag_stops = true);
     // Deletes a tag that has no frame to go to; a place tag's transforms stop being the latest.
     void drop_tag(execute_tag* tag);
 

@@ -36,7 +36,7 @@ void sprite_definition::read(stream* in)
     // The count is known: no room to grow into.
     m_frame_starts.reserve(frame_count + 1);
     m_frame_starts.resize(frame_count + 1);
-    read_tag_loop(in, end);
+    read_tag_loop(in, end, false);
     // The frames' counts become where each frame's run starts.
     for (int f = 1; f < m_frame_starts.size(); f++)
         m_frame_starts[f] += m_frame_starts[f - 1];

@@ -12,6 +12,7 @@
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/edit_text_def.h"
+#include "fplayer/src/fplayer/sound_handler.h"
 #include "fplayer/src/fplayer/sound_tags.h"
 #include "fplayer/src/fplayer/sprite_definition.h"
 #include "fplayer/src/fplayer/stream.h"
@@ -124,6 +125,8 @@ void export_loader(stream* in, int tag_type, movie_definition_sub* m)
                     bi->set_texture_name(name.c_str());
             }
         }
+        if (def == nullptr)
+            def = m->get_sound_sample(id);
         if (def)
             m->export_resource(name, def);
         else
