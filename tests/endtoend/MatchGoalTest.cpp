@@ -1,6 +1,7 @@
 // What the running client shows of a match's goal against the local server's scripted match: the
 // target panel comes up with the match, and a tap on its rank button opens the live score table
-// with the match's players.
+// with the match's players; Escape (the table's back control) takes the player back to the HUD
+// and the fish.
 #include "EndToEndRun.h"
 #include "RoadToMap.h"
 #include "ScreenLookups.h"
@@ -13,6 +14,10 @@
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/DlgIGRank.h"
 #include "Game/menu/IGM.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+
+#include <SDL2/SDL_keycode.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,10 @@ struct GoalSeen {
     std::string firstName;   // the table's first row
     size_t boardRows = 0;
     bool captured = false;
+    uint64_t escapeFrame = 0; // Escape went down on the open table
+    uint64_t backFrame = 0;   // the table closed with the HUD back
+    bool heroSteers = false;  // the fish took the player's input again
+    uint64_t lastFrame = 0;
 };
 
 } // namespace
@@ -56,7 +65,8 @@ TEST(EndToEnd, TheTargetPanelsRankButtonOpensTheScoreTable)
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession&, Game&) {
         auto* panel = MatchDlg<DlgHudTarget>(IGM::DLG_HUD_TARGET);
         auto* table = MatchDlg<DlgIGRank>(IGM::DLG_IG_RANK);
-        if (!road.playFrame || !panel || !table || seen.captured)
+        seen.lastFrame = frame.number;
+        if (!road.playFrame || !panel || !table)
             return;
         fplayer::character* rankButton = testkit::MatchClip(button);
         if (!seen.panelFrame && panel->IsShow() && rankButton && rankButton->m_visible &&
@@ -75,7 +85,7 @@ TEST(EndToEnd, TheTargetPanelsRankButtonOpensTheScoreTable)
         if (seen.barTapFrame && frame.number == seen.barTapFrame + 2)
             testkit::EndToEndRun::Touch(false, x, y);
         const uint64_t ready = seen.barTapFrame ? seen.barTapFrame + 10 : seen.panelFrame + 30;
-        if (seen.panelFrame && !seen.tapFrame && frame.number >= ready && barOpen) {
+        if (seen.panelFrame && !seen.tapFrame && frame.number >= ready && barOpen && !seen.captured) {
             testkit::EndToEndRun::ScreenPointOf(rankButton, x, y);
             testkit::EndToEndRun::Touch(true, x, y);
             seen.tapFrame = frame.number;
@@ -92,8 +102,20 @@ TEST(EndToEnd, TheTargetPanelsRankButtonOpensTheScoreTable)
         }
         if (seen.tableFrame && frame.number == seen.tableFrame + 20)
             seen.captured = frame.read(tableFrame);
+        if (seen.captured && !seen.escapeFrame) {
+            testkit::EndToEndRun::Key(true, SDLK_ESCAPE);
+            seen.escapeFrame = frame.number;
+        }
+        if (seen.escapeFrame && frame.number == seen.escapeFrame + 2)
+            testkit::EndToEndRun::Key(false, SDLK_ESCAPE);
+        if (seen.escapeFrame && !seen.backFrame && frame.number > seen.escapeFrame + 2 && !table->IsShow() &&
+            hud && hud->IsShow()) {
+            seen.backFrame = frame.number;
+            const Hero* hero = ObjectMgr::FindHero();
+            seen.heroSteers = hero && hero->HasControl();
+        }
     });
-    run.StopWhen([&] { return seen.captured; });
+    run.StopWhen([&] { return seen.backFrame != 0 || (seen.escapeFrame && seen.escapeFrame + 120 < seen.lastFrame); });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_NE(road.playFrame, 0u) << "the match never started";
@@ -107,4 +129,7 @@ TEST(EndToEnd, TheTargetPanelsRankButtonOpensTheScoreTable)
     const std::string mismatch =
         testkit::matchReference(tableFrame, testkit::ReferencePath("score_table.png"), "score_table", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+    ASSERT_NE(seen.escapeFrame, 0u);
+    ASSERT_NE(seen.backFrame, 0u) << "Escape left the score table up, or closed it without the HUD";
+    EXPECT_TRUE(seen.heroSteers) << "back from the table, the fish no longer takes the player's input";
 }
