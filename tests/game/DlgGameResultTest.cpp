@@ -215,6 +215,22 @@ TEST_F(DlgGameResultTest, TheBarRisesOneLevelAtATime)
     EXPECT_TRUE(result->m_buttonsShown);
 }
 
+// A hero whose level now stands below the one saved at the game over has no level to rise to:
+// the bar goes to its experience and the buttons come, the shown level never climbs.
+TEST_F(DlgGameResultTest, AHeroBelowItsSavedLevelStopsTheBarAtItsExperience)
+{
+    Levels(7, 80, 100, 5, 50, 100);
+    result->Show(true);
+    g_bRefreshExpValue = true;
+    Run(100);
+    for (int frame = 0; frame < 300 && !result->m_levelAnimDone; ++frame)
+        Run(100);
+    ASSERT_TRUE(result->m_levelAnimDone) << "the bar kept rising towards a level that never comes";
+    EXPECT_EQ("7", Text(kBg + ".txtnowlv"));
+    Run(1000);
+    EXPECT_TRUE(result->m_buttonsShown);
+}
+
 // A level without a next step puts the bar on its last frame instead of dividing by it.
 TEST_F(DlgGameResultTest, NoNextStepFillsTheBar)
 {

@@ -733,7 +733,8 @@ void DlgGameResult::UpdateLevelAnim(int ms)
             m_levelAnimBegun = true;
             m_rearm = true;
         }
-        if (level != m_levelShown) {
+        // Only a rise is played: a level below the one shown has no bar to fill towards it.
+        if (level > m_levelShown) {
             if (ResultClipDone(bar) && m_rearm) {
                 m_rearm = false;
                 RoradeVO::GotoFrame(bar, 0, true, -1);
