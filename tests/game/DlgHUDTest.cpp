@@ -100,6 +100,7 @@ std::string HudMovie()
     }
     m.Box(h + ".btnshows", 860, 0, 900, 40, 2);
     m.Box("moduleoption", 100, 100, 860, 540);
+    m.Box("modetarget", 200, 90, 760, 560);
     const std::string o = "moduleovertimegroup";
     m.Box(o, 0, 0, 960, 640);
     m.Timeline(o + ".animeresult_cn", 40).Timeline(o + ".animeresult_en", 40);
@@ -351,6 +352,23 @@ TEST_F(DlgHUDTest, AnOvertimeEnteredWith3000MsGoesStraightToItsFinalCountDown)
     hud->EnterOverTimeState();
     EXPECT_EQ(3, hud->m_overTimeState);
     EXPECT_FALSE(Clip("moduleovertimegroup.animationtime")->m_visible);
+}
+
+// The start's end takes the PvE targets down, except in a tutorial match, whose lessons keep
+// them up even while no lesson page shows.
+TEST_F(DlgHUDTest, TheStartsEndTakesThePveTargetsDownOutsideATutorialMatch)
+{
+    SetMode(17);
+    DlgBase* targets = igm->GetDlg(IGM::DLG_PVE_TARGET);
+    ASSERT_NE(nullptr, targets);
+    for (bool tutorial : {true, false}) {
+        SCOPED_TRACE(tutorial);
+        game->m_bTutorialLevel = tutorial;
+        Clip("modetarget")->m_visible = true;
+        hud->TimerCountDownFinish();
+        EXPECT_EQ(tutorial, targets->IsShow());
+    }
+    game->m_bTutorialLevel = false;
 }
 
 TEST_F(DlgHUDTest, TheGoalTipHoldsThreeSecondsThenFadesAtMost600MsAFrame)
