@@ -37,6 +37,7 @@
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
+#include "support/ScopedMetrics.h"
 #include "support/TempDir.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
@@ -48,6 +49,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dlg_hud_test {
@@ -406,6 +408,37 @@ TEST_F(DlgHUDTest, TheCloseButtonHidesTheGoalTipInLaterMatchesToo)
     next.m_goalTipEnabled = true;
     next.Update(16);
     EXPECT_FALSE(Hud("bgtarget")->m_visible);
+}
+
+// The tip's close button is the tip's, not the HUD's: a person sees it with the tip, and a tap
+// through the menu's dispatch hides the tip for good and leaves the HUD and the fish as they were.
+TEST_F(DlgHUDTest, ATapOnTheGoalTipsCloseButtonClosesOnlyTheTip)
+{
+    SetMode(2);
+    hud->Show(true);
+    hud->m_goalTipEnabled = true;
+    hud->Update(16);
+    ASSERT_TRUE(Hud("bgtarget")->m_visible);
+    EXPECT_TRUE(Hud("bgtarget.btnclose")->m_visible) << "the tip shows without its close button";
+    hud->onClickedGeneral(nullptr, Hud("bgtarget.btnclose"), 0, RoradeVO::Cursor());
+    EXPECT_FALSE(Hud("bgtarget")->m_visible);
+    EXPECT_TRUE(hud->IsShow()) << "the tip's close closed the HUD";
+    EXPECT_TRUE(hud->m_goalTipHiddenForGood);
+}
+
+// On a screen wider or taller than the movie the tip's close button stays where the movie put it
+// on the tip, not at the screen's corner like a screen's own close.
+TEST_F(DlgHUDTest, TheGoalTipsCloseButtonStaysOnTheTipOnAnyScreen)
+{
+    const float x = GetClipMember(Hud("bgtarget.btnclose"), "_x");
+    const float y = GetClipMember(Hud("bgtarget.btnclose"), "_y");
+    for (const auto& [w, h] : {std::pair{1136, 640}, std::pair{960, 720}}) {
+        SCOPED_TRACE(w);
+        testkit::ScopedMetrics screen(w, h);
+        DlgHUD again(igm, "dlgHud");
+        EXPECT_FLOAT_EQ(x, GetClipMember(Hud("bgtarget.btnclose"), "_x"));
+        EXPECT_FLOAT_EQ(y, GetClipMember(Hud("bgtarget.btnclose"), "_y"));
+    }
 }
 
 TEST_F(DlgHUDTest, GoalTexts)
