@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <cstdio>
 
@@ -591,7 +592,8 @@ void DlgGameResult::UpdateCalculate()
     for (int i = 0; i < COUNT_NUM; ++i) {
         m_digits[i] = DigitCount(values[i]);
         m_rollLow[i] = int(std::pow(10.0, m_digits[i] - 1));
-        m_rollHigh[i] = int(std::pow(10.0, m_digits[i]));
+        // Ten digits reach past what an int holds: their roll ends at the largest int.
+        m_rollHigh[i] = int(std::min(std::pow(10.0, m_digits[i]), double(std::numeric_limits<int>::max())));
     }
 }
 
