@@ -190,6 +190,28 @@ TEST_F(DlgGameResultTest, TheNumbersRollThenLandInTurn)
     EXPECT_FALSE(Clip(kSet + ".animetstar03.bgstar01")->m_visible) << "and go when played out";
 }
 
+// A gain of ten digits rolls ten-digit values: the roll's upper bound stays above its lower one
+// instead of running past what an int holds.
+TEST_F(DlgGameResultTest, ATenDigitGainRollsWithinTenDigits)
+{
+    Levels(5, 10, 100, 5, 10, 100);
+    user->m_money = 2000000000;
+    result->Show(true);
+    g_bRefreshExpValue = true;
+    Run(100);
+    ASSERT_TRUE(result->m_countingPrepared);
+    EXPECT_EQ(1000000000, result->m_rollLow[DlgGameResult::COUNT_GOLD]);
+    EXPECT_GT(result->m_rollHigh[DlgGameResult::COUNT_GOLD], result->m_rollLow[DlgGameResult::COUNT_GOLD]);
+    for (int frame = 0; frame < 10; ++frame) {
+        Run(100);
+        // The money text: its grouped digits, then the coin's picture.
+        const std::string text = Text(kBg + ".txtinfo01");
+        std::string digits = text.substr(0, text.find_first_not_of("0123456789,"));
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        EXPECT_EQ(10u, digits.size()) << text;
+    }
+}
+
 // Two level rises play the bar through twice; it stops where the new experience fills it.
 TEST_F(DlgGameResultTest, TheBarRisesOneLevelAtATime)
 {
@@ -211,6 +233,22 @@ TEST_F(DlgGameResultTest, TheBarRisesOneLevelAtATime)
     // 50 of 100 is frame 5; the bar stops on the first frame at or past it.
     EXPECT_GE(Frame(kBg + ".animlv"), 5);
     EXPECT_LE(Frame(kBg + ".animlv"), 7);
+    Run(1000);
+    EXPECT_TRUE(result->m_buttonsShown);
+}
+
+// A hero whose level now stands below the one saved at the game over has no level to rise to:
+// the bar goes to its experience and the buttons come, the shown level never climbs.
+TEST_F(DlgGameResultTest, AHeroBelowItsSavedLevelStopsTheBarAtItsExperience)
+{
+    Levels(7, 80, 100, 5, 50, 100);
+    result->Show(true);
+    g_bRefreshExpValue = true;
+    Run(100);
+    for (int frame = 0; frame < 300 && !result->m_levelAnimDone; ++frame)
+        Run(100);
+    ASSERT_TRUE(result->m_levelAnimDone) << "the bar kept rising towards a level that never comes";
+    EXPECT_EQ("7", Text(kBg + ".txtnowlv"));
     Run(1000);
     EXPECT_TRUE(result->m_buttonsShown);
 }

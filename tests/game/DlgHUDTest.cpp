@@ -37,6 +37,7 @@
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
+#include "support/ScopedMetrics.h"
 #include "support/TempDir.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
@@ -48,6 +49,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dlg_hud_test {
@@ -100,6 +102,7 @@ std::string HudMovie()
     }
     m.Box(h + ".btnshows", 860, 0, 900, 40, 2);
     m.Box("moduleoption", 100, 100, 860, 540);
+    m.Box("modetarget", 200, 90, 760, 560);
     const std::string o = "moduleovertimegroup";
     m.Box(o, 0, 0, 960, 640);
     m.Timeline(o + ".animeresult_cn", 40).Timeline(o + ".animeresult_en", 40);
@@ -353,6 +356,23 @@ TEST_F(DlgHUDTest, AnOvertimeEnteredWith3000MsGoesStraightToItsFinalCountDown)
     EXPECT_FALSE(Clip("moduleovertimegroup.animationtime")->m_visible);
 }
 
+// The start's end takes the PvE targets down, except in a tutorial match, whose lessons keep
+// them up even while no lesson page shows.
+TEST_F(DlgHUDTest, TheStartsEndTakesThePveTargetsDownOutsideATutorialMatch)
+{
+    SetMode(17);
+    DlgBase* targets = igm->GetDlg(IGM::DLG_PVE_TARGET);
+    ASSERT_NE(nullptr, targets);
+    for (bool tutorial : {true, false}) {
+        SCOPED_TRACE(tutorial);
+        game->m_bTutorialLevel = tutorial;
+        Clip("modetarget")->m_visible = true;
+        hud->TimerCountDownFinish();
+        EXPECT_EQ(tutorial, targets->IsShow());
+    }
+    game->m_bTutorialLevel = false;
+}
+
 TEST_F(DlgHUDTest, TheGoalTipHoldsThreeSecondsThenFadesAtMost600MsAFrame)
 {
     SetMode(2);
@@ -388,6 +408,37 @@ TEST_F(DlgHUDTest, TheCloseButtonHidesTheGoalTipInLaterMatchesToo)
     next.m_goalTipEnabled = true;
     next.Update(16);
     EXPECT_FALSE(Hud("bgtarget")->m_visible);
+}
+
+// The tip's close button is the tip's, not the HUD's: a person sees it with the tip, and a tap
+// through the menu's dispatch hides the tip for good and leaves the HUD and the fish as they were.
+TEST_F(DlgHUDTest, ATapOnTheGoalTipsCloseButtonClosesOnlyTheTip)
+{
+    SetMode(2);
+    hud->Show(true);
+    hud->m_goalTipEnabled = true;
+    hud->Update(16);
+    ASSERT_TRUE(Hud("bgtarget")->m_visible);
+    EXPECT_TRUE(Hud("bgtarget.btnclose")->m_visible) << "the tip shows without its close button";
+    hud->onClickedGeneral(nullptr, Hud("bgtarget.btnclose"), 0, RoradeVO::Cursor());
+    EXPECT_FALSE(Hud("bgtarget")->m_visible);
+    EXPECT_TRUE(hud->IsShow()) << "the tip's close closed the HUD";
+    EXPECT_TRUE(hud->m_goalTipHiddenForGood);
+}
+
+// On a screen wider or taller than the movie the tip's close button stays where the movie put it
+// on the tip, not at the screen's corner like a screen's own close.
+TEST_F(DlgHUDTest, TheGoalTipsCloseButtonStaysOnTheTipOnAnyScreen)
+{
+    const float x = GetClipMember(Hud("bgtarget.btnclose"), "_x");
+    const float y = GetClipMember(Hud("bgtarget.btnclose"), "_y");
+    for (const auto& [w, h] : {std::pair{1136, 640}, std::pair{960, 720}}) {
+        SCOPED_TRACE(w);
+        testkit::ScopedMetrics screen(w, h);
+        DlgHUD again(igm, "dlgHud");
+        EXPECT_FLOAT_EQ(x, GetClipMember(Hud("bgtarget.btnclose"), "_x"));
+        EXPECT_FLOAT_EQ(y, GetClipMember(Hud("bgtarget.btnclose"), "_y"));
+    }
 }
 
 TEST_F(DlgHUDTest, GoalTexts)

@@ -202,6 +202,19 @@ TEST_F(DlgStoryModeResultTest, ALostLevelBeginsAtTheExperienceBar)
         EXPECT_FALSE(Visible(Star(i))) << "star " << i;
 }
 
+// A hero whose level now stands below the one saved at the game over has no level to rise to:
+// the bar goes to its experience and the leave button comes, the shown level never climbs.
+TEST_F(DlgStoryModeResultTest, AHeroBelowItsSavedLevelStopsTheBarAtItsExperience)
+{
+    Level({}, 0, false);
+    Levels(7, 80, 100, 5, 50, 100);
+    result->Show(true);
+    Run(20000);
+    EXPECT_EQ(7, result->GetStep()) << "the bar kept rising towards a level that never comes";
+    EXPECT_EQ("7", Text(kRes + ".bgplayer02.textlv"));
+    EXPECT_TRUE(Visible(kRes + ".btnnext"));
+}
+
 // Two level-ups play the bar through twice, each with its sound and the next level; then the bar
 // stops where the new experience fills it and the leave button comes a second later.
 TEST_F(DlgStoryModeResultTest, TwoLevelUpsPlayTheBarTwice)

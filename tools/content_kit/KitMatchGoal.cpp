@@ -91,6 +91,8 @@ void AddScoreTable(ScreenMovieSpec& match)
     const std::string p = "modelrank";
     match.boxes[p] = {110, 50, 850, 600};
     AddClip(match, p + ".bgback", {120, 56, 170, 90});
+    // The way back to the screen the table was opened over.
+    AddButton(match, p + ".bgback.btnback", {122, 58, 168, 88});
     const std::string free = p + ".freegoldmodelrank";
     AddClip(match, free, {120, 95, 840, 590});
     AddHeader(match, free + ".txtfreegold01", 100, false);

@@ -136,6 +136,8 @@ public:
     virtual void ShowUserGuildIcon(const _UserId& user, int x, int y, int w, int h, fplayer::character* clipTo);
     virtual fplayer::character* GetDlgCharacter() { return m_pDlgChr; }
     virtual void RegisterChNewPos(fplayer::character* clip, _ADJUST_CH_POS pos);
+    // Puts back a clip that RegisterChNewPos moved to its anchor.
+    void UnregisterChNewPos(fplayer::character* clip, _ADJUST_CH_POS pos);
     virtual void _AdjustCharacterWidthToFitScreen(fplayer::character* clip);
     virtual void InitGamepadInfo() {}
 

@@ -45,16 +45,15 @@ bool AnchorOffset(_ADJUST_CH_POS pos, float& dx, float& dy)
     return true;
 }
 
-} // namespace
-
-void DlgBase::RegisterChNewPos(fplayer::character* clip, _ADJUST_CH_POS pos)
+// Moves the clip by its anchor's offset, or back by it (sign -1).
+void MoveByAnchor(fplayer::character* clip, _ADJUST_CH_POS pos, float sign)
 {
     float dx, dy;
     if (!clip || !AnchorOffset(pos, dx, dy))
         return;
     fplayer::matrix world = clip->get_world_matrix();
-    world.m_[0][2] = Finite(world.m_[0][2] + 20.0f * dx);
-    world.m_[1][2] = Finite(world.m_[1][2] + 20.0f * dy);
+    world.m_[0][2] = Finite(world.m_[0][2] + sign * 20.0f * dx);
+    world.m_[1][2] = Finite(world.m_[1][2] + sign * 20.0f * dy);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
             world.m_[r][c] = Finite(world.m_[r][c]);
@@ -64,6 +63,18 @@ void DlgBase::RegisterChNewPos(fplayer::character* clip, _ADJUST_CH_POS pos)
         local.concatenate(world);
     }
     clip->store_matrix(local);
+}
+
+} // namespace
+
+void DlgBase::RegisterChNewPos(fplayer::character* clip, _ADJUST_CH_POS pos)
+{
+    MoveByAnchor(clip, pos, 1.0f);
+}
+
+void DlgBase::UnregisterChNewPos(fplayer::character* clip, _ADJUST_CH_POS pos)
+{
+    MoveByAnchor(clip, pos, -1.0f);
 }
 
 void DlgBase::_AdjustCharacterWidthToFitScreen(fplayer::character* clip)

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <cstdio>
 
@@ -591,7 +592,8 @@ void DlgGameResult::UpdateCalculate()
     for (int i = 0; i < COUNT_NUM; ++i) {
         m_digits[i] = DigitCount(values[i]);
         m_rollLow[i] = int(std::pow(10.0, m_digits[i] - 1));
-        m_rollHigh[i] = int(std::pow(10.0, m_digits[i]));
+        // Ten digits reach past what an int holds: their roll ends at the largest int.
+        m_rollHigh[i] = int(std::min(std::pow(10.0, m_digits[i]), double(std::numeric_limits<int>::max())));
     }
 }
 
@@ -733,7 +735,8 @@ void DlgGameResult::UpdateLevelAnim(int ms)
             m_levelAnimBegun = true;
             m_rearm = true;
         }
-        if (level != m_levelShown) {
+        // Only a rise is played: a level below the one shown has no bar to fill towards it.
+        if (level > m_levelShown) {
             if (ResultClipDone(bar) && m_rearm) {
                 m_rearm = false;
                 RoradeVO::GotoFrame(bar, 0, true, -1);

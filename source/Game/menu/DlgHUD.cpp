@@ -66,6 +66,10 @@ DlgHUD::DlgHUD(BaseMenu* menu, const char* clipName, DlgBase* parent) : DlgBase(
     for (auto& digit : m_digits)
         digit = {nullptr, -1};
     m_eatFishRes.reset();
+    // The HUD has no close of its own: the "btnclose" below it is the goal tip's, which hides
+    // the tip for good rather than the HUD, and stays on the tip rather than at a screen corner.
+    UnregisterChNewPos(m_commonBtns[0], s_commonBtnAdjustPos[0]);
+    m_commonBtns[0] = nullptr;
 }
 
 DlgHUD::~DlgHUD()
@@ -127,7 +131,9 @@ void DlgHUD::BindTips()
     m_canNotEatShown = m_canNotEatFinished = false;
     m_canNotEatTimer = 0;
     m_goalTip = Under("bgtarget");
-    SetClipFrame(m_goalTip ? Under("btnclose", m_goalTip) : nullptr, 0);
+    fplayer::character* close = m_goalTip ? Under("btnclose", m_goalTip) : nullptr;
+    SetClipFrame(close, 0);
+    SetClipVisible(close, true);
     SetClipVisible(m_goalTip, false);
     m_goalTipEnabled = false;
     m_goalTipTimer = 0;

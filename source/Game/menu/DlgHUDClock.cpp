@@ -20,6 +20,7 @@
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
+#include "Game/menu/TuitionMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "eng/os/Timer.h"
@@ -241,7 +242,7 @@ void DlgHUD::TimerCountDownFinish()
     TuitionMgr* tuition = TuitionMgr::s_instance.get();
     IGM* igm = IGM::s_instance.get();
     DlgBase* pve = igm ? igm->GetDlg(IGM::DLG_PVE_TARGET) : nullptr;
-    if (pve && pve->IsShow() && !(tuition && tuition->IsShow()) && mode != 32 && !IsStoryMode())
+    if (pve && pve->IsShow() && !IsTuitionMode() && mode != 32 && !IsStoryMode())
         pve->Show(false);
     if (m_countDownFinished || IsGameObserver())
         return;

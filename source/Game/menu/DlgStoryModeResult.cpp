@@ -401,7 +401,8 @@ void DlgStoryModeResult::UpdateLevelAnim(int)
     const int frames = m_pExpLine->get_frame_count();
     const int frame = m_pExpLine->get_current_frame();
     const bool levelCounts = savedLevel >= 1 && level > 0;
-    if (levelCounts && level != savedLevel) {
+    // Only a rise is played: a level below the saved one has no bar to fill towards it.
+    if (levelCounts && level > savedLevel) {
         if (frame >= frames - 1) {
             RoradeVO::GotoFrame(m_pExpLine, 0, true, frames - 1);
             ++savedLevel;
