@@ -1,6 +1,6 @@
 // Escape and Enter on the desktop keyboard, as a person uses them: Escape leaves the recharge screen
 // as its back button does and changes nothing on the home screen, which has no way back; Enter
-// confirms the message box the recharge's purchase shows.
+// confirms the message box the recharge's purchase shows, and Escape answers it as the box's back key does.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -66,7 +66,11 @@ TEST(EndToEnd, EscapeLeavesAScreenByItsBackAndEnterConfirmsTheMessageBox)
         {"home again", &HomeOnly, &RechargeButton, ""},
         {"recharge again", &RechargeUp, [] { return testkit::ShownLobbyClip("LGM.moduleprepaidgold.btnSure"); }, ""},
         {"message", [] { return testkit::ShownMessageButton() != nullptr; }, nullptr, "", Press(SDLK_RETURN)},
-        {"confirmed", [] { return RechargeUp(); }, nullptr, ""},
+        {"confirmed", [] { return RechargeUp(); }, [] { return testkit::ShownLobbyClip("LGM.moduleprepaidgold.btnSure"); },
+         ""},
+        // A box with no back or close button of its own: Escape answers it as its back key does.
+        {"message again", [] { return testkit::ShownMessageButton() != nullptr; }, nullptr, "", Press(SDLK_ESCAPE)},
+        {"answered by Escape", [] { return RechargeUp(); }, nullptr, ""},
     });
     constexpr uint64_t kFrames = 1500;
     run.PaceFrames(1, kFrames);

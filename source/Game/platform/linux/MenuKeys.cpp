@@ -165,6 +165,11 @@ bool MenuKeyTaps::FromSdlEvent(const SDL_Event& event)
             return;
         }
         fplayer::character* control = escape ? FrontBackControl() : MessageBoxConfirmControl();
+        // A box without a back or close button of its own is answered as its back key answers it.
+        if (DlgMsgBox* box = escape && !control && !press->touching ? KeyMessageBox() : nullptr) {
+            box->BackToLastDlg();
+            return;
+        }
         if (!control || press->touching)
             return;
         press->x = (DlgBase::GetChrCenterSwfX(control) * scaling_X_swf + res_2_screen_offset_X_swf) / Screen_Scale;
