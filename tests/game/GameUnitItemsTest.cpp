@@ -205,6 +205,23 @@ TEST_F(GameUnitItemsTest, AHitReportReachesProtectedUnitsOnlyWithItemsThatPassPr
     }
 }
 
+// Rebirth takes the holds and the protection anew from the auras the unit still holds, and
+// looks up the ground anew.
+TEST_F(GameUnitItemsTest, ARebornUnitTakesItsHoldsFromTheAurasItHolds)
+{
+    unit->HandleTriggerGameItemEffect(kHold, true);
+    ASSERT_TRUE(unit->m_auraHold[1]);
+    // The hold ended while the unit was out of play; only the protecting aura is left.
+    unit->m_auraFlags.reset(kHold);
+    unit->m_auraFlags.set(kAura);
+    unit->m_gone = true;
+    unit->m_forceGroundUpdate = false;
+    unit->Reborn();
+    EXPECT_FALSE(unit->m_auraHold[1]);
+    EXPECT_TRUE(unit->m_auraUnbeatable);
+    EXPECT_TRUE(unit->m_forceGroundUpdate) << "the ground is looked up anew where it comes back";
+}
+
 TEST_F(GameUnitItemsTest, ItemIdsOutsideTheTablesAreIgnored)
 {
     for (int item : {-1, 256, 1000, 39 + 1}) {

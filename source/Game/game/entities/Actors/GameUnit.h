@@ -127,6 +127,10 @@ public:
     void FakeDeathKillerPart(GameUnit* killer);
     virtual void AfterEatSuccess();
     void PlayEatOrBeEatenSound(uint64_t killer);
+    // The sound id of eating or being eaten (0 none), and the one the dying show plays: the eating
+    // sound when eaten, else, in sight, the unit's own dying sound or the eating one of a killer.
+    unsigned EatOrBeEatenSoundId(uint64_t killer) const;
+    unsigned DyingSoundId(uint64_t killer, bool eaten) const;
     // A temporary model in place of the unit's own (kept in m_savedModel), and back.
     bool ChangeModelBegin(const char* file);
     bool ChangeModelEnd();
