@@ -46,6 +46,9 @@ public:
     bool CastsShadow() const override;
     bool IsInFakeDeathCinematic() const override { return m_bFakeDeathCinematic; }
     void SetFocus();
+    // A unit going away with the focus gives it to the hero (to nobody for the hero itself or
+    // while watching), and the camera lets go of it.
+    void HandOverFocus();
     int GetTeamId() const { return m_team; }
 
     // ---- movement the players and the hero steer ----
