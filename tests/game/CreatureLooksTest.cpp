@@ -4,6 +4,7 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/game/Game.h"
@@ -246,6 +247,44 @@ TEST_F(CreatureLooksTest, RobotNameColourByTeam)
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.colour, GameNPC::TeamNameColour(row.team, row.reference)) << row.team << "/" << row.reference;
+}
+
+// A robot's name shows only to its own side, while the interface is shown and its name counter
+// runs, in a game room.
+TEST_F(CreatureLooksTest, ARobotNameShowsToItsSideWhileTheInterfaceDoes)
+{
+    Game game(nullptr, nullptr);
+    CGameSession* session = CGameSession::newInstance();
+    session->m_gameRoom.m_roomId = 5;
+    ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hero->m_team = 1;
+    const struct {
+        const char* what;
+        int team;
+        int nameCount;
+        bool interface;
+        bool shows;
+    } rows[] = {
+        {"own side", 1, 1, true, true},
+        {"interface hidden", 1, 1, false, false},
+        {"name counter off", 1, 0, true, false},
+        {"other side", 2, 1, true, false},
+    };
+    const bool interface = Game::m_bShowInterface;
+    for (const auto& row : rows) {
+        GameNPC robot;
+        robot.m_isAI = true;
+        robot.m_team = row.team;
+        robot.SetU32Value(8, 1);
+        robot.m_nameCount = row.nameCount;
+        Game::m_bShowInterface = row.interface;
+        EXPECT_EQ(row.shows, robot.ShowsTeamName()) << row.what;
+    }
+    Game::m_bShowInterface = interface;
+    testkit::DropActorRegistries();
+    CGameSession::s_instance = nullptr;
+    delete session;
 }
 
 TEST_F(CreatureLooksTest, CreateLayerBindsTheCreature)
