@@ -268,6 +268,27 @@ TEST_F(GameUnitItemsTest, AFocusedUnitThatGoesAwayHandsTheFocusToTheHero)
     camera->Update(16);
 }
 
+// An invisible fish that sprints hides its sprint trail, and shows it again once seen.
+TEST_F(GameUnitItemsTest, AnInvisibleSprinterHidesItsSprintTrail)
+{
+    unit->m_speedUpEffect = effects->CreateEffectInstance("fx/aura.beff");
+    ASSERT_GE(unit->m_speedUpEffect, 0);
+    effects->SetVisible(unit->m_speedUpEffect, true);
+    unit->m_sprint = 2.0f;
+    unit->SetU32Value(23, 0x100);
+    unit->UpdateInvisibility();
+    EXPECT_FALSE(effects->IsVisible(unit->m_speedUpEffect));
+    unit->SetU32Value(23, 0);
+    unit->UpdateInvisibility();
+    EXPECT_TRUE(effects->IsVisible(unit->m_speedUpEffect));
+
+    // Not sprinting, the trail is left as it is.
+    unit->m_sprint = 1.0f;
+    unit->SetU32Value(23, 0x100);
+    unit->UpdateInvisibility();
+    EXPECT_TRUE(effects->IsVisible(unit->m_speedUpEffect));
+}
+
 TEST_F(GameUnitItemsTest, ItemIdsOutsideTheTablesAreIgnored)
 {
     for (int item : {-1, 256, 1000, 39 + 1}) {

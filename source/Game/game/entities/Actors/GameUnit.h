@@ -339,6 +339,8 @@ public:
     // The alpha an invisible unit shows to the focus hero.
     float InvisibleAlpha() const;
     void UpdateInvisibility();
+    // While sprinting, the sprint trail shown or hidden (invisibility hides it).
+    void ShowSprintTrail(bool shown);
     int m_dangerElapsed = 0;
     bool m_dangerHint = false;
     bool m_dangerPhase = false;
