@@ -26,6 +26,8 @@
 #include "ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
+#include "eng/scene/ISceneNodeAnimator.h"
+#include "eng/scene/ITimelineController.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/DropSingleton.h"
@@ -287,6 +289,26 @@ TEST_F(GameUnitItemsTest, AnInvisibleSprinterHidesItsSprintTrail)
     unit->SetU32Value(23, 0x100);
     unit->UpdateInvisibility();
     EXPECT_TRUE(effects->IsVisible(unit->m_speedUpEffect));
+}
+
+// A frozen unit's body stands still; otherwise its animations run at the sprint factor.
+TEST_F(GameUnitItemsTest, AFrozenUnitsAnimationStandsStill)
+{
+    unit->m_pModel->LoadModelAnimator("swim", true, ANIM_BLEND_NONE);
+    eng::scene::ITimelineController* timeline = unit->m_pModel->GetAnimator()->getTimelineCtrl();
+    ASSERT_NE(nullptr, timeline);
+    unit->HandleTriggerGameItemEffect(kFreeze, true);
+    ASSERT_TRUE(unit->IsFrozen());
+    unit->Update(16);
+    EXPECT_EQ(0.0f, timeline->getScale());
+    unit->HandleDestroyItem(kFreeze, true);
+    unit->m_sprint = 2.0f;
+    unit->Update(16);
+    EXPECT_EQ(2.0f, timeline->getScale());
+    unit->m_sprint = 1.0f;
+    unit->SetU32Value(23, 0x4);
+    unit->Update(16);
+    EXPECT_EQ(0.0f, timeline->getScale()) << "the status bit freezes it too";
 }
 
 TEST_F(GameUnitItemsTest, ItemIdsOutsideTheTablesAreIgnored)

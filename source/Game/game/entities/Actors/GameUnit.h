@@ -362,6 +362,11 @@ public:
     void SetChatBubbleText(const char* text);
     void UpdateChatBubble(int dt);
     void Update(int dt) override;
+    // The body's animations stand still while the unit is frozen and run at the sprint factor
+    // otherwise.
+    void UpdateAnimTimeScale();
+    float m_animTimeScale = 1.0f;
+    const Model* m_animTimeScaleModel = nullptr;
     bool m_sprintOn = false;
     // Ink covers the hero's screen (no chat bubbles meanwhile).
     bool m_inkOn = false;
