@@ -1,6 +1,10 @@
 // Creatures bound to their tables: missing rows along the chain, quest-giver icons, the emote
 // queue, weapon names, pickup looks, robot name colours, kills and being eaten, and the pool of
 // creature blocks under spawns and frees from several threads.
+#include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectImpl.h"
+#include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/game/Game.h"
@@ -14,6 +18,7 @@
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"
+#include "support/DropSingleton.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +247,44 @@ TEST_F(CreatureLooksTest, RobotNameColourByTeam)
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.colour, GameNPC::TeamNameColour(row.team, row.reference)) << row.team << "/" << row.reference;
+}
+
+// A robot's name shows only to its own side, while the interface is shown and its name counter
+// runs, in a game room.
+TEST_F(CreatureLooksTest, ARobotNameShowsToItsSideWhileTheInterfaceDoes)
+{
+    Game game(nullptr, nullptr);
+    CGameSession* session = CGameSession::newInstance();
+    session->m_gameRoom.m_roomId = 5;
+    ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    hero->m_team = 1;
+    const struct {
+        const char* what;
+        int team;
+        int nameCount;
+        bool interface;
+        bool shows;
+    } rows[] = {
+        {"own side", 1, 1, true, true},
+        {"interface hidden", 1, 1, false, false},
+        {"name counter off", 1, 0, true, false},
+        {"other side", 2, 1, true, false},
+    };
+    const bool interface = Game::m_bShowInterface;
+    for (const auto& row : rows) {
+        GameNPC robot;
+        robot.m_isAI = true;
+        robot.m_team = row.team;
+        robot.SetU32Value(8, 1);
+        robot.m_nameCount = row.nameCount;
+        Game::m_bShowInterface = row.interface;
+        EXPECT_EQ(row.shows, robot.ShowsTeamName()) << row.what;
+    }
+    Game::m_bShowInterface = interface;
+    testkit::DropActorRegistries();
+    CGameSession::s_instance = nullptr;
+    delete session;
 }
 
 TEST_F(CreatureLooksTest, CreateLayerBindsTheCreature)
@@ -503,6 +546,102 @@ TEST_F(CreatureRingsTest, TheBaseCreatureTakesTheHerosBodyAtItsOwnDisplayScale)
     _base_proto_id = savedBase;
     _b_base_looks_like_hero = savedLooks;
     testkit::DropActorRegistries();
+}
+
+// A plain body carries the effects its model row hangs on its nodes, and a translucent one is
+// drawn at seven tenths of its alpha.
+TEST_F(CreatureRingsTest, APlainBodyCarriesItsRowEffectsAndATranslucentOneShowsAtSevenTenths)
+{
+    authoring::ModelFileSpec spec;
+    spec.dummies.push_back({"dummy_fin", {0, 1, 0}});
+    Write("model/npc/glow.bdae", authoring::ModelFileBytes(spec));
+    WriteEffect("fx/glow.beff", -1);
+    EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
+    NPCPrototype proto;
+    proto.id = 10;
+    proto.appearanceId = 20;
+    AddCreatureRow(proto);
+    NPCAppearance look;
+    look.id = 20;
+    look.displayId = 30;
+    look.c1_2[1] = 1;
+    AddCreatureRow(look);
+    CreatureDisplayInfo display;
+    display.id = 30;
+    display.c1_2[0] = 40;
+    display.scale = 100;
+    AddCreatureRow(display);
+    CreatureModelData row;
+    row.id = 40;
+    row.c1 = 1;
+    row.c2_15[0] = "model/npc/glow.bdae";
+    row.c2_15[1] = "dummy_fin";
+    row.c2_15[7] = "fx/glow.beff";
+    row.c2_15[2] = "dummy_missing";
+    row.c2_15[8] = "fx/glow.beff";
+    row.c2_15[3] = "dummy_fin";
+    row.c2_15[9] = "fx/missing.beff";
+    AddCreatureRow(row);
+    GameNPC npc;
+    ASSERT_TRUE(npc.InitCreature(10, 0));
+    npc.LoadModelsAndAnimations();
+    Model* body = npc.GetModel();
+    ASSERT_NE(nullptr, body);
+    ASSERT_NE(nullptr, body->m_attachedEffects[0]);
+    EXPECT_EQ(body->GetRootNode()->getSceneNodeFromUID("dummy_fin"), body->m_attachedEffects[0]->getParent());
+    EXPECT_EQ(nullptr, body->m_attachedEffects[1]) << "no such node";
+    EXPECT_EQ(nullptr, body->m_attachedEffects[2]) << "no such file";
+    EXPECT_FLOAT_EQ(0.7f, body->m_alphaFactor);
+    EXPECT_EQ(0xB2u, body->m_fadeColor.getAlpha());
+}
+
+// A computer creature the server gives another body appears in it with a flash at its place.
+TEST_F(CreatureRingsTest, AComputerCreatureGivenANewBodyAppearsWithAFlash)
+{
+    Write("model/npc/one.bdae", authoring::ModelFileBytes());
+    WriteEffect("Effects/didiver/item/appear.beff", 500);
+    EffInstance::Init(device, "EfflibEffects.bdae", "texture/", nullptr);
+    EffectManager* effects = EffectManager::newInstance();
+    NPCPrototype proto;
+    proto.id = 10;
+    proto.appearanceId = 20;
+    AddCreatureRow(proto);
+    NPCAppearance look;
+    look.id = 20;
+    look.displayId = 30;
+    AddCreatureRow(look);
+    for (uint32_t id : {30u, 31u}) {
+        CreatureDisplayInfo display;
+        display.id = id;
+        display.c1_2[0] = 40;
+        display.scale = 100;
+        AddCreatureRow(display);
+    }
+    CreatureModelData row;
+    row.id = 40;
+    row.c1 = 1;
+    row.c2_15[0] = "model/npc/one.bdae";
+    AddCreatureRow(row);
+    for (bool ai : {true, false}) {
+        GameNPC npc;
+        ASSERT_TRUE(npc.InitCreature(10, 0));
+        npc.m_isAI = ai;
+        npc.LoadModelsAndAnimations();
+        npc.RegisterModel(sceneMgr->GetRootSceneNode());
+        npc.SetPosition({3, 0, 4});
+        // The next effect made takes the probe's slot with the next serial.
+        int probe = effects->CreateEffectInstance("Effects/didiver/item/appear.beff");
+        ASSERT_GE(probe, 0);
+        const int next = (probe & ~0xFFFF) | ((probe & 0xFFFF) + 1);
+        effects->DestoryEffectInstance(probe);
+        npc.SetU32Value(UNIT_DISPLAY_ID, 31);
+        npc.UpdateDisplay();
+        EXPECT_EQ(31u, npc.m_displayId);
+        EXPECT_EQ(ai, effects->IsAlive(next)) << "robot " << ai;
+        if (ai)
+            EXPECT_EQ(GameUnit::vec3(3, 0, 4), effects->GetAbsolutePosition(next));
+    }
+    testkit::DropSingleton<EffectManager>();
 }
 
 // ---- the pool of creature blocks ----

@@ -232,6 +232,13 @@ TEST_F(CreatureMovesTest, FollowersAimAtTheirLeaderAndACycleDoesNotRecurse)
     stranger.leader = MakeGuid(KIND_NPC, 99);
     ASSERT_TRUE(Move(b, stranger));
     EXPECT_EQ(a->GetGUID(), b->m_leaderGuid);
+    // An eaten leader is out of play before the server removes it: it leads no one.
+    a->m_gone = true;
+    EXPECT_EQ(V3(30, 0, 0), b->GetPatrolPosition());
+    EXPECT_EQ(0u, b->m_leaderGuid);
+    a->m_gone = false;
+    ASSERT_TRUE(Move(b, follow));
+    ASSERT_EQ(a->GetGUID(), b->m_leaderGuid);
     server->DeleteCreature(a->GetGUID());
     EXPECT_EQ(V3(30, 0, 0), b->GetPatrolPosition());
     EXPECT_EQ(0u, b->m_leaderGuid);
@@ -242,7 +249,12 @@ TEST_F(CreatureMovesTest, FacingRequestsWaitForAStandingCreature)
     GameNPC* npc = Creature(1, {0, 0, 0});
     GameNPC* other = Creature(2, {0, 0, -4});
     npc->SetOriginDirection({1, 0, 0});
+    // The server's lock onto a unit gives way to the facing asked for.
+    npc->m_faceTarget = true;
+    npc->m_faceTargetGuid = MakeGuid(KIND_NPC, 7);
     npc->FaceTowards(other);
+    EXPECT_FALSE(npc->m_faceTarget);
+    EXPECT_EQ(0u, npc->m_faceTargetGuid);
     npc->UpdateClientElements(33);
     EXPECT_EQ(V3(0, 0, -1), npc->GetDirectionTar());
 

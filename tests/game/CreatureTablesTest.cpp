@@ -2,6 +2,7 @@
 // loaded language, and the effect and dummy tables from binary and CSV files.
 #include "Game/data/CreatureLook.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/data/SoundRows.h"
 #include "Game/data/StringRows.h"
 #include "authoring/FileBytes.h"
 #include "authoring/TableWriter.h"
@@ -110,6 +111,34 @@ TEST_F(CreatureTablesTest, NamesComeFromTheStringTableByThePrototypesNameColumn)
     EXPECT_EQ("", CreatureName(11)) << "no prototype";
     AddChain(1, "");
     EXPECT_EQ("", CreatureName(11)) << "no name row";
+}
+
+// The eight creature tables keep their file names and column letters, so the data files load.
+TEST(CreatureTableFormatsTest, EveryRowTypeKeepsItsFileAndColumnLetters)
+{
+    const struct {
+        std::string name, format, wantName, wantFormat;
+    } tables[] = {
+        {CreatureAnimation::Schema().TableName(), CreatureAnimation::Schema().Format(), "c_animationdata", "usuuu"},
+        {NPCPrototype::Schema().TableName(), NPCPrototype::Schema().Format(), "creature_proto",
+         "uuuuuuuuuufuuuuuuuuuuuuuuuuuuuuuuuffsuuuuuuuuuuuuuuuuuuuuuuuufuuuuuussssssssssssussuuuuuuuuuuuuuuuuuuuuuu"
+         "uuuuuuuuuuuuuuuuuu"},
+        {NPCAppearance::Schema().TableName(), NPCAppearance::Schema().Format(), "creature_appearance", "uuuuus"},
+        {String_Creature::Schema().TableName(), String_Creature::Schema().Format(), "String_Creature", "us"},
+        {SoundSolution::Schema().TableName(), SoundSolution::Schema().Format(), "sound_solution",
+         "uuuuuuuuuuuuuuus"},
+        {CreatureDisplayInfo::Schema().TableName(), CreatureDisplayInfo::Schema().Format(), "creaturedisplayinfo",
+         "uuuuussus"},
+        {CreatureDisplayInfoExtra::Schema().TableName(), CreatureDisplayInfoExtra::Schema().Format(),
+         "creaturedisplayinfoextra", "uiiiuuuuuuuuuuuuuuuuuu"},
+        {CreatureModelData::Schema().TableName(), CreatureModelData::Schema().Format(), "creaturemodeldata",
+         "uissssssssssssssu"},
+    };
+    for (const auto& t : tables) {
+        EXPECT_EQ(t.wantName, t.name);
+        EXPECT_EQ(t.wantFormat, t.format) << t.name;
+    }
+    EXPECT_EQ(123u, NPCPrototype::Schema().Format().size());
 }
 
 TEST_F(CreatureTablesTest, AnEffectTableWithAnExtraLetterIsRefusedWhole)

@@ -7,15 +7,20 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
+#include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "support/ActorPackets.h"
 #include "game/ModelTestFixture.h"
 #include "support/BareModel.h"
+#include "support/DropSingleton.h"
+#include "authoring/SceneDatabaseBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,41 @@ TEST_F(GameUnitFakeDeathTest, ABodyShowsForTheStickTimeThenFadesAndTheShowEndsWi
         EXPECT_FALSE(unit.IsInFakeDeathCinematic()) << c.style;
         EXPECT_FALSE(unit.IsVisible());
         EXPECT_EQ(0u, unit.m_fakeDeathKillerGuid);
+    }
+}
+
+// Which sound the dying show plays: the eating sound when eaten (the eater's, else the victim's
+// own bitten sound), otherwise, in sight, the victim's dying sound or else a killer's eating sound.
+TEST_F(GameUnitFakeDeathTest, TheDyingShowPlaysTheSoundOfHowTheUnitDied)
+{
+    constexpr unsigned kBitten = 50, kDying = 80, kEating = 61;
+    ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
+    CNetPacket<16> none;
+    auto* eater = static_cast<GameUnit*>(ObjectServer::instance()->SpawnUnit(MakeGuid(KIND_NPC, 5), none, true));
+    ASSERT_NE(nullptr, eater);
+    eater->m_soundSolution.sounds[6] = kEating;
+    const uint64_t killer = eater->GetGUID();
+    const struct {
+        uint64_t killer;
+        bool eaten, culled, ownDying;
+        unsigned sound;
+    } cases[] = {
+        {killer, true, false, true, kEating},
+        {0, true, false, true, kBitten},
+        {0, false, false, true, kDying},
+        {killer, false, false, true, kDying},
+        {killer, false, false, false, kEating},
+        {0, false, false, false, 0},
+        {killer, false, true, true, 0},
+        {killer, true, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        GameUnit victim(KIND_NPC);
+        victim.m_soundSolution.sounds[0] = kBitten;
+        victim.m_soundSolution.sounds[8] = c.ownDying ? kDying : 0;
+        victim.m_culled = c.culled;
+        EXPECT_EQ(c.sound, victim.DyingSoundId(c.killer, c.eaten))
+            << "killer " << c.killer << " eaten " << c.eaten << " culled " << c.culled << " own " << c.ownDying;
     }
 }
 
@@ -205,6 +245,50 @@ TEST_F(GameUnitModelSwapTest, AnEatenPlayerLiesAsBonesThenUnderATombUntilItLeave
     EXPECT_EQ(-1, fish.m_tombstoneEffect);
     fish.SetPlayGround(nullptr);
     _can_rescue_teammate = rescue;
+}
+
+// The up-and-down of a local teleport shows through the unit's frame: the unit rides its trace
+// at the start, comes down the trace played backwards at the target, and its facing leaves the
+// model alone until the teleport is over.
+TEST_F(GameUnitModelSwapTest, ALocalTeleportRidesItsTraceThroughTheFrame)
+{
+    authoring::SceneDatabaseBuilder trace;
+    trace.addAnimation<float>("rise", 1, {0, 1000}, {0, 0, 0, 0, 10, 0}, "body");
+    eng::collada::SAnimationClip clip;
+    clip.Id = "all";
+    clip.End = 1000;
+    trace.image().AnimationClips.Clips.push_back(clip);
+    Write("model/npc/creature/up_down.bdae", trace.bytes());
+    AnimTraceMgr* traces = Singleton<AnimTraceMgr>::newInstance();
+    PlayGround ground;
+    GameUnit unit(KIND_NPC);
+    unit.m_pModel = new testkit::BareModel();
+    unit.SetPlayGround(&ground);
+    unit.SetPosition({4, 0, 0});
+    unit.SetInTeleportFake({40, 0, 0});
+    ASSERT_TRUE(unit.m_inFakeTeleport);
+    const auto frame = [&](int ms) {
+        traces->Update(ms);
+        unit.Update(ms);
+    };
+    const auto near = [](const GameUnit::vec3& want, const GameUnit::vec3& got) {
+        return (want - got).getLength() < 0.01f;
+    };
+    unit.SetDirectionAtOnce({1, 0, 0});
+    frame(250);
+    EXPECT_TRUE(near({4, 2.5f, 0}, unit.m_pModel->GetPosition())) << unit.m_pModel->GetPosition().Y;
+    const eng::core::quaternion turned = SubstanceObject::ModelRotationFor({1, 0, 0});
+    EXPECT_FALSE(unit.m_pModel->GetRotation() == turned) << "the facing does not turn the model meanwhile";
+    frame(250);
+    EXPECT_TRUE(near({40, 10, 0}, unit.m_pModel->GetPosition())) << "down from the top at the target";
+    frame(250);
+    EXPECT_TRUE(near({40, 7.5f, 0}, unit.m_pModel->GetPosition())) << unit.m_pModel->GetPosition().Y;
+    frame(250);
+    EXPECT_FALSE(unit.m_inFakeTeleport);
+    EXPECT_TRUE(near({40, 0, 0}, unit.m_pModel->GetPosition()));
+    EXPECT_TRUE(unit.m_pModel->GetRotation() == turned) << "the facing turns the model again";
+    unit.SetPlayGround(nullptr);
+    testkit::DropSingleton<AnimTraceMgr>();
 }
 
 TEST_F(GameUnitFakeDeathTest, ATeleportWhoseTraceEndsEarlyPutsTheHeroOnTheTargetNextFrame)

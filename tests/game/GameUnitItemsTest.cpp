@@ -2,6 +2,7 @@
 // darkens a unit unless it is frozen, the local hit report reaches protected units only with the
 // items that pass protection, the lessons that wait for items, and the pick-up and combo texts.
 #include "EffectEditor/Efflib/EffInstance.h"
+#include "EffectEditor/Efflib/EffectImpl.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
@@ -12,6 +13,7 @@
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -24,6 +26,8 @@
 #include "ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
+#include "eng/scene/ISceneNodeAnimator.h"
+#include "eng/scene/ITimelineController.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/DropSingleton.h"
@@ -203,6 +207,108 @@ TEST_F(GameUnitItemsTest, AHitReportReachesProtectedUnitsOnlyWithItemsThatPassPr
             EXPECT_EQ(32u, sent[0].body.size());
         }
     }
+}
+
+// Rebirth takes the holds and the protection anew from the auras the unit still holds, and
+// looks up the ground anew.
+TEST_F(GameUnitItemsTest, ARebornUnitTakesItsHoldsFromTheAurasItHolds)
+{
+    unit->HandleTriggerGameItemEffect(kHold, true);
+    ASSERT_TRUE(unit->m_auraHold[1]);
+    // The hold ended while the unit was out of play; only the protecting aura is left.
+    unit->m_auraFlags.reset(kHold);
+    unit->m_auraFlags.set(kAura);
+    unit->m_gone = true;
+    unit->m_forceGroundUpdate = false;
+    unit->Reborn();
+    EXPECT_FALSE(unit->m_auraHold[1]);
+    EXPECT_TRUE(unit->m_auraUnbeatable);
+    EXPECT_TRUE(unit->m_forceGroundUpdate) << "the ground is looked up anew where it comes back";
+}
+
+// A one-shot effect on a unit rides the named node of its model; without that node it stands
+// at the unit with the unit's scale.
+TEST_F(GameUnitItemsTest, AnEffectOnAUnitRidesItsNamedNode)
+{
+    authoring::ModelFileSpec spec;
+    spec.dummies.push_back({"dummy_center", {0, 1, 0}});
+    Write("model/fish/centred.bdae", authoring::ModelFileBytes(spec));
+    ASSERT_TRUE(unit->LoadModel("model/fish/centred.bdae", nullptr, false, false));
+    eng::scene::ISceneNode* centre = unit->m_pModel->FindNamedNode("dummy_center");
+    ASSERT_NE(nullptr, centre);
+    const int riding = unit->CreateEffectOnUnit("fx/flash.beff", "dummy_center-node");
+    ASSERT_GE(riding, 0);
+    EXPECT_EQ(centre, effects->GetParentNode(riding));
+    unit->m_appliedScale = 3.0f;
+    unit->SetPosition({5, 0, 7});
+    const int standing = unit->CreateEffectOnUnit("fx/flash.beff", "dummy_missing");
+    ASSERT_GE(standing, 0);
+    EXPECT_NE(centre, effects->GetParentNode(standing));
+    EXPECT_EQ(GameUnit::vec3(5, 0, 7), effects->GetAbsolutePosition(standing));
+    EXPECT_EQ(GameUnit::vec3(3, 3, 3), effects->Find(standing)->GetScale());
+}
+
+// A unit that goes away with the focus hands it to the hero, and the camera lets go of it; the
+// hero's own focus goes to nobody.
+TEST_F(GameUnitItemsTest, AFocusedUnitThatGoesAwayHandsTheFocusToTheHero)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    unit->SetFocus();
+    ObjectMgr* objects = ObjectMgr::instance();
+    ASSERT_EQ(unit, objects->GetFocusUnit());
+    ASSERT_EQ(unit, camera->GetTargetCamActor());
+    ObjectServer::instance()->DeleteCreature(unit->GetGUID());
+    unit = nullptr;
+    EXPECT_EQ(hero, objects->GetFocusUnit());
+    EXPECT_TRUE(hero->m_bFocus);
+    EXPECT_EQ(hero, camera->GetTargetCamActor());
+    camera->Update(16);
+
+    delete hero;
+    EXPECT_EQ(nullptr, objects->GetFocusUnit());
+    EXPECT_EQ(nullptr, camera->GetTargetCamActor());
+    camera->Update(16);
+}
+
+// An invisible fish that sprints hides its sprint trail, and shows it again once seen.
+TEST_F(GameUnitItemsTest, AnInvisibleSprinterHidesItsSprintTrail)
+{
+    unit->m_speedUpEffect = effects->CreateEffectInstance("fx/aura.beff");
+    ASSERT_GE(unit->m_speedUpEffect, 0);
+    effects->SetVisible(unit->m_speedUpEffect, true);
+    unit->m_sprint = 2.0f;
+    unit->SetU32Value(23, 0x100);
+    unit->UpdateInvisibility();
+    EXPECT_FALSE(effects->IsVisible(unit->m_speedUpEffect));
+    unit->SetU32Value(23, 0);
+    unit->UpdateInvisibility();
+    EXPECT_TRUE(effects->IsVisible(unit->m_speedUpEffect));
+
+    // Not sprinting, the trail is left as it is.
+    unit->m_sprint = 1.0f;
+    unit->SetU32Value(23, 0x100);
+    unit->UpdateInvisibility();
+    EXPECT_TRUE(effects->IsVisible(unit->m_speedUpEffect));
+}
+
+// A frozen unit's body stands still; otherwise its animations run at the sprint factor.
+TEST_F(GameUnitItemsTest, AFrozenUnitsAnimationStandsStill)
+{
+    unit->m_pModel->LoadModelAnimator("swim", true, ANIM_BLEND_NONE);
+    eng::scene::ITimelineController* timeline = unit->m_pModel->GetAnimator()->getTimelineCtrl();
+    ASSERT_NE(nullptr, timeline);
+    unit->HandleTriggerGameItemEffect(kFreeze, true);
+    ASSERT_TRUE(unit->IsFrozen());
+    unit->Update(16);
+    EXPECT_EQ(0.0f, timeline->getScale());
+    unit->HandleDestroyItem(kFreeze, true);
+    unit->m_sprint = 2.0f;
+    unit->Update(16);
+    EXPECT_EQ(2.0f, timeline->getScale());
+    unit->m_sprint = 1.0f;
+    unit->SetU32Value(23, 0x4);
+    unit->Update(16);
+    EXPECT_EQ(0.0f, timeline->getScale()) << "the status bit freezes it too";
 }
 
 TEST_F(GameUnitItemsTest, ItemIdsOutsideTheTablesAreIgnored)

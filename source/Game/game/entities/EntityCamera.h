@@ -53,6 +53,7 @@ public:
     void EaseToDistance(float distance) { m_distance = distance; }
     void SetTargetCamActor(SubstanceObject* actor, const char* nodeName, const eng::core::vector3d<float>* offset,
                            int flag);
+    SubstanceObject* GetTargetCamActor() const { return m_actor; }
     void SetLockCam(bool locked) { m_locked = locked; }
     void SetCameraType(int type) { m_type = type; }
     int GetCameraType() const { return m_type; }

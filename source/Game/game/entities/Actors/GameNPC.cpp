@@ -330,6 +330,11 @@ bool GameNPC::IsHeroTeamNPC() const
     return focus && focus->IsKind(KIND_PLAYER) && focus->GetTeamId() == GetTeamId();
 }
 
+bool GameNPC::ShowsTeamName() const
+{
+    return m_nameCount >= 1 && Game::m_bShowInterface && IsHeroTeamNPC();
+}
+
 eng::video::SColor GameNPC::TeamNameColour(int team, int referenceTeam)
 {
     if (team == referenceTeam)
@@ -349,7 +354,7 @@ void GameNPC::EndTeamName()
 void GameNPC::RenderTeamNpcNameInGame()
 {
     FontMgr* fonts = FontMgr::s_instance.get();
-    if (m_nameCount < 1 || !fonts || !IsHeroTeamNPC()) {
+    if (!fonts || !ShowsTeamName()) {
         EndTeamName();
         return;
     }

@@ -39,6 +39,8 @@ public:
     void RenderShadow() override;
     void RenderName() override { RenderTeamNpcNameInGame(); }
     bool IsHeroTeamNPC() const;
+    // A friendly robot's name shows while the interface does and its name counter runs.
+    bool ShowsTeamName() const;
     void SubUpdate(int dt) override;
     void LoadModelsAndAnimations() override;
     // The unit's scale for a level, times the creature's display scale when it has a display row.

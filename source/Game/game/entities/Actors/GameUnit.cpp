@@ -6,9 +6,12 @@
 #include "Game/engine/3d/ModelSupport.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
+#include "Game/game/entities/EntityCamera.h"
 #include "Game/menu/ChatBubbleGroup.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuDialogs.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 GameUnit::GameUnit(int kind) : Unit(kind)
@@ -35,6 +39,7 @@ GameUnit::~GameUnit()
         m_pPlayGround->RemoveUnit(this);
         m_pPlayGround->Detach(this);
     }
+    HandOverFocus();
     if (EffectManager* effects = EffectManager::s_instance.get()) {
         // The level-top effect uses 0 for none, the others -1.
         if (m_topEffect > 0)
@@ -56,6 +61,24 @@ GameUnit::~GameUnit()
         if (IGM* igm = IGM::s_instance.get())
             if (auto* bubbles = dynamic_cast<ChatBubbleGroup*>(igm->GetDlg(IGM::DLG_CHAT_BUBBLE)))
                 bubbles->RemoveChatBubble(m_guid);
+}
+
+void GameUnit::HandOverFocus()
+{
+    ObjectMgr* mgr = ObjectMgr::s_instance.get();
+    if (mgr && (m_bFocus || (m_guid && mgr->GetFocusUnitGuid() == m_guid))) {
+        Hero* hero = mgr->GetHero();
+        if (!hero || hero == this || IsGameObserver())
+            mgr->SetFocusUnit(nullptr);
+        else
+            hero->SetFocus();
+    }
+    m_bFocus = false;
+    // The camera never follows a unit that is gone.
+    SceneMgr* scene = Game::IsHaveInstance() ? Game::getInstance()->GetSceneMgr() : nullptr;
+    if (EntityCamera* camera = scene ? scene->GetActiveCamera() : nullptr)
+        if (camera->GetTargetCamActor() == this)
+            camera->SetTargetCamActor(nullptr, nullptr, nullptr, 0);
 }
 
 void GameUnit::Init()
@@ -147,7 +170,7 @@ void GameUnit::ShowSafeStatusRing(bool show)
             m_safeRingModels[i]->SetVisible(show && i == m_safeRingState);
 }
 
-int GameUnit::CreateEffectOnUnit(const char* file, const char*)
+int GameUnit::CreateEffectOnUnit(const char* file, const char* node)
 {
     EffectManager* effects = EffectManager::s_instance.get();
     if (!effects || !file)
@@ -155,7 +178,18 @@ int GameUnit::CreateEffectOnUnit(const char* file, const char*)
     const int handle = effects->CreateEffectInstance(file);
     if (handle < 0)
         return -1;
-    effects->SetPosition(handle, GetPosition());
+    eng::scene::ISceneNode* at = m_pModel && node ? m_pModel->FindNamedNode(node) : nullptr;
+    // A node named by its id ("dummy_center-node") is also found by its plain name.
+    const std::string named = node ? node : "";
+    const std::string suffix = "-node";
+    if (!at && m_pModel && named.size() > suffix.size() && named.ends_with(suffix))
+        at = m_pModel->FindNamedNode(named.substr(0, named.size() - suffix.size()));
+    if (at) {
+        effects->AttachToNode(handle, at);
+    } else {
+        effects->SetPosition(handle, GetPosition());
+        effects->SetScale(handle, m_appliedScale);
+    }
     effects->SetVisible(handle, true);
     effects->SetDestroyWhenFinish(handle, true);
     return handle;

@@ -46,6 +46,9 @@ public:
     bool CastsShadow() const override;
     bool IsInFakeDeathCinematic() const override { return m_bFakeDeathCinematic; }
     void SetFocus();
+    // A unit going away with the focus gives it to the hero (to nobody for the hero itself or
+    // while watching), and the camera lets go of it.
+    void HandOverFocus();
     int GetTeamId() const { return m_team; }
 
     // ---- movement the players and the hero steer ----
@@ -127,6 +130,10 @@ public:
     void FakeDeathKillerPart(GameUnit* killer);
     virtual void AfterEatSuccess();
     void PlayEatOrBeEatenSound(uint64_t killer);
+    // The sound id of eating or being eaten (0 none), and the one the dying show plays: the eating
+    // sound when eaten, else, in sight, the unit's own dying sound or the eating one of a killer.
+    unsigned EatOrBeEatenSoundId(uint64_t killer) const;
+    unsigned DyingSoundId(uint64_t killer, bool eaten) const;
     // A temporary model in place of the unit's own (kept in m_savedModel), and back.
     bool ChangeModelBegin(const char* file);
     bool ChangeModelEnd();
@@ -332,6 +339,8 @@ public:
     // The alpha an invisible unit shows to the focus hero.
     float InvisibleAlpha() const;
     void UpdateInvisibility();
+    // While sprinting, the sprint trail shown or hidden (invisibility hides it).
+    void ShowSprintTrail(bool shown);
     int m_dangerElapsed = 0;
     bool m_dangerHint = false;
     bool m_dangerPhase = false;
@@ -353,6 +362,11 @@ public:
     void SetChatBubbleText(const char* text);
     void UpdateChatBubble(int dt);
     void Update(int dt) override;
+    // The body's animations stand still while the unit is frozen and run at the sprint factor
+    // otherwise.
+    void UpdateAnimTimeScale();
+    float m_animTimeScale = 1.0f;
+    const Model* m_animTimeScaleModel = nullptr;
     bool m_sprintOn = false;
     // Ink covers the hero's screen (no chat bubbles meanwhile).
     bool m_inkOn = false;

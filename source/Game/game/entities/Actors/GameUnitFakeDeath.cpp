@@ -98,10 +98,7 @@ void GameUnit::EnterFakeDeathCinematic(uint64_t killer, bool eaten)
         UpdateAnim(0);
     }
     GameUnit* killerUnit = dynamic_cast<GameUnit*>(killer ? ObjectServer::FindUnit(killer) : nullptr);
-    if (eaten || !killerUnit || m_culled)
-        PlayEatOrBeEatenSound(killer);
-    else
-        Play3DSfx(int(GetSoundIDByState(8)));
+    Play3DSfx(int(DyingSoundId(killer, eaten)));
     if (!killerUnit)
         return;
     if (eaten)
@@ -218,19 +215,32 @@ void GameUnit::AfterEatSuccess()
     }
 }
 
-void GameUnit::PlayEatOrBeEatenSound(uint64_t killer)
+unsigned GameUnit::EatOrBeEatenSoundId(uint64_t killer) const
 {
     auto* eater = dynamic_cast<GameUnit*>(killer ? ObjectServer::FindUnit(killer) : nullptr);
     if (eater != ObjectMgr::FindHero() && m_culled)
-        return;
+        return 0;
     const int item = IsKind(KIND_NPC) ? GetItemType() : -1;
     unsigned sound = 0;
     if (eater && !(item == 10 || item == 12 || item == 18 || item == 28))
         sound = eater->GetSoundIDByState(6);
-    if (!sound)
-        sound = GetSoundIDByState(0);
-    if (sound)
-        Play3DSfx(int(sound));
+    return sound ? sound : GetSoundIDByState(0);
+}
+
+void GameUnit::PlayEatOrBeEatenSound(uint64_t killer)
+{
+    Play3DSfx(int(EatOrBeEatenSoundId(killer)));
+}
+
+unsigned GameUnit::DyingSoundId(uint64_t killer, bool eaten) const
+{
+    if (eaten)
+        return EatOrBeEatenSoundId(killer);
+    if (m_culled)
+        return 0;
+    if (const unsigned own = GetSoundIDByState(8))
+        return own;
+    return killer && ObjectServer::FindUnit(killer) ? EatOrBeEatenSoundId(killer) : 0;
 }
 
 bool GameUnit::ChangeModelBegin(const char* file)
@@ -310,6 +320,7 @@ void GameUnit::SetInTeleportFake(const vec3& target)
         const eng::core::quaternion turn = GetRotation();
         m_teleportTrace = traces->StartAnimTrace("model/npc/creature/up_down.bdae", 1, false, &at, &turn);
     }
+    m_modelFollowsDirection = false;
     if (!IsLocalHero())
         return;
     if (EntityCamera* camera = FakeDeathCamera())
@@ -332,7 +343,8 @@ void GameUnit::UpdateFakeTeleportCinematic(int dt)
         if (traces) {
             traces->StopAnimTrace(m_teleportTrace);
             const eng::core::quaternion turn = GetRotation();
-            m_teleportTrace = traces->StartAnimTrace("model/npc/creature/up_down.bdae", 1, false, &m_teleportTarget,
+            // Played backwards at the target: the fish comes down where it went up.
+            m_teleportTrace = traces->StartAnimTrace("model/npc/creature/up_down.bdae", 1, true, &m_teleportTarget,
                                                      &turn);
         }
         if (IsLocalHero())
@@ -345,8 +357,9 @@ void GameUnit::UpdateFakeTeleportCinematic(int dt)
     vec3 at;
     eng::core::quaternion turn;
     if (traces && m_teleportTrace >= 0 && traces->GetAnimValue(m_teleportTrace, &at, &turn, nullptr)) {
+        // The unit itself takes the trace's place, so the frame's model update keeps it.
         if (m_pModel) {
-            m_pModel->SetPosition(at);
+            SetPosition(at);
             m_pModel->SetRotation(turn);
         }
         return;

@@ -1,5 +1,6 @@
 // A unit's frame: its chat bubble, the dying show a unit created dead starts once the match
 // plays, invisibility, the end of immortality, and the hero's energy.
+#include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -46,7 +47,22 @@ void GameUnit::Update(int dt)
         else if (m_inFakeTeleport)
             UpdateFakeTeleportCinematic(dt);
     }
+    UpdateAnimTimeScale();
     Unit::Update(dt);
+}
+
+void GameUnit::UpdateAnimTimeScale()
+{
+    if (!m_pModel)
+        return;
+    const float scale = IsFrozen() ? 0.0f : m_sprint;
+    // Set on a change (or a new body) only: the walk's own speed-up of a running unit is not
+    // undone each frame.
+    if (scale == m_animTimeScale && m_pModel == m_animTimeScaleModel)
+        return;
+    m_animTimeScale = scale;
+    m_animTimeScaleModel = m_pModel;
+    m_pModel->SetAnimCtrlTimeScale(scale, false);
 }
 
 void GameUnit::SetChatBubbleText(const char* text)

@@ -1,5 +1,6 @@
 // Colour hints of a unit, all on its model's fade colour and technique: the danger pulse of a
 // top-level fish, the bitten flash, the immortal blink, the aura pulse and invisibility.
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -217,6 +218,8 @@ void GameUnit::UpdateInvisibility()
         colour.setAlpha(eng::u32(alpha));
         m_pModel->SetFadeColor(colour);
         m_invisibleShown = true;
+        // A sprint trail would give the unseen fish away.
+        ShowSprintTrail(false);
         return;
     }
     // Only a unit that was invisible is made whole again, so other looks of the model stay.
@@ -228,4 +231,14 @@ void GameUnit::UpdateInvisibility()
     SColor colour = m_pModel->m_fadeColor;
     colour.setAlpha(255);
     m_pModel->SetFadeColor(colour);
+    ShowSprintTrail(true);
+}
+
+void GameUnit::ShowSprintTrail(bool shown)
+{
+    EffectManager* effects = EffectManager::s_instance.get();
+    if (m_sprint <= 1 || !effects || m_speedUpEffect < 0 || !effects->IsAlive(m_speedUpEffect))
+        return;
+    if (effects->IsVisible(m_speedUpEffect) != shown)
+        effects->SetVisible(m_speedUpEffect, shown);
 }

@@ -117,6 +117,8 @@ void GameUnit::ForceExitLocalTeleport()
     if (AnimTraceMgr* traces = AnimTraceMgr::s_instance.get())
         traces->StopAnimTrace(m_teleportTrace);
     m_teleportTrace = -1;
+    m_modelFollowsDirection = true;
+    m_physics.dirty = true;
     UpdateModel(0);
 }
 
@@ -131,6 +133,9 @@ void GameUnit::Reborn()
         ReleaseRebirthEffect(effect);
     QuitFakeDeathCinematic();
     ForceExitLocalTeleport();
+    // Auras that came or went while the unit was out of play set its holds anew.
+    UpdateGameUnitFlagByAuraFlag();
+    m_forceGroundUpdate = true;
     m_bFakeDeathCinematic = false;
 
     SetImmortal(true, player ? _immortal_time_player_spawn : _immortal_time_npc_spawn);

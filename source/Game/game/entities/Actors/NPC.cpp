@@ -14,9 +14,11 @@
 #include "base/thread/Logger.h"
 #include "eng/core/aabbox3d.h"
 #include "eng/core/line3d.h"
+#include "eng/scene/ISceneNode.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 template <class T>
@@ -221,9 +223,14 @@ void NPC::LoadModelsAndAnimations()
     RefreshViewState();
     RefreshNamePlateOffset();
     if (m_appearance.translucent()) {
+        model->m_alphaFactor = 0.7f;
         model->SwitchTechnique(TECH_ALPHA);
-        model->SetFadeColor(eng::video::SColor(255, 255, 255, 0xB2));
+        eng::video::SColor colour = model->m_fadeColor;
+        colour.setAlpha(0xB2);
+        model->SetFadeColor(colour);
     }
+    if (!m_isAvatar)
+        AttachRowEffects(*model, *modelData);
     for (int i = 0; i < 64; ++i) {
         const int id = m_pendingItemEffects[i];
         if (id < 0)
@@ -232,6 +239,19 @@ void NPC::LoadModelsAndAnimations()
     }
     for (int& id : m_pendingItemEffects)
         id = -1;
+}
+
+void NPC::AttachRowEffects(Model& model, const CreatureModelData& row)
+{
+    eng::scene::ISceneNode* root = model.GetRootNode();
+    for (int i = 0; i < 6; ++i) {
+        const std::string& uid = row.effectNode(i);
+        const std::string& file = row.effectFile(i);
+        eng::scene::ISceneNode* node =
+            root && !uid.empty() && !file.empty() ? root->getSceneNodeFromUID(uid.c_str()) : nullptr;
+        if (node)
+            model.SetEffectAttached(i, CAvatarModel::LoadEffectAt(node, file));
+    }
 }
 
 bool NPC::SeesOwnTeam(const Hero* hero) const
@@ -288,6 +308,8 @@ void NPC::UpdateDisplay()
     SceneMgr* scene = game ? game->GetSceneMgr() : nullptr;
     if (scene && m_pModel)
         RegisterModel(scene->GetRootSceneNode());
+    if (m_isAI)
+        CreateEatEffect("Effects/didiver/item/appear.beff", GetPosition());
 }
 
 // ---- life and death ----

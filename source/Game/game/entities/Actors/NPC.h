@@ -149,6 +149,9 @@ protected:
     float HeadIconHeight();
     // Body sizes from the entity's box scaled by `scale`.
     void MeasureBody(float scale);
+    // The model row's six effects hang on their nodes of a plain body (a file that fails to
+    // load leaves its slot empty).
+    static void AttachRowEffects(Model& model, const CreatureModelData& row);
     void ApplyLootGlow();
 
 private:

@@ -171,7 +171,8 @@ eng::core::vector3d<float> NPC::GetPatrolPosition() const
         return m_patrolIndex < m_patrolCount ? m_patrolPath[m_patrolIndex] : GetPosition();
     const auto* leader = dynamic_cast<const NPC*>(ObjectServer::FindUnit(m_leaderGuid));
     const Unit* leaderUnit = leader ? leader : ObjectServer::FindUnit(m_leaderGuid);
-    if (!leaderUnit || leaderUnit->IsDisappear()) {
+    const auto* leaderGameUnit = dynamic_cast<const GameUnit*>(leaderUnit);
+    if (!leaderUnit || leaderUnit->IsDisappear() || (leaderGameUnit && leaderGameUnit->m_gone)) {
         const_cast<NPC*>(this)->m_leaderGuid = 0;
         return GetPosition();
     }
@@ -236,6 +237,9 @@ void NPC::FaceTowards(Unit* unit)
 {
     if (IsDead())
         return;
+    // A facing asked for here replaces the server's lock onto a unit.
+    m_faceTarget = false;
+    m_faceTargetGuid = 0;
     if (unit) {
         vec3 way = unit->GetPosition() - GetPosition();
         if (way.getLength() > 0)

@@ -72,6 +72,7 @@ public:
 
     void SetFocusUnit(Unit* unit);
     Unit* GetFocusUnit() const { return GetUnit(m_focusUnitGuid); }
+    uint64_t GetFocusUnitGuid() const { return m_focusUnitGuid; }
     Player* GetFocusHero();
     // The unit the player's own displays follow: the focus unit, or the focus hero when there is
     // none or it is a fish the client drives (the home aquarium's, robots).

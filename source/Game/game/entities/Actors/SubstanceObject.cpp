@@ -275,7 +275,8 @@ void SubstanceObject::UpdateModel(int)
             RegisterModel(scene->GetRootSceneNode());
     if (m_physics.dirty) {
         m_physics.dirty = false;
-        m_pModel->SetRotation(ModelRotationFor(m_physics.direction));
+        if (m_modelFollowsDirection)
+            m_pModel->SetRotation(ModelRotationFor(m_physics.direction));
     }
     m_pModel->SetPosition(m_physics.position);
     if (m_pPhysicsGeom) {

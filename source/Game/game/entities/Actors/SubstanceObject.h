@@ -180,6 +180,8 @@ public:
     // Set by the model loaders once the model is the actor's own.
     bool m_bModelFlag = false;
     bool m_bFaceTarget = false;
+    // The facing turns the model; a unit clears it while a cinematic turns the model itself.
+    bool m_modelFollowsDirection = true;
     bool m_bDisappear = false;
     bool m_bActive = false;
     bool m_bChanged = false;
