@@ -59,7 +59,8 @@ void AddGameItemRows(KitTable& proto, KitTable& appearance, KitTable& display)
                                                           {44, std::to_string(kHeldItemFlag)},
                                                           {67, energy}});
     appearance.rows.push_back(KitSparseRow(kKitAppearanceFormat, {{0, energy}, {3, energy}}));
-    display.rows.push_back(KitSparseRow(kKitDisplayFormat, {{0, energy}, {1, std::to_string(kKitBeanEntry)}, {3, "100"}, {6, kEnergyIcon}}));
+    display.rows.push_back(
+        KitSparseRow(kKitDisplayFormat, {{0, energy}, {1, std::to_string(kKitBeanEntry)}, {3, "100"}, {6, kEnergyIcon}}));
 }
 
 // Goal and reward columns of the level table.
