@@ -144,8 +144,9 @@ int HudCoins()
 }
 
 // From the login to a team match as a person goes: Games, Team, the room's ready button, the
-// teams matched (their frame taken when `reference` is given), then the match playing.
-std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference)
+// teams matched with `filled` seats taken (their frame taken when `reference` is given), then the
+// match playing.
+std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference, int filled = 4)
 {
     return {
         testkit::QuickLoginStop(),
@@ -162,13 +163,13 @@ std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::
              return true;
          },
          [] { return testkit::ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
-        // Matched: the three computer fish sit in the teams' seats with their fish, ready.
+        // Matched: the computer fish sit in the teams' seats with their fish, ready.
         {"teams",
-         [&seats, &ready] {
+         [&seats, &ready, filled] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              seats = std::max(seats, SeatsWithFish());
              ready = std::max(ready, ComputersReady());
-             return waiting && waiting->IsShow() && SeatsWithFish() == 4;
+             return waiting && waiting->IsShow() && SeatsWithFish() == filled;
          },
          nullptr, reference},
         {"match", &TeamPlaying, nullptr, ""},
@@ -256,11 +257,14 @@ TEST(EndToEnd, APickedUpItemFillsTheHudsItemButtonAndATapUsesIt)
 {
     using namespace played_team_e2e;
     EndToEndRun run;
+    // Kelp alone beside the player: no fish of the other side grows big enough to eat the hero on
+    // its way to the bean.
     ASSERT_TRUE(run.StartInEnglish("played_item", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
-                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
+                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"
+                                                  "match.played_computers = 1\n"));
     int seats = 0, ready = 0;
     int held = -1;
-    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "");
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "", 2);
     stops.insert(stops.end(), {
         // The energy bean eaten: its item in the hero's slot, the button offering it.
         {"the item button", [&held] { return (held = HeroItem()) >= 0 && UsableItemButton() != nullptr; },
