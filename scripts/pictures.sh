@@ -14,7 +14,7 @@ pictures=(
   "home        TheHomeScreenShowsTheAquariumWithThePlayersFish home_aquarium"
   "modes       PlayOpensTheModeChoiceWithCountsAndLocks       mode_choice"
   "room        TheRoomCountsDownToTheMatch                    waiting_room"
-  "match       AStoryLevelIsLostWhenABiggerCreatureEatsTheHero played_level_whole"
+  "match       AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance played_level_whole"
   "results     GamesTeamLeadsThroughMatchingToATeamMatchAndHome road_team_settlement"
   "shop        FromHomeAPersonBuysLooksInTheBagTurnsTheMusicUpAndQuits road_shop"
 )

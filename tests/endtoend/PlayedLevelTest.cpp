@@ -1,8 +1,9 @@
-// The played match of the demo's server: story level 1 entered from its card, the hero steered by
-// the arrow keys towards the nearest smaller creature eats three of them (the HUD's score rising
-// with each), which is the level's goal here, and the results say the level was won and pay its
-// gold, which the home screen's balance then shows. And a level lost by being eaten: a creature
-// bigger than the hero is put beside it when play begins.
+// The played match of the demo's server: the second story chapter's first level entered from its
+// card, the hero steered by the arrow keys towards the nearest smaller creature eats three of them
+// (the HUD's score rising with each) and lives through the level's 10 s, the goals its card shows,
+// and the results say the level was won and pay its gold, which the home screen's balance then
+// shows. And a level lost by being eaten: a creature bigger than the hero is put beside it when
+// play begins; the results, left untapped, give way to the mode page after their wait.
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
 #include "ScreenLookups.h"
@@ -17,6 +18,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgHudTarget.h"
@@ -43,13 +45,14 @@ using testkit::NearestPrey;
 
 namespace played_e2e {
 
-// The story card's road (the account's chapters, the level's cost) and the played match, seeded.
+// The story card's road (the account's chapters, both open, the level's cost) and the played
+// match, seeded.
 const std::string kStoryLines = "modes.records = 9/0/1/1/8,12/0/1/1/0\n"
-                                "story.chapters = 1/1/0/0,2/20/6/1\n"
+                                "story.chapters = 1/1/0/0,2/1/0/0\n"
                                 "story.level_costs = 1:1:5,1:2:5,2:1:5,2:2:5\n"
                                 "match.played = 1\n"
                                 "match.seed = 5\n";
-const std::string kStoryPage = "LGM.modelchoosemode01.bgsinglemode.group.bg01";
+const std::string kStoryPages = "LGM.modelchoosemode01.bgsinglemode.group.bg0";
 constexpr uint64_t kSettleFrames = 30;
 
 std::string TextOf(fplayer::character* clip)
@@ -78,11 +81,14 @@ const PlayGround* Ground()
     return ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
 }
 
-// From the login to the first story stage's card and its enter button, by taps.
+// From the login to the first stage's card of story chapter `chapter` and its enter button, by
+// taps. The story tab opens on the chapter last played, which the run sets.
 struct StoryRoad {
+    int chapter = 1;
     testkit::ClipTap quick, stage, enter;
     uint64_t modesFrame = 0, cardFrame = 0;
     std::string homeGold; // the balance before the level
+    std::string goals;    // what the card says wins it
     bool entered = false;
 
     void Step(EndToEndRun::Frame& now)
@@ -97,19 +103,33 @@ struct StoryRoad {
         auto* card = dynamic_cast<DlgGameLevel*>(lgm->GetDlg(LGM::DLG_GAME_LEVEL));
         Game* game = Game::getInstance();
         GameLevelMgr* levels = game ? game->GetGameLevelMgr() : nullptr;
-        if (!modesFrame && home && home->IsShow() && modes && levels && levels->GetChapterLimits().size() == 2) {
+        CGameSession* session = CGameSession::s_instance.get();
+        if (!modesFrame && home && home->IsShow() && modes && levels && session &&
+            levels->GetChapterLimits().size() == 2) {
+            const std::string key = std::string(session->m_client.GetCurUser().m_userId.c_str()) + "_last_story_type";
+            LGM::SetLocalConfig(key.c_str(), std::to_string(chapter).c_str());
             homeGold = HomeGold();
             home->EnterGameModePage(nullptr, true, false, 0);
             modesFrame = now.number;
         }
         if (!modesFrame || !modes || !card || now.number < modesFrame + kSettleFrames)
             return;
-        if (!stage.Step(now.number, testkit::LobbyClip(kStoryPage + ".bgphase01.btn")))
+        // The chapter's page: the first or the second of the tab.
+        std::string page;
+        for (int p = 0; p < 2 && page.empty(); ++p) {
+            const _st_story_page& shown = modes->GetStoryPage(p);
+            if (shown.storyType == chapter && shown.root && shown.root->m_visible)
+                page = kStoryPages + std::to_string(p + 1);
+        }
+        if (page.empty() || !stage.Step(now.number, testkit::LobbyClip(page + ".bgphase01.btn")))
             return;
         if (!cardFrame && card->IsShow())
             cardFrame = now.number;
-        if (cardFrame && now.number >= cardFrame + kSettleFrames)
+        if (cardFrame && now.number >= cardFrame + kSettleFrames) {
+            if (goals.empty())
+                goals = testkit::LobbyClipText("LGM.modelcheckpoint.txtwincondition");
             entered = enter.Step(now.number, testkit::LobbyClip("LGM.modelcheckpoint.btnenter"));
+        }
     }
 };
 
@@ -190,14 +210,14 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
 {
     using namespace played_e2e;
     EndToEndRun run;
-    // Eating three is the goal here, within a minute. Below level 10 the results lead home (from 10
-    // on to the mode page); at 9 every button of the home menu is open.
-    ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "match.played_goals = 2:3\n"
-                                                                 "match.time_limit_ms = 60000\n"
-                                                                 "account.level = 9\n"));
+    // Surviving 10 s having eaten three is the goal of the second chapter's first level (its card
+    // says so). Below level 10 the results lead home (from 10 on to the mode page); at 9 every
+    // button of the home menu is open.
+    ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "account.level = 9\n"));
     constexpr uint64_t kLastFrame = 6000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
+    road.chapter = 2;
     ArrowSteer steer;
     LevelSeen seen;
     testkit::ClipTap next;
@@ -221,8 +241,12 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             seen.shownScores.push_back(ShownLevelScore());
             seen.shownSeconds.push_back(ShownLevelSeconds());
             testkit::RgbaImage frame;
-            if (now.read(frame))
+            if (now.read(frame)) {
                 seen.scoreBoxes.push_back(testkit::cropImage(frame, kScoreBoxX, kScoreBoxY, kScoreBoxW, kScoreBoxH));
+                // The README's match picture: creatures about the hero and its score after two eats.
+                if (seen.scores.size() == 2)
+                    testkit::savePng(testkit::actualPath("played_level_whole"), frame);
+            }
         }
         if (seen.playFrame && hero && ground && !ground->m_gameOver) {
             if (GameUnit* prey = NearestPrey(*hero)) {
@@ -256,6 +280,7 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
 
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(road.entered) << "the level's card never let the level start";
+    EXPECT_EQ(road.goals, "Survive 10 s\nEat 3 creatures") << "the card's goals, which the verdict follows";
     ASSERT_NE(seen.playFrame, 0u) << "the level never played:\n" << testing::PrintToString(lines);
     ASSERT_NE(seen.firstCreatureFrame, 0u) << "no creature came";
     // 5 s of frames of 33 ms.
@@ -264,22 +289,21 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     for (size_t i = 1; i < seen.scores.size(); ++i)
         EXPECT_GT(seen.scores[i], seen.scores[i - 1]) << "the HUD's score fell";
     EXPECT_EQ(seen.scores[2], 3000) << "three sprats or shrimps, 1,000 each";
-    // The level panel counts the score up as the hero eats, in digits a person reads (the third
-    // eat is the goal: the results take the screen).
+    // The level panel counts the score up as the hero eats, in digits a person reads.
     ASSERT_GE(seen.shownScores.size(), 2u);
     ASSERT_GE(seen.scoreBoxes.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(seen.shownScores[i], seen.scores[i]) << "eat " << i + 1 << ": the level panel's score";
-        // The minute's clock runs down beside it.
+        // The level's 10 s run down beside it.
         EXPECT_GT(seen.shownSeconds[i], 0) << "eat " << i + 1;
-        EXPECT_LT(seen.shownSeconds[i], 60) << "eat " << i + 1;
+        EXPECT_LE(seen.shownSeconds[i], 10) << "eat " << i + 1;
         const std::string name = "played_level_score" + std::to_string(i + 1);
         const std::string mismatch =
             testkit::matchReference(seen.scoreBoxes[i], testkit::ReferencePath(name + ".png"), name, 8, 0.01);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
-    ASSERT_NE(seen.resultFrame, 0u) << "no results after the third eat";
-    EXPECT_TRUE(seen.won) << "three eaten, the goal, is a won level";
+    ASSERT_NE(seen.resultFrame, 0u) << "no results after the level's time";
+    EXPECT_TRUE(seen.won) << "three eaten and the time survived, the goals, is a won level";
     EXPECT_EQ(seen.reward, "x 50") << "the level's gold";
     ASSERT_NE(seen.homeFrame, 0u) << "the results did not lead home";
     EXPECT_EQ(road.homeGold, "1,000");
@@ -289,17 +313,38 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     EXPECT_GE(testkit::LinesWith(lines, "-> 0x0951"), 3u) << "the server confirmed no three kills";
 }
 
+namespace played_e2e {
+
+// Where a person lands once the results have waited untapped: the mode page, the room or home.
+std::string LandedScreen()
+{
+    LGM* lgm = LGM::s_instance.get();
+    auto shown = [lgm](int dlg) {
+        DlgBase* d = lgm ? lgm->GetDlg(dlg) : nullptr;
+        return d && d->IsShow();
+    };
+    if (shown(LGM::DLG_WAITING))
+        return "room";
+    if (shown(LGM::DLG_NEW_GAME_MODE))
+        return "modes";
+    return HomeGold().empty() ? "" : "home";
+}
+
+} // namespace played_e2e
+
 TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
 {
     using namespace played_e2e;
     EndToEndRun run;
-    // A grouper (level 3) put beside the hero as play begins; it rests a moment, then comes.
+    // A grouper (level 3) put beside the hero as play begins; it rests a moment, then comes. The
+    // player is of level 12: from a story level it goes on to the mode page.
     ASSERT_TRUE(run.StartInEnglish("eaten_level", kStoryLines + "match.played_place = 7004:-7:0\n"));
-    constexpr uint64_t kLastFrame = 4000;
+    constexpr uint64_t kLastFrame = 5000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
     LevelSeen seen;
     bool heroDied = false;
+    std::string landed;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         road.Step(now);
         const PlayGround* ground = Ground();
@@ -322,8 +367,11 @@ TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
             seen.nextFrame = now.number;
             seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
         }
+        // Its button left untapped, the results give way after their wait.
+        if (seen.nextFrame && landed.empty() && !(result && result->IsShow()))
+            landed = LandedScreen();
     });
-    run.StopWhen([&] { return seen.nextFrame != 0; });
+    run.StopWhen([&] { return !landed.empty(); }, 10);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     const std::vector<std::string> lines = run.ServerLines();
@@ -332,10 +380,10 @@ TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
     ASSERT_NE(seen.resultFrame, 0u) << "no results after the hero was eaten:\n" << testing::PrintToString(lines);
     EXPECT_FALSE(seen.won);
     EXPECT_EQ(seen.reward, "x 10") << "a lost try's gold";
+    EXPECT_EQ(landed, "modes") << "the untapped results did not lead back from the story level";
     // The grouper in the sea before the hero. Only the two: the HUD's clock and the small fish
     // that swim in move on the server's wall-time ticks, so the frame's moment decides them.
     ASSERT_TRUE(seen.creatureFrameTaken);
-    testkit::savePng(testkit::actualPath("played_level_whole"), seen.creatureFrame); // the README's match picture
     const std::string mismatch =
         testkit::matchReference(testkit::cropImage(seen.creatureFrame, 120, 100, 180, 110),
                                 testkit::ReferencePath("played_level.png"), "played_level", 8, 0.01);

@@ -1,11 +1,13 @@
 #pragma once
 // The played runs' hand on the keys: the arrow key held towards a creature, the nearest
-// creature the hero can eat and the nearest coin of the map.
+// creature the hero can eat and the nearest of the map's pickups.
 #include "EndToEndRun.h"
 
+#include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "content_kit/KitMatchCreatures.h"
 #include "local_server/MatchPlay.h"
 
 #include <SDL2/SDL_keycode.h>
@@ -61,20 +63,27 @@ inline GameUnit* NearestPrey(const Hero& hero)
     return best;
 }
 
-// The nearest coin lying on the map (a pickup that gives no item), or null.
-inline GameUnit* NearestCoin(const Hero& hero)
+// The nearest of the map's pickups lying there whose item `wanted` takes, or null.
+template <class Wanted>
+GameUnit* NearestPickup(const Hero& hero, Wanted wanted)
 {
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     GameUnit* best = nullptr;
     for (Unit* unit : objects ? objects->GetNpcList() : std::vector<Unit*>{}) {
-        auto* npc = dynamic_cast<GameUnit*>(unit);
+        auto* npc = dynamic_cast<GameNPC*>(unit);
         if (!npc || npc->IsInFakeDeath() || npc->m_gone || npc->GetGUID() < localserver::kPlayedPickupGuid ||
-            npc->GetItemType() >= 0)
+            !wanted(*npc))
             continue;
         if (!best || hero.GetDistanceFrom(npc) < hero.GetDistanceFrom(best))
             best = npc;
     }
     return best;
+}
+
+// The nearest coin lying on the map, or null.
+inline GameUnit* NearestCoin(const Hero& hero)
+{
+    return NearestPickup(hero, [](const GameNPC& npc) { return npc.GetItemType() == kit::kKitCoinItem; });
 }
 
 } // namespace testkit

@@ -2,13 +2,18 @@
 // (one beside the player, two on the other side) that show their fish and are ready, then ready and
 // the match: they swim and eat, every player has a row on the board, and one of them scores; the
 // hero, steered by the arrow keys, eats too, and the target panel shows its score; then it swims
-// onto one of the map's coins, which the server gives it and the HUD counts.
+// onto one of the map's coins, which the server gives it and the HUD counts. And in another team
+// match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
+// the server empties the slot.
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
+#include "Game/game/entities/Actors/GameNPC.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/Network/CGameSession.h"
@@ -22,12 +27,15 @@
 #include "Game/menu/PlayerSeat.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "fplayer/src/fplayer/character.h"
+#include "content_kit/KitMatchCreatures.h"
 #include "local_server/MatchPlay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 using testkit::EndToEndRun;
 
@@ -135,20 +143,12 @@ int HudCoins()
     return hud ? hud->m_coins : 0;
 }
 
-} // namespace played_team_e2e
-
-TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
+// From the login to a team match as a person goes: Games, Team, the room's ready button, the
+// teams matched with `filled` seats taken (their frame taken when `reference` is given), then the
+// match playing.
+std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference, int filled = 4)
 {
-    using namespace played_team_e2e;
-    EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("played_team", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
-                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
-    int seats = 0, ready = 0;
-    std::string scorer;
-    size_t boardRows = 0;
-    HeroScore hero;
-    int coins = 0;
-    testkit::TapRoad road({
+    return {
         testkit::QuickLoginStop(),
         {"home", &testkit::HomeAtRest, &testkit::ShownGamesButton, ""},
         {"games", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(4) != nullptr; },
@@ -163,20 +163,39 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
              return true;
          },
          [] { return testkit::ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
-        // Matched: the three computer fish sit in the teams' seats with their fish, ready.
+        // Matched: the computer fish sit in the teams' seats with their fish, ready.
         {"teams",
-         [&seats, &ready] {
+         [&seats, &ready, filled] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              seats = std::max(seats, SeatsWithFish());
              ready = std::max(ready, ComputersReady());
-             return waiting && waiting->IsShow() && SeatsWithFish() == 4;
+             return waiting && waiting->IsShow() && SeatsWithFish() == filled;
          },
-         nullptr, "played_team_room"},
+         nullptr, reference},
         {"match", &TeamPlaying, nullptr, ""},
+    };
+}
+
+} // namespace played_team_e2e
+
+TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
+{
+    using namespace played_team_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("played_team", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
+                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
+    int seats = 0, ready = 0;
+    std::string scorer;
+    size_t boardRows = 0;
+    HeroScore hero;
+    int coins = 0;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "played_team_room");
+    stops.insert(stops.end(), {
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
         {"the hero scores", [&hero] { return HeroScored(hero); }, nullptr, ""},
         {"the hero picks up a coin", [&coins] { return (coins = HudCoins()) > 0; }, nullptr, ""},
     });
+    testkit::TapRoad road(std::move(stops));
     run.PaceFrames(1, 4000);
     std::string screens;
     testkit::ArrowSteer steer;
@@ -206,4 +225,95 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     // The way to the nearest coin may cross another one.
     EXPECT_GE(coins, 1) << "no coin taken";
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), ReportsAPickup)) << "no pick-up reported to the server";
+}
+
+namespace played_team_e2e {
+
+const char* const kItemButton = "IGM.dlgHud.bgprops.btnskill02";
+// Half the side of the square inside the item button, around its centre.
+constexpr int kButtonHalf = 16;
+
+Hero* MatchHero()
+{
+    return TeamPlaying() ? ObjectMgr::FindHero() : nullptr;
+}
+
+int HeroItem()
+{
+    const Hero* hero = MatchHero();
+    return hero ? hero->GetItemTypeInUI(0) : -1;
+}
+
+// The HUD's item button as a person finds it: shown, and usable (not on its disabled frame).
+fplayer::character* UsableItemButton()
+{
+    fplayer::character* button = testkit::ShownMatchClip(kItemButton);
+    return button && button->get_current_frame() == 0 ? button : nullptr;
+}
+
+} // namespace played_team_e2e
+
+TEST(EndToEnd, APickedUpItemFillsTheHudsItemButtonAndATapUsesIt)
+{
+    using namespace played_team_e2e;
+    EndToEndRun run;
+    // Kelp alone beside the player: no fish of the other side grows big enough to eat the hero on
+    // its way to the bean.
+    ASSERT_TRUE(run.StartInEnglish("played_item", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
+                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"
+                                                  "match.played_computers = 1\n"));
+    int seats = 0, ready = 0;
+    int held = -1;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "", 2);
+    stops.insert(stops.end(), {
+        // The energy bean eaten: its item in the hero's slot, the button offering it.
+        {"the item button", [&held] { return (held = HeroItem()) >= 0 && UsableItemButton() != nullptr; },
+         &UsableItemButton, ""},
+        // The server took the used item from the slot: the button is disabled again.
+        {"the item used",
+         [] {
+             fplayer::character* button = testkit::ShownMatchClip(kItemButton);
+             return HeroItem() == -1 && button && button->get_current_frame() == 2;
+         },
+         nullptr, ""},
+    });
+    testkit::TapRoad road(std::move(stops));
+    run.PaceFrames(1, 4000);
+    std::string screens;
+    testkit::ArrowSteer steer;
+    // The button with the item's icon, as the frame shows it before the tap.
+    testkit::RgbaImage button;
+    run.EachFrame(1, 4000, [&](EndToEndRun::Frame& now) {
+        if (button.width == 0 && HeroItem() >= 0)
+            if (fplayer::character* clip = UsableItemButton()) {
+                float x = 0, y = 0;
+                EndToEndRun::ScreenPointOf(clip, x, y);
+                testkit::RgbaImage frame;
+                if (now.read(frame))
+                    button = testkit::cropImage(frame, int(x) - kButtonHalf, int(y) - kButtonHalf, 2 * kButtonHalf,
+                                                2 * kButtonHalf);
+            }
+        road.Step(now);
+        screens = testkit::ShownScreens();
+        Hero* fish = MatchHero();
+        GameUnit* bean = fish && HeroItem() < 0 ? testkit::NearestPickup(*fish, [](const GameNPC& npc) {
+            return npc.GetItemType() == kit::kKitEnergyItem;
+        })
+                                                : nullptr;
+        if (bean)
+            steer.Toward(fish->GetPosition(), bean->GetPosition());
+        else
+            steer.Release();
+    });
+    run.StopWhen([&road] { return road.Done(); }, 5);
+    ASSERT_EQ(run.RunClient(4000), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nheld: " << held;
+    EXPECT_EQ(held, kit::kKitEnergyItem) << "the bean's item";
+    ASSERT_NE(button.width, 0);
+    const std::string mismatch = testkit::matchReference(button, testkit::ReferencePath("played_item_button.png"),
+                                                         "played_item_button", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The tap asked the server to use the item the slot held.
+    EXPECT_NE(testkit::LineWith(lines, {"USE_GAME_ITEM", "item=" + std::to_string(kit::kKitEnergyItem)}), "");
 }

@@ -11,10 +11,14 @@
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
+#include "content_kit/KitMatchCreatures.h"
+#include "content_kit/KitTables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -157,6 +161,8 @@ TEST(PlayedMatch, EachGoalDecidesTheVerdict)
         {"eaten before the time", {{kit::kKitGoalSurvive, 20}}, 0, true, 1600, PlayedVerdict::Lost},
         {"ate the number asked at once", {{kit::kKitGoalEat, 1}}, 1, false, 200, PlayedVerdict::Won},
         {"ate too few by the limit", {{kit::kKitGoalEat, 2}}, 1, false, 20000, PlayedVerdict::Lost},
+        {"ate the kind asked", {{kit::kKitGoalEat, 1, kSprat}}, 1, false, 200, PlayedVerdict::Won},
+        {"ate another kind than asked", {{kit::kKitGoalEat, 1, kLobster}}, 1, false, 20000, PlayedVerdict::Lost},
         {"reached the score", {{kit::kKitGoalScore, 1000}}, 1, false, 200, PlayedVerdict::Won},
         {"short of the score", {{kit::kKitGoalScore, 5000}}, 1, false, 20000, PlayedVerdict::Lost},
         {"survived but short of the score", {{kit::kKitGoalSurvive, 20}, {kit::kKitGoalScore, 5000}}, 1, false, 20000,
@@ -234,26 +240,69 @@ TEST(PlayedMatch, ASeedMakesEveryMatchTheSame)
     EXPECT_NE(run(11), run(12));
 }
 
+TEST(PlayedMatch, AStoryLevelPlaysTheGoalsItsCardShows)
+{
+    // The kit's level table: the first level is survived for 90 s with a score of 12,000, the second
+    // chapter's first for 10 s having eaten three of any kind ("0,3"); a level without a survive
+    // goal plays the matches' time limit.
+    constexpr int64_t kMatchLimit = -1;
+    const struct {
+        int chapter, place;
+        std::vector<kit::KitLevelGoal> goals;
+        int64_t limitMs;
+    } cases[] = {
+        {1, 1, {{kit::kKitGoalSurvive, 90}, {kit::kKitGoalScore, 12000}}, 90000},
+        {2, 1, {{kit::kKitGoalSurvive, 10}, {kit::kKitGoalEat, 3, 0}}, 10000},
+        {1, 2, {}, kMatchLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chapter);
+        localserver::Scenario s;
+        ScenarioOf({"match.played = 1", "match.seed = 3"}, s);
+        localserver::GameClient client;
+        client.storyChapter = c.chapter;
+        client.storyPlace = c.place;
+        const PlayedRules rules = localserver::PlayedMatchRules(s, client);
+        ASSERT_EQ(rules.goals.size(), c.goals.size());
+        for (size_t g = 0; g < c.goals.size(); ++g) {
+            EXPECT_EQ(rules.goals[g].kind, c.goals[g].kind);
+            EXPECT_EQ(rules.goals[g].value, c.goals[g].value);
+            EXPECT_EQ(rules.goals[g].creature, c.goals[g].creature);
+        }
+        EXPECT_EQ(rules.timeLimitMs, c.limitMs == kMatchLimit ? s.Number("match.time_limit_ms") : c.limitMs);
+    }
+}
+
 TEST(PlayedMatch, TheGoldEarnedIsCreditedToTheAccount)
 {
     localserver::Scenario s;
-    ScenarioOf({"match.played = 1", "match.seed = 3", "match.played_goals = 2:1", "match.played_place = 7002:0:1",
-                "match.countdown_ms = 0"},
-               s);
+    ScenarioOf({"match.played = 1", "match.seed = 3", "match.countdown_ms = 0"}, s);
     localserver::PurchaseLedger ledger;
     localserver::GameClient c;
     c.userId = "10001";
     c.ledger = &ledger;
     c.earnings = &ledger;
-    c.storyChapter = 1;
+    // Won by surviving 10 s having eaten three.
+    c.storyChapter = 2;
     c.storyPlace = 1;
     std::vector<LobbyReply> out;
     ASSERT_TRUE(localserver::PlayedReady(s, c, out));
-    localserver::PlayedTick(s, c, 100, out);
-    const uint64_t sprat = PlacedGuid(*c.played, kSprat);
-    ASSERT_TRUE(c.played->Eat(uint64_t(s.Number("game.character_guid")), sprat, out));
+    // The first wave's sprats, eaten one after the other where they lie.
+    localserver::PlayedTick(s, c, 600, out);
+    std::vector<localserver::PlayedFish> sprats;
+    for (const localserver::PlayedFish& f : c.played->Fish())
+        if (f.entry == kSprat && f.alive)
+            sprats.push_back(f);
+    ASSERT_GE(sprats.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(c.played->Over()) << "over after " << i << " eaten";
+        c.played->HeroAt(sprats[i].at);
+        ASSERT_TRUE(c.played->Eat(uint64_t(s.Number("game.character_guid")), sprats[i].guid, out));
+    }
+    localserver::PlayedTick(s, c, 9900, out);
+    EXPECT_FALSE(c.played->Over()) << "over before the time survived";
     out.clear();
-    localserver::PlayedTick(s, c, 200, out);
+    localserver::PlayedTick(s, c, 10000, out);
     ASSERT_TRUE(c.played->Over());
     EXPECT_EQ(ledger.GoldEarned("10001"), 50);
     EXPECT_EQ(localserver::GoldTotal(s, &ledger, "10001"), s.Number("game.gold") + 50);
@@ -266,7 +315,7 @@ TEST(PlayedMatch, TheGoldEarnedIsCreditedToTheAccount)
     ASSERT_TRUE(r.UserId(user) && r.U32(gems) && r.U32(gold));
     EXPECT_EQ(int64_t(gold), s.Number("game.gold") + 50);
     // Credited once, however often the match is run on.
-    localserver::PlayedTick(s, c, 5000, out);
+    localserver::PlayedTick(s, c, 15000, out);
     EXPECT_EQ(ledger.GoldEarned("10001"), 50);
 }
 
@@ -347,10 +396,54 @@ TEST(PlayedMatch, AnEatenComputerFishComesBack)
     EXPECT_TRUE(m.Eat(kPlayHero, computer().guid, out)) << "the returned fish is in the match again";
 }
 
+// The item type a creature's create carries: the last field but its computer byte.
+int32_t CreatedItemType(const LobbyReply& create)
+{
+    int32_t item = 0;
+    if (create.body.size() >= 5)
+        std::memcpy(&item, create.body.data() + create.body.size() - 5, sizeof item);
+    return item;
+}
+
+// The client's item list holds the creature rows without the creature flag (2 of column 44), in id
+// order; a game item is its index there.
+std::vector<std::vector<std::string>> KitItemList()
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const kit::KitTable& t : kit::KitAllTables())
+        if (std::string(t.name) == "creature_proto")
+            for (const std::vector<std::string>& row : t.rows)
+                if ((std::strtoul(row[44].c_str(), nullptr, 10) & 2) == 0)
+                    rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return std::strtoul(a[0].c_str(), nullptr, 10) < std::strtoul(b[0].c_str(), nullptr, 10);
+    });
+    return rows;
+}
+
+TEST(PlayedMatch, TheMapsPickupsAreTheItemsTheClientKnows)
+{
+    const std::vector<std::vector<std::string>> items = KitItemList();
+    for (const kit::KitItemPlace& place : kit::KitItemPlaces(0)) {
+        SCOPED_TRACE(place.entry);
+        if (place.entry == uint32_t(kit::kKitCoinEntry)) {
+            // A coin spins where it lies and counts coins.
+            EXPECT_TRUE(place.item == 10 || place.item == 12 || place.item == 28) << place.item;
+            continue;
+        }
+        ASSERT_GE(place.item, 0);
+        ASSERT_LT(size_t(place.item), items.size()) << "no row in the item list";
+        const std::vector<std::string>& row = items[size_t(place.item)];
+        EXPECT_EQ(row[0], std::to_string(place.item)) << "the item list's row is another item's";
+        // Held items let the HUD's item button show.
+        EXPECT_NE(std::strtoul(row[44].c_str(), nullptr, 10) & 0x4000, 0u);
+    }
+}
+
 TEST(PlayedMatch, PickupsGiveCoinsAndItemsThatTheHeroUses)
 {
     constexpr uint32_t kCoin = 7010, kBean = 7018;
-    constexpr int32_t kBeanItem = 11;
+    constexpr int32_t kBeanItem = kit::kKitEnergyItem;
     const struct {
         const char* what;
         PlayedRules::ItemPlace place;
@@ -358,7 +451,7 @@ TEST(PlayedMatch, PickupsGiveCoinsAndItemsThatTheHeroUses)
         int64_t coins;
         int32_t slot;
     } cases[] = {
-        {"a coin in reach adds a coin", {kCoin, -1, 0, 2}, true, 1, -1},
+        {"a coin in reach adds a coin", {kCoin, kit::kKitCoinItem, 0, 2}, true, 1, -1},
         {"a bean in reach fills the item slot", {kBean, kBeanItem, 2, 0}, true, 0, kBeanItem},
         {"a bean out of reach is not taken", {kBean, kBeanItem, 40, 0}, false, 0, -1},
     };
@@ -371,6 +464,11 @@ TEST(PlayedMatch, PickupsGiveCoinsAndItemsThatTheHeroUses)
         m.Advance(PlayedMatch::kStepMs, out);
         ASSERT_EQ(m.Pickups().size(), 1u) << "the item place lies empty";
         const uint64_t pickup = m.Pickups()[0].guid;
+        const auto create = std::find_if(out.begin(), out.end(), [](const LobbyReply& r) {
+            return r.opcode == localserver::MATCH_OBJECT_CREATE;
+        });
+        ASSERT_NE(create, out.end());
+        EXPECT_EQ(CreatedItemType(*create), c.place.item) << "the pickup shows as another item";
         out.clear();
         EXPECT_EQ(m.Eat(kPlayHero, pickup, out), c.taken);
         EXPECT_EQ(m.HeroCoins(), c.coins);

@@ -33,12 +33,35 @@ const std::vector<KitCreatureWave> kWaves = {
     {8000, 7003, 3, 20, 16},  {12000, 7004, 1, -30, 26}, {16000, 7001, 2, -22, 20}, {20000, 7002, 5, 24, -20},
 };
 
-// Coins near the start and on the way out, and two beans of the self-used item further off.
-constexpr int32_t kKitBeanItem = 11;
+// Coins near the start and on the way out, and two beans of the energy item further off.
 const std::vector<KitItemPlace> kItemPlaces = {
-    {kKitCoinEntry, -1, 6, 2},   {kKitCoinEntry, -1, -6, 2},   {kKitCoinEntry, -1, 0, -8},
-    {kKitCoinEntry, -1, 14, 14}, {kKitBeanEntry, kKitBeanItem, 10, -4}, {kKitBeanEntry, kKitBeanItem, -20, -18},
+    {kKitCoinEntry, kKitCoinItem, 6, 2},    {kKitCoinEntry, kKitCoinItem, -6, 2},
+    {kKitCoinEntry, kKitCoinItem, 0, -8},   {kKitCoinEntry, kKitCoinItem, 14, 14},
+    {kKitBeanEntry, kKitEnergyItem, 10, -4}, {kKitBeanEntry, kKitEnergyItem, -20, -18},
 };
+
+// The energy item: its energy gain (column 41), held (bit 14 of column 44, which also lets the
+// HUD offer its use) and its looks (column 67), whose display gives the HUD's icon.
+constexpr int kEnergyGain = 30;
+constexpr uint32_t kHeldItemFlag = 0x4000;
+constexpr const char* kEnergyIcon = "item462.png";
+
+// The client's item list holds the creature rows that are no creature, in id order, and a game
+// item is its index there: the items up to the kit's own therefore take the lowest ids, those the
+// kit gives no part plain rows.
+void AddGameItemRows(KitTable& proto, KitTable& appearance, KitTable& display)
+{
+    for (int32_t item = 0; item <= kKitEnergyItem; ++item)
+        proto.rows.push_back(KitSparseRow(kKitCreatureFormat, {{0, std::to_string(item)}}));
+    const std::string energy = std::to_string(kKitEnergyItem);
+    proto.rows.back() = KitSparseRow(kKitCreatureFormat, {{0, energy},
+                                                          {41, std::to_string(kEnergyGain)},
+                                                          {44, std::to_string(kHeldItemFlag)},
+                                                          {67, energy}});
+    appearance.rows.push_back(KitSparseRow(kKitAppearanceFormat, {{0, energy}, {3, energy}}));
+    display.rows.push_back(
+        KitSparseRow(kKitDisplayFormat, {{0, energy}, {1, std::to_string(kKitBeanEntry)}, {3, "100"}, {6, kEnergyIcon}}));
+}
 
 // Goal and reward columns of the level table.
 constexpr size_t kChapter = 2, kPlace = 8, kGoalCount = 41, kGoalKind = 42, kGoalValue = 45, kGoals = 3;
@@ -105,6 +128,7 @@ const std::vector<KitTable>& CreatureKindTables()
         models.rows.push_back(KitSparseRow(kKitModelFormat, {{0, id}, {1, "1"}, {2, kind.model}, {16, kLobsterModel}}));
         names.rows.push_back({id, kind.name});
     }
+    AddGameItemRows(proto, appearance, display);
     for (KitTable* t : {&proto, &appearance, &display, &names, &models})
         tables.push_back(*t);
     return tables;
@@ -119,8 +143,16 @@ std::vector<KitLevelGoal> KitLevelGoals(int chapter, int place)
     if (!row)
         return goals;
     const int64_t count = std::clamp<int64_t>(Cell(*row, kGoalCount), 0, kGoals);
-    for (size_t g = 0; g < size_t(count); ++g)
-        goals.push_back({int(Cell(*row, kGoalKind + g)), std::max<int64_t>(0, Cell(*row, kGoalValue + g))});
+    for (size_t g = 0; g < size_t(count); ++g) {
+        KitLevelGoal goal{int(Cell(*row, kGoalKind + g)), std::max<int64_t>(0, Cell(*row, kGoalValue + g))};
+        // An eat goal reads "creature,count", as the level's card does.
+        const std::string& text = (*row)[kGoalValue + g];
+        if (const size_t comma = text.find(','); goal.kind == kKitGoalEat && comma != std::string::npos) {
+            goal.creature = uint32_t(std::max<int64_t>(0, goal.value));
+            goal.value = std::max<int64_t>(0, std::strtoll(text.c_str() + comma + 1, nullptr, 10));
+        }
+        goals.push_back(goal);
+    }
     return goals;
 }
 

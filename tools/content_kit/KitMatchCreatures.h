@@ -45,8 +45,13 @@ const std::vector<KitCreatureWave>& KitCreatureWaves(int mode);
 // The kinds' rows of the creature tables (prototype, appearance, display, name).
 const std::vector<KitTable>& CreatureKindTables();
 
-// The map's item places: the pickup lying there (its creature row), the match item it gives (-1:
-// a coin, no item) and its place from the arena's centre.
+// The match's game items, which are their indexes in the client's item list: a coin (a spinning
+// pickup that counts coins and fills no slot) and the energy item a fish holds and uses.
+constexpr int32_t kKitCoinItem = 10;
+constexpr int32_t kKitEnergyItem = 11;
+
+// The map's item places: the pickup lying there (its creature row), the game item it stands for
+// and its place from the arena's centre.
 struct KitItemPlace {
     uint32_t entry;
     int32_t item;
@@ -58,10 +63,12 @@ const std::vector<KitItemPlace>& KitItemPlaces(int mode);
 constexpr int kKitRaceMode = 16;
 constexpr int64_t kKitRacePoints = 10000;
 
-// A level's goals: kind and value (the level table's goal columns).
+// A level's goals: kind and value (the level table's goal columns); an eat goal's value is the
+// count of its creature row's creatures (0: of any kind).
 struct KitLevelGoal {
     int kind;
     int64_t value;
+    uint32_t creature = 0;
 };
 constexpr int kKitGoalSurvive = 1; // seconds alive
 constexpr int kKitGoalEat = 2;     // creatures eaten

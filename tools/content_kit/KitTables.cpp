@@ -74,6 +74,22 @@ std::vector<std::string> KitLevelRewards(std::vector<std::string> row)
     return row;
 }
 
+// The second chapter's first level is won by surviving 10 s having eaten three creatures of any
+// kind (goal kind 2, "creature,count", creature 0), and pays as the first level does.
+std::vector<std::string> KitEatingLevel(std::vector<std::string> row)
+{
+    row[41] = "2";
+    row[42] = "1";
+    row[43] = "2";
+    row[45] = "10";
+    row[46] = "0,3";
+    row[27] = "50";
+    row[31] = "20";
+    row[34] = "10";
+    row[38] = "5";
+    return row;
+}
+
 const std::vector<KitTable>& KitTablesList()
 {
     static const std::vector<KitTable> tables = {
@@ -94,7 +110,7 @@ const std::vector<KitTable>& KitTablesList()
         {"gamelevel",
          kGameLevelFormat,
          {KitLevelRewards(KitLevelRow(101, 1, 1, 1, 1, 12, 1)), KitLevelRow(102, 2, 1, 2, 1, 12, 1),
-          KitLevelRow(201, 3, 2, 1, 1, 12, 1), KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
+          KitEatingLevel(KitLevelRow(201, 3, 2, 1, 1, 12, 1)), KitLevelRow(202, 4, 2, 2, 1, 13, 2)}},
         {"String_GameLevel_en", "us", {{"1", "Shallows"}, {"2", "Kelp gate"}, {"3", "Deep trench"}, {"4", "Twin vents"}}},
         // Special items (class 0, subclass 9) a mode may allow, named by their name texts: 316 heals
         // (effect 56), 462 restores energy (effect 11). 309 is the guild stone (named by its name text 309). 633 is the

@@ -349,6 +349,8 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
     if (eater.entry == 0) {
         eater.points += eaten.score;
         ++eater.eaten;
+        if (&eater == &m_fish[0])
+            ++m_heroEatenOf[eaten.entry];
         eater.combo = eater.lastEatMs >= 0 && m_playedMs - eater.lastEatMs <= kComboMs ? eater.combo + 1 : 1;
         eater.lastEatMs = m_playedMs;
         // The eater's score change: change, two values, its eats in a row and its coins.
@@ -415,7 +417,7 @@ bool PlayedMatch::TakePickup(PlayedPickup& p, std::vector<LobbyReply>& out)
     out.push_back({MATCH_KILL,
                    LobbyBody().I64(int64_t(hero.guid)).I64(int64_t(p.guid)).I32(-1).U8(1).I32(0).I32(0).bytes()});
     const int32_t item = m_rules.itemPlaces[p.place].item;
-    if (item < 0) {
+    if (item == kit::kKitCoinItem) {
         // A coin: the hero's coins, on its score change, which keeps a running combo.
         ++m_coins;
         const bool inRow = hero.lastEatMs >= 0 && m_playedMs - hero.lastEatMs <= kComboMs;
@@ -542,7 +544,8 @@ void PlayedMatch::CheckGoals(std::vector<LobbyReply>& out)
             waitsForTime = true;
             met = met && m_playedMs >= g.value * 1000;
         } else if (g.kind == kit::kKitGoalEat) {
-            met = met && hero.eaten >= g.value;
+            const int eaten = g.creature == 0 ? hero.eaten : m_heroEatenOf[g.creature];
+            met = met && eaten >= g.value;
         } else if (g.kind == kit::kKitGoalScore) {
             met = met && hero.points >= g.value;
         }

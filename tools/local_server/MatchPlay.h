@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,8 +47,8 @@ struct PlayedRules {
     uint32_t seed = 1;
     // The sea is kept at least this full (0: the waves alone fill it), with kinds of the waves.
     size_t creatures = 0;
-    // The map's item places: a pickup's creature row, the item it gives (-1: a coin, no item) and
-    // its place from the centre.
+    // The map's item places: a pickup's creature row, the game item it stands for (a coin counts
+    // coins and fills no slot) and its place from the centre.
     struct ItemPlace {
         uint32_t entry;
         int32_t item;
@@ -188,6 +189,8 @@ private:
     std::vector<PlayedPickup> m_pickups;
     std::vector<int32_t> m_heroItems = std::vector<int32_t>(kItemSlots, -1);
     int64_t m_coins = 0;
+    // The hero's eats by creature row (a player's fish under 0).
+    std::map<uint32_t, int> m_heroEatenOf;
     PlayedVerdict m_verdict = PlayedVerdict::Playing;
     int64_t m_endAtMs = -1; // the hero was eaten: the end is due then
     bool m_started = false;  // the running state (its clock and time limit) was told

@@ -98,13 +98,9 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
     r.heroLevel = 1;
     r.chapter = c.storyChapter;
     r.place = c.storyPlace;
-    if (s.IsSet("match.played_goals")) {
-        for (const std::vector<int64_t>& g : ScenarioList(s, "match.played_goals", ':'))
-            if (g.size() == 2)
-                r.goals.push_back({int(g[0]), g[1]});
-    } else if (r.chapter > 0) {
+    // The goals the level's card shows decide its verdict.
+    if (r.chapter > 0)
         r.goals = kit::KitLevelGoals(r.chapter, r.place);
-    }
     r.timeLimitMs = PlayedLimitMs(s, c);
     if (r.chapter == 0 && s.Number("rooms.game_mode") == kit::kKitRaceMode)
         r.racePoints = kit::kKitRacePoints;

@@ -425,13 +425,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Two creatures (a patrol and a chase at that speed) and the second player's throw at the
     // hero (the item's speed in hundredths) after the client's game packet of that code (0: none).
     {"match.creatures_after", "0"},
-    // A played match instead of the script (the demo's): the sea's creatures, its goals and a
-    // verdict. "match.seed" makes every match the same (0: each varies); "match.played_goals"
-    // ("kind:value", comma-separated) replaces a level's goals; "match.played_place"
-    // ("entry:dx:dz") puts a creature by the hero as play begins; the arena is that wide and deep.
+    // A played match instead of the script (the demo's): the sea's creatures, a level's goals from
+    // the kit's level table (the ones its card shows) and a verdict. "match.seed" makes every match
+    // the same (0: each varies); "match.played_place" ("entry:dx:dz") puts a creature by the hero
+    // as play begins; the arena is that wide and deep.
     {"match.played", "0"},
     {"match.seed", "0"},
-    {"match.played_goals", ""},
     {"match.played_place", ""},
     {"match.played_arena", "120"},
     // Computer fish that take a played room's empty seats (none in a story level).

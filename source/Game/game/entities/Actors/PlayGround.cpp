@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureRows.h"
@@ -27,6 +28,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuText.h"
 #include "Game/menu/TaskRules.h"
@@ -44,6 +46,9 @@ int _default_result_wait_time = 30000;
 uint32_t g_iGameOverSysTime = 0;
 
 namespace {
+// Up to this level a story level's results lead home, above it to the mode choice.
+constexpr int kStoryHomeLevel = 9;
+
 struct PlayGroundModeRow {
     PlayGround::ModeTest test;
     std::initializer_list<int> modes;
@@ -339,12 +344,19 @@ void PlayGround::ReturnFromMatch()
         return;
     Game* game = Game::getInstance();
     GameLevelMgr* levels = game->GetGameLevelMgr();
-    if (levels && levels->GetCurGameLevel())
+    // Asked before the level is reset, which ends its story mode.
+    const bool story = IsStoryMode();
+    if (levels && levels->GetCurGameLevel()) {
+        // A player past the first levels goes on from a story level to the mode choice.
+        const GameRoomUser* user = game->GetCurUser();
+        if (story && user && user->m_level > kStoryHomeLevel)
+            g_bToGameModeDirectly = true;
         game->ResetGameLevelData();
+    }
     if (game->IsForMatching())
         game->LeaveTeam();
     const int mode = game->GetGameModeID();
-    if (IsStoryMode()) {
+    if (story) {
         game->BackToGameStart(false);
     } else if (IsModeOf(MODE_SOLO, mode)) {
         if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && tuition->IsCurTuitionType(9))
