@@ -59,6 +59,12 @@ const std::map<std::string, std::string> kInert = {
     {"LGM.modelcollection.tip.btntip02",
      "gallery: the exchange tab already shown (of two exchange tabs the second button is the first kept, and "
      "opening the bar selects it)"},
+    {"LGM.moduleoption.bgoption01.animationgamesetsound0",
+     "settings: a volume slider's knob works by drags; a click on it does nothing"},
+    {"LGM.gerenpaihang.btnbenzhou0",
+     "rankings: to-the-top scrolls to the first rank, where the list opens, and to-my-rank leads there too on a "
+     "board where the player ranks fifth or above or not at all (on board 4, where the kit's player ranks "
+     "fourteenth, both move the list)"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -85,12 +91,8 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM:DlgChestShop",
      "the shop: its Back leaves no screen when opened from the gallery; the home's VIP box comes a second "
      "time by itself and its confirmation opens the shop"},
-    {"LGM.gerenpaihang.btnbenzhou0",
-     "rankings: the to-the-top and to-my-rank buttons show no change: the list opens at the top and the kit's "
-     "player holds no rank below the fifth on any board, so both lead to the top"},
     {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgRankHonor)",
      "rankings opened from the ranking home page: a tap on them leaves no screen"},
-    {"LGM.moduleoption.bgoption0", "settings: the sound and operation toggles show no visible change"},
     {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
     {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
     {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
