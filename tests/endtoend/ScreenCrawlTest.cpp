@@ -65,6 +65,12 @@ const std::map<std::string, std::string> kInert = {
      "rankings: to-the-top scrolls to the first rank, where the list opens, and to-my-rank leads there too on a "
      "board where the player ranks fifth or above or not at all (on board 4, where the kit's player ranks "
      "fourteenth, both move the list)"},
+    {"LGM.modelchoosemode01.bgchoosemode0",
+     "mode choice: the tab bars' buttons carry labels only; a touch on them does nothing on this screen (the "
+     "opener chooses the tab)"},
+    {"LGM.modeltask.btn$", "tasks: the screen's own touch area behind its window; no click of the screen acts on it"},
+    {"LGM.moduleshop.btnpage0",
+     "shop: previous and next fish step through the tank's fish; with the kit's one fish both show it again"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -104,37 +110,35 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"CGM.DlgTeach.", "teaching screen: its operation tabs and drag button do nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
     {"LGM.bginformation.btntitle0", "player information: the title buttons do nothing or show an empty box"},
-    {"LGM.modelchoosemode01.bgchoosemode02", "mode choice: the shown tab does nothing"},
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
     {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
     {"LGM.modellottery.bgcamera.btncamera", "lottery: the camera does nothing on the card page"},
     {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
     {"LGM.modellottery.btnpage0", "lottery: the kind book's page turns do nothing"},
-    {"bghallbar.btnkey", "a screen's own bar: its key button is a one-pixel clip a person cannot find"},
     {"LGM:DlgHall leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not",
      "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
     {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgHall)",
      "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
     {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall a screen's bar opens"},
-    {"LGM.modeltask.btn", "tasks: the panel's bare button does nothing"},
+    {"LGM.modeltask.btnToptab0",
+     "tasks: opened from the fold-out menu, taps on the tabs (and the camera) show no change in some crawls"},
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
     {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
     {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
-    {"LGM.moduleshop.btnpage0", "shop: the previous and next fish buttons show no change"},
     {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
      "the flowers opened from the player information: their Back leaves no screen"},
     {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
     {"CGM.DlgChatControl.bghorn", "chat: the horn bar is an empty strip while no horn message is shown"},
-    {"CGM.bgshouchong.bgtitle", "first top-up: the title panel shows no title"},
-    {"LGM.moduleshop.bgfishattribute", "shop: the fish attribute panel stays shown, empty, for some goods"},
-    {"LGM.modelchoosemode01.bgmodegroup.bgchoosemodel01.bg02", "mode choice: the first mode's inner panel is empty"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
 // filled only when a reply comes).
-const std::map<std::string, std::string> kBlankOnPurpose = {};
+const std::map<std::string, std::string> kBlankOnPurpose = {
+    {"LGM.moduleshop.bgfishattribute",
+     "shop: the attribute panel stays shown and its two texts are emptied for goods without attributes"},
+};
 
 // Buttons the crawl does not tap: they leave the lobby's screens, which other runs walk.
 const std::map<std::string, std::string> kNotTapped = {
