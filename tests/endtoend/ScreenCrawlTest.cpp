@@ -68,6 +68,9 @@ const std::map<std::string, std::string> kInert = {
     {"LGM.modelchoosemode01.bgchoosemode0",
      "mode choice: the tab bars' buttons carry labels only; a touch on them does nothing on this screen (the "
      "opener chooses the tab)"},
+    {"LGM.moduleprepaidgold.bgreward.btnpage04",
+     "recharge: the tiers' forward arrow stays shown while every tier title fits the two cells shown; its page "
+     "move then has nowhere to go (the kit's portal has four tiers)"},
     {"LGM.modeltask.btn$", "tasks: the screen's own touch area behind its window; no click of the screen acts on it"},
     {"LGM.moduleshop.btnpage0",
      "shop: previous and next fish step through the tank's fish; with the kit's one fish both show it again"},
@@ -113,9 +116,7 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
     {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
-    {"LGM.modellottery.bgcamera.btncamera", "lottery: the camera does nothing on the card page"},
     {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
-    {"LGM.modellottery.btnpage0", "lottery: the kind book's page turns do nothing"},
     {"LGM:DlgHall leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not",
      "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
     {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgHall)",
@@ -126,7 +127,6 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
     {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
-    {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
     {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
      "the flowers opened from the player information: their Back leaves no screen"},
     {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
