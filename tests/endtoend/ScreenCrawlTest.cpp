@@ -59,6 +59,26 @@ const std::map<std::string, std::string> kInert = {
     {"LGM.modelcollection.tip.btntip02",
      "gallery: the exchange tab already shown (of two exchange tabs the second button is the first kept, and "
      "opening the bar selects it)"},
+    {"LGM.moduleoption.bgoption01.animationgamesetsound0",
+     "settings: a volume slider's knob works by drags; a click on it does nothing"},
+    {"LGM.gerenpaihang.btnbenzhou0",
+     "rankings: to-the-top scrolls to the first rank, where the list opens, and to-my-rank leads there too on a "
+     "board where the player ranks fifth or above or not at all (on board 4, where the kit's player ranks "
+     "fourteenth, both move the list)"},
+    {"LGM.modelchoosemode01.bgchoosemode0",
+     "mode choice: the tab bars' buttons carry labels only; a touch on them does nothing on this screen (the "
+     "opener chooses the tab)"},
+    {"LGM.moduleprepaidgold.bgreward.btnpage04",
+     "recharge: the tiers' forward arrow stays shown while every tier title fits the two cells shown; its page "
+     "move then has nowhere to go (the kit's portal has four tiers)"},
+    {"CGM.DlgTeach.btnDrag", "teaching screen: the swipe area turns the pages by swipes; a tap does nothing"},
+    {"CGM.DlgTeach.bgoperatetab01.btnoperatetab",
+     "teaching screen: the tab of the control type in force, already shown on its first page"},
+    {"LGM.bginformation.btntitle0",
+     "player information: the two title plates hold the name and level texts; no click of the screen acts on them"},
+    {"LGM.modeltask.btn$", "tasks: the screen's own touch area behind its window; no click of the screen acts on it"},
+    {"LGM.moduleshop.btnpage0",
+     "shop: previous and next fish step through the tank's fish; with the kit's one fish both show it again"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -85,12 +105,8 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM:DlgChestShop",
      "the shop: its Back leaves no screen when opened from the gallery; the home's VIP box comes a second "
      "time by itself and its confirmation opens the shop"},
-    {"LGM.gerenpaihang.btnbenzhou0",
-     "rankings: the to-the-top and to-my-rank buttons show no change: the list opens at the top and the kit's "
-     "player holds no rank below the fifth on any board, so both lead to the top"},
     {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgRankHonor)",
      "rankings opened from the ranking home page: a tap on them leaves no screen"},
-    {"LGM.moduleoption.bgoption0", "settings: the sound and operation toggles show no visible change"},
     {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
     {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
     {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
@@ -99,40 +115,33 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"CGM.DlgChatControl.bginputlist.btnchatto", "chat: the whisper target button does nothing"},
     {"CGM.DlgChatControl.bg_expression.", "chat: an emoticon or delete tap with no input line open does nothing"},
     {"CGM.DlgChatControl.panelCh.panelToolBar", "chat: the channel tool bar's first entry does nothing"},
-    {"CGM.DlgTeach.", "teaching screen: its operation tabs and drag button do nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
-    {"LGM.bginformation.btntitle0", "player information: the title buttons do nothing or show an empty box"},
-    {"LGM.modelchoosemode01.bgchoosemode02", "mode choice: the shown tab does nothing"},
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
     {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
-    {"LGM.modellottery.bgcamera.btncamera", "lottery: the camera does nothing on the card page"},
     {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
-    {"LGM.modellottery.btnpage0", "lottery: the kind book's page turns do nothing"},
-    {"bghallbar.btnkey", "a screen's own bar: its key button is a one-pixel clip a person cannot find"},
     {"LGM:DlgHall leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not",
      "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
     {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgHall)",
      "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
     {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall a screen's bar opens"},
-    {"LGM.modeltask.btn", "tasks: the panel's bare button does nothing"},
+    {"LGM.modeltask.btnToptab0",
+     "tasks: opened from the fold-out menu, taps on the tabs (and the camera) show no change in some crawls"},
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
     {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
-    {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
-    {"LGM.moduleshop.btnpage0", "shop: the previous and next fish buttons show no change"},
     {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
      "the flowers opened from the player information: their Back leaves no screen"},
     {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
     {"CGM.DlgChatControl.bghorn", "chat: the horn bar is an empty strip while no horn message is shown"},
-    {"CGM.bgshouchong.bgtitle", "first top-up: the title panel shows no title"},
-    {"LGM.moduleshop.bgfishattribute", "shop: the fish attribute panel stays shown, empty, for some goods"},
-    {"LGM.modelchoosemode01.bgmodegroup.bgchoosemodel01.bg02", "mode choice: the first mode's inner panel is empty"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
 // filled only when a reply comes).
-const std::map<std::string, std::string> kBlankOnPurpose = {};
+const std::map<std::string, std::string> kBlankOnPurpose = {
+    {"LGM.moduleshop.bgfishattribute",
+     "shop: the attribute panel stays shown and its two texts are emptied for goods without attributes"},
+};
 
 // Buttons the crawl does not tap: they leave the lobby's screens, which other runs walk.
 const std::map<std::string, std::string> kNotTapped = {

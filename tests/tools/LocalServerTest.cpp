@@ -496,7 +496,7 @@ TEST(LocalServerTest, AScoredLeaderboardAnswersEveryUserAskedForAndAnotherBoardN
         EXPECT_EQ(id, user);
         EXPECT_EQ(member, user);
         EXPECT_EQ(score, 1234);
-        EXPECT_EQ(rank, 5);
+        EXPECT_EQ(rank, 14);
         EXPECT_EQ(members, 1u);
         EXPECT_EQ(end, o.replies[0].body.size() - r.Remaining()) << "the record's end is where its fields end";
     }

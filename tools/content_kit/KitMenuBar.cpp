@@ -123,9 +123,13 @@ void AddScreenMenuBarClips(ScreenMovieSpec& spec, const std::string& bar, const 
     const int h = box.y1 - box.y0;
     const int money = (box.x1 - box.x0) / 4;
     const int goldX = box.x1 - 2 * money, gemX = box.x1 - money;
+    // The parts these bars do not draw. Their buttons (the key and capacity shortcuts, the VIP
+    // and rank buttons) are hidden too: a one-pixel button is none a person can find.
     const auto quiet = [&](const std::string& path) {
         AddClip(spec, path, {box.x0, box.y0, box.x0 + 1, box.y0 + 1});
         spec.clears.insert(path);
+        if (path.compare(path.rfind('.') + 1, 3, "btn") == 0)
+            spec.hiddenAtStart.insert(path);
     };
     const auto quietText = [&](const std::string& path) { AddClearText(spec, path, {box.x0, box.y0, box.x0 + 120, box.y1}); };
     AddClip(spec, bar, box);

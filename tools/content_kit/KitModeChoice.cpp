@@ -42,7 +42,8 @@ void AddModeCard(ScreenMovieSpec& spec, const std::string& b, const ScreenBox& c
     AddText(spec, b + ".txtgamemodename", Part(card, 10, 160, 170, 185));
     AddText(spec, b + ".txtgamemodename01", Part(card, 10, 160, 170, 185));
     AddText(spec, b + ".txtgamemodename_subtitle", Part(card, 10, 188, 170, 208));
-    AddClip(spec, b + ".bg02", Part(card, 0, 186, 180, 210));
+    // The subtitle's holder: its back "bg" shows only with a subtitle.
+    AddClearClip(spec, b + ".bg02", Part(card, 0, 186, 180, 210));
     AddClip(spec, b + ".bg02.bg", Part(card, 0, 186, 180, 210));
     AddClip(spec, b + ".bg02.bg01", Part(card, 0, 186, 180, 210));
     AddText(spec, b + ".txtFrequency01", Part(card, 10, 210, 170, 230));

@@ -102,6 +102,9 @@ void AddRankDetailPage(ScreenMovieSpec& spec, const std::string& page)
     AddRankLayout(spec, page + ".paihang01", 70, 600, 3);
     AddRankRewardPanel(spec, page + ".paihangkuang");
     AddRankRow(spec, page + ".zijixianshi", {70, 540, 860, 540 + kRowHeight - 10});
+    // The own row's rank reads "Not ranked" until the board's page holding the player has come:
+    // two lines up to the portrait.
+    spec.boxes[page + ".zijixianshi.txtrank"] = {74, 548, 158, 600};
 }
 
 // The frame both rank screens share: title bar, back, the page's quick buttons and tab button.

@@ -35,7 +35,8 @@ void AddGiftPanel(ScreenMovieSpec& overlay)
     for (int n = 1; n <= 3; ++n)
         AddTimeline(overlay, TopUpNumbered(g + ".bgtitlereward", n), {520, 70, 760, 110}, kTopUpLanguageFrames);
     AddText(overlay, g + ".text", {140, 120, 820, 160});
-    AddClip(overlay, g + ".bgtitle", {140, 165, 400, 195});
+    // Only the holder of a text the panel hides: nothing of it shows.
+    AddClearClip(overlay, g + ".bgtitle", {140, 165, 400, 195});
     AddText(overlay, g + ".bgtitle.text", {145, 168, 395, 192});
     // Goods slots 7 and 8 show the goods; 1 to 6 lie under them, never shown.
     for (int n = 1; n <= 8; ++n) {

@@ -339,7 +339,7 @@ bool TopUpRewards(const std::string& name, PurchaseLedger& ledger, Json::Value& 
 }
 
 // The leaderboard rewards: this week's of the boards of "portal.lb_boards", by the rank rules of
-// "portal.lb_rules" ("type:value:reward type:quantity", comma-separated); none by default.
+// "portal.lb_rules" ("type:value:reward type:quantity", comma-separated).
 Json::Value LeaderboardRewards(const Scenario& s)
 {
     Json::Value data(Json::objectValue);

@@ -30,9 +30,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // The news counts the portal reports (the home screen's badges).
     {"portal.notice_count", "0"},
     // The leaderboard rewards: this week's boards ("board", comma-separated) and their rank
-    // rules ("type:value:reward type:quantity", comma-separated); none by default.
-    {"portal.lb_boards", ""},
-    {"portal.lb_rules", ""},
+    // rules ("type:value:reward type:quantity", comma-separated). The rank pages lay out their
+    // lists once the portal's rewards have come, so the divers' weekly board has some by default.
+    {"portal.lb_boards", "42"},
+    {"portal.lb_rules", "1:1:2:5000,1:3:2:2000,1:10:1:20"},
     // Notices in the portal's list (0 to 2).
     {"portal.notices", "0"},
     {"portal.message_count", "0"},
@@ -82,7 +83,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.rings", ""},
     // Every user's score and place on a leaderboard ("board:score:rank", comma-separated); the
     // profile shows board 4's.
-    {"lobby.leaderboard_scores", "4:1234:5"},
+    {"lobby.leaderboard_scores", "4:1234:14"},
     // The leaderboard list: its boards ("board:kind", comma-separated; kind 1 players, 2 guilds;
     // "board:kind:2" a weekly board with this week's and last week's tabs)
     // in display order, and the ranking classes the ranking submenu lists, by name.
