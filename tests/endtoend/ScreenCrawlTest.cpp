@@ -59,6 +59,16 @@ const std::map<std::string, std::string> kInert = {
     {"LGM.modelcollection.tip.btntip02",
      "gallery: the exchange tab already shown (of two exchange tabs the second button is the first kept, and "
      "opening the bar selects it)"},
+    {"CGM.DlgChatControl.bginputlist.btnSend", "chat: the send button sends the input line; with nothing typed "
+                                               "there is nothing to send"},
+    {"CGM.DlgChatControl.bghorn.btnhorn",
+     "chat: the horn banner's button opens the card of the last horn message's sender; no horn message came"},
+    {"CGM.DlgChatControl.bg_expression.btndelete", "chat: the emoticon delete button removes the last typed "
+                                                   "character or emoticon; nothing is typed"},
+    {"CGM.DlgChatControl.bg_expression.bgexpression01.btn", "chat: the emoticon tab already shown"},
+    {"CGM.DlgChatControl.panelCh.panelToolBar.group.item01",
+     "chat: the tool bar's first item is the world channel, the one input is already on outside a match; the "
+     "room and team items are hidden until a match"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -69,6 +79,12 @@ const std::map<std::string, std::string> kBackElsewhere = {
      "the screen to return to"},
     {"LGM:DlgAquarium (opened by LGM.bisaicaidan.match0",
      "contests: the home screen the contest's ranking returns to is not a screen the contests opened"},
+    {"LGM:DlgHall leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not",
+     "hall: creating a room makes the home screen the hall's screen to return to, so after the create-room "
+     "submenu its Back leads home, not to the screen whose bar opened it"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgSubmenu, "
+     "not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFirstConsume LGM:DlgSubmenu",
+     "first top-up: a claim hides the ladder and makes the submenu below it the mail's screen to return to"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -78,8 +94,6 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
-    {"LGM:DlgAcountConfig",
-     "the account set-up the home shows again on some ways back: the crawl's road home ends in it"},
     {"LGM:DlgMail",
      "the mail opened from the recharge or the first top-up: its Back does nothing or leaves them"},
     {"LGM:DlgChestShop",
@@ -88,17 +102,8 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.gerenpaihang.btnbenzhou0",
      "rankings: the to-the-top and to-my-rank buttons show no change: the list opens at the top and the kit's "
      "player holds no rank below the fifth on any board, so both lead to the top"},
-    {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgRankHonor)",
-     "rankings opened from the ranking home page: a tap on them leaves no screen"},
     {"LGM.moduleoption.bgoption0", "settings: the sound and operation toggles show no visible change"},
     {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
-    {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
-    {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
-    {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return"},
-    {"CGM.DlgChatControl.bghorn.btnhorn", "chat: the horn bar's button does nothing while no horn message is shown"},
-    {"CGM.DlgChatControl.bginputlist.btnchatto", "chat: the whisper target button does nothing"},
-    {"CGM.DlgChatControl.bg_expression.", "chat: an emoticon or delete tap with no input line open does nothing"},
-    {"CGM.DlgChatControl.panelCh.panelToolBar", "chat: the channel tool bar's first entry does nothing"},
     {"CGM.DlgTeach.", "teaching screen: its operation tabs and drag button do nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
     {"LGM.bginformation.btntitle0", "player information: the title buttons do nothing or show an empty box"},
@@ -110,10 +115,6 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
     {"LGM.modellottery.btnpage0", "lottery: the kind book's page turns do nothing"},
     {"bghallbar.btnkey", "a screen's own bar: its key button is a one-pixel clip a person cannot find"},
-    {"LGM:DlgHall leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not",
-     "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
-    {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgHall)",
-     "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
     {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall a screen's bar opens"},
     {"LGM.modeltask.btn", "tasks: the panel's bare button does nothing"},
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
@@ -121,10 +122,6 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
     {"LGM.moduleprepaidgold.bgreward.btnpage04", "recharge: the reward page button does nothing"},
     {"LGM.moduleshop.btnpage0", "shop: the previous and next fish buttons show no change"},
-    {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
-     "the flowers opened from the player information: their Back leaves no screen"},
-    {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
-    {"CGM.DlgChatControl.bghorn", "chat: the horn bar is an empty strip while no horn message is shown"},
     {"CGM.bgshouchong.bgtitle", "first top-up: the title panel shows no title"},
     {"LGM.moduleshop.bgfishattribute", "shop: the fish attribute panel stays shown, empty, for some goods"},
     {"LGM.modelchoosemode01.bgmodegroup.bgchoosemodel01.bg02", "mode choice: the first mode's inner panel is empty"},
