@@ -94,11 +94,12 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
-    {"LGM:DlgMail",
-     "the mail opened from the recharge or the first top-up: its Back does nothing or leaves them"},
-    {"LGM:DlgChestShop",
-     "the shop: its Back leaves no screen when opened from the gallery; the home's VIP box comes a second "
-     "time by itself and its confirmation opens the shop"},
+    {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon "
+     "CGM:DlgChatText LGM:DlgMail",
+     "mail opened by the first top-up's claim: Back from the recipient picker returns to the composer with no "
+     "visible change of the frame"},
+    {"LGM.moduleshop.bgtabfive.btnshoptab03",
+     "bag opened from the home's feature menu: its third tab shows no visible change"},
     {"LGM.gerenpaihang.btnbenzhou0",
      "rankings: the to-the-top and to-my-rank buttons show no change: the list opens at the top and the kit's "
      "player holds no rank below the fifth on any board, so both lead to the top"},
@@ -115,7 +116,7 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
     {"LGM.modellottery.btnpage0", "lottery: the kind book's page turns do nothing"},
     {"bghallbar.btnkey", "a screen's own bar: its key button is a one-pixel clip a person cannot find"},
-    {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall a screen's bar opens"},
+    {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall the submenu's list opens"},
     {"LGM.modeltask.btn", "tasks: the panel's bare button does nothing"},
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
     {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
