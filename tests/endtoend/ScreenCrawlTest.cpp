@@ -96,8 +96,8 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 const std::map<std::string, std::string> kOpenFaults = {
     {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon "
      "CGM:DlgChatText LGM:DlgMail",
-     "mail opened by the first top-up's claim: Back from the recipient picker returns to the composer with no "
-     "visible change of the frame"},
+     "mail opened by the first top-up's claim: the frame keeps the gifts submenu's picture while the mail is the "
+     "screen shown, so Back from its recipient picker shows no change"},
     {"LGM.moduleshop.bgtabfive.btnshoptab03",
      "bag opened from the home's feature menu: its third tab shows no visible change"},
     {"LGM.gerenpaihang.btnbenzhou0",
