@@ -5,15 +5,14 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
-#include "Game/app/TextViewHost.h"
-#include "Game/app/UiDispatcher.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/platform/linux/TextInput.h"
 #include "support/ChatPanelLines.h"
 #include "support/ImageCompare.h"
 
@@ -127,22 +126,6 @@ TEST(EndToEnd, TheChatPanelSendsOnTheWorldChannelAndShowsTheLines)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
-namespace {
-// Types into the native field without ending the edit.
-bool TypeOnly(const char* text)
-{
-    bool typed = false;
-    UiDispatcher::Instance().RunAndWait([text, &typed] {
-        auto* view = dynamic_cast<platform::TextInputView*>(g_sharedInstanceUIView.load());
-        if (!view || !view->IsEditing())
-            return;
-        typed = true;
-        view->OnTextInput(text);
-    });
-    return typed;
-}
-} // namespace
-
 // While the player types, before Return, the input line shows what has been typed so far.
 TEST(EndToEnd, TheChatInputLineShowsTheTextWhileItIsTyped)
 {
@@ -159,7 +142,7 @@ TEST(EndToEnd, TheChatInputLineShowsTheTextWhileItIsTyped)
         LGM* lgm = LGM::s_instance.get();
         if (!lgm || captured)
             return;
-        if (!road.Step(now.number, lgm, [] { return TypeOnly("hello reef"); }))
+        if (!road.Step(now.number, lgm, [] { return testkit::TypeOnly("hello reef"); }))
             return;
         const char* text = RoradeVO::GetText(testkit::OverlayClip("CGM.DlgChatControl.bginputlist.txtinput"));
         shown = text ? text : "";
@@ -177,4 +160,67 @@ TEST(EndToEnd, TheChatInputLineShowsTheTextWhileItIsTyped)
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("chat_typing.png"), "chat_typing", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace test_ChatPanel {
+
+fplayer::character* ShownOverlayClip(const char* path)
+{
+    fplayer::character* clip = testkit::OverlayClip(path);
+    return testkit::ClipShown(clip) ? clip : nullptr;
+}
+
+bool PanelAtRest()
+{
+    auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+    return panel && panel->IsShow() && testkit::NoServerWait();
+}
+
+} // namespace test_ChatPanel
+
+// The channel button above the input line opens the list of the other channels the lobby lets
+// the player write to (here the horn, whose row shows the player's horn count), and shuts it
+// again; the horn row without a horn asks whether to buy one.
+TEST(EndToEnd, TheChatChannelButtonListsTheOtherChannels)
+{
+    using test_ChatPanel::PanelAtRest;
+    using test_ChatPanel::ShownOverlayClip;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_channels", ""));
+    const char* kChannelButton = "CGM.DlgChatControl.bginputlist.btnchatto";
+    const char* kFirstRow = "CGM.DlgChatControl.channel.bgchannel01";
+    std::string firstRowName, secondRow = "?", message;
+    const auto listShown = [kFirstRow, &firstRowName, &secondRow] {
+        if (!PanelAtRest() || !ShownOverlayClip(kFirstRow))
+            return false;
+        firstRowName = testkit::OverlayFieldText("CGM.DlgChatControl.channel.bgchannel01.txtchatto");
+        secondRow = ShownOverlayClip("CGM.DlgChatControl.channel.bgchannel02") ? "shown" : "hidden";
+        return true;
+    };
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel", [kChannelButton] { return PanelAtRest() && ShownOverlayClip(kChannelButton); },
+         [kChannelButton] { return ShownOverlayClip(kChannelButton); }, ""},
+        {"channel list", listShown, [kChannelButton] { return ShownOverlayClip(kChannelButton); }, ""},
+        {"list shut", [kFirstRow] { return PanelAtRest() && !ShownOverlayClip(kFirstRow); },
+         [kChannelButton] { return ShownOverlayClip(kChannelButton); }, ""},
+        {"channel list again", listShown,
+         [] { return ShownOverlayClip("CGM.DlgChatControl.channel.bgchannel01.btnchat"); }, ""},
+        {"buy a horn",
+         [&message] {
+             CGM* cgm = CGM::s_instance.get();
+             auto* box = cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
+             if (!box || !box->IsShow() || box->GetQueue().empty())
+                 return false;
+             message = box->GetQueue().front().text;
+             return true;
+         },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 1500, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_EQ(firstRowName, "0");
+    EXPECT_EQ(secondRow, "hidden");
+    EXPECT_EQ(message, "You have no horn. Buy some?");
 }

@@ -327,3 +327,27 @@ TEST(EndToEnd, TheFriendScreenSearchesATypedNameAndOpensThePlayerSearchPage)
     EXPECT_EQ("Marlin", field);
     EXPECT_NE(std::string::npos, portalUrl.find("page=search_player&")) << portalUrl;
 }
+
+// While a name is typed into the friend screen's name field, before Return, the field shows what
+// has been typed so far.
+TEST(EndToEnd, TheFriendScreenNameFieldShowsTheNameWhileItIsTyped)
+{
+    using namespace friendlist;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    std::string field;
+    testkit::TapRoad road(WithRoadToFriends({
+        {"friends", [] { return ShownList() && ShownList()->GetCurPage() == DlgFriendList::VIEW_FRIENDS; },
+         [] { return ListClip("btnchatIcon"); }, ""},
+        {"typing", [] { return CCustomControl::GetActiveControl() != nullptr; }, nullptr, "",
+         [](uint64_t) { return testkit::TypeOnly("Mar"); }},
+        {"name showing",
+         [&field] {
+             field = testkit::OverlayFieldText(Path("btnchatIcon.text").c_str());
+             return field == "Mar" && CCustomControl::GetActiveControl() != nullptr;
+         },
+         nullptr, ""},
+    }));
+    ASSERT_EQ(run.WalkRoad(road, 2000, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\nfield: \"" << field << "\"";
+}

@@ -79,6 +79,16 @@ const std::map<std::string, std::string> kInert = {
     {"LGM.modeltask.btn$", "tasks: the screen's own touch area behind its window; no click of the screen acts on it"},
     {"LGM.moduleshop.btnpage0",
      "shop: previous and next fish step through the tank's fish; with the kit's one fish both show it again"},
+    {"CGM.DlgChatControl.bginputlist.btnSend", "chat: the send button sends the input line; with nothing typed "
+                                               "there is nothing to send"},
+    {"CGM.DlgChatControl.bghorn.btnhorn",
+     "chat: the horn banner's button opens the card of the last horn message's sender; no horn message came"},
+    {"CGM.DlgChatControl.bg_expression.btndelete", "chat: the emoticon delete button removes the last typed "
+                                                   "character or emoticon; nothing is typed"},
+    {"CGM.DlgChatControl.bg_expression.bgexpression01.btn", "chat: the emoticon tab already shown"},
+    {"CGM.DlgChatControl.panelCh.panelToolBar.group.item01",
+     "chat: the tool bar's first item is the world channel, the one input is already on outside a match; the "
+     "room and team items are hidden until a match"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -89,6 +99,12 @@ const std::map<std::string, std::string> kBackElsewhere = {
      "the screen to return to"},
     {"LGM:DlgAquarium (opened by LGM.bisaicaidan.match0",
      "contests: the home screen the contest's ranking returns to is not a screen the contests opened"},
+    {"LGM:DlgHall leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not",
+     "hall: creating a room makes the home screen the hall's screen to return to, so after the create-room "
+     "submenu its Back leads home, not to the screen whose bar opened it"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgSubmenu, "
+     "not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFirstConsume LGM:DlgSubmenu",
+     "first top-up: a claim hides the ladder and makes the submenu below it the mail's screen to return to"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -98,42 +114,24 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
-    {"LGM:DlgAcountConfig",
-     "the account set-up the home shows again on some ways back: the crawl's road home ends in it"},
-    {"LGM:DlgMail",
-     "the mail opened from the recharge or the first top-up: its Back does nothing or leaves them"},
-    {"LGM:DlgChestShop",
-     "the shop: its Back leaves no screen when opened from the gallery; the home's VIP box comes a second "
-     "time by itself and its confirmation opens the shop"},
-    {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgRankHonor)",
-     "rankings opened from the ranking home page: a tap on them leaves no screen"},
+    {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon "
+     "CGM:DlgChatText LGM:DlgMail",
+     "mail opened by the first top-up's claim: the frame keeps the gifts submenu's picture while the mail is the "
+     "screen shown, so Back from its recipient picker shows no change"},
+    {"LGM.moduleshop.bgtabfive.btnshoptab03",
+     "bag opened from the home's feature menu: its third tab shows no visible change"},
     {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
-    {"LGM:DlgCharacterStrengthen", "the enhancement screen's shop road leaves no way home"},
-    {"opened by LGM.modulemore.btnscroll", "a tap between the submenu's entries opens the gallery"},
-    {"CGM.DlgChatControl.bginputlist.btnSend", "chat: what is typed stays invisible until Return"},
-    {"CGM.DlgChatControl.bghorn.btnhorn", "chat: the horn bar's button does nothing while no horn message is shown"},
-    {"CGM.DlgChatControl.bginputlist.btnchatto", "chat: the whisper target button does nothing"},
-    {"CGM.DlgChatControl.bg_expression.", "chat: an emoticon or delete tap with no input line open does nothing"},
-    {"CGM.DlgChatControl.panelCh.panelToolBar", "chat: the channel tool bar's first entry does nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
     {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
     {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
-    {"LGM:DlgHall leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgAquarium, not",
-     "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
-    {"(last tap  on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgHall)",
-     "the hall opened from a screen's own bar: its Back leads to the home screen, not to that screen"},
-    {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall a screen's bar opens"},
+    {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall the submenu's list opens"},
     {"LGM.modeltask.btnToptab0",
      "tasks: opened from the fold-out menu, taps on the tabs (and the camera) show no change in some crawls"},
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
     {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
-    {"CGM:DlgSendFlowers LGM:DlgMyInformation)",
-     "the flowers opened from the player information: their Back leaves no screen"},
-    {"CGM:DlgChatText LGM:DlgRecharge)", "the recharge opened from the friends list: its Back leaves no screen"},
-    {"CGM.DlgChatControl.bghorn", "chat: the horn bar is an empty strip while no horn message is shown"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel

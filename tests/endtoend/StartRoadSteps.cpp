@@ -181,6 +181,19 @@ bool TypeAndReturn(const char* text, int clearUnits)
     return typed;
 }
 
+bool TypeOnly(const char* text)
+{
+    bool typed = false;
+    UiDispatcher::Instance().RunAndWait([text, &typed] {
+        auto* view = dynamic_cast<platform::TextInputView*>(g_sharedInstanceUIView.load());
+        if (!view || !view->IsEditing())
+            return;
+        typed = true;
+        view->OnTextInput(text);
+    });
+    return typed;
+}
+
 bool HomeAtRest()
 {
     auto* home = LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);

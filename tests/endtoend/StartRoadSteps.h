@@ -93,6 +93,8 @@ bool OnPortalView(const std::function<void(LocalWebView&)>& op);
 // Clears the text view being edited (it starts with the field's text) by `clearUnits`
 // backspaces, types `text` and presses Return, on the UI thread; false while no view edits.
 bool TypeAndReturn(const char* text, int clearUnits);
+// Types `text` into the text view being edited without ending the edit; false while no view edits.
+bool TypeOnly(const char* text);
 
 // The message box's confirming button while the box shows a message, else null.
 fplayer::character* ShownMessageButton();

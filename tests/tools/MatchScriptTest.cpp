@@ -98,9 +98,9 @@ TEST_F(MatchScriptTest, TheSecondPlayerIsInTheGameRoomAndTheArena)
         const localserver::LobbyOutcome o = Answer(
             0x1303, LobbyBody().UserId("10001").Str("local-room-key").I32(room).Str("1.2.3").Str("EN").bytes());
         // In the game room the second member's account record and items follow the members; in
-        // the aquarium the login's rewards state and sign-in calendar.
+        // the aquarium the login's rewards state, sign-in calendar and chat channels.
         ASSERT_EQ(ScriptCodes(o), room == 80 ? (std::vector<uint16_t>{0x3103, 0x3106, 102, 87})
-                                             : (std::vector<uint16_t>{0x3103, 0x3106, 98, 234}));
+                                             : (std::vector<uint16_t>{0x3103, 0x3106, 98, 234, 122}));
         LobbyBodyReader members(o.replies[1].body);
         uint8_t one = 0;
         int32_t listed = 0;

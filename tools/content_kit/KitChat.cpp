@@ -155,10 +155,15 @@ void AddChatHornBanner(ScreenMovieSpec& overlay)
     AddClip(overlay, p + ".bghorn", {0, 0, 560, 40});
     AddSpot(overlay, p + ".bghorn.btnhorn", {0, 0, 560, 40});
     AddSpot(overlay, p + ".bghorn.bg", {0, 0, 560, 40});
+    // The strip's horn mark at its right end, as the art draws it: the banner reads as the
+    // horn's while no horn message has come. The horn text rolls left of it.
+    AddClip(overlay, p + ".bghorn.bghornmark", {530, 6, 556, 34});
+    overlay.stars.insert(p + ".bghorn.bghornmark");
+    overlay.colours[p + ".bghorn.bghornmark"] = 0xF0B030FF;
     AddText(overlay, p + ".txthornname", {10, 6, 150, 34});
     AddText(overlay, p + ".textAD", {0, 0, 400, 28});
     overlay.offsets[p + ".textAD"] = {150, 6};
-    AddPlaced(overlay, p + ".mask_horn", {150, 0, 556, 40}, true);
+    AddPlaced(overlay, p + ".mask_horn", {150, 0, 526, 40}, true);
 }
 
 // The emoticon palette where the keyboard would be: two tabs, nine columns of three icons

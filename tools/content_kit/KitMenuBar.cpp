@@ -248,7 +248,12 @@ void AddMenuBarPictures(DataFiles& out)
                    {"flower", 0xF070B0FF, SymbolShape::Star},   {"shell", 0xF0E0D0FF, SymbolShape::Chunk},
                    {"heart01", 0xE03060FF, SymbolShape::Heart}, {"heart02", 0xF06080FF, SymbolShape::Heart},
                    {"gift", 0xE05050FF, SymbolShape::Diamond},  {"greencard", 0x40C060FF, SymbolShape::Card},
-                   {"bluecard", 0x4080E0FF, SymbolShape::Card}, {"purplecard", 0xA050D0FF, SymbolShape::Card}};
+                   {"bluecard", 0x4080E0FF, SymbolShape::Card}, {"purplecard", 0xA050D0FF, SymbolShape::Card},
+                   // The chat channels' marks in the channel list.
+                   {"whisper", 0xE080E0FF, SymbolShape::Disc},  {"room", 0x80C0F0FF, SymbolShape::Card},
+                   {"world", 0x29D4EDFF, SymbolShape::Disc},    {"team", 0xF04040FF, SymbolShape::Star},
+                   {"guild", 0x60C060FF, SymbolShape::Diamond}, {"horn", 0xF0B030FF, SymbolShape::Star},
+                   {"watch", 0xC0C0C0FF, SymbolShape::Chunk}};
     for (const auto& symbol : symbols)
         out.push_back({std::string("texture/2d/symbol/") + symbol.name + ".png", SymbolPicture(symbol.colour, symbol.shape)});
     // A story level's reward icons, plain and highlighted, drawn as the symbols of their currency.

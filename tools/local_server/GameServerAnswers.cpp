@@ -33,6 +33,9 @@ namespace {
 
 using authoring::LobbyBody;
 
+// The chat channels the player may write to.
+constexpr uint16_t kChatChannelConfig = 122;
+
 LobbyBody& F32(LobbyBody& b, float v)
 {
     return b.Raw(&v, sizeof v);
@@ -150,8 +153,10 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
         }
         out.push_back({GAME_ROOM_PLAYER_READY, ready.bytes()});
     }
-    if (room == uint32_t(s.Number("rooms.aquarium_id")))
+    if (room == uint32_t(s.Number("rooms.aquarium_id"))) {
         RewardsAtLogin(s, out);
+        out.push_back({kChatChannelConfig, LobbyBody().U32(uint32_t(s.Number("chat.channel_mask"))).bytes()});
+    }
     if (gameRoom && s.Number("account.other_record") != 0) {
         OtherMemberAccount(s, s.Text("match.other_user"), out);
         int32_t seat = int32_t(s.Number("account.other_seat"));

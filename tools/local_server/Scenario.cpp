@@ -282,6 +282,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"social.recommended_names", "Mira,Finn,Pearl,Reed,Marlin,Kelp,Shelly,Triton,Nerita,Coho"},
     {"social.friend_name", "Coral"},
     {"social.chat_channel", "4"},
+    // The chat channels the lobby lets the player write to (bit c: channel c; world, guild and
+    // horn), sent when the player enters the home room.
+    {"chat.channel_mask", "200"},
     {"social.chat_text", "Hello from the reef!"},
     {"social.expression", "3"},
     // Then the friend's flowers (how many; 0: none) and its guild (0: none) refusing the player's

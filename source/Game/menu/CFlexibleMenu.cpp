@@ -662,7 +662,9 @@ void CFlexibleMenu::onClickedButton(int index)
                 shop->DisplayShop();
             else
                 shop->DisplayChest(2);
-            shop->SetLastDlg(this);
+            // The menu is drawn inside the home screen, which the tap hides: back from the shop
+            // shows the home screen, or nothing would be left on the screen.
+            shop->SetLastDlg(home ? static_cast<DlgBase*>(home) : this);
         }
         break;
     case LOTTERY:

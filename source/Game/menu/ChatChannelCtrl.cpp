@@ -71,10 +71,10 @@ void ChatChannelKey(char (&key)[32], bool inGame, int channel)
     std::snprintf(key, sizeof key, inGame ? "IG_CHANNNEL_TYPE_%02d" : "CHANNNEL_TYPE_%02d", channel);
 }
 
-void ChannelSetText(fplayer::character* field, const char* text)
+void ChannelSetText(fplayer::character* field, const char* text, bool markup = false)
 {
     if (field)
-        RoradeVO::SetText(field, text ? text : "", false);
+        RoradeVO::SetText(field, text ? text : "", markup);
 }
 
 bool ChatUserIsObserver()
@@ -177,7 +177,8 @@ void DlgChatControl::SetChatChannel()
         char count[16];
         std::snprintf(count, sizeof count, "%d", m_hornCount);
         ChannelSetText(row.name, ch == CHAT_CHANNEL_HORN ? count : CStringManager::GetString(g_channel_type_id[ch]));
-        ChannelSetText(row.icon, g_channelIcon[ch]);
+        // The icon is an image tag.
+        ChannelSetText(row.icon, g_channelIcon[ch], true);
         SetClipVisible(row.row, true);
         SetClipVisible(row.btnSwitch, true);
         SetClipVisible(row.on, row.bOn);

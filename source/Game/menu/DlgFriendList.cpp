@@ -434,6 +434,7 @@ void DlgFriendList::Update(int ms)
     SetVisibleIfDiffers(Child("bgmyfriendgray", m_pBtnAdd), PlayerInMatch());
     if (m_pEditBox && m_pEditBox->IsActive() && m_pEditBox->IsEditEnded())
         TakeTypedName();
+    ShowTypedName();
     if (m_curView == VIEW_FRIENDS)
         UpdateFriendNumState();
 }
@@ -460,6 +461,14 @@ void DlgFriendList::FinishTyping()
         return;
     m_pEditBox->SetEditEnded();
     TakeTypedName();
+}
+
+// While the name is typed the field shows it: no system text view is drawn over the picture.
+void DlgFriendList::ShowTypedName()
+{
+    std::string typed;
+    if (m_pEditBox && m_pEditBox->IsActive() && m_pEditBox->TakeTypedText(typed))
+        SetText(m_pTxtNameField, typed.c_str());
 }
 
 // The typed name is taken: the box closes and the field shows it.

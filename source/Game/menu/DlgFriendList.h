@@ -100,6 +100,7 @@ private:
     void FindClips();
     void BindGrids();
     void MakeEditBox();
+    void ShowTypedName();
     void TakeTypedName();
     void FinishTyping();
     void UpdateFriendNumState();
