@@ -438,6 +438,40 @@ TEST_F(RewardPacketsTest, OverlongCountsStopAtTheBody)
     EXPECT_TRUE(game->m_vecNewbieReward.empty());
 }
 
+// Entries past what a list keeps are read past, so that what follows them is read in step: the
+// login reward's extra flag, the next newcomer package, the gallery's item sources.
+TEST_F(RewardPacketsTest, ListsPastTheirCapsAreReadPastSoTheRestStaysInStep)
+{
+    BodyWriter days;
+    days.u32(9).u32(2).u32(65);
+    for (uint32_t day = 1; day <= 65; ++day)
+        days.u32(day < 65 ? day : 0).u32(0).u32(0).u32(0).u32(0).u32(0);
+    Receive(98, days.u8(1).str());
+    EXPECT_EQ(64u, centre->GetLoginDays().size());
+    EXPECT_TRUE(centre->m_bLoginRewardTaken);
+
+    BodyWriter packages;
+    packages.i32(-1).u32(2).u32(7).u32(3).u32(500).u32(0).u32(65);
+    for (int g = 0; g < 65; ++g)
+        packages.u32(0);
+    packages.u32(8).u32(5).u32(900).u32(0).u32(0);
+    Receive(219, packages.str());
+    ASSERT_EQ(2u, game->m_vecNewbieReward.size());
+    EXPECT_EQ(8u, game->m_vecNewbieReward[1].packageId);
+    EXPECT_EQ(5u, game->m_vecNewbieReward[1].requiredLevel);
+
+    BodyWriter list;
+    list.u8(1).u32(0).u32(0).u32(4097);
+    for (int k = 0; k < 4097; ++k)
+        list.u32(0).i64(0);
+    list.u32(1).u32(78).u32(1).u32(2).u32(3).u32(4);
+    Wait(117);
+    Receive(117, list.str());
+    ASSERT_EQ(1u, gallery->Sources().count(78));
+    EXPECT_EQ((GalleryItemSourceClient{{0, 1}, {1, 2}, {2, 3}, {3, 4}}), gallery->Sources().at(78));
+    EXPECT_FALSE(waits->IsWaiting(117));
+}
+
 // The requests carry their fields; the seasonal claim carries the sale channel.
 TEST_F(RewardPacketsTest, TheRequestsCarryTheirFields)
 {
