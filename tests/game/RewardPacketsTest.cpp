@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -206,6 +207,19 @@ TEST_F(RewardPacketsTest, ASheetWithoutRewardsReadsFlagsInfoAndSignedCounts)
     EXPECT_EQ(6, page.Used(1));
     EXPECT_EQ(0, page.BaseCost(0));
     EXPECT_EQ(0u, page.GetRewardCell(0, 0).count);
+}
+
+// A sheet of rows without columns holds no cells: its rows are not walked one by one (four
+// billion of them held the game for half a minute). The bound only catches a hang.
+TEST_F(RewardPacketsTest, ASheetWithoutColumnsIsReadAtOnce)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Receive(234, BodyWriter().u32(0).u8(0).u32(0xFFFFFFFF).u32(0).u32(11).u32(12).u32(5).str());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const DlgSignIn& page = *centre->GetSignInDlg();
+    EXPECT_EQ(11, page.GetToday());
+    EXPECT_EQ(12, page.GetCurMonth());
+    EXPECT_EQ(5, page.Used(0));
 }
 
 // With rewards every cell carries its value and goods, each row its three costs, and four info

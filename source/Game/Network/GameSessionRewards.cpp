@@ -79,7 +79,8 @@ struct SignInSheet {
 void ReadSheetCells(INetPacket& p, bool withRewards, uint32_t rows, uint32_t columns, SignInSheet& sheet,
                     DlgSignIn* page)
 {
-    for (uint32_t i = 0; i < rows && p.Remaining() > 0; ++i)
+    // Rows without columns hold no cells: a huge row count must not be walked for nothing.
+    for (uint32_t i = 0; i < rows && columns > 0 && p.Remaining() > 0; ++i)
         for (uint32_t j = 0; j < columns && p.Remaining() > 0; ++j) {
             uint8_t f1 = 0, f2 = 0;
             p >> f1 >> f2;
