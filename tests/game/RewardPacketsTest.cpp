@@ -437,6 +437,28 @@ TEST_F(RewardPacketsTest, ARefusedGalleryRecordEndsTheReplyAndKeepsTheCollection
     EXPECT_FALSE(waits->IsWaiting(117));
 }
 
+// Galleries and items past what the collection keeps are read past (here absent records of one
+// byte each), so the progressions and sources after them are read in step.
+TEST_F(RewardPacketsTest, GalleryRecordsPastTheCapLeaveTheRestInStep)
+{
+    const struct {
+        const char* what;
+        uint32_t galleries, items, sourced;
+    } rows[] = {{"galleries", 4097, 0, 78}, {"items", 0, 4097, 79}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        BodyWriter w;
+        w.u8(1).u32(row.galleries).raw(std::string(row.galleries, '\0'));
+        w.u32(row.items).raw(std::string(row.items, '\0'));
+        w.u32(0).u32(1).u32(row.sourced).u32(1).u32(2).u32(3).u32(4);
+        Wait(117);
+        Receive(117, w.str());
+        ASSERT_EQ(1u, gallery->Sources().count(row.sourced));
+        EXPECT_EQ((GalleryItemSourceClient{{0, 1}, {1, 2}, {2, 3}, {3, 4}}), gallery->Sources().at(row.sourced));
+        EXPECT_FALSE(gallery->GetNeedGetGallery());
+    }
+}
+
 // Lists announcing more than they carry stop at the bytes there are.
 TEST_F(RewardPacketsTest, OverlongCountsStopAtTheBody)
 {
