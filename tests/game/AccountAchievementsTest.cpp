@@ -302,6 +302,29 @@ TEST_F(AccountAchievementsTest, StoryLevelAchievementsFillTheLevelsAndTheGamesLi
     game->m_pGameLevelMgr = nullptr;
 }
 
+// A reply cut inside an entry's level values sets the values it carries and keeps the others.
+TEST_F(AccountAchievementsTest, AStoryLevelReplyCutShortKeepsTheLevelsOtherValues)
+{
+    DatabaseMgr::GetTable<GameLevel>(false, true);
+    GameLevelRecord row;
+    row.id = 1;
+    row.Col(GameLevelRecord::COL_STORY_TYPE) = 1;
+    row.Col(GameLevelRecord::COL_SEQUENCE) = 1;
+    row.Col(17) = 7;
+    row.Col(GameLevelRecord::COL_NEXT_ALLOWED) = 1;
+    DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
+    GameLevelMgr levels;
+    game->m_pGameLevelMgr = &levels;
+    Receive(192, BodyWriter().u32(1).u32(1).u8(1).u32(5).u8(0).u32(0).u32(31).u32(32).str());
+    const GameLevelMgr::LevelList& list = levels.GetVecGameLevel(1);
+    ASSERT_EQ(1u, list.size());
+    EXPECT_EQ(31, list[0]->value1);
+    EXPECT_EQ(32, list[0]->Col(15));
+    EXPECT_EQ(7, list[0]->Col(17));
+    EXPECT_TRUE(list[0]->IsCanStartNextLevel());
+    game->m_pGameLevelMgr = nullptr;
+}
+
 // ---- tasks ----
 
 // The full order: random tasks marked by the day's count, progress of groups 4 and 3, reward

@@ -421,6 +421,11 @@ TEST_F(ChatMessagesTest, AWeddingNamesEachPartnerWithTheOthersRing)
     // the language text is filled, never used as a format
     EXPECT_EQ(" %n%s%s", text.substr(text.size() - 7));
     EXPECT_EQ(std::vector<std::string>{"Effects/didiver/scene/marry_01.beff 88"}, panel->m_effects);
+
+    // A ring code at the top of the range names no ring below zero.
+    lines.Clear();
+    session->OnSysMsg(MESSAGE_TYPE(209), _UserId(), nullptr, "20002|Bob|2147483647|30003|Ann|4");
+    EXPECT_EQ(std::string::npos, Only().body.find("diamond_-"));
 }
 
 TEST_F(ChatMessagesTest, AnEnhancementNamesTheFishLevelQualityAndAttribute)
@@ -435,6 +440,8 @@ TEST_F(ChatMessagesTest, AnEnhancementNamesTheFishLevelQualityAndAttribute)
         // a quality outside the five names reads empty; an unknown kind has no attribute text
         {"20002|Bob|12|0|7|9|15", "Shark lv1  "},
         {"20002|Bob|99|0|0|0|1", " lv1 D speed +1"},
+        // the largest level a field can name is shown one up, never wrapped round
+        {"20002|Bob|12|2147483647|4|0|15", "Shark lv2147483648 S speed +15"},
     };
     for (const auto& [text, shown] : cases) {
         lines.Clear();

@@ -194,6 +194,39 @@ TEST_F(EnhancePacketsTest, AnUpdateShowsTheShownAttributesLevelOnTheScreen)
 
 // An update of a fish the game does not list, or with an empty list, ends no wait; a failure
 // redraws the window without a result and ends it.
+// Lists longer than a record keeps are read past: the record's values, the limit flag and the
+// three values after the records are still read in step.
+TEST_F(EnhancePacketsTest, ListsPastTheCapLeaveTheRestOfTheReplyInStep)
+{
+    Attr costly = MakeAttr(2, 0, {1, 2, 3, 4, 5, 6, 7});
+    costly.costs.assign(1025, {8, 9});
+    const std::vector<Attr> manyAttributes(1025, MakeAttr(1, 0));
+    const struct {
+        const char* what;
+        std::vector<Attr> attrs;
+        size_t kept;
+    } rows[] = {
+        {"cost pairs", {costly}, 1},
+        {"attributes", manyAttributes, 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        BodyWriter w;
+        w.u8(1).u8(1).u32(1).raw(RecordBody(7, false, row.attrs, 0, 1, 1));
+        w.u32(100).u32(200).u32(300).u32(0);
+        Wait(197);
+        Receive(197, w.str());
+        ASSERT_EQ(1u, game->m_vecStrengthenInfo.size());
+        const auto& record = game->m_vecStrengthenInfo[0];
+        EXPECT_EQ(row.kept, record.attributes.size());
+        EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), record.values);
+        EXPECT_EQ(1, record.limitBroken);
+        EXPECT_EQ(100u, game->m_strengthenValue1);
+        EXPECT_EQ(300u, game->m_strengthenValue3);
+        EXPECT_FALSE(waits->IsWaiting(197));
+    }
+}
+
 TEST_F(EnhancePacketsTest, UpdatesOfUnknownFishEndNoWait)
 {
     Wait(197);

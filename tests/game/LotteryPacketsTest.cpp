@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,68 @@ TEST_F(LotteryPacketsTest, InformationCutInsideAPrizeLeavesItOutAndStaysStale)
     EXPECT_FALSE(game->IsLottoInfoNeedRefresh());
     ASSERT_EQ(2u, Info().stores.size());
     EXPECT_EQ((std::vector<uint32_t>{301}), Ids(Info().stores[1]));
+}
+
+// Prizes past what a type keeps are read and dropped, so the steps after them are read in step;
+// more types than a lottery has refuse the reply, which then stays stale.
+TEST_F(LotteryPacketsTest, CountsPastTheCapsKeepTheReplyInStepOrRefuseIt)
+{
+    std::vector<std::string> many(257, Prize(101, 2, 30, 0));
+    many.back() = Prize(999, 2, 31, 0);
+    BodyWriter w;
+    w.u32(3).u32(1).u32(1).u32(6).raw(Prizes(many));
+    w.u32(40).u32(1).u32(5).u32(6).u32(7).u32(8).raw(Prizes({Prize(301, 2, 1, 6)})).i32(2);
+    Wait(113);
+    Receive(113, w.str());
+    EXPECT_FALSE(game->IsLottoInfoNeedRefresh());
+    EXPECT_EQ(1, Info().ultimateStepNum);
+    ASSERT_EQ(2u, Info().stores.size());
+    const std::vector<uint32_t> kept = Ids(Info().stores[0]);
+    EXPECT_EQ(256u, kept.size());
+    EXPECT_EQ(0, std::count(kept.begin(), kept.end(), 999u));
+    EXPECT_EQ((std::vector<uint32_t>{301}), Ids(Info().stores[1]));
+    EXPECT_EQ(2, Info().currencyInfo[1].retryCount);
+
+    const struct {
+        const char* where;
+        std::string body;
+    } refused[] = {
+        {"ordinary types", [] {
+             BodyWriter b;
+             b.u32(3).u32(65);
+             for (int i = 0; i < 65; ++i) b.u32(1).u32(6).u32(0);
+             return b.u32(0).u32(0).str();
+         }()},
+        {"ultimate types", [] {
+             BodyWriter b;
+             b.u32(3).u32(0).u32(40).u32(65);
+             for (int i = 0; i < 65; ++i) b.u32(1).u32(2).u32(3).u32(4).u32(0).i32(0);
+             return b.str();
+         }()},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.where);
+        Wait(113);
+        Receive(113, row.body);
+        EXPECT_TRUE(game->IsLottoInfoNeedRefresh());
+        EXPECT_FALSE(waits->IsWaiting(113));
+    }
+}
+
+// A draw of more prizes than a draw keeps reads the rest past, so its last word is still the
+// luck flag.
+TEST_F(LotteryPacketsTest, ADrawPastTheCapStillEndsOnItsLuckFlag)
+{
+    BodyWriter w;
+    w.u8(1).u32(257);
+    for (int i = 0; i < 256; ++i) w.u32(0);
+    w.u32(1).raw(testkit::WriteStoreBody(Priceless(7))).u32(0);
+    lottery->m_luckWait = true;
+    Wait(115);
+    Receive(115, w.str());
+    EXPECT_TRUE(lottery->m_rewardArrived);
+    EXPECT_TRUE(lottery->m_prizes.empty());
+    EXPECT_FALSE(waits->IsWaiting(115)) << "the last word is 0: no further reply follows";
 }
 
 TEST_F(LotteryPacketsTest, ADrawsPrizesMayComeInSeveralRepliesAndAFailureEndsTheWait)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -206,6 +207,19 @@ TEST_F(RewardPacketsTest, ASheetWithoutRewardsReadsFlagsInfoAndSignedCounts)
     EXPECT_EQ(6, page.Used(1));
     EXPECT_EQ(0, page.BaseCost(0));
     EXPECT_EQ(0u, page.GetRewardCell(0, 0).count);
+}
+
+// A sheet of rows without columns holds no cells: its rows are not walked one by one (four
+// billion of them held the game for half a minute). The bound only catches a hang.
+TEST_F(RewardPacketsTest, ASheetWithoutColumnsIsReadAtOnce)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Receive(234, BodyWriter().u32(0).u8(0).u32(0xFFFFFFFF).u32(0).u32(11).u32(12).u32(5).str());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const DlgSignIn& page = *centre->GetSignInDlg();
+    EXPECT_EQ(11, page.GetToday());
+    EXPECT_EQ(12, page.GetCurMonth());
+    EXPECT_EQ(5, page.Used(0));
 }
 
 // With rewards every cell carries its value and goods, each row its three costs, and four info
@@ -423,6 +437,28 @@ TEST_F(RewardPacketsTest, ARefusedGalleryRecordEndsTheReplyAndKeepsTheCollection
     EXPECT_FALSE(waits->IsWaiting(117));
 }
 
+// Galleries and items past what the collection keeps are read past (here absent records of one
+// byte each), so the progressions and sources after them are read in step.
+TEST_F(RewardPacketsTest, GalleryRecordsPastTheCapLeaveTheRestInStep)
+{
+    const struct {
+        const char* what;
+        uint32_t galleries, items, sourced;
+    } rows[] = {{"galleries", 4097, 0, 78}, {"items", 0, 4097, 79}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        BodyWriter w;
+        w.u8(1).u32(row.galleries).raw(std::string(row.galleries, '\0'));
+        w.u32(row.items).raw(std::string(row.items, '\0'));
+        w.u32(0).u32(1).u32(row.sourced).u32(1).u32(2).u32(3).u32(4);
+        Wait(117);
+        Receive(117, w.str());
+        ASSERT_EQ(1u, gallery->Sources().count(row.sourced));
+        EXPECT_EQ((GalleryItemSourceClient{{0, 1}, {1, 2}, {2, 3}, {3, 4}}), gallery->Sources().at(row.sourced));
+        EXPECT_FALSE(gallery->GetNeedGetGallery());
+    }
+}
+
 // Lists announcing more than they carry stop at the bytes there are.
 TEST_F(RewardPacketsTest, OverlongCountsStopAtTheBody)
 {
@@ -436,6 +472,40 @@ TEST_F(RewardPacketsTest, OverlongCountsStopAtTheBody)
         Receive(code, head + BodyWriter().u32(0xFFFFFFFF).u32(1).u32(2).str());
     }
     EXPECT_TRUE(game->m_vecNewbieReward.empty());
+}
+
+// Entries past what a list keeps are read past, so that what follows them is read in step: the
+// login reward's extra flag, the next newcomer package, the gallery's item sources.
+TEST_F(RewardPacketsTest, ListsPastTheirCapsAreReadPastSoTheRestStaysInStep)
+{
+    BodyWriter days;
+    days.u32(9).u32(2).u32(65);
+    for (uint32_t day = 1; day <= 65; ++day)
+        days.u32(day < 65 ? day : 0).u32(0).u32(0).u32(0).u32(0).u32(0);
+    Receive(98, days.u8(1).str());
+    EXPECT_EQ(64u, centre->GetLoginDays().size());
+    EXPECT_TRUE(centre->m_bLoginRewardTaken);
+
+    BodyWriter packages;
+    packages.i32(-1).u32(2).u32(7).u32(3).u32(500).u32(0).u32(65);
+    for (int g = 0; g < 65; ++g)
+        packages.u32(0);
+    packages.u32(8).u32(5).u32(900).u32(0).u32(0);
+    Receive(219, packages.str());
+    ASSERT_EQ(2u, game->m_vecNewbieReward.size());
+    EXPECT_EQ(8u, game->m_vecNewbieReward[1].packageId);
+    EXPECT_EQ(5u, game->m_vecNewbieReward[1].requiredLevel);
+
+    BodyWriter list;
+    list.u8(1).u32(0).u32(0).u32(4097);
+    for (int k = 0; k < 4097; ++k)
+        list.u32(0).i64(0);
+    list.u32(1).u32(78).u32(1).u32(2).u32(3).u32(4);
+    Wait(117);
+    Receive(117, list.str());
+    ASSERT_EQ(1u, gallery->Sources().count(78));
+    EXPECT_EQ((GalleryItemSourceClient{{0, 1}, {1, 2}, {2, 3}, {3, 4}}), gallery->Sources().at(78));
+    EXPECT_FALSE(waits->IsWaiting(117));
 }
 
 // The requests carry their fields; the seasonal claim carries the sale channel.

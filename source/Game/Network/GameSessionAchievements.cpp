@@ -16,6 +16,7 @@
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -223,16 +224,13 @@ void CGameSession::HandleGetGameLevelAchievements(INetPacket& p)
                 uint32_t ignored = 0;
                 p >> ignored;
             }
-            uint32_t values[4] = {};
-            for (uint32_t& v : values)
+            // A value cut off by the end of the reply leaves the level's own.
+            GameLevelRecord dropped;
+            GameLevelRecord& target = level ? *level : dropped;
+            for (int32_t* v : {&target.value1, &target.Col(15), &target.Col(17),
+                               &target.Col(GameLevelRecord::COL_NEXT_ALLOWED)})
                 if (p.Remaining() >= 4)
-                    p >> v;
-            if (level) {
-                level->value1 = int32_t(values[0]);
-                level->Col(15) = int32_t(values[1]);
-                level->Col(17) = int32_t(values[2]);
-                level->Col(GameLevelRecord::COL_NEXT_ALLOWED) = int32_t(values[3]);
-            }
+                    p >> *v;
         }
     }
     if (levels)

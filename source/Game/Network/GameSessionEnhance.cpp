@@ -15,10 +15,12 @@
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-// More fish, attributes or pairs than any account holds; a longer list is cut.
+// More fish, attributes or pairs than any account holds. Entries past it are read and dropped,
+// so that the rest of the reply is read in step.
 constexpr uint32_t kEnhanceListCap = 1024;
 constexpr uint32_t kNoFlaggedAttribute = 100;
 constexpr unsigned kQuestEnhanced = 864;
@@ -41,14 +43,25 @@ DlgCharacterStrengthen* StrengthenScreen()
     return sessionui::LobbyDlg<DlgCharacterStrengthen>(kEnhanceScreenSlot);
 }
 
+// A count held to the entries of at least `minBytes` left; one past the cap is logged.
+uint32_t ReadEnhanceCount(INetPacket& p, uint32_t minBytes, const char* what)
+{
+    const uint32_t n = ReadHeldCount(p, UINT32_MAX, minBytes, what);
+    if (n > kEnhanceListCap)
+        LOG_E("CGameSession: %u %s, the first %u kept", n, what, kEnhanceListCap);
+    return n;
+}
+
 // A (u32, u32) list replacing `pairs`.
 template <class Pair>
 void ReadPairs(INetPacket& p, std::vector<Pair>& pairs, const char* what)
 {
-    const uint32_t n = ReadHeldCount(p, kEnhanceListCap, 8, what);
-    pairs.assign(n, Pair());
+    const uint32_t n = ReadEnhanceCount(p, 8, what);
+    pairs.assign(std::min(n, kEnhanceListCap), Pair());
     for (Pair& pair : pairs)
         p >> pair.first >> pair.second;
+    if (n > kEnhanceListCap)
+        p.SetPosRead(uint32_t(std::min<uint64_t>(p.PosRead() + uint64_t(n - kEnhanceListCap) * 8, p.Size())));
 }
 
 void StartCharacterStateWait()
@@ -149,8 +162,9 @@ void ReadStrengthenAttribute(INetPacket& p, st_strengthen_attri& attr, bool toSc
         ReadPairs(p, attr.maxima, "attribute maxima");
 }
 
-// Returns false when an update names a fish the game does not list.
-bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW)
+// Returns false when an update names a fish the game does not list. A record that is not
+// `kept` is read and dropped.
+bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW, bool kept = true)
 {
     Game* game = Game::getInstance();
     uint32_t characterId = 0;
@@ -167,7 +181,7 @@ bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW)
         }
     }
     record->characterId = characterId;
-    const uint32_t count = ReadHeldCount(p, kEnhanceListCap, 7, "fish attributes");
+    const uint32_t count = ReadEnhanceCount(p, 7, "fish attributes");
     uint32_t detailed = 0;
     record->firstFlaggedIndex = kNoFlaggedAttribute;
     std::vector<st_strengthen_attri> added;
@@ -176,6 +190,8 @@ bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW)
         st_strengthen_attri scratch;
         st_strengthen_attri& attr = had ? record->attributes[c] : scratch;
         ReadStrengthenAttribute(p, attr, had && int(c) == curAttr, isNew != 0);
+        if (c >= kEnhanceListCap)
+            continue;
         if (attr.flagA && record->firstFlaggedIndex == kNoFlaggedAttribute)
             record->firstFlaggedIndex = c;
         if (attr.hasDetail)
@@ -195,7 +211,7 @@ bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW)
     for (uint32_t& v : record->values)
         p >> v;
     p >> record->limitBroken;
-    if (!existing && game)
+    if (!existing && game && kept)
         game->m_vecStrengthenInfo.push_back(std::move(fresh));
     return true;
 }
@@ -246,14 +262,16 @@ void CGameSession::HandleAccountEnhanceCharacterAttr(INetPacket& p)
         if (game)
             game->m_vecStrengthenInfo.clear();
         p >> records;
-        records = std::min({records, kEnhanceListCap, p.Remaining() / 10});
+        records = std::min(records, p.Remaining() / 10);
+        if (records > kEnhanceListCap)
+            LOG_E("CGameSession: %u enhancement records, the first %u kept", records, kEnhanceListCap);
     } else if (!game || game->m_vecStrengthenInfo.empty()) {
         return;
     }
     const int curAttr = screen ? screen->GetCurAttrIndex() : 0;
     uint8_t lastW = 0;
     for (uint32_t k = 0; k < records; ++k)
-        if (!ReadStrengthenRecord(p, full != 0, curAttr, lastW))
+        if (!ReadStrengthenRecord(p, full != 0, curAttr, lastW, k < kEnhanceListCap))
             return;
     if (full) {
         uint32_t v1 = 0, v2 = 0, v3 = 0;

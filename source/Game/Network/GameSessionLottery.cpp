@@ -10,12 +10,14 @@
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
 namespace {
 
-// More types or prizes than any lottery has; a count beyond them is cut (and logged).
+// More types or prizes than any lottery has. Prizes past the cap are read and dropped, so that the
+// rest of the reply stays in step; more types than that refuse the reply.
 constexpr uint32_t kMaxLottoTypes = 64;
 constexpr uint32_t kMaxLottoPrizes = 256;
 constexpr uint32_t kMaxFreeLottos = 64;
@@ -38,7 +40,9 @@ bool ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
     }
     uint32_t count = 0;
     p >> count;
-    const uint32_t n = HeldCount(p, count, kMaxLottoPrizes, 8, "lottery prizes");
+    const uint32_t n = HeldCount(p, count, UINT32_MAX, 8, "lottery prizes");
+    if (n > kMaxLottoPrizes)
+        LOG_E("CGameSession: lottery type %d has %u prizes, the first %u kept", index, n, kMaxLottoPrizes);
     for (uint32_t k = 0; k < n; ++k) {
         storeWithSpecial prize;
         prize.store.Load(p);
@@ -47,7 +51,7 @@ bool ReadLottoPrizes(INetPacket& p, Game* game, int index, bool emptyWhenNone)
         if (p.ReadFailed())
             return false;
         prize.special = (flags & 4) != 0;
-        if (game)
+        if (game && k < kMaxLottoPrizes)
             game->SetLottoStores(index, prize, (flags & 2) != 0);
     }
     if (n == 0 && emptyWhenNone && game)
@@ -68,8 +72,9 @@ bool ReadDrawnPrizes(INetPacket& p, std::vector<Store>& prizes)
     // Each entry takes at least its presence word: a count beyond them is a cut reply.
     if (p.ReadFailed() || count > p.Remaining() / 4)
         return false;
-    const uint32_t n = HeldCount(p, count, kMaxLottoPrizes, 4, "drawn prizes");
-    for (uint32_t k = 0; k < n && !p.ReadFailed(); ++k) {
+    if (count > kMaxLottoPrizes)
+        LOG_E("CGameSession: a draw of %u prizes, the first %u kept", count, kMaxLottoPrizes);
+    for (uint32_t k = 0; k < count && !p.ReadFailed(); ++k) {
         uint32_t present = 0;
         p >> present;
         if (!present)
@@ -77,8 +82,10 @@ bool ReadDrawnPrizes(INetPacket& p, std::vector<Store>& prizes)
         // The record's own presence word must be there too: without it the store would read as empty.
         if (p.Remaining() < 4)
             return false;
-        prizes.emplace_back();
-        prizes.back().Load(p);
+        Store row;
+        row.Load(p);
+        if (k < kMaxLottoPrizes)
+            prizes.push_back(std::move(row));
     }
     return !p.ReadFailed();
 }
@@ -123,11 +130,23 @@ void ReadLottoTypeValues(INetPacket& p, Game* game, int types)
     }
 }
 
-// Reads the types, the ultimate steps and their values; false when the reply ends inside a prize.
+// False, logged, for more types than any lottery has.
+bool TooManyTypes(uint32_t count, const char* what)
+{
+    if (count <= kMaxLottoTypes)
+        return false;
+    LOG_E("CGameSession: lottery information with %u %s, more than %u: refused", count, what, kMaxLottoTypes);
+    return true;
+}
+
+// Reads the types, the ultimate steps and their values; false when the reply ends inside a prize
+// or announces more types than a lottery has.
 bool ReadLottoInfo(INetPacket& p, Game* game)
 {
     uint32_t shells = 0, normal = 0;
     p >> shells >> normal;
+    if (TooManyTypes(normal, "types"))
+        return false;
     // A type takes at least its two prices and its prize count.
     const uint32_t n = HeldCount(p, normal, kMaxLottoTypes, 12, "lottery types");
     if (game) {
@@ -144,6 +163,8 @@ bool ReadLottoInfo(INetPacket& p, Game* game)
     }
     uint32_t ultimateValue = 0, ultimate = 0;
     p >> ultimateValue >> ultimate;
+    if (TooManyTypes(ultimate, "ultimate types"))
+        return false;
     const uint32_t u = HeldCount(p, ultimate, kMaxLottoTypes, 24, "ultimate lottery types");
     if (game)
         game->SetUlitimateLottoNum(int(ultimateValue), int(u));
@@ -190,7 +211,7 @@ void CGameSession::HandleAskLottoInfo(INetPacket& p)
     Game* game = Game::getInstance();
     if (!ReadLottoInfo(p, game)) {
         // What was read stays, still marked stale, so the lottery asks again.
-        LOG_E("CGameSession: lottery information cut inside a prize (%u bytes)", p.Size());
+        LOG_E("CGameSession: lottery information refused (%u bytes)", p.Size());
         if (game)
             game->SetLottoInfoNeedRefresh(true);
         sessionui::EndWait(113);

@@ -16,13 +16,16 @@
 #include "Game/menu/gallery/DlgGallery.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
 namespace {
 
-// More login days or newcomer packages than the screens list; a longer list is cut.
+// More login days or newcomer packages than the screens list. Entries past it are read and
+// dropped where more of the reply follows them.
 constexpr uint32_t kRewardListCap = 64;
+constexpr uint32_t kGalleryProgressionCap = 4096;
 constexpr int kSheet = DlgSignIn::kSheetSize;
 // The newcomer package's refusals that are told in the message box.
 constexpr uint32_t kNewbieAlreadyTaken = 61443;
@@ -76,7 +79,8 @@ struct SignInSheet {
 void ReadSheetCells(INetPacket& p, bool withRewards, uint32_t rows, uint32_t columns, SignInSheet& sheet,
                     DlgSignIn* page)
 {
-    for (uint32_t i = 0; i < rows && p.Remaining() > 0; ++i)
+    // Rows without columns hold no cells: a huge row count must not be walked for nothing.
+    for (uint32_t i = 0; i < rows && columns > 0 && p.Remaining() > 0; ++i)
         for (uint32_t j = 0; j < columns && p.Remaining() > 0; ++j) {
             uint8_t f1 = 0, f2 = 0;
             p >> f1 >> f2;
@@ -155,14 +159,22 @@ void CGameSession::HandleAccountLoginReward(INetPacket& p)
 {
     uint32_t ignored = 0, today = 0;
     p >> ignored >> today;
-    const uint32_t count = ReadHeldCount(p, kRewardListCap, 24, "login reward days");
-    std::vector<LoginRewardDay> days(count);
+    // The extra flag follows the days: days past the cap are read and dropped.
+    const uint32_t count = ReadHeldCount(p, UINT32_MAX, 24, "login reward days");
+    if (count > kRewardListCap)
+        LOG_E("CGameSession: %u login reward days, the first %u kept", count, kRewardListCap);
+    std::vector<LoginRewardDay> days;
     std::vector<Store> goods;
-    for (LoginRewardDay& day : days) {
+    for (uint32_t k = 0; k < count; ++k) {
+        LoginRewardDay day;
         for (uint32_t& v : day.values)
             p >> v;
         Store store;
-        if (ReadOptionalStore(p, store))
+        const bool hasGoods = ReadOptionalStore(p, store);
+        if (k >= kRewardListCap)
+            continue;
+        days.push_back(day);
+        if (hasGoods)
             goods.push_back(std::move(store));
     }
     uint8_t extra = 0;
@@ -262,10 +274,14 @@ void CGameSession::HandleAccountNewbieRewardPackage(INetPacket& p)
             Game::st_newbie_reward package;
             uint32_t goods = 0;
             p >> package.packageId >> package.requiredLevel >> package.packageValue >> package.taken >> goods;
-            goods = std::min({goods, kRewardListCap, p.Remaining() / 4});
+            // The next package follows the goods: goods past the cap are read and dropped.
+            goods = std::min(goods, p.Remaining() / 4);
+            if (goods > kRewardListCap)
+                LOG_E("CGameSession: newcomer package %u has %u goods, the first %u kept", package.packageId, goods,
+                      kRewardListCap);
             for (uint32_t g = 0; g < goods; ++g) {
                 Store store;
-                if (ReadOptionalStore(p, store))
+                if (ReadOptionalStore(p, store) && g < kRewardListCap)
                     package.rewards.push_back(std::move(store));
             }
             game->m_vecNewbieReward.push_back(std::move(package));
@@ -347,12 +363,16 @@ void CGameSession::HandleGetGalleryList(INetPacket& p)
         sessionui::EndWait(117);
         return;
     }
-    const uint32_t count = ReadHeldCount(p, 4096, 12, "gallery progressions");
+    // The item sources follow: progressions past the cap are passed over.
+    const uint32_t count = ReadHeldCount(p, UINT32_MAX, 12, "gallery progressions");
+    if (count > kGalleryProgressionCap)
+        LOG_E("CGameSession: %u gallery progressions, the first %u kept", count, kGalleryProgressionCap);
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t id = 0;
         uint64_t time = 0;
         p >> id >> time;
-        gallery->UpdateGalleryProgression(id, time);
+        if (k < kGalleryProgressionCap)
+            gallery->UpdateGalleryProgression(id, time);
     }
     if (!full)
         return;

@@ -20,6 +20,8 @@
 #include "base/utils/StringUtils.h"
 #include "vkrn_client/User.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,6 +40,24 @@ constexpr int kSysWeddingEffectKind = 88;
 int SysNumber(const kqv::string_t<32>& field)
 {
     return std::atoi(field.c_str());
+}
+
+// A 0-based number counted from 1; the widest field stays in range.
+long long SysNumberFromOne(const kqv::string_t<32>& field)
+{
+    return (long long)SysNumber(field) + 1;
+}
+
+// The same as the text shown, which "%d" takes as it stands.
+std::string SysNumberFromOneText(const kqv::string_t<32>& field)
+{
+    return std::to_string(SysNumberFromOne(field));
+}
+
+// The ring a 0-based code names; a code at the top of the range names the last ring there is.
+kqv::string_t<256> SysRingName(const kqv::string_t<32>& field)
+{
+    return GetMarriageRingName(int(std::min<long long>(SysNumberFromOne(field), INT_MAX)));
 }
 
 // A link to a player's card in the chat markup; the id and name lose any markup of their own.
@@ -192,9 +212,9 @@ void CGameSession::SysMsgWedding(const SysFields& fields)
     }
     if (CGM::s_instance) {
         const std::string partA = SysCut(SysPlayerLink(fields[3].c_str(), fields[4].c_str(), true), kSysLineMax) +
-                                  GetMarriageRingName(SysNumber(fields[2]) + 1).c_str();
+                                  SysRingName(fields[2]).c_str();
         const std::string partB = SysCut(SysPlayerLink(fields[0].c_str(), fields[1].c_str(), true), kSysLineMax) +
-                                  GetMarriageRingName(SysNumber(fields[5]) + 1).c_str();
+                                  SysRingName(fields[5]).c_str();
         SysSend(209, _UserId(), "", _UserId(), "", FillText(MenuText(1659), {partA, partB}, 1023));
     }
     if (SysChatPanelShown())
@@ -214,7 +234,7 @@ void CGameSession::SysMsgEnhance(const SysFields& fields)
     GetAttributeText(unsigned(SysNumber(fields[5])), unsigned(SysNumber(fields[6])), attribute, false);
     const std::string line =
         FillText(MenuText(1792),
-                 {SysCut(fish, 127), SysNumber(fields[3]) + 1, EnhanceQualityName(SysNumber(fields[4])),
+                 {SysCut(fish, 127), SysNumberFromOneText(fields[3]), EnhanceQualityName(SysNumber(fields[4])),
                   attribute.c_str()},
                  kSysLineMax);
     SysSend(210, _UserId(fields[0].c_str()), StripMarkupBytes(fields[1].c_str()), _UserId(), "", line);

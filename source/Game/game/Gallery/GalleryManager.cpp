@@ -5,10 +5,12 @@
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-// More galleries or items than any collection holds; a longer list is cut.
+// More galleries or items than any collection holds. Records past it are read and dropped, so
+// that what follows them is read in step.
 constexpr uint32_t kGalleryMgrListCap = 4096;
 // The condition kind whose conditions name the items to collect.
 constexpr int32_t kGalleryMgrCollectKind = 13;
@@ -49,23 +51,27 @@ bool GalleryManager::InitGalleryListFromPacket(IStreamBuffer& in)
     ResetData();
     bool ok = true;
     // A record may be a single absent byte.
-    const uint32_t galleries = ReadHeldCount(in, kGalleryMgrListCap, 1, "galleries", "GalleryManager");
+    const uint32_t galleries = ReadHeldCount(in, UINT32_MAX, 1, "galleries", "GalleryManager");
+    if (galleries > kGalleryMgrListCap)
+        LOG_E("GalleryManager: %u galleries, the first %u kept", galleries, kGalleryMgrListCap);
     for (uint32_t k = 0; ok && k < galleries; ++k) {
         auto gallery = std::make_unique<Gallery>();
         if (!UnpackWholeAchievementInfo(gallery->m_record, gallery->m_rewards, in, &gallery->m_items)) {
             LOG_E("GalleryManager: gallery %u of %u refused, the list ends there", k, galleries);
             ok = false;
-        } else if (gallery->m_record.id != 0) {
+        } else if (gallery->m_record.id != 0 && k < kGalleryMgrListCap) {
             m_galleries.push_back(std::move(gallery));
         }
     }
-    const uint32_t items = ok ? ReadHeldCount(in, kGalleryMgrListCap, 1, "items", "GalleryManager") : 0;
+    const uint32_t items = ok ? ReadHeldCount(in, UINT32_MAX, 1, "items", "GalleryManager") : 0;
+    if (items > kGalleryMgrListCap)
+        LOG_E("GalleryManager: %u items, the first %u kept", items, kGalleryMgrListCap);
     for (uint32_t k = 0; ok && k < items; ++k) {
         auto item = std::make_unique<GalleryItem>();
         if (!UnpackWholeAchievementInfo(item->m_record, item->m_rewards, in, nullptr)) {
             LOG_E("GalleryManager: item %u of %u refused, the list ends there", k, items);
             ok = false;
-        } else if (item->m_record.id != 0) {
+        } else if (item->m_record.id != 0 && k < kGalleryMgrListCap) {
             m_items[item->m_record.id] = std::move(item);
         }
     }
