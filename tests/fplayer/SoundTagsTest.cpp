@@ -1,5 +1,6 @@
 #include "ScriptRig.h"
 #include "fplayer/src/fplayer/button.h"
+#include "fplayer/src/fplayer/movie_def_impl.h"
 #include "support/RecordingSoundHandler.h"
 #include "authoring/SwfMedia.h"
 

@@ -11,6 +11,7 @@
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
+#include "content_kit/KitFiles.h"
 #include "content_kit/KitMatchCreatures.h"
 #include "content_kit/KitTables.h"
 
