@@ -77,6 +77,9 @@ void font::read_define_font2(stream* in, movie_definition_sub* m)
     in->read_string_with_length(&m_name);
     const int count = in->read_u16();
     const int table_base = in->get_position();
+    // Device fonts carry no glyphs and often end here, without even a code-table offset.
+    if (count == 0 && table_base >= in->get_tag_end_position())
+        return;
     array<uint32_t> offsets;
     for (int i = 0; i < count && !in->has_error(); i++)
         offsets.push_back(wide_offsets ? in->read_u32() : in->read_u16());
