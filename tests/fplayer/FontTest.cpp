@@ -199,6 +199,13 @@ TEST(Font, DeviceFontEndingAfterTheCountReadsCleanly)
         ASSERT_NE(nullptr, font_of(m, 2)) << "the tag after it still loads";
         EXPECT_EQ(95, font_of(m, 2)->get_code_count());
     }
+    // The older tag's device font: nothing after the id, the codes from DefineFontInfo.
+    FontInfo info;
+    info.name = "_serif";
+    smart_ptr<movie_def_impl> m = readMovie(p, authoring::swftags::cat({defineFontRaw(1, {}), defineFontInfo(info)}));
+    ASSERT_NE(nullptr, font_of(m));
+    EXPECT_EQ(0, font_of(m)->get_glyph_count());
+    EXPECT_STREQ("_serif", font_of(m)->get_name().c_str());
     EXPECT_EQ(0, log.errors()) << "a font without glyphs is not corrupt";
 }
 

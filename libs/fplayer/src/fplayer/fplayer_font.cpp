@@ -50,6 +50,8 @@ void font::read(stream* in, int tag_type, movie_definition_sub* m)
 void font::read_define_font(stream* in, movie_definition_sub* m)
 {
     const int table_base = in->get_position();
+    if (table_base >= in->get_tag_end_position())
+        return; // a device font: no glyphs, not even an offset
     const uint16_t first = in->read_u16();
     const int count = first >> 1;
     array<uint32_t> offsets;
