@@ -58,10 +58,14 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     info.id = 3;
     info.tagType = 62;
     info.codes = {'A', 'B'};
+    Font2 device;
+    device.name = "_sans";
+    device.noOffsetTable = true;
     const std::vector<authoring::SwfWriter::Bytes> sets = {
         defineFont2(wide),
         authoring::swftags::cat({defineFont2(three), defineFontAlignZones(2, 1, {ZoneRecord{{{0x3C00, 0x3800}}, true, false}, {}, {}})}),
         authoring::swftags::cat({defineFont(3, {glyphSquare(400), glyphSquare(100)}), defineFontInfo(info)}),
+        defineFont2(device),
     };
     for (const auto& s : sets)
         seeds.emplace_back(s.begin(), s.end());

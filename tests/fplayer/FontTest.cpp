@@ -178,6 +178,37 @@ TEST(Font, FontInfoForNoGlyphsReadsNameAndFlags)
     EXPECT_EQ(1, log.count("define_font_info_loader: can't find font w/ id 9"));
 }
 
+TEST(Font, DeviceFontEndingAfterTheCountReadsCleanly)
+{
+    testkit::PlayerLog log;
+    smart_ptr<player> p(new player(nullptr));
+    for (uint16_t type : {48, 75}) {
+        Font2 device;
+        device.tagType = type;
+        device.name = "_sans";
+        device.italic = true;
+        device.noOffsetTable = true;
+        Font2 next = asciiFont();
+        next.id = 2;
+        smart_ptr<movie_def_impl> m = readMovie(p, authoring::swftags::cat({defineFont2(device), defineFont2(next)}));
+        font* fnt = font_of(m);
+        ASSERT_NE(nullptr, fnt) << type;
+        EXPECT_STREQ("_sans", fnt->get_name().c_str());
+        EXPECT_TRUE(fnt->is_italic());
+        EXPECT_EQ(0, fnt->get_glyph_count());
+        ASSERT_NE(nullptr, font_of(m, 2)) << "the tag after it still loads";
+        EXPECT_EQ(95, font_of(m, 2)->get_code_count());
+    }
+    // The older tag's device font: nothing after the id, the codes from DefineFontInfo.
+    FontInfo info;
+    info.name = "_serif";
+    smart_ptr<movie_def_impl> m = readMovie(p, authoring::swftags::cat({defineFontRaw(1, {}), defineFontInfo(info)}));
+    ASSERT_NE(nullptr, font_of(m));
+    EXPECT_EQ(0, font_of(m)->get_glyph_count());
+    EXPECT_STREQ("_serif", font_of(m)->get_name().c_str());
+    EXPECT_EQ(0, log.errors()) << "a font without glyphs is not corrupt";
+}
+
 TEST(Font, AlignZonesMarkTheFinerEm)
 {
     ASSERT_TRUE(testkit::haveDejaVuSans()) << testkit::kDejaVuSans << " missing: scripts/setup.sh installs fonts-dejavu-core";

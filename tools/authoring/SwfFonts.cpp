@@ -83,6 +83,8 @@ Bytes defineFont2(const Font2& f)
     b.stringWithLength(f.name);
     const size_t count = f.codes.size();
     b.u16((uint16_t)count);
+    if (f.noOffsetTable)
+        return longTagOf(f.tagType, b);
     std::vector<Bytes> shapes = f.shapes;
     shapes.resize(count, emptyOutline());
     const uint32_t width = f.wideOffsets ? 4 : 2;

@@ -38,6 +38,7 @@ struct Font2 {
     std::vector<Bytes> shapes;        // one per glyph; empty: an empty outline each
     std::optional<Layout> layout;
     std::optional<uint32_t> codeOffset; // replaces the true code-table offset
+    bool noOffsetTable = false;         // a font without glyphs whose tag ends after the count
 };
 Bytes defineFont2(const Font2& f);
 // Font 1 with the printable ASCII codes, each glyph advancing the same, and a small layout.

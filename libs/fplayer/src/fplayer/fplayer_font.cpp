@@ -50,6 +50,8 @@ void font::read(stream* in, int tag_type, movie_definition_sub* m)
 void font::read_define_font(stream* in, movie_definition_sub* m)
 {
     const int table_base = in->get_position();
+    if (table_base >= in->get_tag_end_position())
+        return; // a device font: no glyphs, not even an offset
     const uint16_t first = in->read_u16();
     const int count = first >> 1;
     array<uint32_t> offsets;
@@ -77,6 +79,9 @@ void font::read_define_font2(stream* in, movie_definition_sub* m)
     in->read_string_with_length(&m_name);
     const int count = in->read_u16();
     const int table_base = in->get_position();
+    // Device fonts carry no glyphs and often end here, without even a code-table offset.
+    if (count == 0 && table_base >= in->get_tag_end_position())
+        return;
     array<uint32_t> offsets;
     for (int i = 0; i < count && !in->has_error(); i++)
         offsets.push_back(wide_offsets ? in->read_u32() : in->read_u16());
