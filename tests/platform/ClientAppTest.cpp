@@ -1,5 +1,6 @@
 #include "Game/platform/linux/ClientApp.h"
 
+#include "Game/platform/linux/NotificationBridge.h"
 #include "base/thread/System.h"
 #include "eng/os/Timer.h"
 #include "support/TempDir.h"
@@ -113,3 +114,24 @@ TEST(ClientAppTest, ARunOnSimulatedTimeAnimatesOnItsClockAndSeed)
     EXPECT_FALSE(first == second && second == System::Rand()) << "reseeds give one sequence";
 }
 
+// A client's end takes the portal's view with it: the next client in the process opens its
+// portal on a view of its own, not on the pages (and server ports) of the one before.
+TEST(ClientAppTest, AClientsEndReleasesThePortalsView)
+{
+    ASSERT_TRUE(g_webView.Create(nullptr));
+    ASSERT_TRUE(g_webView.Load("http://127.0.0.1:1/plus/api/show.php?page=login"));
+    testkit::TempDir tmp;
+    ClientOptions o;
+    o.headless = true;
+    o.frames = 2;
+    o.width = 32;
+    o.height = 24;
+    o.dataDir = tmp.file("data");
+    o.userDir = tmp.file("user");
+    ClientApp app(o);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_FALSE(g_webView.IsValid());
+    ASSERT_TRUE(g_webView.Create(nullptr));
+    EXPECT_TRUE(g_webView.GetController()->webView()->Loads().empty());
+    g_webView.Release();
+}
