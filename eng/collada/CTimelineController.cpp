@@ -1,6 +1,7 @@
 #include "eng/collada/CTimelineController.h"
 
 #include <cmath>
+#include <cstdint>
 #include <strings.h>
 
 namespace eng {
@@ -8,12 +9,11 @@ namespace collada {
 
 void CTimelineController::update(int clockMs)
 {
-    const float clock = float(clockMs) / 1000.f;
     float step = 0.f;
     if (Started)
-        step = (clock - LastClock) * Speed;
+        step = float(int32_t(uint32_t(clockMs) - uint32_t(LastClockMs))) / 1000.f * Speed;
     Started = true;
-    LastClock = clock;
+    LastClockMs = clockMs;
     CurrentTime += step;
     if (step < 0.f) {
         LastStep = -step;

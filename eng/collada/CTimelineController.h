@@ -59,7 +59,9 @@ private:
     float LastStep = 0.f;
     float RangeStart = 0.f;
     float RangeLength = 0.f;
-    float LastClock = 0.f;
+    // The last clock value in ms: steps are taken from whole-ms differences, wrap-safe, since a
+    // float of the clock in seconds loses a frame's milliseconds a few days into a run.
+    int LastClockMs = 0;
     float CurrentTime = 0.f;
     float Speed = 1.f;
     SLibraryAnimationClips* Clips;

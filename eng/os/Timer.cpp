@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include <utility>
+
 namespace eng {
 namespace os {
 
@@ -12,18 +14,30 @@ u32 Timer::StartRealTime = 0;
 u32 Timer::StaticTime = 0;
 u32 Timer::TickCount = 0;
 
+namespace {
+Timer::RealTimeSource s_realTimeSource;
+Timer::RealTimeSource s_frameTimeSource;
+
+// What the virtual time is measured on.
+u32 frameTime()
+{
+    return s_frameTimeSource ? s_frameTimeSource() : Timer::getRealTime();
+}
+} // namespace
+
 void Timer::initTimer()
 {
-    StaticTime = StartRealTime = getRealTime();
-}
-
-namespace {
-Timer::RealTimeSource s_realTimeSource = nullptr;
+    StaticTime = StartRealTime = frameTime();
 }
 
 void Timer::setRealTimeSource(RealTimeSource source)
 {
-    s_realTimeSource = source;
+    s_realTimeSource = std::move(source);
+}
+
+void Timer::setFrameTimeSource(RealTimeSource source)
+{
+    s_frameTimeSource = std::move(source);
 }
 
 u32 Timer::getRealTime()
@@ -44,7 +58,7 @@ u32 Timer::getTime()
 
 void Timer::setTime(u32 time)
 {
-    StaticTime = StartRealTime = getRealTime();
+    StaticTime = StartRealTime = frameTime();
     LastVirtualTime = time;
 }
 
@@ -59,13 +73,13 @@ void Timer::startTimer()
 {
     ++VirtualTimerStopCounter;
     if (!isStopped())
-        StaticTime = StartRealTime = getRealTime();
+        StaticTime = StartRealTime = frameTime();
 }
 
 void Timer::setSpeed(f32 speed)
 {
     LastVirtualTime = getTime();
-    StaticTime = StartRealTime = getRealTime();
+    StaticTime = StartRealTime = frameTime();
     VirtualTimerSpeed = speed < 0.0f ? 0.0f : speed;
 }
 
@@ -81,7 +95,7 @@ bool Timer::isStopped()
 
 u32 Timer::tick()
 {
-    StaticTime = getRealTime();
+    StaticTime = frameTime();
     return ++TickCount;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 #include "eng/core/engTypes.h"
 
+#include <functional>
+
 namespace eng {
 namespace os {
 
 // The engine clock, process-wide. Real time is wall-clock milliseconds kept in
 // 32 bits (left to wrap). Virtual time advances only when StaticTime is
-// refreshed by tick(), setTime(), startTimer() or setSpeed().
+// refreshed by tick(), setTime(), startTimer() or setSpeed(), from the frame
+// time source when one is set and from the real time otherwise.
 class Timer {
 public:
     static void initTimer();
@@ -24,8 +27,11 @@ public:
     static u32 tick();
 
     // Replaces the wall clock (null restores it); lets tests drive time.
-    typedef u32 (*RealTimeSource)();
+    using RealTimeSource = std::function<u32()>;
     static void setRealTimeSource(RealTimeSource source);
+    // Drives the virtual time alone (null: it follows the real time): a run on simulated
+    // frames animates on its own clock while time-outs keep the wall clock.
+    static void setFrameTimeSource(RealTimeSource source);
 
     static f32 VirtualTimerSpeed;
     static s32 VirtualTimerStopCounter;

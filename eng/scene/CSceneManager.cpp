@@ -167,10 +167,11 @@ void CSceneManager::getSceneNodesFromType(u32 type, std::vector<ISceneNode*>& ou
 void CSceneManager::update(f32 timeMs, bool timeOnly)
 {
     if (timeMs == UseTimerTime)
-        SceneTime = (f32)os::Timer::getTime();
+        SceneTime = (f64)os::Timer::getTime();
     else
         SceneTime += timeMs;
-    const u32 now = SceneTime > 0 ? (u32)SceneTime : 0u;
+    // The nodes take 32-bit milliseconds, left to wrap.
+    const u32 now = SceneTime > 0 ? (u32)(u64)SceneTime : 0u;
     if (timeOnly)
         Root->onUpdateTime(now);
     else

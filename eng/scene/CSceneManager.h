@@ -150,7 +150,7 @@ public:
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
     // Also puts the root back at the origin, visible, unculled and not a debug object.
     void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
-    f32 getSceneTime() const { return SceneTime; }
+    f64 getSceneTime() const { return SceneTime; }
     const core::vector3d<f32>& getCameraPosition() const { return CameraPosition; }
 
 private:
@@ -215,7 +215,9 @@ private:
     io::CAttributes Parameters;
     IMeshCache* MeshCache;
     E_SCENE_NODE_RENDER_PASS CurrentRenderPass;
-    f32 SceneTime;
+    // Milliseconds in double: a float stops taking a frame's 33 ms once it passes 2^30 (twelve
+    // days of running), and takes 64 for it from 2^29.
+    f64 SceneTime;
     bool HierarchyChanged;
     bool CameraChanged;
     u32 CullingTests;

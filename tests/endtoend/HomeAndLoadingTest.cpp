@@ -186,9 +186,13 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
 
     constexpr uint64_t kLastFrame = 900;
     run.PaceFrames(1, kLastFrame);
-    // The fish settle into free swim for a while before the frame is taken.
+    // The fish settle into free swim for a while before the frame is taken, counted from the tank's
+    // build (the home screen shows with it or a frame or two later), once the screen has shown for
+    // a while.
     constexpr uint64_t kFramesAfterHome = 30;
+    constexpr uint64_t kHomeShownFrames = 20;
     testkit::QuickLoginHome toHome;
+    testkit::TankBuilt tankBuilt;
     int fishCount = 0;
     bool homeShown = false, captured = false, packsHidden = false;
     fplayer::character* packs = nullptr;
@@ -198,6 +202,7 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
+        tankBuilt.Step(now.number, 3);
         if (!toHome.Login(now.number))
             return;
         DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
@@ -206,7 +211,8 @@ TEST(EndToEnd, TheHomeScreenShowsTheAquariumWithThePlayersFish)
         Game* game = Game::s_instance.get();
         const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
         toHome.AtHome(now.number, kFramesAfterHome, 3, self && self->m_level > 0 && testkit::HomeTopUpOfferShown());
-        if (toHome.homeFrame && !captured && now.number == toHome.homeFrame + kFramesAfterHome) {
+        if (toHome.homeFrame && !captured &&
+            now.number == std::max(tankBuilt.frame + kFramesAfterHome, toHome.homeFrame + kHomeShownFrames)) {
             homeShown = home->IsShow();
             packs = lgm->GetMovie()->Find("LGM.moduleaquarium.bgPacks");
             packsHidden = packs && !packs->m_visible;

@@ -73,6 +73,14 @@ bool FeatureMenuTap::Step(uint64_t frame, CFlexibleMenu& menu, int index)
     return button.Step(frame, menu.GetButtons()[size_t(index)].btn);
 }
 
+void TankBuilt::Step(uint64_t now, int fish)
+{
+    Aquarium* tank = Aquarium::s_instance.get();
+    const int held = tank ? tank->GetFishNum(false) : 0;
+    if (!frame && held > 0 && (!fish || held == fish))
+        frame = now;
+}
+
 bool QuickLoginHome::Login(uint64_t frame)
 {
     LGM* lgm = LGM::s_instance.get();

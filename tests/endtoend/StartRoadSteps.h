@@ -36,6 +36,15 @@ struct FeatureMenuTap {
     bool Step(uint64_t frame, CFlexibleMenu& menu, int index);
 };
 
+// The first frame the home tank holds `fish` fish (any fish when 0); 0 until then. The fish swim
+// from there, frame by frame, so a frame of the tank is taken a fixed number of frames after it:
+// how many frames the network's answers took before it moves no fish.
+struct TankBuilt {
+    uint64_t frame = 0;
+
+    void Step(uint64_t now, int fish = 0);
+};
+
 // The runs' way from the login screen to the home screen: quick login, tapped once the login
 // screen offers it, then the first frame the home screen shows.
 struct QuickLoginHome {

@@ -30,6 +30,10 @@ TEST(EndToEnd, AFeatureTutorialLeadsTheNewPlayerOnTheHomeScreen)
 
     constexpr uint64_t kLastFrame = 1500;
     constexpr uint64_t kSettleFrames = 40;
+    // The tank's fish are in the frame: it is taken this many frames after the tank was built (the
+    // bubble has settled by then, and the header has drawn its labels).
+    constexpr uint64_t kTankSwimFrames = 120;
+    testkit::TankBuilt tankBuilt;
     run.PaceFrames(1, kLastFrame);
     testkit::ClipTap quick;
     uint64_t startFrame = 0, markFrame = 0, tapFrame = 0;
@@ -39,6 +43,7 @@ TEST(EndToEnd, AFeatureTutorialLeadsTheNewPlayerOnTheHomeScreen)
     std::string state;
     testkit::RgbaImage frame;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        tankBuilt.Step(now.number);
         LGM* lgm = LGM::s_instance.get();
         auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
         if (!login)
@@ -82,7 +87,8 @@ TEST(EndToEnd, AFeatureTutorialLeadsTheNewPlayerOnTheHomeScreen)
         if (stage == 1 && tuition->GetCurTuitionStep() == 1) {
             if (!markFrame)
                 markFrame = now.number;
-            if (now.number < markFrame + kSettleFrames || tuition->IsClickForbidden())
+            if (now.number < markFrame + kSettleFrames || now.number < tankBuilt.frame + kTankSwimFrames ||
+                tuition->IsClickForbidden())
                 return;
             if (!captured)
                 captured = now.read(frame);

@@ -308,6 +308,24 @@ TEST(TimerTest, VirtualTimeMovesOnlyWithTicks)
     EXPECT_EQ(os::Timer::getRealTime(), 1500u);
 }
 
+TEST(TimerTest, AFrameTimeSourceDrivesTheVirtualTimeAlone)
+{
+    FakeClock clock;
+    u32 frames = 7000;
+    os::Timer::setFrameTimeSource([&frames] { return frames; });
+    os::Timer::setTime(0);
+    g_now += 500;
+    frames += 33;
+    os::Timer::tick();
+    EXPECT_EQ(os::Timer::getTime(), 33u);
+    EXPECT_EQ(os::Timer::getRealTime(), 1500u);
+    os::Timer::setFrameTimeSource(nullptr);
+    os::Timer::setTime(0);
+    g_now += 20;
+    os::Timer::tick();
+    EXPECT_EQ(os::Timer::getTime(), 20u);
+}
+
 TEST(TimerTest, StopsNestAndStoppedTimeIsNotCounted)
 {
     FakeClock clock;

@@ -215,6 +215,32 @@ TEST_F(SceneManagerFrameTest, UpdateAddsTimeOrTakesTheTimer)
     EXPECT_GE(manager->getSceneTime(), 7000.f);
 }
 
+// Twelve days into a run a frame's 33 ms still move the scene by 33 ms, and past 2^32 ms the
+// nodes' time wraps.
+TEST_F(SceneManagerFrameTest, ALongRunsFramesStillMoveTheSceneTime)
+{
+    struct Clocked : RecordingSceneNode {
+        using RecordingSceneNode::RecordingSceneNode;
+        void onAnimate(u32 timeMs) override { seen = timeMs; }
+        u32 seen = 0;
+    };
+    boost::intrusive_ptr<Clocked> node(new Clocked("clocked", &log), false);
+    manager->getRootSceneNode()->addChild(node.get());
+    const struct {
+        u32 start, after;
+    } cases[] = {{1u << 29, (1u << 29) + 99}, {1u << 30, (1u << 30) + 99}, {0xFFFFFFF0u, 0x53u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        os::Timer::setTime(c.start);
+        manager->update(CSceneManager::UseTimerTime);
+        const f64 before = manager->getSceneTime();
+        for (int i = 0; i < 3; ++i)
+            manager->update(33);
+        EXPECT_EQ(manager->getSceneTime() - before, 99.0);
+        EXPECT_EQ(node->seen, c.after);
+    }
+}
+
 TEST_F(SceneManagerFrameTest, WindowShowsTheFollowingEntry)
 {
     struct Peeker : RecordingSceneNode {

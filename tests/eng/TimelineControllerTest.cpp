@@ -39,6 +39,10 @@ TEST(TimelineControllerTest, FollowsTheClockOverARange)
         {"backwards without loop stops at the start", false, -1.f, 300, {{0, 300, 0}, {500, 0, 1}, {1000, 0, 1}}},
         {"speed 2 doubles each step", true, 2.f, 0, {{0, 0, 0}, {100, 200, 0}, {200, 400, 0}}},
         {"truncates to whole ms", true, 1.f, 0, {{1000, 0, 0}, {1001, 1, 0}}},
+        {"frames six days into a run", true, 1.f, 0,
+         {{1 << 29, 0, 0}, {(1 << 29) + 33, 33, 0}, {(1 << 29) + 66, 66, 0}}},
+        {"a clock past the 32-bit int", true, 1.f, 0,
+         {{0x7FFFFFF0, 0, 0}, {int(0x80000011u), 33, 0}, {int(0x80000032u), 66, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

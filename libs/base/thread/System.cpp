@@ -9,10 +9,20 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <utility>
+
 std::atomic<int64_t> System::s_appStartTime{0};
 std::atomic<int32_t> System::s_realTime{0};
 
 namespace {
+uint32_t s_runSeed = 0;
+std::function<uint32_t()> s_appClock;
+
+uint32_t AppNow()
+{
+    return s_appClock ? s_appClock() : System::CurrentTimeMillis();
+}
+
 const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 const char kDigits[] = "0123456789";
 } // namespace
@@ -20,13 +30,35 @@ const char kDigits[] = "0123456789";
 void System::Init()
 {
     SRand();
-    s_appStartTime = static_cast<int64_t>(CurrentTimeMillis());
+    s_appStartTime = static_cast<int64_t>(AppNow());
+}
+
+void System::SetRunSeed(uint32_t seed)
+{
+    s_runSeed = seed;
+    if (seed != 0)
+        srand(seed);
+}
+
+void System::SetAppClock(std::function<uint32_t()> clock)
+{
+    s_appClock = std::move(clock);
+}
+
+void System::SRandOnThreadStart()
+{
+    if (s_runSeed == 0)
+        SRand();
 }
 
 void System::Free() {}
 
 void System::SRand()
 {
+    if (s_runSeed != 0) {
+        srand(s_runSeed);
+        return;
+    }
     timeval tv;
     gettimeofday(&tv, nullptr);
     uint32_t seed = static_cast<uint32_t>(tv.tv_sec) + static_cast<uint32_t>(tv.tv_usec);
@@ -50,7 +82,7 @@ uint32_t System::CurrentTimeMillis() { return OS::GetTimeMS(); }
 
 uint32_t System::GetAppTime()
 {
-    return CurrentTimeMillis() - static_cast<uint32_t>(s_appStartTime.load(std::memory_order_relaxed));
+    return AppNow() - static_cast<uint32_t>(s_appStartTime.load(std::memory_order_relaxed));
 }
 
 int System::Rand() { return rand(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Process clocks and random numbers; static functions, callable from any thread.
@@ -9,8 +10,17 @@ public:
     // Seeds the generator and notes the start time (application constructor).
     static void Init();
     static void Free();
-    // Reseeds rand() from the time of day and /dev/urandom (every thread start).
+    // Reseeds rand() from the time of day and /dev/urandom, or with the run's seed when one is set.
     static void SRand();
+    // A thread's start: reseeds as SRand does, unless a run's seed holds the sequence.
+    static void SRandOnThreadStart();
+    // A run on simulated time (0 ends it): the sequence starts from this seed, every reseed takes
+    // it, and threads starting at moments of the wall clock no longer restart it. Set while no
+    // other thread runs.
+    static void SetRunSeed(uint32_t seed);
+    // The clock GetAppTime counts on (null: the monotonic clock); Init takes the start from it.
+    // Set while no other thread runs.
+    static void SetAppClock(std::function<uint32_t()> clock);
     // Refreshes the second-resolution clock (once per frame).
     static void Update();
 

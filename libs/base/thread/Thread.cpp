@@ -76,7 +76,7 @@ void* Thread::Entry(void* self)
 void Thread::_Run()
 {
     m_runner.store(std::this_thread::get_id());
-    System::SRand();
+    System::SRandOnThreadStart();
     while (m_state.load() != kStopped) {
         int startPaused = kStartPaused;
         m_state.compare_exchange_strong(startPaused, kPaused);

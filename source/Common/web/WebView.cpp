@@ -120,6 +120,13 @@ void WebView::Destroy()
         m_controller->webView()->RemoveFromSuperview();
 }
 
+void WebView::Release()
+{
+    Destroy();
+    m_controller.reset();
+    m_eventHandler = nullptr;
+}
+
 void WebView::Show()
 {
     if (m_controller)

@@ -46,6 +46,9 @@ public:
     bool Create(LocalView* parent);
 
     void Destroy() override;
+    // Destroys the browser view with what it loaded and its handler (a client's end): the next
+    // Create makes a new one.
+    void Release();
     bool IsValid() const override { return m_controller != nullptr; }
     void Show() override;
     void Hide() override;

@@ -11,6 +11,7 @@
 #include "eng/scene/ISceneNode.h"
 
 #include <cmath>
+#include <cstdint>
 
 using eng::collada::CSceneNodeAnimatorBlender;
 using eng::scene::ISceneNode;
@@ -271,10 +272,11 @@ void UpdateBlender(ISceneNodeAnimator& animator, int dt)
         blender->update(dt);
 }
 
-void AdvanceCulled(ISceneNodeAnimator& animator, float sceneTimeMs, int)
+void AdvanceCulled(ISceneNodeAnimator& animator, double sceneTimeMs, int)
 {
+    // The scene's 32-bit milliseconds, as its nodes take them.
     if (ITimelineController* controller = animator.getTimelineCtrl())
-        controller->update(int(sceneTimeMs));
+        controller->update(int(uint32_t(uint64_t(sceneTimeMs > 0 ? sceneTimeMs : 0))));
 }
 
 } // namespace ModelAnimators

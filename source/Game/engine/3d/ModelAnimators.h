@@ -25,6 +25,6 @@ void Switch(Model& model, int blendTime);
 void SetTimeScale(eng::scene::ISceneNodeAnimator& animator, int blendFlags, float scale, bool onlyLooping);
 void UpdateBlender(eng::scene::ISceneNodeAnimator& animator, int dt);
 // Keeps the time of an animator whose nodes are not animated running to the scene clock.
-void AdvanceCulled(eng::scene::ISceneNodeAnimator& animator, float sceneTimeMs, int dt);
+void AdvanceCulled(eng::scene::ISceneNodeAnimator& animator, double sceneTimeMs, int dt);
 
 } // namespace ModelAnimators

@@ -3,11 +3,13 @@
 #include "Game/platform/linux/AudioOutputs.h"
 #include "Game/platform/linux/ClientShell.h"
 #include "Game/platform/linux/LibraryLogs.h"
+#include "Game/platform/linux/SimulatedTime.h"
 #include "Game/game/RunLogLevel.h"
 #include "base/thread/Logger.h"
 #include "eng/os/CLogger.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -43,6 +45,10 @@ ClientApp::~ClientApp() {}
 
 int ClientApp::Run()
 {
+    // A run on a test's frame clock animates and draws its random numbers on the run's own terms.
+    std::optional<SimulatedTimeScope> simulated;
+    if (m_loop.Simulated())
+        simulated.emplace(m_loop.NowFunction());
     std::string warning;
     RunLogLevelScope logLevel(RunLogLevel(m_options, std::getenv("REEF_LOG_LEVEL"), warning));
     if (!warning.empty())

@@ -332,6 +332,7 @@ int ClientShell::Run(const ShellConfig& config)
     ui.Unbind();
     RemoveHooks();
     ReleaseNativeTextView();
+    ReleasePortalView();
     if (m_view.getContext().IsCreated()) {
         m_view.setCurrentContext();
         m_view.destroyFrameBuffer();

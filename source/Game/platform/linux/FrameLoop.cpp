@@ -19,6 +19,7 @@ void FrameLoop::SetTimeSource(Clock now, Sleep sleep)
 {
     m_now = std::move(now);
     m_sleep = std::move(sleep);
+    m_simulated = true;
 }
 
 uint64_t FrameLoop::Run(const Frame& frame, uint64_t maxFrames)

@@ -19,8 +19,9 @@ public:
 
     FrameLoop();
 
-    // Replaces the monotonic clock and the sleep (tests).
+    // Replaces the monotonic clock and the sleep (tests): the run is on simulated time.
     void SetTimeSource(Clock now, Sleep sleep);
+    bool Simulated() const { return m_simulated; }
     // The clock and sleep in use; the game thread paces its frames with them.
     const Clock& NowFunction() const { return m_now; }
     const Sleep& SleepFunction() const { return m_sleep; }
@@ -39,6 +40,7 @@ public:
 private:
     Clock m_now;
     Sleep m_sleep;
+    bool m_simulated = false;
     std::atomic<bool> m_stop{false};
 };
 

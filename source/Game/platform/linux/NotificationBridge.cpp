@@ -291,6 +291,12 @@ void updateReefGemPlus()
     PortalStep(false);
 }
 
+void ReleasePortalView()
+{
+    g_webView.Release();
+    g_inReefGemPlus = false;
+}
+
 namespace {
 // A URL is short; anything longer is not one.
 constexpr size_t kMaxPromoData = 64 * 1024;
