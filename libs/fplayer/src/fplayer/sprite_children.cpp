@@ -60,6 +60,8 @@ character* sprite_instance::clone_display_object(const ut_string& name, int dept
 
 sprite_instance* sprite_instance::add_empty_movieclip(const char* name, int depth)
 {
+    if (too_deep("empty clip refused"))
+        return nullptr;
     smart_ptr<sprite_definition> def(new sprite_definition(get_player(), nullptr));
     smart_ptr<character> ch(player::create_sprite_instance(get_player(), def.get_ptr(), m_root, this, 0));
     ch->set_name(name ? name : "");
@@ -83,7 +85,7 @@ character* sprite_instance::create_text_field(const char* name, int depth, int x
 character* sprite_instance::attach_movie(const char* export_name, const char* name, int depth)
 {
     character_def* res = find_exported_resource(ut_string(export_name ? export_name : ""));
-    if (res == nullptr || !res->is(11))
+    if (res == nullptr || !res->is(11) || too_deep("attached clip refused"))
         return nullptr;
     smart_ptr<character> ch(player::create_sprite_instance(get_player(), static_cast<sprite_definition*>(res), m_root,
                                                            this, -1));

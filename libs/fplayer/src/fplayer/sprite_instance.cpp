@@ -397,7 +397,7 @@ character* sprite_instance::add_display_object(int id, const ut_string& name, co
         log_error("sprite::add_display_object(): unknown cid = %d\n", id);
         return nullptr;
     }
-    if (too_deep())
+    if (too_deep("placement dropped"))
         return nullptr;
     // The same character under the same name at that depth is only moved.
     character* existing = m_display_list.get_character_at_depth(depth);
@@ -418,15 +418,16 @@ character* sprite_instance::add_display_object(int id, const ut_string& name, co
     return ch->get_ref_count() > 1 ? ch.get_ptr() : nullptr;
 }
 
-bool sprite_instance::too_deep() const
+bool sprite_instance::too_deep(const char* refused) const
 {
-    // A clip that places itself (or a ring of clips placing each other) would nest forever.
+    // A clip that places itself (or a ring of clips placing each other), or a script making each
+    // new clip inside the last, would nest until the recursive walks of the tree overflow the stack.
     int depth = 0;
     for (character* c = get_parent(); c; c = c->get_parent())
         depth++;
     if (depth < MAX_NESTING)
         return false;
-    log_error("sprite: clips too deeply nested (%d levels); placement dropped\n", depth);
+    log_error("sprite: clips too deeply nested (%d levels); %s\n", depth, refused);
     return true;
 }
 
@@ -438,7 +439,7 @@ void sprite_instance::replace_display_object(int id, const ut_string& name, int 
         log_error("sprite::replace_display_object(): unknown cid = %d\n", id);
         return;
     }
-    if (too_deep())
+    if (too_deep("placement dropped"))
         return;
     smart_ptr<character> ch(def->create_character_instance(this, id));
     if (!ch)

@@ -147,7 +147,8 @@ private:
     bool store_variable(const char* path, const void* value, const ut_string& text);
     // Stores this clip's current transforms into another character as its own.
     void copy_transforms_to(character* ch) const;
-    bool too_deep() const;
+    // Logs and refuses a new child once this clip is nested MAX_NESTING levels deep.
+    bool too_deep(const char* refused) const;
     // Bound in world twips: own bound through the live parent's world matrix.
     rect world_bound();
     void run_goto_actions();
