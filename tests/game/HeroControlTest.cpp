@@ -530,6 +530,31 @@ TEST_F(HeroControlTest, DirectionKeysSteerWhileHeldAndStopWhenLetGoWithoutAutoMo
     _g_auto_move = autoMove;
 }
 
+// With auto-move off, the pull and pad schemes stop a fish no finger or swim key drives: a held
+// direction key still drives it, so the fish swims on steadily with one move message.
+TEST_F(HeroControlTest, AHeldDirectionKeyKeepsSwimmingUnderThePullAndPadSchemesWithoutAutoMove)
+{
+    CKeyPad::resetKeys();
+    CEventManager events;
+    const bool autoMove = _g_auto_move;
+    _g_auto_move = false;
+    for (int scheme : {Hero::MOVE_PULL, Hero::MOVE_DPAD, Hero::MOVE_DPAD_2}) {
+        auto hero = MakeHero(scheme);
+        sent.clear();
+        CKeyPad::keyPressed(1);
+        CKeyPad::update(0);
+        Frames(*hero, 5);
+        EXPECT_TRUE(hero->GetMovingStatus()) << "scheme " << scheme;
+        EXPECT_EQ(CountOf(2375), 1u) << "scheme " << scheme << ": the fish stopped and started again";
+        CKeyPad::keyReleased(1);
+        CKeyPad::update(0);
+        Frames(*hero, 2);
+        EXPECT_FALSE(hero->GetMovingStatus()) << "scheme " << scheme << " let go";
+        CKeyPad::resetKeys();
+    }
+    _g_auto_move = autoMove;
+}
+
 // The dash and tilt schemes steer by themselves: the keys leave the fish alone there.
 TEST_F(HeroControlTest, DirectionKeysDoNothingUnderTheDashAndTiltSchemes)
 {

@@ -122,6 +122,8 @@ public:
     // unless it keeps swimming by itself (`_g_auto_move`). Not in the tilt and dash schemes.
     void UpdateMove_Keys();
     bool m_keySteering = false;
+    // A fish no finger drives swims on when auto-move is on or a direction key is held.
+    bool KeepsSwimming() const;
     // Gestures: a tap (index or -1, its end point out), a swipe, the steering hold.
     int UpdateGameItemUse(int dt, int& x, int& y);
     void UpdateTouchSpeedup(int dt, int first);
