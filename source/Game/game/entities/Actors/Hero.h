@@ -35,6 +35,10 @@ public:
     using vec2 = eng::core::vector2d<float>;
     // The player's body, always at full detail.
     void LoadModelsAndAnimations() override;
+    // The player's drawing, then the debug overlay.
+    void Render() override;
+    // With the debug switch on, the seconds of immortality left.
+    void RenderDebugInfo();
     // The hero's create part: the player's, then the character attributes and the aura list.
     void LoadFromCreatePacket(INetPacket& packet) override;
     // A new set of character attributes.
