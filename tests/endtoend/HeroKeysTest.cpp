@@ -11,6 +11,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameConfig.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -205,4 +206,62 @@ TEST(EndToEnd, APlayerSteeringByKeysAloneIsNotSignedOutAsIdle)
     ASSERT_NE(checked, 0u) << "the run ended before 70 s of play";
     EXPECT_FALSE(signedOut) << "the player steering by keys was signed out as idle";
     EXPECT_TRUE(playing);
+}
+
+// A player who has switched auto-move off and steers with the pull scheme holds a direction key:
+// the fish swims on steadily, and the server hears of no stop until the key is let go.
+TEST(EndToEnd, AHeldKeyKeepsTheFishSwimmingUnderThePullSchemeWithAutoMoveOff)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    std::string error;
+    ASSERT_TRUE(run.StartServerWithScenario("pull_keys.scenario", "match.countdown_ms = 1000\n", error)) << error;
+
+    constexpr uint64_t kDown = 10, kUp = 70, kLast = 1500;
+    uint64_t play = 0, done = 0;
+    size_t stopsBefore = 0, stopsHeld = 0;
+    bool movingHeld = false;
+    vec atDown, atUp;
+    const bool autoMove = _g_auto_move;
+    testkit::RoadSeen road;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLast, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
+        Hero* hero = session.GetHero();
+        const PlayGround* ground = ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+        if (!play && hero && ground && ground->Playing()) {
+            play = frame.number;
+            // As the settings screen leaves them.
+            _g_auto_move = false;
+            hero->SetMoveCtrlSolution(Hero::MOVE_PULL);
+        }
+        if (!play || !hero || done)
+            return;
+        const uint64_t at = frame.number - play;
+        const auto stops = [&] {
+            size_t n = 0;
+            for (const std::string& line : run.ServerLines())
+                n += line.find("0x0947 UNIT_MOVE") != std::string::npos && line.find("moving=0") != std::string::npos;
+            return n;
+        };
+        if (at == kDown) {
+            atDown = hero->GetPosition();
+            stopsBefore = stops();
+            testkit::EndToEndRun::Key(true, SDLK_RIGHT);
+        }
+        if (at == kUp) {
+            atUp = hero->GetPosition();
+            movingHeld = hero->GetMovingStatus();
+            stopsHeld = stops() - stopsBefore;
+            testkit::EndToEndRun::Key(false, SDLK_RIGHT);
+            done = frame.number;
+        }
+    });
+    run.StopWhen([&] { return done != 0; });
+    const int rc = run.RunClient(kLast);
+    _g_auto_move = autoMove;
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(done, 0u) << "the run ended before the key was let go";
+    EXPECT_TRUE(movingHeld) << "the fish was not swimming under the held key";
+    EXPECT_GT(atUp.X - atDown.X, 3.0f) << "the held key did not carry the fish right";
+    EXPECT_EQ(stopsHeld, 0u) << "the server heard the fish stop while the key was held";
 }

@@ -235,6 +235,32 @@ TEST_F(GameUnitSyncTest, AGlideEndsOnThePredictedPointWithTheServersSpeed)
     EXPECT_FALSE(fish.m_skipCollision);
 }
 
+// A player that stops slows to rest over the stop time, before its glide has covered the way to
+// the server's point: once its speed has run out the glide ends there, rather than leaving the
+// fish short of the point with its collisions off for good. Also for a fish at rest long since.
+TEST_F(GameUnitSyncTest, AStoppedPlayersGlideEndsOnTheServersPointWhenItsSpeedRunsOut)
+{
+    testkit::PlaceTestHero({9, 9, 9});
+    for (bool wasMoving : {true, false}) {
+        Player fish(KIND_PLAYER);
+        fish.SetU32Value(0, KIND_PLAYER);
+        GiveBody(fish);
+        fish.m_moveState = 1;
+        fish.SetMovingStatus(wasMoving);
+        fish.m_stopTimer = wasMoving ? 0 : int(stopTime) + 1;
+        fish.SetSpeed(wasMoving ? 2.0f : 0.0f);
+        CNetPacket<8> bare(2376);
+        fish.SyncPosition({4, 0, 0}, {1, 0, 0}, {1, 0, 0}, 0, 0, true, bare);
+        fish.SetMovingStatus(false);
+        ASSERT_TRUE(fish.m_smoothing) << wasMoving;
+        for (int frames = 0; fish.m_smoothing && frames < 100; ++frames)
+            fish.UpdateNormalMoving(33);
+        EXPECT_FALSE(fish.m_smoothing) << wasMoving;
+        EXPECT_FALSE(fish.m_skipCollision) << wasMoving;
+        EXPECT_FLOAT_EQ(4, fish.GetPosition().X) << wasMoving;
+    }
+}
+
 // A freezing or holding aura, or the no-movement status bits, stop both speeds.
 TEST_F(GameUnitSyncTest, HeldUnitsHaveNoSpeed)
 {

@@ -225,6 +225,24 @@ TEST_F(HeroContactsTest, AMealMovesThePveLessonToItsStepSeven)
     testkit::DropSingleton<TuitionMgr>();
 }
 
+// The solo lesson teaches the speed-up at its step 17: before it a request starts nothing.
+TEST_F(HeroContactsTest, TheSoloLessonHoldsTheSpeedUpBackUntilItsStepSeventeen)
+{
+    TuitionMgr* tuition = TuitionMgr::instance();
+    for (const auto& [step, starts] : {std::pair{3, false}, std::pair{16, false}, std::pair{17, true}}) {
+        tuition->StartTuition(5, false);
+        tuition->SetStep(step);
+        ASSERT_TRUE(tuition->IsCurTuitionType(5));
+        auto hero = MakeHero(3);
+        hero->m_energy = 80;
+        sent.clear();
+        hero->SpeedUp();
+        EXPECT_EQ(starts, hero->m_speedUpRunning) << "step " << step;
+        EXPECT_EQ(starts ? 1u : 0u, Sent(2397).size()) << "step " << step;
+    }
+    testkit::DropSingleton<TuitionMgr>();
+}
+
 TEST_F(HeroContactsTest, ProtectionsHoldFurtherReportsBack)
 {
     auto hero = MakeHero(3);

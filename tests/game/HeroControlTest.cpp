@@ -3,7 +3,10 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/data/MoveInfo.h"
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/ConsoleFlags.h"
 #include "Game/engine/CKeyPad.h"
+#include "Game/engine/FontMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/game/GameConfig.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -528,6 +531,65 @@ TEST_F(HeroControlTest, DirectionKeysSteerWhileHeldAndStopWhenLetGoWithoutAutoMo
         }
     }
     _g_auto_move = autoMove;
+}
+
+// With auto-move off, the pull and pad schemes stop a fish no finger or swim key drives: a held
+// direction key still drives it, so the fish swims on steadily with one move message.
+TEST_F(HeroControlTest, AHeldDirectionKeyKeepsSwimmingUnderThePullAndPadSchemesWithoutAutoMove)
+{
+    CKeyPad::resetKeys();
+    CEventManager events;
+    const bool autoMove = _g_auto_move;
+    _g_auto_move = false;
+    for (int scheme : {Hero::MOVE_PULL, Hero::MOVE_DPAD, Hero::MOVE_DPAD_2}) {
+        auto hero = MakeHero(scheme);
+        sent.clear();
+        CKeyPad::keyPressed(1);
+        CKeyPad::update(0);
+        Frames(*hero, 5);
+        EXPECT_TRUE(hero->GetMovingStatus()) << "scheme " << scheme;
+        EXPECT_EQ(CountOf(2375), 1u) << "scheme " << scheme << ": the fish stopped and started again";
+        CKeyPad::keyReleased(1);
+        CKeyPad::update(0);
+        Frames(*hero, 2);
+        EXPECT_FALSE(hero->GetMovingStatus()) << "scheme " << scheme << " let go";
+        CKeyPad::resetKeys();
+    }
+    _g_auto_move = autoMove;
+}
+
+// The debug switch shows an immortal hero's seconds left, in green at its fixed place; nothing
+// shows without the switch or once the hero can be eaten again.
+TEST_F(HeroControlTest, TheDebugOverlayShowsTheImmortalSecondsLeft)
+{
+    FontMgr* fonts = Singleton<FontMgr>::newInstance();
+    const bool shown = g_show_debug_info;
+    const struct {
+        bool debug, immortal;
+        int leftMs;
+        const char* text;
+    } cases[] = {{true, true, 2500, "3"}, {true, true, 0, "1"}, {false, true, 2500, nullptr}, {true, false, 2500, nullptr}};
+    for (const auto& c : cases) {
+        const size_t before = fonts->Queue(FontMgr::FONT_TTF).size();
+        g_show_debug_info = c.debug;
+        auto hero = MakeHero(Hero::MOVE_CLICK_TARGET_POS);
+        hero->m_immortal = c.immortal;
+        hero->m_immortalLeft = c.leftMs;
+        hero->Render();
+        const auto& queue = fonts->Queue(FontMgr::FONT_TTF);
+        if (!c.text) {
+            EXPECT_EQ(before, queue.size()) << c.debug << c.immortal;
+            continue;
+        }
+        ASSERT_EQ(before + 1, queue.size());
+        EXPECT_STREQ(c.text, queue.back().text);
+        EXPECT_EQ(float(int(scaling_X * 240)), queue.back().x);
+        EXPECT_EQ(float(int(scaling_Y * 160)), queue.back().y);
+        EXPECT_EQ(eng::video::SColor(0xFF00FF00u), queue.back().colour);
+        EXPECT_EQ(16, queue.back().size);
+    }
+    g_show_debug_info = shown;
+    FontMgr::s_instance = nullptr;
 }
 
 // The dash and tilt schemes steer by themselves: the keys leave the fish alone there.

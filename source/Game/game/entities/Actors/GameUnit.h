@@ -103,8 +103,9 @@ public:
     void SyncPositionWithTarget(const vec3& position, const vec3& target, float speed, float, INetPacket& packet);
     // Jumps onto a position (spawn, rebirth); the local fish takes the focus.
     void ResetPosition(const vec3& position, const vec3& face, const vec3& moveDir, float speed);
-    // Ends a glide once the remaining horizontal way fits in this frame (not for the hero).
-    void ArriveAtGlide(int dt);
+    // Ends a glide once the remaining horizontal way fits in this frame at `speed`, or the speed
+    // has run out (not for the hero).
+    void ArriveAtGlide(int dt, float speed);
     // Glide set-up (false when there is no way to go), the jump, and the state it reports.
     bool StartGlide(const vec3& position, const vec3& face, const vec3& moveDir, float speed, bool moveState);
     void JumpTo(const vec3& position, const vec3& face, const vec3& moveDir, float speed);

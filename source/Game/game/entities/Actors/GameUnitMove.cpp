@@ -227,13 +227,14 @@ void GameUnit::ResetPosition(const vec3& position, const vec3& face, const vec3&
     UpdatePosition(16);
 }
 
-void GameUnit::ArriveAtGlide(int dt)
+void GameUnit::ArriveAtGlide(int dt, float speed)
 {
     if (!m_smoothing || IsLocalHero())
         return;
     const vec3 at = GetPosition();
     const float dx = at.X - m_predictedPos.X, dz = at.Z - m_predictedPos.Z;
-    if (std::sqrt(dx * dx + dz * dz) >= static_cast<float>(dt) * m_unitSpeed / 1000.0f && m_unitSpeed > 0)
+    // A unit whose speed ran out (a player slowed to rest) would never cover the rest of the way.
+    if (std::sqrt(dx * dx + dz * dz) >= static_cast<float>(dt) * speed / 1000.0f && speed > 0.01f)
         return;
     SetPosition(vec3(m_predictedPos.X, at.Y, m_predictedPos.Z));
     m_moveDir = m_serverMoveDir;

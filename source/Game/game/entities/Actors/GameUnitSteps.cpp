@@ -90,7 +90,7 @@ bool GameUnit::UpdateNormalMoving(int dt)
     if (!m_escapeGuid && m_chaseGuid)
         UpdateChase(dt);
     FaceAfterStep();
-    ArriveAtGlide(dt);
+    ArriveAtGlide(dt, m_unitSpeed);
     return false;
 }
 

@@ -1,6 +1,9 @@
 #include "Game/game/entities/Actors/Hero.h"
 
 #include "Game/engine/3d/Model.h"
+#include "Common/screen/ScreenMetrics.h"
+#include "Game/app/ConsoleFlags.h"
+#include "Game/engine/FontMgr.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
 
 #include "Game/Network/CGameSession.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 constexpr uint16_t kLandingCode = 340;
@@ -94,6 +98,23 @@ void Hero::LoadModelsAndAnimations()
     Player::LoadModelsAndAnimations();
     if (m_pModel)
         m_pModel->SwitchModelLOD(0);
+}
+
+void Hero::Render()
+{
+    Player::Render();
+    RenderDebugInfo();
+}
+
+void Hero::RenderDebugInfo()
+{
+    FontMgr* fonts = FontMgr::s_instance.get();
+    if (!g_show_debug_info || !m_immortal || !fonts)
+        return;
+    const std::string seconds = std::to_string(int(float(m_immortalLeft) * 0.001f + 1));
+    const eng::core::position2d<int> at(int(scaling_X * 240), int(scaling_Y * 160));
+    fonts->drawText2d(seconds.c_str(), at, eng::video::SColor(0xFF00FF00u), 16, 1.5f, FontMgr::FONT_TTF,
+                      FONT_STYLE_OUTLINE, eng::video::SColor(0xFF000000u), false, false, nullptr, true);
 }
 
 void Hero::ApplyCtrlType(int type)

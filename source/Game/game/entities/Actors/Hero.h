@@ -35,6 +35,10 @@ public:
     using vec2 = eng::core::vector2d<float>;
     // The player's body, always at full detail.
     void LoadModelsAndAnimations() override;
+    // The player's drawing, then the debug overlay.
+    void Render() override;
+    // With the debug switch on, the seconds of immortality left.
+    void RenderDebugInfo();
     // The hero's create part: the player's, then the character attributes and the aura list.
     void LoadFromCreatePacket(INetPacket& packet) override;
     // A new set of character attributes.
@@ -122,6 +126,8 @@ public:
     // unless it keeps swimming by itself (`_g_auto_move`). Not in the tilt and dash schemes.
     void UpdateMove_Keys();
     bool m_keySteering = false;
+    // A fish no finger drives swims on when auto-move is on or a direction key is held.
+    bool KeepsSwimming() const;
     // Gestures: a tap (index or -1, its end point out), a swipe, the steering hold.
     int UpdateGameItemUse(int dt, int& x, int& y);
     void UpdateTouchSpeedup(int dt, int first);

@@ -94,6 +94,16 @@ void RecordEatenFish(const GameUnit& other)
     parser->m_eatenLevel = other.GetLevel();
 }
 
+// The solo lesson teaches the speed-up at its step 17; before it the fish may not sprint.
+constexpr int kSoloTuition = 5;
+constexpr int kSoloSpeedUpStep = 17;
+
+bool SoloLessonHoldsSpeedUp()
+{
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    return tuition && tuition->IsCurTuitionType(kSoloTuition) && tuition->GetCurTuitionStep() < kSoloSpeedUpStep;
+}
+
 bool IsUntouchableCreature(const GameUnit& unit)
 {
     if (!IsKindOf(unit.GetUInt32Value(0), KIND_NPC))
@@ -341,7 +351,7 @@ void Hero::QuitFakeDeathCinematic()
 void Hero::SpeedUp()
 {
     ++m_speedUpRequests;
-    if (_b_disable_speed_up || m_speedUpRunning || m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(23, 0x16) ||
+    if (_b_disable_speed_up || SoloLessonHoldsSpeedUp() || m_speedUpRunning || m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(23, 0x16) ||
         IsInFakeDeath())
         return;
     const int cost = GetEnergyCost();

@@ -182,6 +182,11 @@ void Hero::DoPendingThrow()
     UseGameItem(0, m_items[0], m_throwAt);
 }
 
+bool Hero::KeepsSwimming() const
+{
+    return _g_auto_move || m_keySteering;
+}
+
 // ---- the game pad step ----
 
 void Hero::UpdateGamePad(int dt)
@@ -277,7 +282,7 @@ void Hero::UpdateMove_DPad_Solution(int dt)
     if (_b_lock_move)
         return;
     if (!wanted) {
-        if (!_g_auto_move)
+        if (!KeepsSwimming())
             StopMove();
         return;
     }
@@ -307,7 +312,7 @@ void Hero::UpdateMove_Pull_Solution(int dt)
             m_steerAngle = std::atan2(v.X, v.Z) - kCtlHalfPi;
             if (stick)
                 stick->SetPullPadPos(static_cast<float>(x), static_cast<float>(y));
-        } else if (!_g_auto_move) {
+        } else if (!KeepsSwimming()) {
             StopMove();
         } else if (stick) {
             stick->HidePullPad();

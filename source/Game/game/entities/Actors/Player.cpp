@@ -216,7 +216,7 @@ bool Player::UpdateNormalMoving(int dt)
     else if (m_chaseGuid)
         UpdateChase(dt);
     SetDirection(FacingTarget(), 0);
-    ArriveAtGlide(dt);
+    ArriveAtGlide(dt, speed);
     return m_forceCollision != collisionBefore;
 }
 
