@@ -4,7 +4,8 @@
 // hero, steered by the arrow keys, eats too, and the target panel shows its score; then it swims
 // onto one of the map's coins, which the server gives it and the HUD counts. And in another team
 // match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
-// the server empties the slot.
+// the server empties the slot. And a hero eaten in a team match sees the death screen count down and
+// is reborn, the match going on.
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
 #include "ScreenLookups.h"
@@ -19,6 +20,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgWaiting.h"
@@ -316,4 +318,76 @@ TEST(EndToEnd, APickedUpItemFillsTheHudsItemButtonAndATapUsesIt)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     // The tap asked the server to use the item the slot held.
     EXPECT_NE(testkit::LineWith(lines, {"USE_GAME_ITEM", "item=" + std::to_string(kit::kKitEnergyItem)}), "");
+}
+
+namespace played_team_e2e {
+
+bool DeathScreenCounting()
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* dlg = igm ? dynamic_cast<DlgDeathAndReborn*>(igm->GetDlg(IGM::DLG_DEATH_AND_REBORN)) : nullptr;
+    return dlg && dlg->IsShow() && dlg->IsCounting() && dlg->GetRemaining() > 0;
+}
+
+} // namespace played_team_e2e
+
+TEST(EndToEnd, AHeroEatenInAPlayedTeamMatchSeesTheCountDownAndIsReborn)
+{
+    using namespace played_team_e2e;
+    EndToEndRun run;
+    // A grouper (level 3) put beside the hero as play begins; it rests a moment, then comes.
+    ASSERT_TRUE(run.StartInEnglish("played_reborn", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
+                                                    "match.time_limit_ms = 90000\ngame.character_level = 12\n"
+                                                    "match.played_computers = 1\nmatch.played_place = 7004:-7:0\n"));
+    int seats = 0, ready = 0;
+    uint64_t eatenFrame = 0, countDownFrame = 0, backFrame = 0;
+    bool playingWhenBack = false;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "", 2);
+    stops.insert(stops.end(), {
+        {"the hero eaten",
+         [] {
+             const Hero* hero = MatchHero();
+             return hero && hero->IsInFakeDeath();
+         },
+         nullptr, ""},
+        {"the death screen counts down", &DeathScreenCounting, nullptr, ""},
+        {"the hero back in play",
+         [] {
+             const Hero* hero = MatchHero();
+             return hero && !hero->IsDead() && !hero->IsInFakeDeath() && !DeathScreenCounting();
+         },
+         nullptr, ""},
+    });
+    testkit::TapRoad road(std::move(stops));
+    run.PaceFrames(1, 5000);
+    std::string screens;
+    run.EachFrame(1, 5000, [&](EndToEndRun::Frame& now) {
+        road.Step(now);
+        screens = testkit::ShownScreens();
+        const Hero* hero = MatchHero();
+        if (!eatenFrame && hero && hero->IsInFakeDeath())
+            eatenFrame = now.number;
+        if (eatenFrame && !countDownFrame && DeathScreenCounting())
+            countDownFrame = now.number;
+        if (countDownFrame && !backFrame && hero && !hero->IsDead() && !hero->IsInFakeDeath()) {
+            backFrame = now.number;
+            playingWhenBack = TeamPlaying();
+        }
+    });
+    run.StopWhen([&road] { return road.Done(); }, 30);
+    ASSERT_EQ(run.RunClient(5000), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+    std::vector<std::string> deaths;
+    for (const std::string& line : lines)
+        if (line.find("REBORN") != std::string::npos || line.find("-> 0x0951") != std::string::npos ||
+            line.find("-> 0x094E") != std::string::npos)
+            deaths.push_back(line);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\n" << testing::PrintToString(deaths);
+    EXPECT_LT(eatenFrame, countDownFrame);
+    EXPECT_LT(countDownFrame, backFrame);
+    // The client asked once its count-down had run, and the server brought the hero back.
+    EXPECT_NE(testkit::LineWith(lines, {"CAN_REBORN"}), "");
+    EXPECT_NE(testkit::LineWith(lines, {"-> 0x094E"}), "") << "no rebirth from the server";
+    // The match goes on: no verdict came with the death.
+    EXPECT_TRUE(playingWhenBack) << "the match ended with the hero's death";
 }

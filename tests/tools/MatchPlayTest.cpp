@@ -5,12 +5,15 @@
 #include "local_server/IapAnswers.h"
 #include "local_server/MatchPlay.h"
 #include "local_server/MatchPlayAnswers.h"
+#include "local_server/MatchObjects.h"
 #include "local_server/MatchRelays.h"
+#include "local_server/HeroReports.h"
 #include "local_server/MatchScript.h"
 #include "local_server/MatchTowerRounds.h"
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
+#include "authoring/MatchConfigWriter.h"
 #include "content_kit/KitFiles.h"
 #include "content_kit/KitMatchCreatures.h"
 #include "content_kit/KitTables.h"
@@ -680,5 +683,142 @@ TEST(PlayedMatch, ItsFishAndPickupsLieOnOnePlane)
             EXPECT_EQ(p.at[1], c.plane) << "a pickup";
         for (const localserver::PlayedFish& f : m.Fish())
             EXPECT_EQ(f.at[1], c.plane) << "a fish";
+    }
+}
+
+TEST(PlayedMatch, AnEatenHeroIsRebornInARoomMatchOnceItsCountDownHasRun)
+{
+    const int64_t wait = PlayedMatch::kRebirthWaitMs;
+    const struct {
+        const char* what;
+        int chapter;
+        int64_t askAfterMs; // after the death
+        bool asked;         // the request is taken
+    } cases[] = {
+        // A client whose clock ran ahead: its hero comes back when the count-down has run here.
+        {"asked at once", 0, 0, true},
+        {"asked a step before the count-down ends", 0, wait - PlayedMatch::kStepMs, true},
+        {"asked when the count-down has run", 0, wait, true},
+        {"asked long after", 0, wait + 7000, true},
+        {"a story level has no rebirth", 1, wait, false},
+    };
+    for (const auto& c : cases) {
+        PlayedRules rules = PlayRules(kGrouper, 1);
+        rules.chapter = c.chapter;
+        rules.goals = {{kit::kKitGoalSurvive, 60}};
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        const uint64_t grouper = PlacedGuid(m, kGrouper);
+        EXPECT_FALSE(m.Reborn(kPlayHero, out)) << c.what << ": reborn alive";
+        ASSERT_TRUE(m.Eat(grouper, kPlayHero, out)) << c.what;
+        const int64_t deadAt = m.PlayedMs();
+        m.Advance(deadAt + std::min<int64_t>(c.askAfterMs, 2000), out);
+        EXPECT_EQ(m.Over(), c.chapter > 0 && c.askAfterMs >= 1500) << c.what;
+        m.Advance(deadAt + c.askAfterMs, out);
+        EXPECT_EQ(m.Over(), c.chapter > 0) << c.what << ": a room's match goes on while its hero is dead";
+        out.clear();
+        EXPECT_EQ(m.Reborn(kPlayHero, out), c.asked) << c.what;
+        EXPECT_FALSE(m.Reborn(kPlayHero, out)) << c.what << ": asked twice";
+        if (!c.asked) {
+            EXPECT_TRUE(out.empty()) << c.what;
+            EXPECT_FALSE(m.Hero().alive) << c.what;
+            continue;
+        }
+        if (c.askAfterMs < wait) {
+            EXPECT_TRUE(out.empty()) << c.what << ": back before the count-down ran";
+            m.Advance(deadAt + wait - PlayedMatch::kStepMs, out);
+            EXPECT_FALSE(m.Hero().alive) << c.what;
+            m.Advance(deadAt + wait, out);
+        }
+        ASSERT_TRUE(m.Hero().alive) << c.what;
+        // The hero's rebirth: its fish, no price, the count-down of its next death.
+        ASSERT_EQ(CountOf(out, localserver::MATCH_REBORN), 1u) << c.what;
+        const LobbyReply* reborn = nullptr;
+        for (const LobbyReply& r : out)
+            if (r.opcode == localserver::MATCH_REBORN)
+                reborn = &r;
+        authoring::LobbyBodyReader r(reborn->body);
+        int64_t guid = 0;
+        uint32_t cost = 1, countDown = 0;
+        ASSERT_TRUE(r.I64(guid) && r.U32(cost) && r.U32(countDown)) << c.what;
+        EXPECT_EQ(uint64_t(guid), kPlayHero) << c.what;
+        EXPECT_EQ(cost, 0u) << c.what;
+        EXPECT_EQ(int64_t(countDown), wait) << c.what;
+        EXPECT_FALSE(m.Reborn(kPlayHero, out)) << c.what << ": reborn twice";
+        // Back in play: it eats, and the match ends on its clock.
+        const uint64_t prey = PreyBesideHero(m, grouper);
+        ASSERT_NE(prey, 0u) << c.what;
+        EXPECT_TRUE(m.Eat(kPlayHero, prey, out)) << c.what;
+        m.Advance(rules.timeLimitMs - PlayedMatch::kStepMs, out);
+        EXPECT_FALSE(m.Over()) << c.what;
+        m.Advance(rules.timeLimitMs, out);
+        EXPECT_TRUE(m.Over()) << c.what;
+    }
+}
+
+TEST(PlayedMatch, ARebornHeroGrowsAgainFromTheFirstLevel)
+{
+    PlayedRules rules = PlayRules(kGrouper, 1);
+    rules.creatures = 30;
+    PlayedMatch m(rules);
+    std::vector<LobbyReply> out;
+    m.Advance(2000, out);
+    // Grown to level 2 on small creatures, then eaten by the grouper.
+    while (m.Hero().level < 2) {
+        const uint64_t prey = PreyBesideHero(m, 0);
+        ASSERT_NE(prey, 0u);
+        ASSERT_TRUE(m.Eat(kPlayHero, prey, out));
+    }
+    const int64_t points = m.Hero().points;
+    const localserver::PlayedFish* grouper = FishOf(m, PlacedGuid(m, kGrouper));
+    ASSERT_NE(grouper, nullptr);
+    m.HeroAt(grouper->at);
+    ASSERT_TRUE(m.Eat(grouper->guid, kPlayHero, out));
+    m.Advance(2000 + PlayedMatch::kRebirthWaitMs, out);
+    ASSERT_TRUE(m.Reborn(kPlayHero, out));
+    EXPECT_EQ(m.Hero().level, 1) << "the client's fish is of level 1 once gone";
+    EXPECT_EQ(m.Hero().points, points) << "its score stays";
+    // One more eat does not bring back the level the old points made.
+    out.clear();
+    const uint64_t prey = PreyBesideHero(m, grouper->guid);
+    ASSERT_NE(prey, 0u);
+    ASSERT_TRUE(m.Eat(kPlayHero, prey, out));
+    EXPECT_EQ(m.Hero().level, 1);
+    EXPECT_EQ(CountOf(out, localserver::MatchLevelUpdate(kPlayHero, 1, 0, 0).opcode), 0u) << "no level change told";
+}
+
+TEST(PlayedMatch, TheRebirthRequestRebornsTheHeroOfAPlayedRoomOnly)
+{
+    localserver::Scenario s;
+    ScenarioOf({"match.played = 1", "match.seed = 3", "match.countdown_ms = 0", "match.played_place = 7004:0:1"}, s);
+    const struct {
+        const char* what;
+        int chapter;
+        bool canReborn;
+    } cases[] = {
+        {"a room's match", 0, true},
+        {"a story level", 2, false},
+    };
+    for (const auto& c : cases) {
+        localserver::GameClient client;
+        client.userId = "10001";
+        client.storyChapter = c.chapter;
+        client.storyPlace = 1;
+        authoring::MatchConfig config;
+        localserver::PlayedMatchConfig(client, config);
+        EXPECT_EQ(config.canReborn, c.canReborn) << c.what;
+        EXPECT_EQ(int64_t(config.fakeDeathTime), PlayedMatch::kRebirthWaitMs) << c.what;
+        std::vector<LobbyReply> out;
+        ASSERT_TRUE(localserver::PlayedReady(s, client, out)) << c.what;
+        localserver::PlayedTick(s, client, PlayedMatch::kStepMs, out);
+        const uint64_t hero = uint64_t(s.Number("game.character_guid"));
+        ASSERT_TRUE(client.played->Eat(PlacedGuid(*client.played, kGrouper), hero, out)) << c.what;
+        localserver::PlayedTick(s, client, PlayedMatch::kStepMs + PlayedMatch::kRebirthWaitMs, out);
+        // The hero's request: one byte, not a paid rebirth.
+        const localserver::LobbyOutcome answer = localserver::AnswerGame(s, client, localserver::HERO_REBORN, {0});
+        EXPECT_FALSE(answer.malformed) << c.what;
+        EXPECT_EQ(CountOf(answer.replies, localserver::MATCH_REBORN), c.canReborn ? 1u : 0u) << c.what;
+        EXPECT_EQ(client.played->Hero().alive, c.canReborn) << c.what;
     }
 }

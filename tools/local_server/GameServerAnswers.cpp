@@ -436,7 +436,7 @@ std::vector<uint8_t> HeroCreate(const Scenario& s)
 }
 
 // The match's tuning: the writer's defaults, the arena centred on the map's start position.
-std::vector<uint8_t> MatchConfiguration(const Scenario& s)
+std::vector<uint8_t> MatchConfiguration(const Scenario& s, const GameClient& c)
 {
     authoring::MatchConfig config;
     config.center[0] = float(s.Number("game.map_x"));
@@ -456,6 +456,7 @@ std::vector<uint8_t> MatchConfiguration(const Scenario& s)
         // A creature is made immortal for this long when it comes, and for good when the time is 0.
         if (config.immortalNpcSpawn <= 0)
             config.immortalNpcSpawn = int32_t(PlayedMatch::kSpawnGuardMs);
+        PlayedMatchConfig(c, config);
     }
     MatchTowerConfig(s, config);
     MatchRescueConfig(s, config);
@@ -511,7 +512,7 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     c.mapLoading = false;
     out.push_back({GAME_ENTER_MAP_RET,
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
-    out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s)});
+    out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s, c)});
     // The members' records tie each member to its fish before the fish comes: the teaching
     // match's lessons find the player's row of the board by it, and the hero's model is kept for
     // the results by it.
@@ -778,6 +779,8 @@ LobbyOutcome AnswerGame(const Scenario& scenario, GameClient& client, uint16_t o
         PlayedHeroReport(client, opcode, body);
     if (!outcome.malformed && opcode == HERO_USE_ITEM)
         PlayedUseItem(client, body, outcome.replies);
+    if (!outcome.malformed && opcode == HERO_REBORN)
+        PlayedReborn(client, outcome.replies);
     return outcome;
 }
 

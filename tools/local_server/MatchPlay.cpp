@@ -4,6 +4,7 @@
 #include "MatchObjects.h"
 #include "MatchRelays.h"
 #include "MatchScript.h"
+#include "MatchTowerRounds.h"
 #include "authoring/LobbyBody.h"
 
 #include <algorithm>
@@ -171,6 +172,7 @@ void PlayedMatch::Step(std::vector<LobbyReply>& out)
         for (size_t place = 0; place < m_rules.itemPlaces.size(); ++place)
             LayPickup(place, out);
     StepPickups(out);
+    RebirthIfDue(out);
     if (m_playedMs == kStepMs && m_rules.placedEntry != 0) {
         const PlayPoint& h = m_fish[0].at;
         const PlayPoint& o = m_rules.placedOffset;
@@ -364,15 +366,49 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
                                                .bytes()});
         out.push_back(Board());
         // Eating never shrinks a fish that came in above its points' level.
-        const int level = std::max(eater.level, LevelOfPoints(eater.points));
+        const int64_t life = eater.points - eater.lifeBase;
+        const int level = std::max(eater.level, LevelOfPoints(life));
         if (level != eater.level) {
             eater.level = level;
-            const int64_t next = level - 1 < int(std::size(kPlayLevelPoints)) ? kPlayLevelPoints[level - 1] : eater.points;
-            out.push_back(MatchLevelUpdate(eater.guid, uint32_t(level), uint32_t(eater.points), uint32_t(next)));
+            const int64_t next = level - 1 < int(std::size(kPlayLevelPoints)) ? kPlayLevelPoints[level - 1] : life;
+            out.push_back(MatchLevelUpdate(eater.guid, uint32_t(level), uint32_t(life), uint32_t(next)));
         }
     }
-    if (&eaten == &m_fish[0] && m_endAtMs < 0)
+    if (&eaten != &m_fish[0])
+        return;
+    // A story level ends on the hero's death; a room's match waits for it to be reborn.
+    if (Story() && m_endAtMs < 0)
         m_endAtMs = m_playedMs + 1500;
+    else if (!Story())
+        m_heroDeadAtMs = m_playedMs;
+}
+
+bool PlayedMatch::Reborn(uint64_t user, std::vector<LobbyReply>& out)
+{
+    const PlayedFish& hero = m_fish[0];
+    if (Over() || m_paused || user != hero.guid || hero.alive || m_heroDeadAtMs < 0 || m_rebirthAsked)
+        return false;
+    // The client counts down on its own clock; the hero comes back once this match's count-down
+    // has run too.
+    m_rebirthAsked = true;
+    RebirthIfDue(out);
+    return true;
+}
+
+void PlayedMatch::RebirthIfDue(std::vector<LobbyReply>& out)
+{
+    if (!m_rebirthAsked || m_playedMs < m_heroDeadAtMs + kRebirthWaitMs)
+        return;
+    PlayedFish& hero = m_fish[0];
+    hero.alive = true;
+    hero.level = 1;
+    hero.lifeBase = hero.points;
+    hero.combo = 0;
+    hero.lastEatMs = -1;
+    m_heroDeadAtMs = -1;
+    m_rebirthAsked = false;
+    // The hero back, free of charge, with the same count-down for its next death.
+    out.push_back({MATCH_REBORN, LobbyBody().I64(int64_t(hero.guid)).U32(0).U32(uint32_t(kRebirthWaitMs)).bytes()});
 }
 
 void PlayedMatch::LayPickup(size_t place, std::vector<LobbyReply>& out)

@@ -79,6 +79,8 @@ struct PlayedFish {
     std::string user;
     int64_t points = 0;
     int eaten = 0;
+    // Its points when its present life began: a reborn fish grows again from level 1.
+    int64_t lifeBase = 0;
     // Its eats in a row, each within kComboMs of the one before, and when the last was.
     int combo = 0;
     int64_t lastEatMs = -1;
@@ -112,6 +114,8 @@ public:
     static constexpr int64_t kComboMs = 3000;
     // The hero's item slots, which the HUD's item buttons show.
     static constexpr size_t kItemSlots = 1;
+    // An eaten hero's count-down before it may be reborn (outside a story level).
+    static constexpr int64_t kRebirthWaitMs = 3000;
 
     explicit PlayedMatch(const PlayedRules& rules);
 
@@ -125,6 +129,11 @@ public:
     // The hero uses an item it holds: true when it held it (the emptied slots and the item's effect
     // in `out`).
     bool UseItem(uint64_t user, int32_t item, std::vector<LobbyReply>& out);
+    // The eaten hero asks to be reborn: true when it may be (the rebirth in `out` once its
+    // count-down has run here, else when the match reaches it).
+    bool Reborn(uint64_t user, std::vector<LobbyReply>& out);
+    // Whether an eaten hero may be reborn: a room's match, not a story level.
+    bool Rebirths() const { return !Story(); }
     // Pauses or resumes the match's clock where it was last advanced to.
     void Pause(bool paused);
     // The score board as it stands.
@@ -159,6 +168,7 @@ private:
     void Bites(std::vector<LobbyReply>& out);
     void Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyReply>& out);
     void Revive(PlayedFish& f, std::vector<LobbyReply>& out);
+    void RebirthIfDue(std::vector<LobbyReply>& out);
     void LayPickup(size_t place, std::vector<LobbyReply>& out);
     void StepPickups(std::vector<LobbyReply>& out);
     bool TakePickup(PlayedPickup& p, std::vector<LobbyReply>& out);
@@ -193,6 +203,8 @@ private:
     std::map<uint32_t, int> m_heroEatenOf;
     PlayedVerdict m_verdict = PlayedVerdict::Playing;
     int64_t m_endAtMs = -1; // the hero was eaten: the end is due then
+    int64_t m_heroDeadAtMs = -1; // the hero was eaten in a room's match: its rebirth waits
+    bool m_rebirthAsked = false;
     bool m_started = false;  // the running state (its clock and time limit) was told
     int64_t m_gold = 0, m_exp = 0;
 };

@@ -199,6 +199,18 @@ bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out)
     return true;
 }
 
+void PlayedReborn(GameClient& c, std::vector<LobbyReply>& out)
+{
+    if (c.played)
+        c.played->Reborn(c.played->Hero().guid, out);
+}
+
+void PlayedMatchConfig(const GameClient& c, authoring::MatchConfig& config)
+{
+    config.canReborn = c.storyChapter == 0;
+    config.fakeDeathTime = int32_t(PlayedMatch::kRebirthWaitMs);
+}
+
 void PlayedTick(const Scenario& s, GameClient& c, int64_t sinceReadyMs, std::vector<LobbyReply>& out)
 {
     if (!c.played)

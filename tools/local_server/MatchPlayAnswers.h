@@ -5,6 +5,7 @@
 // the gold it earned is credited to the account.
 #include "GameServerAnswers.h"
 #include "MatchPlay.h"
+#include "authoring/MatchConfigWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +50,11 @@ void PlayedUseItem(GameClient& c, const std::vector<uint8_t>& body, std::vector<
 // The client reported an eat: the played match confirms it or refuses it.
 void PlayedClientHit(GameClient& c, uint64_t eater, uint64_t eaten, std::vector<LobbyReply>& out);
 bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out);
+// The eaten hero asks to be reborn (its rebirth request): the played match brings it back or, too
+// soon or in a story level, answers nothing.
+void PlayedReborn(GameClient& c, std::vector<LobbyReply>& out);
+// A played room's match lets the eaten hero be reborn after its count-down; a story level does not.
+void PlayedMatchConfig(const GameClient& c, authoring::MatchConfig& config);
 // Runs the client's match to `sinceReadyMs` after its ready; once it is over, credits what it
 // earned and reports the account's money.
 void PlayedTick(const Scenario& s, GameClient& c, int64_t sinceReadyMs, std::vector<LobbyReply>& out);
