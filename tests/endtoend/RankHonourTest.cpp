@@ -4,6 +4,7 @@
 // beside the portal's reward tiers, and asks for the next ranks as the player drags the list up.
 // Every page asked for is a run of at most eight ranks below 1000, none asked twice.
 #include "EndToEndRun.h"
+#include "RankRows.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
@@ -58,19 +59,6 @@ std::string PlainText(const std::string& text)
     return plain;
 }
 
-// The highest rank of board 42 the page holds an answered row for.
-int LastLoadedRank()
-{
-    Game* game = Game::getInstance();
-    const rank_detail_info* record = game ? game->GetRankDetailInfo(42, 0) : nullptr;
-    int last = 0;
-    if (record)
-        for (const auto& [rank, row] : record->details)
-            if (row.info.rank == rank && rank > last)
-                last = rank;
-    return last;
-}
-
 struct Seen {
     uint64_t homeFrame = 0, menuFrame = 0, filledFrame = 0, dragFrame = 0;
     bool entryTapped = false, captured = false, dragged = false;
@@ -122,10 +110,10 @@ TEST(EndToEnd, TheHonourScreenFillsBoard42AsItScrolls)
         if (!ranks->IsShow() || !page || !page->GetCurBook())
             return;
         if (!seen.filledFrame) {
-            if (testkit::LobbyClipText(kRows + "01.txtplayername03").empty() || LastLoadedRank() < 8)
+            if (testkit::LobbyClipText(kRows + "01.txtplayername03").empty() || testkit::LastLoadedRank(42) < 8)
                 return;
             seen.filledFrame = now.number;
-            seen.firstLoaded = LastLoadedRank();
+            seen.firstLoaded = testkit::LastLoadedRank(42);
         }
         if (now.number < seen.filledFrame + kSettleFrames)
             return;
@@ -155,7 +143,7 @@ TEST(EndToEnd, TheHonourScreenFillsBoard42AsItScrolls)
             seen.dragFrame = 0;
             ++seen.drags;
         }
-        seen.dragged = LastLoadedRank() > seen.firstLoaded;
+        seen.dragged = testkit::LastLoadedRank(42) > seen.firstLoaded;
     });
     run.StopWhen([&] { return seen.dragged; }, 5);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);

@@ -2,6 +2,7 @@
 // player ranks fourteenth of board 4's forty. The board opens at its top; "my rank" scrolls the
 // list towards the player's own row (as far as the ranks loaded reach) and "top" back to the first.
 #include "EndToEndRun.h"
+#include "RankRows.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
@@ -76,19 +77,6 @@ bool BoardFilled()
            page->GetCurBook()->m_moveState == BookImpl::MOVE_IDLE;
 }
 
-// The highest rank of board 4 the client holds an answered row for.
-int LastLoadedRank()
-{
-    Game* game = Game::getInstance();
-    const rank_detail_info* record = game ? game->GetRankDetailInfo(4, 0) : nullptr;
-    int last = 0;
-    if (record)
-        for (const auto& [rank, row] : record->details)
-            if (row.info.rank == rank && rank > last)
-                last = rank;
-    return last;
-}
-
 bool HasRank(const std::string& ranks, const std::string& rank)
 {
     return (" " + ranks + " ").find(" " + rank + " ") != std::string::npos;
@@ -130,7 +118,7 @@ TEST(EndToEnd, TheHonourQuickButtonsScrollToTheOwnRankAndBackToTheTop)
         // the move asked for lets the next one reach the player's row.
         {"towards the own rank",
          [&] {
-             if (!BoardFilled() || FirstItem() <= 0 || LastLoadedRank() < 14)
+             if (!BoardFilled() || FirstItem() <= 0 || testkit::LastLoadedRank(4) < 14)
                  return false;
              towards = ShownRanks();
              return true;

@@ -7,6 +7,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
+#include "Game/game/entities/Actors/PlayerTuning.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"
