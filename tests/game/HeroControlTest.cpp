@@ -13,6 +13,7 @@
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/IGM.h"
 #include "base/network/NetPacket.h"
+#include "support/DropSingleton.h"
 #include "support/ScopedScreenSize.h"
 #include "support/ScriptedTouchPad.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -562,6 +563,7 @@ TEST_F(HeroControlTest, AHeldDirectionKeyKeepsSwimmingUnderThePullAndPadSchemesW
 // shows without the switch or once the hero can be eaten again.
 TEST_F(HeroControlTest, TheDebugOverlayShowsTheImmortalSecondsLeft)
 {
+    const bool hadFonts = FontMgr::s_instance.get() != nullptr;
     FontMgr* fonts = Singleton<FontMgr>::newInstance();
     const bool shown = g_show_debug_info;
     const struct {
@@ -589,7 +591,8 @@ TEST_F(HeroControlTest, TheDebugOverlayShowsTheImmortalSecondsLeft)
         EXPECT_EQ(16, queue.back().size);
     }
     g_show_debug_info = shown;
-    FontMgr::s_instance = nullptr;
+    if (!hadFonts)
+        testkit::DropSingleton<FontMgr>();
 }
 
 // The dash and tilt schemes steer by themselves: the keys leave the fish alone there.
