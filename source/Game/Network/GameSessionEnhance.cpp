@@ -43,20 +43,11 @@ DlgCharacterStrengthen* StrengthenScreen()
     return sessionui::LobbyDlg<DlgCharacterStrengthen>(kEnhanceScreenSlot);
 }
 
-// A count held to the entries of at least `minBytes` left; one past the cap is logged.
-uint32_t ReadEnhanceCount(INetPacket& p, uint32_t minBytes, const char* what)
-{
-    const uint32_t n = ReadHeldCount(p, UINT32_MAX, minBytes, what);
-    if (n > kEnhanceListCap)
-        LOG_E("CGameSession: %u %s, the first %u kept", n, what, kEnhanceListCap);
-    return n;
-}
-
 // A (u32, u32) list replacing `pairs`.
 template <class Pair>
 void ReadPairs(INetPacket& p, std::vector<Pair>& pairs, const char* what)
 {
-    const uint32_t n = ReadEnhanceCount(p, 8, what);
+    const uint32_t n = ReadCountPastCap(p, kEnhanceListCap, 8, what);
     pairs.assign(std::min(n, kEnhanceListCap), Pair());
     for (Pair& pair : pairs)
         p >> pair.first >> pair.second;
@@ -181,7 +172,7 @@ bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW,
         }
     }
     record->characterId = characterId;
-    const uint32_t count = ReadEnhanceCount(p, 7, "fish attributes");
+    const uint32_t count = ReadCountPastCap(p, kEnhanceListCap, 7, "fish attributes");
     uint32_t detailed = 0;
     record->firstFlaggedIndex = kNoFlaggedAttribute;
     std::vector<st_strengthen_attri> added;
@@ -263,8 +254,7 @@ void CGameSession::HandleAccountEnhanceCharacterAttr(INetPacket& p)
             game->m_vecStrengthenInfo.clear();
         p >> records;
         records = std::min(records, p.Remaining() / 10);
-        if (records > kEnhanceListCap)
-            LOG_E("CGameSession: %u enhancement records, the first %u kept", records, kEnhanceListCap);
+        LogPastCap(records, kEnhanceListCap, "enhancement records");
     } else if (!game || game->m_vecStrengthenInfo.empty()) {
         return;
     }

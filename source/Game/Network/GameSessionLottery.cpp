@@ -72,8 +72,7 @@ bool ReadDrawnPrizes(INetPacket& p, std::vector<Store>& prizes)
     // Each entry takes at least its presence word: a count beyond them is a cut reply.
     if (p.ReadFailed() || count > p.Remaining() / 4)
         return false;
-    if (count > kMaxLottoPrizes)
-        LOG_E("CGameSession: a draw of %u prizes, the first %u kept", count, kMaxLottoPrizes);
+    LogPastCap(count, kMaxLottoPrizes, "drawn prizes");
     for (uint32_t k = 0; k < count && !p.ReadFailed(); ++k) {
         uint32_t present = 0;
         p >> present;

@@ -160,9 +160,7 @@ void CGameSession::HandleAccountLoginReward(INetPacket& p)
     uint32_t ignored = 0, today = 0;
     p >> ignored >> today;
     // The extra flag follows the days: days past the cap are read and dropped.
-    const uint32_t count = ReadHeldCount(p, UINT32_MAX, 24, "login reward days");
-    if (count > kRewardListCap)
-        LOG_E("CGameSession: %u login reward days, the first %u kept", count, kRewardListCap);
+    const uint32_t count = ReadCountPastCap(p, kRewardListCap, 24, "login reward days");
     std::vector<LoginRewardDay> days;
     std::vector<Store> goods;
     for (uint32_t k = 0; k < count; ++k) {
@@ -364,9 +362,7 @@ void CGameSession::HandleGetGalleryList(INetPacket& p)
         return;
     }
     // The item sources follow: progressions past the cap are passed over.
-    const uint32_t count = ReadHeldCount(p, UINT32_MAX, 12, "gallery progressions");
-    if (count > kGalleryProgressionCap)
-        LOG_E("CGameSession: %u gallery progressions, the first %u kept", count, kGalleryProgressionCap);
+    const uint32_t count = ReadCountPastCap(p, kGalleryProgressionCap, 12, "gallery progressions");
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t id = 0;
         uint64_t time = 0;

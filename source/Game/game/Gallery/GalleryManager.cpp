@@ -51,9 +51,7 @@ bool GalleryManager::InitGalleryListFromPacket(IStreamBuffer& in)
     ResetData();
     bool ok = true;
     // A record may be a single absent byte.
-    const uint32_t galleries = ReadHeldCount(in, UINT32_MAX, 1, "galleries", "GalleryManager");
-    if (galleries > kGalleryMgrListCap)
-        LOG_E("GalleryManager: %u galleries, the first %u kept", galleries, kGalleryMgrListCap);
+    const uint32_t galleries = ReadCountPastCap(in, kGalleryMgrListCap, 1, "galleries", "GalleryManager");
     for (uint32_t k = 0; ok && k < galleries; ++k) {
         auto gallery = std::make_unique<Gallery>();
         if (!UnpackWholeAchievementInfo(gallery->m_record, gallery->m_rewards, in, &gallery->m_items)) {
@@ -63,9 +61,7 @@ bool GalleryManager::InitGalleryListFromPacket(IStreamBuffer& in)
             m_galleries.push_back(std::move(gallery));
         }
     }
-    const uint32_t items = ok ? ReadHeldCount(in, UINT32_MAX, 1, "items", "GalleryManager") : 0;
-    if (items > kGalleryMgrListCap)
-        LOG_E("GalleryManager: %u items, the first %u kept", items, kGalleryMgrListCap);
+    const uint32_t items = ok ? ReadCountPastCap(in, kGalleryMgrListCap, 1, "items", "GalleryManager") : 0;
     for (uint32_t k = 0; ok && k < items; ++k) {
         auto item = std::make_unique<GalleryItem>();
         if (!UnpackWholeAchievementInfo(item->m_record, item->m_rewards, in, nullptr)) {
