@@ -633,6 +633,16 @@ TEST_F(DlgMarryTest, TheRingShopCompletesRowsAsTheyArrive)
     shop->onClicked(nullptr, Clip("bgringshop.bgring01.btnbuy"), 0, RoradeVO::Cursor());
     EXPECT_FALSE(Visible("bgmarrywindow03"));
     EXPECT_TRUE(shop->IsShow());
+    // A ring with a display row is drawn at three times its item size; one without draws nothing.
+    ItemDisplayInfo display;
+    display.id = kRingItem;
+    DatabaseMgr::GetTable<ItemDisplayInfo>(false)->AddEntry(&display);
+    shop->displayCallback(0, 0, 64, 64, 0, nullptr);
+    EXPECT_FLOAT_EQ(3.0f, shop->Slot(0).model.m_render.m_scale);
+    const float before = shop->Slot(1).model.m_render.m_scale;
+    shop->displayCallback(0, 0, 64, 64, 1, nullptr);
+    EXPECT_FLOAT_EQ(before, shop->Slot(1).model.m_render.m_scale);
+    DatabaseMgr::GetTable<ItemDisplayInfo>(false, true);
     marry->ShowMarriageRingShop(false, nullptr);
     EXPECT_FALSE(shop->IsShow());
     EXPECT_FALSE(shop->HoldsBackground());

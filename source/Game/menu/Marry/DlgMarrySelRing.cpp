@@ -30,6 +30,7 @@ namespace {
 
 constexpr const char* kRingShopBackground = "data/texture/syntheticbg.png";
 constexpr int kRingShopBackgroundId = 100;
+constexpr float kRingPreviewScale = 3.0f;
 
 eng::video::IVideoDriver* RingShopDriver()
 {
@@ -204,5 +205,7 @@ void DlgMarrySelRing::displayCallback(int x, int y, int w, int h, int id, eng::v
     if (!displays || !displays->GetEntry(_iProposalCostItem[id]))
         return;
     eng::core::rect<int> dest(x, y, x + w, y + h);
+    // A ring is small: its preview is drawn three times its item size.
+    m_rings[id].model.m_render.m_scale = kRingPreviewScale;
     m_rings[id].model.displayCallback(dest, colour, 1.0f, nullptr, nullptr);
 }
