@@ -119,7 +119,7 @@ std::string MarryMovie()
         for (const char* text : {"txtname", "txtinfo", "text02"})
             m.Text(list + ".group.bg0" + std::to_string(k) + "." + text);
     for (int k = 1; k <= 6; ++k)
-        for (const char* text : {"txtname", "bgnumber.text"})
+        for (const char* text : {"txtname", "txtmoney", "bgnumber.text"})
             m.Text(shop + ".bgring0" + std::to_string(k) + "." + text);
     return m.Bytes();
 }
@@ -628,6 +628,7 @@ TEST_F(DlgMarryTest, TheRingShopCompletesRowsAsTheyArrive)
     EXPECT_TRUE(Visible("bgringshop.bgring02"));
     EXPECT_FALSE(shop->IsRowPending());
     EXPECT_EQ("0", Text("bgringshop.bgring01.bgnumber.text"));
+    EXPECT_EQ("20\x12img src='texture/2d/symbol/heart01.png' width='150'/\x13", Text("bgringshop.bgring01.txtmoney"));
     // A free row still costs 1: the money check runs, and without money nothing is handed over.
     sent.clear();
     shop->onClicked(nullptr, Clip("bgringshop.bgring01.btnbuy"), 0, RoradeVO::Cursor());

@@ -131,7 +131,7 @@ void DlgMarrySelRing::_InitText()
         SetText(ring.name, StoreName(*row).c_str());
         ring.ownedCount = me ? me->GetItemNumber(unsigned(_iProposalCostItem[k])) : 0;
         SetText(ring.owned, FillText("%d", {ring.ownedCount}, 63).c_str());
-        SetText(ring.goodwill, marry::HeartText(_iProposalRewardGoodwill[k]).c_str());
+        SetText(ring.goodwill, marry::HeartText(_iProposalRewardGoodwill[k], false).c_str());
         const std::string label =
             ring.ownedCount >= 1 ? MenuText(252) : marry::PriceText(row->moneyType1, marry::RingPrice(*row));
         SetText(ring.buy ? FindUnder("text", ring.buy) : nullptr, label.c_str());

@@ -34,9 +34,11 @@ std::string PriceText(int moneyType, int price)
     return GetMoneyTextOrAvatarName(moneyType == 1 ? 3 : 2, price).c_str();
 }
 
-std::string HeartText(int value)
+std::string HeartText(int value, bool spaced)
 {
-    return FillText("%d \x12img src='texture/2d/symbol/heart01.png' width='150'/\x13", {value}, 127);
+    const std::string markup =
+        std::string(spaced ? "%d " : "%d") + "\x12img src='texture/2d/symbol/heart01.png' width='150'/\x13";
+    return FillText(markup.c_str(), {value}, 127);
 }
 
 std::string DisplayName(const char* userId)

@@ -12,8 +12,8 @@ bool ItemName(int itemId, std::string& out);
 int RingPrice(const Store& row);
 // The price as money text: premium currency for money type 1, gold otherwise.
 std::string PriceText(int moneyType, int price);
-// "%d" followed by the heart picture.
-std::string HeartText(int value);
+// The value followed by the heart picture: after a space on a flirt slot, straight after it in the ring shop.
+std::string HeartText(int value, bool spaced = true);
 // A user's display name as the session knows it, or empty.
 std::string DisplayName(const char* userId);
 
