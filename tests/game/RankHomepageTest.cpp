@@ -233,6 +233,25 @@ TEST_F(RankHomepageTest, BoardsAreAskedAgainAfterTheRankScreensCloseOrFiftyMinut
         << "closing forgot every board's rows: each is asked again";
 }
 
+// A device up for weeks has a clock past half its range, and it wraps: the 50 minutes still count.
+TEST_F(RankHomepageTest, TheFiftyMinutesCountOnAClockPastHalfItsRange)
+{
+    for (const uint32_t start : {0x90000000u, 0xFFFFF000u}) {
+        game->m_vecLeaderboardViews.clear();
+        Views(2, 0);
+        home->ForceUpdateDetail();
+        now = start;
+        home->Show(true);
+        home->Show(false);
+        ASSERT_EQ((std::vector<int32_t>{101, 102, 43}), home->GetRequestedBoards());
+        Top(101, {Entry(1, "20001"), Entry(2, "20002"), Entry(3, "20003")});
+        now += 51 * 60 * 1000;
+        home->Show(true);
+        EXPECT_EQ((std::vector<int32_t>{102, 43}), home->GetRequestedBoards()) << std::hex << start;
+        home->Show(false);
+    }
+}
+
 // After 15 idle seconds a carousel moves to its next card, from its last back to its first; one
 // card stays; a touch holds every carousel.
 TEST_F(RankHomepageTest, CarouselsMoveOnEveryFifteenSecondsAndWrap)

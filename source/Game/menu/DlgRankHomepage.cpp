@@ -131,8 +131,8 @@ void DlgRankHomepage::Show(bool show)
     Game* game = Game::getInstance();
     if (game)
         game->IsRankListObtained();
-    const int32_t now = int32_t(Game::Now());
-    if (m_requestTime >= 1 && now - m_requestTime >= kRequestLifeMs) {
+    const uint32_t now = Game::Now();
+    if (m_requestTime != 0 && now - m_requestTime >= uint32_t(kRequestLifeMs)) {
         m_requested.clear();
         m_requestTime = now;
     }
@@ -194,7 +194,7 @@ void DlgRankHomepage::RefreshDetailBook()
 void DlgRankHomepage::ForceUpdateDetail()
 {
     m_requested.clear();
-    m_requestTime = int32_t(Game::Now());
+    m_requestTime = Game::Now();
 }
 
 int DlgRankHomepage::FillRankSlotChalenge(int slot, int index, int)
@@ -279,7 +279,7 @@ void DlgRankHomepage::FillSlot(int g, int slot, int index, int)
 void DlgRankHomepage::RequestTopRows(int32_t board, int32_t period)
 {
     if (m_requested.empty())
-        m_requestTime = int32_t(Game::Now());
+        m_requestTime = Game::Now();
     if (std::find(m_requested.begin(), m_requested.end(), board) != m_requested.end())
         return;
     CGameSession* session = CGameSession::s_instance.get();

@@ -107,5 +107,6 @@ private:
     Book<DlgRankHomepage> m_books[kGroups];
     std::vector<int32_t> m_requested;
     float m_pressX = 0;
-    int32_t m_requestTime = 0;
+    // The clock is unsigned and wraps: 0 stands for never started.
+    uint32_t m_requestTime = 0;
 };
