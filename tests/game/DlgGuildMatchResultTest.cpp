@@ -122,6 +122,29 @@ TEST_F(DlgGuildMatchResultTest, EachSideIsNamedByItsFirstPlayerInAGuild)
     EXPECT_EQ("Contest", Text(kRes + ".bgtop.text"));
 }
 
+// Each showing names the sides from its own board: the guilds of an earlier match do not stay.
+TEST_F(DlgGuildMatchResultTest, AnotherMatchNamesItsOwnGuilds)
+{
+    Guild(5, "Reefers");
+    Guild(6, "Kelp");
+    Player(31, 0, 5);
+    Player(41, 1, 6);
+    Outcome(0, 1);
+    result->Show(true);
+    result->Show(false);
+    Ground().m_scoreBoard.clear();
+    Guild(7, "Coral");
+    Guild(8, "Wrasse");
+    Player(51, 0, 7);
+    Player(61, 1, 8);
+    Outcome(1, 0);
+    result->Show(true);
+    EXPECT_EQ("Coral", Text(Side(1) + ".txtfamilyname"));
+    EXPECT_EQ("Wrasse", Text(Side(2) + ".txtfamilyname"));
+    EXPECT_EQ(1, Frame(Side(1) + ".bgwinlose"));
+    EXPECT_EQ(0, Frame(Side(2) + ".bgwinlose"));
+}
+
 // A side without players shows the loss look even when its counter says it won.
 TEST_F(DlgGuildMatchResultTest, ASideWithoutPlayersLosesAndHasNoName)
 {

@@ -127,8 +127,11 @@ void DlgGuildMatchResult::ShowMatchResult()
     PlayGround* ground = MatchPlayGround();
     if (!ground || m_sides.size() < size_t(kSides))
         return;
-    for (_st_guild_match_result& side : m_sides)
+    // Each showing names the sides from its own board: the dialog outlives a match.
+    for (_st_guild_match_result& side : m_sides) {
         side.rows = 0;
+        side.guildName.clear();
+    }
     for (const ScoreBoardMember& row : ground->m_scoreBoard) {
         const int s = SideOf(row);
         if (s < 0 || !m_sides[size_t(s)].guildName.empty())
