@@ -121,6 +121,21 @@ TEST_F(DlgObserverResultTest, RankOrTeamOutcome)
     }
 }
 
+// The in-match menus outlive a match: the next match's result watches its own player.
+TEST_F(DlgObserverResultTest, AnotherMatchWatchesItsOwnPlayer)
+{
+    game->SetGameModeID(1);
+    ObjectMgr::s_instance->SetFocusHeroGuid(hero);
+    AddRow(31, 0, 950, "First", hero->GetGUID());
+    result->Show(true);
+    EXPECT_TRUE(result->IconUser(2) == "31");
+    result->Show(false);
+    Ground().m_scoreBoard.clear();
+    AddRow(41, 0, 700, "Second", hero->GetGUID());
+    result->Show(true);
+    EXPECT_TRUE(result->IconUser(2) == "41") << "not the player of the match before";
+}
+
 // Mode 5 ends on the ranking's button alone, mode 14 on the three leave buttons; a matched room
 // disables the way back to it, and its click only resets the turn.
 TEST_F(DlgObserverResultTest, ButtonsByModeAndRoom)

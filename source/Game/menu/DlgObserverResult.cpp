@@ -175,6 +175,10 @@ void DlgObserverResult::Show(bool show)
         else
             FillWatchedPlayer();
         ShowButtonsForMode();
+    } else if (!show) {
+        // The in-match menus outlive the match: the next one's result watches its own team and player.
+        m_focusTeam = -1;
+        m_observedUser = _UserId();
     }
     DlgBase::Show(show);
 }
