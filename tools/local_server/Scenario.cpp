@@ -31,8 +31,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"portal.notice_count", "0"},
     // The leaderboard rewards: this week's boards ("board", comma-separated) and their rank
     // rules ("type:value:reward type:quantity", comma-separated). The rank pages lay out their
-    // lists once the portal's rewards have come, so the divers' weekly board has some by default.
-    {"portal.lb_boards", "42"},
+    // lists once the portal's rewards have come, so the divers' weekly board has some by default;
+    // the guilds' weekly board shares them, so the trophy showcase's guild panel has its ranks.
+    {"portal.lb_boards", "42,43"},
     {"portal.lb_rules", "1:1:2:5000,1:3:2:2000,1:10:1:20"},
     // Notices in the portal's list (0 to 2).
     {"portal.notices", "0"},
