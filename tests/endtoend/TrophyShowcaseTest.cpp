@@ -49,11 +49,33 @@ TEST(EndToEnd, ThePodiumOpensTheTrophyShowcase)
     std::string guildName, guildTitle, weekName, honourName;
     int honourProto = 0, playFrame = -1;
     bool ownGroup = false, visitorGroup = true;
+    // Then the guild slot's help opens the explanation panel, and the panel's own close closes it.
+    testkit::ClipTap helpTap, panelCloseTap;
+    uint64_t helpTapped = 0;
+    bool panelOpened = false, panelClosed = false, panelHidden = false, showcaseStayed = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         LGM* lgm = LGM::s_instance.get();
         auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
-        if (!login || captured)
+        if (!login || panelClosed)
             return;
+        if (captured) {
+            auto* open = dynamic_cast<DlgTrophyShow*>(lgm->GetDlg(homedecorations::kTrophyScreenSlot));
+            if (!open)
+                return;
+            if (!helpTap.Step(now.number, testkit::LobbyClip("LGM.modeltrophy.sange.jiangbei01.btntip01")))
+                return;
+            if (!helpTapped)
+                helpTapped = now.number;
+            panelOpened = panelOpened || open->Help().IsVisible();
+            if (panelOpened && now.number >= helpTapped + kSettleFrames &&
+                panelCloseTap.Step(now.number, testkit::LobbyClip("LGM.modeltrophy.bgtrophyexplain.btnWindowClose")) &&
+                now.number >= panelCloseTap.pressed + 10) {
+                panelHidden = !open->Help().IsVisible();
+                showcaseStayed = open->IsShow();
+                panelClosed = panelHidden || now.number > panelCloseTap.pressed + 60;
+            }
+            return;
+        }
         quick.Step(now.number, testkit::OfferedQuickLogin());
         DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
         auto* showcase = dynamic_cast<DlgTrophyShow*>(lgm->GetDlg(homedecorations::kTrophyScreenSlot));
@@ -91,7 +113,7 @@ TEST(EndToEnd, ThePodiumOpensTheTrophyShowcase)
             homedecorations::ScreenPointOf(podium, kLifts[tap.taps % std::size(kLifts)], at, x, y))
             tap.Press(now.number, x, y);
     });
-    run.StopWhen([&] { return captured; }, 2);
+    run.StopWhen([&] { return panelClosed; }, 2);
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
 
     ASSERT_TRUE(captured) << "a tap on the podium never opened the showcase (" << tap.taps << " taps)";
@@ -105,6 +127,9 @@ TEST(EndToEnd, ThePodiumOpensTheTrophyShowcase)
     EXPECT_EQ("Contest trophy", guildTitle);
     EXPECT_EQ("Coral Branch", weekName);
     EXPECT_EQ("Silver Cup", honourName);
+    EXPECT_TRUE(panelOpened) << "the guild slot's help opens the explanation panel";
+    EXPECT_TRUE(panelHidden) << "the panel's close button closes it";
+    EXPECT_TRUE(showcaseStayed) << "closing the panel leaves the showcase open";
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("trophy_showcase.png"), "trophy_showcase", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;

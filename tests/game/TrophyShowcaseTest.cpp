@@ -256,6 +256,18 @@ TEST_F(TrophyShowcaseTest, HelpAndSlotPlayButtonsOpenThePanelOnTheirKind)
     }
 }
 
+// The panel's own close button closes the panel and leaves the showcase open.
+TEST_F(TrophyShowcaseTest, ThePanelsCloseButtonClosesThePanelOnly)
+{
+    show->Show(true);
+    ASSERT_TRUE(Click("modeltrophy.sange.jiangbei01.btntip01"));
+    ASSERT_TRUE(show->Help().IsVisible());
+    Press("modeltrophy.bgtrophyexplain.btnWindowClose");
+    EXPECT_TRUE(Click("modeltrophy.bgtrophyexplain.btnWindowClose"));
+    EXPECT_FALSE(show->Help().IsVisible());
+    EXPECT_TRUE(show->IsShow());
+}
+
 TEST_F(TrophyShowcaseTest, NothingReactsWhileAServerWaitRuns)
 {
     show->Show(true);

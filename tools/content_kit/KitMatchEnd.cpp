@@ -82,12 +82,14 @@ void AddShareTip(ScreenMovieSpec& match, const std::string& bg)
 // close and a play button.
 void AddTrophyPanelClips(ScreenMovieSpec& match, const std::string& panel)
 {
+    // The touch blocker the panel fits to the screen lies under the panel's buttons: on top, it
+    // took their taps and the panel could not be closed.
+    AddClip(match, panel + ".btn", {200, 100, 760, 460});
+    match.clears.insert(panel + ".btn");
     AddText(match, panel + ".txttitle", {300, 110, 660, 140});
     AddButton(match, panel + ".btnWindowClose", {710, 104, 754, 148});
     AddButton(match, panel + ".btnplaygame", {400, 400, 560, 450});
     AddText(match, panel + ".btnplaygame.text", {410, 412, 550, 440});
-    AddClip(match, panel + ".btn", {200, 100, 760, 460});
-    match.clears.insert(panel + ".btn");
     for (int n = 1; n <= 5; ++n) {
         const std::string slot = panel + ".quyu0" + std::to_string(n);
         const int x = 210 + (n - 1) * 108;
