@@ -130,8 +130,20 @@ TEST_F(DlgGuildMatchResultTest, AnotherMatchNamesItsOwnGuilds)
     Player(31, 0, 5);
     Player(41, 1, 6);
     Outcome(0, 1);
+    Contest(2, 30, 5);
     result->Show(true);
+    EXPECT_EQ("30", Text(Side(1) + ".txtfamilyhonor"));
     result->Show(false);
+    // The lobby's contest list is read anew between the matches: the old records are gone.
+    g_vecGameMatch.clear();
+    g_vecGameMatch.shrink_to_fit();
+    GameMatch other;
+    other.values[0] = 78;
+    other.value7 = 2;
+    other.round.values[9] = 1;
+    other.round.values[19] = 1;
+    g_vecGameMatch.push_back(other);
+    Contest(2, 40, 6);
     Ground().m_scoreBoard.clear();
     Guild(7, "Coral");
     Guild(8, "Wrasse");
@@ -143,6 +155,8 @@ TEST_F(DlgGuildMatchResultTest, AnotherMatchNamesItsOwnGuilds)
     EXPECT_EQ("Wrasse", Text(Side(2) + ".txtfamilyname"));
     EXPECT_EQ(1, Frame(Side(1) + ".bgwinlose"));
     EXPECT_EQ(0, Frame(Side(2) + ".bgwinlose"));
+    EXPECT_EQ("6", Text(Side(1) + ".txtfamilyhonor")) << "this contest's honour, from its own record";
+    EXPECT_EQ("40", Text(Side(2) + ".txtfamilyhonor"));
 }
 
 // A side without players shows the loss look even when its counter says it won.
@@ -174,7 +188,7 @@ TEST_F(DlgGuildMatchResultTest, HonourShowsForGuildContestsThatPayIt)
         g_vecGameMatch.clear();
         Contest(r.type, r.won, r.lost);
         Outcome(0, 1);
-        // The contest record is looked up once per screen.
+        // A fresh screen, as at the first match of a run.
         DlgGuildMatchResult fresh(igm, kRes.c_str());
         fresh.Init();
         fresh.Show(true);

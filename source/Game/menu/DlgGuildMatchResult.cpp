@@ -155,9 +155,11 @@ void DlgGuildMatchResult::ShowMatchResult()
 
 void DlgGuildMatchResult::GetMatchInfo()
 {
+    // Looked up at every showing: the lobby reads its contest list anew between matches, and a
+    // record kept from an earlier one would point into a list that is gone.
     Game* game = Game::getInstance();
-    if (!m_matchLooked && game) {
-        m_matchLooked = true;
+    m_pMatch = nullptr;
+    if (game) {
         bool isInt = false;
         const int id = RoomIntAttr(game->m_gameInfo.m_attrs, 13, &isInt);
         m_pMatch = isInt ? Game::GameMatchCost(id) : nullptr;

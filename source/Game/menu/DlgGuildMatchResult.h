@@ -67,5 +67,4 @@ private:
     fplayer::character* m_pCount = nullptr;
     std::vector<_st_guild_match_result> m_sides;
     GameMatch* m_pMatch = nullptr;
-    bool m_matchLooked = false;
 };
