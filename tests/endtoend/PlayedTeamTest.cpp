@@ -301,6 +301,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), ReportsAPickup)) << "no pick-up reported to the server";
     // The frame in which the markers of both were drawn shows them in their colours.
     ASSERT_NE(markFrame.width, 0);
+    testkit::savePng(testkit::actualPath("played_team_marks"), markFrame);
     EXPECT_TRUE(ShowsMark(markFrame, marks, kPreyCell, kPreyColour)) << "no green marker of a smaller creature";
     EXPECT_TRUE(ShowsMark(markFrame, marks, kDangerCell, kDangerColour)) << "no red marker of a bigger creature";
 }
