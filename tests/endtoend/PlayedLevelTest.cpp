@@ -339,7 +339,9 @@ TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
     // A grouper (level 3) put beside the hero as play begins; it rests a moment, then comes. The
     // player is of level 12: from a story level it goes on to the mode page.
     ASSERT_TRUE(run.StartInEnglish("eaten_level", kStoryLines + "match.played_place = 7004:-7:0\n"));
-    constexpr uint64_t kLastFrame = 5000;
+    // The results wait 30 s of the machine's time, not of the frames': room for that wait at the
+    // paced frames' quickest (4 ms each); the run stops once it has landed.
+    constexpr uint64_t kLastFrame = 9000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
     LevelSeen seen;

@@ -2,10 +2,13 @@
 // (one beside the player, two on the other side) that show their fish and are ready, then ready and
 // the match: they swim and eat, every player has a row on the board, and one of them scores; the
 // hero, steered by the arrow keys, eats too, and the target panel shows its score; then it swims
-// onto one of the map's coins, which the server gives it and the HUD counts. And in another team
+// onto one of the map's coins, which the server gives it and the HUD counts; the creatures off
+// screen are marked at the screen's edge in the colour of their size against the hero's fish (a
+// smaller one green, a bigger one red). And in another team
 // match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
 // the server empties the slot. And a hero eaten in a team match sees the death screen count down and
 // is reborn, the match going on.
+#include "Common/screen/ScreenMetrics.h"
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
 #include "ScreenLookups.h"
@@ -14,6 +17,7 @@
 
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/IndicatorMesh.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -35,6 +39,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +152,60 @@ int HudCoins()
     return hud ? hud->m_coins : 0;
 }
 
+// An edge marker the last frame drew: its centre on the screen and the cell of the atlas it shows.
+struct EdgeMark {
+    float x, y;
+    int cell;
+};
+constexpr int kPreyCell = 0, kDangerCell = 2;
+// The atlas cells' colours (the kit's), which a marker shows at its centre.
+constexpr uint32_t kPreyColour = 0x20C020, kDangerColour = 0xE02020;
+
+std::vector<EdgeMark> DrawnMarks()
+{
+    std::vector<EdgeMark> marks;
+    const PlayGround* ground = TeamGround();
+    if (!ground || !TeamPlaying())
+        return marks;
+    const IndicatorMesh& mesh = ground->m_indicators;
+    for (int q = 0; q < mesh.QuadCount(); ++q) {
+        // A quad's first vertex takes its cell's origin, its last the far corner.
+        const TTFVertex& first = mesh.Vertex(q * IndicatorMesh::kVerticesPerQuad);
+        const TTFVertex& last = mesh.Vertex(q * IndicatorMesh::kVerticesPerQuad + 5);
+        const int cell = int(std::lround(first.u / 0.25f)) + IndicatorMesh::kAtlasColumns * int(std::lround(first.v / 0.5f));
+        marks.push_back({(first.x + last.x) / 2, (first.y + last.y) / 2, cell});
+    }
+    return marks;
+}
+
+bool HasMark(const std::vector<EdgeMark>& marks, int cell)
+{
+    return std::any_of(marks.begin(), marks.end(), [cell](const EdgeMark& m) { return m.cell == cell; });
+}
+
+// Whether the frame shows a marker of `cell` in its colour: the pixels about one such marker's
+// centre (a later marker may lie over another).
+bool ShowsMark(const testkit::RgbaImage& frame, const std::vector<EdgeMark>& marks, int cell, uint32_t rgb)
+{
+    constexpr int kNear = 40;
+    const float toFrame = SCREEN_WIDTH > 0 ? float(frame.width) / float(SCREEN_WIDTH) : 1.0f;
+    for (const EdgeMark& m : marks) {
+        if (m.cell != cell)
+            continue;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = int(m.x * toFrame) + dx, y = int(m.y * toFrame) + dy;
+                if (x < 0 || y < 0 || x >= frame.width || y >= frame.height)
+                    continue;
+                const uint8_t* p = frame.at(x, y);
+                if (std::abs(p[0] - int(rgb >> 16 & 0xFF)) < kNear && std::abs(p[1] - int(rgb >> 8 & 0xFF)) < kNear &&
+                    std::abs(p[2] - int(rgb & 0xFF)) < kNear)
+                    return true;
+            }
+    }
+    return false;
+}
+
 // From the login to a team match as a person goes: Games, Team, the room's ready button, the
 // teams matched with `filled` seats taken (their frame taken when `reference` is given), then the
 // match playing.
@@ -191,18 +252,29 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     size_t boardRows = 0;
     HeroScore hero;
     int coins = 0;
+    std::vector<EdgeMark> marks;
+    testkit::RgbaImage markFrame;
     std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "played_team_room");
     stops.insert(stops.end(), {
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
         {"the hero scores", [&hero] { return HeroScored(hero); }, nullptr, ""},
         {"the hero picks up a coin", [&coins] { return (coins = HudCoins()) > 0; }, nullptr, ""},
+        // Prey and danger off screen: the grouper, bigger than the hero, comes with a later wave.
+        {"coloured markers",
+         [&marks] {
+             marks = DrawnMarks();
+             return HasMark(marks, kPreyCell) && HasMark(marks, kDangerCell);
+         },
+         nullptr, ""},
     });
     testkit::TapRoad road(std::move(stops));
     run.PaceFrames(1, 4000);
     std::string screens;
     testkit::ArrowSteer steer;
-    run.EachFrame(1, 4000, [&road, &screens, &steer, &hero](EndToEndRun::Frame& now) {
+    run.EachFrame(1, 4000, [&](EndToEndRun::Frame& now) {
         road.Step(now);
+        if (road.Done() && markFrame.width == 0)
+            now.read(markFrame);
         screens = testkit::ShownScreens();
         Hero* fish = ObjectMgr::FindHero();
         // A creature first; once the hero has scored, a coin.
@@ -227,6 +299,11 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     // The way to the nearest coin may cross another one.
     EXPECT_GE(coins, 1) << "no coin taken";
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), ReportsAPickup)) << "no pick-up reported to the server";
+    // The frame in which the markers of both were drawn shows them in their colours.
+    ASSERT_NE(markFrame.width, 0);
+    testkit::savePng(testkit::actualPath("played_team_marks"), markFrame);
+    EXPECT_TRUE(ShowsMark(markFrame, marks, kPreyCell, kPreyColour)) << "no green marker of a smaller creature";
+    EXPECT_TRUE(ShowsMark(markFrame, marks, kDangerCell, kDangerColour)) << "no red marker of a bigger creature";
 }
 
 namespace played_team_e2e {

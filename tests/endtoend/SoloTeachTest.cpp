@@ -170,7 +170,12 @@ GameUnit* LessonTarget(const Hero& hero)
     case 12:
     case 13: return NearestOf(hero, kSmallCoins, kCoins);
     case 23: return NearestOf(hero, kEffectItem, 1);
-    case 26: return NearestOf(hero, kBigCoins, kCoins);
+    // The big coins the lesson leaves in the sea are caught too while it says well done and its
+    // last words, as a person would: where the swim then leads depends on the frame the server's
+    // score came in, and a coin left behind would show its edge mark wherever that was.
+    case 26:
+    case 27:
+    case 48: return NearestOf(hero, kBigCoins, kCoins);
     default: return nullptr;
     }
 }
@@ -206,6 +211,13 @@ struct Swimmer {
         EndToEndRun::TouchMoved(kX + way.X * reach, kY + way.Z * reach);
     }
 };
+
+// The lesson's coins are all caught: none is left in the sea to be marked at the screen's edge.
+bool BigCoinsCaught()
+{
+    const Hero* hero = ObjectMgr::FindHero();
+    return hero && !NearestOf(*hero, kBigCoins, kCoins);
+}
 
 // The speed-up button the speed-up step points at.
 fplayer::character* SpeedUpButton()
@@ -245,8 +257,8 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
         // The item lesson: the item swum to takes effect; then the big coins.
         {"item lesson", [] { return TeachingAt(23); }, nullptr, ""},
         {"big coins", [] { return TeachingAt(26); }, nullptr, ""},
-        // Well done again, and the last words before the end.
-        {"last words", [] { return TeachingAt(48) && NoServerWait(); }, nullptr, "solo_teach_end"},
+        // Well done again, and the last words before the end, once the coins left are caught.
+        {"last words", [] { return TeachingAt(48) && NoServerWait() && BigCoinsCaught(); }, nullptr, "solo_teach_end"},
         {"end", [] { return Tutorials() && !Tutorials()->IsCurTuitionType(kSoloTeach); }, nullptr, ""},
     });
     constexpr uint64_t kFrames = 3000;
@@ -309,7 +321,7 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
                                 testkit::ReferencePath("solo_teach_joystick.png"), "solo_teach_joystick", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     // The last words: the fish's bubble over the lower middle (the sea behind it moves with the
-    // hero, wherever its swim took it).
+    // hero, wherever its swim took it; no coin is left to mark at the edge).
     const testkit::RgbaImage& end = road.Frames()[kEndStop];
     ASSERT_FALSE(end.pixels.empty());
     const std::string endMismatch = testkit::matchReference(

@@ -150,6 +150,32 @@ TEST(PlayedMatch, TheFirstWaveComesWithinFiveSecondsAndFishStayInTheArena)
     }
 }
 
+// The client colours a creature's ring and edge marker by its size against the hero only for a
+// creature its create packet marks as computer-controlled (the packet's last byte); the pickups it
+// swims onto stay plain objects.
+TEST(PlayedMatch, ItsCreaturesAreComputerControlledAndItsPickupsAreNot)
+{
+    PlayedRules rules = PlayRules(kGrouper, 20);
+    for (const kit::KitItemPlace& place : kit::KitItemPlaces(0))
+        rules.itemPlaces.push_back({place.entry, place.item, place.dx, place.dz});
+    PlayedMatch m(rules);
+    std::vector<LobbyReply> out;
+    m.Advance(20000, out);
+    size_t creatures = 0, pickups = 0;
+    for (const LobbyReply& r : out) {
+        if (r.opcode != localserver::MATCH_OBJECT_CREATE)
+            continue;
+        ASSERT_GE(r.body.size(), 9u);
+        uint64_t guid = 0;
+        std::memcpy(&guid, r.body.data(), sizeof guid);
+        const bool pickup = guid >= localserver::kPlayedPickupGuid;
+        (pickup ? pickups : creatures) += 1;
+        EXPECT_EQ(int(r.body.back()), pickup ? 0 : 1) << std::hex << guid;
+    }
+    EXPECT_GE(creatures, 10u) << "the waves and the placed grouper";
+    EXPECT_EQ(pickups, rules.itemPlaces.size());
+}
+
 TEST(PlayedMatch, EachGoalDecidesTheVerdict)
 {
     using kit::KitLevelGoal;

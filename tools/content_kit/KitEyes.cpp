@@ -1,7 +1,9 @@
-// The eyes of the kit's fish and creature (in "tex.bin"): six pictures per face, one per
+// The eyes of the kit's fish and creatures (in "tex.bin"): six pictures per face, one per
 // expression ("texture/<model>_normal.tga" ... "_behit.tga"), each a round eye whose lid and
-// pupil show the mood, so that a blink or a fright reads in a frame.
+// pupil show the mood, so that a blink or a fright reads in a frame. The played match's creatures
+// have lids of their bodies' colour.
 #include "KitFiles.h"
+#include "KitMatchCreatures.h"
 
 #include "authoring/TgaWriter.h"
 
@@ -32,6 +34,15 @@ constexpr KitEyeLook kEyeLooks[] = {
 };
 
 constexpr const char* kEyedModels[] = {"kit_clownfish", "kit_tang", "kit_lobster"};
+constexpr uint32_t kPlainLid = 0x303030;
+
+// A model file's base name, which names its eyes: "model/.../kit_sprat.bdae" gives "kit_sprat".
+std::string ModelBaseName(const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    return name.substr(0, name.rfind('.'));
+}
 
 std::string EyePicture(const KitEyeLook& look, uint32_t lidColour)
 {
@@ -57,9 +68,16 @@ std::string EyePicture(const KitEyeLook& look, uint32_t lidColour)
 DataFiles EyeTextures()
 {
     DataFiles out;
-    for (const char* model : kEyedModels)
+    const auto add = [&out](const std::string& model, uint32_t lid) {
         for (const KitEyeLook& look : kEyeLooks)
-            out.push_back({std::string("texture/") + model + look.suffix, EyePicture(look, 0x303030)});
+            out.push_back({"texture/" + model + look.suffix, EyePicture(look, lid)});
+    };
+    for (const char* model : kEyedModels)
+        add(model, kPlainLid);
+    // The kinds in a body of their own; the others wear the lobster's.
+    for (const KitCreatureKind& kind : KitCreatureKinds())
+        if (kind.model)
+            add(ModelBaseName(kind.model), kind.body >> 8);
     return out;
 }
 

@@ -239,7 +239,9 @@ void PlayedMatch::SpawnOne(uint32_t entry, const PlayPoint& at, int wave, std::v
     // A creature rests a moment where it came, then swims; their turns are spread over the
     // heartbeat so that their syncs do not come all at once.
     f.nextTurnMs = m_playedMs + kSpawnRestMs + int64_t(f.guid % 10) * kStepMs;
-    out.push_back(MatchCreatureCreate(f.guid, f.at.data(), entry, false, f.level));
+    // Computer-controlled: the match swims it, and the client rings it (and marks it off screen)
+    // by its size against the player's fish.
+    out.push_back(MatchCreatureCreate(f.guid, f.at.data(), entry, true, f.level));
     m_fish.push_back(f);
 }
 
