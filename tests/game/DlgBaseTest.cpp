@@ -7,12 +7,15 @@
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuWGM.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "authoring/MenuMovie.h"
 #include "authoring/PackWriter.h"
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 #include <algorithm>
 #include <cstring>
@@ -108,6 +112,7 @@ public:
     {
         m_rects.push_back({x, y, w, h, id});
     }
+    void Answer(void*) { m_log->push_back(m_clipName + " answer"); }
     // A screen answers for its own clips only.
     bool note(const char* what, const fplayer::character* ch)
     {
@@ -391,6 +396,51 @@ TEST_F(DlgBaseTest, HidingTheOverlaysFriendListEndsItsTutorialOnly)
     delete cgm;
     TuitionMgr::s_instance = nullptr;
     delete tuition;
+}
+
+// A screen of a manager that goes (the lobby's when a match starts) leaves no link behind in
+// the screens, message box, waits and open list that stay. Its storage is taken by another
+// screen at once, as freed memory is taken: a link left behind reaches that one.
+TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
+{
+    CGM* cgm = CGM::newInstance();
+    UIWaitMgr* waits = UIWaitMgr::newInstance();
+    auto* friends = new RecordingDlg(&menu, "dlgB", &log);
+    cgm->SetDlg(CGM::DLG_FRIEND_LIST, friends);
+    auto* box = new DlgMsgBox(&menu, "nothere");
+    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    typedef CallbackFuncMember<RecordingDlg> Answer;
+
+    alignas(RecordingDlg) unsigned char storage[sizeof(RecordingDlg)];
+    auto* gone = new (storage) RecordingDlg(&menu, "dlgC", &log);
+    gone->Show(true);
+    friends->SetLastDlg(gone);
+    friends->AddCloseWithMe(gone);
+    friends->RegisterRejection(gone, RejectionParam::CLOSE_AND_RESTORE);
+    box->ShowMsg("sure?", new Answer(&RecordingDlg::Answer, gone), 10, 2, 1, false, false, true, false, false, "", "",
+                 false, false);
+    waits->StartWait(7, 1000, "", nullptr, new Answer(&RecordingDlg::Answer, gone),
+                     new Answer(&RecordingDlg::Answer, gone), new Answer(&RecordingDlg::Answer, gone), false);
+    gone->~RecordingDlg();
+    const std::vector<DlgBase*>& open = Pad()->m_openDlgs;
+    EXPECT_EQ(open.end(), std::find(open.begin(), open.end(), static_cast<DlgBase*>(static_cast<void*>(storage))));
+
+    auto* next = new (storage) RecordingDlg(&menu, "dlgC", &log);
+    next->Show(true);
+    log.clear();
+    EXPECT_EQ(nullptr, friends->GetLastDlg());
+    EXPECT_TRUE(box->GetQueue().empty());
+    friends->Show(true);
+    friends->Show(false);
+    waits->CancelWait(7);
+    EXPECT_TRUE(next->IsShow());
+    EXPECT_EQ((Lines{"dlgB open", "dlgB close"}), log);
+
+    next->~RecordingDlg();
+    CGM::s_instance = nullptr;
+    delete cgm;
+    UIWaitMgr::s_instance = nullptr;
+    delete waits;
 }
 
 TEST_F(DlgBaseTest, AnchorsMoveClipsIntoTheExtraSpace)

@@ -3,20 +3,27 @@
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/BookBase.h"
+#include "Game/menu/CallbackFunc.h"
+#include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuStore.h"
 #include "Game/menu/MenuWGM.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/ScrollBase.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 
 #include <algorithm>
+#include <list>
 #include <string>
+#include <vector>
 
 const char* const DlgBase::s_commonBtnName[DlgBase::kCommonBtns] = {"btnclose", "btnWindowClose", "btnback"};
 const _ADJUST_CH_POS DlgBase::s_commonBtnAdjustPos[DlgBase::kCommonBtns] = {ADJUST_TOP_RIGHT, ADJUST_NONE,
@@ -84,6 +91,7 @@ DlgBase::~DlgBase()
 {
     // A portal reply still on its way must not reach a screen that is gone.
     ReefgemPlusWebService::DetachUser(this);
+    WithdrawFromOthers();
     DelelteAllCtlAndOthers(true, true);
     m_interactiveGuid = 0;
     DlgBase::Release();
@@ -93,6 +101,44 @@ DlgBase::~DlgBase()
     m_pScroll = nullptr;
     delete m_pShowEffect;
     m_pShowEffect = nullptr;
+}
+
+// A screen of a manager that goes (the lobby's when a match starts) may be the back link, a
+// close-with entry or a rejection of a screen of a manager that stays (the overlay's), the
+// owner of a question in the overlay's message box or of a wait's callbacks, or still on the
+// controller manager's open list. The managers are unreachable while they are released.
+void DlgBase::WithdrawFromOthers()
+{
+    if (GamepadMgr* pad = GamepadMgr::s_instance.get())
+        pad->RemoveOpenDlg(this);
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->DropCallbacksOf(this);
+    CGM* common = CGM::s_instance.get();
+    DlgBase* boxSlot = common ? common->GetDlg(CGM::DLG_MSGBOX) : nullptr;
+    if (auto* box = boxSlot != this ? dynamic_cast<DlgMsgBox*>(boxSlot) : nullptr) {
+        const std::list<DlgMsgBox::tag_MsgItem>& queue = box->GetQueue();
+        if (std::any_of(queue.begin(), queue.end(), [this](const DlgMsgBox::tag_MsgItem& item) {
+                return item.callback && item.callback->GetCallbackClass() == static_cast<void*>(this);
+            }))
+            box->CancelMsg(this);
+    }
+    BaseMenu* menus[] = {LGM::s_instance.get(), IGM::s_instance.get(), common, WGM::s_instance.get(),
+                         STOREM::s_instance.get()};
+    for (BaseMenu* menu : menus)
+        for (unsigned i = 0; menu && i < BaseMenu::kDlgs; ++i)
+            if (DlgBase* dlg = menu->GetDlg(i); dlg && dlg != this)
+                dlg->Forget(this);
+}
+
+void DlgBase::Forget(const DlgBase* gone)
+{
+    if (m_pLastDlg == gone)
+        m_pLastDlg = nullptr;
+    m_closeWithMe.remove(const_cast<DlgBase*>(gone));
+    m_rejections.remove_if([gone](const RejectionParam& r) { return r.dlg == gone; });
+    for (DlgBase* sub : m_subDlgs)
+        if (sub != gone)
+            sub->Forget(gone);
 }
 
 bool DlgBase::Init()
@@ -105,9 +151,11 @@ bool DlgBase::Init()
 void DlgBase::Release()
 {
     m_interactiveGuid = 0;
-    for (DlgBase* sub : m_subDlgs)
+    // Taken out first: a sub-dialog that goes looks through the live screens for links to it.
+    std::vector<DlgBase*> subs;
+    subs.swap(m_subDlgs);
+    for (DlgBase* sub : subs)
         delete sub;
-    m_subDlgs.clear();
     for (DisplayCallbackParams* params : m_displayCallbacks)
         delete params;
     m_displayCallbacks.clear();
