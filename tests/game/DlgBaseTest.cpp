@@ -443,6 +443,27 @@ TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
     delete waits;
 }
 
+// A manager's release forgets the clips of its movie that would outlive it elsewhere: those
+// the touch capture tables hold and the anchors of waits still open.
+TEST_F(DlgBaseTest, ReleasingAManagerForgetsItsClipsInTheCaptureTablesAndWaits)
+{
+    UIWaitMgr* waits = UIWaitMgr::newInstance();
+    a->Show(true);
+    menu.SetCursorState(0, 300, 240, 0, 1, 0); // a finger held on btnA
+    Frame();
+    ASSERT_EQ(Clip("TST.dlgA.btnA"), BaseMenu::GetCapture(0));
+    BaseMenu::s_released_capture[1] = Clip("TST.dlgA.btnback");
+    waits->StartWait(3, 1000, "", Clip("TST.dlgB"), nullptr, nullptr, nullptr, false);
+    menu.Release();
+    EXPECT_EQ(nullptr, BaseMenu::GetCapture(0));
+    EXPECT_EQ(nullptr, BaseMenu::GetCaptureReleased(1));
+    EXPECT_EQ(0, BaseMenu::GetFirstNotCapturedCursorID());
+    EXPECT_EQ(nullptr, waits->m_waits.front().m_anchor);
+    waits->CancelWait(3); // hides no clip of the movie that is gone
+    UIWaitMgr::s_instance = nullptr;
+    delete waits;
+}
+
 TEST_F(DlgBaseTest, AnchorsMoveClipsIntoTheExtraSpace)
 {
     struct Case {
