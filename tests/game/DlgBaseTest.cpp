@@ -2,6 +2,7 @@
 // reach them through the manager, with their click sounds; showing and hiding, rejections,
 // sub-dialogs, screen anchors, display callbacks, controller controls and button groups.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/data/ShopRows.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
@@ -10,6 +11,8 @@
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgObtainAvatar.h"
+#include "Game/menu/DlgObtainGoods.h"
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/MenuCGM.h"
@@ -409,6 +412,10 @@ TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
     cgm->SetDlg(CGM::DLG_FRIEND_LIST, friends);
     auto* box = new DlgMsgBox(&menu, "nothere");
     cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    auto* avatar = new DlgObtainAvatar(&menu, "nothere");
+    cgm->SetDlg(CGM::DLG_OBTAIN_AVATAR, avatar);
+    auto* goods = new DlgObtainGoods(&menu, "nothere");
+    cgm->SetDlg(CGM::DLG_OBTAIN_GOODS, goods);
     typedef CallbackFuncMember<RecordingDlg> Answer;
 
     alignas(RecordingDlg) unsigned char storage[sizeof(RecordingDlg)];
@@ -421,6 +428,10 @@ TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
                  false, false);
     waits->StartWait(7, 1000, "", nullptr, new Answer(&RecordingDlg::Answer, gone),
                      new Answer(&RecordingDlg::Answer, gone), new Answer(&RecordingDlg::Answer, gone), false);
+    avatar->SetCallBack(new Answer(&RecordingDlg::Answer, gone));
+    Store prize;
+    goods->ShowObtainStore(&prize, "", "", new Answer(&RecordingDlg::Answer, gone), nullptr);
+    ASSERT_NE(nullptr, goods->GetOkCallback());
     gone->~RecordingDlg();
     const std::vector<DlgBase*>& open = Pad()->m_openDlgs;
     EXPECT_EQ(open.end(), std::find(open.begin(), open.end(), static_cast<DlgBase*>(static_cast<void*>(storage))));
@@ -430,6 +441,8 @@ TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
     log.clear();
     EXPECT_EQ(nullptr, friends->GetLastDlg());
     EXPECT_TRUE(box->GetQueue().empty());
+    EXPECT_EQ(nullptr, avatar->GetCallBack());
+    EXPECT_EQ(nullptr, goods->GetOkCallback());
     friends->Show(true);
     friends->Show(false);
     waits->CancelWait(7);

@@ -5,6 +5,8 @@
 #include "Game/menu/BookBase.h"
 #include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgObtainAvatar.h"
+#include "Game/menu/DlgObtainGoods.h"
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/IGM.h"
@@ -36,6 +38,14 @@ void SetVisible(fplayer::character* ch, bool visible)
 {
     if (ch)
         ch->m_visible = visible;
+}
+
+// The overlay's pop-up of that slot, unless it is the screen going itself.
+template <class D>
+D* OverlayPopUp(CGM* common, unsigned slot, const DlgBase* going)
+{
+    DlgBase* dlg = common ? common->GetDlg(slot) : nullptr;
+    return dlg && dlg != going ? dynamic_cast<D*>(dlg) : nullptr;
 }
 
 } // namespace
@@ -105,8 +115,8 @@ DlgBase::~DlgBase()
 
 // A screen of a manager that goes (the lobby's when a match starts) may be the back link, a
 // close-with entry or a rejection of a screen of a manager that stays (the overlay's), the
-// owner of a question in the overlay's message box or of a wait's callbacks, or still on the
-// controller manager's open list. The managers are unreachable while they are released.
+// owner of a question in the overlay's message box, of an obtained pop-up's OK or of a wait's
+// callbacks, or still on the controller manager's open list. The managers are unreachable while they are released.
 void DlgBase::WithdrawFromOthers()
 {
     if (GamepadMgr* pad = GamepadMgr::s_instance.get())
@@ -114,14 +124,17 @@ void DlgBase::WithdrawFromOthers()
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->DropCallbacksOf(this);
     CGM* common = CGM::s_instance.get();
-    DlgBase* boxSlot = common ? common->GetDlg(CGM::DLG_MSGBOX) : nullptr;
-    if (auto* box = boxSlot != this ? dynamic_cast<DlgMsgBox*>(boxSlot) : nullptr) {
+    if (auto* box = OverlayPopUp<DlgMsgBox>(common, CGM::DLG_MSGBOX, this)) {
         const std::list<DlgMsgBox::tag_MsgItem>& queue = box->GetQueue();
         if (std::any_of(queue.begin(), queue.end(), [this](const DlgMsgBox::tag_MsgItem& item) {
                 return item.callback && item.callback->GetCallbackClass() == static_cast<void*>(this);
             }))
             box->CancelMsg(this);
     }
+    if (auto* avatar = OverlayPopUp<DlgObtainAvatar>(common, CGM::DLG_OBTAIN_AVATAR, this))
+        avatar->DropCallBackOf(this);
+    if (auto* goods = OverlayPopUp<DlgObtainGoods>(common, CGM::DLG_OBTAIN_GOODS, this))
+        goods->DropCallBackOf(this);
     BaseMenu* menus[] = {LGM::s_instance.get(), IGM::s_instance.get(), common, WGM::s_instance.get(),
                          STOREM::s_instance.get()};
     for (BaseMenu* menu : menus)
