@@ -18,6 +18,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuWGM.h"
+#include "Game/menu/SwfHooks.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "authoring/MenuMovie.h"
@@ -456,8 +457,8 @@ TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
     delete waits;
 }
 
-// A manager's release forgets the clips of its movie that would outlive it elsewhere: those
-// the touch capture tables hold and the anchors of waits still open.
+// A manager's release forgets what of it would outlive it elsewhere: the clips of its movie in
+// the touch capture tables and under waits still open, and its name as the texture loader's.
 TEST_F(DlgBaseTest, ReleasingAManagerForgetsItsClipsInTheCaptureTablesAndWaits)
 {
     UIWaitMgr* waits = UIWaitMgr::newInstance();
@@ -465,6 +466,7 @@ TEST_F(DlgBaseTest, ReleasingAManagerForgetsItsClipsInTheCaptureTablesAndWaits)
     menu.SetCursorState(0, 300, 240, 0, 1, 0); // a finger held on btnA
     Frame();
     ASSERT_EQ(Clip("TST.dlgA.btnA"), BaseMenu::GetCapture(0));
+    ASSERT_STREQ("TST", s_curSwfName);
     BaseMenu::s_released_capture[1] = Clip("TST.dlgA.btnback");
     waits->StartWait(3, 1000, "", Clip("TST.dlgB"), nullptr, nullptr, nullptr, false);
     menu.Release();
@@ -472,6 +474,7 @@ TEST_F(DlgBaseTest, ReleasingAManagerForgetsItsClipsInTheCaptureTablesAndWaits)
     EXPECT_EQ(nullptr, BaseMenu::GetCaptureReleased(1));
     EXPECT_EQ(0, BaseMenu::GetFirstNotCapturedCursorID());
     EXPECT_EQ(nullptr, waits->m_waits.front().m_anchor);
+    EXPECT_STREQ("", s_curSwfName); // not the name of a manager that may go
     waits->CancelWait(3); // hides no clip of the movie that is gone
     UIWaitMgr::s_instance = nullptr;
     delete waits;

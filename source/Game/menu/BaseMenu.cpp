@@ -196,6 +196,9 @@ void BaseMenu::Release()
     }
     delete m_state;
     m_state = nullptr;
+    // The texture loader's movie name is this manager's own string.
+    if (s_curSwfName == m_name.c_str())
+        s_curSwfName = "";
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->Terminate(0, true);
     if (IconMgr* icons = IconMgr::s_instance.get())
