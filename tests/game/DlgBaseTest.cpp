@@ -457,6 +457,29 @@ TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
     delete waits;
 }
 
+// A background screen of a manager that stays took the controls of a screen that then goes: it
+// gives none of them back to the controller manager when it closes.
+TEST_F(DlgBaseTest, ABackgroundGivesBackNoControlOfAScreenThatIsGone)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* modal = new DlgBase(&menu, "dlgB");
+    cgm->SetDlg(CGM::DLG_FRIEND_LIST, modal);
+    auto* gone = new DlgBase(&menu, "dlgA");
+    const void* goneAt = gone;
+    auto ctl = boost::shared_ptr<NeighborOfCtl>(new NeighborOfCtl);
+    ctl->m_pDlg = gone;
+    Pad()->m_ctls.push_back(ctl);
+    modal->Show(true);
+    ASSERT_EQ(1u, modal->GetSavedCtls().size());
+    delete gone;
+    EXPECT_TRUE(modal->GetSavedCtls().empty());
+    modal->Show(false);
+    for (const boost::shared_ptr<NeighborOfCtl>& entry : Pad()->m_ctls)
+        EXPECT_NE(goneAt, static_cast<const void*>(entry->m_pDlg));
+    CGM::s_instance = nullptr;
+    delete cgm;
+}
+
 // A manager's release forgets what of it would outlive it elsewhere: the clips of its movie in
 // the touch capture tables and under waits still open, and its name as the texture loader's.
 TEST_F(DlgBaseTest, ReleasingAManagerForgetsItsClipsInTheCaptureTablesAndWaits)

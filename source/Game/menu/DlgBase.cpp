@@ -15,6 +15,7 @@
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/MenuWGM.h"
+#include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -116,7 +117,8 @@ DlgBase::~DlgBase()
 // A screen of a manager that goes (the lobby's when a match starts) may be the back link, a
 // close-with entry or a rejection of a screen of a manager that stays (the overlay's), the
 // owner of a question in the overlay's message box, of an obtained pop-up's OK or of a wait's
-// callbacks, or still on the controller manager's open list. The managers are unreachable while they are released.
+// callbacks, the owner of controls a background screen took, or still on the controller
+// manager's open list. The managers are unreachable while they are released.
 void DlgBase::WithdrawFromOthers()
 {
     if (GamepadMgr* pad = GamepadMgr::s_instance.get())
@@ -149,6 +151,12 @@ void DlgBase::Forget(const DlgBase* gone)
         m_pLastDlg = nullptr;
     m_closeWithMe.remove(const_cast<DlgBase*>(gone));
     m_rejections.remove_if([gone](const RejectionParam& r) { return r.dlg == gone; });
+    // A background screen gives the controls it took back when it closes.
+    m_savedCtls.erase(std::remove_if(m_savedCtls.begin(), m_savedCtls.end(),
+                                     [gone](const boost::shared_ptr<NeighborOfCtl>& ctl) {
+                                         return ctl && ctl->m_pDlg == gone;
+                                     }),
+                      m_savedCtls.end());
     for (DlgBase* sub : m_subDlgs)
         if (sub != gone)
             sub->Forget(gone);
