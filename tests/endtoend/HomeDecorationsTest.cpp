@@ -1,13 +1,15 @@
 // The home tank's decorations in the real client: the trophy podium carries the trophy of the
 // player's honour level, which the server's user record brings, and a tap on the podium opens
-// the trophy screen over the home screen; a tap on the ring bottle opens the friend list. The tank
-// asks for its owner's leaderboard score when it is built.
+// the trophy screen over the home screen; a tap on the ring bottle opens the friend list, which
+// forgets the home screen once a match has freed it. The tank asks for its owner's leaderboard
+// score when it is built.
 #include "EndToEndRun.h"
 #include "HomeDecorationSteps.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -159,4 +161,75 @@ TEST(EndToEnd, ATapOnTheOwnRingBottleOpensTheFriendListOnItsSecondTab)
     // The tank, built from the own fish list, asked for the player's score on its leaderboard.
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_GET_USER_LB_SCORE board=42 users=1 user=\"10001\""}), "");
     EXPECT_EQ(homeDlg, friendsFrom);
+}
+
+// The friend list the bottle opened stays open while the player's search takes the game into a
+// match, which frees the lobby's screens, the home screen among them: the overlay's friend list,
+// which lives on, no longer leads back to that screen, and the player's back there is harmless.
+TEST(EndToEnd, TheBottlesFriendListLeadsNowhereOnceTheMatchFreedTheHomeScreen)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("home_bottle_match", "game.character_display = 99\ngame.character_body = 99\n"));
+    constexpr uint64_t kLastFrame = 6000;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    homedecorations::TankTap tap;
+    bool friendsShown = false, searched = false, lobbyGone = false;
+    const DlgBase* friendsFrom = nullptr;
+    const DlgBase* homeDlg = nullptr;
+    const DlgBase* friendsFromInMatch = nullptr;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        CGM* overlay = CGM::s_instance.get();
+        auto* friends = overlay ? dynamic_cast<DlgFriendList*>(overlay->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr;
+        LGM* lgm = LGM::s_instance.get();
+        CGameSession* session = CGameSession::s_instance.get();
+        if (searched) {
+            if (!lgm && !lobbyGone && friends && session && session->m_inMap) {
+                lobbyGone = true;
+                friendsFromInMatch = friends->GetLastDlg();
+                friends->BackToLastDlg(); // the player's back on the list
+            }
+            return;
+        }
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        const bool mayPress = tap.Step(now.number);
+        if (!friendsShown && friends && friends->IsShow()) {
+            friendsShown = true;
+            friendsFrom = friends->GetLastDlg();
+        }
+        if (friendsShown && session) {
+            // The game-mode screen's search: rooms of the game kind.
+            RoomSearchAttributes search;
+            search.m_attrs.resize(1);
+            search.m_attrs[0].m_key = 1;
+            search.m_attrs[0].m_value.m_int = 2;
+            search.m_attrs[0].m_comparison = 1;
+            searched = session->SearchRoom(search, 0, 30, 0) != 0;
+            return;
+        }
+        DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+        Aquarium* tank = Aquarium::s_instance.get();
+        const GameUnit* bottle = tank ? tank->GetRingBottleNpc3D() : nullptr;
+        if (friendsShown || !home || !home->IsShow() || !homedecorations::Shown(bottle) ||
+            !testkit::HomeTopUpOfferShown())
+            return;
+        homeDlg = home;
+        eng::core::vector2d<float> at;
+        float x = 0, y = 0;
+        if (mayPress && homedecorations::ScreenPointOf(bottle, 2.0f, at, x, y))
+            tap.Press(now.number, x, y);
+    });
+    run.StopWhen([&] { return lobbyGone; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_TRUE(friendsShown) << "a tap on the bottle did not open the friend list (" << tap.taps << " taps)";
+    ASSERT_NE(nullptr, homeDlg);
+    EXPECT_EQ(homeDlg, friendsFrom);
+    ASSERT_TRUE(searched);
+    ASSERT_TRUE(lobbyGone) << "the search did not take the game into a match; the server's log:\n"
+                           << testing::PrintToString(run.ServerLines());
+    EXPECT_EQ(nullptr, friendsFromInMatch) << "the friend list still led back to the freed home screen";
 }

@@ -2,17 +2,24 @@
 // reach them through the manager, with their click sounds; showing and hiding, rejections,
 // sub-dialogs, screen anchors, display callbacks, controller controls and button groups.
 #include "Common/screen/ScreenMetrics.h"
+#include "Game/data/ShopRows.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/menu/BaseMenu.h"
+#include "Game/menu/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgObtainAvatar.h"
+#include "Game/menu/DlgObtainGoods.h"
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuWGM.h"
+#include "Game/menu/SwfHooks.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "authoring/MenuMovie.h"
 #include "authoring/PackWriter.h"
@@ -30,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 #include <algorithm>
 #include <cstring>
@@ -108,6 +116,7 @@ public:
     {
         m_rects.push_back({x, y, w, h, id});
     }
+    void Answer(void*) { m_log->push_back(m_clipName + " answer"); }
     // A screen answers for its own clips only.
     bool note(const char* what, const fplayer::character* ch)
     {
@@ -391,6 +400,107 @@ TEST_F(DlgBaseTest, HidingTheOverlaysFriendListEndsItsTutorialOnly)
     delete cgm;
     TuitionMgr::s_instance = nullptr;
     delete tuition;
+}
+
+// A screen of a manager that goes (the lobby's when a match starts) leaves no link behind in
+// the screens, message box, waits and open list that stay. Its storage is taken by another
+// screen at once, as freed memory is taken: a link left behind reaches that one.
+TEST_F(DlgBaseTest, AScreenThatIsGoneLeavesNoLinkBehind)
+{
+    CGM* cgm = CGM::newInstance();
+    UIWaitMgr* waits = UIWaitMgr::newInstance();
+    auto* friends = new RecordingDlg(&menu, "dlgB", &log);
+    cgm->SetDlg(CGM::DLG_FRIEND_LIST, friends);
+    auto* box = new DlgMsgBox(&menu, "nothere");
+    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    auto* avatar = new DlgObtainAvatar(&menu, "nothere");
+    cgm->SetDlg(CGM::DLG_OBTAIN_AVATAR, avatar);
+    auto* goods = new DlgObtainGoods(&menu, "nothere");
+    cgm->SetDlg(CGM::DLG_OBTAIN_GOODS, goods);
+    typedef CallbackFuncMember<RecordingDlg> Answer;
+
+    alignas(RecordingDlg) unsigned char storage[sizeof(RecordingDlg)];
+    auto* gone = new (storage) RecordingDlg(&menu, "dlgC", &log);
+    gone->Show(true);
+    friends->SetLastDlg(gone);
+    friends->AddCloseWithMe(gone);
+    friends->RegisterRejection(gone, RejectionParam::CLOSE_AND_RESTORE);
+    box->ShowMsg("sure?", new Answer(&RecordingDlg::Answer, gone), 10, 2, 1, false, false, true, false, false, "", "",
+                 false, false);
+    waits->StartWait(7, 1000, "", nullptr, new Answer(&RecordingDlg::Answer, gone),
+                     new Answer(&RecordingDlg::Answer, gone), new Answer(&RecordingDlg::Answer, gone), false);
+    avatar->SetCallBack(new Answer(&RecordingDlg::Answer, gone));
+    Store prize;
+    goods->ShowObtainStore(&prize, "", "", new Answer(&RecordingDlg::Answer, gone), nullptr);
+    ASSERT_NE(nullptr, goods->GetOkCallback());
+    gone->~RecordingDlg();
+    const std::vector<DlgBase*>& open = Pad()->m_openDlgs;
+    EXPECT_EQ(open.end(), std::find(open.begin(), open.end(), static_cast<DlgBase*>(static_cast<void*>(storage))));
+
+    auto* next = new (storage) RecordingDlg(&menu, "dlgC", &log);
+    next->Show(true);
+    log.clear();
+    EXPECT_EQ(nullptr, friends->GetLastDlg());
+    EXPECT_TRUE(box->GetQueue().empty());
+    EXPECT_EQ(nullptr, avatar->GetCallBack());
+    EXPECT_EQ(nullptr, goods->GetOkCallback());
+    friends->Show(true);
+    friends->Show(false);
+    waits->CancelWait(7);
+    EXPECT_TRUE(next->IsShow());
+    EXPECT_EQ((Lines{"dlgB open", "dlgB close"}), log);
+
+    next->~RecordingDlg();
+    CGM::s_instance = nullptr;
+    delete cgm;
+    UIWaitMgr::s_instance = nullptr;
+    delete waits;
+}
+
+// A background screen of a manager that stays took the controls of a screen that then goes: it
+// gives none of them back to the controller manager when it closes.
+TEST_F(DlgBaseTest, ABackgroundGivesBackNoControlOfAScreenThatIsGone)
+{
+    CGM* cgm = CGM::newInstance();
+    auto* modal = new DlgBase(&menu, "dlgB");
+    cgm->SetDlg(CGM::DLG_FRIEND_LIST, modal);
+    auto* gone = new DlgBase(&menu, "dlgA");
+    const void* goneAt = gone;
+    auto ctl = boost::shared_ptr<NeighborOfCtl>(new NeighborOfCtl);
+    ctl->m_pDlg = gone;
+    Pad()->m_ctls.push_back(ctl);
+    modal->Show(true);
+    ASSERT_EQ(1u, modal->GetSavedCtls().size());
+    delete gone;
+    EXPECT_TRUE(modal->GetSavedCtls().empty());
+    modal->Show(false);
+    for (const boost::shared_ptr<NeighborOfCtl>& entry : Pad()->m_ctls)
+        EXPECT_NE(goneAt, static_cast<const void*>(entry->m_pDlg));
+    CGM::s_instance = nullptr;
+    delete cgm;
+}
+
+// A manager's release forgets what of it would outlive it elsewhere: the clips of its movie in
+// the touch capture tables and under waits still open, and its name as the texture loader's.
+TEST_F(DlgBaseTest, ReleasingAManagerForgetsItsClipsInTheCaptureTablesAndWaits)
+{
+    UIWaitMgr* waits = UIWaitMgr::newInstance();
+    a->Show(true);
+    menu.SetCursorState(0, 300, 240, 0, 1, 0); // a finger held on btnA
+    Frame();
+    ASSERT_EQ(Clip("TST.dlgA.btnA"), BaseMenu::GetCapture(0));
+    ASSERT_STREQ("TST", s_curSwfName);
+    BaseMenu::s_released_capture[1] = Clip("TST.dlgA.btnback");
+    waits->StartWait(3, 1000, "", Clip("TST.dlgB"), nullptr, nullptr, nullptr, false);
+    menu.Release();
+    EXPECT_EQ(nullptr, BaseMenu::GetCapture(0));
+    EXPECT_EQ(nullptr, BaseMenu::GetCaptureReleased(1));
+    EXPECT_EQ(0, BaseMenu::GetFirstNotCapturedCursorID());
+    EXPECT_EQ(nullptr, waits->m_waits.front().m_anchor);
+    EXPECT_STREQ("", s_curSwfName); // not the name of a manager that may go
+    waits->CancelWait(3); // hides no clip of the movie that is gone
+    UIWaitMgr::s_instance = nullptr;
+    delete waits;
 }
 
 TEST_F(DlgBaseTest, AnchorsMoveClipsIntoTheExtraSpace)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,39 @@ TEST_F(TouchPadTest, EveryEventReachesTheMenusInManagerOrder)
     log.clear();
     CTouchPad::TouchBegin(1, 2, false, 8);
     EXPECT_EQ(log, (std::vector<std::string>{"WGM 1 0 0 1,2", "LGM 1 0 0 1,2", "CGM 1 0 0 1,2"}));
+}
+
+// The game thread lets the overlay go while the UI thread is handing it a touch: the overlay's
+// manager part is deleted only once that hand-over is in, and the next touch skips it.
+TEST_F(TouchPadTest, AManagerLetGoDuringAHandOverGoesAfterIt)
+{
+    static std::atomic<int> stage{0};
+    class SlowOverlay : public CGM {
+    public:
+        void SetCursorState(int cursor, float x, float y, float z, int state, int kind) override
+        {
+            stage = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            BaseMenu::SetCursorState(cursor, x, y, z, state, kind);
+            stage = 2;
+        }
+    };
+    delete cgm;
+    cgm = nullptr;
+    stage = 0;
+    auto* slow = new SlowOverlay();
+    ASSERT_EQ(slow, CGM::s_instance.get());
+    std::thread ui([] { CTouchPad::TouchBegin(10, 20, false, 7); });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    CGM::s_instance = nullptr;
+    delete slow;
+    EXPECT_EQ(2, stage.load());
+    ui.join();
+    log.clear();
+    CTouchPad::TouchEnd(10, 20, 7);
+    EXPECT_EQ(log, (std::vector<std::string>{"IGM 0 2 0 10,20", "WGM 0 2 0 10,20", "LGM 0 2 0 10,20",
+                                             "STOREM 0 2 0 10,20"}));
 }
 
 TEST_F(TouchPadTest, AFifthFingerIsIgnoredUntilASlotFrees)

@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/Application.h"
+#include "Game/menu/BaseMenu.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuWGM.h"
 #include "Game/app/ShellServices.h"
@@ -58,17 +59,10 @@ MenuEvent MakeEvent(int cursor, int x, int y, int state, int kind)
     return e;
 }
 
-// In-match, world, lobby, store and common managers, each only when it exists.
 void ForwardToMenus(const MenuEvent& e)
 {
-    if (!e.send)
-        return;
-    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
-    BaseMenu* menus[] = {game ? game->GetIGM() : nullptr, WGM::s_instance.get(), game ? game->GetLGM() : nullptr,
-                         STOREM::s_instance.get(), CGM::s_instance.get()};
-    for (BaseMenu* menu : menus)
-        if (menu)
-            menu->SetCursorState(e.cursor, e.x, e.y, 0.0f, e.state, e.kind);
+    if (e.send)
+        BaseMenu::ForwardCursorState(e.cursor, e.x, e.y, e.state, e.kind);
 }
 
 MenuEvent MoveRecord(CTouchPad::TouchRecord& r, int slot, int x, int y)

@@ -543,13 +543,16 @@ void Game::DestroyManagers()
 {
     DestroySingletonOf<UIWaitMgr>();
     DestroySingletonOf<UINetCheck>();
+    // Unregistered before they go: the UI thread hands touches to the game's managers.
     if (LGM* lgm = LGM::s_instance.get()) {
         LGM::s_instance = nullptr;
+        m_pLGM = nullptr;
         lgm->Release();
         delete lgm;
     }
     if (IGM* igm = IGM::s_instance.get()) {
         IGM::s_instance = nullptr;
+        m_pIGM = nullptr;
         igm->Release();
         delete igm;
     }

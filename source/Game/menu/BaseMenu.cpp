@@ -78,6 +78,10 @@ BaseMenu::BaseMenu()
 
 BaseMenu::~BaseMenu()
 {
+    // A touch the UI thread is handing over may still reach this manager; none starts now.
+    {
+        ScopedLock<Mutex> handOver(s_cursorForwardLock);
+    }
     BaseMenu::Release();
 }
 
@@ -180,12 +184,21 @@ void BaseMenu::Release()
         dlg = nullptr;
     }
     if (m_rezoVE) {
+        // The tables and the waits hold clips of the movie about to go; a touch held on any
+        // manager starts afresh with its next press.
+        ResetCaptured();
+        ResetReleaseCaptured();
+        if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+            waits->ForgetAnchorsUnder(m_rezoVE->GetRootMovie());
         m_rezoVE->PopAll();
         delete m_rezoVE;
         m_rezoVE = nullptr;
     }
     delete m_state;
     m_state = nullptr;
+    // The texture loader's movie name is this manager's own string.
+    if (s_curSwfName == m_name.c_str())
+        s_curSwfName = "";
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->Terminate(0, true);
     if (IconMgr* icons = IconMgr::s_instance.get())

@@ -4,6 +4,7 @@
 // class-wide capture tables tell which Flash character each touch slot holds.
 #include "Game/engine/event/CVisualKeyProvider.h"
 #include "base/thread/DoubleBufferQueue.h"
+#include "base/thread/Mutex.h"
 #include "base/thread/RwLock.h"
 #include "eng/core/SColor.h"
 #include "eng/core/dimension2d.h"
@@ -127,6 +128,8 @@ public:
     // Any thread. type 0 press, 1 move, 2 release; only the first move of a slot per frame is queued.
     virtual void SetCursorState(int cursor, float x, float y, float z, int state, int type);
     void ClearControllerEvents();
+    // UI thread: a touch for every live manager in turn (match, world, lobby, store, overlay).
+    static void ForwardCursorState(int cursor, float x, float y, int state, int type);
 
     // Game thread, once per frame (after the move flags are cleared): one buffer of queued
     // events into the movie, in order. Returns how many were replayed.
@@ -154,6 +157,9 @@ public:
     static boost::intrusive_ptr<eng::video::ITexture> m_minimapTex;
     static boost::intrusive_ptr<eng::scene::CMeshBuffer> m_meshCircleMinimap;
     static boost::intrusive_ptr<eng::video::CMaterial> m_circleMtl;
+    // Held while a touch is handed to the managers. A manager that goes waits for it: its owner
+    // has unregistered it first, so no hand-over that could still reach it starts after.
+    static Mutex s_cursorForwardLock;
 
 protected:
     // The movie root's viewport becomes the display's size again.

@@ -2,10 +2,14 @@
 
 #include "Game/app/AppBridges.h"
 #include "Game/app/StartupIncludes.h"
+#include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuStore.h"
+#include "Game/menu/MenuWGM.h"
 
 std::atomic<int> g_evt_count{0};
+Mutex BaseMenu::s_cursorForwardLock;
 
 BaseMenu* BaseMenu::s_eventedBaseMenu = nullptr;
 fplayer::character* BaseMenu::s_captured[BaseMenu::kCursors] = {};
@@ -37,6 +41,17 @@ void BaseMenu::SetCursorState(int cursor, float x, float y, float z, int state, 
 void BaseMenu::ClearControllerEvents()
 {
     m_controllerEvents.Clear();
+}
+
+void BaseMenu::ForwardCursorState(int cursor, float x, float y, int state, int type)
+{
+    ScopedLock<Mutex> handOver(s_cursorForwardLock);
+    Game* game = Game::IsHaveInstance() ? Game::getInstance() : nullptr;
+    BaseMenu* menus[] = {game ? game->GetIGM() : nullptr, WGM::s_instance.get(), game ? game->GetLGM() : nullptr,
+                         STOREM::s_instance.get(), CGM::s_instance.get()};
+    for (BaseMenu* menu : menus)
+        if (menu)
+            menu->SetCursorState(cursor, x, y, 0.0f, state, type);
 }
 
 void BaseMenu::DoSomeThingBeforeUpdateCursor(const ControllerEvent&, int) {}

@@ -3,20 +3,30 @@
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/BookBase.h"
+#include "Game/menu/CallbackFunc.h"
+#include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgObtainAvatar.h"
+#include "Game/menu/DlgObtainGoods.h"
 #include "Game/menu/DlgShowEffect.h"
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuStore.h"
 #include "Game/menu/MenuWGM.h"
+#include "Game/menu/NeighborOfCtl.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/ScrollBase.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 
 #include <algorithm>
+#include <list>
 #include <string>
+#include <vector>
 
 const char* const DlgBase::s_commonBtnName[DlgBase::kCommonBtns] = {"btnclose", "btnWindowClose", "btnback"};
 const _ADJUST_CH_POS DlgBase::s_commonBtnAdjustPos[DlgBase::kCommonBtns] = {ADJUST_TOP_RIGHT, ADJUST_NONE,
@@ -29,6 +39,14 @@ void SetVisible(fplayer::character* ch, bool visible)
 {
     if (ch)
         ch->m_visible = visible;
+}
+
+// The overlay's pop-up of that slot, unless it is the screen going itself.
+template <class D>
+D* OverlayPopUp(CGM* common, unsigned slot, const DlgBase* going)
+{
+    DlgBase* dlg = common ? common->GetDlg(slot) : nullptr;
+    return dlg && dlg != going ? dynamic_cast<D*>(dlg) : nullptr;
 }
 
 } // namespace
@@ -84,6 +102,7 @@ DlgBase::~DlgBase()
 {
     // A portal reply still on its way must not reach a screen that is gone.
     ReefgemPlusWebService::DetachUser(this);
+    WithdrawFromOthers();
     DelelteAllCtlAndOthers(true, true);
     m_interactiveGuid = 0;
     DlgBase::Release();
@@ -93,6 +112,54 @@ DlgBase::~DlgBase()
     m_pScroll = nullptr;
     delete m_pShowEffect;
     m_pShowEffect = nullptr;
+}
+
+// A screen of a manager that goes (the lobby's when a match starts) may be the back link, a
+// close-with entry or a rejection of a screen of a manager that stays (the overlay's), the
+// owner of a question in the overlay's message box, of an obtained pop-up's OK or of a wait's
+// callbacks, the owner of controls a background screen took, or still on the controller
+// manager's open list. The managers are unreachable while they are released.
+void DlgBase::WithdrawFromOthers()
+{
+    if (GamepadMgr* pad = GamepadMgr::s_instance.get())
+        pad->RemoveOpenDlg(this);
+    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
+        waits->DropCallbacksOf(this);
+    CGM* common = CGM::s_instance.get();
+    if (auto* box = OverlayPopUp<DlgMsgBox>(common, CGM::DLG_MSGBOX, this)) {
+        const std::list<DlgMsgBox::tag_MsgItem>& queue = box->GetQueue();
+        if (std::any_of(queue.begin(), queue.end(), [this](const DlgMsgBox::tag_MsgItem& item) {
+                return item.callback && item.callback->GetCallbackClass() == static_cast<void*>(this);
+            }))
+            box->CancelMsg(this);
+    }
+    if (auto* avatar = OverlayPopUp<DlgObtainAvatar>(common, CGM::DLG_OBTAIN_AVATAR, this))
+        avatar->DropCallBackOf(this);
+    if (auto* goods = OverlayPopUp<DlgObtainGoods>(common, CGM::DLG_OBTAIN_GOODS, this))
+        goods->DropCallBackOf(this);
+    BaseMenu* menus[] = {LGM::s_instance.get(), IGM::s_instance.get(), common, WGM::s_instance.get(),
+                         STOREM::s_instance.get()};
+    for (BaseMenu* menu : menus)
+        for (unsigned i = 0; menu && i < BaseMenu::kDlgs; ++i)
+            if (DlgBase* dlg = menu->GetDlg(i); dlg && dlg != this)
+                dlg->Forget(this);
+}
+
+void DlgBase::Forget(const DlgBase* gone)
+{
+    if (m_pLastDlg == gone)
+        m_pLastDlg = nullptr;
+    m_closeWithMe.remove(const_cast<DlgBase*>(gone));
+    m_rejections.remove_if([gone](const RejectionParam& r) { return r.dlg == gone; });
+    // A background screen gives the controls it took back when it closes.
+    m_savedCtls.erase(std::remove_if(m_savedCtls.begin(), m_savedCtls.end(),
+                                     [gone](const boost::shared_ptr<NeighborOfCtl>& ctl) {
+                                         return ctl && ctl->m_pDlg == gone;
+                                     }),
+                      m_savedCtls.end());
+    for (DlgBase* sub : m_subDlgs)
+        if (sub != gone)
+            sub->Forget(gone);
 }
 
 bool DlgBase::Init()
@@ -105,9 +172,11 @@ bool DlgBase::Init()
 void DlgBase::Release()
 {
     m_interactiveGuid = 0;
-    for (DlgBase* sub : m_subDlgs)
+    // Taken out first: a sub-dialog that goes looks through the live screens for links to it.
+    std::vector<DlgBase*> subs;
+    subs.swap(m_subDlgs);
+    for (DlgBase* sub : subs)
         delete sub;
-    m_subDlgs.clear();
     for (DisplayCallbackParams* params : m_displayCallbacks)
         delete params;
     m_displayCallbacks.clear();

@@ -281,6 +281,10 @@ protected:
     // Draws clip through callback under id; the dialog owns the parameters. Nothing without both.
     void AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id);
     void RunTutorialHooksOnHide();
+    // Nothing that lives on may reach a screen that is gone: see the destructor.
+    void WithdrawFromOthers();
+    // Drops every link to gone held here or in a sub-dialog.
+    void Forget(const DlgBase* gone);
     // True when this dialog is one of the lobby screens whose tutorial its closing ends.
     bool RunLobbyTutorialHooks(TuitionMgr& tuition, int type);
     // The scroll button of a shown sub-dialog equal to ch.

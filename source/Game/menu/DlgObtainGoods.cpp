@@ -186,6 +186,12 @@ void DlgObtainGoods::SetOkCallback(CallbackFuncBase* callback)
     m_onOk = callback;
 }
 
+void DlgObtainGoods::DropCallBackOf(const void* owner)
+{
+    if (m_onOk && owner && m_onOk->GetCallbackClass() == owner)
+        SetOkCallback(nullptr);
+}
+
 bool DlgObtainGoods::Init()
 {
     DlgBase::Init();

@@ -67,6 +67,9 @@ public:
     const std::string& CurrentText() const { return m_curText; }
     const std::string& OldNumberPath() const { return m_oldNumber; }
     const std::string& NewNumberPath() const { return m_newNumber; }
+    // Deletes the OK callback unrun when it belongs to that object (which is going away).
+    void DropCallBackOf(const void* owner);
+    const CallbackFuncBase* GetOkCallback() const { return m_onOk; }
     const std::vector<ModelInfo>& Previews() const { return m_previews; }
     // The preview drawn in newcomer mode; -1 for none.
     int CurrentPreview() const { return m_curPreview; }

@@ -4,6 +4,8 @@
 #include "Game/menu/CallbackFunc.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <initializer_list>
+
 UIWaitMgr::UIWaitParam::~UIWaitParam()
 {
     Reset();
@@ -206,4 +208,27 @@ void UIWaitMgr::Update(int dtMs)
     for (auto it = m_waits.begin(); it != m_waits.end(); ++it)
         if (it->m_elapsed > it->m_timeOut)
             OverWait(it->m_id);
+}
+
+void UIWaitMgr::DropCallbacksOf(const void* owner)
+{
+    if (!owner)
+        return;
+    for (UIWaitParam& wait : m_waits)
+        for (CallbackFuncBase** callback :
+             {&wait.m_doneCallback, &wait.m_overTimeCallback, &wait.m_terminateCallback})
+            if (*callback && (*callback)->GetCallbackClass() == owner)
+                Drop(*callback);
+}
+
+void UIWaitMgr::ForgetAnchorsUnder(const fplayer::character* root)
+{
+    if (!root)
+        return;
+    for (UIWaitParam& wait : m_waits)
+        for (const fplayer::character* ch = wait.m_anchor; ch; ch = ch->get_parent())
+            if (ch == root) {
+                wait.m_anchor = nullptr;
+                break;
+            }
 }

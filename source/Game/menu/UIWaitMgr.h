@@ -60,6 +60,11 @@ public:
     void ResumeAll();
     void Update(int dtMs);
     void RenderWait() {}
+    // A screen that is going: the callbacks whose object it is are deleted unrun; the waits
+    // themselves stay and end as usual.
+    void DropCallbacksOf(const void* owner);
+    // A movie that is going: anchors among its clips are forgotten, not hidden later.
+    void ForgetAnchorsUnder(const fplayer::character* root);
 
     // Oldest first; finished entries stay until the next Update.
     std::list<UIWaitParam> m_waits;
