@@ -58,6 +58,16 @@ RezoVE* BarMovieOf(BaseMenu* menu)
     return menu ? menu->GetMovie() : nullptr;
 }
 
+// The newest line has its place over the home screen and over a match; a lobby screen opened
+// over the home screen has its own texts where the line would go.
+bool BarLineHasRoom()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    if ((session && session->IsCurUserInGame()) || !LGM::s_instance)
+        return true;
+    return BarLobbyDlgShown(LGM::DLG_AQUARIUM);
+}
+
 } // namespace
 
 bool ChatHudButtonsShown()
@@ -217,6 +227,7 @@ void DlgChatText::Update(int ms)
         else if (m_pBtnChatIcon->m_visible != (m_mode != 0))
             m_pBtnChatIcon->m_visible = m_mode != 0 && IsFunctionTiped(kBarChatFunction);
     }
+    SetClipVisible(m_pGroupLine, m_mode == 1 && IsFunctionTiped(kBarChatFunction) && BarLineHasRoom());
     ShowTypedText();
     if (m_pEditBox && m_pEditBox->IsActive() && m_pEditBox->IsEditEnded())
         HandleEditSpeakReturn();
