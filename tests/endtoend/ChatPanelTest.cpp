@@ -293,3 +293,51 @@ TEST(EndToEnd, TheChatLineDoesNotFollowThePlayerToTheNextScreen)
     EXPECT_EQ(nextLine, "");
     EXPECT_EQ(road.CompareFrames(), "");
 }
+
+// The emoticon palette belongs to one opening of the panel: the player opens it, shuts the
+// panel and opens the panel again; it comes back with the input line and no palette.
+TEST(EndToEnd, TheChatPanelOpensAgainWithoutThePaletteLeftOpen)
+{
+    using test_ChatPanel::PanelAtRest;
+    using test_ChatPanel::ShownOverlayClip;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_reopen", ""));
+    const char* kSwitch = "CGM.DlgChatControl.bginputlist.btnswitching";
+    const char* kSmile = "CGM.DlgChatControl.bg_expression.bgfacegroup.bgface01.bgfaceitem01.btn";
+    const char* kPalette = "CGM.DlgChatControl.bg_expression";
+    const char* kSmileIcon = "CGM.DlgChatControl.bginputlist.btnswitching.bgexpression";
+    bool palette = true, smileIcon = false;
+    int tab = -1;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel", [kSwitch] { return PanelAtRest() && ShownOverlayClip(kSwitch); },
+         [kSwitch] { return ShownOverlayClip(kSwitch); }, ""},
+        {"palette", [kSmile] { return PanelAtRest() && ShownOverlayClip(kSmile); },
+         [] { return ShownOverlayClip("CGM.DlgChatControl.bg_expression.bgexpression02.btn"); }, ""},
+        {"second tab",
+         [] {
+             auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+             return PanelAtRest() && panel->m_expressionTab == 1;
+         },
+         [] { return ShownOverlayClip("CGM.DlgChatControl.btnClose"); }, ""},
+        {"home again", [] { return testkit::HomeAtRest() && !PanelAtRest(); },
+         [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel again",
+         [&, kSwitch] {
+             if (!PanelAtRest() || !ShownOverlayClip(kSwitch))
+                 return false;
+             palette = ShownOverlayClip(kPalette) != nullptr;
+             smileIcon = ShownOverlayClip(kSmileIcon) != nullptr;
+             tab = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL)->m_expressionTab;
+             return true;
+         },
+         nullptr, "chat_reopened"},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 1800, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_FALSE(palette) << "the palette stayed open";
+    EXPECT_TRUE(smileIcon) << "the switch still offers the keyboard";
+    EXPECT_EQ(tab, 0);
+    EXPECT_EQ(road.CompareFrames(), "");
+}
