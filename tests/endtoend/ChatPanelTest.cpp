@@ -341,3 +341,43 @@ TEST(EndToEnd, TheChatPanelOpensAgainWithoutThePaletteLeftOpen)
     EXPECT_EQ(tab, 0);
     EXPECT_EQ(road.CompareFrames(), "");
 }
+
+// The palette's delete button takes away the last character typed, a letter of two bytes as
+// much as one of one: the input never holds half a character.
+TEST(EndToEnd, ThePaletteDeleteButtonRemovesAWholeLastCharacter)
+{
+    using test_ChatPanel::PanelAtRest;
+    using test_ChatPanel::ShownOverlayClip;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_delete", ""));
+    const char* kInput = "CGM.DlgChatControl.bginputlist.btninput";
+    const char* kSwitch = "CGM.DlgChatControl.bginputlist.btnswitching";
+    const char* kDelete = "CGM.DlgChatControl.bg_expression.btndelete";
+    const auto bar = [] { return testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT); };
+    bool typed = false;
+    std::string left = "?", shown = "?";
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel", [kInput] { return PanelAtRest() && ShownOverlayClip(kInput); },
+         [kInput] { return ShownOverlayClip(kInput); }, ""},
+        {"typing", [&] { return PanelAtRest() && (typed || bar()->IsEditInputActive()); },
+         [kSwitch] { return ShownOverlayClip(kSwitch); }, "",
+         [&typed](uint64_t) { return typed = testkit::TypeAndReturn("caf\xC3\xA9", 0); }},
+        {"palette", [&, kDelete] { return PanelAtRest() && ShownOverlayClip(kDelete) && bar()->GetInputText() != ""; },
+         [kDelete] { return ShownOverlayClip(kDelete); }, ""},
+        {"deleted",
+         [&] {
+             if (!PanelAtRest() || bar()->GetInputText() == "caf\xC3\xA9")
+                 return false;
+             left = bar()->GetInputText();
+             shown = testkit::OverlayFieldText("CGM.DlgChatControl.bginputlist.txtinput");
+             return true;
+         },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 1800, [&road] { return road.Done(); }, 10), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_EQ(left, "caf");
+    EXPECT_EQ(shown, "caf");
+}
