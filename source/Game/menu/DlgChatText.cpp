@@ -59,12 +59,15 @@ RezoVE* BarMovieOf(BaseMenu* menu)
 }
 
 // The newest line has its place over the home screen and over a match; a lobby screen opened
-// over the home screen has its own texts where the line would go.
+// over the home screen, or a match's results over the whole screen, have their own texts where
+// the line would go.
 bool BarLineHasRoom()
 {
     CGameSession* session = CGameSession::s_instance.get();
-    if ((session && session->IsCurUserInGame()) || !LGM::s_instance)
-        return true;
+    if ((session && session->IsCurUserInGame()) || !LGM::s_instance) {
+        IGM* igm = IGM::s_instance.get();
+        return !igm || !igm->IsResultScreenShown();
+    }
     return BarLobbyDlgShown(LGM::DLG_AQUARIUM);
 }
 
