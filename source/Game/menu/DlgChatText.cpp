@@ -477,6 +477,8 @@ void DlgChatText::SetLastMsg(const char* text, bool set)
 
 void DlgChatText::SetNewMsgText(const char* text)
 {
+    // The horn gives up its strip: a horn coming again starts it anew.
+    m_hornText.clear();
     SetClipVisible(m_pHornGroup, false);
     SetClipVisible(m_pTextChatLine, true);
     if (m_pTextChatLine)
