@@ -11,6 +11,7 @@
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgMsgBox.h"
+#include "Game/menu/DlgRankHomepage.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/ChatPanelLines.h"
@@ -223,4 +224,160 @@ TEST(EndToEnd, TheChatChannelButtonListsTheOtherChannels)
     EXPECT_EQ(firstRowName, "0");
     EXPECT_EQ(secondRow, "hidden");
     EXPECT_EQ(message, "You have no horn. Buy some?");
+}
+
+// The chat bar's newest line belongs to the chat: once the player has sent a line, shut the
+// panel and gone on from the home screen to the rankings, the rankings show no chat line.
+TEST(EndToEnd, TheChatLineDoesNotFollowThePlayerToTheNextScreen)
+{
+    using test_ChatPanel::PanelAtRest;
+    using test_ChatPanel::ShownOverlayClip;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_next_screen", "chat.world_line = Anyone for a race?\n"));
+    const char* kInput = "CGM.DlgChatControl.bginputlist.btninput";
+    const char* kSend = "CGM.DlgChatControl.bginputlist.btnSend";
+    const char* kLine = "CGM.DlgChatText.groupLine.textChatLine";
+    std::string homeLine = "?", nextLine = "?";
+    bool typed = false;
+    const auto rankings = [] {
+        auto* page = testkit::LobbyDlg<DlgRankHomepage>(LGM::DLG_RANK_HOMEPAGE);
+        return page && page->IsShow() && testkit::NoServerWait();
+    };
+    const auto lineText = [kLine] {
+        return ShownOverlayClip(kLine) ? testkit::OverlayFieldText(kLine) : std::string();
+    };
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel", [kInput] { return PanelAtRest() && ShownOverlayClip(kInput); },
+         [kInput] { return ShownOverlayClip(kInput); }, ""},
+        {"typing",
+         [&typed] {
+             // Return ends the typing: the stop stays reached once the text went in.
+             auto* bar = testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT);
+             return PanelAtRest() && bar && (typed || bar->IsEditInputActive());
+         },
+         [kSend] { return ShownOverlayClip(kSend); }, "",
+         [&typed](uint64_t) { return typed = testkit::TypeAndReturn("hello", 0); }},
+        {"sent",
+         [] {
+             auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+             for (const testkit::ChatLine& l : testkit::ChatLines(panel).Lines())
+                 if (l.text.find("hello") != std::string::npos)
+                     return PanelAtRest();
+             return false;
+         },
+         [] { return ShownOverlayClip("CGM.DlgChatControl.btnClose"); }, ""},
+        {"home again",
+         [&homeLine, lineText] {
+             if (!testkit::HomeAtRest() || PanelAtRest())
+                 return false;
+             homeLine = lineText();
+             return true;
+         },
+         [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.btnrank01"); }, ""},
+        {"rankings",
+         [&nextLine, rankings, lineText] {
+             if (!rankings())
+                 return false;
+             nextLine = lineText();
+             return true;
+         },
+         nullptr, "chat_line_next_screen"},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_TRUE(typed);
+    // On the home screen the bar shows the newest line; the next screen is clean of it.
+    EXPECT_NE(homeLine.find("hello"), std::string::npos) << homeLine;
+    EXPECT_EQ(nextLine, "");
+    EXPECT_EQ(road.CompareFrames(), "");
+}
+
+// The emoticon palette belongs to one opening of the panel: the player opens it, shuts the
+// panel and opens the panel again; it comes back with the input line and no palette.
+TEST(EndToEnd, TheChatPanelOpensAgainWithoutThePaletteLeftOpen)
+{
+    using test_ChatPanel::PanelAtRest;
+    using test_ChatPanel::ShownOverlayClip;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_reopen", ""));
+    const char* kSwitch = "CGM.DlgChatControl.bginputlist.btnswitching";
+    const char* kSmile = "CGM.DlgChatControl.bg_expression.bgfacegroup.bgface01.bgfaceitem01.btn";
+    const char* kPalette = "CGM.DlgChatControl.bg_expression";
+    const char* kSmileIcon = "CGM.DlgChatControl.bginputlist.btnswitching.bgexpression";
+    bool palette = true, smileIcon = false;
+    int tab = -1;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel", [kSwitch] { return PanelAtRest() && ShownOverlayClip(kSwitch); },
+         [kSwitch] { return ShownOverlayClip(kSwitch); }, ""},
+        {"palette", [kSmile] { return PanelAtRest() && ShownOverlayClip(kSmile); },
+         [] { return ShownOverlayClip("CGM.DlgChatControl.bg_expression.bgexpression02.btn"); }, ""},
+        {"second tab",
+         [] {
+             auto* panel = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
+             return PanelAtRest() && panel->m_expressionTab == 1;
+         },
+         [] { return ShownOverlayClip("CGM.DlgChatControl.btnClose"); }, ""},
+        {"home again", [] { return testkit::HomeAtRest() && !PanelAtRest(); },
+         [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel again",
+         [&, kSwitch] {
+             if (!PanelAtRest() || !ShownOverlayClip(kSwitch))
+                 return false;
+             palette = ShownOverlayClip(kPalette) != nullptr;
+             smileIcon = ShownOverlayClip(kSmileIcon) != nullptr;
+             tab = testkit::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL)->m_expressionTab;
+             return true;
+         },
+         nullptr, "chat_reopened"},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 1800, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_FALSE(palette) << "the palette stayed open";
+    EXPECT_TRUE(smileIcon) << "the switch still offers the keyboard";
+    EXPECT_EQ(tab, 0);
+    EXPECT_EQ(road.CompareFrames(), "");
+}
+
+// The palette's delete button takes away the last character typed, a letter of two bytes as
+// much as one of one: the input never holds half a character.
+TEST(EndToEnd, ThePaletteDeleteButtonRemovesAWholeLastCharacter)
+{
+    using test_ChatPanel::PanelAtRest;
+    using test_ChatPanel::ShownOverlayClip;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_delete", ""));
+    const char* kInput = "CGM.DlgChatControl.bginputlist.btninput";
+    const char* kSwitch = "CGM.DlgChatControl.bginputlist.btnswitching";
+    const char* kDelete = "CGM.DlgChatControl.bg_expression.btndelete";
+    const auto bar = [] { return testkit::OverlayDlg<DlgChatText>(CGM::DLG_CHAT_TEXT); };
+    bool typed = false;
+    std::string left = "?", shown = "?";
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::OverlayClip("CGM.DlgChatIcon.btnChatIcon"); }, ""},
+        {"chat panel", [kInput] { return PanelAtRest() && ShownOverlayClip(kInput); },
+         [kInput] { return ShownOverlayClip(kInput); }, ""},
+        {"typing", [&] { return PanelAtRest() && (typed || bar()->IsEditInputActive()); },
+         [kSwitch] { return ShownOverlayClip(kSwitch); }, "",
+         [&typed](uint64_t) { return typed = testkit::TypeAndReturn("caf\xC3\xA9", 0); }},
+        {"palette", [&, kDelete] { return PanelAtRest() && ShownOverlayClip(kDelete) && bar()->GetInputText() != ""; },
+         [kDelete] { return ShownOverlayClip(kDelete); }, ""},
+        {"deleted",
+         [&] {
+             if (!PanelAtRest() || bar()->GetInputText() == "caf\xC3\xA9")
+                 return false;
+             left = bar()->GetInputText();
+             shown = testkit::OverlayFieldText("CGM.DlgChatControl.bginputlist.txtinput");
+             return true;
+         },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 1800, [&road] { return road.Done(); }, 10), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_EQ(left, "caf");
+    EXPECT_EQ(shown, "caf");
 }

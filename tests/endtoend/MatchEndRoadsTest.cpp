@@ -12,6 +12,8 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/DlgGamePodium.h"
 #include "Game/menu/DlgGameResult.h"
+#include "Game/menu/MenuCGM.h"
+#include "support/ImageCompare.h"
 #include "Game/menu/IGM.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -167,6 +169,59 @@ TEST(EndToEnd, ASoloMatchSettlesOnTheFullButtonsAndPlaysTheNextGame)
     ASSERT_NE(seen.leftFrame, 0u) << "the match was never left";
     ASSERT_NE(seen.nextMatchFrame, 0u) << "the room's next match never loaded";
     EXPECT_EQ(seen.nextMatchRoom, road.gameRoom) << "the next game is played in the same room";
+}
+
+// A world line came before the match: the chat bar shows it over the match, but the
+// settlement, which covers the whole screen, is not written over by it.
+TEST(EndToEnd, TheSettlementIsNotWrittenOverByTheChatLine)
+{
+    testkit::EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    const std::string scenario = run.DataDir() + "/../solo_chat.scenario";
+    {
+        std::ofstream out(scenario);
+        out << "rooms.game_mode = " << kSoloMode << "\nmatch.member_records = 1\nmatch.other_in_room = 1\n"
+            << "game.character_level = 12\nchat.world_line = Anyone for a race?\n";
+    }
+    std::string error;
+    ASSERT_TRUE(run.StartServer(error, {"--scenario", scenario})) << error;
+
+    constexpr uint64_t kLastFrame = 5000;
+    const char* kLine = "CGM.DlgChatText.groupLine.textChatLine";
+    testkit::RoadSeen road;
+    RoadEnd seen;
+    bool lineInMatch = false, lineOnSettlement = true;
+    testkit::RgbaImage settlement;
+    testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
+                             [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game& game) {
+        if (!IGM::s_instance)
+            game.SetGameModeID(kSoloMode);
+        fplayer::character* line = testkit::OverlayClip(kLine);
+        if (seen.catchFrame) {
+            FollowTheSettlement(seen, frame.number, game);
+            if (seen.buttonsFrame && settlement.pixels.empty() && frame.number >= seen.buttonsFrame + 2) {
+                lineOnSettlement = testkit::ClipShown(line);
+                frame.read(settlement);
+            }
+            return;
+        }
+        if (seen.playingFrame && testkit::ClipShown(line) && testkit::OverlayFieldText(kLine) != "")
+            lineInMatch = true;
+        testkit::CatchOnceMatchPlays(frame.number, road, session, kOtherFish, seen.playingFrame, seen.catchFrame);
+    });
+    run.StopWhen([&] { return !settlement.pixels.empty(); });
+    const int resultWait = _default_result_wait_time;
+    _default_result_wait_time = 600000;
+    const int status = run.RunClient(kLastFrame);
+    _default_result_wait_time = resultWait;
+    RestoreMatchTuning();
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(seen.buttonsFrame, 0u) << "the settlement never showed its buttons";
+    EXPECT_TRUE(lineInMatch) << "the chat line never showed in the match";
+    EXPECT_FALSE(lineOnSettlement);
+    const std::string mismatch = testkit::matchReference(settlement, testkit::ReferencePath("chat_line_settlement.png"),
+                                                         "chat_line_settlement", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 } // namespace matchendroads

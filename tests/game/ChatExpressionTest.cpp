@@ -122,6 +122,25 @@ TEST_F(ChatExpressionTest, EachTabListsItsEmoticonsByChannel)
         EXPECT_EQ(c.ids, Listed(c.tab, c.channel)) << "tab " << c.tab << " channel " << c.channel;
 }
 
+// The input moving to another channel lists that channel's emoticons: the whisper effects on
+// the private channel, the open ones elsewhere.
+TEST_F(ChatExpressionTest, ANewInputChannelListsItsOwnEmoticons)
+{
+    panel->m_expressionInfos = {Info(2, 0x20, 0), Info(3, 0x40, 1)};
+    panel->m_expressionTab = 1;
+    const auto listed = [this] {
+        std::vector<uint32_t> ids;
+        for (const auto& info : panel->GetChannelExpressions())
+            ids.push_back(info.row->id);
+        return ids;
+    };
+    panel->_UpdateChannelName(CHAT_CHANNEL_WORLD, "");
+    EXPECT_EQ((std::vector<uint32_t>{3}), listed());
+    panel->_UpdateChannelName(CHAT_CHANNEL_WHISPER, "Bob");
+    EXPECT_EQ((std::vector<uint32_t>{2}), listed());
+    EXPECT_EQ(CHAT_CHANNEL_WHISPER, panel->GetCurChannel());
+}
+
 TEST_F(ChatExpressionTest, TenEmoticonsFillFourColumns)
 {
     panel->m_expressionInfos.clear();

@@ -118,7 +118,12 @@ void DlgChatControl::_UpdateChannelName(int channel, const char* name)
 {
     if (channel < 0 || channel >= CHAT_CHANNEL_COUNT)
         return;
-    m_curChannel = channel;
+    if (channel != m_curChannel) {
+        // The palette lists what the new channel allows (the whisper effects on the private one).
+        m_curChannel = channel;
+        RefreshExpressionTabs();
+        GetChannelExpression(channel);
+    }
     if (m_bInGame) {
         static const int kQuick[] = {0, 1, 2, 4, 5, 8, 9, 10, 13, 14, 15};
         const bool quick = std::find(std::begin(kQuick), std::end(kQuick), channel) != std::end(kQuick);

@@ -196,7 +196,11 @@ bool DlgChatControl::OnClickExpressionPanel(const fplayer::character* ch, const 
     if (ch == m_pBtnDelete) {
         if (DlgChatText* bar = PaletteChatBar(); bar && !bar->GetInputText().empty()) {
             std::string text = bar->GetInputText();
-            DeleteStringRangeExpression(text, int(text.size()) - 1, 1);
+            // The last character, all of its bytes: half a character would go out as garbage.
+            int last = int(text.size()) - 1;
+            while (last > 0 && (static_cast<unsigned char>(text[size_t(last)]) & 0xC0) == 0x80)
+                --last;
+            DeleteStringRangeExpression(text, last, int(text.size()) - last);
             bar->SetInputText(text);
             SetSwfInputText(text.c_str());
         }

@@ -224,7 +224,10 @@ void DlgChatControl::Show(bool show)
         RefreshGuildFilterBtnVisible();
         if (m_defaultChannel >= 0 && m_defaultChannel < CHAT_CHANNEL_COUNT)
             m_channelShown[m_defaultChannel] = true;
+        // A palette left open when the panel last closed does not come back with it.
+        m_expressionTab = 0;
         m_bKeyboardOffered = false;
+        SetExpressionIconVisible(true, false);
     } else {
         if (hero)
             hero->SetControl(true);

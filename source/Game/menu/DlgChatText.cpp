@@ -58,6 +58,19 @@ RezoVE* BarMovieOf(BaseMenu* menu)
     return menu ? menu->GetMovie() : nullptr;
 }
 
+// The newest line has its place over the home screen and over a match; a lobby screen opened
+// over the home screen, or a match's results over the whole screen, have their own texts where
+// the line would go.
+bool BarLineHasRoom()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    if ((session && session->IsCurUserInGame()) || !LGM::s_instance) {
+        IGM* igm = IGM::s_instance.get();
+        return !igm || !igm->IsResultScreenShown();
+    }
+    return BarLobbyDlgShown(LGM::DLG_AQUARIUM);
+}
+
 } // namespace
 
 bool ChatHudButtonsShown()
@@ -217,6 +230,7 @@ void DlgChatText::Update(int ms)
         else if (m_pBtnChatIcon->m_visible != (m_mode != 0))
             m_pBtnChatIcon->m_visible = m_mode != 0 && IsFunctionTiped(kBarChatFunction);
     }
+    SetClipVisible(m_pGroupLine, m_mode == 1 && IsFunctionTiped(kBarChatFunction) && BarLineHasRoom());
     ShowTypedText();
     if (m_pEditBox && m_pEditBox->IsActive() && m_pEditBox->IsEditEnded())
         HandleEditSpeakReturn();
@@ -463,6 +477,8 @@ void DlgChatText::SetLastMsg(const char* text, bool set)
 
 void DlgChatText::SetNewMsgText(const char* text)
 {
+    // The horn gives up its strip: a horn coming again starts it anew.
+    m_hornText.clear();
     SetClipVisible(m_pHornGroup, false);
     SetClipVisible(m_pTextChatLine, true);
     if (m_pTextChatLine)

@@ -82,13 +82,14 @@ public:
     void UpdateGoods(std::vector<Item>&, int) {}
     // The player was kicked during the match (flag: the kick notice of an account in use elsewhere).
     void ReceivePlayerKicked(bool flag);
+    // One of the match's results covers the whole screen (its background is drawn).
+    bool IsResultScreenShown();
 
 private:
     void RenderTint(eng::video::IVideoDriver* driver);
     void RenderHudMarkers();
     void RenderInk(eng::video::IVideoDriver* driver);
     void RenderBackground(eng::video::IVideoDriver* driver);
-    bool IsResultScreenShown();
 
     bool m_bIGMInited = false;
     bool m_bDrawInk = false;
