@@ -11,6 +11,8 @@
 #include "eng/IDevice.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/io/IReadFile.h"
+#include "eng/scene/ISceneNodeAnimator.h"
+#include "eng/scene/ITimelineController.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +80,14 @@ int startDelay(int delayMin, int delayMax)
 int headerField(const unsigned char* b)
 {
     return (int)((eng::u32)b[0] | (eng::u32)b[1] << 8 | (eng::u32)b[2] << 16 | (eng::u32)b[3] << 24);
+}
+
+// The scene's animations stop at their end instead of starting over.
+void PlayOnce(eng::scene::ISceneNode& scene)
+{
+    for (eng::scene::ISceneNodeAnimator* animator : scene.getAnimators())
+        if (eng::scene::ITimelineController* timeline = animator->getTimelineCtrl())
+            timeline->setLoop(false);
 }
 
 template <class... Tracks>
@@ -157,6 +167,8 @@ bool EffectImpl::LoadColladaRoot(eng::io::IReadFile& file, eng::scene::ISceneNod
     }
     addChild(scene);
     scene->setPosition(eng::core::vector3d<float>(0, 0, 0));
+    if (loop <= 0)
+        PlayOnce(*scene);
     if (loop != 0)
         m_loop = true;
     AddNode(scene);
