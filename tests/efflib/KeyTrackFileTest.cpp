@@ -84,3 +84,29 @@ TEST(KeyTrackFileTest, BadCountsAndCutFilesAreRefused)
         EXPECT_EQ(t.getDataAtTime(100), t.FirstValue(0)) << c.what;
     }
 }
+
+TEST(KeyTrackFileTest, TracksHoldAThousandKeysAtMostAndLoadInAnyOrder)
+{
+    // Keys written from the last time down: each new key is compared with the keys before it.
+    const auto track = [](int keys) {
+        EffectFileWriter w;
+        w.Int(keys).Int(0);
+        for (int i = keys - 1; i >= 0; --i)
+            w.Int(i).Int(i * 2);
+        return w.Bytes();
+    };
+    {
+        MemFile f(track(k_maxTrackKeys));
+        CKeyData<int> t;
+        ASSERT_TRUE(LoadKeyData(t, *f.File));
+        EXPECT_EQ(t.KeyAdded, k_maxTrackKeys);
+        EXPECT_EQ(t.Keys[0].Time, k_maxTrackKeys - 1);
+        EXPECT_EQ(t.Keys[0].Value, (k_maxTrackKeys - 1) * 2);
+    }
+    testkit::ScopedMaterialLog log;
+    MemFile f(track(k_maxTrackKeys + 1));
+    CKeyData<int> t;
+    EXPECT_FALSE(LoadKeyData(t, *f.File)) << "an editor's track has a handful of keys";
+    EXPECT_TRUE(log.Log.contains("key track"));
+    EXPECT_EQ(t.KeyAdded, 0);
+}

@@ -66,6 +66,12 @@ public:
                 Keys[i].Value = value;
                 return true;
             }
+        return appendKey(time, value);
+    }
+
+    // A key of a time no filled key has, after the filled keys; false (logged) when full.
+    bool appendKey(int time, const T& value)
+    {
         if ((unsigned)KeyAdded >= KeyCount) {
             eng::os::Printer::logf(eng::ELL_ERROR, "key track: key %d past its %u keys", time, KeyCount);
             return false;
