@@ -354,6 +354,32 @@ TEST(BeffReaderTest, PathsAreReadThroughTheCache)
     missing->drop();
 }
 
+TEST(BeffReaderTest, AFileHoldsAtMostItsBoundOfEmitters)
+{
+    // Every emitter may hold a thousand particles: the count a file asks for is bounded.
+    const struct {
+        int topLevel, children;
+        bool loads;
+    } cases[] = {{k_maxEffectEmitters, 0, true}, {k_maxEffectEmitters + 1, 0, false},
+                 {1, k_maxEffectEmitters - 1, true}, {2, k_maxEffectEmitters / 2, false}};
+    for (const auto& c : cases) {
+        BeffEmitter parent;
+        parent.children.assign((size_t)c.children, BeffEmitter());
+        BeffWriter w;
+        for (int i = 0; i < c.topLevel; ++i)
+            w.Emitter(parent);
+        Rig rig;
+        ScopedMaterialLog log;
+        EXPECT_EQ(load(*rig.effect, w.Bytes()), c.loads) << c.topLevel << " x " << c.children;
+        if (c.loads) {
+            EXPECT_EQ(rig.effect->GetEmitters().size(), (size_t)k_maxEffectEmitters);
+        } else {
+            expectEmpty(*rig.effect, "too many emitters");
+            EXPECT_TRUE(log.Log.contains("emitters")) << c.topLevel;
+        }
+    }
+}
+
 TEST(BeffReaderTest, ColladaRootThatDoesNotLoopPlaysItsAnimationsOnce)
 {
     authoring::SceneDatabaseBuilder b;

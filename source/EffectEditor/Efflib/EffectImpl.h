@@ -16,6 +16,10 @@ class IReadFile;
 }
 } // namespace eng
 
+// Emitters, child emitters included, that one effect file may hold: each holds up to a
+// thousand particles.
+constexpr int k_maxEffectEmitters = 256;
+
 class IAffector;
 class IEmitter;
 class ParticleDesc;

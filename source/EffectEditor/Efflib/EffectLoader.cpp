@@ -184,6 +184,12 @@ IEmitter* EffectImpl::LoadEmitter(eng::io::IReadFile& file, eng::scene::ISceneNo
         Fail(file, "child emitters nested too deep", depth);
         return nullptr;
     }
+    // The emitters read so far and the parents still being read.
+    const long held = (long)m_emitters.size() + depth;
+    if (held >= k_maxEffectEmitters) {
+        Fail(file, "more emitters than an effect holds", held + 1);
+        return nullptr;
+    }
     std::string attachName;
     int childCount = 0;
     if (!beff::ReadText(file, AttachNameLimit, attachName) ||
