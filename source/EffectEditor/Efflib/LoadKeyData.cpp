@@ -41,10 +41,13 @@ bool LoadKeyData(CKeyData<T>& track, eng::io::IReadFile& file)
         if (!beff::ReadInt(file, time) || !beff::ReadValue(file, value))
             return fail(file, "key cut short", i);
         const auto [known, added] = keyOfTime.try_emplace(time, track.KeyAdded);
-        if (added)
-            track.appendKey(time, value);
-        else
+        if (!added) {
             track.Keys[(std::size_t)known->second].Value = value;
+            continue;
+        }
+        if (track.KeyAdded > 0 && time < track.Keys[(std::size_t)track.KeyAdded - 1].Time)
+            return fail(file, "key before the key it follows", time);
+        track.appendKey(time, value);
     }
     // Keys that repeated a time replaced a value: the track holds what it has, complete.
     track.Keys.resize((std::size_t)track.KeyAdded);

@@ -14,7 +14,8 @@ class IReadFile;
 constexpr int k_maxTrackKeys = 1024;
 
 // False (logged) for a negative count, one past k_maxTrackKeys, a count the rest of the file
-// cannot hold, or a short read; the track then keeps the keys read so far.
+// cannot hold, a key earlier than the key before it, or a short read; the track then keeps the
+// keys read so far, in increasing time.
 template <class T>
 bool LoadKeyData(CKeyData<T>& track, eng::io::IReadFile& file);
 
