@@ -48,6 +48,7 @@ struct Library : testkit::StubDevice {
         Scene->grab();
         authoring::SceneDatabaseBuilder scene;
         scene.addNode("part");
+        scene.addAnimation<float>("pos", 1, {0, 1000}, {0, 0, 0, 1, 1, 1}, "part");
         Files->Files["scene.bdae"] = scene.bytes();
         authoring::SceneDatabaseBuilder materials;
         for (int i = 0; i < 4; ++i)
@@ -123,6 +124,10 @@ void ReefFuzzSeeds(std::vector<std::string>& seeds)
     e.children.push_back(child);
     full.Emitter(e);
     seeds.push_back(full.Bytes());
+
+    BeffWriter once;
+    once.Collada(BeffColladaRoot{"scene.bdae", 0}).Emitter(BeffEmitter());
+    seeds.push_back(once.Bytes());
 
     BeffWriter missing;
     missing.Collada(BeffColladaRoot{"nowhere.bdae"}).Emitter(BeffEmitter());

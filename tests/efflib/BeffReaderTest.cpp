@@ -6,6 +6,8 @@
 #include "EffectEditor/Efflib/Affectors.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IReadFile.h"
+#include "eng/scene/ISceneNodeAnimator.h"
+#include "eng/scene/ITimelineController.h"
 #include "authoring/BeffWriter.h"
 #include "support/MaterialTestSupport.h"
 #include "support/SceneDatabaseBuilder.h"
@@ -350,6 +352,56 @@ TEST(BeffReaderTest, PathsAreReadThroughTheCache)
     EXPECT_FALSE(missing->LoadEffect(dir.file("none.beff").c_str()));
     missing->remove();
     missing->drop();
+}
+
+TEST(BeffReaderTest, AFileHoldsAtMostItsBoundOfEmitters)
+{
+    // Every emitter may hold a thousand particles: the count a file asks for is bounded.
+    const struct {
+        int topLevel, children;
+        bool loads;
+    } cases[] = {{k_maxEffectEmitters, 0, true}, {k_maxEffectEmitters + 1, 0, false},
+                 {1, k_maxEffectEmitters - 1, true}, {2, k_maxEffectEmitters / 2, false}};
+    for (const auto& c : cases) {
+        BeffEmitter parent;
+        parent.children.assign((size_t)c.children, BeffEmitter());
+        BeffWriter w;
+        for (int i = 0; i < c.topLevel; ++i)
+            w.Emitter(parent);
+        Rig rig;
+        ScopedMaterialLog log;
+        EXPECT_EQ(load(*rig.effect, w.Bytes()), c.loads) << c.topLevel << " x " << c.children;
+        if (c.loads) {
+            EXPECT_EQ(rig.effect->GetEmitters().size(), (size_t)k_maxEffectEmitters);
+        } else {
+            expectEmpty(*rig.effect, "too many emitters");
+            EXPECT_TRUE(log.Log.contains("emitters")) << c.topLevel;
+        }
+    }
+}
+
+TEST(BeffReaderTest, ColladaRootThatDoesNotLoopPlaysItsAnimationsOnce)
+{
+    authoring::SceneDatabaseBuilder b;
+    b.addNode("part");
+    b.addAnimation<float>("pos", 1, {0, 1000}, {0, 0, 0, 1, 1, 1}, "part");
+    const std::string path = testkit::registerAs(b, "animated_scene.bdae");
+    for (int loop : {0, -1, 1}) {
+        BeffWriter w;
+        w.Collada(BeffColladaRoot{path, loop});
+        Rig rig;
+        ASSERT_TRUE(load(*rig.effect, w.Bytes())) << loop;
+        ASSERT_EQ(rig.effect->GetNodes().size(), 1u);
+        const auto& animators = rig.effect->GetNodes()[0]->getAnimators();
+        ASSERT_FALSE(animators.empty()) << "the scene's animator";
+        for (eng::scene::ISceneNodeAnimator* animator : animators) {
+            ASSERT_NE(animator->getTimelineCtrl(), nullptr);
+            EXPECT_EQ(animator->getTimelineCtrl()->getLoop(), loop > 0) << loop;
+        }
+        EXPECT_EQ(rig.effect->IsLoop(), loop != 0) << "a negative value sets both";
+    }
+    if (eng::collada::CResFileManager* files = eng::collada::CResFileManager::Inst)
+        files->unload(path.c_str(), true);
 }
 
 }  // namespace test_BeffReaderTest

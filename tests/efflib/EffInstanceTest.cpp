@@ -133,3 +133,15 @@ TEST(EffInstanceTest, CountersCountUpdatesAndDraws)
     EXPECT_EQ(EffInstance::s_emitterUpdated.load(), 2);
     EXPECT_EQ(EffInstance::s_emitterRendered.load(), 1);
 }
+
+TEST(EffInstanceTest, CacheTakesFilesUpToItsBound)
+{
+    // Twenty entries of a broken pack's oversized files would hold their bytes for good.
+    Rig rig;
+    testkit::ScopedMaterialLog log;
+    EXPECT_EQ(addFile("fx/largest.beff", std::string((size_t)k_maxEffFileBytes, 'x')), 0);
+    EXPECT_EQ(addFile("fx/larger.beff", std::string((size_t)k_maxEffFileBytes + 1, 'x')), -1);
+    EXPECT_TRUE(log.Log.contains("fx/larger.beff"));
+    EXPECT_EQ(EffInstance::Get()->GetCacheIndex("fx/larger.beff"), -1);
+    EXPECT_EQ(addFile("fx/next.beff", "x"), 1) << "the refused file took no entry";
+}

@@ -3,6 +3,8 @@
 
 #include "EffectEditor/Efflib/Affectors.h"
 #include "eng/scene/CDummyTransformationSceneNode.h"
+#include "authoring/BeffWriter.h"
+#include "support/MaterialTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,18 @@ int liveCount(const IEmitter& e)
     for (const IParticle* p : e.m_particles)
         n += p->m_dead ? 0 : 1;
     return n;
+}
+
+// Every emitter of the subtree and the particles they hold.
+void countEmitters(eng::scene::ISceneNode* node, size_t& emitters, size_t& particles)
+{
+    for (eng::scene::ISceneNode* child = node->getChildren().front(); child; child = child->SiblingLink.Next) {
+        if (auto* e = dynamic_cast<IEmitter*>(child)) {
+            ++emitters;
+            particles += e->m_particles.size();
+        }
+        countEmitters(child, emitters, particles);
+    }
 }
 
 } // namespace
@@ -478,3 +492,30 @@ TEST(EmitterTest, DebugBoxesOutlineEachEmitter)
     EXPECT_EQ(materialsOfOneRender(), 2u) << "the box with the library's material -1";
     EffInstance::s_drawDebugBoxes = false;
 }
+
+TEST(EmitterTest, ChildEmitterCopiesOfAFileStayBounded)
+{
+    // A small file: a parent of a thousand particles a burst, each particle carrying copies of
+    // its children, which burst a thousand particles each.
+    using namespace authoring;
+    BeffEmitter child;
+    child.duration = -1;
+    child.emitCount = BeffConstant(1000.0f);
+    child.particle.life = 1000;
+    BeffEmitter parent = child;
+    parent.children = {child, child, child, child};
+    BeffWriter w;
+    w.Emitter(parent);
+    Rig rig;
+    testkit::ScopedMaterialLog log;
+    ASSERT_TRUE(efftest::load(*rig.effect, w.Bytes()));
+    rig.effect->SetEmitterForceUpdate(true);
+    for (eng::u32 t = 33; t <= 33 * 4; t += 33)
+        rig.scene->getRootSceneNode()->onAnimate(t);
+    size_t emitters = 0, particles = 0;
+    countEmitters(rig.effect, emitters, particles);
+    EXPECT_LE(emitters, 5u + (size_t)k_maxEffectCopies) << "copies carried by particles";
+    EXPECT_LE(particles, emitters * 1000u);
+    EXPECT_TRUE(log.Log.contains("child emitter copies"));
+}
+

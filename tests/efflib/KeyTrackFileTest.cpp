@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using authoring::EffectFileWriter;
 
 namespace {
@@ -82,5 +84,49 @@ TEST(KeyTrackFileTest, BadCountsAndCutFilesAreRefused)
         EXPECT_TRUE(log.Log.contains("key track")) << c.what;
         EXPECT_LE(t.KeyAdded, 1) << c.what;
         EXPECT_EQ(t.getDataAtTime(100), t.FirstValue(0)) << c.what;
+    }
+}
+
+TEST(KeyTrackFileTest, TracksHoldABoundedCountOfKeysInTimeOrder)
+{
+    const auto track = [](const std::vector<int>& times) {
+        EffectFileWriter w;
+        w.Int((int)times.size()).Int(0);
+        for (size_t i = 0; i < times.size(); ++i)
+            w.Int(times[i]).Int(times[i] * 2 + (int)i);
+        return w.Bytes();
+    };
+    std::vector<int> most(k_maxTrackKeys);
+    for (int i = 0; i < k_maxTrackKeys; ++i)
+        most[(size_t)i] = i;
+    std::vector<int> tooMany = most;
+    tooMany.push_back(k_maxTrackKeys);
+    const struct {
+        const char* what;
+        std::vector<int> times;
+        int keys; // -1: refused
+        int firstValue;
+    } cases[] = {
+        {"the most keys a track holds", most, k_maxTrackKeys, 0},
+        {"one key more", tooMany, -1, 0},
+        {"a key before the one it follows", {0, 5, 3}, -1, 0},
+        {"an earlier time repeated replaces its value", {0, 5, 0, 7}, 3, 2},
+    };
+    for (const auto& c : cases) {
+        testkit::ScopedMaterialLog log;
+        MemFile f(track(c.times));
+        CKeyData<int> t;
+        EXPECT_EQ(LoadKeyData(t, *f.File), c.keys >= 0) << c.what;
+        if (c.keys < 0) {
+            EXPECT_TRUE(log.Log.contains("key track")) << c.what;
+            continue;
+        }
+        EXPECT_EQ(t.KeyAdded, c.keys) << c.what;
+        EXPECT_TRUE(t.Ordered) << c.what;
+        EXPECT_EQ(t.Keys[0].Value, c.firstValue) << c.what;
+        // Sampled by bisection: every key's own frame gives its value, between two the line.
+        for (int k = 0; k < t.KeyAdded; ++k)
+            EXPECT_EQ(t.getDataAtTime((int)((float)t.Keys[(size_t)k].Time * k_frameMs) + 1), t.Keys[(size_t)k].Value)
+                << c.what << " key " << k;
     }
 }

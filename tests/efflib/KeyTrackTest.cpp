@@ -84,6 +84,14 @@ TEST(KeyTrackTest, OddTracksSampleWithoutReadingUnfilledKeys)
     EXPECT_FALSE(partial.IsComplete());
     EXPECT_NEAR(partial.getDataAtTime(100), 0.3f, 1e-6f);
     EXPECT_EQ(partial.getDataAtTime(1000), 1.0f);
+
+    // Keys out of time order (only tracks made in code) are scanned in their order.
+    CKeyData<float> unordered(3);
+    unordered.addKeyData(0, 0.0f);
+    unordered.addKeyData(10, 10.0f);
+    unordered.addKeyData(5, 50.0f);
+    EXPECT_FALSE(unordered.Ordered);
+    EXPECT_NEAR(unordered.getDataAtTime(150), 4.0f, 1e-5f) << "frame 4 lies between the first two keys";
 }
 
 TEST(KeyTrackTest, KeysAreReplacedByTimeAndRefusedPastTheCount)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using efftest::Rig;
 using V3 = eng::core::vector3d<float>;
 
@@ -204,4 +206,20 @@ TEST(RibbonTest, EmitterDrawsTheRibbonItUpdates)
     EffInstance::s_emitterRendered = 0;
     rig.scene->drawAll();
     EXPECT_EQ(EffInstance::s_emitterRendered.load(), 1);
+}
+
+TEST(RibbonTest, EdgeRepeatedOnOneSideOnlyStillJoins)
+{
+    // The second node is wider by as much as it lies further on: its near edge repeats the
+    // first node's, so that edge's spline drops a point the other edge's keeps.
+    Rig rig;
+    IEmitter* e = ribbon(rig);
+    const std::vector<RibbonParticle*> n = {node(e, V3(10, 0, 0)), node(e, V3(12, 0, 0)), node(e, V3(30, 0, 0))};
+    n[1]->m_baseWidth = 8.0f;
+    e->OrderedUpdateParticles<ParticleLineStripe>(0);
+    for (int owner = 0; owner < 2; ++owner)
+        for (int i = 0; i < 10; ++i) {
+            const V3 p = n[owner]->Vertex(i).Pos;
+            EXPECT_TRUE(std::isfinite(p.X) && p.X >= 8.0f && p.X <= 32.0f) << owner << "/" << i << ": " << p.X;
+        }
 }

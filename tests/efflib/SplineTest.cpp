@@ -64,6 +64,11 @@ TEST(SplineTest, RepeatedPointIsDroppedWhenMoreThanTwoRemain)
     EXPECT_EQ(s.GetNodeNum(), 2);
     EXPECT_FLOAT_EQ(s.GetPathLength(1), 2.0f);
     EXPECT_FLOAT_EQ(at(s, 1.0f, 0).x, 2.0f);
+    // A caller counting the three points asks for a second segment: the end stands for it.
+    EXPECT_FLOAT_EQ(at(s, 0.5f, 1).x, 2.0f);
+    EXPECT_FLOAT_EQ(at(s, 0.5f, -1).x, 0.0f);
+    const CRNSpline none;
+    EXPECT_FLOAT_EQ(at(none, 0.5f, 0).x, 0.0f) << "not created";
 }
 
 TEST(SplineTest, DroppedPointLetsTheNextTakeItsPlace)

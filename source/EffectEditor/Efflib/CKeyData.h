@@ -49,6 +49,7 @@ public:
             std::memset(static_cast<void*>(Keys.data()), 0xFF, count * sizeof(SKeyFrame<T>));
         KeyCount = count;
         KeyAdded = 0;
+        Ordered = true;
     }
 
     // One key at frame 0.
@@ -66,11 +67,19 @@ public:
                 Keys[i].Value = value;
                 return true;
             }
+        return appendKey(time, value);
+    }
+
+    // A key of a time no filled key has, after the filled keys; false (logged) when full.
+    bool appendKey(int time, const T& value)
+    {
         if ((unsigned)KeyAdded >= KeyCount) {
             eng::os::Printer::logf(eng::ELL_ERROR, "key track: key %d past its %u keys", time, KeyCount);
             return false;
         }
         SKeyFrame<T>& key = Keys[KeyAdded];
+        if (KeyAdded > 0 && time <= Keys[KeyAdded - 1].Time)
+            Ordered = false;
         key.Time = time;
         key.Value = value;
         if (KeyAdded > 0)
@@ -101,6 +110,8 @@ public:
             return last.Value;
         }
         const int frame = (int)((float)ms * k_msToFrame);
+        if (Ordered)
+            return SampleOrdered(frame);
         int start = -1;
         for (int i = 0; i < n; ++i) {
             const SKeyFrame<T>& key = Keys[i];
@@ -117,6 +128,29 @@ public:
         return last.Value;
     }
 
+    // The scan above for keys in increasing time, by bisection: tracks are sampled for every
+    // particle of every frame.
+    T SampleOrdered(int frame) const
+    {
+        int above = 0, end = KeyAdded;
+        while (above < end) {
+            const int mid = above + (end - above) / 2;
+            if (Keys[mid].Time <= frame)
+                above = mid + 1;
+            else
+                end = mid;
+        }
+        if (above > 0 && Keys[above - 1].Time == frame)
+            return Keys[above - 1].Value;
+        if (above == KeyAdded)
+            return Keys[KeyAdded - 1].Value;
+        if (above == 0)
+            return Keys[0].Value;
+        const SKeyFrame<T>& start = Keys[above - 1];
+        const float f = start.InvSpan * (float)((double)frame - (double)start.Time);
+        return keydata::Interpolate(start.Value, Keys[above].Value, f);
+    }
+
     // Every key value multiplied by factor.
     void ScaleValues(float factor)
     {
@@ -128,4 +162,6 @@ public:
     unsigned KeyCount = 0;
     bool Loop = false;
     int KeyAdded = 0;
+    // The filled keys are in increasing time (tracks read from files always are).
+    bool Ordered = true;
 };

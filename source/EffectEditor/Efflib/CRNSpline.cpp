@@ -1,8 +1,6 @@
 #include "EffectEditor/Efflib/CRNSpline.h"
 #include "eng/os/Printer.h"
 
-#include <cassert>
-
 typedef eng::core::vector3d<float> vec3;
 
 CRNSpline::CRNSpline()
@@ -130,7 +128,23 @@ void CRNSpline::setCoefficients()
 
 void CRNSpline::GetPos(float t, int segIndex, float& x, float& y, float& z) const
 {
-    assert(m_hasCreated && segIndex >= 0 && segIndex < m_nodeNum - 1);
+    if (!m_hasCreated)
+    {
+        x = y = z = 0.0f;
+        return;
+    }
+    // Repeated points were dropped, so a caller counting its points may ask past the last
+    // segment: the ends of the spline stand for what lies beyond them.
+    if (segIndex < 0)
+    {
+        segIndex = 0;
+        t = 0.0f;
+    }
+    else if (segIndex > m_nodeNum - 2)
+    {
+        segIndex = m_nodeNum - 2;
+        t = 1.0f;
+    }
     auto eval = [t](const float* c) { return ((c[0] * t + c[1]) * t + c[2]) * t + c[3]; };
     x = eval(m_coefX[segIndex]);
     y = eval(m_coefY[segIndex]);

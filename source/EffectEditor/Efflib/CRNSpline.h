@@ -21,7 +21,8 @@ public:
     // of 0 or less subdivides nothing. False (logged) for a count outside 2..64 or a subdivision past 64.
     bool Create(int numNode, const float* points, const eng::core::vector3d<float>* startTangent,
                 const eng::core::vector3d<float>* endTangent, float maxSegmentLength);
-    // The point at t (0..1, slightly beyond extrapolates) of segment segIndex.
+    // The point at t (0..1, slightly beyond extrapolates) of segment segIndex; an index before
+    // the first segment gives the start, one past the last the end, a spline not created 0.
     void GetPos(float t, int segIndex, float& x, float& y, float& z) const;
 
     int GetNodeNum() const { return m_nodeNum; }

@@ -15,11 +15,6 @@ std::atomic<int> EffInstance::s_emitterUpdated{0};
 std::atomic<int> EffInstance::s_emitterRendered{0};
 bool EffInstance::s_drawDebugBoxes = false;
 
-namespace {
-// Effect files are small; anything larger is a broken pack entry.
-constexpr long MaxCachedFileSize = 64L << 20;
-} // namespace
-
 EffInstance::EffInstance(eng::IDevice* device, const char* texturePath, eng::collada::CColladaFactory* factory)
     : m_device(device), m_texturePath(texturePath ? texturePath : ""), m_colladaFactory(factory), m_cacheCursor(0)
 {
@@ -78,7 +73,7 @@ int EffInstance::AddToCache(eng::io::IReadFile* file)
 {
     REEF_CHECK(file != nullptr, "AddToCache without a file");
     const long size = file->getSize();
-    if (size < 0 || size > MaxCachedFileSize) {
+    if (size < 0 || size > k_maxEffFileBytes) {
         eng::os::Printer::logf(eng::ELL_ERROR, "effect cache: \"%s\" has an unusable size %ld", file->getFileName(),
                                size);
         return -1;

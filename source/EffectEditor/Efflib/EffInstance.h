@@ -23,6 +23,9 @@ class CSceneManager;
 } // namespace eng
 
 constexpr int k_max_eff_file_cache = 20;
+// Largest effect file the cache takes: effects are a few kilobytes, and every entry holds its
+// bytes until it is replaced.
+constexpr long k_maxEffFileBytes = 4L << 20;
 
 struct SEffFileCacheEntry {
     std::string name;

@@ -16,6 +16,10 @@ class IReadFile;
 }
 } // namespace eng
 
+// Emitters, child emitters included, that one effect file may hold: each holds up to a
+// thousand particles.
+constexpr int k_maxEffectEmitters = 256;
+
 class IAffector;
 class IEmitter;
 class ParticleDesc;
@@ -90,6 +94,9 @@ public:
     float m_radius = 5.0f;
     bool m_forceUpdate = false;
     eng::core::aabbox3d<float> m_bbox;
+    // Child-emitter copies carried by the particles now, and whether a copy was refused.
+    int m_copies = 0;
+    bool m_copiesCapped = false;
 
 private:
     // The file records; each false (logged) for a broken record, the partial objects then gone.

@@ -11,6 +11,8 @@
 #include "eng/IDevice.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/io/IReadFile.h"
+#include "eng/scene/ISceneNodeAnimator.h"
+#include "eng/scene/ITimelineController.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +80,14 @@ int startDelay(int delayMin, int delayMax)
 int headerField(const unsigned char* b)
 {
     return (int)((eng::u32)b[0] | (eng::u32)b[1] << 8 | (eng::u32)b[2] << 16 | (eng::u32)b[3] << 24);
+}
+
+// The scene's animations stop at their end instead of starting over.
+void PlayOnce(eng::scene::ISceneNode& scene)
+{
+    for (eng::scene::ISceneNodeAnimator* animator : scene.getAnimators())
+        if (eng::scene::ITimelineController* timeline = animator->getTimelineCtrl())
+            timeline->setLoop(false);
 }
 
 template <class... Tracks>
@@ -157,6 +167,8 @@ bool EffectImpl::LoadColladaRoot(eng::io::IReadFile& file, eng::scene::ISceneNod
     }
     addChild(scene);
     scene->setPosition(eng::core::vector3d<float>(0, 0, 0));
+    if (loop <= 0)
+        PlayOnce(*scene);
     if (loop != 0)
         m_loop = true;
     AddNode(scene);
@@ -170,6 +182,12 @@ IEmitter* EffectImpl::LoadEmitter(eng::io::IReadFile& file, eng::scene::ISceneNo
 {
     if (depth > MaxEmitterDepth) {
         Fail(file, "child emitters nested too deep", depth);
+        return nullptr;
+    }
+    // The emitters read so far and the parents still being read.
+    const long held = (long)m_emitters.size() + depth;
+    if (held >= k_maxEffectEmitters) {
+        Fail(file, "more emitters than an effect holds", held + 1);
         return nullptr;
     }
     std::string attachName;

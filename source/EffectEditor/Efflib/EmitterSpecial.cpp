@@ -3,6 +3,7 @@
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "EffectEditor/Efflib/IEmitter.h"
 #include "EffectEditor/Efflib/ParticleDesc.h"
+#include "eng/os/Printer.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/SShaderParameterDef.h"
@@ -31,7 +32,19 @@ void forEachMaterial(eng::scene::ISceneNode* root, Fn&& fn)
 
 IEmitter* IEmitter::Clone()
 {
+    // Every particle carries copies of the child emitters, whose particles may carry more:
+    // unbounded, a small file would multiply them past any memory.
+    if (m_effect && m_effect->m_copies >= k_maxEffectCopies) {
+        if (!m_effect->m_copiesCapped)
+            eng::os::Printer::logf(eng::ELL_ERROR, "effect \"%s\": more than %d child emitter copies, no more made",
+                                   m_effect->GetName() ? m_effect->GetName() : "", k_maxEffectCopies);
+        m_effect->m_copiesCapped = true;
+        return nullptr;
+    }
     IEmitter* clone = new IEmitter(m_effect);
+    clone->m_isCopy = true;
+    if (m_effect)
+        ++m_effect->m_copies;
     clone->setName((std::string(getName()) + "_clone").c_str());
     clone->m_bbox = m_bbox;
     for (IAffector* affector : m_affectors)

@@ -63,6 +63,8 @@ IEmitter::IEmitter(EffectImpl* effect)
 
 IEmitter::~IEmitter()
 {
+    if (m_isCopy && m_effect)
+        --m_effect->m_copies;
     releaseAllParticles();
     for (IAffector* affector : m_affectors)
         delete affector;
@@ -220,9 +222,14 @@ void IEmitter::Emit()
 {
     // No burst can give more particles than an emitter holds.
     const int n = std::clamp(ClampToInt(m_emitCount.getDataAtTime(m_time)), 0, k_maxEmitterParticles);
-    for (int i = 0; i < n; ++i)
-        if (IParticle* particle = emitByType())
-            m_lastEmitted = particle;
+    for (int i = 0; i < n; ++i) {
+        IParticle* particle = emitByType();
+        // A refused particle (all held particles alive, or a kind that emits nothing) leaves
+        // every later one of the burst refused as well: each try would scan them all again.
+        if (!particle)
+            break;
+        m_lastEmitted = particle;
+    }
     m_lastEmitTime = m_time;
 }
 

@@ -22,6 +22,9 @@ class ParticleDesc;
 // Particles one emitter holds at most.
 constexpr int k_maxEmitterParticles = 1000;
 
+// Copies of child emitters that the particles of one effect carry at once.
+constexpr int k_maxEffectCopies = 128;
+
 // "emit" with 'e' in the lowest byte.
 constexpr eng::u32 k_emitterNodeType = 0x74696D65;
 
@@ -52,7 +55,8 @@ public:
     void SetPaused(bool paused);
     void PauseEmitter(bool paused);
     void SetDelayTime(eng::u32 ms) { m_delayTime = (int)ms; }
-    // A copy of the settings, tracks, definition and affectors under the same effect.
+    // A copy of the settings, tracks, definition and affectors under the same effect; null
+    // (logged once per effect) when the effect already carries k_maxEffectCopies copies.
     IEmitter* Clone();
     void Scale(float factor);
     void InitForStripeEffect(eng::scene::ISceneNode* node, const char* texture);
@@ -123,6 +127,8 @@ public:
     eng::core::vector3d<float> m_startPosition;
     bool m_startCaptured = false;
     bool m_cameraDirty = true;
+    // Made by Clone: counted in the effect's copies while it lives.
+    bool m_isCopy = false;
     eng::core::vector3d<float> m_halfRight, m_halfUp, m_viewDir;
 
 private:

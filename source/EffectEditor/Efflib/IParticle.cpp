@@ -132,6 +132,8 @@ void IParticle::InitChildEmitters()
         }
         IEmitter* clone = child->Clone();
         child->setVisible(false);
+        if (!clone)
+            continue;
         clone->setVisible(true);
         m_dummyNode->addChild(clone);
         m_childEmitters.push_back(clone);

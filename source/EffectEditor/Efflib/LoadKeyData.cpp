@@ -2,6 +2,8 @@
 #include "EffectEditor/Efflib/BeffRead.h"
 #include "eng/io/IReadFile.h"
 
+#include <unordered_map>
+
 namespace {
 
 template <class T>
@@ -25,13 +27,27 @@ bool LoadKeyData(CKeyData<T>& track, eng::io::IReadFile& file)
         track.Allocate(0);
         return fail(file, "key count past the end of the file", count);
     }
+    if (count > k_maxTrackKeys) {
+        track.Allocate(0);
+        return fail(file, "key count past its bound", count);
+    }
     track.Allocate((unsigned)count);
+    // A key repeating a time replaces that key's value; found by time, not by a scan per key.
+    std::unordered_map<int, int> keyOfTime;
+    keyOfTime.reserve((std::size_t)count);
     for (int i = 0; i < count; ++i) {
         int time = 0;
         T value{};
         if (!beff::ReadInt(file, time) || !beff::ReadValue(file, value))
             return fail(file, "key cut short", i);
-        track.addKeyData(time, value);
+        const auto [known, added] = keyOfTime.try_emplace(time, track.KeyAdded);
+        if (!added) {
+            track.Keys[(std::size_t)known->second].Value = value;
+            continue;
+        }
+        if (track.KeyAdded > 0 && time < track.Keys[(std::size_t)track.KeyAdded - 1].Time)
+            return fail(file, "key before the key it follows", time);
+        track.appendKey(time, value);
     }
     // Keys that repeated a time replaced a value: the track holds what it has, complete.
     track.Keys.resize((std::size_t)track.KeyAdded);

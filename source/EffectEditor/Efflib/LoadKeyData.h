@@ -10,8 +10,12 @@ class IReadFile;
 }
 } // namespace eng
 
-// False (logged) for a negative count, a count the rest of the file cannot hold, or a short
-// read; the track then keeps the keys read so far.
+// Keys one track of a file may hold: tracks are sampled for every particle of every frame.
+constexpr int k_maxTrackKeys = 1024;
+
+// False (logged) for a negative count, one past k_maxTrackKeys, a count the rest of the file
+// cannot hold, a key earlier than the key before it, or a short read; the track then keeps the
+// keys read so far, in increasing time.
 template <class T>
 bool LoadKeyData(CKeyData<T>& track, eng::io::IReadFile& file);
 
