@@ -863,6 +863,7 @@ void CCommonGLDriver<D, F>::CRenderTarget::bind()
             build();
         F::bindFramebuffer(d->glt(), Framebuffer);
     }
+    d->refreshScissor();
     if (!d->FlipY) {
         d->FlipY = true;
         d->glt().FrontFace(d->windingGL(d->FrontFace));
@@ -896,6 +897,7 @@ void CCommonGLDriver<D, F>::CFramebuffer::bind()
     else
         d->clearBuffers(0xFFFFFFFF);
     d->setViewportImpl(getViewport());
+    d->refreshScissor();
     if (d->FlipY) {
         d->FlipY = false;
         d->glt().FrontFace(d->windingGL(d->FrontFace));
