@@ -116,7 +116,8 @@ const char* const PlainVertex = "attribute vec4 Vertex;\n"
 
 // --- the scenes ------------------------------------------------------------------
 
-void texturedQuad(IVideoDriver* d, bool fixed)
+// Texture0 modulated by the vertex colour.
+boost::intrusive_ptr<CMaterial> texturedMaterial(IVideoDriver* d, bool fixed)
 {
     boost::intrusive_ptr<CMaterial> m;
     if (fixed) {
@@ -132,6 +133,12 @@ void texturedQuad(IVideoDriver* d, bool fixed)
                          "varying vec2 vUV;\n"
                          "void main() { gl_FragColor = texture2D(Texture0, vUV) * vColor; }\n");
     }
+    return m;
+}
+
+void texturedQuad(IVideoDriver* d, bool fixed)
+{
+    boost::intrusive_ptr<CMaterial> m = texturedMaterial(d, fixed);
     ASSERT_TRUE(m);
     setTexture(m, "Texture0", checker(d));
     // Half-grey vertices: the texture is modulated by the vertex colour.
@@ -377,6 +384,57 @@ TEST(FixedGLDriverTest, SameScenesSamePixelsOnBothDrivers)
             EXPECT_TRUE(within(es1[i], es2[i][0], es2[i][1], es2[i][2], 4)) << "ES 1.1 against ES 2.0";
             EXPECT_TRUE(within(es1[i], s.R, s.G, s.B, 8)) << "ES 1.1 against the expected colour";
         }
+    }
+}
+
+// GL code outside the driver leaves the context in another state; after restoreShadowState the
+// driver draws what it would have drawn, on both API levels, even where its caches skip equal values.
+TEST(FixedGLDriverTest, RestoreShadowStateUndoesForeignGLCalls)
+{
+    testkit::ImageLogRecorder log;
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "ES 1.1" : "ES 2.0");
+        platform::GLContext ctx;
+        ASSERT_TRUE(createContext(ctx, fixed ? platform::GLApi::ES1 : platform::GLApi::ES2));
+        IVideoDriver* d = fixed ? createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H))
+                                : createOpenGLES2Driver(nullptr, ctx.GLES2(), core::dimension2d<int>(W, H));
+        ASSERT_NE(d, nullptr);
+        boost::intrusive_ptr<CMaterial> m = texturedMaterial(d, fixed);
+        ASSERT_TRUE(m);
+        static const u8 blue[4] = {0, 0, 255, 255};
+        setTexture(m, "Texture0", solidTexture(d, "blue", blue));
+        ASSERT_TRUE(d->beginScene(true, true, SColor(0, 0, 0, 255)));
+        drawQuad(d, m, 0.f);
+
+        // A quarter viewport, another active unit and, in ES 1.1, another matrix stack and client unit.
+        if (fixed) {
+            ctx.GLES1()->Viewport(0, 0, W / 2, H / 2);
+            ctx.GLES1()->ActiveTexture(GL_TEXTURE1);
+            ctx.GLES1()->ClientActiveTexture(GL_TEXTURE1);
+            ctx.GLES1()->MatrixMode(GL_PROJECTION);
+        } else {
+            ctx.GLES2()->Viewport(0, 0, W / 2, H / 2);
+            ctx.GLES2()->ActiveTexture(GL_TEXTURE1);
+        }
+        d->restoreShadowState();
+
+        d->clearBuffers(3);
+        setTexture(m, "Texture0", checker(d));
+        drawQuad(d, m, 0.f);
+        const SSample samples[] = {{W / 4, H / 4, 255, 0, 0}, {3 * W / 4, H / 4, 0, 255, 0},
+                                   {W / 4, 3 * H / 4, 0, 0, 255}, {3 * W / 4, 3 * H / 4, 255, 255, 255}};
+        for (const SSample& sample : samples) {
+            u8 px[4] = {};
+            if (fixed)
+                ctx.GLES1()->ReadPixels(sample.X, H - 1 - sample.Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            else
+                ctx.GLES2()->ReadPixels(sample.X, H - 1 - sample.Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            EXPECT_TRUE(within({px[0], px[1], px[2]}, sample.R, sample.G, sample.B, 8))
+                << "at " << sample.X << "," << sample.Y;
+        }
+        d->endScene();
+        m = nullptr;
+        d->drop();
     }
 }
 

@@ -822,6 +822,29 @@ void CCommonGLDriverBase::restoreRenderState()
         f.BindBuffer(GL_ARRAY_BUFFER, BoundBuffers[0]);
         f.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, BoundBuffers[1]);
     });
+    // Foreign GL code may have changed anything the cache skips on equal values, so the rest goes too.
+    if (GL2)
+        sendColor(false, BlendColor);
+    sendStencilFunc();
+    sendStencilOp();
+    gl([&](const auto& f) {
+        f.StencilMask(StencilWriteMask);
+        f.ClearStencil(ClearStencil);
+    });
+    SGLBox box;
+    if (fixUpScreenArea(Viewport, box.X, box.Y, box.W, box.H, false, false)) {
+        gl([&](const auto& f) { f.Viewport(box.X, box.Y, box.W, box.H); });
+        ViewportBox = box;
+    }
+    resendTextureUnitState();
+}
+
+void CCommonGLDriverBase::resendTextureUnitState() const
+{
+    gl([&](const auto& f) {
+        f.ActiveTexture(GL_TEXTURE0 + ActiveTextureUnit);
+        f.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)UnpackAlignment);
+    });
 }
 
 bool CCommonGLDriverBase::disableTextures(u32 first)

@@ -321,6 +321,8 @@ protected:
     // GL window box of a screen rectangle under the current mapping (empty allowed).
     SGLBox glBox(const core::rect<int>& r) const;
     void sendScissor();
+    // The active unit and the unpack alignment as cached, after foreign GL use.
+    void resendTextureUnitState() const;
     // True the first time a texture (or render target) of `from` is made as `to`: the
     // substitution is a note on speed, told once per pair, not once per texture.
     bool firstFormatSubstitution(u32 from, u32 to, bool renderTarget);

@@ -388,6 +388,25 @@ void CFixedDriver::disableDroppedArrays(u32 dropped)
     EnabledVertexArrays &= ~dropped;
 }
 
+void CFixedDriver::restoreClientArrays()
+{
+    const auto& gl = glt();
+    auto client = [&](GLenum array, bool on) {
+        if (on)
+            gl.EnableClientState(array);
+        else
+            gl.DisableClientState(array);
+    };
+    // Positions are always drawn from an array.
+    client(GL_VERTEX_ARRAY, true);
+    for (u32 u = 0; u < MaxUnits && u < TextureUnitCount; ++u) {
+        selectClientUnit(u);
+        client(GL_TEXTURE_COORD_ARRAY, (EnabledVertexArrays >> (1 + u)) & 1u);
+    }
+    client(GL_NORMAL_ARRAY, (EnabledVertexArrays & ARRAY_NORMAL) != 0);
+    client(GL_COLOR_ARRAY, (EnabledVertexArrays & ARRAY_COLOR) != 0);
+}
+
 void CFixedDriver::selectClientUnit(u32 unit)
 {
     if (Shadow.ClientActiveUnit == unit)
@@ -658,6 +677,14 @@ void CFixedDriver::commitLightParameter(u8 l, const CLight* light, E_SHADER_PARA
 void CFixedDriver::restoreShadowState()
 {
     const auto& gl = glt();
+    // The unit selections first: what follows goes through their caches.
+    resendTextureUnitState();
+    gl.ClientActiveTexture(GL_TEXTURE0 + Shadow.ClientActiveUnit);
+    restoreClientArrays();
+    // Foreign code may have loaded any matrix: every one is sent again at the next draw.
+    gl.MatrixMode(GL_MODELVIEW);
+    TransformDirty = DIRTY_VIEW | DIRTY_WORLD | DIRTY_PROJECTION;
+    IdentityTextureMatrices = 0;
     glEnableCap(GL_LIGHTING, Shadow.LightingEnable);
     for (u32 i = 0; i < getMaxLightCount() && i < MaxLights; ++i)
         glEnableCap(GL_LIGHT0 + i, i < Shadow.EnabledLights);

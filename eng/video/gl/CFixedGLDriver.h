@@ -212,6 +212,8 @@ private:
     void sendMaterialColor(GLenum name, SColor& shadow, SColor c);
     void sendFog(GLenum name, f32& shadow, f32 v);
     void selectClientUnit(u32 unit);
+    // Sends every client array enable as the mask records it.
+    void restoreClientArrays();
     void enableArray(u32 bit, u32 wanted, GLenum array);
     void disableArray(u32 bit, u32 wanted, GLenum array);
     // Binds the stream's buffer; the array pointer, or null when the stream is missing.
