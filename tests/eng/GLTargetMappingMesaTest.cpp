@@ -1,6 +1,7 @@
 // The screen and a texture target map one screen rectangle to different GL boxes: the scissor and
 // viewport the driver keeps must be the ones GL holds after every target switch, on both API levels.
 #include "Game/platform/linux/GLContext.h"
+#include "eng/video/CImage.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "eng/video/gl/COpenGLESDriver.h"
@@ -146,6 +147,37 @@ TEST_P(GLTargetMappingMesaTest, ViewportAndScissorFollowAMovedSubScreen)
         }
         EXPECT_EQ(std::vector<int>(viewport, viewport + 4), place.box);
         EXPECT_EQ(std::vector<int>(scissor, scissor + 4), place.box);
+    }
+}
+
+// A screenshot of a sub-screen reads the sub-screen, wherever it lies in the framebuffer.
+TEST_P(GLTargetMappingMesaTest, ScreenShotReadsTheSubScreenWhereverItLies)
+{
+    const core::position2d<int> places[] = {{-(W - T) / 2, -(H - T) / 2}, {0, 0}, {(W - T) / 2, -(H - T) / 2}};
+    for (const core::position2d<int>& offset : places) {
+        SCOPED_TRACE(::testing::Message() << "offset " << offset.X << "," << offset.Y);
+        Driver->mapScreenToSubViewport(core::dimension2d<int>(T, T), &offset, false, false);
+        clearTo(0);
+        // The sub-screen red with a green top strip, through the scissor the mapping set.
+        Driver->setScissorEnable(true);
+        clearTo(255);
+        Driver->setScissor(core::rect<int>(0, 0, T, 8));
+        Driver->setClearColor(SColor(0, 255, 0, 255));
+        Driver->clearBuffers(1);
+        Driver->setScissorEnable(false);
+
+        boost::intrusive_ptr<CImage> shot = Driver->createScreenShot(nullptr);
+        ASSERT_TRUE(shot);
+        ASSERT_EQ(shot->getDimension(), core::dimension2d<s32>(T, T));
+        for (const int x : {0, T / 2, T - 1}) {
+            EXPECT_EQ(shot->getPixel(x, 2).color, SColor(0, 255, 0, 255).color) << "top strip at " << x;
+            EXPECT_EQ(shot->getPixel(x, T - 1).color, SColor(255, 0, 0, 255).color) << "bottom row at " << x;
+        }
+        const core::rect<int> strip(4, 0, 12, 8);
+        shot = Driver->createScreenShot(&strip);
+        ASSERT_TRUE(shot);
+        ASSERT_EQ(shot->getDimension(), core::dimension2d<s32>(8, 8));
+        EXPECT_EQ(shot->getPixel(3, 3).color, SColor(0, 255, 0, 255).color) << "an area of the top strip";
     }
 }
 

@@ -574,8 +574,16 @@ boost::intrusive_ptr<CImage> CCommonGLDriver<D, F>::createScreenShot(const core:
     boost::intrusive_ptr<CImage> result;
     if (w > 0 && h > 0) {
         boost::intrusive_ptr<CImage> image(new CImage(EPF_R8G8B8A8, core::dimension2d<s32>(w, h)), false);
+        // r is measured from the logical screen's lower left corner; the screen may sit anywhere in
+        // the framebuffer, and its origin counts from the top while GL's rows count from the bottom.
         core::rect<int> device = r;
-        screen2Device(device);
+        const IRenderTarget* screen = getScreenRenderTarget();
+        if (getRenderTargetCount() == 1 && screen) {
+            const core::position2d<int> shift(screen->getOrigin().X,
+                                              screen->getMargin().Height - screen->getOrigin().Y);
+            device.UpperLeftCorner += shift;
+            device.LowerRightCorner += shift;
+        }
         if (u8* px = (u8*)image->getData()) {
             glt().ReadPixels(device.UpperLeftCorner.X, device.UpperLeftCorner.Y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
             result = detail::orientScreenShot(image, o);
