@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -432,6 +433,80 @@ TEST(FixedGLDriverTest, RestoreShadowStateUndoesForeignGLCalls)
             EXPECT_TRUE(within({px[0], px[1], px[2]}, sample.R, sample.G, sample.B, 8))
                 << "at " << sample.X << "," << sample.Y;
         }
+        d->endScene();
+        m = nullptr;
+        d->drop();
+    }
+}
+
+// Index lists the driver makes in client memory (unindexed quads, the line loops of a fan) are drawn
+// with no index buffer bound, whatever the draw before left bound; a fan's own indices are read
+// from its buffer's client copy even when GL holds the buffer.
+TEST(FixedGLDriverTest, ClientIndexListsAreNotReadFromTheLastIndexBuffer)
+{
+    testkit::ImageLogRecorder log;
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "ES 1.1" : "ES 2.0");
+        platform::GLContext ctx;
+        ASSERT_TRUE(createContext(ctx, fixed ? platform::GLApi::ES1 : platform::GLApi::ES2));
+        IVideoDriver* d = fixed ? createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H))
+                                : createOpenGLES2Driver(nullptr, ctx.GLES2(), core::dimension2d<int>(W, H));
+        ASSERT_NE(d, nullptr);
+        boost::intrusive_ptr<CMaterial> m =
+            fixed ? testkit::makeFixedMaterial(d, "plain", SFixedGLShaderVertexState(), SFixedGLShaderFragmentState())
+                  : glslMaterial(d, "plain", testkit::ColorVertexShader, testkit::ColorFragmentShader);
+        ASSERT_TRUE(m);
+        auto red = [&](int x, int y) {
+            u8 px[4] = {};
+            if (fixed)
+                ctx.GLES1()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            else
+                ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            return (int)px[0];
+        };
+        static u16 indices[4] = {0, 1, 2, 3};
+        CPrimitiveStream indexed;
+        indexed.IndexBuffer = d->createBuffer(EBT_INDEX, EBU_STATIC, sizeof(indices), indices, false);
+        indexed.IndexType = EIT_16BIT;
+        indexed.VertexEnd = 4;
+        const u32 green = 0xFF00FF00u, redColour = 0xFF0000FFu;
+        // The four corners of [-0.5, 0.5] in order round the square: a fan and a quad alike.
+        auto square = [](u32 colour) {
+            return std::vector<SVertex>{{-0.5f, 0.5f, 0, 0, 0, 1, colour, 0, 0},
+                                        {0.5f, 0.5f, 0, 0, 0, 1, colour, 0, 0},
+                                        {0.5f, -0.5f, 0, 0, 0, 1, colour, 0, 0},
+                                        {-0.5f, -0.5f, 0, 0, 0, 1, colour, 0, 0}};
+        };
+        ASSERT_TRUE(d->beginScene(true, true, SColor(0, 0, 0, 255)));
+        d->setMaterial(m, 0, nullptr);
+        // A triangle from the GL index buffer, then a quad list without indices.
+        indexed.ElementCount = 3;
+        indexed.PrimitiveType = EPT_TRIANGLES;
+        d->draw(makeStreams(d, square(green)), indexed, nullptr);
+        CPrimitiveStream quads;
+        quads.ElementCount = 4;
+        quads.VertexEnd = 4;
+        quads.IndexType = EIT_NONE;
+        quads.PrimitiveType = EPT_QUADS;
+        d->draw(makeStreams(d, square(redColour)), quads, nullptr);
+        d->flush();
+        EXPECT_EQ(red(W / 2 - 8, H / 2 + 8), 255) << "the quad list covers the square";
+
+        // In line mode the fan of the GL index buffer is drawn as loops round its triangles.
+        d->clearBuffers(1);
+        detail::renderpass::SRenderState lines = testkit::passState(false, false);
+        lines.setPolygonModeFront(EPM_LINE);
+        m->getMaterialRenderer()->setRenderState(0, 0, lines);
+        d->setMaterial(m, 0, nullptr);
+        indexed.ElementCount = 4;
+        indexed.PrimitiveType = EPT_TRIANGLE_FAN;
+        d->draw(makeStreams(d, square(redColour)), indexed, nullptr);
+        d->flush();
+        int edge = 0;
+        for (int y = H / 4 - 1; y <= H / 4 + 1; ++y)
+            edge = std::max(edge, red(W / 2, y));
+        EXPECT_EQ(edge, 255) << "the fan's upper edge";
+        EXPECT_EQ(red(W / 2 - 8, H / 2 + 8), 0) << "a loop is not filled";
         d->endScene();
         m = nullptr;
         d->drop();
