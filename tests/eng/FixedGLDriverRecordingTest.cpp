@@ -100,6 +100,54 @@ SFixedGLShaderTexEnv textured()
 
 } // namespace
 
+// What the fixed pipeline can do follows the context's extensions and stencil bits; a context of
+// OpenGL ES 2.0 or later is not taken.
+TEST(FixedGLCapabilities, FollowTheExtensionsAndTheStencilBits)
+{
+    constexpr u32 Mipmaps = 0x4, Stencil = 0x8, Cube = 0x100, Framebuffers = 0x800, Equations = 0x40000,
+                  Separate = 0x80000, Examined = Mipmaps | Stencil | Cube | Framebuffers | Equations | Separate;
+    const struct {
+        const char* version;
+        const char* extensions;
+        int stencilBits;
+        bool made;
+        u32 caps;
+        bool separateRefused;
+    } cases[] = {
+        {"OpenGL ES-CM 1.1 fake", "", 0, true, 0, false},
+        {"OpenGL ES-CM 1.1 fake", "GL_OES_framebuffer_object GL_OES_stencil8", 0, true,
+         Mipmaps | Stencil | Framebuffers, false},
+        {"OpenGL ES-CM 1.1 fake", "GL_EXT_framebuffer_object", 0, true, Mipmaps | Framebuffers, false},
+        {"OpenGL ES-CM 1.1 fake",
+         "GL_OES_texture_cube_map GL_OES_blend_subtract GL_OES_blend_func_separate GL_OES_blend_equation_separate", 8,
+         true, Stencil | Cube | Equations | Separate, false},
+        {"OpenGL ES-CM 1.1 fake", "GL_EXT_blend_minmax GL_OES_blend_func_separate", 0, true, Equations, true},
+        {"OpenGL ES-CM 1.1 fake", "GL_OES_blend_func_separate", 0, true, Separate, false},
+        {"OpenGL ES 2.0 fake", "GL_OES_framebuffer_object", 8, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.version << " / " << c.extensions << " / " << c.stencilBits);
+        testkit::ImageLogRecorder log;
+        testkit::RecordingGL fake;
+        fake.Strings[GL_VERSION] = c.version;
+        fake.Strings[GL_EXTENSIONS] = c.extensions;
+        fake.Strings[GL_RENDERER] = "recorder";
+        fake.Strings[GL_VENDOR] = "tests";
+        fake.Integers[GL_MAX_TEXTURE_UNITS] = {4};
+        fake.Integers[GL_MAX_CLIP_PLANES] = {6};
+        fake.Integers[GL_MAX_LIGHTS] = {8};
+        fake.Integers[GL_STENCIL_BITS] = {c.stencilBits};
+        IVideoDriver* driver = createOpenGLES1Driver(nullptr, &fake.Functions1, core::dimension2d<int>(32, 32));
+        ASSERT_EQ(driver != nullptr, c.made);
+        if (!driver)
+            continue;
+        EXPECT_EQ(driver->getCapabilities() & Examined, c.caps);
+        EXPECT_EQ(log.contains("separate blend func without separate blend equation not supported", ELL_ERROR),
+                  c.separateRefused);
+        driver->drop();
+    }
+}
+
 TEST_F(FixedGLFakeTest, CoordinateReplacementIsSetOnTheUnitThatAsksForIt)
 {
     ASSERT_TRUE(Driver);

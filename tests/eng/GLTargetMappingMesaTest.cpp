@@ -181,6 +181,26 @@ TEST_P(GLTargetMappingMesaTest, ScreenShotReadsTheSubScreenWhereverItLies)
     }
 }
 
+// Drawing into a texture in the middle of a frame (a glyph cache, an icon) leaves the frame drawn so
+// far as it was: the target has a frame buffer of its own on both API levels.
+TEST_P(GLTargetMappingMesaTest, ATargetDrawnMidFrameLeavesTheScreenAlone)
+{
+    EXPECT_TRUE(Driver->hasCapability(0x800)) << "Mesa offers frame buffer objects on both API levels";
+    clearTo(255);
+    Driver->pushRenderTarget(Target);
+    Driver->setClearColor(SColor(0, 0, 255, 255));
+    Driver->clearBuffers(1);
+    u8 px[4] = {};
+    if (Fixed)
+        Ctx.GLES1()->ReadPixels(T / 2, T / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    else
+        Ctx.GLES2()->ReadPixels(T / 2, T / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[2], 255) << "the target holds its own clear";
+    Driver->popRenderTarget();
+    EXPECT_EQ(red(W / 2, H / 2), 255) << "the screen keeps its red";
+    EXPECT_EQ(red(W - 2, H - 2), 255) << "also outside the target's size";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothAPILevels, GLTargetMappingMesaTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "ES1" : "ES2");

@@ -1,5 +1,6 @@
 #include "eng/video/gl/CFixedGLDriver.h"
 
+#include "eng/os/Printer.h"
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/CLight.h"
 #include "eng/video/CMaterial.h"
@@ -90,6 +91,32 @@ CFixedDriver::CFixedGLDriver(IDevice* device)
 }
 
 CFixedDriver::~CFixedGLDriver() {}
+
+u32 CFixedDriver::pipelineCapabilities(int stencilBits) const
+{
+    u32 caps = 0;
+    const bool framebuffers = hasExtension(EGLE_EXT_framebuffer_object) || hasExtension(EGLE_ARB_framebuffer_object) ||
+                              hasExtension(EGLE_OES_framebuffer_object);
+    if (framebuffers)
+        caps |= EC_MIPMAP_GENERATION | EC_FRAMEBUFFER_OBJECT;
+    if ((framebuffers && (hasExtension(EGLE_OES_stencil1) || hasExtension(EGLE_OES_stencil4) ||
+                          hasExtension(EGLE_OES_stencil8))) ||
+        stencilBits > 0)
+        caps |= EC_STENCIL_SHADOWS;
+    if (hasExtension(EGLE_OES_texture_cube_map))
+        caps |= 0x100;
+    const bool equations = hasExtension(EGLE_OES_blend_subtract) || hasExtension(EGLE_EXT_blend_minmax);
+    if (equations)
+        caps |= EC_BLEND_EQUATION;
+    if (hasExtension(EGLE_OES_blend_func_separate)) {
+        if (equations && !hasExtension(EGLE_OES_blend_equation_separate))
+            os::Printer::log("OpenGL|ES driver init", "separate blend func without separate blend equation not supported",
+                             ELL_ERROR);
+        else
+            caps |= 0x80000;
+    }
+    return caps;
+}
 
 bool CFixedDriver::initPipeline()
 {
