@@ -4,9 +4,11 @@
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CMaterialRendererManager.h"
+#include "eng/video/ITexture.h"
 #include "eng/video/gl/COpenGLESDriver.h"
 #include "support/FixedMaterials.h"
 #include "support/GLES2Materials.h"
+#include "support/GLTestGeometry.h"
 #include "support/ImageLogRecorder.h"
 #include "support/RecordingGL.h"
 
@@ -166,6 +168,46 @@ TEST_F(FixedGLFakeTest, CoordinateReplacementIsSetOnTheUnitThatAsksForIt)
             ++replaced;
         }
     EXPECT_EQ(replaced, 1) << Fake.dump();
+}
+
+// The fixed pipeline keeps a texture's LOD bias per unit, sent when it changes and only where the
+// context offers it.
+TEST_F(FixedGLFakeTest, ATexturesLodBiasReachesItsUnitOnce)
+{
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "with GL_EXT_texture_lod_bias" : "without it");
+        if (Driver)
+            Driver->drop();
+        Fake.Strings[GL_EXTENSIONS] = offered ? "GL_OES_point_sprite GL_EXT_texture_lod_bias" : "GL_OES_point_sprite";
+        Driver = createOpenGLES1Driver(nullptr, &Fake.Functions1, core::dimension2d<int>(32, 32));
+        ASSERT_TRUE(Driver);
+        SFixedGLShaderFragmentState fs;
+        fs.setActiveUnitCount(1);
+        fs.TexEnv[0] = textured();
+        boost::intrusive_ptr<CMaterial> m = material("biased", SFixedGLShaderVertexState(), fs);
+        ASSERT_TRUE(m);
+        static const u8 texel[4] = {255, 255, 255, 255};
+        boost::intrusive_ptr<ITexture> t = testkit::makeRGBATexture(Driver, "biased", 1, 1, texel);
+        ASSERT_TRUE(t);
+        m->setParameter(m->getMaterialRenderer()->getParameterID("Texture0"), 0, t);
+        auto biasCalls = [&](const std::vector<testkit::GLCall>& calls) {
+            std::vector<double> sent;
+            for (std::size_t i = 0; i < calls.size(); ++i)
+                if (calls[i].Name == "glTexEnvf" && calls[i].Args[0] == GL_TEXTURE_FILTER_CONTROL_EXT &&
+                    calls[i].Args[1] == GL_TEXTURE_LOD_BIAS_EXT) {
+                    // Unit 0: selected in this draw, or still selected from before.
+                    EXPECT_LE(unitBefore(calls, i), 0) << Fake.dump();
+                    sent.push_back(calls[i].Args[2]);
+                }
+            return sent;
+        };
+        const std::vector<double> none, first{1.5}, second{-0.5};
+        t->setLODBias(1.5f);
+        EXPECT_EQ(biasCalls(drawPoint(m)), offered ? first : none);
+        EXPECT_EQ(biasCalls(drawPoint(m)), none) << "unchanged";
+        t->setLODBias(-0.5f);
+        EXPECT_EQ(biasCalls(drawPoint(m)), offered ? second : none);
+    }
 }
 
 TEST_F(FixedGLFakeTest, AClipPlaneIsEnabledAndPlacedUnderOneNumber)

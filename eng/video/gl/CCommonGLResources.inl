@@ -376,6 +376,7 @@ bool CCommonGLDriver<D, F>::setTexture(u32 unit, ITexture* texture, E_TEXTURE_TY
             if (t->getDirtyFlags() & ITexture::EDF_DATA)
                 t->updateData(false);
         }
+        sendUnitLODBias(unit, *texture);
         return true;
     }
     slot = texture;
@@ -394,7 +395,22 @@ bool CCommonGLDriver<D, F>::setTexture(u32 unit, ITexture* texture, E_TEXTURE_TY
     } else {
         texture->bind(false);
     }
+    sendUnitLODBias(unit, *texture);
     return true;
+}
+
+template <class D, class F>
+void CCommonGLDriver<D, F>::sendUnitLODBias(u32 unit, const ITexture& texture)
+{
+    // OpenGL ES 2.0 shaders take the bias as a uniform; the fixed pipeline keeps it per unit.
+    if constexpr (!F::IsES2) {
+        const float bias = texture.getLODBias();
+        if (unit >= 4 || bias == UnitLODBias[unit] || !hasExtension(EGLE_EXT_texture_lod_bias))
+            return;
+        activateUnit(unit);
+        glt().TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
+        UnitLODBias[unit] = bias;
+    }
 }
 
 template <class D, class F>

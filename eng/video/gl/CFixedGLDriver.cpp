@@ -734,6 +734,8 @@ void CFixedDriver::restoreShadowState()
         const SFixedGLShaderTexEnv& env = Shadow.TexEnv[u];
         gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLint)mapTo(TexEnvModeMap, env.EnvMode));
         sendTexEnvCombiner(env, true);
+        if (hasExtension(EGLE_EXT_texture_lod_bias))
+            gl.TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, UnitLODBias[u]);
     }
     for (u32 k = 0; k < MaxUserClipPlanes; ++k)
         glEnableCap(GL_CLIP_PLANE0 + k, Shadow.ClipPlaneEnable[k]);
