@@ -33,6 +33,14 @@ inline u32 bufferUsage(E_BUFFER_USAGE u, bool es2)
     default: return GL_STATIC_DRAW;
     }
 }
+// Clears the errors pending before a call whose own error is checked. A lost or broken context may
+// answer an error for ever: the drain is bounded.
+template <class Table>
+void drainErrors(const Table& gl)
+{
+    for (u32 i = 0; i < 32 && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
+}
 inline bool isMipmapFilter(E_TEXTURE_FILTER_TYPE f) { return f >= ETFT_NEAREST_MIPMAP_NEAREST; }
 inline bool isPot(u32 v) { return v == 0 || (v & (v - 1)) == 0; }
 inline const char* formatName(E_PIXEL_FORMAT f) { return pixel_format::getName(f); }
@@ -181,8 +189,7 @@ bool CCommonGLDriver<D, F>::CTexture::updateData(bool fullUpload)
             gl.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)align);
             d->UnpackAlignment = align;
         }
-        while (gl.GetError() != GL_NO_ERROR) {
-        }
+        glres::drainErrors(gl);
     }
     const bool pot = glres::isPot(getWidth()) && glres::isPot(getHeight()) && glres::isPot(getDepth());
     if (compressed && !isLevelZeroOnly() && !pot)
@@ -287,8 +294,7 @@ bool CCommonGLDriver<D, F>::CTexture::writeRectImpl(u32 x, u32 y, u32 width, u32
         return false;
     const auto& gl = d->glt();
     bindOnLastUnit(false);
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    glres::drainErrors(gl);
     sendRect(static_cast<const u8*>(texels), x, y, width, height);
     if (gl.GetError() != GL_NO_ERROR)
         return false;
@@ -479,8 +485,7 @@ template <class D, class F>
 bool CCommonGLDriver<D, F>::CBuffer::upload()
 {
     const auto& gl = drv()->glt();
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    glres::drainErrors(gl);
     gl.BufferData(target(), (GLsizeiptr)Size, Data, glres::bufferUsage(getUsage(), F::IsES2));
     if (gl.GetError() == GL_NO_ERROR)
         return true;
