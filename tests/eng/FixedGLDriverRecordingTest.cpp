@@ -210,6 +210,38 @@ TEST_F(FixedGLFakeTest, ATexturesLodBiasReachesItsUnitOnce)
     }
 }
 
+// A texture given as level 0 alone with a mipmap filter: where the context can make the other levels
+// they are made and the filter stays; where it cannot, the filter falls back to Nearest with a log
+// line, so that the texture is not incomplete.
+TEST_F(FixedGLFakeTest, ALevelZeroTextureWithoutMipmapGenerationIsFilteredNearest)
+{
+    for (const bool generation : {true, false}) {
+        SCOPED_TRACE(generation ? "with frame buffer objects" : "without");
+        if (Driver)
+            Driver->drop();
+        Log.clear();
+        Fake.Strings[GL_EXTENSIONS] = generation ? "GL_OES_framebuffer_object" : "";
+        Driver = createOpenGLES1Driver(nullptr, &Fake.Functions1, core::dimension2d<int>(32, 32));
+        ASSERT_TRUE(Driver);
+        ASSERT_EQ(Driver->hasCapability(0x4), generation);
+        boost::intrusive_ptr<ITexture> t =
+            Driver->createTexture("mipmapped", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 4, 4, 1, true, false));
+        ASSERT_TRUE(t);
+        ASSERT_GE(t->getLevelCount(), 2u);
+        t->setData(new u8[64](), true, true);
+        t->setMinFilter(ETFT_LINEAR_MIPMAP_LINEAR);
+        Fake.clear();
+        t->bind(false);
+        double lastMin = -1;
+        for (const testkit::GLCall& c : Fake.named("glTexParameteri"))
+            if (c.Args[1] == GL_TEXTURE_MIN_FILTER)
+                lastMin = c.Args[2];
+        EXPECT_EQ(lastMin, generation ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST) << Fake.dump();
+        EXPECT_EQ(Fake.count("glGenerateMipmapOES"), generation ? 1u : 0u) << Fake.dump();
+        EXPECT_EQ(Log.contains("no mipmap generation", ELL_ERROR), !generation);
+    }
+}
+
 TEST_F(FixedGLFakeTest, AClipPlaneIsEnabledAndPlacedUnderOneNumber)
 {
     ASSERT_TRUE(Driver);

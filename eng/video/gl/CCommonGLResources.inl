@@ -136,12 +136,15 @@ bool CCommonGLDriver<D, F>::CTexture::updateParameters()
     const u32 t = target();
     const u16 dirty = getDirtyFlags();
     if (dirty & EDF_MIN_FILTER) {
-        if (isLevelZeroOnly() && pixel_format::isCompressed(getPixelFormat()) &&
-            glres::isMipmapFilter(getMinFilter())) {
+        // Level 0 alone gets its other levels from the device; where it cannot make them, a mipmap
+        // filter would leave the texture incomplete (drawn as if untextured).
+        const bool compressed = pixel_format::isCompressed(getPixelFormat());
+        const bool noGeneration = !F::IsES2 && !d->hasCapability(EC_MIPMAP_GENERATION);
+        if (isLevelZeroOnly() && (compressed || noGeneration) && glres::isMipmapFilter(getMinFilter())) {
             os::Printer::logf(ELL_ERROR,
                               "texture %s: mipmap filtering with level 0 only data and %s not supported; using %s "
                               "instead",
-                              getName(), "compressed pixel format", "Nearest");
+                              getName(), compressed ? "compressed pixel format" : "no mipmap generation", "Nearest");
             setMinFilter(ETFT_NEAREST);
         }
         gl.TexParameteri(t, GL_TEXTURE_MIN_FILTER, (GLint)glres::TextureFilterMap[getMinFilter()]);
