@@ -4,9 +4,11 @@
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CMaterialRendererManager.h"
+#include "eng/video/ITexture.h"
 #include "eng/video/gl/COpenGLESDriver.h"
 #include "support/FixedMaterials.h"
 #include "support/GLES2Materials.h"
+#include "support/GLTestGeometry.h"
 #include "support/ImageLogRecorder.h"
 #include "support/RecordingGL.h"
 
@@ -100,6 +102,54 @@ SFixedGLShaderTexEnv textured()
 
 } // namespace
 
+// What the fixed pipeline can do follows the context's extensions and stencil bits; a context of
+// OpenGL ES 2.0 or later is not taken.
+TEST(FixedGLCapabilities, FollowTheExtensionsAndTheStencilBits)
+{
+    constexpr u32 Mipmaps = 0x4, Stencil = 0x8, Cube = 0x100, Framebuffers = 0x800, Equations = 0x40000,
+                  Separate = 0x80000, Examined = Mipmaps | Stencil | Cube | Framebuffers | Equations | Separate;
+    const struct {
+        const char* version;
+        const char* extensions;
+        int stencilBits;
+        bool made;
+        u32 caps;
+        bool separateRefused;
+    } cases[] = {
+        {"OpenGL ES-CM 1.1 fake", "", 0, true, 0, false},
+        {"OpenGL ES-CM 1.1 fake", "GL_OES_framebuffer_object GL_OES_stencil8", 0, true,
+         Mipmaps | Stencil | Framebuffers, false},
+        {"OpenGL ES-CM 1.1 fake", "GL_EXT_framebuffer_object", 0, true, Mipmaps | Framebuffers, false},
+        {"OpenGL ES-CM 1.1 fake",
+         "GL_OES_texture_cube_map GL_OES_blend_subtract GL_OES_blend_func_separate GL_OES_blend_equation_separate", 8,
+         true, Stencil | Cube | Equations | Separate, false},
+        {"OpenGL ES-CM 1.1 fake", "GL_EXT_blend_minmax GL_OES_blend_func_separate", 0, true, Equations, true},
+        {"OpenGL ES-CM 1.1 fake", "GL_OES_blend_func_separate", 0, true, Separate, false},
+        {"OpenGL ES 2.0 fake", "GL_OES_framebuffer_object", 8, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.version << " / " << c.extensions << " / " << c.stencilBits);
+        testkit::ImageLogRecorder log;
+        testkit::RecordingGL fake;
+        fake.Strings[GL_VERSION] = c.version;
+        fake.Strings[GL_EXTENSIONS] = c.extensions;
+        fake.Strings[GL_RENDERER] = "recorder";
+        fake.Strings[GL_VENDOR] = "tests";
+        fake.Integers[GL_MAX_TEXTURE_UNITS] = {4};
+        fake.Integers[GL_MAX_CLIP_PLANES] = {6};
+        fake.Integers[GL_MAX_LIGHTS] = {8};
+        fake.Integers[GL_STENCIL_BITS] = {c.stencilBits};
+        IVideoDriver* driver = createOpenGLES1Driver(nullptr, &fake.Functions1, core::dimension2d<int>(32, 32));
+        ASSERT_EQ(driver != nullptr, c.made);
+        if (!driver)
+            continue;
+        EXPECT_EQ(driver->getCapabilities() & Examined, c.caps);
+        EXPECT_EQ(log.contains("separate blend func without separate blend equation not supported", ELL_ERROR),
+                  c.separateRefused);
+        driver->drop();
+    }
+}
+
 TEST_F(FixedGLFakeTest, CoordinateReplacementIsSetOnTheUnitThatAsksForIt)
 {
     ASSERT_TRUE(Driver);
@@ -118,6 +168,78 @@ TEST_F(FixedGLFakeTest, CoordinateReplacementIsSetOnTheUnitThatAsksForIt)
             ++replaced;
         }
     EXPECT_EQ(replaced, 1) << Fake.dump();
+}
+
+// The fixed pipeline keeps a texture's LOD bias per unit, sent when it changes and only where the
+// context offers it.
+TEST_F(FixedGLFakeTest, ATexturesLodBiasReachesItsUnitOnce)
+{
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "with GL_EXT_texture_lod_bias" : "without it");
+        if (Driver)
+            Driver->drop();
+        Fake.Strings[GL_EXTENSIONS] = offered ? "GL_OES_point_sprite GL_EXT_texture_lod_bias" : "GL_OES_point_sprite";
+        Driver = createOpenGLES1Driver(nullptr, &Fake.Functions1, core::dimension2d<int>(32, 32));
+        ASSERT_TRUE(Driver);
+        SFixedGLShaderFragmentState fs;
+        fs.setActiveUnitCount(1);
+        fs.TexEnv[0] = textured();
+        boost::intrusive_ptr<CMaterial> m = material("biased", SFixedGLShaderVertexState(), fs);
+        ASSERT_TRUE(m);
+        static const u8 texel[4] = {255, 255, 255, 255};
+        boost::intrusive_ptr<ITexture> t = testkit::makeRGBATexture(Driver, "biased", 1, 1, texel);
+        ASSERT_TRUE(t);
+        m->setParameter(m->getMaterialRenderer()->getParameterID("Texture0"), 0, t);
+        auto biasCalls = [&](const std::vector<testkit::GLCall>& calls) {
+            std::vector<double> sent;
+            for (std::size_t i = 0; i < calls.size(); ++i)
+                if (calls[i].Name == "glTexEnvf" && calls[i].Args[0] == GL_TEXTURE_FILTER_CONTROL_EXT &&
+                    calls[i].Args[1] == GL_TEXTURE_LOD_BIAS_EXT) {
+                    // Unit 0: selected in this draw, or still selected from before.
+                    EXPECT_LE(unitBefore(calls, i), 0) << Fake.dump();
+                    sent.push_back(calls[i].Args[2]);
+                }
+            return sent;
+        };
+        const std::vector<double> none, first{1.5}, second{-0.5};
+        t->setLODBias(1.5f);
+        EXPECT_EQ(biasCalls(drawPoint(m)), offered ? first : none);
+        EXPECT_EQ(biasCalls(drawPoint(m)), none) << "unchanged";
+        t->setLODBias(-0.5f);
+        EXPECT_EQ(biasCalls(drawPoint(m)), offered ? second : none);
+    }
+}
+
+// A texture given as level 0 alone with a mipmap filter: where the context can make the other levels
+// they are made and the filter stays; where it cannot, the filter falls back to Nearest with a log
+// line, so that the texture is not incomplete.
+TEST_F(FixedGLFakeTest, ALevelZeroTextureWithoutMipmapGenerationIsFilteredNearest)
+{
+    for (const bool generation : {true, false}) {
+        SCOPED_TRACE(generation ? "with frame buffer objects" : "without");
+        if (Driver)
+            Driver->drop();
+        Log.clear();
+        Fake.Strings[GL_EXTENSIONS] = generation ? "GL_OES_framebuffer_object" : "";
+        Driver = createOpenGLES1Driver(nullptr, &Fake.Functions1, core::dimension2d<int>(32, 32));
+        ASSERT_TRUE(Driver);
+        ASSERT_EQ(Driver->hasCapability(0x4), generation);
+        boost::intrusive_ptr<ITexture> t =
+            Driver->createTexture("mipmapped", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 4, 4, 1, true, false));
+        ASSERT_TRUE(t);
+        ASSERT_GE(t->getLevelCount(), 2u);
+        t->setData(new u8[64](), true, true);
+        t->setMinFilter(ETFT_LINEAR_MIPMAP_LINEAR);
+        Fake.clear();
+        t->bind(false);
+        double lastMin = -1;
+        for (const testkit::GLCall& c : Fake.named("glTexParameteri"))
+            if (c.Args[1] == GL_TEXTURE_MIN_FILTER)
+                lastMin = c.Args[2];
+        EXPECT_EQ(lastMin, generation ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST) << Fake.dump();
+        EXPECT_EQ(Fake.count("glGenerateMipmapOES"), generation ? 1u : 0u) << Fake.dump();
+        EXPECT_EQ(Log.contains("no mipmap generation", ELL_ERROR), !generation);
+    }
 }
 
 TEST_F(FixedGLFakeTest, AClipPlaneIsEnabledAndPlacedUnderOneNumber)

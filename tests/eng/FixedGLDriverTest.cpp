@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -116,7 +117,8 @@ const char* const PlainVertex = "attribute vec4 Vertex;\n"
 
 // --- the scenes ------------------------------------------------------------------
 
-void texturedQuad(IVideoDriver* d, bool fixed)
+// Texture0 modulated by the vertex colour.
+boost::intrusive_ptr<CMaterial> texturedMaterial(IVideoDriver* d, bool fixed)
 {
     boost::intrusive_ptr<CMaterial> m;
     if (fixed) {
@@ -132,6 +134,12 @@ void texturedQuad(IVideoDriver* d, bool fixed)
                          "varying vec2 vUV;\n"
                          "void main() { gl_FragColor = texture2D(Texture0, vUV) * vColor; }\n");
     }
+    return m;
+}
+
+void texturedQuad(IVideoDriver* d, bool fixed)
+{
+    boost::intrusive_ptr<CMaterial> m = texturedMaterial(d, fixed);
     ASSERT_TRUE(m);
     setTexture(m, "Texture0", checker(d));
     // Half-grey vertices: the texture is modulated by the vertex colour.
@@ -377,6 +385,131 @@ TEST(FixedGLDriverTest, SameScenesSamePixelsOnBothDrivers)
             EXPECT_TRUE(within(es1[i], es2[i][0], es2[i][1], es2[i][2], 4)) << "ES 1.1 against ES 2.0";
             EXPECT_TRUE(within(es1[i], s.R, s.G, s.B, 8)) << "ES 1.1 against the expected colour";
         }
+    }
+}
+
+// GL code outside the driver leaves the context in another state; after restoreShadowState the
+// driver draws what it would have drawn, on both API levels, even where its caches skip equal values.
+TEST(FixedGLDriverTest, RestoreShadowStateUndoesForeignGLCalls)
+{
+    testkit::ImageLogRecorder log;
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "ES 1.1" : "ES 2.0");
+        platform::GLContext ctx;
+        ASSERT_TRUE(createContext(ctx, fixed ? platform::GLApi::ES1 : platform::GLApi::ES2));
+        IVideoDriver* d = fixed ? createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H))
+                                : createOpenGLES2Driver(nullptr, ctx.GLES2(), core::dimension2d<int>(W, H));
+        ASSERT_NE(d, nullptr);
+        boost::intrusive_ptr<CMaterial> m = texturedMaterial(d, fixed);
+        ASSERT_TRUE(m);
+        static const u8 blue[4] = {0, 0, 255, 255};
+        setTexture(m, "Texture0", solidTexture(d, "blue", blue));
+        ASSERT_TRUE(d->beginScene(true, true, SColor(0, 0, 0, 255)));
+        drawQuad(d, m, 0.f);
+
+        // A quarter viewport, another active unit and, in ES 1.1, another matrix stack and client unit.
+        if (fixed) {
+            ctx.GLES1()->Viewport(0, 0, W / 2, H / 2);
+            ctx.GLES1()->ActiveTexture(GL_TEXTURE1);
+            ctx.GLES1()->ClientActiveTexture(GL_TEXTURE1);
+            ctx.GLES1()->MatrixMode(GL_PROJECTION);
+        } else {
+            ctx.GLES2()->Viewport(0, 0, W / 2, H / 2);
+            ctx.GLES2()->ActiveTexture(GL_TEXTURE1);
+        }
+        d->restoreShadowState();
+
+        d->clearBuffers(3);
+        setTexture(m, "Texture0", checker(d));
+        drawQuad(d, m, 0.f);
+        const SSample samples[] = {{W / 4, H / 4, 255, 0, 0}, {3 * W / 4, H / 4, 0, 255, 0},
+                                   {W / 4, 3 * H / 4, 0, 0, 255}, {3 * W / 4, 3 * H / 4, 255, 255, 255}};
+        for (const SSample& sample : samples) {
+            u8 px[4] = {};
+            if (fixed)
+                ctx.GLES1()->ReadPixels(sample.X, H - 1 - sample.Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            else
+                ctx.GLES2()->ReadPixels(sample.X, H - 1 - sample.Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            EXPECT_TRUE(within({px[0], px[1], px[2]}, sample.R, sample.G, sample.B, 8))
+                << "at " << sample.X << "," << sample.Y;
+        }
+        d->endScene();
+        m = nullptr;
+        d->drop();
+    }
+}
+
+// Index lists the driver makes in client memory (unindexed quads, the line loops of a fan) are drawn
+// with no index buffer bound, whatever the draw before left bound; a fan's own indices are read
+// from its buffer's client copy even when GL holds the buffer.
+TEST(FixedGLDriverTest, ClientIndexListsAreNotReadFromTheLastIndexBuffer)
+{
+    testkit::ImageLogRecorder log;
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "ES 1.1" : "ES 2.0");
+        platform::GLContext ctx;
+        ASSERT_TRUE(createContext(ctx, fixed ? platform::GLApi::ES1 : platform::GLApi::ES2));
+        IVideoDriver* d = fixed ? createOpenGLES1Driver(nullptr, ctx.GLES1(), core::dimension2d<int>(W, H))
+                                : createOpenGLES2Driver(nullptr, ctx.GLES2(), core::dimension2d<int>(W, H));
+        ASSERT_NE(d, nullptr);
+        boost::intrusive_ptr<CMaterial> m =
+            fixed ? testkit::makeFixedMaterial(d, "plain", SFixedGLShaderVertexState(), SFixedGLShaderFragmentState())
+                  : glslMaterial(d, "plain", testkit::ColorVertexShader, testkit::ColorFragmentShader);
+        ASSERT_TRUE(m);
+        auto red = [&](int x, int y) {
+            u8 px[4] = {};
+            if (fixed)
+                ctx.GLES1()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            else
+                ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            return (int)px[0];
+        };
+        static u16 indices[4] = {0, 1, 2, 3};
+        CPrimitiveStream indexed;
+        indexed.IndexBuffer = d->createBuffer(EBT_INDEX, EBU_STATIC, sizeof(indices), indices, false);
+        indexed.IndexType = EIT_16BIT;
+        indexed.VertexEnd = 4;
+        const u32 green = 0xFF00FF00u, redColour = 0xFF0000FFu;
+        // The four corners of [-0.5, 0.5] in order round the square: a fan and a quad alike.
+        auto square = [](u32 colour) {
+            return std::vector<SVertex>{{-0.5f, 0.5f, 0, 0, 0, 1, colour, 0, 0},
+                                        {0.5f, 0.5f, 0, 0, 0, 1, colour, 0, 0},
+                                        {0.5f, -0.5f, 0, 0, 0, 1, colour, 0, 0},
+                                        {-0.5f, -0.5f, 0, 0, 0, 1, colour, 0, 0}};
+        };
+        ASSERT_TRUE(d->beginScene(true, true, SColor(0, 0, 0, 255)));
+        d->setMaterial(m, 0, nullptr);
+        // A triangle from the GL index buffer, then a quad list without indices.
+        indexed.ElementCount = 3;
+        indexed.PrimitiveType = EPT_TRIANGLES;
+        d->draw(makeStreams(d, square(green)), indexed, nullptr);
+        CPrimitiveStream quads;
+        quads.ElementCount = 4;
+        quads.VertexEnd = 4;
+        quads.IndexType = EIT_NONE;
+        quads.PrimitiveType = EPT_QUADS;
+        d->draw(makeStreams(d, square(redColour)), quads, nullptr);
+        d->flush();
+        EXPECT_EQ(red(W / 2 - 8, H / 2 + 8), 255) << "the quad list covers the square";
+
+        // In line mode the fan of the GL index buffer is drawn as loops round its triangles.
+        d->clearBuffers(1);
+        detail::renderpass::SRenderState lines = testkit::passState(false, false);
+        lines.setPolygonModeFront(EPM_LINE);
+        m->getMaterialRenderer()->setRenderState(0, 0, lines);
+        d->setMaterial(m, 0, nullptr);
+        indexed.ElementCount = 4;
+        indexed.PrimitiveType = EPT_TRIANGLE_FAN;
+        d->draw(makeStreams(d, square(redColour)), indexed, nullptr);
+        d->flush();
+        int edge = 0;
+        for (int y = H / 4 - 1; y <= H / 4 + 1; ++y)
+            edge = std::max(edge, red(W / 2, y));
+        EXPECT_EQ(edge, 255) << "the fan's upper edge";
+        EXPECT_EQ(red(W / 2 - 8, H / 2 + 8), 0) << "a loop is not filled";
+        d->endScene();
+        m = nullptr;
+        d->drop();
     }
 }
 

@@ -2,10 +2,12 @@
 // strings, render passes, clears and the soft draw paths, call by call.
 #include "eng/video/CMaterialRenderer.h"
 #include "eng/video/CTextureManager.h"
+#include "eng/video/ITexture.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "support/GLES2Materials.h"
 #include "support/ImageLogRecorder.h"
 #include "support/RecordingGL.h"
+#include "support/GLTestGeometry.h"
 #include "support/TestTexture.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,37 @@ struct GLES2FakeTest : ::testing::Test {
     testkit::ImageLogRecorder Log;
     COpenGLES2Driver* Driver = nullptr;
 };
+
+// A context that answers an error to every glGetError (lost, or broken) does not hold a texture
+// upload or a buffer upload in an endless drain of pending errors; both fall back as on a refusal.
+namespace errors {
+int asked = 0;
+GLenum GL_APIENTRY alwaysAnError()
+{
+    ++asked;
+    return GL_OUT_OF_MEMORY;
+}
+} // namespace errors
+
+TEST_F(GLES2FakeTest, AContextThatAlwaysAnswersAnErrorStopsNoUpload)
+{
+    ASSERT_TRUE(start());
+    static const u8 texel[4] = {1, 2, 3, 4};
+    boost::intrusive_ptr<ITexture> t = testkit::makeRGBATexture(Driver, "lost", 1, 1, texel);
+    ASSERT_TRUE(t);
+    static u8 bytes[16] = {};
+    boost::intrusive_ptr<IBuffer> b = Driver->createBuffer(EBT_VERTEX, EBU_STATIC, sizeof(bytes), bytes, false);
+    ASSERT_TRUE(b);
+    Fake.Functions.GetError = &errors::alwaysAnError;
+    errors::asked = 0;
+    t->bind(false);
+    EXPECT_TRUE(t->hasStateFlag(ITexture::ESF_UPLOAD_FAILED));
+    EXPECT_LE(errors::asked, 64) << "the texture's drain is bounded";
+    errors::asked = 0;
+    b->bindImpl(false);
+    EXPECT_EQ(b->getUsage(), EBU_MEMORY) << "the buffer falls back to client memory";
+    EXPECT_LE(errors::asked, 64) << "the buffer's drain is bounded";
+}
 
 TEST_F(GLES2FakeTest, StartUpReadsTheContextsVersion)
 {

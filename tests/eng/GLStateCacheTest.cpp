@@ -236,7 +236,10 @@ TEST_F(GLStateCacheTest, RestoreResendsTheCache)
     EXPECT_GE(Fake.count("glEnable"), 1u);
     EXPECT_EQ(Fake.named("glEnable")[0].Args[0], GL_BLEND);
     EXPECT_EQ(Fake.count("glBindBuffer"), 2u);
-    EXPECT_EQ(Fake.count("glStencilFunc"), 0u);
+    // Foreign code may have changed what the setters skip on equal values: the stencil state goes too.
+    EXPECT_EQ(Fake.count("glStencilFunc"), 1u);
+    EXPECT_EQ(Fake.count("glStencilOp"), 1u);
+    // An empty viewport was never sent and is not now.
     EXPECT_EQ(Fake.count("glViewport"), 0u);
     EXPECT_EQ(Driver.Flushes, 1);
 }

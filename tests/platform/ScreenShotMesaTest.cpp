@@ -145,6 +145,29 @@ TEST_P(ScreenShotMesaTest, TheFrameIsWrittenAsAJpegAtMost720Wide)
     }
 }
 
+// The frame is drawn into the framebuffer's upper left corner when it is scaled down: the shot
+// holds that corner down to its last row, not the rows below it. The scissor keeps the clear to the
+// scaled frame, so what lies outside it stays black.
+TEST_P(ScreenShotMesaTest, TheShotIsTheScaledFrameDownToItsLastRow)
+{
+    const ShotCase& c = GetParam();
+    eng::video::IVideoDriver* driver = display->GetEngDevice()->getVideoDriver();
+    driver->setClearColor(eng::video::SColor(0, 0, 0, 255));
+    driver->clearBuffers(1);
+    driver->setScissorEnable(true);
+    driver->setClearColor(eng::video::SColor(200, 40, 40, 255));
+    ASSERT_TRUE(game->ScreenShot(nullptr));
+    driver->setScissorEnable(false);
+    boost::intrusive_ptr<eng::video::CImage> image = Decoded();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(c.shotHeight, image->getDimension().Height);
+    for (int y : {0, c.shotHeight / 2, c.shotHeight - 1}) {
+        const eng::video::SColor px = image->getPixel(c.shotWidth / 2, y);
+        EXPECT_LE(std::abs(int(px.getRed()) - 200), 6) << "row " << y;
+        EXPECT_LE(std::abs(int(px.getGreen()) - 40), 6) << "row " << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenShotMesaTest,
                          ::testing::Values(ShotCase{960, 640, 720, 480}, ShotCase{480, 320, 480, 320}),
                          [](const ::testing::TestParamInfo<ShotCase>& info) {

@@ -170,6 +170,8 @@ protected:
     void applyPassState(SRenderPass& pass);
     void fillDefaultAttribMap(const CVertexStreams& streams, u32 entries);
     bool attachmentNeedsBuild(const CRenderTargetBase& target) const;
+    // The texture's LOD bias for the unit, where the API level keeps it per unit.
+    void sendUnitLODBias(u32 unit, const ITexture& texture);
 
     core::CMatrix4<float> Saved2DTransforms[3];
     u8 LastPass;
@@ -182,6 +184,8 @@ protected:
     // A clear of the screen's depth to PendingDepth not sent yet.
     bool DepthClearPending = false;
     float PendingDepth = 0;
+    // The LOD bias each unit was given (GL starts at 0).
+    float UnitLODBias[4] = {0.f, 0.f, 0.f, 0.f};
 };
 
 } // namespace video

@@ -448,16 +448,33 @@ void CCommonGLDriver<D, F>::drawSoftPolygonMode(const CPrimitiveStream& p, E_POL
     const u32 loop = type <= EPT_TRIANGLES ? 3 : 4;
     const u32 stride = gldraw::SoftStrides[type - EPT_TRIANGLE_STRIP];
     if (type == EPT_TRIANGLE_FAN) {
-        // A fan's loops share its first vertex; they are not a range of the stream.
-        core::SScopedProcessArray<u32> loopIndices(3);
-        for (u32 s = 1; s + 2 <= p.ElementCount && loopIndices; ++s) {
-            const u32 first = indexed ? gldraw::indexAt(base, p.IndexType, 0) : p.VertexStart;
-            const u32 a = indexed ? gldraw::indexAt(base, p.IndexType, s) : p.VertexStart + s;
-            const u32 b = indexed ? gldraw::indexAt(base, p.IndexType, s + 1) : p.VertexStart + s + 1;
-            loopIndices[0] = first;
-            loopIndices[1] = a;
-            loopIndices[2] = b;
-            gl.DrawElements(GL_LINE_LOOP, 3, GL_UNSIGNED_INT, loopIndices.get());
+        // A fan's loops share its first vertex; they are not a range of the stream. Its indices are
+        // read here, so they come from the buffer's client copy even when GL holds the buffer.
+        const u8* cpu = nullptr;
+        if (indexed) {
+            const u8* data = indices ? indices : (const u8*)p.IndexBuffer->getData();
+            const u64 end = (u64)p.IndexOffset + (u64)p.ElementCount * size;
+            if (!data || end > p.IndexBuffer->getSize()) {
+                os::Printer::log("line mode triangle fan", "its indices are not readable here; not drawn", ELL_ERROR);
+                return;
+            }
+            cpu = data + p.IndexOffset;
+        }
+        // 16-bit indices are the ones both API levels draw; the list lives in client memory.
+        core::SScopedProcessArray<u16> loopIndices(3);
+        if (!loopIndices)
+            return;
+        bindBufferCached(EBT_INDEX, 0);
+        for (u32 s = 1; s + 2 <= p.ElementCount; ++s) {
+            const u32 first = indexed ? gldraw::indexAt(cpu, p.IndexType, 0) : p.VertexStart;
+            const u32 a = indexed ? gldraw::indexAt(cpu, p.IndexType, s) : p.VertexStart + s;
+            const u32 b = indexed ? gldraw::indexAt(cpu, p.IndexType, s + 1) : p.VertexStart + s + 1;
+            if (first > 0xFFFF || a > 0xFFFF || b > 0xFFFF)
+                continue;
+            loopIndices[0] = (u16)first;
+            loopIndices[1] = (u16)a;
+            loopIndices[2] = (u16)b;
+            gl.DrawElements(GL_LINE_LOOP, 3, GL_UNSIGNED_SHORT, loopIndices.get());
         }
         return;
     }
@@ -484,6 +501,8 @@ void CCommonGLDriver<D, F>::drawUnindexedSoftQuads(const CPrimitiveStream& p)
         for (u32 v : pattern)
             list[n++] = (u16)v;
     }
+    // The list is in client memory: no index buffer a draw before left bound may stand for it.
+    bindBufferCached(EBT_INDEX, 0);
     glt().DrawElements(GL_TRIANGLES, (GLsizei)(quads * 6), GL_UNSIGNED_SHORT, list.get());
 }
 
@@ -574,8 +593,16 @@ boost::intrusive_ptr<CImage> CCommonGLDriver<D, F>::createScreenShot(const core:
     boost::intrusive_ptr<CImage> result;
     if (w > 0 && h > 0) {
         boost::intrusive_ptr<CImage> image(new CImage(EPF_R8G8B8A8, core::dimension2d<s32>(w, h)), false);
+        // r is measured from the logical screen's lower left corner; the screen may sit anywhere in
+        // the framebuffer, and its origin counts from the top while GL's rows count from the bottom.
         core::rect<int> device = r;
-        screen2Device(device);
+        const IRenderTarget* screen = getScreenRenderTarget();
+        if (getRenderTargetCount() == 1 && screen) {
+            const core::position2d<int> shift(screen->getOrigin().X,
+                                              screen->getMargin().Height - screen->getOrigin().Y);
+            device.UpperLeftCorner += shift;
+            device.LowerRightCorner += shift;
+        }
         if (u8* px = (u8*)image->getData()) {
             glt().ReadPixels(device.UpperLeftCorner.X, device.UpperLeftCorner.Y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
             result = detail::orientScreenShot(image, o);

@@ -214,11 +214,26 @@ void CCommonGLDriverBase::sendStencilOp() const
     gl([&](const auto& f) { f.StencilOp(stencilOpGL(StencilOp[0]), stencilOpGL(StencilOp[1]), stencilOpGL(StencilOp[2])); });
 }
 
-void CCommonGLDriverBase::sendScissor() const
+CCommonGLDriverBase::SGLBox CCommonGLDriverBase::glBox(const core::rect<int>& r) const
 {
-    int x = 0, y = 0, w = 0, h = 0;
-    fixUpScreenArea(Scissor, x, y, w, h, true, false);
-    gl([&](const auto& f) { f.Scissor(x, y, w, h); });
+    SGLBox b;
+    fixUpScreenArea(r, b.X, b.Y, b.W, b.H, true, false);
+    return b;
+}
+
+void CCommonGLDriverBase::sendScissor()
+{
+    ScissorBox = glBox(Scissor);
+    gl([&](const auto& f) { f.Scissor(ScissorBox.X, ScissorBox.Y, ScissorBox.W, ScissorBox.H); });
+}
+
+void CCommonGLDriverBase::refreshScissor()
+{
+    if (glBox(Scissor) == ScissorBox)
+        return;
+    flush();
+    ScissorOrientation = effectiveOrientation();
+    sendScissor();
 }
 
 bool CCommonGLDriverBase::firstFormatSubstitution(u32 from, u32 to, bool renderTarget)
@@ -406,7 +421,7 @@ void CCommonGLDriverBase::setScissor(const core::rect<int>& r)
 {
     const E_ORIENTATION o = effectiveOrientation();
     const IRenderTarget* top = getCurrentRenderTarget();
-    if (r == Scissor && o == ScissorOrientation && !(top && top->isSizeChanged()))
+    if (r == Scissor && o == ScissorOrientation && !(top && top->isSizeChanged()) && glBox(r) == ScissorBox)
         return;
     flush();
     Scissor = r;
@@ -491,12 +506,15 @@ void CCommonGLDriverBase::setViewportImpl(const core::rect<int>& viewport)
     flush();
     const E_ORIENTATION o = effectiveOrientation();
     const IRenderTarget* top = getCurrentRenderTarget();
-    if (viewport == Viewport && o == ViewportOrientation && !(top && top->isSizeChanged()))
+    SGLBox box;
+    const bool valid = fixUpScreenArea(viewport, box.X, box.Y, box.W, box.H, false, false);
+    if (viewport == Viewport && o == ViewportOrientation && !(top && top->isSizeChanged()) && box == ViewportBox)
         return;
-    int x = 0, y = 0, w = 0, h = 0;
-    if (!fixUpScreenArea(viewport, x, y, w, h, false, false))
+    if (!valid)
         return;
-    gl([&](const auto& f) { f.Viewport(x, y, w, h); });
+    const int w = box.W, h = box.H;
+    gl([&](const auto& f) { f.Viewport(box.X, box.Y, box.W, box.H); });
+    ViewportBox = box;
     // In 2D mode the projection follows the viewport's size.
     if (In2DMode) {
         int ox = 0, oy = 0, ow = 0, oh = 0;
@@ -587,7 +605,7 @@ void CCommonGLDriverBase::setRenderState(const detail::driver::SRenderState& s)
     }
     const core::rect<int> r(s.Scissor[0], s.Scissor[1], s.Scissor[2], s.Scissor[3]);
     const E_ORIENTATION o = effectiveOrientation();
-    if (!(r == Scissor) || o != ScissorOrientation) {
+    if (!(r == Scissor) || o != ScissorOrientation || !(glBox(r) == ScissorBox)) {
         Scissor = r;
         ScissorOrientation = o;
         sendScissor();
@@ -803,6 +821,29 @@ void CCommonGLDriverBase::restoreRenderState()
     gl([&](const auto& f) {
         f.BindBuffer(GL_ARRAY_BUFFER, BoundBuffers[0]);
         f.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, BoundBuffers[1]);
+    });
+    // Foreign GL code may have changed anything the cache skips on equal values, so the rest goes too.
+    if (GL2)
+        sendColor(false, BlendColor);
+    sendStencilFunc();
+    sendStencilOp();
+    gl([&](const auto& f) {
+        f.StencilMask(StencilWriteMask);
+        f.ClearStencil(ClearStencil);
+    });
+    SGLBox box;
+    if (fixUpScreenArea(Viewport, box.X, box.Y, box.W, box.H, false, false)) {
+        gl([&](const auto& f) { f.Viewport(box.X, box.Y, box.W, box.H); });
+        ViewportBox = box;
+    }
+    resendTextureUnitState();
+}
+
+void CCommonGLDriverBase::resendTextureUnitState() const
+{
+    gl([&](const auto& f) {
+        f.ActiveTexture(GL_TEXTURE0 + ActiveTextureUnit);
+        f.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)UnpackAlignment);
     });
 }
 

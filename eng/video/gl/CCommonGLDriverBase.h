@@ -286,7 +286,15 @@ public:
     static const u32 BlendEquationMap[5];
     static const u32 BlendFactorMap[15];
 
+    // Re-sends the cached scissor when the current target maps it to another GL box.
+    void refreshScissor();
+
 protected:
+    // A fresh context is taken to hold the zero rectangles the cache starts with.
+    struct SGLBox {
+        int X = 0, Y = 0, W = 0, H = 0;
+        bool operator==(const SGLBox& o) const { return X == o.X && Y == o.Y && W == o.W && H == o.H; }
+    };
     struct SQuadVertex {
         f32 U, V;
         SColor Color;
@@ -310,7 +318,11 @@ protected:
     void sendBlendEquation(E_BLEND_EQUATION e) const;
     void sendStencilFunc() const;
     void sendStencilOp() const;
-    void sendScissor() const;
+    // GL window box of a screen rectangle under the current mapping (empty allowed).
+    SGLBox glBox(const core::rect<int>& r) const;
+    void sendScissor();
+    // The active unit and the unpack alignment as cached, after foreign GL use.
+    void resendTextureUnitState() const;
     // True the first time a texture (or render target) of `from` is made as `to`: the
     // substitution is a note on speed, told once per pair, not once per texture.
     bool firstFormatSubstitution(u32 from, u32 to, bool renderTarget);
@@ -342,6 +354,8 @@ protected:
     E_ORIENTATION ScissorOrientation;
     core::rect<int> Viewport;
     E_ORIENTATION ViewportOrientation;
+    // The GL boxes last sent: one rectangle maps to another box on another target or margin.
+    SGLBox ScissorBox, ViewportBox;
     u32 BoundBuffers[2];
     u32 ActiveTextureUnit;
     u32 UnpackAlignment;

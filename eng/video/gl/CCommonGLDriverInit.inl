@@ -64,7 +64,7 @@ bool CCommonGLDriver<D, F>::genericDriverInit(const core::dimension2d<int>& scre
         caps |= 0x200;
     if (hasExtension(EGLE_EXT_texture_filter_anisotropic))
         caps |= 0x20000;
-    caps |= pipeline().pipelineCapabilities();
+    caps |= pipeline().pipelineCapabilities(stencil);
     CapabilityFlags = caps;
     MaxColorAttachments = 1;
     initPixelFormatTable(F::IsES2);

@@ -33,6 +33,14 @@ inline u32 bufferUsage(E_BUFFER_USAGE u, bool es2)
     default: return GL_STATIC_DRAW;
     }
 }
+// Clears the errors pending before a call whose own error is checked. A lost or broken context may
+// answer an error for ever: the drain is bounded.
+template <class Table>
+void drainErrors(const Table& gl)
+{
+    for (u32 i = 0; i < 32 && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
+}
 inline bool isMipmapFilter(E_TEXTURE_FILTER_TYPE f) { return f >= ETFT_NEAREST_MIPMAP_NEAREST; }
 inline bool isPot(u32 v) { return v == 0 || (v & (v - 1)) == 0; }
 inline const char* formatName(E_PIXEL_FORMAT f) { return pixel_format::getName(f); }
@@ -128,12 +136,15 @@ bool CCommonGLDriver<D, F>::CTexture::updateParameters()
     const u32 t = target();
     const u16 dirty = getDirtyFlags();
     if (dirty & EDF_MIN_FILTER) {
-        if (isLevelZeroOnly() && pixel_format::isCompressed(getPixelFormat()) &&
-            glres::isMipmapFilter(getMinFilter())) {
+        // Level 0 alone gets its other levels from the device; where it cannot make them, a mipmap
+        // filter would leave the texture incomplete (drawn as if untextured).
+        const bool compressed = pixel_format::isCompressed(getPixelFormat());
+        const bool noGeneration = !F::IsES2 && !d->hasCapability(EC_MIPMAP_GENERATION);
+        if (isLevelZeroOnly() && (compressed || noGeneration) && glres::isMipmapFilter(getMinFilter())) {
             os::Printer::logf(ELL_ERROR,
                               "texture %s: mipmap filtering with level 0 only data and %s not supported; using %s "
                               "instead",
-                              getName(), "compressed pixel format", "Nearest");
+                              getName(), compressed ? "compressed pixel format" : "no mipmap generation", "Nearest");
             setMinFilter(ETFT_NEAREST);
         }
         gl.TexParameteri(t, GL_TEXTURE_MIN_FILTER, (GLint)glres::TextureFilterMap[getMinFilter()]);
@@ -181,8 +192,7 @@ bool CCommonGLDriver<D, F>::CTexture::updateData(bool fullUpload)
             gl.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)align);
             d->UnpackAlignment = align;
         }
-        while (gl.GetError() != GL_NO_ERROR) {
-        }
+        glres::drainErrors(gl);
     }
     const bool pot = glres::isPot(getWidth()) && glres::isPot(getHeight()) && glres::isPot(getDepth());
     if (compressed && !isLevelZeroOnly() && !pot)
@@ -287,8 +297,7 @@ bool CCommonGLDriver<D, F>::CTexture::writeRectImpl(u32 x, u32 y, u32 width, u32
         return false;
     const auto& gl = d->glt();
     bindOnLastUnit(false);
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    glres::drainErrors(gl);
     sendRect(static_cast<const u8*>(texels), x, y, width, height);
     if (gl.GetError() != GL_NO_ERROR)
         return false;
@@ -376,6 +385,7 @@ bool CCommonGLDriver<D, F>::setTexture(u32 unit, ITexture* texture, E_TEXTURE_TY
             if (t->getDirtyFlags() & ITexture::EDF_DATA)
                 t->updateData(false);
         }
+        sendUnitLODBias(unit, *texture);
         return true;
     }
     slot = texture;
@@ -394,7 +404,22 @@ bool CCommonGLDriver<D, F>::setTexture(u32 unit, ITexture* texture, E_TEXTURE_TY
     } else {
         texture->bind(false);
     }
+    sendUnitLODBias(unit, *texture);
     return true;
+}
+
+template <class D, class F>
+void CCommonGLDriver<D, F>::sendUnitLODBias(u32 unit, const ITexture& texture)
+{
+    // OpenGL ES 2.0 shaders take the bias as a uniform; the fixed pipeline keeps it per unit.
+    if constexpr (!F::IsES2) {
+        const float bias = texture.getLODBias();
+        if (unit >= 4 || bias == UnitLODBias[unit] || !hasExtension(EGLE_EXT_texture_lod_bias))
+            return;
+        activateUnit(unit);
+        glt().TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
+        UnitLODBias[unit] = bias;
+    }
 }
 
 template <class D, class F>
@@ -463,8 +488,7 @@ template <class D, class F>
 bool CCommonGLDriver<D, F>::CBuffer::upload()
 {
     const auto& gl = drv()->glt();
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    glres::drainErrors(gl);
     gl.BufferData(target(), (GLsizeiptr)Size, Data, glres::bufferUsage(getUsage(), F::IsES2));
     if (gl.GetError() == GL_NO_ERROR)
         return true;
@@ -863,6 +887,7 @@ void CCommonGLDriver<D, F>::CRenderTarget::bind()
             build();
         F::bindFramebuffer(d->glt(), Framebuffer);
     }
+    d->refreshScissor();
     if (!d->FlipY) {
         d->FlipY = true;
         d->glt().FrontFace(d->windingGL(d->FrontFace));
@@ -896,6 +921,7 @@ void CCommonGLDriver<D, F>::CFramebuffer::bind()
     else
         d->clearBuffers(0xFFFFFFFF);
     d->setViewportImpl(getViewport());
+    d->refreshScissor();
     if (d->FlipY) {
         d->FlipY = false;
         d->glt().FrontFace(d->windingGL(d->FrontFace));

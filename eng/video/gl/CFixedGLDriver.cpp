@@ -1,5 +1,6 @@
 #include "eng/video/gl/CFixedGLDriver.h"
 
+#include "eng/os/Printer.h"
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/CLight.h"
 #include "eng/video/CMaterial.h"
@@ -90,6 +91,32 @@ CFixedDriver::CFixedGLDriver(IDevice* device)
 }
 
 CFixedDriver::~CFixedGLDriver() {}
+
+u32 CFixedDriver::pipelineCapabilities(int stencilBits) const
+{
+    u32 caps = 0;
+    const bool framebuffers = hasExtension(EGLE_EXT_framebuffer_object) || hasExtension(EGLE_ARB_framebuffer_object) ||
+                              hasExtension(EGLE_OES_framebuffer_object);
+    if (framebuffers)
+        caps |= EC_MIPMAP_GENERATION | EC_FRAMEBUFFER_OBJECT;
+    if ((framebuffers && (hasExtension(EGLE_OES_stencil1) || hasExtension(EGLE_OES_stencil4) ||
+                          hasExtension(EGLE_OES_stencil8))) ||
+        stencilBits > 0)
+        caps |= EC_STENCIL_SHADOWS;
+    if (hasExtension(EGLE_OES_texture_cube_map))
+        caps |= 0x100;
+    const bool equations = hasExtension(EGLE_OES_blend_subtract) || hasExtension(EGLE_EXT_blend_minmax);
+    if (equations)
+        caps |= EC_BLEND_EQUATION;
+    if (hasExtension(EGLE_OES_blend_func_separate)) {
+        if (equations && !hasExtension(EGLE_OES_blend_equation_separate))
+            os::Printer::log("OpenGL|ES driver init", "separate blend func without separate blend equation not supported",
+                             ELL_ERROR);
+        else
+            caps |= 0x80000;
+    }
+    return caps;
+}
 
 bool CFixedDriver::initPipeline()
 {
@@ -388,6 +415,25 @@ void CFixedDriver::disableDroppedArrays(u32 dropped)
     EnabledVertexArrays &= ~dropped;
 }
 
+void CFixedDriver::restoreClientArrays()
+{
+    const auto& gl = glt();
+    auto client = [&](GLenum array, bool on) {
+        if (on)
+            gl.EnableClientState(array);
+        else
+            gl.DisableClientState(array);
+    };
+    // Positions are always drawn from an array.
+    client(GL_VERTEX_ARRAY, true);
+    for (u32 u = 0; u < MaxUnits && u < TextureUnitCount; ++u) {
+        selectClientUnit(u);
+        client(GL_TEXTURE_COORD_ARRAY, (EnabledVertexArrays >> (1 + u)) & 1u);
+    }
+    client(GL_NORMAL_ARRAY, (EnabledVertexArrays & ARRAY_NORMAL) != 0);
+    client(GL_COLOR_ARRAY, (EnabledVertexArrays & ARRAY_COLOR) != 0);
+}
+
 void CFixedDriver::selectClientUnit(u32 unit)
 {
     if (Shadow.ClientActiveUnit == unit)
@@ -658,6 +704,14 @@ void CFixedDriver::commitLightParameter(u8 l, const CLight* light, E_SHADER_PARA
 void CFixedDriver::restoreShadowState()
 {
     const auto& gl = glt();
+    // The unit selections first: what follows goes through their caches.
+    resendTextureUnitState();
+    gl.ClientActiveTexture(GL_TEXTURE0 + Shadow.ClientActiveUnit);
+    restoreClientArrays();
+    // Foreign code may have loaded any matrix: every one is sent again at the next draw.
+    gl.MatrixMode(GL_MODELVIEW);
+    TransformDirty = DIRTY_VIEW | DIRTY_WORLD | DIRTY_PROJECTION;
+    IdentityTextureMatrices = 0;
     glEnableCap(GL_LIGHTING, Shadow.LightingEnable);
     for (u32 i = 0; i < getMaxLightCount() && i < MaxLights; ++i)
         glEnableCap(GL_LIGHT0 + i, i < Shadow.EnabledLights);
@@ -680,6 +734,8 @@ void CFixedDriver::restoreShadowState()
         const SFixedGLShaderTexEnv& env = Shadow.TexEnv[u];
         gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLint)mapTo(TexEnvModeMap, env.EnvMode));
         sendTexEnvCombiner(env, true);
+        if (hasExtension(EGLE_EXT_texture_lod_bias))
+            gl.TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, UnitLODBias[u]);
     }
     for (u32 k = 0; k < MaxUserClipPlanes; ++k)
         glEnableCap(GL_CLIP_PLANE0 + k, Shadow.ClipPlaneEnable[k]);

@@ -166,8 +166,10 @@ public:
     bool swapBuffersImpl(int clear) override;
 
     // Called by the common driver's start-up.
-    bool checkVersion(u32) { return true; }
-    static u32 pipelineCapabilities() { return 0x4; }
+    // An OpenGL ES 2.0 or later context is not one for the fixed pipeline.
+    bool checkVersion(u32 glVersion) { return glVersion < 200; }
+    // What the advertised extensions and the window's stencil bits offer this generation.
+    u32 pipelineCapabilities(int stencilBits) const;
     void initLights(u8 stencilBits) { init(MaxLights, MaxLights, stencilBits); }
     bool initPipeline();
     bool driverInit(const core::dimension2d<s32>& screenSize);
@@ -212,6 +214,8 @@ private:
     void sendMaterialColor(GLenum name, SColor& shadow, SColor c);
     void sendFog(GLenum name, f32& shadow, f32 v);
     void selectClientUnit(u32 unit);
+    // Sends every client array enable as the mask records it.
+    void restoreClientArrays();
     void enableArray(u32 bit, u32 wanted, GLenum array);
     void disableArray(u32 bit, u32 wanted, GLenum array);
     // Binds the stream's buffer; the array pointer, or null when the stream is missing.

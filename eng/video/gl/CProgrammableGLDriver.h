@@ -48,7 +48,7 @@ public:
 
     // Called by the common driver's start-up.
     bool checkVersion(u32 glVersion) { return ShaderHandler.doVersionCheck(glVersion, getGLES2Functions()); }
-    static u32 pipelineCapabilities() { return 0x4 | 0x8 | 0x100 | 0x800 | 0x40000 | 0x80000 | 0x200000; }
+    static u32 pipelineCapabilities(int) { return 0x4 | 0x8 | 0x100 | 0x800 | 0x40000 | 0x80000 | 0x200000; }
     void initLights(u8 stencilBits) { init(8, 8, stencilBits); }
     bool initPipeline();
     // Called by the common driver.
