@@ -33,10 +33,11 @@ constexpr const char* kKitTrails[] = {
     "effects/didiver/item/speed_up01.beff",
 };
 
-// The one-shot bursts a fish shows: an achievement's level-up, the change into a fish at a match's
-// start and a rescue; each glows in its colour for a moment.
+// The one-shot bursts a fish shows: an achievement's level-up, its growth to a level in a match,
+// the change into a fish at a match's start and a rescue; each glows in its colour for a moment.
 constexpr KitBuff kKitBursts[] = {
     {"Effects/didiver/player/levelup_new.beff", 255, 220, 90},
+    {"Effects/didiver/player/fish_big.beff", 255, 250, 200},
     {"Effects/didiver/player/transformation_01.beff", 150, 230, 255},
     {"Effects/didiver/player/resurrection.beff", 140, 255, 160},
 };
