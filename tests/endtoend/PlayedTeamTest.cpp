@@ -29,6 +29,8 @@
 #include "Game/menu/PlayerSeat.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/sprite_instance.h"
 #include "content_kit/KitMatchCreatures.h"
 #include "local_server/MatchPlay.h"
 
@@ -145,10 +147,25 @@ int HudCoins()
     return hud ? hud->m_coins : 0;
 }
 
+// What a shown mark of the room says: the texts of its own drawing ("" when hidden or wordless).
+std::string MarkWords(const std::string& path)
+{
+    auto* mark = dynamic_cast<fplayer::sprite_instance*>(testkit::LobbyClip(path));
+    std::string words;
+    if (!testkit::ClipShown(mark))
+        return words;
+    fplayer::display_list& list = mark->get_display_list();
+    for (int i = 0; i < list.size(); ++i)
+        if (auto* field = dynamic_cast<fplayer::edit_text_character*>(list.get_character(i)))
+            words += field->get_text_value().c_str();
+    return words;
+}
+
 // From the login to a team match as a person goes: Games, Team, the room's ready button, the
 // teams matched with `filled` seats taken (their frame taken when `reference` is given), then the
 // match playing.
-std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference, int filled = 4)
+std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference, int filled = 4,
+                                             std::string* ownMark = nullptr)
 {
     return {
         testkit::QuickLoginStop(),
@@ -167,10 +184,13 @@ std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::
          [] { return testkit::ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
         // Matched: the computer fish sit in the teams' seats with their fish, ready.
         {"teams",
-         [&seats, &ready, filled] {
+         [&seats, &ready, filled, ownMark] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              seats = std::max(seats, SeatsWithFish());
              ready = std::max(ready, ComputersReady());
+             // The player's own seat is the first; the player is ready in the room.
+             if (ownMark)
+                 *ownMark = MarkWords("LGM.waitgame.waitplayerinfo01.bgwaitok");
              return waiting && waiting->IsShow() && SeatsWithFish() == filled;
          },
          nullptr, reference},
@@ -191,7 +211,8 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     size_t boardRows = 0;
     HeroScore hero;
     int coins = 0;
-    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "played_team_room");
+    std::string ownMark;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "played_team_room", 4, &ownMark);
     stops.insert(stops.end(), {
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
         {"the hero scores", [&hero] { return HeroScored(hero); }, nullptr, ""},
@@ -219,6 +240,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nseats with a fish: " << seats;
     EXPECT_EQ(ready, 3) << "the computer fish are ready in their seats";
+    EXPECT_EQ(ownMark, "Ready") << "the player's seat shows its ready mark without a word";
     const std::string mismatch = road.CompareFrames();
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(boardRows, 4u) << "every player's row on the board";
