@@ -29,8 +29,6 @@
 #include "Game/menu/PlayerSeat.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "fplayer/src/fplayer/character.h"
-#include "fplayer/src/fplayer/edit_text_character.h"
-#include "fplayer/src/fplayer/sprite_instance.h"
 #include "content_kit/KitMatchCreatures.h"
 #include "local_server/MatchPlay.h"
 
@@ -147,20 +145,6 @@ int HudCoins()
     return hud ? hud->m_coins : 0;
 }
 
-// What a shown mark of the room says: the texts of its own drawing ("" when hidden or wordless).
-std::string MarkWords(const std::string& path)
-{
-    auto* mark = dynamic_cast<fplayer::sprite_instance*>(testkit::LobbyClip(path));
-    std::string words;
-    if (!testkit::ClipShown(mark))
-        return words;
-    fplayer::display_list& list = mark->get_display_list();
-    for (int i = 0; i < list.size(); ++i)
-        if (auto* field = dynamic_cast<fplayer::edit_text_character*>(list.get_character(i)))
-            words += field->get_text_value().c_str();
-    return words;
-}
-
 // From the login to a team match as a person goes: Games, Team, the room's ready button, the
 // teams matched with `filled` seats taken (their frame taken when `reference` is given), then the
 // match playing.
@@ -190,7 +174,7 @@ std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::
              ready = std::max(ready, ComputersReady());
              // The player's own seat is the first; the player is ready in the room.
              if (ownMark)
-                 *ownMark = MarkWords("LGM.waitgame.waitplayerinfo01.bgwaitok");
+                 *ownMark = testkit::ShownLobbyMarkWords("LGM.waitgame.waitplayerinfo01.bgwaitok");
              return waiting && waiting->IsShow() && SeatsWithFish() == filled;
          },
          nullptr, reference},
