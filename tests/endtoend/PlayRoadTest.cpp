@@ -36,6 +36,8 @@
 #include "Game/engine/sound/VurSoundManager.h"
 #include "content_kit/KitFiles.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/fplayer/geometry.h"
+#include "fplayer/src/fplayer/sprite_instance.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -276,6 +278,33 @@ bool OwnSeatShowsAFish()
     return false;
 }
 
+// Whether the shown clip at `path` is in sight: no shown clip its parent draws after it covers its
+// centre.
+bool InSight(const char* path)
+{
+    fplayer::character* clip = testkit::LobbyClip(path);
+    auto* parent = clip ? dynamic_cast<fplayer::sprite_instance*>(clip->get_parent()) : nullptr;
+    if (!testkit::ClipShown(clip) || !parent)
+        return false;
+    fplayer::rect box;
+    clip->get_bound(&box);
+    const float x = (box.m_x_min + box.m_x_max) / 2, y = (box.m_y_min + box.m_y_max) / 2;
+    fplayer::display_list& list = parent->get_display_list();
+    bool above = false;
+    for (int i = 0; i < list.size(); ++i) {
+        fplayer::character* sibling = list.get_character(i);
+        if (sibling == clip) {
+            above = true;
+            continue;
+        }
+        fplayer::rect r;
+        sibling->get_bound(&r);
+        if (above && sibling->m_visible && sibling->m_clip_depth == 0 && r.point_test(x, y))
+            return false;
+    }
+    return true;
+}
+
 // The settlement once it has counted the match's earnings up and shows its buttons.
 bool SettlementCounted()
 {
@@ -296,13 +325,19 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     // Whether the player's seat showed a fish in the room, before the match and after it; whether
     // the account pages' step indicator (no step here) showed in the room after it.
     bool fishBefore = false, fishAfter = false, stepShown = true, podiumFish = false;
+    // Whether the team tab's rank button, which its tabs show, was in sight.
+    bool rankInSight = false;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &HomeAtRest, &ShownGamesButton, ""},
         {"games", [] { return NoServerWait() && ShownSubmenuButton(4) != nullptr; },
          [] { return ShownSubmenuButton(4); },
          "road_games"},
-        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; },
+        {"team tab",
+         [&rankInSight] {
+             rankInSight = InSight("LGM.modelchoosemode01.btnrank");
+             return NoServerWait() && ModeBall(0) != nullptr;
+         },
          [] { return ModeBall(0); }, "road_team_tab"},
         {"room",
          [&fishBefore] {
@@ -356,6 +391,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     EXPECT_TRUE(fishAfter) << "the player's seat showed no fish back from the match";
     EXPECT_FALSE(stepShown) << "the step indicator showed in the room";
     EXPECT_TRUE(podiumFish) << "the podium had no fish of the player to show";
+    EXPECT_TRUE(rankInSight) << "the team tab's rank button lay under another panel";
     const std::string mismatches = road.CompareFrames();
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }

@@ -88,6 +88,7 @@ struct StoryRoad {
     testkit::ClipTap quick, stage, enter;
     uint64_t modesFrame = 0, cardFrame = 0;
     std::string homeGold; // the balance before the level
+    std::string homeLevel; // and the player's level
     std::string goals;    // what the card says wins it
     bool entered = false;
 
@@ -109,6 +110,7 @@ struct StoryRoad {
             const std::string key = std::string(session->m_client.GetCurUser().m_userId.c_str()) + "_last_story_type";
             LGM::SetLocalConfig(key.c_str(), std::to_string(chapter).c_str());
             homeGold = HomeGold();
+            homeLevel = testkit::LobbyClipText("LGM.moduleaquarium.bghallbar.textlv");
             home->EnterGameModePage(nullptr, true, false, 0);
             modesFrame = now.number;
         }
@@ -200,6 +202,10 @@ struct LevelSeen {
     std::vector<testkit::RgbaImage> scoreBoxes; // and its score box then
     bool won = false;
     std::string reward, homeGold;
+    // The player's level and the experience gained, as the results show them once counted up,
+    // and the home screen's level after.
+    std::string level, exp, homeLevel;
+    testkit::RgbaImage results;
     bool creatureFrameTaken = false;
     testkit::RgbaImage creatureFrame;
 };
@@ -213,7 +219,7 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     // Surviving 10 s having eaten three is the goal of the second chapter's first level (its card
     // says so). Below level 10 the results lead home (from 10 on to the mode page); at 9 every
     // button of the home menu is open.
-    ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "account.level = 9\n"));
+    ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "account.level = 9\naccount.exp = 440\n"));
     constexpr uint64_t kLastFrame = 6000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
@@ -264,7 +270,13 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             seen.won = game && game->GetGameLevelMgr() && game->GetGameLevelMgr()->m_bLastLevelWon;
         }
         if (seen.resultFrame && !seen.nextFrame && result && result->GetStep() == 7) {
-            seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
+            if (seen.reward.empty()) {
+                seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
+                seen.level = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.textlv");
+                seen.exp = testkit::MatchFieldText("IGM.moduleSinglesettle.bgfishexp.text");
+                if (now.read(seen.results))
+                    testkit::savePng(testkit::actualPath("played_level_result"), seen.results);
+            }
             if (next.Step(now.number, testkit::MatchClip("IGM.moduleSinglesettle.btnnext")))
                 seen.nextFrame = now.number;
         }
@@ -272,8 +284,10 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             seen.homeFrame = now.number;
             seen.homeGold = HomeGold();
         }
-        if (seen.homeFrame && now.number == seen.homeFrame + kSettleFrames)
+        if (seen.homeFrame && now.number == seen.homeFrame + kSettleFrames) {
             seen.icedAtHome = IcedMenuButtons();
+            seen.homeLevel = testkit::LobbyClipText("LGM.moduleaquarium.bghallbar.textlv");
+        }
     });
     run.StopWhen([&] { return seen.icedAtHome != "(not looked at)"; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
@@ -305,9 +319,15 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     ASSERT_NE(seen.resultFrame, 0u) << "no results after the level's time";
     EXPECT_TRUE(seen.won) << "three eaten and the time survived, the goals, is a won level";
     EXPECT_EQ(seen.reward, "x 50") << "the level's gold";
+    // The level's 20 experience fill the last 10 that level 9 asks (450) and 10 of level 10's: the
+    // results count up from the player's level and rise to the next.
+    EXPECT_EQ(seen.level, "10") << "the player's level the results rose to";
+    EXPECT_EQ(seen.exp, "+20") << "the experience the level gave";
     ASSERT_NE(seen.homeFrame, 0u) << "the results did not lead home";
     EXPECT_EQ(road.homeGold, "1,000");
     EXPECT_EQ(seen.homeGold, "1,050") << "the level's gold did not reach the balance";
+    EXPECT_EQ(road.homeLevel, "9");
+    EXPECT_EQ(seen.homeLevel, "10") << "the home screen's level is not the one the results rose to";
     // No caption is hidden under ice after the level.
     EXPECT_EQ(seen.icedAtHome, "") << "the home menu's buttons locked after the level";
     EXPECT_GE(testkit::LinesWith(lines, "-> 0x0951"), 3u) << "the server confirmed no three kills";
@@ -368,6 +388,8 @@ TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
         if (seen.resultFrame && !seen.nextFrame && result && result->GetStep() == 7) {
             seen.nextFrame = now.number;
             seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
+            seen.level = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.textlv");
+            seen.exp = testkit::MatchFieldText("IGM.moduleSinglesettle.bgfishexp.text");
         }
         // Its button left untapped, the results give way after their wait.
         if (seen.nextFrame && landed.empty() && !(result && result->IsShow()))
@@ -382,6 +404,9 @@ TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
     ASSERT_NE(seen.resultFrame, 0u) << "no results after the hero was eaten:\n" << testing::PrintToString(lines);
     EXPECT_FALSE(seen.won);
     EXPECT_EQ(seen.reward, "x 10") << "a lost try's gold";
+    // Of level 12 with none of its 600 yet, the try's 5 leave the level as it was.
+    EXPECT_EQ(seen.level, "12") << "the player's level";
+    EXPECT_EQ(seen.exp, "+5") << "a lost try's experience";
     EXPECT_EQ(landed, "modes") << "the untapped results did not lead back from the story level";
     // The grouper in the sea before the hero. Only the two: the HUD's clock and the small fish
     // that swim in move on the server's wall-time ticks, so the frame's moment decides them.

@@ -209,7 +209,8 @@ bool ShowsMark(const testkit::RgbaImage& frame, const std::vector<EdgeMark>& mar
 // From the login to a team match as a person goes: Games, Team, the room's ready button, the
 // teams matched with `filled` seats taken (their frame taken when `reference` is given), then the
 // match playing.
-std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference, int filled = 4)
+std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference, int filled = 4,
+                                             std::string* ownMark = nullptr)
 {
     return {
         testkit::QuickLoginStop(),
@@ -228,10 +229,13 @@ std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::
          [] { return testkit::ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
         // Matched: the computer fish sit in the teams' seats with their fish, ready.
         {"teams",
-         [&seats, &ready, filled] {
+         [&seats, &ready, filled, ownMark] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              seats = std::max(seats, SeatsWithFish());
              ready = std::max(ready, ComputersReady());
+             // The player's own seat is the first; the player is ready in the room.
+             if (ownMark)
+                 *ownMark = testkit::ShownLobbyMarkWords("LGM.waitgame.waitplayerinfo01.bgwaitok");
              return waiting && waiting->IsShow() && SeatsWithFish() == filled;
          },
          nullptr, reference},
@@ -254,7 +258,8 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     int coins = 0;
     std::vector<EdgeMark> marks;
     testkit::RgbaImage markFrame;
-    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "played_team_room");
+    std::string ownMark;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "played_team_room", 4, &ownMark);
     stops.insert(stops.end(), {
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
         {"the hero scores", [&hero] { return HeroScored(hero); }, nullptr, ""},
@@ -291,6 +296,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     const std::vector<std::string> lines = run.ServerLines();
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nseats with a fish: " << seats;
     EXPECT_EQ(ready, 3) << "the computer fish are ready in their seats";
+    EXPECT_EQ(ownMark, "Ready") << "the player's seat shows its ready mark without a word";
     const std::string mismatch = road.CompareFrames();
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(boardRows, 4u) << "every player's row on the board";

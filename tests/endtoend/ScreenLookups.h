@@ -8,6 +8,7 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
@@ -107,6 +108,20 @@ inline fplayer::character* ShownMatchClip(const char* path)
 {
     fplayer::character* clip = MatchClip(path);
     return ClipShown(clip) ? clip : nullptr;
+}
+
+// What a shown mark of the lobby says: the texts of its own drawing ("" when hidden or wordless).
+inline std::string ShownLobbyMarkWords(const std::string& path)
+{
+    auto* mark = dynamic_cast<fplayer::sprite_instance*>(ShownLobbyClip(path));
+    std::string words;
+    if (!mark)
+        return words;
+    fplayer::display_list& list = mark->get_display_list();
+    for (int i = 0; i < list.size(); ++i)
+        if (auto* field = dynamic_cast<fplayer::edit_text_character*>(list.get_character(i)))
+            words += field->get_text_value().c_str();
+    return words;
 }
 
 // Nothing waits on the server: no wait spinner is up.

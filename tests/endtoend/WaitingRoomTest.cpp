@@ -72,6 +72,8 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
     uint64_t roomFrame = 0, readyFrame = 0, countDownFrame = 0;
     size_t roomUsers = 0;
     std::vector<int> seatsAtCapture;
+    // What the two players' ready marks and the third seat's waiting mark say at the capture.
+    std::string marksAtCapture;
     // The room members whose fish the room page had a model of at the capture.
     int membersWithFish = 0;
     bool readyMarked = false, backOffNearTheEnd = false;
@@ -108,6 +110,8 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
             captured = frame.read(roomFrameImage);
             for (int i = 0; i < 2; ++i)
                 seatsAtCapture.push_back(waiting->GetSeat(i)->m_seatState);
+            for (const char* mark : {"waitplayerinfo01.bgwaitok", "waitplayerinfo02.bgwaitok", "waitplayerinfo03.bgwait"})
+                marksAtCapture += testkit::ShownLobbyMarkWords(std::string("LGM.waitgame.") + mark) + ";";
             WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get();
             for (const GameRoomUser* user : session.m_gameRoom.m_users)
                 membersWithFish += view && user && user->m_guid != 0 && view->GetViewModel(user->m_guid) ? 1 : 0;
@@ -138,6 +142,7 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
     ASSERT_TRUE(captured);
     EXPECT_EQ((std::vector<int>{PlayerSeat::SEAT_OCCUPIED, PlayerSeat::SEAT_OCCUPIED}), seatsAtCapture)
         << "the two users do not sit on their own seats";
+    EXPECT_EQ(marksAtCapture, "Ready;Ready;Waiting;") << "the seats' marks say nothing";
     EXPECT_EQ(membersWithFish, 2) << "the members' records did not give both seats a fish";
     const std::string mismatch = testkit::matchReference(roomFrameImage, testkit::ReferencePath("waiting_room.png"),
                                                          "waiting_room", 8, 0.01);

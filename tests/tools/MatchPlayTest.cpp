@@ -1,6 +1,7 @@
 // The played match: who eats whom (confirmed or refused), the eaten creature's removal and
 // return, the waves, the time limit and each goal's verdict, the pause and its answer, the seed, a
 // computer fish's hunt, and the gold credited to the account once the match is over.
+#include "local_server/AccountAnswers.h"
 #include "local_server/GameServerAnswers.h"
 #include "local_server/IapAnswers.h"
 #include "local_server/MatchPlay.h"
@@ -10,6 +11,7 @@
 #include "local_server/HeroReports.h"
 #include "local_server/MatchScript.h"
 #include "local_server/MatchTowerRounds.h"
+#include "local_server/PlayerRecord.h"
 #include "local_server/Scenario.h"
 
 #include "authoring/LobbyBody.h"
@@ -811,7 +813,7 @@ TEST(PlayedMatch, ARebornHeroGrowsAgainFromTheFirstLevel)
     ASSERT_NE(prey, 0u);
     ASSERT_TRUE(m.Eat(kPlayHero, prey, out));
     EXPECT_EQ(m.Hero().level, 1);
-    EXPECT_EQ(CountOf(out, localserver::MatchLevelUpdate(kPlayHero, 1, 0, 0).opcode), 0u) << "no level change told";
+    EXPECT_EQ(CountOf(out, localserver::kPlayedLevelChange), 0u) << "no level change told";
 }
 
 TEST(PlayedMatch, TheRebirthRequestRebornsTheHeroOfAPlayedRoomOnly)
@@ -847,4 +849,193 @@ TEST(PlayedMatch, TheRebirthRequestRebornsTheHeroOfAPlayedRoomOnly)
         EXPECT_EQ(CountOf(answer.replies, localserver::MATCH_REBORN), c.canReborn ? 1u : 0u) << c.what;
         EXPECT_EQ(client.played->Hero().alive, c.canReborn) << c.what;
     }
+}
+
+namespace {
+
+// The player's record a value update of the hero carries: its level (value 3), experience (70)
+// and the experience its level asks (72); false for another update.
+bool RecordOf(const LobbyReply& r, localserver::PlayerLevel& record)
+{
+    authoring::LobbyBodyReader b(r.body);
+    int64_t guid = 0;
+    uint32_t bits = 0, mask[3] = {};
+    uint32_t level = 0, exp = 0, next = 0;
+    if (r.opcode != localserver::MATCH_OBJECT_VALUES || !b.I64(guid) || uint64_t(guid) != kPlayHero || !b.U32(bits) ||
+        bits != 73 || !b.U32(mask[0]) || !b.U32(mask[1]) || !b.U32(mask[2]) || mask[0] != (1u << 3) ||
+        mask[1] != 0 || mask[2] != ((1u << 6) | (1u << 8)) || !b.U32(level) || !b.U32(exp) || !b.U32(next))
+        return false;
+    record = {int32_t(level), int32_t(exp), int32_t(next)};
+    return true;
+}
+
+bool SameRecord(const localserver::PlayerLevel& a, const localserver::PlayerLevel& b)
+{
+    return a.level == b.level && a.exp == b.exp && a.expNext == b.expNext;
+}
+
+std::string RecordText(const localserver::PlayerLevel& r)
+{
+    return std::to_string(r.level) + ":" + std::to_string(r.exp) + "/" + std::to_string(r.expNext);
+}
+
+} // namespace
+
+TEST(PlayerRecord, ExperienceGrowsTheLevelAndCarriesTheRest)
+{
+    using localserver::PlayerLevel;
+    const struct {
+        const char* what;
+        PlayerLevel from;
+        int64_t exp;
+        PlayerLevel to;
+    } cases[] = {
+        {"within the level", {9, 100, 450}, 20, {9, 120, 450}},
+        {"reaching the level's experience exactly", {9, 430, 450}, 20, {10, 0, 500}},
+        {"past it, the rest carried", {3, 145, 150}, 20, {4, 15, 200}},
+        {"two levels at once", {1, 0, 50}, 160, {3, 10, 150}},
+        {"the top level keeps its experience full", {99, 4900, 4950}, 500, {99, 4950, 4950}},
+        {"no experience changes nothing", {12, 598, 600}, 0, {12, 598, 600}},
+        {"a loss of experience is none", {12, 598, 600}, -50, {12, 598, 600}},
+    };
+    for (const auto& c : cases) {
+        const PlayerLevel to = localserver::GrowLevel(c.from, c.exp);
+        EXPECT_TRUE(SameRecord(to, c.to)) << c.what << ": " << RecordText(to) << ", not " << RecordText(c.to);
+    }
+}
+
+TEST(PlayedMatch, TheResultsCountFromThePlayersRecordAndItGrowsByTheLevelsExperience)
+{
+    using localserver::PlayerLevel;
+    const struct {
+        const char* what;
+        PlayerLevel before;
+        bool story; // else a room's match
+        bool eaten; // the hero is eaten by a grouper: the level is lost
+        int64_t exp;
+        PlayerLevel after;
+    } cases[] = {
+        // The kit's first level pays 20 experience won and 5 lost.
+        {"a won level's experience", {9, 100, 450}, true, false, 20, {9, 120, 450}},
+        {"a lost try's raises a level", {12, 597, 600}, true, true, 5, {13, 2, 650}},
+        // A room's match won without a score pays 30.
+        {"a team match's raises a level", {5, 240, 250}, false, false, 30, {6, 20, 300}},
+    };
+    for (const auto& c : cases) {
+        PlayedRules rules = PlayRules(c.eaten ? kGrouper : kSprat, 1);
+        rules.chapter = c.story ? 1 : 0;
+        rules.place = 1;
+        if (c.story)
+            rules.goals = {{kit::kKitGoalSurvive, 2}};
+        rules.timeLimitMs = 2000;
+        rules.heroRecord = c.before;
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        PlayerLevel told;
+        const auto first = std::find_if(out.begin(), out.end(), [&](const LobbyReply& r) { return RecordOf(r, told); });
+        ASSERT_NE(first, out.end()) << c.what << ": the hero's record was not told as play began";
+        EXPECT_TRUE(SameRecord(told, c.before)) << c.what << ": " << RecordText(told);
+        if (c.eaten)
+            ASSERT_TRUE(m.Eat(PlacedGuid(m, kGrouper), kPlayHero, out)) << c.what;
+        out.clear();
+        m.Advance(rules.timeLimitMs, out);
+        ASSERT_TRUE(m.Over()) << c.what;
+        EXPECT_EQ(m.Verdict(), c.eaten ? PlayedVerdict::Lost : PlayedVerdict::Won) << c.what;
+        EXPECT_EQ(m.Exp(), c.exp) << c.what;
+        EXPECT_TRUE(SameRecord(m.HeroRecordAfter(), c.after)) << c.what << ": " << RecordText(m.HeroRecordAfter());
+        // The grown record comes after the game over, which keeps the one before for the results.
+        const auto over = std::find_if(out.begin(), out.end(), [](const LobbyReply& r) {
+            return r.opcode == localserver::MATCH_STATE && r.body.size() > 5 && r.body[5] == 1;
+        });
+        ASSERT_NE(over, out.end()) << c.what;
+        const auto grown = std::find_if(out.begin(), out.end(), [&](const LobbyReply& r) { return RecordOf(r, told); });
+        ASSERT_NE(grown, out.end()) << c.what << ": the grown record was not told";
+        EXPECT_GT(grown - out.begin(), over - out.begin()) << c.what << ": told before the game over";
+        EXPECT_GT(grown - out.begin(),
+                  std::find_if(out.begin(), out.end(),
+                               [](const LobbyReply& r) { return r.opcode == localserver::MATCH_EXP_GAIN; }) -
+                      out.begin())
+            << c.what << ": told before the experience gained";
+        EXPECT_TRUE(SameRecord(told, c.after)) << c.what << ": " << RecordText(told);
+    }
+}
+
+TEST(PlayedMatch, AFishGrowsByItsLevelChangeAndThePlayersOwnLevelStays)
+{
+    PlayedRules rules = PlayRules();
+    rules.creatures = 30;
+    rules.heroRecord = {9, 100, 450};
+    PlayedMatch m(rules);
+    std::vector<LobbyReply> out;
+    m.Advance(2000, out);
+    out.clear();
+    while (m.Hero().level < 2) {
+        const uint64_t prey = PreyBesideHero(m, 0);
+        ASSERT_NE(prey, 0u);
+        ASSERT_TRUE(m.Eat(kPlayHero, prey, out));
+    }
+    const LobbyReply* change = LastOf(out, localserver::kPlayedLevelChange);
+    ASSERT_NE(change, nullptr) << "the hero's growth was not told";
+    // Its fish, its level, a skipped word, not immortal, no immortal time, its look as it came, changed.
+    authoring::LobbyBodyReader r(change->body);
+    int64_t guid = 0;
+    int32_t level = 0, immortalMs = -1, look = -1;
+    uint32_t skipped = 1;
+    uint8_t immortal = 1, changed = 0;
+    ASSERT_TRUE(r.I64(guid) && r.I32(level) && r.U32(skipped) && r.U8(immortal) && r.I32(immortalMs) && r.I32(look) &&
+                r.U8(changed));
+    EXPECT_EQ(uint64_t(guid), kPlayHero);
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(immortal, 0);
+    EXPECT_EQ(look, 0) << "a look of its own would change the fish's model";
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(CountOf(out, localserver::MATCH_OBJECT_VALUES), 0u) << "the player's own level and experience changed";
+}
+
+TEST(PlayedMatch, TheExperienceEarnedGrowsTheSavedRecordOnceAndTheNextMatchStartsFromIt)
+{
+    localserver::Scenario s;
+    // A grouper put at the hero eats it: a lost try's 5 experience.
+    ScenarioOf({"match.played = 1", "match.seed = 3", "match.countdown_ms = 0", "match.played_place = 7004:0:1",
+                "account.level = 9", "account.exp = 440"},
+               s);
+    localserver::PurchaseLedger ledger;
+    localserver::GameClient c;
+    c.userId = "10001";
+    c.ledger = &ledger;
+    c.earnings = &ledger;
+    c.storyChapter = 1;
+    c.storyPlace = 1;
+    EXPECT_TRUE(SameRecord(localserver::PlayedMatchRules(s, c).heroRecord, {9, 440, 450}));
+    std::vector<LobbyReply> out;
+    ASSERT_TRUE(localserver::PlayedReady(s, c, out));
+    localserver::PlayedTick(s, c, 200, out);
+    ASSERT_TRUE(c.played->Eat(PlacedGuid(*c.played, kGrouper), uint64_t(s.Number("game.character_guid")), out));
+    localserver::PlayedTick(s, c, 5000, out);
+    ASSERT_TRUE(c.played->Over());
+    EXPECT_EQ(ledger.ExpEarned("10001"), 5);
+    localserver::PlayedTick(s, c, 9000, out);
+    EXPECT_EQ(ledger.ExpEarned("10001"), 5) << "credited again";
+    EXPECT_TRUE(SameRecord(localserver::SavedPlayerLevel(s, &ledger, "10001"), {9, 445, 450}));
+    // The next match counts from the grown record; its win raises the level.
+    EXPECT_TRUE(SameRecord(localserver::PlayedMatchRules(s, c).heroRecord, {9, 445, 450}));
+    ledger.EarnExp("10001", 20);
+    const localserver::PlayerLevel now = localserver::SavedPlayerLevel(s, &ledger, "10001");
+    EXPECT_TRUE(SameRecord(now, {10, 15, 500})) << RecordText(now);
+    // The account record after the fish list, which the home screen shows, has the level.
+    std::vector<LobbyReply> account;
+    localserver::AccountAfterFishList(s, "10001", account, &ledger);
+    ASSERT_FALSE(account.empty());
+    authoring::LobbyBodyReader r(account[0].body);
+    std::string user;
+    int32_t level = 0;
+    ASSERT_TRUE(r.UserId(user) && r.I32(level));
+    EXPECT_EQ(level, 10);
+    // Without the ledger's earnings the record is the scenario's, as it was.
+    account.clear();
+    localserver::AccountAfterFishList(s, "10001", account);
+    authoring::LobbyBodyReader plain(account[0].body);
+    ASSERT_TRUE(plain.UserId(user) && plain.I32(level));
+    EXPECT_EQ(level, 9);
 }

@@ -58,6 +58,9 @@ std::string ScreenCaption(const std::string& clipName)
         {"btntip01", "?"},        {"btnhelp", "?"},           {"btnadd", "+"},
         {"btnplaygame01", "Play"},  {"btnExpression", "Face"},
         {"btnup", "^"},           {"btnbottom", "v"},
+        // A room seat's marks: its player is ready, or already in the room's game; a place that
+        // waits for a player.
+        {"bgwaitok", "Ready"},    {"bggameing", "In game"},   {"bgwait", "Waiting"},
     };
     const auto it = captions.find(clipName);
     return it == captions.end() ? std::string() : it->second;

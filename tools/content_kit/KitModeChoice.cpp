@@ -209,7 +209,9 @@ void AddModeChoiceClips(ScreenMovieSpec& lobby)
         AddText(lobby, button + ".text", {x0 + 4, 574, x0 + 84, 596});
     }
     lobby.hiddenAtStart.insert(s + ".bgmodetip");
-    AddButton(lobby, s + ".btnrank", {880, 80, 940, 130});
+    // The rank button keeps to the left edge below the way back and the hall, as its anchor does:
+    // at the top right the energy panel covers it.
+    AddButton(lobby, s + ".btnrank", {16, 164, 76, 224});
     lobby.hiddenAtStart.insert(s + ".btnrank");
     AddClip(lobby, s + ".btnpage03", {20, 290, 70, 370});
     AddClip(lobby, s + ".btnpage04", {890, 290, 940, 370});

@@ -1,5 +1,6 @@
 #include "KitWaitingRoom.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,8 @@ constexpr int kSeats = 8;
 constexpr int kSeatWidth = 200;
 constexpr int kSeatHeight = 180;
 constexpr int kPickerSlots = 5;
+constexpr uint32_t kReadyColour = 0x3C9A4CFF;
+constexpr uint32_t kInGameColour = 0xD08A2CFF;
 
 // A seat's player details: the head's frame and touch area, the fish's shadow, the level and the
 // family under the name, the grade's stars, the leader's kick and change buttons and the chat
@@ -63,8 +66,11 @@ void AddSeat(ScreenMovieSpec& spec, int i)
     AddText(spec, s + ".txtwaitname", {x + 30, y + 140, x + kSeatWidth - 10, y + 165});
     AddClip(spec, s + ".bgblue02", {x + 4, y + 4, x + 24, y + 24});
     AddClip(spec, s + ".bgred02", {x + 4, y + 4, x + 24, y + 24});
-    AddClip(spec, s + ".bgwaitok", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
-    AddClip(spec, s + ".bggameing", {x + kSeatWidth - 60, y + 10, x + kSeatWidth - 10, y + 40});
+    // The ready mark and the mark of a player whose game is under way, each with its word.
+    AddClip(spec, s + ".bgwaitok", {x + kSeatWidth - 80, y + 8, x + kSeatWidth - 6, y + 40});
+    spec.colours[s + ".bgwaitok"] = kReadyColour;
+    AddClip(spec, s + ".bggameing", {x + kSeatWidth - 80, y + 8, x + kSeatWidth - 6, y + 40});
+    spec.colours[s + ".bggameing"] = kInGameColour;
     AddClip(spec, s + ".bgwait", {x + 60, y + 50, x + 140, y + 100});
     // The player's fish turns in this box (drawn from its corner); a drag over it turns the fish.
     AddSpot(spec, s + ".displaycallback", {x + 50, y + 8, x + 150, y + 108});
@@ -116,6 +122,7 @@ void AddUsersBoard(ScreenMovieSpec& spec, const std::string& room)
             AddClip(spec, p, {px, 550, px + 43, 630});
             AddSpot(spec, p + ".displaycallback", {px + 2, 552, px + 41, 600});
             AddClip(spec, p + ".bgwaitok", {px + 26, 604, px + 41, 626});
+            spec.colours[p + ".bgwaitok"] = kReadyColour;
             AddText(spec, p + ".text", {px + 2, 604, px + 26, 626});
         }
     }

@@ -3,6 +3,7 @@
 #include "GameRequestTable.h"
 #include "GameServerAnswers.h"
 #include "IapAnswers.h"
+#include "PlayerRecord.h"
 #include "RequestFields.h"
 #include "Scenario.h"
 
@@ -455,11 +456,12 @@ void WriteAchievementState(bool done, bool taken, LobbyBody& b)
         b.U8(taken ? 1 : 0);
 }
 
-void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out)
+void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out,
+                          const PurchaseLedger* ledger)
 {
     if (s.Number("account.record") == 0)
         return;
-    out.push_back(AccountRecord(userId, int32_t(s.Number("account.level")), int32_t(s.Number("account.seat")),
+    out.push_back(AccountRecord(userId, SavedPlayerLevel(s, ledger, userId).level, int32_t(s.Number("account.seat")),
                                 int32_t(s.Number("account.team")),
                                 int32_t(s.Number("account.keys")),
                                 int32_t(s.Number("account.vip")), int32_t(s.Number("account.capacity")),

@@ -14,9 +14,13 @@ namespace localserver {
 
 struct GameClient;
 
-// What the service sends of the user's account after its fish list: the account record, then
-// the VIP state when the account is a VIP. Nothing when the scenario turns the record off.
-void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out);
+class PurchaseLedger;
+
+// What the service sends of the user's account after its fish list: the account record (its
+// level the one the played matches of `ledger`, when given, grew), then the VIP state when the
+// account is a VIP. Nothing when the scenario turns the record off.
+void AccountAfterFishList(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out,
+                          const PurchaseLedger* ledger = nullptr);
 
 // The second room member's account record and items (the scenario's "account.other_*" keys).
 void OtherMemberAccount(const Scenario& s, const std::string& userId, std::vector<LobbyReply>& out);

@@ -17,6 +17,7 @@
 #include "MatchScript.h"
 #include "MatchTeach.h"
 #include "MatchTowerRounds.h"
+#include "PlayerRecord.h"
 #include "RequestFields.h"
 #include "authoring/MatchConfigWriter.h"
 #include "authoring/ModeSyncWriter.h"
@@ -41,7 +42,8 @@ LobbyBody& F32(LobbyBody& b, float v)
     return b.Raw(&v, sizeof v);
 }
 
-LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid);
+LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid,
+                            const PurchaseLedger* ledger = nullptr);
 
 // The map's start position, where the hero is put: in a played match, on the plane its fish swim.
 LobbyBody& StartPosition(LobbyBody& b, const Scenario& s)
@@ -144,7 +146,7 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     // The computer fish show in their seats with their fish, beside the player's, and are ready
     // from the start.
     if (!seats.empty()) {
-        out.push_back(RoomMemberRecord(s, user, FishGuid(s)));
+        out.push_back(RoomMemberRecord(s, user, FishGuid(s), c.ledger));
         LobbyBody ready;
         ready.U8(0).I32(int32_t(seats.size()));
         for (const PlayedSeat& seat : seats) {
@@ -271,7 +273,7 @@ bool CharacterList(const Scenario& s, GameClient& client, FieldLog&, std::vector
     b.I32(int32_t(s.Number("game.difficulty_grade")));
     out.push_back({GAME_CHARACTER_LIST_RET, b.bytes()});
     std::vector<LobbyReply> account;
-    AccountAfterFishList(s, client.userId, account);
+    AccountAfterFishList(s, client.userId, account, client.ledger);
     const unsigned accountMs = unsigned(s.Number("account.record_ms"));
     for (LobbyReply& reply : account)
         if (accountMs)
@@ -478,14 +480,15 @@ void HeroItemSlots(const Scenario& s, std::vector<LobbyReply>& out)
 
 // A room member's character record: present, the member, then its fish as the fish list has it.
 // The client takes the member's level from it, the level its screens unlock by: the player's own
-// record carries the account's level unless the scenario gives the fish one.
-LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid)
+// record carries the account's level (as its played matches grew it) unless the scenario gives the
+// fish one.
+LobbyReply RoomMemberRecord(const Scenario& s, const std::string& user, uint64_t guid, const PurchaseLedger* ledger)
 {
     LobbyBody b;
     b.I32(1).UserId(user);
     const bool own = guid == FishGuid(s) && !s.IsSet("game.character_level");
     WriteFish(b, s, guid, int32_t(s.Number("game.character_display")),
-              own ? int32_t(s.Number("account.level")) : -1);
+              own ? SavedPlayerLevel(s, ledger, user).level : -1);
     return {GAME_ROOM_MEMBER, b.bytes()};
 }
 
@@ -495,7 +498,7 @@ void RoomMemberRecords(const Scenario& s, const GameClient& c, std::vector<Lobby
     // board, found by its fish.
     if (s.Number("match.member_records") == 0 && !MatchTeaching(s) && !MatchPlayed(s))
         return;
-    out.push_back(RoomMemberRecord(s, c.userId, FishGuid(s)));
+    out.push_back(RoomMemberRecord(s, c.userId, FishGuid(s), c.ledger));
     if (s.Number("match.other_in_room") != 0)
         out.push_back(RoomMemberRecord(s, s.Text("match.other_user"), MatchOtherGuid(s)));
     for (const PlayedSeat& seat : PlayedSeats(s, c))

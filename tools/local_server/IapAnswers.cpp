@@ -182,6 +182,12 @@ int64_t PurchaseLedger::GoldEarned(const std::string& userId) const
     return it == m_gold.end() ? 0 : it->second;
 }
 
+int64_t PurchaseLedger::ExpEarned(const std::string& userId) const
+{
+    const auto it = m_exp.find(userId);
+    return it == m_exp.end() ? 0 : it->second;
+}
+
 int64_t GoldTotal(const Scenario& scenario, const PurchaseLedger* ledger, const std::string& userId)
 {
     return scenario.Number("game.gold") + (ledger ? ledger->GoldEarned(userId) : 0);

@@ -31,12 +31,16 @@ public:
     // The gold the account's played matches earned.
     void EarnGold(const std::string& userId, int64_t amount) { m_gold[userId] += amount; }
     int64_t GoldEarned(const std::string& userId) const;
+    // The experience they earned (PlayerRecord.h grows the account's level by it).
+    void EarnExp(const std::string& userId, int64_t amount) { m_exp[userId] += amount; }
+    int64_t ExpEarned(const std::string& userId) const;
 
 private:
     std::map<std::string, int64_t> m_credited;
     std::set<std::string> m_claimed;
     std::set<std::string> m_transactions;
     std::map<std::string, int64_t> m_gold;
+    std::map<std::string, int64_t> m_exp;
 };
 
 // The account's reefgems: the scenario's plus what the ledger (when there is one) credited.

@@ -60,6 +60,20 @@ LobbyReply PlayedState(bool over, int64_t elapsed, int64_t limit)
     return {MATCH_STATE, MatchStateBody(over, false, 0, int32_t(elapsed), int32_t(limit))};
 }
 
+// A fish grew or shrank in the match: its level, no immortality, its look as its create packet
+// gave it (0), the level changed.
+LobbyReply PlayedLevelChange(uint64_t guid, int level)
+{
+    return {kPlayedLevelChange, LobbyBody().I64(int64_t(guid)).I32(level).U32(0).U8(0).I32(0).I32(0).U8(1).bytes()};
+}
+
+// The player's own level, its experience and what the level asks, as the hero's values.
+LobbyReply PlayedRecordValues(uint64_t hero, const PlayerLevel& record)
+{
+    return MatchLevelUpdate(hero, uint32_t(std::max(record.level, 0)), uint32_t(std::max(record.exp, 0)),
+                            uint32_t(std::max(record.expNext, 0)));
+}
+
 } // namespace
 
 PlayedMatch::PlayedMatch(const PlayedRules& rules)
@@ -151,6 +165,8 @@ void PlayedMatch::Advance(int64_t nowMs, std::vector<LobbyReply>& out)
     if (!m_started && nowMs >= 0 && !Over()) {
         m_started = true;
         out.push_back(PlayedState(false, 0, m_rules.timeLimitMs));
+        // The player's record, which the game over keeps for the results to count from.
+        out.push_back(PlayedRecordValues(m_fish[0].guid, m_rules.heroRecord));
     }
     while (m_clockMs + kStepMs <= nowMs && !Over()) {
         m_clockMs += kStepMs;
@@ -372,8 +388,7 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
         const int level = std::max(eater.level, LevelOfPoints(life));
         if (level != eater.level) {
             eater.level = level;
-            const int64_t next = level - 1 < int(std::size(kPlayLevelPoints)) ? kPlayLevelPoints[level - 1] : life;
-            out.push_back(MatchLevelUpdate(eater.guid, uint32_t(level), uint32_t(life), uint32_t(next)));
+            out.push_back(PlayedLevelChange(eater.guid, level));
         }
     }
     if (&eaten != &m_fish[0])
@@ -628,10 +643,14 @@ void PlayedMatch::End(bool won, std::vector<LobbyReply>& out)
         m_gold = (won ? 40 : 10) + hero.points / 500;
         m_exp = (won ? 30 : 10) + hero.points / 1000;
     }
+    m_recordAfter = GrowLevel(m_rules.heroRecord, m_exp);
     out.push_back(Board());
     out.push_back(PlayedState(true, m_playedMs, m_rules.timeLimitMs));
     out.push_back({MATCH_EXP_GAIN, LobbyBody().U32(uint32_t(m_exp)).U8(0).bytes()});
     out.push_back({MATCH_MONEY_GAIN, LobbyBody().UserId(hero.user).U32(0).U32(uint32_t(m_gold)).bytes()});
+    // The record grown by the experience, after the game over kept the one before: the results'
+    // bar fills from one to the other, rising a level on the way where it reaches one.
+    out.push_back(PlayedRecordValues(hero.guid, m_recordAfter));
     if (!Story())
         return;
     // The level's data (its first slot: the score against the score goal), its result, and what

@@ -6,6 +6,7 @@
 // board) or refuses it (nothing). Time is given from outside, so a test or a benchmark runs it
 // without a clock.
 #include "LobbyAnswers.h"
+#include "PlayerRecord.h"
 #include "content_kit/KitMatchCreatures.h"
 
 #include <array>
@@ -22,11 +23,16 @@ using PlayPoint = std::array<float, 3>;
 // The creatures' GUIDs, one after the other, and above them the pickups'.
 constexpr uint64_t kPlayedCreatureGuid = 0x180A00001000ULL;
 constexpr uint64_t kPlayedPickupGuid = 0x180A00100000ULL;
+// A fish's level in the match changed (its growth, apart from the player's own level).
+constexpr uint16_t kPlayedLevelChange = 2379;
 
 struct PlayedRules {
     uint64_t heroGuid = 0;
     std::string heroUser;
     int heroLevel = 1;
+    // The player's own level and experience before the match (its saved record), which the
+    // verdict's experience grows.
+    PlayerLevel heroRecord;
     // The other players' fish, which the match swims itself (team and versus rooms).
     struct Computer {
         uint64_t guid;
@@ -154,6 +160,8 @@ public:
     // The gold and experience the verdict earned (once over).
     int64_t Gold() const { return m_gold; }
     int64_t Exp() const { return m_exp; }
+    // The player's level and experience once that experience is added (once over).
+    const PlayerLevel& HeroRecordAfter() const { return m_recordAfter; }
     // The level a player's fish has at `points`.
     static int LevelOfPoints(int64_t points);
     // The size of a fish of `level` (its reach is half the sum of two sizes).
@@ -207,6 +215,7 @@ private:
     bool m_rebirthAsked = false;
     bool m_started = false;  // the running state (its clock and time limit) was told
     int64_t m_gold = 0, m_exp = 0;
+    PlayerLevel m_recordAfter;
 };
 
 } // namespace localserver

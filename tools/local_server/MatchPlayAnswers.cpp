@@ -5,6 +5,7 @@
 #include "MatchScript.h"
 #include "MatchTeach.h"
 #include "MatchTowerRounds.h"
+#include "PlayerRecord.h"
 #include "RequestFields.h"
 #include "content_kit/KitFiles.h"
 #include "content_kit/KitMatchCreatures.h"
@@ -96,6 +97,7 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
     r.heroGuid = uint64_t(s.Number("game.character_guid"));
     r.heroUser = c.userId;
     r.heroLevel = 1;
+    r.heroRecord = SavedPlayerLevel(s, c.ledger, c.userId);
     r.chapter = c.storyChapter;
     r.place = c.storyPlace;
     // The goals the level's card shows decide its verdict.
@@ -222,6 +224,10 @@ void PlayedTick(const Scenario& s, GameClient& c, int64_t sinceReadyMs, std::vec
     c.matchEnded = true;
     if (c.earnings && c.played->Gold() > 0)
         c.earnings->EarnGold(c.userId, c.played->Gold());
+    // The account's level and experience grow with it: the home screen's record and the next
+    // match's hero are the grown ones.
+    if (c.earnings && c.played->Exp() > 0)
+        c.earnings->EarnExp(c.userId, c.played->Exp());
     ChargeMoney(s, c, c.userId, true, 0, out);
 }
 

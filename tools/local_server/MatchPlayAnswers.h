@@ -55,8 +55,8 @@ bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out);
 void PlayedReborn(GameClient& c, std::vector<LobbyReply>& out);
 // A played room's match lets the eaten hero be reborn after its count-down; a story level does not.
 void PlayedMatchConfig(const GameClient& c, authoring::MatchConfig& config);
-// Runs the client's match to `sinceReadyMs` after its ready; once it is over, credits what it
-// earned and reports the account's money.
+// Runs the client's match to `sinceReadyMs` after its ready; once it is over, credits the gold and
+// experience it earned and reports the account's money.
 void PlayedTick(const Scenario& s, GameClient& c, int64_t sinceReadyMs, std::vector<LobbyReply>& out);
 
 } // namespace localserver

@@ -149,6 +149,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Ms the record comes after the fish list (a busy service's; 0: in the same answer).
     {"account.record_ms", "0"},
     {"account.level", "12"},
+    // The experience the account holds within its level (a level asks 50 times its number before
+    // the next; played matches add theirs for the run).
+    {"account.exp", "0"},
     // The tutorials done on the account (its saved list 0, comma-separated): the feature tutorial of
     // level 1 by default, so that a run starts on the home screen without it.
     {"account.done_tutorials", "801"},
