@@ -2,7 +2,8 @@
 // the feature menu's messages submenu, the screen opens on the system tab (its mail is the
 // unread one), the player opens the system mail (the portal marks it read), claims its pearls,
 // answers it with a title and a text typed into the text input and sends; the portal gets the
-// reply's fields in order.
+// reply's fields in order. A new mail's composer and its recipient picker lead back through
+// each other to the list.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -13,9 +14,11 @@
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/Mail/DlgMail.h"
+#include "Game/menu/Mail/MailContacts.h"
 #include "Game/menu/Mail/MailContent.h"
 #include "Game/menu/Mail/MailWrite.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/platform/linux/MenuKeys.h"
 #include "fplayer/src/fplayer/character.h"
 #include "support/ImageCompare.h"
 
@@ -149,4 +152,81 @@ TEST(EndToEnd, AReplyToTheSystemMailPostsItsFieldsInOrder)
     EXPECT_NE(sent.find("body=action=send_mail&to_uid=0&title=Thanks&content=See%20you%20soon"), std::string::npos)
         << sent;
     EXPECT_NE(sent.find("&reply_mail_id=1 -> 200"), std::string::npos) << sent;
+}
+
+namespace mail_e2e {
+
+DlgMail* ShownMail()
+{
+    DlgMail* mail = LobbyMailDlg();
+    return mail && mail->IsShow() && testkit::NoServerWait() ? mail : nullptr;
+}
+
+bool MailIn(int state, bool picking)
+{
+    DlgMail* mail = ShownMail();
+    return mail && mail->GetCurState() == state && mail->GetWriteGroup()->IsSelectContacts() == picking;
+}
+
+fplayer::character* MailButton()
+{
+    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->GetButtons().size() <= size_t(kMailButton))
+        return nullptr;
+    fplayer::character* button = menu->GetButtons()[kMailButton].btn;
+    return testkit::ClipShown(button) ? button : nullptr;
+}
+
+fplayer::character* Shown(const char* path)
+{
+    return testkit::ShownLobbyClip(kMail + path);
+}
+
+} // namespace mail_e2e
+
+// A new mail as a person writes one: write opens the composer, its recipient button the picker,
+// whose friends tab is chosen; Back leaves the picker for the composer and the composer, still
+// empty, for the list.
+TEST(EndToEnd, WriteOpensTheComposerWhoseRecipientPickerLeadsBackThroughIt)
+{
+    using namespace mail_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("mail_write", kScenario));
+    int firstTab = -1, chosenTab = -1, chosenFrame = -1;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, &MailButton, ""},
+        {"messages", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(kMailEntry); },
+         [] { return testkit::ShownSubmenuButton(kMailEntry); }, ""},
+        {"list", [] { return MailIn(DlgMail::STATE_LIST, false); }, [] { return Shown("btnwrite"); }, ""},
+        {"composer", [] { return MailIn(DlgMail::STATE_WRITE, false); },
+         [] { return Shown("bgcontactgroup.bgWroteletter.btnchatIcon"); }, ""},
+        {"picker",
+         [&] {
+             if (!MailIn(DlgMail::STATE_WRITE, true))
+                 return false;
+             firstTab = ShownMail()->GetWriteGroup()->GetContacts()->GetTab();
+             return true;
+         },
+         [] { return Shown("bgcontactgroup.bgchooserecipient.btnplayer02"); }, ""},
+        {"friends",
+         [&] {
+             DlgMail* mail = ShownMail();
+             if (!mail || mail->GetWriteGroup()->GetContacts()->GetTab() != MailContacts::TAB_FRIENDS)
+                 return false;
+             chosenTab = MailContacts::TAB_FRIENDS;
+             const fplayer::character* tab = Shown("bgcontactgroup.bgchooserecipient.btnplayer02");
+             chosenFrame = tab ? tab->get_current_frame() : -1;
+             return true;
+         },
+         &platform::FrontBackControl, ""},
+        {"composer again", [] { return MailIn(DlgMail::STATE_WRITE, false); }, &platform::FrontBackControl, ""},
+        {"list again", [] { return MailIn(DlgMail::STATE_LIST, false); }, nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&road] { return road.Done(); }), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_EQ(firstTab, MailContacts::TAB_RECENT) << "the picker opens on the recent contacts";
+    EXPECT_EQ(chosenTab, MailContacts::TAB_FRIENDS);
+    EXPECT_EQ(chosenFrame, 1) << "the chosen tab shows selected";
 }

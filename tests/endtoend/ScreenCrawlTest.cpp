@@ -89,6 +89,15 @@ const std::map<std::string, std::string> kInert = {
     {"CGM.DlgChatControl.panelCh.panelToolBar.group.item01",
      "chat: the tool bar's first item is the world channel, the one input is already on outside a match; the "
      "room and team items are hidden until a match"},
+    {"LGM.moduleMail.btnsysxin",
+     "mail: the system tab, the one the screen opens on while a system mail is unread and no private one is; a tap "
+     "on the tab shown does nothing"},
+    {"LGM.moduleMail.bgcontactgroup.bgchooserecipient.btnplayer01",
+     "mail: the recent contacts' tab, the one the recipient picker opens on; a tap reselects it and refills the "
+     "same list"},
+    {"LGM.modeltask.btnToptab03",
+     "tasks: the random tasks' tab, the one the screen opens on when no newcomer task is left unfinished; a tap on "
+     "the tab shown does nothing"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -105,6 +114,9 @@ const std::map<std::string, std::string> kBackElsewhere = {
     {"Escape on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgSubmenu, "
      "not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFirstConsume LGM:DlgSubmenu",
      "first top-up: a claim hides the ladder and makes the submenu below it the mail's screen to return to"},
+    {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon "
+     "CGM:DlgChatText LGM:DlgSubmenu, not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFirstConsume LGM:DlgSubmenu",
+     "first top-up: a claim hides the ladder and makes the submenu below it the mail's screen to return to"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -114,24 +126,11 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
-    {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon "
-     "CGM:DlgChatText LGM:DlgMail",
-     "mail opened by the first top-up's claim: the frame keeps the gifts submenu's picture while the mail is the "
-     "screen shown, so Back from its recipient picker shows no change"},
-    {"LGM.moduleshop.bgtabfive.btnshoptab03",
-     "bag opened from the home's feature menu: its third tab shows no visible change"},
     {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
-    {"LGM.modelchoosemode01.bgsinglemode.group",
-     "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
     {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
     {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
     {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall the submenu's list opens"},
-    {"LGM.modeltask.btnToptab0",
-     "tasks: opened from the fold-out menu, taps on the tabs (and the camera) show no change in some crawls"},
-    {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
-    {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
-    {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
@@ -154,6 +153,9 @@ const std::map<std::string, std::string> kNotTapped = {
     {"modelgetreefgem.btnrecharge", "recharges on the web portal under the kit's pay channel"},
     {"bgshouchong.btnchongzhi", "recharges on the web portal under the kit's pay channel"},
     {"moduleshop.btnrecharge", "recharges on the web portal under the kit's pay channel"},
+    {"bgchongzhi.btnSure", "recharges on the web portal under the kit's pay channel"},
+    {"bggonggao.btnscroll", "a tap on the notice's picture opens the notice's page on the web portal"},
+    {"modesendflower.btn_rank", "opens the flowers' ranking on the web portal"},
     {"moduleabout.btn0", "opens a web page outside the game"},
     {"DlgFriendList.btnAdd", "opens the web portal's player search page (the friend screen's search run opens it)"},
 };

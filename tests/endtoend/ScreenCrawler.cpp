@@ -3,6 +3,7 @@
 #include "BlankPanels.h"
 #include "ScreenLookups.h"
 
+#include "Common/screen/ScreenMetrics.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CFlexibleMenu.h"
@@ -15,6 +16,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuWGM.h"
 #include "Game/platform/linux/MenuKeys.h"
+#include "Game/platform/linux/PeripheryHooks.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -42,6 +44,8 @@ constexpr uint64_t kStartFrame = 100;
 // Pixels that must change, beyond what the screen's own motion changes, for a tap to count as a
 // visible change.
 constexpr int kChangedPixels = 40;
+// How many times a moving screen is looked at again, four frames apart, before its next tap.
+constexpr int kRestWaits = 6;
 
 struct CrawlMenu {
     const char* name;
@@ -98,6 +102,15 @@ std::string CrawlDlgName(DlgBase* dlg)
     return name.substr(digits);
 }
 
+// A button whose middle lies beyond the window (a list's page beside the one in view) is out of
+// a person's reach, however its movie shows it.
+bool OnScreen(fplayer::character* clip)
+{
+    float x = 0, y = 0;
+    EndToEndRun::ScreenPointOf(clip, x, y);
+    return x >= 0 && y >= 0 && x < SCREEN_WIDTH / Screen_Scale && y < SCREEN_HEIGHT / Screen_Scale;
+}
+
 double ThreadSeconds()
 {
     timespec t{};
@@ -125,7 +138,7 @@ std::vector<ShownButton> ShownButtons()
                 !platform::TapReaches(*movie, clip))
                 continue;
             const eng::core::rect<int> box = DlgBase::ClipScreenRect(clip);
-            if (box.getWidth() <= 0 || box.getHeight() <= 0)
+            if (box.getWidth() <= 0 || box.getHeight() <= 0 || !OnScreen(clip))
                 continue;
             out.push_back({CrawlClipPath(m.name, clip), clip});
         }
@@ -404,6 +417,19 @@ void ScreenCrawler::ExploreNext(EndToEndRun::Frame& now)
     }
     if (now.number < m_settleFrom + 4)
         return;
+    {
+        // A screen still moving from the tap before (a page sliding in) is let rest first, as a
+        // person waits for it; one that never rests (fish swimming) is tapped after a while.
+        RgbaImage later;
+        now.read(later);
+        if (compareImages(later, m_before, 8).differing > kChangedPixels && m_restWaits < kRestWaits) {
+            ++m_restWaits;
+            m_before = later;
+            m_settleFrom = now.number;
+            return;
+        }
+        m_restWaits = 0;
+    }
     std::string next;
     for (const ShownButton& b : ShownButtons()) {
         std::string why;
@@ -458,6 +484,14 @@ void ScreenCrawler::ExploreNext(EndToEndRun::Frame& now)
 
 void ScreenCrawler::Classify(EndToEndRun::Frame& now)
 {
+    if (platform::PeripheryRenderDisabled()) {
+        // A web page or an offer wall over the game: no frame is drawn until it closes, so no
+        // later tap could show an effect.
+        Fault("the platform view that " + m_button + " on " + m_current.sig +
+              " opened covers the game; the crawl stops, as no later frame is drawn");
+        m_phase = Phase::Done;
+        return;
+    }
     const std::string sig = ScreenSignature();
     std::string effect;
     if (CrawlMessageBox()) {

@@ -4,7 +4,8 @@
 // the tap did (another screen, a request sent, a message box, a change of the frame, nothing), and
 // takes each screen's way back (its back or close control, and Escape) to check that it leads to
 // the screen that opened it. Buttons come from the menus' movies as the player shows them: every
-// shown, enabled clip that takes touches and that nothing covers at its centre.
+// shown, enabled clip that takes touches and that nothing covers at its centre, that centre within
+// the window. A tap that opens a web page or an offer wall over the game ends the crawl as a fault.
 #include "EndToEndRun.h"
 #include "StartRoadSteps.h"
 #include "support/ImageCompare.h"
@@ -129,6 +130,7 @@ private:
     bool m_checkEscape = true;
     RgbaImage m_before;
     int m_noise = 0;
+    int m_restWaits = 0; // looks at a screen still moving before its next tap
     size_t m_serverLinesBefore = 0;
     int m_backTries = 0, m_rescues = 0, m_messagesBack = 0;
     // The screen's way back at its end: the frame before the last back tap, and how many inner

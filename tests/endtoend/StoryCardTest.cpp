@@ -2,15 +2,18 @@
 // (the second one closed by its record), a tap on the first stage opens its card with the level's
 // goals, star scores and rewards, and enter starts the level: the lobby sees its room request.
 // Opened on the closed chapter (the one last played), the page shows its closed sign, and enter on
-// a stage's card tells what opens the chapter instead of starting the level.
+// a stage's card tells what opens the chapter instead of starting the level. A stage not reached
+// yet opens its card too, which greys its enter while the chapter is locked.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 #include "support/ImageCompare.h"
 
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/DlgLoginNew.h"
@@ -241,4 +244,62 @@ TEST(EndToEnd, AClosedChaptersStageTellsWhatOpensIt)
     EXPECT_NE(infoText.find("\x13" "20" "\x12"), std::string::npos) << "the level in red: " << infoText;
     EXPECT_NE(infoText.find("Collect"), std::string::npos) << infoText;
     EXPECT_EQ(testkit::LineWith(lines, {"key=15", "key=16"}), "") << "a closed chapter's level is not started";
+}
+
+namespace storycard_e2e {
+
+// The home screen's Play, the fold-out menu's first button.
+fplayer::character* PlayButton()
+{
+    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
+    if (!menu || menu->GetButtons().empty())
+        return nullptr;
+    fplayer::character* play = menu->GetButtons()[0].btn;
+    return testkit::ClipShown(play) ? play : nullptr;
+}
+
+} // namespace storycard_e2e
+
+// The screen opens the card of any stage shown, one not reached yet too; the card, not the
+// chapter page, decides what may be played: with the chapter's lock on, the second stage's enter
+// is greyed while the first is not done.
+TEST(EndToEnd, AStageNotReachedYetOpensItsCardWithEnterGreyed)
+{
+    using namespace storycard_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("story_unreached", "story.chapters = 1/1/0/1,2/1/0/0\n"));
+    const std::string stage = kStoryPage + ".bgphase02";
+    int stageFrame = -1, enterFrame = -1;
+    std::string cardTitle;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, &PlayButton, ""},
+        {"story tab",
+         [&] {
+             auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
+             fplayer::character* second = testkit::ShownLobbyClip(stage);
+             if (!modes || !modes->IsShow() || !testkit::NoServerWait() || !second)
+                 return false;
+             stageFrame = second->get_current_frame();
+             return true;
+         },
+         [&] { return testkit::ShownLobbyClip(stage + ".btn"); }, ""},
+        {"level card",
+         [&] {
+             auto* card = testkit::LobbyDlg<DlgGameLevel>(LGM::DLG_GAME_LEVEL);
+             fplayer::character* enter = testkit::LobbyClip("LGM.modelcheckpoint.btnenter");
+             if (!card || !card->IsShow() || !testkit::NoServerWait() || !enter)
+                 return false;
+             cardTitle = testkit::LobbyClipText("LGM.modelcheckpoint.txttitle01");
+             enterFrame = enter->get_current_frame();
+             return true;
+         },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 1600, [&road] { return road.Done(); }), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_EQ(stageFrame, 2) << "the second stage shows as not reached";
+    EXPECT_EQ(cardTitle.rfind("Stage 2", 0), 0u) << cardTitle;
+    EXPECT_EQ(enterFrame, DlgGameLevel::kEnterLocked);
 }

@@ -2,12 +2,14 @@
 // tasks done and not claimed (the first pays gold, the second a fin). From the home screen the
 // player opens the tasks from the feature menu, puts the stage's prize preview aside, claims the
 // first task (the reward request goes out, the reward reply comes back) and is shown the reward
-// panel; its OK brings the next task, whose item reward opens the obtained-avatar pop-up.
+// panel; its OK brings the next task, whose item reward opens the obtained-avatar pop-up. Opened
+// the same way, the screen's camera shares a shot of it.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
+#include "Game/game/Game.h"
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgObtainAvatar.h"
@@ -20,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <string>
+#include <vector>
 
 using testkit::EndToEndRun;
 
@@ -143,4 +148,57 @@ TEST(EndToEnd, TheTaskScreenClaimsARewardAndShowsIt)
     EXPECT_EQ(road.itemName, "A fin of your own (Claimed)");
     EXPECT_NE(road.popUpFrame, 0u) << "the item reward opened no pop-up; shown: " << testkit::ShownScreens();
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"GET_NORMAL_QUEST_REWARD", "3002"}), "");
+}
+
+namespace task_screen_e2e {
+
+// The tasks from the feature menu, then the camera under the list.
+struct CameraRoad {
+    testkit::QuickLoginHome home;
+    testkit::FeatureMenuTap open;
+    testkit::ClipTap camera;
+    uint64_t shownFrame = 0;
+    bool tapped = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
+            return;
+        auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        CFlexibleMenu* menu = aquarium ? aquarium->GetFlexibleMenu() : nullptr;
+        if (!menu || !open.Step(now.number, *menu, kTaskButton))
+            return;
+        DlgTask* tasks = Tasks();
+        if (!shownFrame && tasks && tasks->IsShow() && Shown("bgcamera.btncamera") && testkit::NoServerWait())
+            shownFrame = now.number;
+        if (!shownFrame || now.number < shownFrame + kSettleFrames)
+            return;
+        tapped = camera.Step(now.number, testkit::LobbyClip(kTask + "bgcamera.btncamera"));
+    }
+};
+
+} // namespace task_screen_e2e
+
+// The camera shares a shot of the screen: the share is logged to the lobby, the portal gives the
+// share text, and the shot is written where the share picks it up.
+TEST(EndToEnd, TheTaskScreensCameraSharesAShot)
+{
+    using namespace task_screen_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("task_camera", "game.character_level = 30\n"));
+    run.PaceFrames(1, kLastFrame);
+    CameraRoad road;
+    run.EachFrame(1, kLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&run] { return testkit::LineWith(run.ServerLines(), {"ACTION_LOG code=107"}) != ""; }, 10);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(road.shownFrame, 0u) << "the task screen never showed its camera; shown: " << testkit::ShownScreens();
+    ASSERT_TRUE(road.tapped);
+    const std::vector<std::string> lines = run.ServerLines();
+    EXPECT_NE(testkit::LineWith(lines, {"ACTION_LOG code=107"}), "") << "the share was not logged";
+    EXPECT_NE(testkit::LineWith(lines, {"share_text"}), "") << "the portal was not asked for the share text";
+    const std::string shot = Game::ScreenShotPath();
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot, error) && std::filesystem::file_size(shot, error) > 0)
+        << "no shot at " << shot;
 }
