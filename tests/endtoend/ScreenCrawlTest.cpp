@@ -120,7 +120,6 @@ const std::map<std::string, std::string> kOpenFaults = {
      "screen shown, so Back from its recipient picker shows no change"},
     {"LGM.moduleshop.bgtabfive.btnshoptab03",
      "bag opened from the home's feature menu: its third tab shows no visible change"},
-    {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
     {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
