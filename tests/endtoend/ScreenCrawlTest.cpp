@@ -89,6 +89,13 @@ const std::map<std::string, std::string> kInert = {
     {"CGM.DlgChatControl.panelCh.panelToolBar.group.item01",
      "chat: the tool bar's first item is the world channel, the one input is already on outside a match; the "
      "room and team items are hidden until a match"},
+    {"CGM.modesendflower.btnsend0",
+     "flowers: on the player's own page (the crawl opens it from his information) a send button does nothing; "
+     "only another player's page sends"},
+    {"CGM.modesendflower.bgplayer01.btnallplayerinfo",
+     "flowers: the card of the page's own player; only the mate's card opens a player card"},
+    {"CGM.modesendflower.tab01.btn", "flowers: the main givers' tab already shown (the page opens on it)"},
+    {"CGM.modesendflower.btn$", "flowers: the page's own cover behind its window; no click of the page acts on it"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -105,6 +112,10 @@ const std::map<std::string, std::string> kBackElsewhere = {
     {"Escape on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon CGM:DlgChatText LGM:DlgSubmenu, "
      "not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFirstConsume LGM:DlgSubmenu",
      "first top-up: a claim hides the ladder and makes the submenu below it the mail's screen to return to"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgChatControl LGM:DlgMyInformation leads to CGM:DlgChatIcon "
+     "CGM:DlgChatText LGM:DlgMyInformation, not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink",
+     "player card: a whisper hides every overlay screen but the chat's and the friend screen, the card among "
+     "them, so the chat leads back to the screen below"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -120,7 +131,6 @@ const std::map<std::string, std::string> kOpenFaults = {
      "screen shown, so Back from its recipient picker shows no change"},
     {"LGM.moduleshop.bgtabfive.btnshoptab03",
      "bag opened from the home's feature menu: its third tab shows no visible change"},
-    {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
     {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
@@ -131,6 +141,17 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
     {"LGM.moduleMail.", "mail: write, system mail, hide and recipient buttons show no visible change"},
     {"LGM.modulemore.bggroup_mo.animbgpaihang.bgfunction07", "submenu: the seventh entry does nothing"},
+    {"CGM.dlgPlayerLink.allgroup.btnhelp01",
+     "player card opened by a giver of the flower page: its help button shows no visible change"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation leads to",
+     "player card opened by a giver of the flower page: Escape leads to the information screen, while its close "
+     "control returns to the flower page"},
+    {"CGM.dlgPlayerLink.allgroup.btn02 on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation",
+     "player card opened by a giver of the flower page: joining his room, when it is not found, leaves no screen "
+     "after the message"},
+    {"(opened by CGM.dlgPlayerLink.allgroup.btn02)",
+     "player card opened by a giver of the flower page: joining his room, when it is not found, leaves no screen "
+     "after the message"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
@@ -155,6 +176,7 @@ const std::map<std::string, std::string> kNotTapped = {
     {"moduleshop.btnrecharge", "recharges on the web portal under the kit's pay channel"},
     {"moduleabout.btn0", "opens a web page outside the game"},
     {"DlgFriendList.btnAdd", "opens the web portal's player search page (the friend screen's search run opens it)"},
+    {"modesendflower.btn_rank", "opens the web portal's charm ranking page (the flower page's ranking run opens it)"},
 };
 
 // A part ending in '$' names the end of the text only, so that a bare clip does not name its children.
