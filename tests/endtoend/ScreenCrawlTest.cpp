@@ -89,6 +89,10 @@ const std::map<std::string, std::string> kInert = {
     {"CGM.DlgChatControl.panelCh.panelToolBar.group.item01",
      "chat: the tool bar's first item is the world channel, the one input is already on outside a match; the "
      "room and team items are hidden until a match"},
+    {"LGM.modellottery.bgwindow.btn",
+     "lottery: the reveal window's button skips a reveal that still plays by itself, where the crawl's frame "
+     "comparison sees no change against the playing reveal; the next tap closes the window (the card reveal run "
+     "taps both)"},
     {"CGM.modesendflower.btnsend0",
      "flowers: on the player's own page (the crawl opens it from his information) a send button does nothing; "
      "only another player's page sends"},
@@ -133,8 +137,6 @@ const std::map<std::string, std::string> kOpenFaults = {
      "bag opened from the home's feature menu: its third tab shows no visible change"},
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
-    {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
-    {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
     {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall the submenu's list opens"},
     {"LGM.modeltask.btnToptab0",
      "tasks: opened from the fold-out menu, taps on the tabs (and the camera) show no change in some crawls"},
