@@ -137,7 +137,10 @@ const std::map<std::string, std::string> kOpenFaults = {
      "bag opened from the home's feature menu: its third tab shows no visible change"},
     {"LGM.modelchoosemode01.bgsinglemode.group",
      "mode choice: a stage not yet playable opens no level card (the card should decide what may be played)"},
-    {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall the submenu's list opens"},
+    {"LGM.bghallgroup.btnqiehuan",
+     "hall: opened by a tap on the submenu's list after the notice board, the hall is the screen shown but the "
+     "frame keeps the home screen under an empty notice window, so no tap there (the tabs', the list switch's) "
+     "shows a change"},
     {"LGM.modeltask.btnToptab0",
      "tasks: opened from the fold-out menu, taps on the tabs (and the camera) show no change in some crawls"},
     {"LGM.modeltask.bgcamera.btncamera", "tasks: the camera's share shows a person nothing and sends nothing"},
