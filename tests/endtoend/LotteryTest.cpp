@@ -2,7 +2,8 @@
 // page, whose back button returns to the home screen; its arrow turns to the chest entries, the
 // silver chest's kind page draws from its second chest, and the chests open on their prizes; back
 // on the card page, the first card's free draw fills its luck bar, costs nothing, is no longer
-// offered afterwards, and reveals its prize in a window whose close button says OK.
+// offered afterwards, and reveals its prize in a window whose close button says OK; a tap skips
+// that reveal and the next closes it. A card's help button opens its kind's prize list.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"

@@ -1,7 +1,8 @@
 // The flower page in the real client: from the home screen the friends' submenu opens the friend
 // screen, a tap on a friend his card, and the card's flowers button his flower page with the
 // portal's offers; the first offer is confirmed and sent, and the portal's refusal (a level too
-// low) shows in the popup with the level that may send.
+// low) shows in the popup with the level that may send. The player's own page, from his
+// information screen, switches its givers' tabs, opens a giver's card and the portal's ranking.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -200,7 +201,7 @@ TEST(EndToEnd, TheOwnFlowerPageSwitchesItsGiversAndOpensAGiversCard)
     using namespace sendflowers;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish());
-    std::string count, week, mainRows, recentRows, cardUser, portalUrl;
+    std::string count, week, mainRows, recentRows, cardUser;
     int tabsOnMain[2] = {-1, -1}, tabsOnRecent[2] = {-1, -1};
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
