@@ -2,7 +2,8 @@
 // page, whose back button returns to the home screen; its arrow turns to the chest entries, the
 // silver chest's kind page draws from its second chest, and the chests open on their prizes; back
 // on the card page, the first card's free draw fills its luck bar, costs nothing, is no longer
-// offered afterwards, and reveals its prize in a window whose close button says OK.
+// offered afterwards, and reveals its prize in a window whose close button says OK; a tap skips
+// that reveal and the next closes it. A card's help button opens its kind's prize list.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -14,6 +15,7 @@
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLottery.h"
+#include "Game/menu/LottoPrizeList.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
@@ -295,4 +297,115 @@ TEST(EndToEnd, AChestDrawOpensTheChestsAndNamesThePrize)
     const std::string revealMismatch = testkit::matchReference(
         cards.frame, testkit::ReferencePath("lottery_card_reveal.png"), "lottery_card_reveal", 8, 0.01);
     EXPECT_TRUE(revealMismatch.empty()) << revealMismatch;
+}
+
+namespace lottery_e2e {
+
+// The lottery at rest on its card page (the book turned fully to its first page).
+bool OnCardPage()
+{
+    DlgLottery* lottery = Lottery();
+    return lottery && lottery->IsShow() && testkit::NoServerWait() && lottery->IsOnChestPage() &&
+           lottery->GetKindBook().m_moveState == BookImpl::MOVE_IDLE && !Shown("btnpage01") && Shown("btnpage02");
+}
+
+} // namespace lottery_e2e
+
+// A card's help button opens the prize list of the card's kind, titled as the prize list.
+TEST(EndToEnd, ALotteryCardsHelpButtonOpensItsKindsPrizeList)
+{
+    using namespace lottery_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("lottery_card_help", kScenario));
+    bool locked = true;
+    std::string title;
+    int kind = -1;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, &testkit::FeatureMenuToggle, ""},
+        {"feature menu", [] { return testkit::OpenFeatureMenuButton(kLotteryButton) != nullptr; },
+         [] { return testkit::OpenFeatureMenuButton(kLotteryButton); }, ""},
+        {"card page",
+         [&] {
+             if (!OnCardPage() || Lottery()->GetCardLottery()->Cards().size() < 2)
+                 return false;
+             locked = Lottery()->GetCardLottery()->Cards()[1].locked;
+             return true;
+         },
+         [] { return testkit::LobbyClip(kLottery + "bggroup.bgcardgroup.bgchoose01.bgcard02.btnhelp"); }, ""},
+        {"prize list",
+         [&] {
+             LottoPrizeList* list = Lottery() ? Lottery()->GetPrizeList() : nullptr;
+             if (!list || !list->IsShow() || !testkit::NoServerWait())
+                 return false;
+             kind = list->Kind();
+             title = testkit::LobbyFieldText((kLottery + "bglottoinfo.txttitle").c_str());
+             return true;
+         },
+         nullptr, "lottery_card_prizes"},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_FALSE(locked) << "the second card is open in the kit";
+    EXPECT_EQ(4, kind) << "the second card draws kind 4";
+    EXPECT_EQ("Prizes", title);
+    const std::string mismatch = road.CompareFrames();
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace lottery_e2e {
+
+CCardLottoPrize* ShownReveal()
+{
+    DlgLottery* lottery = Lottery();
+    CCardLottoPrize* reveal = lottery ? lottery->GetCardLottoPrize() : nullptr;
+    return reveal && reveal->IsShow() ? reveal : nullptr;
+}
+
+} // namespace lottery_e2e
+
+// The card reveal's window as a person taps it: a tap while the card still opens skips to the
+// whole prize at once (not after the three seconds' fade), and a tap on the finished reveal closes
+// the window over the card page.
+TEST(EndToEnd, ATapSkipsTheCardRevealAndTheNextClosesIt)
+{
+    using namespace lottery_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("lottery_card_skip", kDrawScenario));
+    int stateAtTap = -1, brightness = -1;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, &testkit::FeatureMenuToggle, ""},
+        {"feature menu", [] { return testkit::OpenFeatureMenuButton(kLotteryButton) != nullptr; },
+         [] { return testkit::OpenFeatureMenuButton(kLotteryButton); }, ""},
+        {"card page", &OnCardPage,
+         [] { return testkit::LobbyClip(kLottery + "bggroup.bgcardgroup.bgchoose01.bgcard01.bgcard"); }, ""},
+        {"revealing",
+         [&] {
+             CCardLottoPrize* reveal = ShownReveal();
+             if (!reveal || reveal->Card().state < 3 || reveal->Card().state >= 8)
+                 return false;
+             stateAtTap = reveal->Card().state;
+             return true;
+         },
+         [] { return testkit::LobbyClip(kLottery + "bgwindow.btn"); }, ""},
+        {"skipped",
+         [&] {
+             CCardLottoPrize* reveal = ShownReveal();
+             if (!reveal || reveal->Card().state < 8)
+                 return false;
+             brightness = reveal->Card().brightness;
+             return true;
+         },
+         [] { return testkit::LobbyClip(kLottery + "bgwindow.btn"); }, ""},
+        {"closed", [] { return !ShownReveal() && OnCardPage(); }, nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 3000, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_LT(stateAtTap, 8);
+    EXPECT_EQ(255, brightness) << "the skip shows the prize at full brightness";
+    // The fade alone takes three seconds (90 frames); the skip ends it within the settle of the stop.
+    const std::vector<uint64_t>& reached = road.Reached();
+    ASSERT_EQ(reached.size(), 7u);
+    EXPECT_LT(reached[5] - reached[4], uint64_t(60)) << "the tap did not skip the reveal";
 }

@@ -98,6 +98,17 @@ const std::map<std::string, std::string> kInert = {
     {"LGM.modeltask.btnToptab03",
      "tasks: the random tasks' tab, the one the screen opens on when no newcomer task is left unfinished; a tap on "
      "the tab shown does nothing"},
+    {"LGM.modellottery.bgwindow.btn",
+     "lottery: the reveal window's button skips a reveal that still plays by itself, where the crawl's frame "
+     "comparison sees no change against the playing reveal; the next tap closes the window (the card reveal run "
+     "taps both)"},
+    {"CGM.modesendflower.btnsend0",
+     "flowers: on the player's own page (the crawl opens it from his information) a send button does nothing; "
+     "only another player's page sends"},
+    {"CGM.modesendflower.bgplayer01.btnallplayerinfo",
+     "flowers: the card of the page's own player; only the mate's card opens a player card"},
+    {"CGM.modesendflower.tab01.btn", "flowers: the main givers' tab already shown (the page opens on it)"},
+    {"CGM.modesendflower.btn$", "flowers: the page's own cover behind its window; no click of the page acts on it"},
 };
 
 // Ways back that lead elsewhere on purpose, by a part of the fault's text, with the rule that sends them.
@@ -117,6 +128,10 @@ const std::map<std::string, std::string> kBackElsewhere = {
     {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText LGM:DlgMail leads to CGM:DlgChatIcon "
      "CGM:DlgChatText LGM:DlgSubmenu, not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgFirstConsume LGM:DlgSubmenu",
      "first top-up: a claim hides the ladder and makes the submenu below it the mail's screen to return to"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgChatControl LGM:DlgMyInformation leads to CGM:DlgChatIcon "
+     "CGM:DlgChatText LGM:DlgMyInformation, not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink",
+     "player card: a whisper hides every overlay screen but the chat's and the friend screen, the card among "
+     "them, so the chat leads back to the screen below"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -126,11 +141,21 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
 const std::map<std::string, std::string> kOpenFaults = {
-    {"CGM:DlgGuild", "guilds: the list's and the home page's search, help and member buttons do nothing"},
-    {"CGM.modesendflower.", "flowers: the send, tab and player buttons do nothing"},
-    {"LGM.modellottery.bggroup.", "lottery: the card help buttons and the shell choices do nothing"},
-    {"LGM.modellottery.bgwindow.", "lottery: the card window's buttons do nothing"},
-    {"LGM.bghallgroup.btnqiehuan", "hall: the list switch shows no change on the hall the submenu's list opens"},
+    {"LGM.bghallgroup.btnqiehuan",
+     "hall: opened by a tap on the submenu's list after the notice board, the hall is the screen shown but the "
+     "frame keeps the home screen under an empty notice window, so no tap there (the tabs', the list switch's) "
+     "shows a change"},
+    {"CGM.dlgPlayerLink.allgroup.btnhelp01",
+     "player card opened by a giver of the flower page: its help button shows no visible change"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation leads to",
+     "player card opened by a giver of the flower page: Escape leads to the information screen, while its close "
+     "control returns to the flower page"},
+    {"CGM.dlgPlayerLink.allgroup.btn02 on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation",
+     "player card opened by a giver of the flower page: joining his room, when it is not found, leaves no screen "
+     "after the message"},
+    {"(opened by CGM.dlgPlayerLink.allgroup.btn02)",
+     "player card opened by a giver of the flower page: joining his room, when it is not found, leaves no screen "
+     "after the message"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel

@@ -37,6 +37,7 @@ namespace {
 // Frames a screen holds still (and nothing waits on the server) before the crawl acts on it, and
 // the most it waits for that.
 constexpr uint64_t kStillFrames = 8, kLeastSettleFrames = 6, kMostSettleFrames = 240;
+constexpr uint64_t kAfterChangeFrames = 30;
 // The crawl starts on this frame, whatever frame the login reached the home screen on: the
 // login's threads and replies take a frame more or less from run to run, and every later tap
 // then keeps its frame.
@@ -139,6 +140,11 @@ std::vector<ShownButton> ShownButtons()
                 continue;
             const eng::core::rect<int> box = DlgBase::ClipScreenRect(clip);
             if (box.getWidth() <= 0 || box.getHeight() <= 0 || !OnScreen(clip))
+                continue;
+            // A clip drawn off the screen (a page of a book turned away) takes no finger.
+            float x = 0, y = 0;
+            EndToEndRun::ScreenPointOf(clip, x, y);
+            if (x < 0 || y < 0 || x >= float(SCREEN_WIDTH) / Screen_Scale || y >= float(SCREEN_HEIGHT) / Screen_Scale)
                 continue;
             out.push_back({CrawlClipPath(m.name, clip), clip});
         }
@@ -538,11 +544,15 @@ void ScreenCrawler::Classify(EndToEndRun::Frame& now)
         effect = "frame";
     else
         effect = "none";
-    if (changed > std::max(2 * m_noise, kChangedPixels))
-        m_stateTaps.push_back(m_button);
     m_effects.push_back({m_current.sig, m_button, effect});
     m_before = RgbaImage();
     m_phase = Phase::Explore;
+    if (changed > std::max(2 * m_noise, kChangedPixels)) {
+        m_stateTaps.push_back(m_button);
+        // A change may run on (a page turning): the next tap waits for it, or the screen moving by
+        // itself would hide what that tap does.
+        SettleThen(Phase::Explore, now.number + kAfterChangeFrames);
+    }
 }
 
 void ScreenCrawler::AfterBack(EndToEndRun::Frame& now)

@@ -1,10 +1,15 @@
 // The flower page in the real client: from the home screen the friends' submenu opens the friend
 // screen, a tap on a friend his card, and the card's flowers button his flower page with the
 // portal's offers; the first offer is confirmed and sent, and the portal's refusal (a level too
-// low) shows in the popup with the level that may send.
+// low) shows in the popup with the level that may send. The player's own page, from his
+// information screen, switches its givers' tabs, opens a giver's card and the portal's ranking.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
+
+#include "Common/web/LocalWebView.h"
+#include "Game/app/GameThread.h"
 
 #include "Game/menu/CFlexibleMenu.h"
 #include "Game/menu/DlgAquarium.h"
@@ -139,4 +144,141 @@ TEST(EndToEnd, AFlowerSendRefusedForTheLevelShowsTheLevelThatMaySend)
     const std::string mismatch =
         testkit::matchReference(image, testkit::ReferencePath("send_flowers.png"), "send_flowers", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace sendflowers {
+
+DlgSendFlowers* ShownPage()
+{
+    auto* page = testkit::OverlayDlg<DlgSendFlowers>(CGM::DLG_SEND_FLOWERS);
+    return page && page->IsShow() && testkit::NoServerWait() ? page : nullptr;
+}
+
+fplayer::character* PageClip(const std::string& below)
+{
+    return ShownPage() ? testkit::OverlayClip(PagePath(below).c_str()) : nullptr;
+}
+
+// The givers' names the rows show, comma-separated, with the number of each row.
+std::string GiverRows()
+{
+    std::string rows;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string row = "bgsend0" + std::to_string(i);
+        if (!testkit::ClipShown(testkit::OverlayClip(PagePath(row).c_str())))
+            continue;
+        rows += (rows.empty() ? "" : ",") + testkit::OverlayFieldText(PagePath(row + ".txtrank").c_str()) + " " +
+                testkit::OverlayFieldText(PagePath(row + ".txtsend").c_str());
+    }
+    return rows;
+}
+
+int FrameOf(const std::string& below)
+{
+    const fplayer::character* clip = testkit::OverlayClip(PagePath(below).c_str());
+    return clip ? clip->get_current_frame() : -1;
+}
+
+std::string PortalPageLoaded()
+{
+    std::string url;
+    if (!g_inReefGemPlus.load())
+        return url;
+    testkit::OnPortalView([&url](LocalWebView& view) {
+        if (!view.Loads().empty())
+            url = view.Loads().front().url;
+    });
+    return url;
+}
+
+} // namespace sendflowers
+
+// The player's own flower page as a person opens it from his information screen: the portal's
+// flower record shows its counts and the main givers; the recent-givers tab shows the others, a
+// giver's row opens his player card, and the charm ranking button opens the portal's ranking page.
+TEST(EndToEnd, TheOwnFlowerPageSwitchesItsGiversAndOpensAGiversCard)
+{
+    using namespace sendflowers;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    std::string count, week, mainRows, recentRows, cardUser;
+    int tabsOnMain[2] = {-1, -1}, tabsOnRecent[2] = {-1, -1};
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
+         ""},
+        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
+         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        {"main givers",
+         [&] {
+             if (!ShownPage() || GiverRows().empty())
+                 return false;
+             count = testkit::OverlayFieldText(PagePath("txtnumber").c_str());
+             week = testkit::OverlayFieldText(PagePath("txtnumber01").c_str());
+             mainRows = GiverRows();
+             tabsOnMain[0] = FrameOf("tab01");
+             tabsOnMain[1] = FrameOf("tab02");
+             return true;
+         },
+         [] { return PageClip("tab02.btn"); }, "flowers_own_main"},
+        {"recent givers",
+         [&] {
+             if (!ShownPage() || GiverRows() == mainRows)
+                 return false;
+             recentRows = GiverRows();
+             tabsOnRecent[0] = FrameOf("tab01");
+             tabsOnRecent[1] = FrameOf("tab02");
+             return true;
+         },
+         [] { return PageClip("bgsend01.btn"); }, "flowers_own_recent"},
+        {"giver's card",
+         [&] {
+             auto* card = testkit::OverlayDlg<DlgPlayerLink>(CGM::DLG_PLAYER_LINK);
+             if (!card || !card->IsShow())
+                 return false;
+             cardUser = card->GetUserId().c_str();
+             return true;
+         },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 3000, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\nrows: " << mainRows << " / " << recentRows;
+    EXPECT_EQ("21", count);
+    EXPECT_EQ("6", week);
+    EXPECT_EQ("1 Marina,2 Finn", mainRows);
+    EXPECT_EQ("1 Shelly,2 Marina,3 Finn", recentRows);
+    EXPECT_EQ(1, tabsOnMain[0]);
+    EXPECT_EQ(0, tabsOnMain[1]);
+    EXPECT_EQ(0, tabsOnRecent[0]);
+    EXPECT_EQ(1, tabsOnRecent[1]);
+    EXPECT_EQ("21003", cardUser) << "the first recent giver's card";
+    const std::string mismatch = road.CompareFrames();
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// The charm ranking button of a flower page opens the portal's ranking page of its board.
+TEST(EndToEnd, TheFlowerPagesRankingButtonOpensThePortalsRanking)
+{
+    using namespace sendflowers;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    std::string portalUrl;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
+         ""},
+        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
+         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        {"page", [] { return ShownPage() && !GiverRows().empty(); }, [] { return PageClip("btn_rank"); }, ""},
+        {"portal",
+         [&] {
+             portalUrl = PortalPageLoaded();
+             return !portalUrl.empty();
+         },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 3000, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked();
+    EXPECT_NE(std::string::npos, portalUrl.find("page=ranking&")) << portalUrl;
+    EXPECT_NE(std::string::npos, portalUrl.find("id=charm")) << portalUrl;
 }

@@ -1,5 +1,5 @@
-// The portal's flower answers: six offers, and a send answered as the scenario says (a level
-// refusal naming the level that may send).
+// The portal's flower answers: six offers, the flower record with the scenario's givers, and a
+// send answered as the scenario says (a level refusal naming the level that may send).
 #include "local_server/HttpAnswers.h"
 #include "local_server/Scenario.h"
 
@@ -76,6 +76,37 @@ TEST(LocalServerFlowers, ASendIsAnsweredAsTheScenarioSays)
             EXPECT_EQ(c.levelLimit, v["data"]["level_limit"].asInt()) << c.lines;
         else
             EXPECT_FALSE(v["data"].isMember("level_limit")) << c.lines;
+    }
+}
+
+// The flower record's givers come from the scenario's lists; an entry without its three fields
+// is left out rather than sent half read.
+TEST(LocalServerFlowers, TheFlowerRecordListsTheScenariosGivers)
+{
+    struct Case {
+        const char* line; // a scenario line, or ""
+        const char* list; // "main_givers" or "recent_givers"
+        const char* expected; // "uid:nickname:count" of each giver, comma-separated
+    };
+    const Case cases[] = {
+        {"", "main_givers", "21001:Marina:12,21002:Finn:9"},
+        {"", "recent_givers", "21003:Shelly:3,21001:Marina:2,21002:Finn:1"},
+        {"portal.flower_main_givers = ", "main_givers", ""},
+        {"portal.flower_main_givers = 7:Coral:4,:Nobody:1,8::2,9:Reed,10:Pearl:x", "main_givers", "7:Coral:4,10:Pearl:0"},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        std::string error;
+        if (*c.line)
+            ASSERT_TRUE(s.SetLine(c.line, error)) << error;
+        const Json::Value v = Ask(s, "action=get_flower_info&target_uid=7", "");
+        EXPECT_EQ(21, v["data"]["count"].asInt());
+        EXPECT_EQ(6, v["data"]["count_in_this_week"].asInt());
+        std::string givers;
+        for (const Json::Value& g : v["data"][c.list])
+            givers += (givers.empty() ? "" : ",") + g["uid"].asString() + ":" + g["nickname"].asString() + ":" +
+                      std::to_string(g["count"].asInt());
+        EXPECT_EQ(c.expected, givers) << c.line;
     }
 }
 

@@ -83,6 +83,11 @@ void AddPrizeList(ScreenMovieSpec& lobby)
         AddText(lobby, s + ".bgname.text", {x + 2, kListY + 126, x + 114, kListY + 146});
     }
     AddClip(lobby, p + ".bgScrollbargroup", {808, kListY, 824, 590});
+    // The thumb of three pieces, its middle stretched to the share of the list shown.
+    AddClearClip(lobby, p + ".bgScrollbargroup.bgScrollbar", {808, kListY, 824, kListY + 60});
+    AddClip(lobby, p + ".bgScrollbargroup.bgScrollbar.bg02", {808, kListY, 824, kListY + 6});
+    AddClip(lobby, p + ".bgScrollbargroup.bgScrollbar.bg01", {808, kListY + 6, 824, kListY + 54});
+    AddClip(lobby, p + ".bgScrollbargroup.bgScrollbar.bg03", {808, kListY + 54, 824, kListY + 60});
     AddButton(lobby, p + ".bgScrollbargroup.btnBar", {808, kListY, 824, kListY + 60});
 }
 

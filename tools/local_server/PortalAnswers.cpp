@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <sstream>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -191,8 +192,28 @@ Json::Value Visits(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
     return data;
 }
 
-// Flowers: six offers, an empty record; the sends answer in FlowerSend.
-Json::Value Flowers(const Scenario&, const ServerAddress&, const HttpAsk& ask)
+// The givers of a scenario list ("uid:nickname:count", comma-separated); a malformed entry is left out.
+Json::Value FlowerGivers(const Scenario& s, const char* key)
+{
+    Json::Value givers(Json::arrayValue);
+    std::stringstream list(s.Text(key));
+    std::string entry;
+    while (std::getline(list, entry, ',')) {
+        const size_t first = entry.find(':'), second = first == std::string::npos ? first : entry.find(':', first + 1);
+        if (second == std::string::npos || first == 0 || second == first + 1)
+            continue;
+        Json::Value giver(Json::objectValue);
+        giver["uid"] = entry.substr(0, first);
+        giver["nickname"] = entry.substr(first + 1, second - first - 1);
+        giver["timestamp"] = "";
+        giver["count"] = std::atoi(entry.c_str() + second + 1);
+        givers.append(giver);
+    }
+    return givers;
+}
+
+// Flowers: six offers and the scenario's flower record; the sends answer in FlowerSend.
+Json::Value Flowers(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
 {
     const std::string action = ActionOf(ask);
     if (action == "get_flower_list") {
@@ -213,12 +234,12 @@ Json::Value Flowers(const Scenario&, const ServerAddress&, const HttpAsk& ask)
     }
     Json::Value data(Json::objectValue);
     if (action == "get_flower_info") {
-        data["count"] = 0;
-        data["count_in_this_week"] = 0;
+        data["count"] = Json::Int64(s.Number("portal.flower_count"));
+        data["count_in_this_week"] = Json::Int64(s.Number("portal.flower_week_count"));
         data["leaderboard_id"] = "charm";
         data["rank"] = 0;
-        data["main_givers"] = Json::Value(Json::arrayValue);
-        data["recent_givers"] = Json::Value(Json::arrayValue);
+        data["main_givers"] = FlowerGivers(s, "portal.flower_main_givers");
+        data["recent_givers"] = FlowerGivers(s, "portal.flower_recent_givers");
     }
     return data;
 }

@@ -44,6 +44,12 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // names portal.flower_level_limit as the level that may send.
     {"portal.flower_result", "0"},
     {"portal.flower_level_limit", "10"},
+    // The flower record of every player: flowers in all and this week, and the main and the recent
+    // givers ("uid:nickname:count", comma-separated; the friends by default).
+    {"portal.flower_count", "21"},
+    {"portal.flower_week_count", "6"},
+    {"portal.flower_main_givers", "21001:Marina:12,21002:Finn:9"},
+    {"portal.flower_recent_givers", "21003:Shelly:3,21001:Marina:2,21002:Finn:1"},
     // Where the friend screen's mail invitation sends its reader (empty: the portal knows none).
     {"portal.download_url", "http://127.0.0.1/reef/download"},
     {"lobby.register_result", "0"},

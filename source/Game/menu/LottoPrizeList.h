@@ -66,6 +66,7 @@ public:
     // The big prizes shown: at most three, and no more than the table's specials.
     int BigCount() const;
     int PageCount() const { return m_pageCount; }
+    int Kind() const { return m_kind; }
     int Selected() const { return m_selected; }
     const std::vector<int>& VisibleRows() const { return m_visibleRows; }
     Book<LottoPrizeList>& GetBook() { return m_book; }
