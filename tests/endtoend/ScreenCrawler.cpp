@@ -103,8 +103,8 @@ std::string CrawlDlgName(DlgBase* dlg)
     return name.substr(digits);
 }
 
-// A button whose middle lies beyond the window (a list's page beside the one in view) is out of
-// a person's reach, however its movie shows it.
+// A button whose middle lies beyond the window (a list's page beside the one in view, a page of a
+// book turned away) is out of a person's reach, however its movie shows it.
 bool OnScreen(fplayer::character* clip)
 {
     float x = 0, y = 0;
@@ -140,11 +140,6 @@ std::vector<ShownButton> ShownButtons()
                 continue;
             const eng::core::rect<int> box = DlgBase::ClipScreenRect(clip);
             if (box.getWidth() <= 0 || box.getHeight() <= 0 || !OnScreen(clip))
-                continue;
-            // A clip drawn off the screen (a page of a book turned away) takes no finger.
-            float x = 0, y = 0;
-            EndToEndRun::ScreenPointOf(clip, x, y);
-            if (x < 0 || y < 0 || x >= float(SCREEN_WIDTH) / Screen_Scale || y >= float(SCREEN_HEIGHT) / Screen_Scale)
                 continue;
             out.push_back({CrawlClipPath(m.name, clip), clip});
         }
