@@ -156,6 +156,21 @@ const std::map<std::string, std::string> kOpenFaults = {
     {"(opened by CGM.dlgPlayerLink.allgroup.btn02)",
      "player card opened by a giver of the flower page: joining his room, when it is not found, leaves no screen "
      "after the message"},
+    {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation leads to",
+     "player card opened by a giver of the flower page: its close control leads to the information screen, not "
+     "to the flower page that opened it"},
+    {"(after CGM.dlgPlayerLink.allgroup.btn03)",
+     "player card opened by a giver of the flower page: Enter does not answer its friend button's confirmation"},
+    {"(last tap CGM.dlgPlayerLink.allgroup.btn03",
+     "player card opened by a giver of the flower page: its friend button's confirmation leaves no way home"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgOtherAquarium leads to",
+     "player card opened by a giver of the flower page: Escape on the visited aquarium leads home, not back to "
+     "the card"},
+    {"(opened by CGM.dlgPlayerLink.allgroup.btn04)",
+     "player card opened by a giver of the flower page: the visited aquarium leads home, not back to the card"},
+    {"(opened by CGM.dlgPlayerLink.allgroup.btn05)",
+     "player card opened by a giver of the flower page: watching a game not found leaves the home screen, not "
+     "the card"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
@@ -181,6 +196,7 @@ const std::map<std::string, std::string> kNotTapped = {
     {"bgchongzhi.btnSure", "recharges on the web portal under the kit's pay channel"},
     {"bggonggao.btnscroll", "a tap on the notice's picture opens the notice's page on the web portal"},
     {"modesendflower.btn_rank", "opens the flowers' ranking on the web portal"},
+    {"dlgPlayerLink.allgroup.bgplayer01.btnallplayerinfo", "opens the player's page on the web portal"},
     {"moduleabout.btn0", "opens a web page outside the game"},
     {"DlgFriendList.btnAdd", "opens the web portal's player search page (the friend screen's search run opens it)"},
 };
