@@ -354,6 +354,25 @@ TEST_F(ObjectRegistryTest, RemovingADrawnUnitLeavesTheHerosTarget)
     EXPECT_EQ(0u, watcher->GetTargetGuid());
 }
 
+// A creature held while there is no hero (a menu scene's) is still shown: only the sorting
+// needs the hero.
+class LoadCountingUnit : public GameUnit {
+public:
+    explicit LoadCountingUnit(uint32_t serial) : GameUnit(KIND_UNIT) { SetGUID(MakeGuid(KIND_UNIT, serial)); }
+    void LoadModelsAndAnimations() override { ++loads; }
+    int loads = 0;
+};
+
+TEST_F(ObjectRegistryTest, HeldCreaturesAreShownWithoutAHero)
+{
+    LoadCountingUnit creature(3);
+    ASSERT_TRUE(objects->AddUnit(&creature));
+    ASSERT_EQ(nullptr, objects->GetHeroUnit());
+    objects->Update(16);
+    EXPECT_EQ(1, creature.loads);
+    objects->RemoveUnit(&creature);
+}
+
 TEST_F(ObjectRegistryTest, TheHerosTargetSortsFirstAndTheHeroStays)
 {
     Hero* hero = testkit::PlaceTestHero({0, 0, 0});

@@ -418,11 +418,11 @@ void ObjectMgr::UpdateUnits(int dt)
     for (auto& [guid, object] : m_sceneObjects)
         if (object->m_bAdded)
             object->Update(dt);
+    // Only the sorting needs the hero: creatures held without one are still shown.
     Unit* hero = GetHeroUnit();
-    if (hero) {
+    if (hero)
         SortByDistance(false, hero);
-        DisplayNpcs();
-    }
+    DisplayNpcs();
     SortByDistance(true, hero);
     DisplayPlayers();
 }
