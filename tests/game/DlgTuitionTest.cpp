@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_DlgTuition {
@@ -179,6 +180,35 @@ TEST_F(DlgTuitionTest, TipBubblesGoLeftNearTheRightEdgeAndBelowWithoutRoomAbove)
     EXPECT_EQ(2, dir) << "right side, above";
     bubble.GetPosAndDirBasedOnPos(pos, dir, {2, 300}, {10, 10}, 0);
     EXPECT_FLOAT_EQ(5, pos.X) << "never off the left edge";
+}
+
+// Screens that open and close over a match tutorial hide the page and give it back as it was. A
+// close with no open before it (the HUD showing itself, a closed panel closed again) must not
+// take the page away, and a second screen opened over the first must not make it forget.
+TEST_F(DlgTuitionTest, ScreensOverAMatchTutorialGiveThePageBackAsItWas)
+{
+    const struct {
+        const char* what;
+        bool shown;
+        std::vector<bool> calls;
+        bool expected;
+    } cases[] = {
+        {"a close alone", true, {true}, true},
+        {"a close alone, twice", true, {true, true}, true},
+        {"one screen", true, {false, true}, true},
+        {"two screens", true, {false, false, true, true}, true},
+        {"one screen over a hidden page", false, {false, true}, false},
+        {"a screen still open", true, {false}, false},
+    };
+    for (const auto& c : cases) {
+        testkit::StartTutorial(5);
+        if (!c.shown)
+            overlay->Show(false);
+        for (bool visible : c.calls)
+            overlay->SetTuitionPageVisible(visible);
+        EXPECT_EQ(c.expected, overlay->IsShow()) << c.what;
+        TuitionMgr::s_instance->Reset();
+    }
 }
 
 TEST_F(DlgTuitionTest, SuccessfulThrowsAreCountedUpToTwo)
