@@ -6,7 +6,9 @@
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuStore.h"
 #include "Game/menu/TuitionMgr.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/ClipTreeMovie.h"
 #include "support/CurrentUser.h"
@@ -209,6 +211,25 @@ TEST_F(DlgTuitionTest, ScreensOverAMatchTutorialGiveThePageBackAsItWas)
         EXPECT_EQ(c.expected, overlay->IsShow()) << c.what;
         TuitionMgr::s_instance->Reset();
     }
+}
+
+// A task tutorial that a loading screen ends takes its page with it: the manager forgets it
+// straight after, and nothing else would hide the page over the match.
+TEST_F(DlgTuitionTest, ALoadingScreenEndsATaskTutorialAndItsPage)
+{
+    DatabaseMgr::newInstance();
+    testkit::AddTutorialSteps({testkit::TutorialStep(1, 2, 130), testkit::TutorialStep(2, 0, 130)});
+    testkit::StartTutorial(130);
+    ASSERT_TRUE(overlay->IsShow());
+    ASSERT_FALSE(TuitionMgr::s_instance->IsFinish());
+    STOREM::newInstance();
+    TuitionMgr::s_instance->Update(16);
+    EXPECT_EQ(-1, TuitionMgr::s_instance->GetCurTuitionType());
+    EXPECT_FALSE(overlay->IsShow());
+    testkit::DropSingleton<STOREM>();
+    testkit::DropSingleton<TuitionMgr>();
+    testkit::DropSingleton<TuitionParser>();
+    testkit::DropSingleton<DatabaseMgr>();
 }
 
 TEST_F(DlgTuitionTest, SuccessfulThrowsAreCountedUpToTwo)
