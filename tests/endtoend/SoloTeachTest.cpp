@@ -254,9 +254,11 @@ TEST(EndToEnd, TheSoloTeachingTutorialShowsTheJoystickStep)
         {"coin eaten", [] { return TeachingAt(13); }, nullptr, ""},
         // All four coins caught: well done, and the speed-up button to tap.
         {"speed-up", [] { return SpeedUpButton() != nullptr; }, &SpeedUpButton, ""},
-        // The item lesson: the item swum to takes effect; then the big coins.
+        // The item lesson: the item swum to takes effect; then the big coins, with their tip by
+        // the speed-up button on the page.
         {"item lesson", [] { return TeachingAt(23); }, nullptr, ""},
-        {"big coins", [] { return TeachingAt(26); }, nullptr, ""},
+        {"big coins", [] { return TeachingAt(26) && ClipShown(testkit::OverlayClip("CGM.modeltuition.bgtipgroup")); },
+         nullptr, ""},
         // Well done again, and the last words before the end, once the coins left are caught.
         {"last words", [] { return TeachingAt(48) && NoServerWait() && BigCoinsCaught(); }, nullptr, "solo_teach_end"},
         {"end", [] { return Tutorials() && !Tutorials()->IsCurTuitionType(kSoloTeach); }, nullptr, ""},

@@ -6,7 +6,9 @@
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuStore.h"
 #include "Game/menu/TuitionMgr.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/ClipTreeMovie.h"
 #include "support/CurrentUser.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_DlgTuition {
@@ -179,6 +182,54 @@ TEST_F(DlgTuitionTest, TipBubblesGoLeftNearTheRightEdgeAndBelowWithoutRoomAbove)
     EXPECT_EQ(2, dir) << "right side, above";
     bubble.GetPosAndDirBasedOnPos(pos, dir, {2, 300}, {10, 10}, 0);
     EXPECT_FLOAT_EQ(5, pos.X) << "never off the left edge";
+}
+
+// Screens that open and close over a match tutorial hide the page and give it back as it was. A
+// close with no open before it (the HUD showing itself, a closed panel closed again) must not
+// take the page away, and a second screen opened over the first must not make it forget.
+TEST_F(DlgTuitionTest, ScreensOverAMatchTutorialGiveThePageBackAsItWas)
+{
+    const struct {
+        const char* what;
+        bool shown;
+        std::vector<bool> calls;
+        bool expected;
+    } cases[] = {
+        {"a close alone", true, {true}, true},
+        {"a close alone, twice", true, {true, true}, true},
+        {"one screen", true, {false, true}, true},
+        {"two screens", true, {false, false, true, true}, true},
+        {"one screen over a hidden page", false, {false, true}, false},
+        {"a screen still open", true, {false}, false},
+    };
+    for (const auto& c : cases) {
+        testkit::StartTutorial(5);
+        if (!c.shown)
+            overlay->Show(false);
+        for (bool visible : c.calls)
+            overlay->SetTuitionPageVisible(visible);
+        EXPECT_EQ(c.expected, overlay->IsShow()) << c.what;
+        TuitionMgr::s_instance->Reset();
+    }
+}
+
+// A task tutorial that a loading screen ends takes its page with it: the manager forgets it
+// straight after, and nothing else would hide the page over the match.
+TEST_F(DlgTuitionTest, ALoadingScreenEndsATaskTutorialAndItsPage)
+{
+    DatabaseMgr::newInstance();
+    testkit::AddTutorialSteps({testkit::TutorialStep(1, 2, 130), testkit::TutorialStep(2, 0, 130)});
+    testkit::StartTutorial(130);
+    ASSERT_TRUE(overlay->IsShow());
+    ASSERT_FALSE(TuitionMgr::s_instance->IsFinish());
+    STOREM::newInstance();
+    TuitionMgr::s_instance->Update(16);
+    EXPECT_EQ(-1, TuitionMgr::s_instance->GetCurTuitionType());
+    EXPECT_FALSE(overlay->IsShow());
+    testkit::DropSingleton<STOREM>();
+    testkit::DropSingleton<TuitionMgr>();
+    testkit::DropSingleton<TuitionParser>();
+    testkit::DropSingleton<DatabaseMgr>();
 }
 
 TEST_F(DlgTuitionTest, SuccessfulThrowsAreCountedUpToTwo)

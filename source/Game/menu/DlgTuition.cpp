@@ -404,6 +404,7 @@ void DlgTuition::Show(bool show)
     }
     ResetBtnPosX();
     m_pageVisibleMemory = false;
+    m_pageHidden = false;
     DlgBase::Show(show);
 }
 
@@ -832,11 +833,17 @@ void DlgTuition::SetTuitionPageVisible(bool visible)
         DlgBase::Show(false);
         return;
     }
+    // Screens close without having opened (the HUD shows itself at every step) and open over one
+    // another: only the first hide remembers, and only a pending hide gives the page back.
     if (visible) {
-        DlgBase::Show(m_pageVisibleMemory);
+        if (m_pageHidden)
+            DlgBase::Show(m_pageVisibleMemory);
         m_pageVisibleMemory = false;
+        m_pageHidden = false;
     } else {
-        m_pageVisibleMemory = IsShow();
+        if (!m_pageHidden)
+            m_pageVisibleMemory = IsShow();
+        m_pageHidden = true;
         DlgBase::Show(false);
     }
 }

@@ -172,6 +172,8 @@ public:
     } m_teachBeginSure;
     fplayer::character* m_displayCallback = nullptr;
     bool m_pageVisibleMemory = false;
+    // A screen over the page has hidden it and not yet given it back.
+    bool m_pageHidden = false;
     fplayer::character* m_smallBubbleGroup = nullptr;
     fplayer::character* m_instructionBox = nullptr;
     fplayer::character* m_instructionText = nullptr;

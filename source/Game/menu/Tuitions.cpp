@@ -77,10 +77,9 @@ void TuitionTask::start()
 
 void TuitionTask::update(int ms)
 {
-    if (!isFinish() && STOREM::s_instance.get()) {
+    // Finished here, it still hides its page: the manager forgets it after this frame.
+    if (!isFinish() && STOREM::s_instance.get())
         finish();
-        return;
-    }
     TuitionManualStart::update(ms);
 }
 
