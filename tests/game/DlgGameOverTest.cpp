@@ -212,6 +212,27 @@ TEST_F(DlgGameOverTest, TheBannerShowsForThreeSecondsThenThePodium)
     EXPECT_EQ(2, result->m_resultType);
 }
 
+// The in-match menus can outlive a match: the next match's showing fills its own banner and
+// opens its own result screen, and the unlock popups wait for it again.
+TEST_F(DlgGameOverTest, TheNextMatchRunsTheSequenceAgain)
+{
+    game->SetGameModeID(2);
+    Ground().m_seatRanks = {1, 2, 3, 4};
+    over->Show(true);
+    over->Update(DlgGameOver::kSwitchAt);
+    ASSERT_TRUE(Shown(IGM::DLG_GAME_PODIUM));
+    igm->CloseAllDlg(nullptr);
+    game->SetGameModeID(8);
+    over->Show(true);
+    EXPECT_FALSE(over->HasShowGameOverDlg()) << "the unlock popups wait for this match's banner";
+    over->Update(10);
+    EXPECT_EQ("score 0", std::string(RoradeVO::GetText(Clip(kOver + ".bgtip.text")))) << "this match's banner";
+    over->Update(DlgGameOver::kSwitchAt);
+    EXPECT_FALSE(over->IsShow());
+    EXPECT_TRUE(Shown(IGM::DLG_GAME_RESULT)) << "this match's result screen";
+    EXPECT_EQ(1, result->m_resultType);
+}
+
 TEST_F(DlgGameOverTest, TowerDefenceBannersPlayNoSound)
 {
     game->SetGameModeID(19);

@@ -203,6 +203,28 @@ TEST_F(DlgGamePodiumTest, AWinnerIsAskedToShareOnce)
     EXPECT_TRUE(Sent(9)) << "the share was logged";
 }
 
+// The in-match menus can outlive a match: at the next match's podium the places jump from the
+// start and its winner is asked to share too.
+TEST_F(DlgGamePodiumTest, TheNextMatchStartsItsOwnRound)
+{
+    Model* first = AddFishRow(22, 0, "Me");
+    AddFishRow(23, 0, "Other");
+    podium->Show(true);
+    podium->Update(2500);
+    ASSERT_EQ(1u, Box()->GetQueue().size());
+    podium->Update(16);
+    first->SetFlags(first->GetFlags() | Model::MF_MAIN_ENDED);
+    podium->Update(16);
+    ASSERT_TRUE(podium->m_freePlaces[0].landed);
+    podium->Show(false);
+    const size_t asked = Box()->GetQueue().size();
+    podium->Show(true);
+    const DlgGamePodium::_st_order_data& place = podium->m_freePlaces[0];
+    EXPECT_FALSE(place.jumpStarted || place.landed || place.again || place.idleCount) << "the round starts again";
+    podium->Update(2500);
+    EXPECT_EQ(asked + 1, Box()->GetQueue().size()) << "this match's winner is asked too";
+}
+
 // Second on the board: no prompt, though the check is done.
 TEST_F(DlgGamePodiumTest, NoPromptForALoser)
 {

@@ -19,6 +19,8 @@
 #include "Game/game/GameConfig.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/data/CreatureRows.h"
+#include "Game/data/ItemRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -913,6 +915,48 @@ TEST_F(DlgHUDTest, ALeftHandedPlayerSeesTheActionControlsMirrored)
         hud->Show(true);
         EXPECT_FLOAT_EQ(placed, GetClipMember(Hud("bgspeedstop"), "_x"));
     }
+}
+
+// The HUD can outlive a match: after a match that offered the heal, one with a special item
+// uses only the item and shows its icon, not the heal's.
+TEST_F(DlgHUDTest, TheNextMatchOffersOnlyItsOwnSpecialButton)
+{
+    CGameSession* session = CGameSession::newInstance();
+    std::vector<uint16_t> sent;
+    session->m_sendTap = [&](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+    testkit::PlaceTestHero({0, 0, 0});
+    DatabaseMgr::GetTable<ItemDisplayInfo>(false, true);
+    ItemDisplayInfo display;
+    display.id = 5001;
+    display.icon = "shell.png";
+    DatabaseMgr::GetTable<ItemDisplayInfo>(false)->AddEntry(&display);
+    auto* user = new GameRoomUser();
+    game->SetCurUser(user);
+    SetMode(12);
+    _call_func_cost_num = 5;
+    _b_call_func_use_coin = true;
+    session->m_client.GetCurUser().m_currency2 = 10; // coins
+    hud->Show(true);
+    ASSERT_TRUE(hud->m_modeFunctionUsable);
+    hud->m_specialItemIcon = "heal.png";
+    hud->Show(false);
+
+    SetMode(2);
+    game->m_mapSpecialItemEnabled[2] = true;
+    const int kept = _special_item_list[2][0];
+    _special_item_list[2][0] = 5001;
+    user->m_selectedSpecialItem = 5001;
+    user->m_selectedSpecialItemCount = 2;
+    hud->Show(true);
+    EXPECT_FALSE(hud->m_modeFunctionUsable) << "this match has no heal";
+    EXPECT_EQ("shell.png", hud->m_specialItemIcon);
+    EXPECT_TRUE(hud->onClicked(nullptr, Hud("bgspeedstop.btnchange"), 0, RoradeVO::Cursor()));
+    EXPECT_EQ(sent, std::vector<uint16_t>{141}) << "the item alone, no paid heal";
+    _special_item_list[2][0] = kept;
+    _call_func_cost_num = 1;
+    _b_call_func_use_coin = false;
+    DatabaseMgr::GetTable<ItemDisplayInfo>(false, true);
+    testkit::DropSingleton<CGameSession>();
 }
 
 TEST_F(DlgHUDTest, TheHealNamesItsGainAndPriceAndInTowerModesWaitsForAHurtTower)

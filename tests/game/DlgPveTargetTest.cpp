@@ -3,6 +3,10 @@
 // and the close button.
 #include "Game/menu/DlgPveTarget.h"
 
+#include "Game/data/AchievementRecord.h"
+#include "Game/data/StringRows.h"
+#include "base/data/ftable/DatabaseMgr.h"
+
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/IGM.h"
 
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,7 @@ protected:
         for (size_t i = 0; i < done.size(); ++i) {
             AchievementRecord target;
             target.id = uint32_t(500 + i);
+            target.Col(AchievementRecord::COL_NAME) = int32_t(900 + i);
             target.status[0] = done[i];
             list.push_back(target);
         }
@@ -94,6 +100,23 @@ TEST_F(DlgPveTargetTest, LinesFollowTheGroup)
             EXPECT_EQ(done ? kCompleteFrames - 1 : 0, Frame(Line(i) + ".bgfinish.animecomplete")) << "line " << i;
         }
     }
+}
+
+// Each line reads its target's text by the text id the achievement row names, not by its own id.
+TEST_F(DlgPveTargetTest, ALineShowsItsTargetsText)
+{
+    DatabaseMgr::GetTable<String_Achievement>(false, true);
+    for (auto [id, text] : {std::pair<uint32_t, const char*>{900, "Eat ten crabs"}, {500, "text of the id"}}) {
+        String_Achievement row;
+        row.id = id;
+        row.text = text;
+        DatabaseMgr::GetTable<String_Achievement>(false)->AddEntry(&row);
+    }
+    Targets({0, 1});
+    panel->SetPveTargetInfo();
+    EXPECT_EQ("Eat ten crabs", Text(Line(0) + ".txtinfo"));
+    EXPECT_EQ("", Text(Line(1) + ".txtinfo")) << "a missing text leaves the line empty";
+    DatabaseMgr::GetTable<String_Achievement>(false, true);
 }
 
 // The first show of a match decides: it shows the panel only in a PvE mode with an open target

@@ -268,6 +268,8 @@ void DlgGameOver::InitDlgData()
 {
     m_elapsed = 0;
     m_soundPlayed = false;
+    // The in-match menus can outlive a match: each showing runs the sequence from its start.
+    m_overShown = m_switched = m_bossResultShown = m_bannerFilled = false;
     if (m_animResult) {
         m_animResult->m_visible = false;
         RoradeVO::GotoFrame(m_animResult, 0, true, -1);

@@ -295,6 +295,8 @@ void DlgGamePodium::Show(bool show)
         DlgBase::Show(false);
         return;
     }
+    if (!IsShow())
+        StartAnotherMatch();
     const bool observer = IsGameObserver();
     PodiumSetFrame(m_btnCamera, observer ? kPodiumCameraOff : 0);
     startJumpAnimTime = 0;
@@ -318,6 +320,19 @@ void DlgGamePodium::Show(bool show)
     }
     ShowPodiumUserName();
     DlgBase::Show(true);
+}
+
+// The in-match menus can outlive a match: the places jump from the start again and the winner
+// of this match is asked too.
+void DlgGamePodium::StartAnotherMatch()
+{
+    for (std::vector<_st_order_data>* places : {&m_freePlaces, &m_teamPlaces})
+        for (_st_order_data& place : *places) {
+            place.jumpStarted = place.landed = place.again = false;
+            place.idleCount = 0;
+        }
+    m_sharePromptTimer = 0;
+    m_sharePromptDone = false;
 }
 
 std::vector<DlgGamePodium::_st_order_data>& DlgGamePodium::ShownPlaces()

@@ -82,6 +82,7 @@ public:
     bool m_sharePromptDone = false;
 
 private:
+    void StartAnotherMatch();
     void ReadPlaces(fplayer::character* podium, int count, std::vector<_st_order_data>& places);
     // The places shown now and the score-board row standing on each (null for an empty place).
     std::vector<_st_order_data>& ShownPlaces();

@@ -242,7 +242,7 @@ public:
     float m_specialItemAnimFrame = 0;
     bool m_specialItemUsable = false;
     bool m_modeFunctionUsable = false;
-    // The special item's icon name (kept for the match once found).
+    // The special item's icon name, or the heal's (looked up at each showing).
     std::string m_specialItemIcon;
     // The tower whose health the heal restores in the item-slot modes.
     uint64_t m_towerGuid = 0;

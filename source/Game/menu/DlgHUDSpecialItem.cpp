@@ -75,6 +75,9 @@ void DlgHUD::SetUpSpecialButtons()
     Game* game = Game::getInstance();
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     const int mode = hudmodes::Mode();
+    // The HUD can outlive a match: what this one offers is decided afresh, its icon included.
+    m_specialItemUsable = m_modeFunctionUsable = false;
+    m_specialItemIcon.clear();
     if (game && game->m_mapSpecialItemEnabled[mode]) {
         const int id = user ? user->m_selectedSpecialItem : 0;
         const int count = user ? user->m_selectedSpecialItemCount : 0;
@@ -82,13 +85,12 @@ void DlgHUD::SetUpSpecialButtons()
         SetClipVisible(m_specialItem, m_specialItemUsable);
         SetClipVisible(m_letters[1], m_specialItemUsable);
         SetText(FindUnder("bgitemnumber.text", m_specialItem), FillText("%d", {count}).c_str());
-        if (m_specialItemUsable && m_specialItemIcon.empty())
+        if (m_specialItemUsable)
             m_specialItemIcon = SpecialItemIcon(uint32_t(id));
     } else if (OffersHeal(mode) && _call_func_cost_num > 0) {
         m_modeFunctionUsable = true;
         SetClipVisible(m_modeFunction, true);
-        if (m_specialItemIcon.empty())
-            SetUpHealText();
+        SetUpHealText();
     }
 }
 

@@ -1,13 +1,11 @@
 #include "Game/menu/DlgPveTarget.h"
 
-#include "Game/data/StringRows.h"
+#include "Game/data/AchievementRecord.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
-#include "base/data/ftable/DatabaseMgr.h"
-#include "Game/data/CDbStringMgr.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -111,9 +109,7 @@ bool DlgPveTarget::SetPveTargetInfo()
             continue;
         }
         const AchievementRecord& target = targets[size_t(i)];
-        std::string text;
-        CDbStringMgr<String_Achievement>::GetUtf8String(int(target.id), text, DatabaseMgr::m_curLang, false);
-        SetText(item.txtinfo, text.c_str());
+        SetText(item.txtinfo, AchievementNameText(target).c_str());
         const int id = int(target.id);
         SetText(item.txtTaskReward,
                 GetMoneyTextOrAvatarName(GetAchieveRewardTypeOrAvatarId(id), GetAchieveRewardNum(id)).c_str());
