@@ -33,6 +33,7 @@
 #include "support/EnvGuard.h"
 #include "support/LobbyScreenFixture.h"
 #include "support/TableRows.h"
+#include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/GuildCache.h"
@@ -102,6 +103,7 @@ std::string ShopMovie()
     // The gift form of the buy list, which the give buttons open.
     m.Box("modelshopbuy", 600, 100, 900, 430).Box("modelshopbuy.bgsendgroup", 200, 100, 760, 400);
     m.Box(kShop + ".modelshow.displaycallback", 20, 100, 260, 400);
+    m.Box(kShop + ".btnviewmodel", 30, 126, 270, 376);
     for (int star = 1; star <= 2; ++star) {
         const std::string slot = Numbered(kShop + ".bgstargroup.bgstar", star);
         m.Box(slot + ".bgstar01", 20 * star, 600, 20 * star + 8, 610);
@@ -1090,6 +1092,27 @@ TEST_F(DlgChestShopTest, TheTutorialSeesTabsAndHidingEmptiesThePool)
     testkit::DropSingleton<TuitionParser>();
 }
 
+// A turn the player gave the preview lasts while the shop is open, and the next opening starts
+// from the preview's own facing again.
+TEST_F(DlgChestShopTest, ReopeningTheShopTurnsThePreviewBack)
+{
+    shop->DisplayShop();
+    fplayer::character* area = Clip(kShop + ".btnviewmodel");
+    ASSERT_NE(nullptr, area);
+    RoradeVO::Cursor from;
+    RoradeVO::Cursor to;
+    to.x = from.x + 120;
+    ASSERT_TRUE(shop->onPressed(nullptr, area, 0, from));
+    ASSERT_TRUE(shop->onDragged(nullptr, area, 0, to));
+    ASSERT_NE(0.0f, shop->m_previewRotation.Y);
+    shop->Show(false);
+    shop->DisplayChest();
+    EXPECT_EQ(0.0f, shop->m_previewRotation.X);
+    EXPECT_EQ(0.0f, shop->m_previewRotation.Y);
+    EXPECT_EQ(0.0f, shop->m_previewRotation.Z);
+    shop->Show(false);
+}
+
 // A fish for sale shows its race's rating: three half stars fill the first star and half the second,
 // in the colour of ratings below 5.
 TEST_F(DlgChestShopTest, AFishForSaleShowsItsRaceRating)
@@ -1758,6 +1781,24 @@ TEST_F(ChestShopFishTest, TouchingOtherGoodsTriesThemOnAndTheSameGoodsAgainTakes
         EXPECT_EQ(t.result, shop->ClickArticles(t.cell)) << t.cell << " " << t.triedOn;
         EXPECT_EQ(t.triedOn, shop->m_triedOnStore ? shop->m_triedOnStore->id : 0u) << t.cell;
     }
+}
+
+// A touch on a goods cell sounds the cell's own sound, not the buttons' click.
+TEST_F(ChestShopFishTest, TouchingAGoodsCellPlaysTheCellSound)
+{
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, {Goods(1301, 0), Goods(1302, 0)}, 2);
+    fplayer::character* scroll = Clip(kShop + ".btnscroll");
+    ASSERT_NE(nullptr, scroll);
+    testkit::UiSoundTable sounds;
+    testkit::UiSoundTable::TakeQueued();
+    shop->m_book.m_moveState = BookImpl::MOVE_CLICKED;
+    RoradeVO::Cursor at;
+    at.x = 350;
+    at.y = 150;
+    EXPECT_TRUE(shop->onClicked(nullptr, scroll, 0, at));
+    EXPECT_EQ(std::vector<int>{61}, testkit::UiSoundTable::TakeQueued());
+    EXPECT_EQ(0, shop->m_selectedCell) << "the touch chose the first cell";
 }
 
 // A suit's preview dresses the suit's own race when asked, else the given fish's race, else the

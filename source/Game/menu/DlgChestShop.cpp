@@ -544,6 +544,8 @@ void DlgChestShop::Show(bool show)
         PickViewFish();
         m_locateStore = m_locateItem = false;
         m_previewReady = true;
+        // Each opening shows the fish facing the same way, whatever turn the last visit left it in.
+        m_previewRotation = m_pressRotation = eng::core::vector3d<float>(0, 0, 0);
         if (TuitionParser* parser = TuitionParser::s_instance.get())
             (m_isShopFace ? parser->m_chestTab : parser->m_shopTab) = 0;
         m_previewIsShopFish = false;
