@@ -32,6 +32,7 @@
 #include "support/DropSingleton.h"
 #include "support/EnvGuard.h"
 #include "support/LobbyScreenFixture.h"
+#include "support/NewcomerTasks.h"
 #include "support/TableRows.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
@@ -1629,6 +1630,81 @@ TEST_F(ChestShopBagTest, EquipAndDeleteGoThroughTheServerAndALostAnswerFreesTheS
     shop->FinishEquip(0x480A00000009ULL);
     EXPECT_EQ((std::vector<uint32_t>{uint32_t(item | kLoose), uint32_t(item | kWornElsewhere)}), Deletes());
     UIWaitMgr::instance()->CancelWait(124);
+}
+
+// A selection ends with the tab or the visit it was made on: touching the same entry in the same
+// cell afterwards selects it again rather than deselecting what is no longer shown as selected.
+TEST_F(ChestShopBagTest, ASelectionDoesNotOutliveItsTabOrVisit)
+{
+    const struct {
+        const char* what;
+        void (*away)(DlgChestShop&);
+    } rows[] = {
+        {"another tab and back",
+         [](DlgChestShop& s) {
+             s.SelectTab(4);
+             s.SelectTab(2);
+         }},
+        {"closed and opened again",
+         [](DlgChestShop& s) {
+             s.Show(false);
+             s.m_viewFishGuid = kViewed;
+             s.DisplayChest();
+         }},
+    };
+    for (const auto& r : rows) {
+        ASSERT_EQ(2, shop->m_curTab) << r.what;
+        const int cell = IndexOf(kLoose);
+        ASSERT_GE(cell, 0) << r.what;
+        GameRoomUserItem* entry = shop->m_bagItems[2][size_t(cell)];
+        shop->ClickEquipments(cell);
+        ASSERT_EQ(entry, shop->m_selectedBagItem) << r.what;
+        r.away(*shop);
+        shop->ClickEquipments(cell);
+        EXPECT_EQ(entry, shop->m_selectedBagItem) << r.what;
+        EXPECT_EQ(cell, shop->m_selectedBagIndex) << r.what;
+        EXPECT_TRUE(Visible(kShop + ".modelshow.btn01")) << r.what;
+        shop->ClickEquipments(cell);
+        EXPECT_EQ(nullptr, shop->m_selectedBagItem) << r.what << ": a second touch deselects";
+    }
+}
+
+// Putting the first gear on completes the newcomer task that asks for it, in either chain; other
+// items and other current tasks complete nothing.
+TEST_F(ChestShopBagTest, PuttingOnTheFirstGearCompletesItsNewcomerTask)
+{
+    const struct {
+        const char* what;
+        int32_t proto;
+        uint32_t current;
+        std::vector<uint32_t> completed;
+    } rows[] = {
+        {"the first chain's task", 95, 861, {861}},
+        {"the later chain's task", 95, 966, {966}},
+        {"another item", 96, 861, {}},
+        {"another current task", 95, 862, {}},
+    };
+    testkit::NewcomerTasks newcomer;
+    for (const auto& r : rows) {
+        newcomer.Clear(game);
+        newcomer.Add(*game, r.current, false);
+        const size_t before = Bodies(103).size();
+        Item gear;
+        gear.m_protoId = r.proto;
+        gear.SetGUID(0x4000000000ULL | uint32_t(r.proto));
+        shop->RequestEquipEquipment(&gear, true);
+        shop->SetItemEquipFailed(true);
+        std::vector<uint32_t> completed;
+        const std::vector<std::string> bodies = Bodies(103);
+        for (size_t k = before; k < bodies.size(); ++k) {
+            uint32_t id = 0;
+            if (bodies[k].size() == 4)
+                std::memcpy(&id, bodies[k].data(), 4);
+            completed.push_back(id);
+        }
+        EXPECT_EQ(r.completed, completed) << r.what;
+    }
+    newcomer.Clear(game);
 }
 
 // The bag with the home tank's fish 5 (viewed) and 9 as units, a race with its rating and base

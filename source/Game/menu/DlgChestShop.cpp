@@ -438,7 +438,7 @@ void DlgChestShop::SelectTab(STORE_TAB_TYPE tab)
     SetClipVisible(m_chRating, false);
     m_refreshGoods = true;
     InitListBook();
-    m_selectedBagIndex = -1;
+    ClearBagSelection();
     m_selectedStorePtr = nullptr;
     m_selectedCell = m_selectedIndex = -1;
 }
@@ -536,7 +536,7 @@ void DlgChestShop::Show(bool show)
         m_couponUsed = false;
         m_itemName.clear();
         m_couponName.clear();
-        m_selectedBagIndex = -1;
+        ClearBagSelection();
         if (m_isShopFace)
             m_triedOnStore = nullptr;
         g_bForceRefreshGoodList = false;
@@ -595,7 +595,7 @@ void DlgChestShop::SetupDisplayInfo()
         m_buyAnimCell = -1;
     } else {
         _InitText();
-        m_selectedBagIndex = -1;
+        ClearBagSelection();
     }
     m_triedOnProtos.clear();
     m_busy = false;
