@@ -32,7 +32,9 @@
 #include "support/DropSingleton.h"
 #include "support/EnvGuard.h"
 #include "support/LobbyScreenFixture.h"
+#include "support/NewcomerTasks.h"
 #include "support/TableRows.h"
+#include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/GuildCache.h"
@@ -102,6 +104,7 @@ std::string ShopMovie()
     // The gift form of the buy list, which the give buttons open.
     m.Box("modelshopbuy", 600, 100, 900, 430).Box("modelshopbuy.bgsendgroup", 200, 100, 760, 400);
     m.Box(kShop + ".modelshow.displaycallback", 20, 100, 260, 400);
+    m.Box(kShop + ".btnviewmodel", 30, 126, 270, 376);
     for (int star = 1; star <= 2; ++star) {
         const std::string slot = Numbered(kShop + ".bgstargroup.bgstar", star);
         m.Box(slot + ".bgstar01", 20 * star, 600, 20 * star + 8, 610);
@@ -1090,6 +1093,27 @@ TEST_F(DlgChestShopTest, TheTutorialSeesTabsAndHidingEmptiesThePool)
     testkit::DropSingleton<TuitionParser>();
 }
 
+// A turn the player gave the preview lasts while the shop is open, and the next opening starts
+// from the preview's own facing again.
+TEST_F(DlgChestShopTest, ReopeningTheShopTurnsThePreviewBack)
+{
+    shop->DisplayShop();
+    fplayer::character* area = Clip(kShop + ".btnviewmodel");
+    ASSERT_NE(nullptr, area);
+    RoradeVO::Cursor from;
+    RoradeVO::Cursor to;
+    to.x = from.x + 120;
+    ASSERT_TRUE(shop->onPressed(nullptr, area, 0, from));
+    ASSERT_TRUE(shop->onDragged(nullptr, area, 0, to));
+    ASSERT_NE(0.0f, shop->m_previewRotation.Y);
+    shop->Show(false);
+    shop->DisplayChest();
+    EXPECT_EQ(0.0f, shop->m_previewRotation.X);
+    EXPECT_EQ(0.0f, shop->m_previewRotation.Y);
+    EXPECT_EQ(0.0f, shop->m_previewRotation.Z);
+    shop->Show(false);
+}
+
 // A fish for sale shows its race's rating: three half stars fill the first star and half the second,
 // in the colour of ratings below 5.
 TEST_F(DlgChestShopTest, AFishForSaleShowsItsRaceRating)
@@ -1608,6 +1632,81 @@ TEST_F(ChestShopBagTest, EquipAndDeleteGoThroughTheServerAndALostAnswerFreesTheS
     UIWaitMgr::instance()->CancelWait(124);
 }
 
+// A selection ends with the tab or the visit it was made on: touching the same entry in the same
+// cell afterwards selects it again rather than deselecting what is no longer shown as selected.
+TEST_F(ChestShopBagTest, ASelectionDoesNotOutliveItsTabOrVisit)
+{
+    const struct {
+        const char* what;
+        void (*away)(DlgChestShop&);
+    } rows[] = {
+        {"another tab and back",
+         [](DlgChestShop& s) {
+             s.SelectTab(4);
+             s.SelectTab(2);
+         }},
+        {"closed and opened again",
+         [](DlgChestShop& s) {
+             s.Show(false);
+             s.m_viewFishGuid = kViewed;
+             s.DisplayChest();
+         }},
+    };
+    for (const auto& r : rows) {
+        ASSERT_EQ(2, shop->m_curTab) << r.what;
+        const int cell = IndexOf(kLoose);
+        ASSERT_GE(cell, 0) << r.what;
+        GameRoomUserItem* entry = shop->m_bagItems[2][size_t(cell)];
+        shop->ClickEquipments(cell);
+        ASSERT_EQ(entry, shop->m_selectedBagItem) << r.what;
+        r.away(*shop);
+        shop->ClickEquipments(cell);
+        EXPECT_EQ(entry, shop->m_selectedBagItem) << r.what;
+        EXPECT_EQ(cell, shop->m_selectedBagIndex) << r.what;
+        EXPECT_TRUE(Visible(kShop + ".modelshow.btn01")) << r.what;
+        shop->ClickEquipments(cell);
+        EXPECT_EQ(nullptr, shop->m_selectedBagItem) << r.what << ": a second touch deselects";
+    }
+}
+
+// Putting the first gear on completes the newcomer task that asks for it, in either chain; other
+// items and other current tasks complete nothing.
+TEST_F(ChestShopBagTest, PuttingOnTheFirstGearCompletesItsNewcomerTask)
+{
+    const struct {
+        const char* what;
+        int32_t proto;
+        uint32_t current;
+        std::vector<uint32_t> completed;
+    } rows[] = {
+        {"the first chain's task", 95, 861, {861}},
+        {"the later chain's task", 95, 966, {966}},
+        {"another item", 96, 861, {}},
+        {"another current task", 95, 862, {}},
+    };
+    testkit::NewcomerTasks newcomer;
+    for (const auto& r : rows) {
+        newcomer.Clear(game);
+        newcomer.Add(*game, r.current, false);
+        const size_t before = Bodies(103).size();
+        Item gear;
+        gear.m_protoId = r.proto;
+        gear.SetGUID(0x4000000000ULL | uint32_t(r.proto));
+        shop->RequestEquipEquipment(&gear, true);
+        shop->SetItemEquipFailed(true);
+        std::vector<uint32_t> completed;
+        const std::vector<std::string> bodies = Bodies(103);
+        for (size_t k = before; k < bodies.size(); ++k) {
+            uint32_t id = 0;
+            if (bodies[k].size() == 4)
+                std::memcpy(&id, bodies[k].data(), 4);
+            completed.push_back(id);
+        }
+        EXPECT_EQ(r.completed, completed) << r.what;
+    }
+    newcomer.Clear(game);
+}
+
 // The bag with the home tank's fish 5 (viewed) and 9 as units, a race with its rating and base
 // values, and friends for giving.
 class ChestShopFishTest : public ChestShopBagTest {
@@ -1758,6 +1857,24 @@ TEST_F(ChestShopFishTest, TouchingOtherGoodsTriesThemOnAndTheSameGoodsAgainTakes
         EXPECT_EQ(t.result, shop->ClickArticles(t.cell)) << t.cell << " " << t.triedOn;
         EXPECT_EQ(t.triedOn, shop->m_triedOnStore ? shop->m_triedOnStore->id : 0u) << t.cell;
     }
+}
+
+// A touch on a goods cell sounds the cell's own sound, not the buttons' click.
+TEST_F(ChestShopFishTest, TouchingAGoodsCellPlaysTheCellSound)
+{
+    shop->DisplayShop();
+    shop->ReceiverGoodsList(1, {Goods(1301, 0), Goods(1302, 0)}, 2);
+    fplayer::character* scroll = Clip(kShop + ".btnscroll");
+    ASSERT_NE(nullptr, scroll);
+    testkit::UiSoundTable sounds;
+    testkit::UiSoundTable::TakeQueued();
+    shop->m_book.m_moveState = BookImpl::MOVE_CLICKED;
+    RoradeVO::Cursor at;
+    at.x = 350;
+    at.y = 150;
+    EXPECT_TRUE(shop->onClicked(nullptr, scroll, 0, at));
+    EXPECT_EQ(std::vector<int>{61}, testkit::UiSoundTable::TakeQueued());
+    EXPECT_EQ(0, shop->m_selectedCell) << "the touch chose the first cell";
 }
 
 // A suit's preview dresses the suit's own race when asked, else the given fish's race, else the

@@ -438,7 +438,7 @@ void DlgChestShop::SelectTab(STORE_TAB_TYPE tab)
     SetClipVisible(m_chRating, false);
     m_refreshGoods = true;
     InitListBook();
-    m_selectedBagIndex = -1;
+    ClearBagSelection();
     m_selectedStorePtr = nullptr;
     m_selectedCell = m_selectedIndex = -1;
 }
@@ -536,7 +536,7 @@ void DlgChestShop::Show(bool show)
         m_couponUsed = false;
         m_itemName.clear();
         m_couponName.clear();
-        m_selectedBagIndex = -1;
+        ClearBagSelection();
         if (m_isShopFace)
             m_triedOnStore = nullptr;
         g_bForceRefreshGoodList = false;
@@ -544,6 +544,8 @@ void DlgChestShop::Show(bool show)
         PickViewFish();
         m_locateStore = m_locateItem = false;
         m_previewReady = true;
+        // Each opening shows the fish facing the same way, whatever turn the last visit left it in.
+        m_previewRotation = m_pressRotation = eng::core::vector3d<float>(0, 0, 0);
         if (TuitionParser* parser = TuitionParser::s_instance.get())
             (m_isShopFace ? parser->m_chestTab : parser->m_shopTab) = 0;
         m_previewIsShopFish = false;
@@ -593,7 +595,7 @@ void DlgChestShop::SetupDisplayInfo()
         m_buyAnimCell = -1;
     } else {
         _InitText();
-        m_selectedBagIndex = -1;
+        ClearBagSelection();
     }
     m_triedOnProtos.clear();
     m_busy = false;

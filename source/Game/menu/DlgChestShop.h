@@ -472,6 +472,8 @@ private:
     // The press frame (1) or the released frame (0) of the shop's own buttons; false for others.
     bool SetControlFrame(const fplayer::character* ch, int frame);
     void ClearSelection();
+    // No bag entry chosen: the next touch on any entry selects it.
+    void ClearBagSelection();
     void ClickBagUseButton();
     void ShowBagCellAction(_st_article& cell, const ItemPrototype& proto, int state);
     void SetEquipFishCell(int cell, int index);

@@ -11,6 +11,7 @@
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
+#include "Game/game/NewbieTasks.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
@@ -25,6 +26,7 @@
 #include "Game/menu/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ShopItemNames.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/strings/StringManager.h"
@@ -53,6 +55,21 @@ constexpr int kChestShopBagEquipping = 1;
 uint32_t ChestShopBagFishId(uint64_t guid)
 {
     return uint32_t(guid & 0xFFFFFFFFu);
+}
+
+// Putting this item on is a step of two newcomer chains, whichever is current.
+constexpr int32_t kChestShopBagGearTaskItem = 95;
+constexpr unsigned kChestShopBagGearTasks[] = {861, 966};
+
+void ChestShopBagGearTasks(const Item& item)
+{
+    if (item.m_protoId != kChestShopBagGearTaskItem)
+        return;
+    for (unsigned task : kChestShopBagGearTasks)
+        if (GetFirstUnCompletedNewComerTaskId() == task) {
+            g_mapTaskFinish[int(task)] = true;
+            CheckCurrentNewComerTaskCompelted();
+        }
 }
 
 } // namespace
@@ -101,6 +118,7 @@ void DlgChestShop::RequestEquipEquipment(Item* item, bool equip)
         m_itemRequestPending = true;
         StartItemRequestWait(kChestShopBagEquipWait);
         session->SendEquipAccountItems(game->GetCurUser()->m_userId, ChestShopBagFishId(m_viewFishGuid), item, equip);
+        ChestShopBagGearTasks(*item);
     } else if (m_buyState == kChestShopBagEquipping) {
         // Nothing was sent: nothing will answer.
         m_buyState = kBuyIdle;

@@ -23,6 +23,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/ShopItemNames.h"
+#include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -43,6 +44,8 @@ constexpr int kChestShopListVipGoods = 441;
 constexpr int kChestShopListGuildStone = 1123;
 constexpr int kChestShopListGuildStoneByCoin = 1381;
 constexpr float kChestShopListPreviewScale = 3.3f;
+// A goods cell sounds apart from the buttons.
+constexpr int kChestShopListCellSound = 61;
 
 std::string ChestShopListDescription(const Store& row)
 {
@@ -486,7 +489,7 @@ void DlgChestShop::OnClickedBtnScroll(int controller, const RoradeVO::Cursor& cu
         _st_article& a = m_cells[size_t(k / 2)].items[k % 2];
         if (!a.IsEnable() || !a.cell || !a.cell->m_visible || !a.IsArticleClicked(controller, cursor))
             continue;
-        PlayClickSfx(a.btnShop, controller, &cursor);
+        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kChestShopListCellSound), a.btnShop, 0);
         ResetAllCells();
         if (!m_isShopFace) {
             // The fish tab's check box marks the fish for breaking; elsewhere the cell is chosen.

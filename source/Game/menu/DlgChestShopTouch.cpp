@@ -196,10 +196,16 @@ bool DlgChestShop::TabClicked(const fplayer::character* ch)
     return false;
 }
 
+void DlgChestShop::ClearBagSelection()
+{
+    m_selectedBagIndex = -1;
+    m_selectedBagItem = nullptr;
+}
+
 void DlgChestShop::ClearSelection()
 {
     m_triedOnStore = nullptr;
-    m_selectedBagIndex = -1;
+    ClearBagSelection();
 }
 
 void DlgChestShop::StepViewFish(bool next)
@@ -248,7 +254,7 @@ void DlgChestShop::SwitchFace(bool shopFace)
         ResetAvatar();
     RecoverFishModel();
     ClearGoodsTexts();
-    m_selectedBagIndex = -1;
+    ClearBagSelection();
     if (shopFace)
         DisplayShop();
     else
