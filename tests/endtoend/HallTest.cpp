@@ -9,6 +9,7 @@
 #include "support/ImageCompare.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgLoginNew.h"
@@ -255,4 +256,52 @@ TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
     EXPECT_NE(testkit::LineWith(lines, {"CL_JOIN_ROOM", "room=1234", "role=1"}), "") << log;
     EXPECT_NE(testkit::LineWith(lines, {"CG_LOGIN", "-watch", "room=1234"}), "") << "the watcher never reached the room:\n"
                                                                             << log;
+}
+
+// Watch on a room that refuses watchers says so and joins nothing; the player is left no watcher,
+// so the next room a search finds is joined to play.
+TEST(EndToEnd, AWatchTheRoomRefusesLeavesThePlayerNoWatcher)
+{
+    using namespace hall_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("hall", "rooms.capacity = 4\nrooms.hall = 1234/2/16/4/1/0/2\n"));
+    constexpr uint64_t kLastFrame = 1200;
+    constexpr uint64_t kAfterTap = 20;
+    run.PaceFrames(1, kLastFrame);
+    RoadToHall road;
+    testkit::ClipTap watch;
+    std::string row;
+    uint64_t tapFrame = 0;
+    bool seen = false, watcher = true, hallShown = false;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        DlgHall* hall = road.Step(now.number);
+        if (!hall || seen)
+            return;
+        if (row.empty()) {
+            const std::vector<uint32_t> ids = ListedIds(*hall, 0);
+            for (size_t i = 0; i < ids.size() && i < 6; ++i)
+                if (ids[i] == 1234)
+                    row = kHallRows + "0" + std::to_string(i + 1);
+            return;
+        }
+        if (!tapFrame) {
+            if (watch.Step(now.number, testkit::LobbyClip(row + ".btnwatch")))
+                tapFrame = now.number;
+            return;
+        }
+        if (now.number < tapFrame + kAfterTap)
+            return;
+        watcher = g_bObserverMode;
+        hallShown = hall->IsShow();
+        seen = true;
+    });
+    run.StopWhen([&] { return seen; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    const std::vector<std::string> lines = run.ServerLines();
+    ASSERT_NE(road.hallFrame, 0u) << "the hall button did not open the hall";
+    ASSERT_FALSE(row.empty()) << "the hall never listed the room";
+    ASSERT_TRUE(seen) << "the watch button was never tapped";
+    EXPECT_TRUE(hallShown) << "a refused watch leaves the hall";
+    EXPECT_EQ(testkit::LineWith(lines, {"CL_JOIN_ROOM", "room=1234"}), "") << "a refused watch joined";
+    EXPECT_FALSE(watcher) << "the player stays a watcher after the refusal";
 }

@@ -419,7 +419,8 @@ TEST_F(DlgHallTest, TapsJoinWatchOrSayWhyNot)
         EXPECT_EQ(c.chosen, hall->GetChosenRoomId() == c.room.m_roomId) << c.what;
         EXPECT_EQ(c.remembered, g_bJoinGameFromHallRoomList) << c.what;
         EXPECT_EQ(c.remembered ? 0 : -1, hall->GetLastTappedIndex()) << c.what;
-        EXPECT_EQ(c.watch, g_bObserverMode) << c.what;
+        // A refused watch leaves no watcher behind: the next search's join would be a watch.
+        EXPECT_EQ(c.watch && c.messages.empty(), g_bObserverMode) << c.what;
     }
 }
 

@@ -278,6 +278,40 @@ TEST_F(DlgNewGameModeTest, ShowsLandOnTheirTabAndCountTheTabsModes)
     EXPECT_EQ(2, screen->GetCurTab());
 }
 
+// A finger on the mode list, as the menu hands the touch over, scrolls it unless a tutorial that
+// is not a task's runs (the list then stays where the tutorial points); the running client
+// always has a tutorial manager, mostly with no tutorial in it.
+TEST_F(DlgNewGameModeTest, TheModeListScrollsUnlessAGuidedTutorialRuns)
+{
+    SetModes({Mode(16, 8, 0), Mode(17, 8, 1), Mode(18, 8, 2), Mode(19, 8, 3), Mode(21, 8, 4)});
+    const struct {
+        const char* what;
+        int running;
+        bool scrolls;
+    } rows[] = {
+        {"no tutorial running", -1, true},
+        {"the mode ball tutorial runs", 15, false},
+    };
+    fplayer::character* touch = Clip(kScreen + ".bgnormalmode.btnscroll");
+    for (const auto& r : rows) {
+        TuitionMgr::newInstance();
+        screen->ShowThisPage(3);
+        screen->ShowNotEffect(true);
+        if (r.running >= 0)
+            testkit::StartTutorial(r.running);
+        screen->onPressedGeneral(nullptr, touch, 0, Cursor(600, 300));
+        screen->onDraggedGeneral(nullptr, touch, 0, Cursor(450, 300));
+        const int dragged = screen->GetBook().m_moveState;
+        screen->onReleasedGeneral(nullptr, touch, 0, Cursor(450, 300));
+        screen->onClickedGeneral(nullptr, touch, 0, Cursor(450, 300));
+        for (int frame = 0; frame < 200; ++frame)
+            screen->Update(50);
+        EXPECT_EQ(r.scrolls, dragged == BookImpl::MOVE_DRAGGING) << r.what << " " << dragged;
+        screen->ShowNotEffect(false);
+        testkit::DropSingleton<TuitionMgr>();
+    }
+}
+
 TEST_F(DlgNewGameModeTest, OneOrTwoModesAreCentredAndMoreKeepTheirPlaces)
 {
     SetModes({Mode(3, 0, 0), Mode(9, 1, 0), Mode(12, 1, 1), Mode(16, 8, 0), Mode(17, 8, 1), Mode(18, 8, 2),

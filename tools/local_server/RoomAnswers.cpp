@@ -34,6 +34,8 @@ struct HallRoom {
     uint32_t id = 0;
     int32_t kind = 0, mode = 0, capacity = 0, players = 0;
     uint32_t flags = 0;
+    // The watch state (attribute 18, written when not 0): 2 refuses watchers.
+    int32_t watch = 0;
 };
 
 // The scenario's hall rooms; a malformed entry is left out.
@@ -47,11 +49,12 @@ std::vector<HallRoom> ScenarioHallRooms(const Scenario& s)
         if (end == std::string::npos)
             end = list.size();
         HallRoom r;
-        long long v[6] = {};
-        if (std::sscanf(list.substr(start, end - start).c_str(), "%lld/%lld/%lld/%lld/%lld/%lld", &v[0], &v[1], &v[2],
-                        &v[3], &v[4], &v[5]) == 6 &&
-            v[0] > 0 && v[0] <= INT32_MAX) {
-            r = {uint32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]), int32_t(v[4]), uint32_t(v[5])};
+        long long v[7] = {};
+        const int read = std::sscanf(list.substr(start, end - start).c_str(), "%lld/%lld/%lld/%lld/%lld/%lld/%lld",
+                                     &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+        if (read >= 6 && v[0] > 0 && v[0] <= INT32_MAX) {
+            r = {uint32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]), int32_t(v[4]), uint32_t(v[5]),
+                 int32_t(v[6])};
             rooms.push_back(r);
         }
         start = end + 1;
@@ -62,7 +65,9 @@ std::vector<HallRoom> ScenarioHallRooms(const Scenario& s)
 void WriteHallRoom(LobbyBody& b, const HallRoom& r)
 {
     b.U32(r.id).I32(r.capacity).Str("").U16(0).UserId("").I32(r.players).I32(0).I32(0);
-    b.U32(2).U32(1).U8(1).I32(r.kind).U32(2).U8(1).I32(r.mode);
+    b.U32(r.watch != 0 ? 3 : 2).U32(1).U8(1).I32(r.kind).U32(2).U8(1).I32(r.mode);
+    if (r.watch != 0)
+        b.U32(18).U8(1).I32(r.watch);
     b.U32(r.flags).I32(0);
 }
 

@@ -121,8 +121,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"rooms.difficulty", "0"},
     {"rooms.contest_kind", "0"},
     {"rooms.search_result", "0"},
-    // The hall's other rooms ("id/kind/mode/capacity/players/flags", comma-separated): a hall
-    // search of their kind (tag 100) lists them after the game room; they are joined like it.
+    // The hall's other rooms ("id/kind/mode/capacity/players/flags[/watch]", comma-separated; a
+    // watch of 2 refuses watchers): a hall search of their kind (tag 100) lists them after the
+    // game room; they are joined like it.
     {"rooms.hall", ""},
     // Friends in rooms ("user/room/name", comma-separated; the game room or a hall room): the
     // friends' room search locates the ones asked for.

@@ -506,12 +506,14 @@ void DlgHall::WatchRoom(const RoomInfo& room, int index)
             game->SetMatchState(true);
     }
     RememberTap(room, index);
-    g_bObserverMode = true;
+    // Raised only for a watch that goes out: left set by a refusal, the next search's join
+    // would go in as a watcher.
     if (room.Attr(18) == kHallWatchRefused) {
         if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
             interrupts->CanNotJoinGame(7);
         return;
     }
+    g_bObserverMode = true;
     if (game)
         game->JoinCertainGameRoom("", m_chosenRoomId, true, false);
     Show(false);

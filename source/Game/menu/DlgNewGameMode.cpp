@@ -100,6 +100,15 @@ void RegisterSoloTeachTargets(DlgNewGameMode& page, const std::vector<fplayer::c
                             point(0, 0), true, false, point(0, 0));
 }
 
+// The mode list follows the finger unless a tutorial that is not a task's runs: the running
+// client always has a tutorial manager, mostly with no tutorial in it.
+bool ModeListTakesTouches()
+{
+    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
+    const int running = tuition ? tuition->GetCurTuitionType() : -1;
+    return running < 0 || TuitionMgr::IsTaskTuition(running);
+}
+
 } // namespace
 
 void _st_sub_table::init(int count, const char* name, fplayer::character* parent)
@@ -467,10 +476,11 @@ void DlgNewGameMode::QueryUserCounts()
 void DlgNewGameMode::SetupModeList(int firstItem)
 {
     m_modeBalls.clear();
-    fplayer::character* touch = m_book.m_pTouchArea;
     fplayer::character* bar = m_book.m_pBarButton;
     m_book.ResetBook();
-    m_book.m_pTouchArea = touch ? touch : m_pListTouch;
+    // The list's touches are not handed over by the base: the screen passes them on itself,
+    // by the tutorial rules (a guided tutorial keeps the list where it points).
+    m_book.m_pTouchArea = nullptr;
     m_book.m_pBarButton = bar ? bar : m_pScrollBarBtn;
     m_book.SetCommonInfo(m_pMenu, this, &DlgNewGameMode::SetModeItem, &DlgNewGameMode::ClearModeList, true);
     const int count = TabModeCount(m_curTab < 0 ? 1 : m_curTab);
@@ -662,8 +672,7 @@ bool DlgNewGameMode::onPressed(char* path, const fplayer::character* ch, int con
         if (ch && ch == m_pTipBtn[i])
             SetClipFrame(m_pTipAnim[i], 1);
     if (ch && ch == m_pListTouch) {
-        TuitionMgr* tuition = TuitionMgr::s_instance.get();
-        if (!tuition || tuition->IsTaskTuition(tuition->GetCurTuitionType()))
+        if (ModeListTakesTouches())
             m_book.OnPressed(cursor);
         m_pressedBall = BallUnder(cursor, controller);
         for (int slot = 0; slot < kBalls; ++slot)
@@ -686,11 +695,8 @@ bool DlgNewGameMode::onReleased(char* path, const fplayer::character* ch, int co
     for (int i = 0; i < 2; ++i)
         if (ch && ch == m_pTipBtn[i])
             SetClipFrame(m_pTipAnim[i], 0);
-    if (ch && ch == m_pListTouch) {
-        TuitionMgr* tuition = TuitionMgr::s_instance.get();
-        if (!tuition || tuition->IsTaskTuition(tuition->GetCurTuitionType()))
-            m_book.OnReleased(cursor);
-    }
+    if (ch && ch == m_pListTouch && ModeListTakesTouches())
+        m_book.OnReleased(cursor);
     if (ch && ch == m_pSingleTouch)
         m_chapterBook.OnReleased(cursor);
     HideBallLights();
@@ -703,12 +709,8 @@ bool DlgNewGameMode::onDragged(char* path, const fplayer::character* ch, int con
 {
     if (Ignored(ch))
         return false;
-    if (ch && ch == m_pListTouch) {
-        TuitionMgr* tuition = TuitionMgr::s_instance.get();
-        const bool tutorial = IsTuitionMode();
-        if (!tutorial && (!tuition || tuition->IsTaskTuition(tuition->GetCurTuitionType())))
-            m_book.OnDragged(cursor);
-    }
+    if (ch && ch == m_pListTouch && !IsTuitionMode() && ModeListTakesTouches())
+        m_book.OnDragged(cursor);
     if (ch && ch == m_pSingleTouch)
         m_chapterBook.OnDragged(cursor);
     DlgBase::onDragged(path, ch, controller, cursor);
