@@ -48,12 +48,16 @@ T ModeSyncRead(INetPacket& p, T absent = T())
 }
 
 // A count that must fit the bytes left at `each` bytes an element; false (logged) when it does not.
+// The bytes it should have covered are no group's: the rest of the packet is passed over, so no
+// later group is read out of them.
 bool ModeSyncCountFits(INetPacket& p, int64_t count, uint32_t each, const char* what)
 {
     if (count >= 0 && uint64_t(count) * each <= p.Remaining())
         return true;
     LOG_E("CGameSession::HandleSyncAccountGameMode: %lld %s do not fit the %u bytes left", (long long)count, what,
           p.Remaining());
+    p.SkipTo(p.Size());
+    p.MarkReadFailed();
     return false;
 }
 
