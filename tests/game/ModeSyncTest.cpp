@@ -2,6 +2,7 @@
 // lists, power, per-mode tables and the story-level records, and what a cut or lying packet leaves.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/data/AchievementRecord.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -251,6 +252,16 @@ TEST_F(ModeSyncTest, ACountThatDoesNotFitEndsThePacket)
         EXPECT_EQ(5, game->m_honour.levels[0].first) << r.what;
         EXPECT_EQ((std::vector<uint32_t>{11, 12}), ranks->m_weekTrophyIds) << r.what;
     }
+
+    // A lying rank count still leaves the level achievements asked for anew.
+    game->PushBackGameLevel(new AchievementRecord());
+    std::vector<uint8_t> body = authoring::WriteModeSync(FullSync());
+    const size_t rankCountAt = at(body, {2, 11, 12});
+    ASSERT_NE(0u, rankCountAt);
+    const int32_t huge = 1 << 20;
+    std::memcpy(body.data() + rankCountAt, &huge, 4);
+    Receive(body);
+    EXPECT_TRUE(game->m_vecGameLevelAch.empty()) << "the level achievements were not renewed";
 }
 
 TEST_F(ModeSyncTest, ADueRefillAsksForANewSynchronisation)
