@@ -120,6 +120,24 @@ TEST_F(BreedingExchangeTest, TheBreedingTreeReplacesTheState)
     // A count past the body stops at it.
     Receive(177, BodyWriter().u32(0xFFFFFFFF).u32(1).str());
     EXPECT_TRUE(breed->m_breedInfo.empty());
+
+    // Lists cut by the body's end keep their whole entries and end the reply there: the cut
+    // entry's bytes are not read as the lists after it.
+    const struct {
+        const char* what;
+        std::string body;
+        size_t infos;
+        size_t accs;
+    } cuts[] = {
+        {"entries", BodyWriter().u32(3).u32(5).u32(1).u32(2).u32(3).u32(4).u32(9).u32(1).u32(1).str(), 1, 0},
+        {"accelerators", BodyWriter().u32(1).u32(5).u32(1).u32(2).u32(3).u32(4).u32(3).u32(0).u32(2).u32(1).str(), 1, 1},
+        {"pairs", BodyWriter().u32(0).u32(2).u32(3).u32(11).u32(12).u32(1).u32(1).u32(7).str(), 0, 0},
+    };
+    for (const auto& c : cuts) {
+        Receive(177, c.body);
+        EXPECT_EQ(c.infos, breed->m_breedInfo.size()) << c.what;
+        EXPECT_EQ(c.accs, breed->m_accs.size()) << c.what;
+    }
 }
 
 // A list longer than the screens hold is refused whole: reading only its first entries would

@@ -2,6 +2,7 @@
 // lists, power, per-mode tables and the story-level records, and what a cut or lying packet leaves.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
+#include "Game/data/AchievementRecord.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -212,6 +214,54 @@ TEST_F(ModeSyncTest, CountsBeyondTheBytesLeaveTheTablesEmpty)
         Receive(std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)));
     Receive(whole);
     EXPECT_EQ(5u, game->m_vecGameModes.size());
+}
+
+// A count that does not fit the bytes left ends the packet there: the groups behind it are not
+// read out of the bytes the count should have covered.
+TEST_F(ModeSyncTest, ACountThatDoesNotFitEndsThePacket)
+{
+    const auto at = [](const std::vector<uint8_t>& body, std::vector<int32_t> words) {
+        std::vector<uint8_t> pattern(words.size() * 4);
+        std::memcpy(pattern.data(), words.data(), pattern.size());
+        const auto it = std::search(body.begin(), body.end(), pattern.begin(), pattern.end());
+        return it == body.end() ? size_t(0) : size_t(it - body.begin());
+    };
+    const struct {
+        const char* what;
+        std::vector<int32_t> countThen; // the count and the values behind it, to find it by
+        size_t gifts;
+        size_t records;
+    } rows[] = {
+        {"skills", {4, 0, 7, 0, 9}, 0, 0},
+        {"special items", {2, 316, 462}, 2, 5},
+    };
+    for (const auto& r : rows) {
+        Receive(authoring::WriteModeSync(FullSync()));
+        authoring::ModeSync lying = FullSync();
+        lying.freeGifts = {30, 10};
+        lying.honourLevels = {{8, 50}};
+        std::vector<uint8_t> body = authoring::WriteModeSync(lying);
+        const size_t countAt = at(body, r.countThen);
+        ASSERT_NE(0u, countAt) << r.what;
+        const int32_t huge = 1 << 20;
+        std::memcpy(body.data() + countAt, &huge, 4);
+        Receive(body);
+        EXPECT_EQ(r.gifts, game->m_vecFreeGift.size()) << r.what;
+        EXPECT_EQ(r.records, game->m_vecGameModes.size()) << r.what;
+        ASSERT_EQ(2u, game->m_honour.levels.size()) << r.what << ": the honours are not read from the skipped bytes";
+        EXPECT_EQ(5, game->m_honour.levels[0].first) << r.what;
+        EXPECT_EQ((std::vector<uint32_t>{11, 12}), ranks->m_weekTrophyIds) << r.what;
+    }
+
+    // A lying rank count still leaves the level achievements asked for anew.
+    game->PushBackGameLevel(new AchievementRecord());
+    std::vector<uint8_t> body = authoring::WriteModeSync(FullSync());
+    const size_t rankCountAt = at(body, {2, 11, 12});
+    ASSERT_NE(0u, rankCountAt);
+    const int32_t huge = 1 << 20;
+    std::memcpy(body.data() + rankCountAt, &huge, 4);
+    Receive(body);
+    EXPECT_TRUE(game->m_vecGameLevelAch.empty()) << "the level achievements were not renewed";
 }
 
 TEST_F(ModeSyncTest, ADueRefillAsksForANewSynchronisation)

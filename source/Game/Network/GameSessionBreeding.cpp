@@ -22,7 +22,9 @@ namespace {
 constexpr uint32_t kBreedListCap = 1024;
 
 // A count within the cap, held to what the rest of the body can carry; false above the cap.
-bool ReadListCount(IStreamBuffer& p, uint32_t minBytes, const char* what, uint32_t& held)
+// `whole` tells whether the body carries every entry announced: after a cut list nothing is read,
+// since its last entry's bytes would be read as the fields after it.
+bool ReadListCount(IStreamBuffer& p, uint32_t minBytes, const char* what, uint32_t& held, bool& whole)
 {
     uint32_t count = 0;
     p >> count;
@@ -31,33 +33,37 @@ bool ReadListCount(IStreamBuffer& p, uint32_t minBytes, const char* what, uint32
         return false;
     }
     held = HeldCount(p, count, kBreedListCap, minBytes, what);
+    whole = held == count;
     return true;
 }
 
 bool ReadBreedTree(INetPacket& p, std::map<uint32_t, st_breed_info>& infos, std::vector<st_breed_acc>& accs)
 {
     uint32_t count = 0;
-    if (!ReadListCount(p, 20, "breeding entries", count))
+    bool whole = true;
+    if (!ReadListCount(p, 20, "breeding entries", count, whole))
         return false;
     for (uint32_t k = 0; k < count; ++k) {
         st_breed_info info;
         p >> info.id >> info.values[0] >> info.values[1] >> info.values[2] >> info.values[3];
         infos[info.id] = info;
     }
-    if (p.Remaining() < 4)
+    if (!whole || p.Remaining() < 4)
         return true;
-    if (!ReadListCount(p, 4, "breeding accelerators", count))
+    if (!ReadListCount(p, 4, "breeding accelerators", count, whole))
         return false;
     for (uint32_t k = 0; k < count; ++k) {
         st_breed_acc acc;
         uint32_t pairs = 0;
-        if (!ReadListCount(p, 8, "accelerator pairs", pairs))
+        if (!ReadListCount(p, 8, "accelerator pairs", pairs, whole))
             return false;
         for (uint32_t j = 0; j < pairs; ++j) {
             std::pair<uint32_t, uint32_t> pair;
             p >> pair.first >> pair.second;
             acc.pairs.push_back(pair);
         }
+        if (!whole)
+            return true;
         accs.push_back(std::move(acc));
     }
     return true;
@@ -103,8 +109,9 @@ void CGameSession::HandleAccountGetExchangeList(INetPacket& p)
 {
     sessionui::EndWait(241);
     uint32_t count = 0;
+    bool whole = true;
     std::vector<std::pair<uint32_t, uint32_t>> entries;
-    if (!ReadListCount(p, 8, "exchange recipes", count)) {
+    if (!ReadListCount(p, 8, "exchange recipes", count, whole)) {
         if (CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get())
             exchange->SetExchangeList(entries);
         return;

@@ -48,12 +48,16 @@ T ModeSyncRead(INetPacket& p, T absent = T())
 }
 
 // A count that must fit the bytes left at `each` bytes an element; false (logged) when it does not.
+// The bytes it should have covered are no group's: the rest of the packet is passed over, so no
+// later group is read out of them.
 bool ModeSyncCountFits(INetPacket& p, int64_t count, uint32_t each, const char* what)
 {
     if (count >= 0 && uint64_t(count) * each <= p.Remaining())
         return true;
     LOG_E("CGameSession::HandleSyncAccountGameMode: %lld %s do not fit the %u bytes left", (long long)count, what,
           p.Remaining());
+    p.SkipTo(p.Size());
+    p.MarkReadFailed();
     return false;
 }
 
@@ -281,6 +285,27 @@ void ReadModeSyncMedals(INetPacket& p)
     }
 }
 
+void ReadModeSyncRanks(INetPacket& p)
+{
+    if (p.Remaining() < 4)
+        return;
+    CRankMgr* ranks = CRankMgr::s_instance.get();
+    if (ranks)
+        ranks->ClearRankInfo();
+    const int32_t count = ModeSyncRead<int32_t>(p);
+    if (!ModeSyncCountFits(p, count, 4, "rank ids"))
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t id = ModeSyncRead<uint32_t>(p);
+        if (ranks)
+            ranks->m_weekTrophyIds.push_back(id);
+    }
+    const uint8_t value = ModeSyncRead<uint8_t>(p);
+    if (ranks)
+        ranks->m_bShowWeekTrophy = value != 0;
+    ReadModeSyncMedals(p);
+}
+
 // The trophy in the player's own aquarium follows the honour tables.
 void RefreshOwnTrophy(Game& game, CGameSession& session)
 {
@@ -341,23 +366,7 @@ void ReadModeSyncTail(INetPacket& p, Game& game)
     ArrangeModePage(game.m_mapGameModes[0], &_st_game_mode_data::flag54);
     ArrangeModePage(game.m_mapGameModes[1], &_st_game_mode_data::flag55);
     ReadModeSyncLevelLimits(p, game);
-    if (p.Remaining() >= 4) {
-        CRankMgr* ranks = CRankMgr::s_instance.get();
-        if (ranks)
-            ranks->ClearRankInfo();
-        const int32_t count = ModeSyncRead<int32_t>(p);
-        if (!ModeSyncCountFits(p, count, 4, "rank ids"))
-            return;
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t id = ModeSyncRead<uint32_t>(p);
-            if (ranks)
-                ranks->m_weekTrophyIds.push_back(id);
-        }
-        const uint8_t value = ModeSyncRead<uint8_t>(p);
-        if (ranks)
-            ranks->m_bShowWeekTrophy = value != 0;
-        ReadModeSyncMedals(p);
-    }
+    ReadModeSyncRanks(p);
     game.GetGameLevelAch();
 }
 
