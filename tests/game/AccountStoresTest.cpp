@@ -91,7 +91,7 @@ TEST(StoreLoadTest, AbsentOrCutRecordsKeepTheirDefaults)
 {
     const Store defaults;
     EXPECT_EQ(1u, defaults.goodsCount);
-    EXPECT_EQ(~0u, defaults.priceCount);
+    EXPECT_EQ(1u, defaults.priceCount);
     EXPECT_EQ(100u, defaults.pricePercent);
     EXPECT_EQ(1, defaults.goodsAmount[9]);
     for (int flag : {0, -1}) {

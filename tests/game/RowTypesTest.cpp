@@ -142,7 +142,7 @@ TEST(RowTypesTest, ConstructedRowsCarryTheirDefaults)
     EXPECT_EQ(store.goodsCount, 1u);
     for (int v : store.goodsAmount) EXPECT_EQ(v, 1);
     EXPECT_EQ(store.goodsId[0], 0);
-    EXPECT_EQ(store.priceCount, ~0u);
+    EXPECT_EQ(store.priceCount, 1u) << "one price option until a count is given";
     EXPECT_EQ(store.pricePercent, 100u);
 
     CreatureDisplayInfo display;

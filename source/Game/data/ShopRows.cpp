@@ -11,7 +11,7 @@ Store::Store()
     for (auto& v : values1_5) v = -1;
     goodsCount = 1;
     for (auto& v : goodsAmount) v = 1;
-    priceCount = ~0u;  // no price count given
+    priceCount = 1;
     pricePercent = 100;
 }
 
