@@ -7,6 +7,7 @@
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/MenuCGM.h"
 #include "fplayer/src/fplayer/character.h"
+#include "fplayer/src/rezove/RezoVE.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
