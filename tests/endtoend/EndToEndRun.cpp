@@ -155,7 +155,8 @@ bool EndToEndRun::StartServerWithScenario(const std::string& name, const std::st
 
 bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>& extraArgs)
 {
-    std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "120",
+    // The server's own end only guards against one left behind: it outlasts every run's time-out.
+    std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "400",
                                      "--portal", m_dataDir + "/" + kit::kPortalDir};
     argv.insert(argv.end(), m_serverArgs.begin(), m_serverArgs.end());
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
