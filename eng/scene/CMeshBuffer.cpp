@@ -112,7 +112,7 @@ private:
     bool interleaved(video::SVertexStreamData& d, s8 source)
     {
         collada::SInterleavedLayout* layout = Mesh.Layout;
-        if (!layout || source < 0 || (u32)source >= layout->Sources.size())
+        if (!layout || !layout->Data || source < 0 || (u32)source >= layout->Sources.size())
             return false;
         const collada::SInterleavedSource& s = layout->Sources[(u32)source];
         if (!describable(s.Type, s.Count) || layout->Stride > 0xFFFF ||

@@ -207,6 +207,7 @@ TEST_F(MeshBufferDatabaseTest, InterleavedSourcesOutsideTheirVertexGetNoPrimitiv
         {"a stride wider than a stream can hold", [](collada::SInterleavedLayout& l) { l.Stride = 65536 + 20; }},
         {"an unknown value type", [](collada::SInterleavedLayout& l) { l.Sources[1].Type = 7; }},
         {"no components", [](collada::SInterleavedLayout& l) { l.Sources[1].Count = 0; }},
+        {"a byte count without the bytes", [](collada::SInterleavedLayout& l) { l.Data = nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
