@@ -207,6 +207,9 @@ void CAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
         return;
     Looping = in->getBool("Looping");
     FramesPerMillisecond = in->getFloat("FramesPerSecond");
+    if (!std::isfinite(FramesPerMillisecond))
+        os::Printer::log("animated mesh node: FramesPerSecond is not a finite number; the frames stand still",
+                         ELL_WARNING);
     setMesh(namedMeshToLoad(SceneManager, Mesh.get(), in));
 }
 

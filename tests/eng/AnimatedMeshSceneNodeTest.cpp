@@ -1,9 +1,11 @@
 #include "eng/io/CAttributes.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/CAnimatedMeshSceneNode.h"
+#include "support/ImageLogRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -126,7 +128,9 @@ TEST(AnimatedMeshSceneNodeTest, SpeedsAFileMayHoldKeepTheFrameInItsRange)
             io::CAttributes attributes;
             node->serializeAttributes(&attributes);
             attributes.setAttribute("FramesPerSecond", speed);
+            testkit::ImageLogRecorder log;
             node->deserializeAttributes(&attributes);
+            EXPECT_EQ(log.contains("FramesPerSecond is not a finite number", ELL_WARNING), !std::isfinite(speed));
             node->setCurrentFrame(15);
             for (u32 time : {0u, 500u, 70000u}) {
                 node->onAnimate(time);
