@@ -203,7 +203,8 @@ TEST_F(MeshBufferDatabaseTest, InterleavedSourcesOutsideTheirVertexGetNoPrimitiv
         void (*spoil)(collada::SInterleavedLayout&);
     };
     const Case cases[] = {
-        {"an offset that wraps past the stride", [](collada::SInterleavedLayout& l) { l.Sources[1].Offset = 0xFFFFFFFCu; }},
+        {"an offset that wraps past the stride",
+         [](collada::SInterleavedLayout& l) { l.Sources[1].Offset = 0xFFFFFFFCu; }},
         {"a stride wider than a stream can hold", [](collada::SInterleavedLayout& l) { l.Stride = 65536 + 20; }},
         {"an unknown value type", [](collada::SInterleavedLayout& l) { l.Sources[1].Type = 7; }},
         {"no components", [](collada::SInterleavedLayout& l) { l.Sources[1].Count = 0; }},
