@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     boost::intrusive_ptr<eng::io::IReadFile> in(
         eng::io::createMemoryReadFile(data, (long)size, "fuzz_scene.xml", false), false);
     manager->loadScene(in.get());
+    // One frame of animation plays what the attributes set up.
+    manager->update(40.f, false);
     boost::intrusive_ptr<eng::io::CMemoryWriteFile> out(new eng::io::CMemoryWriteFile(), false);
     manager->saveScene(out.get());
     return 0;

@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     testkit::VideoTestDriver driver;
     // The bytes after the header are both vertex and index data.
     const uint8_t flags = in.take<uint8_t>();
+    // Bit 1: offsets, strides and index counts over their whole range, as a file may hold them.
+    const bool wide = flags & 2;
     const uint16_t vertices = in.take<uint16_t>() % 512;
     std::vector<uint8_t> payload(4096, 0);
     std::memcpy(payload.data(), data, std::min(size, payload.size()));
@@ -48,10 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mesh.Interleaved = flags & 1;
     mesh.VertexCount = vertices;
     if (mesh.Interleaved) {
-        layout.Stride = in.take<uint8_t>();
-        for (int s = 0; s < 3; ++s)
-            layout.Sources.push_back({in.take<uint8_t>(), (eng::u32)(in.take<uint8_t>() % 8),
-                                      (eng::u16)(in.take<uint8_t>() % 5), nullptr});
+        layout.Stride = wide ? in.take<uint32_t>() : in.take<uint8_t>();
+        for (int s = 0; s < 3; ++s) {
+            const eng::u32 offset = wide ? in.take<uint32_t>() : in.take<uint8_t>();
+            const eng::u32 type = wide ? in.take<uint8_t>() : in.take<uint8_t>() % 8;
+            const eng::u16 count = wide ? in.take<uint8_t>() : in.take<uint8_t>() % 5;
+            layout.Sources.push_back({offset, type, count, nullptr});
+        }
         layout.Data = payload.data();
         layout.DataSize = in.take<uint16_t>() % (payload.size() + 1);
         mesh.Layout = &layout;
@@ -72,17 +77,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     part.TexCoord[0] = in.take<int8_t>() % 4;
     part.FirstVertex = in.take<uint16_t>();
     part.MaxVertexIndex = in.take<uint32_t>() % 70000;
-    part.IndexCount = in.take<uint16_t>() % 1024;
+    part.IndexCount = wide ? in.take<uint32_t>() : in.take<uint16_t>() % 1024;
     part.Indices = payload.data() + 64;
     part.IndexDataSize = in.take<uint16_t>() % (payload.size() - 64 + 1);
     mesh.Parts.push_back(part);
     collada::SBufferConfig config;
     boost::intrusive_ptr<scene::CMeshBuffer> buffer(new scene::CMeshBuffer(&driver, mesh, 0, config, config), false);
     // An accepted part reads only what its records hold.
+    const video::CPrimitiveStream& primitives = buffer->PrimitiveStream;
     core::aabbox3d<f32> box;
-    if (buffer->PrimitiveStream.ElementCount && buffer->VertexStreams)
-        buffer->VertexStreams->computeBoundingBox(buffer->PrimitiveStream.VertexStart,
-                                                  buffer->PrimitiveStream.VertexEnd, box);
+    if (primitives.ElementCount && buffer->VertexStreams)
+        buffer->VertexStreams->computeBoundingBox(primitives.VertexStart, primitives.VertexEnd, box);
+    // The driver uploads a buffer's whole size from its data and reads each vertex the indices reach.
+    const video::IBuffer* indices = primitives.IndexBuffer.get();
+    if (indices && indices->getData() && indices->getSize() > mesh.Parts[0].IndexDataSize)
+        __builtin_trap();
+    if (primitives.ElementCount && buffer->VertexStreams)
+        for (const video::SVertexStream& stream : *buffer->VertexStreams)
+            if (stream.Buffer && u64(stream.Offset) + u64(primitives.VertexEnd - 1) * stream.Stride +
+                                         stream.getValueSize() > stream.Buffer->getSize())
+                __builtin_trap();
     return 0;
 }
 

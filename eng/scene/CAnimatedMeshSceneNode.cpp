@@ -9,10 +9,29 @@
 #include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace eng {
 namespace scene {
+
+namespace {
+
+// A speed the frames can follow: a scene file may give any float.
+bool playable(f32 framesPerMillisecond) { return framesPerMillisecond != 0 && std::isfinite(framesPerMillisecond); }
+
+// The milliseconds that `frames` take at a playable speed, truncated toward zero and held within the
+// int range: a very slow speed puts them far past it.
+s64 millisecondsOf(f32 frames, f32 framesPerMillisecond)
+{
+    const f32 ms = frames / framesPerMillisecond;
+    if (std::isnan(ms))
+        return 0;
+    return (s64)std::clamp(ms, (f32)std::numeric_limits<s32>::min(), 2147483520.f);
+}
+
+} // namespace
 
 CAnimatedMeshSceneNode::CAnimatedMeshSceneNode(const boost::intrusive_ptr<IAnimatedMesh>& mesh, s32 id,
                                                const core::vector3d<f32>& position, const core::quaternion& rotation,
@@ -48,8 +67,9 @@ bool CAnimatedMeshSceneNode::setFrameLoop(s32 begin, s32 end)
 void CAnimatedMeshSceneNode::setCurrentFrame(f32 frame)
 {
     CurrentFrame = std::clamp(frame, (f32)BeginFrame, (f32)EndFrame);
-    const s32 offset = FramesPerMillisecond != 0 ? (s32)((CurrentFrame - BeginFrame) / FramesPerMillisecond) : 0;
-    BeginTime = os::Timer::getTime() - offset;
+    const s64 offset = playable(FramesPerMillisecond) ? millisecondsOf(CurrentFrame - BeginFrame, FramesPerMillisecond)
+                                                      : 0;
+    BeginTime = os::Timer::getTime() - (u32)offset;
 }
 
 void CAnimatedMeshSceneNode::setAnimationEndCallback(IAnimationEndCallBack* callback)
@@ -59,11 +79,11 @@ void CAnimatedMeshSceneNode::setAnimationEndCallback(IAnimationEndCallBack* call
 
 f32 CAnimatedMeshSceneNode::buildFrameNr(u32 timeMs)
 {
-    if (BeginFrame == EndFrame || FramesPerMillisecond == 0)
+    if (BeginFrame == EndFrame || !playable(FramesPerMillisecond))
         return (f32)BeginFrame;
     const u32 elapsed = timeMs - BeginTime;
     if (Looping) {
-        const s32 length = std::abs((s32)((EndFrame - BeginFrame) / FramesPerMillisecond));
+        const s64 length = std::abs(millisecondsOf((f32)(EndFrame - BeginFrame), FramesPerMillisecond));
         // A loop shorter than a millisecond has no frame to advance to.
         if (length == 0)
             return (f32)BeginFrame;
@@ -187,6 +207,9 @@ void CAnimatedMeshSceneNode::deserializeAttributes(io::IAttributes* in, io::SAtt
         return;
     Looping = in->getBool("Looping");
     FramesPerMillisecond = in->getFloat("FramesPerSecond");
+    if (!std::isfinite(FramesPerMillisecond))
+        os::Printer::log("animated mesh node: FramesPerSecond is not a finite number; the frames stand still",
+                         ELL_WARNING);
     setMesh(namedMeshToLoad(SceneManager, Mesh.get(), in));
 }
 

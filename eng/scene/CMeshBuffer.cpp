@@ -39,6 +39,19 @@ const u16 PrimitiveMap[collada::EP_COUNT] = {video::EPT_TRIANGLES, video::EPT_TR
 
 u32 valueSize(u32 type) { return video::SVertexAttributeTypeInspection::getValueTypeSize((u16)type); }
 
+// A stream the driver can describe: a known value type, one to four components.
+bool describable(u32 type, u16 count) { return valueSize(type) != 0 && count >= 1 && count <= 4; }
+
+// The bytes of a part's index buffer: never more than its data holds, and
+// none when the count does not fit a buffer size.
+u32 indexBufferBytes(const collada::SMeshBuffer& part, bool wide)
+{
+    u64 bytes = u64(part.IndexCount) * (wide ? 4 : 2);
+    if (part.Indices && bytes > part.IndexDataSize)
+        bytes = part.IndexDataSize;
+    return bytes > 0xFFFFFFFFu ? 0 : (u32)bytes;
+}
+
 // The cached buffer of a record: made over the database's memory on first use, else adapted.
 video::IBuffer* sharedBuffer(boost::intrusive_ptr<video::IBuffer>& cache, video::IVideoDriver* driver,
                              video::E_BUFFER_TYPE type, const collada::SBufferConfig& config, u32 size,
@@ -99,10 +112,12 @@ private:
     bool interleaved(video::SVertexStreamData& d, s8 source)
     {
         collada::SInterleavedLayout* layout = Mesh.Layout;
-        if (!layout || source < 0 || (u32)source >= layout->Sources.size())
+        if (!layout || !layout->Data || source < 0 || (u32)source >= layout->Sources.size())
             return false;
         const collada::SInterleavedSource& s = layout->Sources[(u32)source];
-        if ((u64)layout->Stride * VertexCount > layout->DataSize || s.Offset + s.Count * valueSize(s.Type) > layout->Stride)
+        if (!describable(s.Type, s.Count) || layout->Stride > 0xFFFF ||
+            (u64)layout->Stride * VertexCount > layout->DataSize ||
+            u64(s.Offset) + s.Count * valueSize(s.Type) > layout->Stride)
             return false;
         d.Buffer = sharedBuffer(layout->Buffer, Driver, video::EBT_VERTEX, Config, layout->Stride * VertexCount,
                                 layout->Data);
@@ -119,7 +134,7 @@ private:
             return false;
         collada::SSource& s = Mesh.Sources[(u32)source];
         // Every source must hold a value for each vertex the positions give.
-        if ((u64)s.Count * VertexCount > s.ValueCount || !s.Data)
+        if (!describable(s.Type, s.Count) || (u64)s.Count * VertexCount > s.ValueCount || !s.Data)
             return false;
         const u32 stride = s.Count * valueSize(s.Type);
         d.Buffer = sharedBuffer(s.Buffer, Driver, video::EBT_VERTEX, Config, stride * VertexCount, s.Data);
@@ -140,7 +155,7 @@ bool indicesFit(const collada::SMeshBuffer& part, bool wide)
 {
     const u32 size = wide ? 4 : 2;
     if (!part.Indices)
-        return true;
+        return (u64)part.IndexCount * size <= 0xFFFFFFFFu;
     if ((u64)part.IndexCount * size > part.IndexDataSize)
         return false;
     for (u32 i = 0; i < part.IndexCount; ++i) {
@@ -187,8 +202,7 @@ CMeshBuffer::CMeshBuffer(video::IVideoDriver* driver, collada::SMesh& mesh, u32 
     p.VertexEnd = part.MaxVertexIndex + 1;
     p.IndexType = wide ? video::EIT_32BIT : video::EIT_16BIT;
     p.PrimitiveType = part.Primitive < collada::EP_COUNT ? PrimitiveMap[part.Primitive] : (u16)video::EPT_TRIANGLES;
-    sharedBuffer(part.IndexBuffer, driver, video::EBT_INDEX, indexConfig, part.IndexCount * (wide ? 4 : 2),
-                 part.Indices);
+    sharedBuffer(part.IndexBuffer, driver, video::EBT_INDEX, indexConfig, indexBufferBytes(part, wide), part.Indices);
     p.IndexBuffer = part.IndexBuffer;
 
     CPartStreams parts(driver, mesh, part, vertexConfig);

@@ -7,7 +7,9 @@
 #include "eng/scene/SViewFrustum.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace eng {
 namespace scene {
@@ -86,6 +88,15 @@ bool insideTriangle(const vec3& q, const core::triangle3d<f32>& t)
     const f32 y = e * a - d * b;
     const f32 z = x + y - (a * c - b * b);
     return std::signbit(z) && !std::signbit(x) && !std::signbit(y);
+}
+
+// A screen coordinate as an int. A point just in front of the eye projects far beyond the int
+// range: it is held at the range's edge, on its own side; one that is not a number is off screen.
+s32 screenInt(f64 v)
+{
+    if (std::isnan(v))
+        return -10000;
+    return (s32)std::clamp(v, (f64)std::numeric_limits<s32>::min(), (f64)std::numeric_limits<s32>::max());
 }
 
 } // namespace
@@ -430,8 +441,8 @@ core::position2d<s32> CSceneCollisionManager::getScreenCoordinatesFrom3DPosition
     if (h[3] < 0)
         return core::position2d<s32>(-10000, -10000);
     const f32 s = h[3] == 0 ? 1.f : 1.f / h[3];
-    return core::position2d<s32>(halfWidth + (s32)std::floor(halfWidth * h[0] * s + 0.5f),
-                                 halfHeight - (s32)std::floor(halfHeight * (h[1] * s) + 0.5f));
+    return core::position2d<s32>(screenInt(halfWidth + (f64)std::floor(halfWidth * h[0] * s + 0.5f)),
+                                 screenInt(halfHeight - (f64)std::floor(halfHeight * (h[1] * s) + 0.5f)));
 }
 
 } // namespace scene

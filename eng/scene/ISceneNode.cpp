@@ -57,6 +57,26 @@ ISceneNode* findFirst(ISceneNode* node, const Match& match)
 
 bool sameText(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
+// Visits the children in list order. A visit may take its own node or the next one out of the tree
+// (an animator, an animation callback): both are held across it, and the walk stops when the next
+// one was taken away.
+template <class Visit>
+void visitChildren(const ISceneNode* parent, const Visit& visit)
+{
+    for (ISceneNode* child = parent->getChildren().front(); child;) {
+        ISceneNode* next = child->SiblingLink.Next;
+        child->grab();
+        if (next)
+            next->grab();
+        visit(child);
+        const bool stillHere = next && next->getParent() == parent;
+        child->drop();
+        if (next)
+            next->drop();
+        child = stillHere ? next : nullptr;
+    }
+}
+
 } // namespace
 
 core::quaternion rotationOfScaledMatrix(const core::CMatrix4<f32>& m, const core::vector3d<f32>& scale)
@@ -210,17 +230,7 @@ void ISceneNode::onAnimate(u32 timeMs)
     for (std::size_t i = 0; i < Animators.size(); ++i)
         Animators[i]->animateNode(this, timeMs);
     updateAbsolutePosition(false);
-    for (ISceneNode* child = Children.front(); child;) {
-        // A child's animation may delete its next sibling: hold it, and stop when it was taken away.
-        ISceneNode* next = child->SiblingLink.Next;
-        if (next)
-            next->grab();
-        child->onAnimate(timeMs);
-        const bool stillHere = next && next->Parent == this;
-        if (next)
-            next->drop();
-        child = stillHere ? next : nullptr;
-    }
+    visitChildren(this, [timeMs](ISceneNode* child) { child->onAnimate(timeMs); });
     Flags &= ~NODE_ABSOLUTE_CHANGED;
 }
 
@@ -230,8 +240,7 @@ void ISceneNode::onUpdateTime(u32 timeMs)
         return;
     for (std::size_t i = 0; i < Animators.size(); ++i)
         Animators[i]->updateTime(timeMs);
-    for (ISceneNode* child : Children)
-        child->onUpdateTime(timeMs);
+    visitChildren(this, [timeMs](ISceneNode* child) { child->onUpdateTime(timeMs); });
 }
 
 void ISceneNode::addChild(ISceneNode* child)

@@ -49,7 +49,7 @@ boost::intrusive_ptr<IAnimatedMesh> namedMeshToLoad(CSceneManager* manager, cons
     const core::stringc wanted = in->getString("Mesh");
     if (wanted.empty() || wanted == meshNameOf(manager, current))
         return nullptr;
-    return cache->getMeshByFilename(wanted.c_str());
+    return manager->getMesh(wanted.c_str());
 }
 
 void drawMeshBuffers(CSceneManager* manager, const IMesh& materials, const IMesh& buffers, bool drawAll,

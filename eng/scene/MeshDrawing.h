@@ -21,8 +21,8 @@ void registerShadowReceiver(CSceneManager* manager, ISceneNode* node);
 // The name under which the manager's mesh cache knows mesh; "" when it does not.
 const char* meshNameOf(CSceneManager* manager, const IMesh* mesh);
 
-// The cached mesh named by the "Mesh" attribute when that name is set and differs
-// from the current mesh's; null otherwise.
+// The mesh named by the "Mesh" attribute, from the cache or loaded, when that name is
+// set and differs from the current mesh's; null otherwise.
 boost::intrusive_ptr<IAnimatedMesh> namedMeshToLoad(CSceneManager* manager, const IMesh* current,
                                                     io::IAttributes* in);
 

@@ -1,8 +1,12 @@
 #include "eng/io/CAttributes.h"
 #include "eng/os/Timer.h"
 #include "eng/scene/CAnimatedMeshSceneNode.h"
+#include "support/ImageLogRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 namespace test_AnimatedMeshSceneNodeTest {
@@ -110,6 +114,30 @@ TEST(AnimatedMeshSceneNodeTest, FrameLoopIsOrderedAndClampedToTheMesh)
     EXPECT_FLOAT_EQ(node->getFrameNr(), 5);
     node->setCurrentFrame(100);
     EXPECT_FLOAT_EQ(node->getFrameNr(), 19);
+}
+
+TEST(AnimatedMeshSceneNodeTest, SpeedsAFileMayHoldKeepTheFrameInItsRange)
+{
+    // "FramesPerSecond" comes from scene files as any float.
+    const f32 speeds[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
+                          -std::numeric_limits<f32>::infinity(), 1e-30f, -1e-30f};
+    for (f32 speed : speeds)
+        for (bool loop : {true, false}) {
+            SCOPED_TRACE(testing::Message() << speed << (loop ? " looping" : " once"));
+            NodePtr node = makeNode(40, 10, 20, 15.625f, loop);
+            io::CAttributes attributes;
+            node->serializeAttributes(&attributes);
+            attributes.setAttribute("FramesPerSecond", speed);
+            testkit::ImageLogRecorder log;
+            node->deserializeAttributes(&attributes);
+            EXPECT_EQ(log.contains("FramesPerSecond is not a finite number", ELL_WARNING), !std::isfinite(speed));
+            node->setCurrentFrame(15);
+            for (u32 time : {0u, 500u, 70000u}) {
+                node->onAnimate(time);
+                EXPECT_GE(node->getFrameNr(), 10.f) << time;
+                EXPECT_LE(node->getFrameNr(), 20.f) << time;
+            }
+        }
 }
 
 TEST(AnimatedMeshSceneNodeTest, AttributesKeepTheSpeedPerMillisecond)

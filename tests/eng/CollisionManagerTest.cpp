@@ -97,6 +97,26 @@ TEST(CollisionManagerTest, ScreenAndWorldRoundTrip)
               core::position2d<s32>(-10000, -10000));
 }
 
+TEST(CollisionManagerTest, PointsJustInFrontOfTheEyeStayOnTheirSideOfTheScreen)
+{
+    // Their projection lies far beyond the int range (viewport 320 x 480, world +X on the left).
+    CollisionScene scene;
+    scene.addCamera(vec3(0, 0, 0), vec3(0, 0, 10));
+    const struct {
+        vec3 point;
+        bool right, below;
+    } cases[] = {{vec3(-1000, 0, 1e-6f), true, false}, {vec3(1000, 0, 1e-6f), false, false},
+                 {vec3(0, -1000, 1e-6f), false, true}, {vec3(0, 1000, 1e-6f), false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.X << "," << c.point.Y);
+        const core::position2d<s32> p = scene.collision->getScreenCoordinatesFrom3DPosition(c.point);
+        if (c.point.X != 0)
+            EXPECT_EQ(p.X > 320, c.right) << p.X;
+        if (c.point.Y != 0)
+            EXPECT_EQ(p.Y > 480, c.below) << p.Y;
+    }
+}
+
 TEST(CollisionManagerTest, RayAgainstTrianglesTakesTheNearestWithinTheSegment)
 {
     CollisionScene scene;

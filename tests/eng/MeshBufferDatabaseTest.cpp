@@ -161,6 +161,15 @@ TEST_F(MeshBufferDatabaseTest, PartsReachingPastTheirDataGetNoPrimitives)
         {"vertex range past the positions", [](SplitMesh& m) { m.Mesh.Parts[0].MaxVertexIndex = 4; }},
         {"a source shorter than the positions", [](SplitMesh& m) { m.Mesh.Sources[1].ValueCount = 6; }},
         {"a source index past the table", [](SplitMesh& m) { m.Mesh.Parts[0].TexCoord[0] = 7; }},
+        {"a source of an unknown value type", [](SplitMesh& m) { m.Mesh.Sources[1].Type = 9; }},
+        {"a source of five components", [](SplitMesh& m) {
+             m.TexCoords.resize(5 * 4);
+             m.Mesh.Sources[1] = {6, 5, 5 * 4, m.TexCoords.data(), nullptr};
+         }},
+        {"an index count past any buffer size", [](SplitMesh& m) {
+             m.Mesh.Parts[0].Indices = nullptr;
+             m.Mesh.Parts[0].IndexCount = 0x80000001u;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,6 +183,56 @@ TEST_F(MeshBufferDatabaseTest, PartsReachingPastTheirDataGetNoPrimitives)
     SplitMesh m(4);
     BufferPtr none(new CMeshBuffer(&driver, m.Mesh, 3, config(0), config(0)), false);
     EXPECT_FALSE(none->VertexStreams);
+}
+
+TEST_F(MeshBufferDatabaseTest, IndexBufferNeverClaimsMoreThanItsData)
+{
+    // The driver uploads a buffer's whole size from its data when it binds it.
+    SplitMesh m(4);
+    m.Mesh.Parts[0].IndexCount = 1000;
+    BufferPtr b(new CMeshBuffer(&driver, m.Mesh, 0, config(0), config(0, true)), false);
+    EXPECT_EQ(b->PrimitiveStream.ElementCount, 0u);
+    ASSERT_TRUE(b->PrimitiveStream.IndexBuffer);
+    EXPECT_LE(b->PrimitiveStream.IndexBuffer->getSize(), m.Mesh.Parts[0].IndexDataSize);
+}
+
+TEST_F(MeshBufferDatabaseTest, InterleavedSourcesOutsideTheirVertexGetNoPrimitives)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(collada::SInterleavedLayout&);
+    };
+    const Case cases[] = {
+        {"an offset that wraps past the stride",
+         [](collada::SInterleavedLayout& l) { l.Sources[1].Offset = 0xFFFFFFFCu; }},
+        {"a stride wider than a stream can hold", [](collada::SInterleavedLayout& l) { l.Stride = 65536 + 20; }},
+        {"an unknown value type", [](collada::SInterleavedLayout& l) { l.Sources[1].Type = 7; }},
+        {"no components", [](collada::SInterleavedLayout& l) { l.Sources[1].Count = 0; }},
+        {"a byte count without the bytes", [](collada::SInterleavedLayout& l) { l.Data = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::ScopedMaterialLog log;
+        std::vector<u8> data(4 * (65536 + 20), 0);
+        collada::SInterleavedLayout layout;
+        layout.Stride = 20;
+        layout.Sources = {{0, 6, 3, nullptr}, {12, 6, 2, nullptr}};
+        layout.Data = data.data();
+        layout.DataSize = (u32)data.size();
+        c.spoil(layout);
+        collada::SMesh mesh;
+        mesh.Interleaved = true;
+        mesh.VertexCount = 4;
+        mesh.Layout = &layout;
+        collada::SMeshBuffer part;
+        part.MaxVertexIndex = 3;
+        part.IndexCount = 6;
+        part.TexCoord[0] = 1;
+        mesh.Parts = {part};
+        BufferPtr b(new CMeshBuffer(&driver, mesh, 0, config(0), config(0)), false);
+        EXPECT_EQ(b->PrimitiveStream.ElementCount, 0u);
+        EXPECT_EQ(log.Log.levelOf("mesh buffer"), (int)ELL_ERROR);
+    }
 }
 
 TEST_F(MeshBufferDatabaseTest, AppendBufferFallsBackToLocalMemoryAndKeepsItsFlag)

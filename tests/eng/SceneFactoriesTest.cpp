@@ -1,6 +1,7 @@
 #include "support/ResFileManagerListener.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
+#include "eng/io/CAttributes.h"
 #include "eng/io/CFileSystem.h"
 #include "eng/io/IReadFile.h"
 #include "eng/os/Timer.h"
@@ -11,6 +12,7 @@
 #include "eng/scene/CMesh.h"
 #include "eng/scene/CMeshSceneNode.h"
 #include "eng/scene/CTerrainSceneNode.h"
+#include "eng/scene/IAnimatedMeshSceneNode.h"
 #include "eng/scene/IMeshCache.h"
 #include "eng/scene/IMeshLoader.h"
 #include "eng/scene/ISceneNodeAnimator.h"
@@ -219,6 +221,42 @@ TEST_F(MeshLoadingTest, MissingAndUnsupportedFilesAreLoggedFailures)
     const std::string name = write("rock.unknown");
     EXPECT_FALSE(manager->getMesh(name.c_str()));
     EXPECT_TRUE(log.contains("file format seems to be unsupported", ELL_ERROR));
+}
+
+TEST_F(MeshLoadingTest, MeshNodesLoadTheMeshTheirAttributeNames)
+{
+    // A scene file names meshes by file: one not yet loaded is loaded, not left out.
+    struct FrameLoader : IMeshLoader {
+        boost::intrusive_ptr<IMesh> Frame{new CMesh(), false};
+        bool isALoadableFileExtension(const char* name) const override
+        {
+            return std::string(name).find(".msh") != std::string::npos;
+        }
+        boost::intrusive_ptr<IAnimatedMesh> createMesh(io::IReadFile*) override
+        {
+            return boost::intrusive_ptr<IAnimatedMesh>(new SAnimatedMesh(Frame), false);
+        }
+    };
+    boost::intrusive_ptr<FrameLoader> loader(new FrameLoader(), false);
+    manager->addExternalMeshLoader(loader.get());
+    for (const char* type : {"mesh", "animatedMesh"}) {
+        SCOPED_TRACE(type);
+        manager->getMeshCache()->clear();
+        const std::string name = write(std::string(type) + ".msh");
+        ISceneNode* node = manager->addSceneNode(type);
+        ASSERT_NE(node, nullptr);
+        io::CAttributes attributes;
+        node->serializeAttributes(&attributes);
+        attributes.setAttribute("Mesh", name.c_str());
+        node->deserializeAttributes(&attributes);
+        boost::intrusive_ptr<IAnimatedMesh> loaded = manager->getMeshCache()->getMeshByFilename(name.c_str());
+        ASSERT_TRUE(loaded) << "the named file was loaded";
+        if (auto* meshNode = dynamic_cast<CMeshSceneNode*>(node))
+            EXPECT_EQ(meshNode->getMesh(), loader->Frame);
+        else
+            EXPECT_EQ(dynamic_cast<IAnimatedMeshSceneNode*>(node)->getMesh(), loaded);
+        std::remove(name.c_str());
+    }
 }
 
 TEST(ColladaBinaryFileLoaderTest, ExtensionIsACaseSensitiveSubstring)

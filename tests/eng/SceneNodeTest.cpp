@@ -156,6 +156,56 @@ TEST(SceneNodeTest, AnimationSkipsSubtreesByTheirFlags)
     }
 }
 
+TEST(SceneNodeTest, NodeThatTakesItselfOutOfTheTreeLivesToTheEndOfItsWalk)
+{
+    // An empty node that tells when it is destroyed.
+    struct WatchedNode : CEmptySceneNode {
+        explicit WatchedNode(bool& destroyed) : Destroyed(destroyed) {}
+        ~WatchedNode() override { Destroyed = true; }
+        bool& Destroyed;
+    };
+    // Removes its node from the tree, as a game callback ending an effect may, and looks whether the
+    // node outlived that.
+    struct RemovingAnimator : ISceneNodeAnimator {
+        explicit RemovingAnimator(const bool& destroyed) : Destroyed(destroyed) {}
+        void animateNode(ISceneNode* node, u32) override { takeOut(node); }
+        void updateTime(u32) override { takeOut(Node); }
+        void onBind(ISceneNode* node) override { Node = node; }
+        ISceneNodeAnimator* createClone() override { return nullptr; }
+        void takeOut(ISceneNode* node)
+        {
+            node->remove();
+            AliveAfterRemoval = !Destroyed;
+        }
+        const bool& Destroyed;
+        ISceneNode* Node = nullptr;
+        bool AliveAfterRemoval = false;
+    };
+    for (bool timeOnly : {false, true}) {
+        SCOPED_TRACE(timeOnly ? "time update" : "animation");
+        bool destroyed = false;
+        NodePtr top = makeNode();
+        NodePtr sibling = makeNode();
+        boost::intrusive_ptr<RemovingAnimator> remover(new RemovingAnimator(destroyed), false);
+        boost::intrusive_ptr<CountingAnimator> counter(new CountingAnimator(), false);
+        {
+            NodePtr doomed(new WatchedNode(destroyed), false);
+            doomed->addAnimator(remover.get());
+            top->addChild(doomed.get());
+        }
+        top->addChild(sibling.get());
+        sibling->addAnimator(counter.get());
+        if (timeOnly)
+            top->onUpdateTime(40);
+        else
+            top->onAnimate(40);
+        EXPECT_TRUE(remover->AliveAfterRemoval);
+        EXPECT_TRUE(destroyed) << "released once the walk left it";
+        EXPECT_EQ(top->getChildren().size(), 1u);
+        EXPECT_EQ(counter->Animated + counter->TimeUpdates, 1) << "the walk goes on to the next child";
+    }
+}
+
 TEST(SceneNodeTest, ReparentingMovesTheChildAndKeepsItsReferences)
 {
     NodePtr a = makeNode(), b = makeNode(), child = makeNode();
