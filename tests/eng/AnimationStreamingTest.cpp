@@ -1,6 +1,7 @@
 // Animation data cut into segments: in the image or streamed from the file's end,
 // blocks per clip and time, prefetch, the size-bounded cache and bad segments.
 #include "support/ResFileManagerListener.h"
+#include "authoring/PackWriter.h"
 #include "eng/collada/CAnimationStreamingManager.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/COnDemandReader.h"
@@ -118,6 +119,50 @@ TEST_F(AnimationStreamingTest, NextSegmentIsPrefetchedAndTheClipStartKept)
         EXPECT_FALSE(s.Bad);
     animator->drop();
     EXPECT_TRUE(manager.getBlocks().empty());
+}
+
+// A segment covers its last millisecond: a block asked for at that time holds that segment.
+TEST_F(AnimationStreamingTest, SegmentEndTimeIsInItsOwnSegment)
+{
+    build(2, false);
+    CColladaDatabase db = open();
+    const std::vector<SAnimationSegment>& segments = db.getData()->AnimationSegments;
+    for (int time : {999, 1000, 1999}) {
+        SCOPED_TRACE(time);
+        BlockPtr block;
+        manager.getAnimationBlock(SAnimationBlockSearchKey{&db, nullptr, time}, block);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->getSegment(), &segments[time / 1000]);
+        EXPECT_TRUE(block->contains(time));
+    }
+}
+
+// A zip-wrapped database streams its segments from the inner database, not from the wrapper's bytes.
+TEST_F(AnimationStreamingTest, ZipWrappedDatabaseStreamsFromItsInnerFile)
+{
+    build(2, true);
+    authoring::PackWriter zip;
+    zip.add(CResFileManager::NotQuantizedName, builder.bytes());
+    path = testkit::sceneDataDir() + "/wrapped_stream.bdae";
+    const std::string bytes = zip.build();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+    CColladaDatabase db(path.c_str());
+    ASSERT_NE(db.getData(), nullptr);
+    CSceneNodeAnimator* animator = db.constructAnimator();
+    ASSERT_NE(animator, nullptr);
+    V3 value;
+    animator->setTarget(0, &value, nullptr);
+    testkit::ImageLogRecorder log;
+    animator->computeAnimationValues(0);
+    animator->computeAnimationValues(1250);
+    EXPECT_FLOAT_EQ(value.X, 12.5f);
+    for (const SAnimationSegment& s : db.getData()->AnimationSegments)
+        EXPECT_FALSE(s.Bad);
+    EXPECT_FALSE(log.contains("Animation segment", ELL_ERROR));
+    animator->drop();
 }
 
 TEST_F(AnimationStreamingTest, ImageSegmentsKeepTheImagesHold)
