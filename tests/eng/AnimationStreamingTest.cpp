@@ -171,6 +171,7 @@ TEST_F(AnimationStreamingTest, ImageSegmentsKeepTheImagesHold)
     CColladaDatabase db = open();
     SAnimationSegment& segment = db.getData()->AnimationSegments[1];
     EXPECT_EQ(segment.UseCount, 1);
+    EXPECT_EQ(segment.Size, 0u) << "in a file the size word of a segment in the image is its relocated flag, 0";
     EXPECT_FALSE(segment.Prepared);
     {
         BlockPtr block;
@@ -246,7 +247,7 @@ TEST_F(AnimationStreamingTest, BadSegmentsGiveNoBlock)
         {"vector count past the data", true, 0, 0, 0, 0x10000000},
         {"entry offset past the data", true, 0, 0, 8, 0x7FFFFFF0},
         {"entry offset before the data", false, 0, 0, 16, 0xFFFFFF00u},
-        {"data shorter than its table", false, 0, 4, 0, 0},
+        {"image data shorter than its table", false, 0, 0, 0, 0x10000000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
