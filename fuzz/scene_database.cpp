@@ -1,7 +1,11 @@
 // libFuzzer target: scene database files, loaded through a reader and in place, relocated and
-// decoded into records; bad files must be refused. Read apart, the file may reach into a fixed
+// decoded into records; bad files must be refused. The animation segments of a decoded file
+// are prepared (streamed ones read from the input) and their keys searched. Read apart, the file may reach into a fixed
 // database of the second address space, whose model takes the records it reaches there.
 #include "driver/Seeds.h"
+#include "eng/collada/CAnimationSegmentData.h"
+#include "eng/collada/COnDemandReader.h"
+#include "eng/collada/SAnimationAccessor.h"
 #include "eng/collada/SColladaReader.h"
 #include "eng/res/File.h"
 #include "authoring/BdaeWriter.h"
@@ -41,6 +45,50 @@ private:
     long Size;
     long Pos = 0;
 };
+
+// The on-demand reads of streamed segments, from the input itself.
+class InputReader : public eng::collada::IOnDemandReader {
+public:
+    InputReader(const uint8_t* data, size_t size) : Data(data), Size(size) {}
+    bool read(eng::u32 size, eng::u32 position, void* buffer) override
+    {
+        if (size_t(position) > Size || size > Size - position)
+            return false;
+        std::memcpy(buffer, Data + position, size);
+        return true;
+    }
+    bool read(eng::u32 size, eng::u32 position, void* buffer, Callback, void*) override
+    {
+        return read(size, position, buffer);
+    }
+
+private:
+    const uint8_t* Data;
+    size_t Size;
+};
+
+// Every segment's data, and a key search of every channel at its begin and end over it.
+void playSegments(eng::collada::SCollada* model, const uint8_t* data, size_t size)
+{
+    using namespace eng::collada;
+    if (!model)
+        return;
+    InputReader reader(data, size);
+    for (SAnimationSegment& segment : model->AnimationSegments) {
+        CAnimationSegmentData hold = segment.getData(&reader);
+        if (!hold)
+            continue;
+        for (const SAnimation& animation : model->Animations) {
+            SAnimationAccessor accessor(&animation, &segment.Data);
+            for (int i = 0; i < accessor.getChannelsCount(); ++i)
+                for (int time : {segment.Begin, segment.End}) {
+                    int key = 0;
+                    float fraction = 0;
+                    accessor.findKeyFrameNo(i, time, key, fraction, 1);
+                }
+        }
+    }
+}
 
 const eng::u32 OtherSpace = 0x80000000u;
 
@@ -99,11 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         eng::res::File file;
         MemoryReader reader(data, size);
         if (file.Init(&reader) == 0)
-            eng::collada::readDatabase(file, linked.Model.get());
+            playSegments(eng::collada::readDatabase(file, linked.Model.get()).get(), data, size);
     }
     eng::res::File inPlace;
     if (size <= eng::res::File::MaxFileSize && inPlace.Init(data, eng::u32(size)) == 0)
-        eng::collada::readDatabase(inPlace);
+        playSegments(eng::collada::readDatabase(inPlace).get(), data, size);
     return 0;
 }
 

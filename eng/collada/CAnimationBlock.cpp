@@ -4,6 +4,8 @@
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IReadFile.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <algorithm>
 
 namespace eng {
@@ -11,15 +13,18 @@ namespace collada {
 
 namespace {
 
-// A streamed segment not yet loaded is read from the database's own file.
+// A streamed segment not yet loaded is read from the database's own file; segment positions
+// are those of the inner database when the file is a zip wrapper.
 CAnimationSegmentData loadData(SAnimationSegment& segment, const SCollada& data)
 {
-    io::IReadFile* file = nullptr;
-    if (segment.isStreamed() && !segment.Prepared && !segment.Bad && !data.SourcePath.empty() && CResFileManager::Inst)
-        file = CResFileManager::Inst->open(data.SourcePath.c_str());
-    COnDemandReader reader(file);
-    if (file)
-        file->drop();
+    boost::intrusive_ptr<io::IReadFile> file;
+    CResFileManager* files = CResFileManager::Inst;
+    if (segment.isStreamed() && !segment.Prepared && !segment.Bad && !data.SourcePath.empty() && files) {
+        boost::intrusive_ptr<io::IReadFile> source(files->open(data.SourcePath.c_str()), false);
+        if (source)
+            file = boost::intrusive_ptr<io::IReadFile>(files->getReadFile(source.get()), false);
+    }
+    COnDemandReader reader(file.get());
     return segment.getData(&reader);
 }
 

@@ -90,7 +90,7 @@ CAnimationSegmentData SAnimationSegment::getData(IOnDemandReader* reader)
         return CAnimationSegmentData(this);
     }
     if (!isStreamed()) {
-        if (!prepareSegmentData(ImageBytes, Size, Data)) {
+        if (!prepareSegmentData(ImageBytes, ImageSize, Data)) {
             markBad(*this, "bad vector table");
             return CAnimationSegmentData();
         }

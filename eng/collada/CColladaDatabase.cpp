@@ -238,8 +238,9 @@ SAnimationSegment* CColladaDatabase::getAnimationSegment(int time) const
 {
     if (!getData() || getData()->AnimationSegments.empty())
         return nullptr;
+    // A segment covers its end time too: the next one starts one millisecond later.
     for (SAnimationSegment& segment : getData()->AnimationSegments)
-        if (segment.Begin <= time && time < segment.End)
+        if (segment.Begin <= time && time <= segment.End)
             return &segment;
     return &getData()->AnimationSegments.back();
 }

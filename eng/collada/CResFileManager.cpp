@@ -74,6 +74,16 @@ CResFile* CResFileManager::cached(const std::string& path)
 
 CResFile* CResFileManager::add(const std::string& path, io::IReadFile* file, bool inPlace)
 {
+    // A file that names itself, directly or through others, as its dependency.
+    if (!Loading.insert(path).second) {
+        os::Printer::logf(ELL_ERROR, "scene database: %s is still loading (a dependency cycle)", path.c_str());
+        return nullptr;
+    }
+    struct Done {
+        std::set<std::string>& Paths;
+        const std::string& Path;
+        ~Done() { Paths.erase(Path); }
+    } done{Loading, path};
     boost::intrusive_ptr<CResFile> loaded;
     if (inPlace && file->isAllInMemory()) {
         loaded.reset(new CResFile(path.c_str(), file, true, this), false);

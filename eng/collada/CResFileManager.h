@@ -10,6 +10,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace eng {
@@ -111,6 +112,8 @@ private:
     IDevice* Device = nullptr;
     CResFactory* ResFactory = &DefaultResFactory;
     std::map<std::string, boost::intrusive_ptr<CResFile>> Files;
+    // Paths being loaded now: a dependency among them is not loaded again.
+    std::set<std::string> Loading;
 };
 
 } // namespace collada

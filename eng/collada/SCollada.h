@@ -121,9 +121,11 @@ struct SAnimationSegment {
     int UseCount = 0;
     // File position of a streamed segment's data; 0 for a segment in the image.
     u32 Position = 0;
+    // A streamed segment's byte size; for a segment in the image the relocated flag.
     u32 Size = 0;
-    // A segment in the image: its bytes there.
+    // A segment in the image: its bytes there, up to the end of the file's view.
     const u8* ImageBytes = nullptr;
+    u32 ImageSize = 0;
     // A streamed segment's bytes while loaded.
     std::vector<u8> Buffer;
     // The vectors, once prepared; a segment that failed to read or prepare is Bad for good.

@@ -180,8 +180,9 @@ private:
         c.End = In.integer(r, 2);
     }
 
-    // Segment: begin, end, use count, file position (0: in the image), byte size, ptr data
-    // (in the image). A streamed segment must lie in the file's on-demand block.
+    // Segment: begin, end, use count, file position (0: in the image), byte size (in the image:
+    // the relocated flag, 0 in a file), ptr data (in the image). Data in the image runs at most
+    // to the end of its view; a streamed segment must lie in the file's on-demand block.
     void segment(const Rec& e, SAnimationSegment& v)
     {
         v.Begin = In.integer(e, 0);
@@ -190,7 +191,11 @@ private:
         v.Size = In.word(e, 4);
         if (!v.isStreamed()) {
             v.UseCount = 1;
-            v.ImageBytes = v.Size ? In.block(e, 5, v.Size) : nullptr;
+            Rec data;
+            if (In.pointer(e, 5, data) && data.Pos < data.File->size()) {
+                v.ImageBytes = data.File->data() + data.Pos;
+                v.ImageSize = data.File->size() - data.Pos;
+            }
             return;
         }
         const res::FileHeader& h = File.header();

@@ -1,6 +1,7 @@
 // Animation data cut into segments: in the image or streamed from the file's end,
 // blocks per clip and time, prefetch, the size-bounded cache and bad segments.
 #include "support/ResFileManagerListener.h"
+#include "authoring/PackWriter.h"
 #include "eng/collada/CAnimationStreamingManager.h"
 #include "eng/collada/CColladaDatabase.h"
 #include "eng/collada/COnDemandReader.h"
@@ -120,12 +121,57 @@ TEST_F(AnimationStreamingTest, NextSegmentIsPrefetchedAndTheClipStartKept)
     EXPECT_TRUE(manager.getBlocks().empty());
 }
 
+// A segment covers its last millisecond: a block asked for at that time holds that segment.
+TEST_F(AnimationStreamingTest, SegmentEndTimeIsInItsOwnSegment)
+{
+    build(2, false);
+    CColladaDatabase db = open();
+    const std::vector<SAnimationSegment>& segments = db.getData()->AnimationSegments;
+    for (int time : {999, 1000, 1999}) {
+        SCOPED_TRACE(time);
+        BlockPtr block;
+        manager.getAnimationBlock(SAnimationBlockSearchKey{&db, nullptr, time}, block);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->getSegment(), &segments[time / 1000]);
+        EXPECT_TRUE(block->contains(time));
+    }
+}
+
+// A zip-wrapped database streams its segments from the inner database, not from the wrapper's bytes.
+TEST_F(AnimationStreamingTest, ZipWrappedDatabaseStreamsFromItsInnerFile)
+{
+    build(2, true);
+    authoring::PackWriter zip;
+    zip.add(CResFileManager::NotQuantizedName, builder.bytes());
+    path = testkit::sceneDataDir() + "/wrapped_stream.bdae";
+    const std::string bytes = zip.build();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+    CColladaDatabase db(path.c_str());
+    ASSERT_NE(db.getData(), nullptr);
+    CSceneNodeAnimator* animator = db.constructAnimator();
+    ASSERT_NE(animator, nullptr);
+    V3 value;
+    animator->setTarget(0, &value, nullptr);
+    testkit::ImageLogRecorder log;
+    animator->computeAnimationValues(0);
+    animator->computeAnimationValues(1250);
+    EXPECT_FLOAT_EQ(value.X, 12.5f);
+    for (const SAnimationSegment& s : db.getData()->AnimationSegments)
+        EXPECT_FALSE(s.Bad);
+    EXPECT_FALSE(log.contains("Animation segment", ELL_ERROR));
+    animator->drop();
+}
+
 TEST_F(AnimationStreamingTest, ImageSegmentsKeepTheImagesHold)
 {
     build(2, false);
     CColladaDatabase db = open();
     SAnimationSegment& segment = db.getData()->AnimationSegments[1];
     EXPECT_EQ(segment.UseCount, 1);
+    EXPECT_EQ(segment.Size, 0u) << "in a file the size word of a segment in the image is its relocated flag, 0";
     EXPECT_FALSE(segment.Prepared);
     {
         BlockPtr block;
@@ -201,7 +247,7 @@ TEST_F(AnimationStreamingTest, BadSegmentsGiveNoBlock)
         {"vector count past the data", true, 0, 0, 0, 0x10000000},
         {"entry offset past the data", true, 0, 0, 8, 0x7FFFFFF0},
         {"entry offset before the data", false, 0, 0, 16, 0xFFFFFF00u},
-        {"data shorter than its table", false, 0, 4, 0, 0},
+        {"image data shorter than its table", false, 0, 0, 0, 0x10000000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -1035,6 +1035,39 @@ TEST_F(ManagerTest, ZipWrappedDatabase)
     EXPECT_TRUE(log.contains("holds no database"));
 }
 
+// A database that names itself, or one that names it, as its dependency loads once; the
+// dependency still loading is not loaded again (which would never end).
+TEST_F(ManagerTest, DependencyCyclesEnd)
+{
+    const std::string a = dir.file("a.bdae"), b = dir.file("b.bdae");
+    auto database = [](const std::string& dependency, const char* node) {
+        SceneDatabaseBuilder builder;
+        builder.addNode(node);
+        BdaeWriter writer;
+        writer.Dependency = dependency;
+        builder.write(writer);
+        return writer.bytes();
+    };
+    ASSERT_TRUE(authoring::WriteFileBytes(a, database(a, "self")));
+    {
+        testkit::ImageLogRecorder log;
+        CResFile* self = m.get(a.c_str(), true);
+        ASSERT_NE(self, nullptr);
+        EXPECT_EQ(self->getData()->VisualScenes[0].Nodes[0].Id, "self");
+        EXPECT_TRUE(log.contains("is still loading", ELL_ERROR));
+        EXPECT_EQ(m.unload(a.c_str(), false), 0);
+    }
+    ASSERT_TRUE(authoring::WriteFileBytes(a, database(b, "a")));
+    ASSERT_TRUE(authoring::WriteFileBytes(b, database(a, "b")));
+    CResFile* first = m.get(a.c_str(), true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getData()->VisualScenes[0].Nodes[0].Id, "a");
+    ASSERT_TRUE(m.isLoaded(b.c_str()));
+    EXPECT_EQ(m.get(b.c_str(), false)->getData()->VisualScenes[0].Nodes[0].Id, "b");
+    EXPECT_EQ(m.unload(a.c_str(), false), 0);
+    EXPECT_EQ(m.unload(b.c_str(), false), 0);
+}
+
 } // namespace
 
 namespace {

@@ -414,19 +414,21 @@ private:
 
     // The builder keeps a segment's data bytes in its buffer; position 1 streams it from the
     // on-demand block, other non-zero positions and sizes are written as they are (broken files).
+    // Word 4 is a streamed segment's byte size, and for a segment in the image its relocated
+    // flag, 0 in a file.
     void segment(Loc e, const SAnimationSegment& s)
     {
         Out.put(e.word(0), u32(s.Begin));
         Out.put(e.word(1), u32(s.End));
         Out.put(e.word(2), s.isStreamed() ? 0 : 1);
         Out.put(e.word(3), s.Position);
-        Out.put(e.word(4), s.Size ? s.Size : u32(s.Buffer.size()));
+        Out.put(e.word(4), s.Size || !s.isStreamed() ? s.Size : u32(s.Buffer.size()));
         if (s.isStreamed()) {
             if (s.Position == 1)
                 StreamedPositions.emplace_back(e.word(3), u32(Out.OnDemand.size()));
             Out.OnDemand.append(s.Buffer.begin(), s.Buffer.end());
         } else if (!s.Buffer.empty()) {
-            Loc at = Out.block(std::max(u32(s.Buffer.size()), s.Size));
+            Loc at = Out.block(u32(s.Buffer.size()));
             Out.putBytes(at, s.Buffer.data(), s.Buffer.size());
             Out.pointer(e.word(5), at);
         }
