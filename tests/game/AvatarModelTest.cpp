@@ -233,6 +233,47 @@ TEST_F(AvatarModelTest, OnlyMouthAndCentreSlotsDisappearSlowly)
     EXPECT_TRUE(centre->GetFlags() & Model::MF_DELETE_AT_END);
 }
 
+// A model on its way out hangs on the avatar until its "equip_disappear" ends; the avatar going
+// first, or changing its body, must not leave it behind for ever.
+TEST_F(AvatarModelTest, AModelOnItsWayOutGoesWithTheAvatar)
+{
+    // The body animates, so the scene steps what hangs on it.
+    Write("model/avatar/anim/idle.bdae", authoring::AnimationFileBytes(1000));
+    Write("model/item/anim/equip_disappear.bdae", authoring::AnimationFileBytes(500));
+    struct Case {
+        const char* what;
+        bool deleteAvatar;
+        bool changeBody;
+    } cases[] = {{"the avatar stays", false, false}, {"the avatar is deleted", true, false},
+                 {"the avatar changes its body", false, true}};
+    for (const Case& c : cases) {
+        auto* avatar = new CAvatarModel();
+        Build(*avatar);
+        avatar->AddToParentNode(sceneMgr->GetRootSceneNode());
+        avatar->ChangeExModel(19, 5, "model/item/pad.bdae", "pad.tga", false, false);
+        Model* centre = avatar->GetExModel(19);
+        ASSERT_NE(centre, nullptr);
+        const boost::intrusive_ptr<eng::scene::ISceneNode> kept(centre->GetRootNode());
+        avatar->ChangeExModel(19, 0, nullptr, nullptr, false, false);
+        ASSERT_TRUE(centre->GetFlags() & Model::MF_DELETE_AT_END) << c.what;
+        if (c.deleteAvatar)
+            delete avatar;
+        if (c.changeBody)
+            Build(*avatar, AvatarPlayerFeature{}, 2);
+        // A body's tree animates as it is drawn.
+        for (int frame = 0; frame < 60; ++frame) {
+            sceneMgr->Update(33);
+            sceneMgr->Render(nullptr);
+        }
+        if (!c.deleteAvatar)
+            delete avatar;
+        // One more frame, so that the drawn list no longer holds the node either.
+        sceneMgr->Update(33);
+        sceneMgr->Render(nullptr);
+        EXPECT_EQ(kept->getReferenceCount(), 1) << c.what << ": the model was never deleted";
+    }
+}
+
 TEST_F(AvatarModelTest, MovingAWeaponKeepsItsItemIds)
 {
     CAvatarModel avatar;

@@ -1,15 +1,19 @@
 // The icon manager over Mesa: pictures from the download caches into the four atlases (each made when
 // first needed), grey variants, requests for missing files, and the eviction order.
 #include "Game/app/StartupIncludes.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "base/io/ExternalFile.h"
 #include "eng/video/CTextureManager.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
+#include "authoring/TgaWriter.h"
+#include "support/HttpResponder.h"
 #include "support/IconCache.h"
 #include "support/MesaTestDevice.h"
 #include "support/TempDir.h"
+#include "support/VkrnClientEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +147,34 @@ TEST_F(IconMgrTest, AMissingPortraitIsRequestedOnceThenAgainAfter300Seconds)
     SetExFileDirectory(EX_FILE_DOCUMENTS, (dir.path() + "/docs").c_str());
     EXPECT_EQ(icons->AddIcon((dir.path() + "/docs/none.png").c_str(), false), nullptr);
     EXPECT_EQ(s_portraits.size(), 2u) << "directory files are never requested";
+}
+
+// Without a test hook a missing portrait is asked of the platform client, which downloads it from
+// the lobby's portrait address; the game session keeps it in the user cache, where a later
+// AddIcon finds it.
+TEST_F(IconMgrTest, AMissingPortraitIsDownloadedByThePlatformClient)
+{
+    IconMgr::s_requestPortrait = savedRequest;
+    const std::string picture = authoring::TgaRgba(8, 8, std::vector<uint32_t>(64, 0xFF0000FFu));
+    testkit::HttpResponder web;
+    web.Route("/d", testkit::HttpReply::Json("{\"result\":1,\"lobby_servers\":[],\"portrait_url\":\"" +
+                                             web.url("/p/") + "\"}"));
+    web.Route("/p/who.tga", testkit::HttpReply::Text(200, picture, "image/x-tga"));
+    testkit::ClientEnv env(0);
+    vkrn::vkrn_client::SetServerConfig(1001, "1.2.3", "EN", web.url("/d").c_str(), "", "", 0, "reefdb");
+    CGameSession* session = CGameSession::newInstance();
+    vkrn::vkrn_client& client = session->m_client;
+    client.GetLobbySession()->SetSleeper([](unsigned) {});
+    ASSERT_EQ(client.Start("", "player", _UserId(), "pw", "", 0, true, false), 1);
+    const auto pump = [&client] { client.Update(); };
+    ASSERT_TRUE(testkit::PumpUntil(pump, [&] { return !client.GetLobbySession()->GetPortraitUrl().empty(); }));
+
+    EXPECT_EQ(icons->AddIcon("who.tga", false), nullptr);
+    EXPECT_TRUE(testkit::PumpUntil(pump, [&] { return icons->AddIcon("who.tga", false) != nullptr; }))
+        << "the portrait never arrived";
+    CGameSession::s_instance = nullptr;
+    delete session;
+    vkrn::vkrn_client::SetServerConfig(1001, "1.2.3", "EN", "", "", "", 0, "reefdb");
 }
 
 TEST_F(IconMgrTest, MoreThanAHundredRequestsDropTheOldest)

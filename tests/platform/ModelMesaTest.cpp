@@ -188,6 +188,34 @@ TEST_P(ModelMesaTest, TechniquesFollowTheRequestAndTheModelsFlags)
     EXPECT_EQ(model.GetMaterial("missing"), nullptr);
 }
 
+// "tech_mc" where the material has it; "hair_b" and a material without it take "tech0", also at
+// the end of a fade that left them in "tech_alpha".
+TEST_P(ModelMesaTest, TheMcTechniqueFallsBackToTech0WhereAMaterialCannotTakeIt)
+{
+    if (GetParam().api != platform::GLApi::ES1)
+        GTEST_SKIP() << "the model's effect has fixed-function techniques only";
+    struct Case {
+        const char* material;
+        bool mcTechnique;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"item", true, "tech_mc"}, Case{"hair_b", true, "tech0"}, Case{"item", false, "tech0"}}) {
+        authoring::ModelFileSpec spec;
+        spec.materials = true;
+        spec.material = c.material;
+        spec.mcTechnique = c.mcTechnique;
+        const std::string file = std::string(c.material) + (c.mcTechnique ? "_mc" : "_plain") + ".bdae";
+        ASSERT_TRUE(authoring::WriteModelFile(dir.path(), file, authoring::ModelFileBytes(spec)));
+        Model model;
+        ASSERT_TRUE(model.LoadModel(dir.file(file).c_str()));
+        model.SetFlags(model.GetFlags() | Model::MF_APPLY_TECH);
+        model.StartFadeIn(false);
+        ASSERT_EQ(Techniques(model).at(c.material), "tech_alpha") << file;
+        model.StopFade();
+        EXPECT_EQ(Techniques(model).at(c.material), c.expected) << file;
+    }
+}
+
 // The focus mask's picture is loaded once from "texture/", clamped at its edges and kept in its
 // holder.
 TEST_P(ModelMesaTest, TheFocusMaskIsLoadedOnceAndClampedAtItsEdges)

@@ -31,17 +31,21 @@ void AddBoxGeometry(SceneDatabaseBuilder& b, const eng::core::vector3d<float>& e
     }
 }
 
-void AddTechniqueEffect(SceneDatabaseBuilder& b)
+void AddTechniqueEffect(SceneDatabaseBuilder& b, const ModelFileSpec& spec)
 {
-    SEffect& fx = b.image().Effects.emplace_back("fx");
+    // Effects are shared by name: one without "tech_mc" needs a name of its own.
+    const std::string id = spec.mcTechnique ? "fx" : "fx_no_mc";
+    SEffect& fx = b.image().Effects.emplace_back(id);
     for (const char* name : {"tech0", "lighting", "tech_alpha", "tech_mc"}) {
+        if (!spec.mcTechnique && std::string(name) == "tech_mc")
+            continue;
         SEffectTechnique& t = fx.Fixed.Techniques.emplace_back();
         t.Name = name;
         t.Passes = {texturedPass()};
     }
-    SMaterial& m = b.addMaterial("item");
+    SMaterial& m = b.addMaterial(spec.material);
     m.Effect = 0;
-    m.EffectUrl = "#fx";
+    m.EffectUrl = "#" + id;
 }
 } // namespace
 
@@ -50,11 +54,11 @@ std::string ModelFileBytes(const ModelFileSpec& spec)
     SceneDatabaseBuilder b;
     AddBoxGeometry(b, spec.extent);
     if (spec.materials)
-        AddTechniqueEffect(b);
+        AddTechniqueEffect(b, spec);
     SNode& body = b.addNode("body");
     SInstance& box = b.addInstance(body, EIK_GEOMETRY, "#box");
     if (spec.materials)
-        box.Materials.push_back(SInstanceMaterial{"", "#item", 0, nullptr});
+        box.Materials.push_back(SInstanceMaterial{"", "#" + spec.material, 0, nullptr});
     b.addNode("fin");
     if (spec.dummyIcon) {
         SNode& dummy = b.addNode("Dummy_icon");

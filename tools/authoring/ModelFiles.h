@@ -19,6 +19,9 @@ struct ModelFileSpec {
     // Material "item" on the box, over a fixed-function effect with the techniques "tech0",
     // "lighting", "tech_alpha" and "tech_mc".
     bool materials = false;
+    // The material's name, and whether its effect offers "tech_mc" at all.
+    std::string material = "item";
+    bool mcTechnique = true;
     // Extra empty nodes under the root (ids are also their names) at these positions.
     struct Dummy {
         std::string id;

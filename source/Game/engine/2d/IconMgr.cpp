@@ -1,6 +1,7 @@
 #include "Game/engine/2d/IconMgr.h"
 
 #include "Game/app/StartupIncludes.h"
+#include "Game/Network/CGameSession.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/AtlasTexture.h"
 #include "Game/engine/3d/BillboardSupport.h"
@@ -36,10 +37,15 @@ int DefaultNow()
     return int(System::CurrentTimeMillis() / 1000u);
 }
 
-bool LogPortraitRequest(const char* name)
+// The platform client downloads it; the game session keeps it in the user cache on arrival.
+bool RequestPortraitOfClient(const char* name)
 {
-    LOG_I("icon: portrait %s requested", name);
-    return true;
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!session) {
+        LOG_W("icon: no session to download portrait %s", name);
+        return false;
+    }
+    return session->m_client.RequestUserPortraitData(name);
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -73,7 +79,7 @@ ExternalSource Classify(const std::string& name)
 } // namespace
 
 int (*IconMgr::s_now)() = &DefaultNow;
-bool (*IconMgr::s_requestPortrait)(const char*) = &LogPortraitRequest;
+bool (*IconMgr::s_requestPortrait)(const char*) = &RequestPortraitOfClient;
 
 IconMgr::IconMgr() : records(size_t(kTextures) * kCells * kCells)
 {

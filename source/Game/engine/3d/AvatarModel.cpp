@@ -90,6 +90,23 @@ void CAvatarModel::DestroyExModels()
 {
     for (int slot = 0; slot < MODEL_EX_COUNT; ++slot)
         EmptySlotNow(slot);
+    DeleteLeavingModels();
+}
+
+void CAvatarModel::ForgetDeletedLeavingModels()
+{
+    std::erase_if(m_leavingModels, [](const SLeavingModel& leaving) { return !leaving.root->getParent(); });
+}
+
+// Without this body under them their animation stops, so nothing else would ever delete them.
+void CAvatarModel::DeleteLeavingModels()
+{
+    ForgetDeletedLeavingModels();
+    for (const SLeavingModel& leaving : m_leavingModels) {
+        leaving.model->RemoveModelNode();
+        delete leaving.model;
+    }
+    m_leavingModels.clear();
 }
 
 void CAvatarModel::RemoveLogicalBindingExModels()
@@ -121,6 +138,9 @@ void CAvatarModel::ChangeExModel(int slot, unsigned itemId, const char* modelFil
         if (model && IsVisible() && root && scene && !scene->isCulled(root) && slot >= 18 && slot <= 20 &&
             model->GetRootNode()) {
             model->StartAnim("equip_disappear", false, 0, true);
+            ForgetDeletedLeavingModels();
+            if (!(model->GetFlags() & MF_DYING))
+                m_leavingModels.push_back(SLeavingModel{model, model->GetRootNode()});
             m_modelEx[slot] = nullptr;
         }
         EmptySlotNow(slot);
@@ -245,6 +265,7 @@ void CAvatarModel::SwitchExModelFromAvatarToAvatar(CAvatarModel* from, CAvatarMo
 
 void CAvatarModel::UpdateExModel()
 {
+    ForgetDeletedLeavingModels();
     for (int slot = 0; slot < MODEL_EX_COUNT; ++slot) {
         Model* model = m_modelEx[slot];
         if (model && !m_modelExIdle[slot] && (model->GetFlags() & MF_MAIN_ENDED)) {

@@ -6,8 +6,11 @@
 #include "Game/engine/3d/AvatarBodyTexture.h"
 #include "Game/engine/3d/Model.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class EffectImpl;
 struct CreatureModelData;
@@ -109,6 +112,8 @@ private:
     void PlaceBodyItem(const ItemDisplayInfo& row, _TEXTURE_PART texturePart, int bodyPart,
                        const char* nodePrefix, int firstVariant);
     void PlaceModelItem(unsigned itemId, const ItemDisplayInfo& row, unsigned inventoryType);
+    void ForgetDeletedLeavingModels();
+    void DeleteLeavingModels();
 
     // Only stored: every avatar is built with kind 0.
     [[maybe_unused]] _AvatarModelType m_modelType;
@@ -117,4 +122,11 @@ private:
     uint32_t m_creatureModelId = 0;
     uint32_t m_modelExItemId[MODEL_EX_COUNT] = {};
     bool m_modelExIdle[MODEL_EX_COUNT] = {};
+    // Models playing "equip_disappear" on this body until the scene manager deletes them. Their
+    // root is held so as to tell: a deleted model has taken its root off our dummy.
+    struct SLeavingModel {
+        Model* model;
+        boost::intrusive_ptr<eng::scene::ISceneNode> root;
+    };
+    std::vector<SLeavingModel> m_leavingModels;
 };

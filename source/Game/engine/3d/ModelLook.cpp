@@ -71,13 +71,14 @@ void SelectTechnique(CMaterial& material, int type)
 {
     const eng::video::CMaterialRenderer& renderer = *material.getMaterialRenderer();
     const eng::u8 technique = renderer.getTechniqueID(k_tech_names[type]);
-    if (technique == 0xFF)
-        return;
     if (type != TECH_MC) {
-        material.setTechnique(technique);
+        if (technique != 0xFF)
+            material.setTechnique(technique);
         return;
     }
-    if (std::strcmp(material.getName().c_str(), "hair_b") == 0 || renderer.getTechniqueID("tech_mc") == 0xFF) {
+    // A material that cannot take "tech_mc" falls back to "tech0" rather than keeping whatever
+    // it had (a fade's "tech_alpha").
+    if (std::strcmp(material.getName().c_str(), "hair_b") == 0 || technique == 0xFF) {
         const eng::u8 plain = renderer.getTechniqueID("tech0");
         if (plain != 0xFF)
             material.setTechnique(plain);
