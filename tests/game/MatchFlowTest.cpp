@@ -205,6 +205,21 @@ TEST_F(MatchFlowTest, AMatchWalksFromTheLoadingScreenToPlay)
     EXPECT_EQ(STOREM::s_instance.get(), nullptr);
 }
 
+// An idle sign-out marks only the exit it caused: once the next match is played, the end of that
+// match leads to its waiting room as any other, not to a ready check meant for a rejoin.
+TEST_F(MatchFlowTest, AMatchPlayedAfterAnIdleSignOutForgetsIt)
+{
+    game->m_bIdleLoggedOut = true;
+    EnterMatch(21);
+    WriteWorld();
+    testkit::PlaceTestHero({0, 0, 0}, 0xC80A00000001ull);
+    for (int i = 0; i < 200 && !(Match() && Match()->substate == GS_GamePlay::SUB_PLAY); ++i)
+        Frame();
+    ASSERT_NE(Match(), nullptr);
+    ASSERT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY);
+    EXPECT_FALSE(game->m_bIdleLoggedOut);
+}
+
 // The tower modes start paused unless the server paused the arena already or the player only
 // watches; other modes only report that the player is ready.
 TEST_F(MatchFlowTest, TowerModesAskForAPauseBeforeTheyReportReady)

@@ -269,8 +269,11 @@ void GS_GamePlay::StartPlay()
     SetSubstate(SUB_PLAY);
     m_bPlayStarted = false;
     CKeyPad::resetKeys();
-    if (game)
+    if (game) {
         game->ResetTouchIdleCountDown();
+        // The idle sign-out marked the last exit; this match's own end is the next one.
+        game->m_bIdleLoggedOut = false;
+    }
     m_timer = 0;
     ReleaseLoadingTexture();
     RemoveUnusedTextures();
