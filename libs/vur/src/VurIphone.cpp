@@ -132,8 +132,6 @@ void VurIphoneInternal::FollowDeviceMusic()
 
 void VurIphoneInternal::UpdateEmitters(float dt)
 {
-    if (m_driver)
-        m_driver->Update(dt);
     if (m_driverSuspendCount > 0)
         return;
     dt = ClampEmitterStep(dt);
