@@ -188,6 +188,26 @@ TEST_F(PlatformCoreTest, GroupGainsAreRememberedWhileTheDeviceMusicPlays)
     EXPECT_FLOAT_EQ(engine->GetGroupGain(4), 1.0f);
 }
 
+TEST_F(PlatformCoreTest, SourcesStandStillWhileTheApplicationIsInTheBackground)
+{
+    wav = authoring::WavPcm(1, 32000, 16, authoring::Pcm16Bytes(std::vector<int16_t>(320, 100)));
+    StreamMemoryBufferParams params{wav.data(), static_cast<int>(wav.size()), true, false};
+    DataHandle kept = engine->LoadDataSource(0, &params, 1, nullptr, 0);
+    engine->Update(0.03f);
+    ASSERT_EQ(core->GetLiveSourceCount(), 1u);
+    engine->ApplicationWillResignActive();
+    DataHandle fresh = engine->LoadDataSource(0, &params, 1, nullptr, 0);
+    kept = DataHandle(); // its last handle goes while suspended
+    engine->Update(0.03f);
+    EXPECT_EQ(core->GetLiveSourceCount(), 1u) << "no source is released while suspended";
+    EXPECT_EQ(core->GetPendingSourceCount(), 1u) << "nor made live";
+    engine->ApplicationDidBecomeActive();
+    engine->Update(0.03f);
+    EXPECT_EQ(core->GetLiveSourceCount(), 1u);
+    EXPECT_EQ(core->GetPendingSourceCount(), 0u);
+    EXPECT_TRUE(engine->IsValid(fresh));
+}
+
 } // namespace
 
 }  // namespace test_PlatformCoreTest

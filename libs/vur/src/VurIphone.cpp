@@ -97,7 +97,8 @@ bool VurIphoneInternal::IsSuspended() { return m_driverSuspendCount > 0; }
 
 void VurIphoneInternal::UpdateSources()
 {
-    if (m_interruptionDepth == 0)
+    // Like the emitters, the sources stand still while the application is in the background.
+    if (m_interruptionDepth == 0 && m_driverSuspendCount == 0)
         VurEngineInternal::UpdateSources();
 }
 
