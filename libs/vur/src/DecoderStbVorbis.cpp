@@ -127,6 +127,8 @@ int DecoderStbVorbisCursor::Decode(void* buffer, int bytes)
     m_delivered += frames;
     if (m_loop && (frames == 0 || m_delivered >= m_params.frames))
         Seek(0);
+    else if (frames == 0)
+        m_exhausted = true;
     return frames * ch * 2;
 }
 
@@ -137,6 +139,7 @@ int DecoderStbVorbisCursor::Seek(unsigned frame)
     if (!stb_vorbis_seek_start(m_vorbis))
         return -1;
     m_delivered = 0;
+    m_exhausted = false;
     return 0;
 }
 
@@ -144,9 +147,9 @@ bool DecoderStbVorbisCursor::HasData()
 {
     if (!m_stream || !m_vorbis)
         return false;
-    if (m_delivered >= m_params.frames && m_loop)
+    if ((m_delivered >= m_params.frames || m_exhausted) && m_loop)
         Seek(0);
-    return m_delivered < m_params.frames;
+    return m_delivered < m_params.frames && !m_exhausted;
 }
 
 } // namespace vur
