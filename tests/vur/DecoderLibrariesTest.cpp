@@ -69,6 +69,27 @@ std::string DamageMiddlePage(std::string ogg)
 
 const int kVorbisFrames = 22050 * 6;
 
+// The stream with the identification header's sample rate replaced and its page sealed again.
+std::string WithVorbisRate(std::string ogg, uint32_t rate)
+{
+    // Page header 27 bytes, one lacing byte, then "\x01vorbis", the version, the channels, the rate.
+    const size_t at = 40, pageSize = 58;
+    if (ogg.size() < pageSize || ogg.compare(29, 6, "vorbis") != 0)
+        return {};
+    for (int i = 0; i < 4; ++i)
+        ogg[at + i] = static_cast<char>(rate >> (8 * i));
+    std::memset(&ogg[22], 0, 4);
+    uint32_t crc = 0;
+    for (size_t i = 0; i < pageSize; ++i) {
+        crc ^= static_cast<uint32_t>(static_cast<uint8_t>(ogg[i])) << 24;
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        ogg[22 + i] = static_cast<char>(crc >> (8 * i));
+    return ogg;
+}
+
 } // namespace
 
 TEST(DecoderLibraries, VorbisStreamThatStopsDecodingHasNoMoreData)
@@ -99,6 +120,29 @@ TEST(DecoderLibraries, VorbisStreamThatStopsDecodingHasNoMoreData)
         EXPECT_EQ(cursor->Seek(0), 0);
         EXPECT_TRUE(cursor->HasData()) << c.what << ": a rewind plays it again";
         EXPECT_GT(cursor->Decode(buf.data(), static_cast<int>(buf.size())), 0) << c.what;
+        vorbis->DestroyCursor(cursor);
+    }
+    VurDelete(vorbis);
+}
+
+TEST(DecoderLibraries, VorbisSampleRateMustBeOneAnOutputCanPlay)
+{
+    if (!HaveOggenc())
+        GTEST_SKIP() << "oggenc missing";
+    const std::string ogg = EncodeVorbis(22050);
+    const struct {
+        uint32_t rate;
+        int channels; // 0: refused
+    } cases[] = {{22050, 1}, {1000000, 1}, {1000001, 0}, {2000000000, 0}, {4294967295u, 0}};
+    DecoderInterface* vorbis = DecoderStbVorbisFactory(nullptr);
+    for (const auto& c : cases) {
+        const std::string bytes = WithVorbisRate(ogg, c.rate);
+        ASSERT_FALSE(bytes.empty());
+        MemorySource src(bytes);
+        DecoderCursorInterface* cursor = vorbis->CreateNewCursor(src.cursor);
+        EXPECT_EQ(cursor->GetTrackParams().channels, c.channels) << c.rate;
+        if (c.channels)
+            EXPECT_EQ(cursor->GetTrackParams().sampleRate, static_cast<int32_t>(c.rate));
         vorbis->DestroyCursor(cursor);
     }
     VurDelete(vorbis);
