@@ -148,6 +148,8 @@ void VurIphoneInternal::UpdateEmitters(float dt)
         }
         return;
     }
+    if (m_forcedUpdatePending.exchange(false))
+        ForceUpdateEmittersWithStop();
     FollowDeviceMusic();
     VurEngineInternal::UpdateEmitters(dt);
     m_gate.release();
@@ -200,7 +202,7 @@ void VurIphoneInternal::EndInterruption()
         return;
     }
     ReactivateSession();
-    ForceUpdateEmittersWithStop();
+    m_forcedUpdatePending = true;
     ReleaseGate();
 }
 
