@@ -43,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (dc) {
             std::vector<unsigned char> buf(4099);
             for (int i = 0; i < 64 && dc->HasData(); ++i)
-                if (dc->Decode(buf.data(), static_cast<int>(buf.size())) <= 0)
+                if (dc->Decode(buf.data(), static_cast<int>(buf.size())) <= 0) {
+                    // A cursor that reports data it never yields keeps its emitter playing for ever.
+                    if (dc->HasData())
+                        __builtin_trap();
                     break;
+                }
             const vur::TrackParams& p = dc->GetTrackParams();
             dc->Seek(static_cast<unsigned>(p.frames / 2));
             dc->Seek(static_cast<unsigned>(p.frames));

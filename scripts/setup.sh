@@ -14,7 +14,7 @@ PACKAGES=(
   # window, input and audio output; ALSA for its error handler (SDL plays through it)
   libsdl2-dev libasound2-dev
   # tools the tests cross-check against
-  zip unzip xz-utils libxml2-utils
+  zip unzip xz-utils libxml2-utils vorbis-tools
   # a virtual X display for the windowed run of the client
   xvfb xdotool x11-apps
   # fonts the text tests draw with; the system font for characters the game's faces lack

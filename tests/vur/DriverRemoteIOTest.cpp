@@ -109,6 +109,24 @@ TEST_F(DriverRemoteIOTest, RampInRisesOverOneBufferThenPlaysUnscaled)
     EXPECT_EQ(out[2 * 192], level * 64 / 256);
 }
 
+TEST_F(DriverRemoteIOTest, RampOverALongBufferRisesWithoutWrapping)
+{
+    ManualAudioOutput::Scripted().rate = 32000;
+    Make();
+    PlayConstant(16000, 400000);
+    Pull(256);
+    const short level = Pull(256)[200];
+    ASSERT_GT(level, 1000);
+    const int frames = 200000; // a frame count the driver accepts in one call
+    driver->RampIn();
+    const std::vector<short> ramp = Pull(frames);
+    int wrong = 0;
+    for (int i = 0; i < frames; ++i)
+        wrong += ramp[2 * i] != static_cast<short>(int64_t{level} * i / frames);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(ramp[2 * (frames - 1)], level - 2);
+}
+
 TEST_F(DriverRemoteIOTest, RetriesTheSetUpOncePerSecondAtMostFourTimesAfterTheFirst)
 {
     struct Case {

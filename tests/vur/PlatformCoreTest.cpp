@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -186,6 +189,85 @@ TEST_F(PlatformCoreTest, GroupGainsAreRememberedWhileTheDeviceMusicPlays)
     EXPECT_FLOAT_EQ(engine->GetGroupGain(2), 0.0f);
     EXPECT_FLOAT_EQ(engine->GetGroupGain(3), 0.25f);
     EXPECT_FLOAT_EQ(engine->GetGroupGain(4), 1.0f);
+}
+
+TEST_F(PlatformCoreTest, SourcesStandStillWhileTheApplicationIsInTheBackground)
+{
+    wav = authoring::WavPcm(1, 32000, 16, authoring::Pcm16Bytes(std::vector<int16_t>(320, 100)));
+    StreamMemoryBufferParams params{wav.data(), static_cast<int>(wav.size()), true, false};
+    DataHandle kept = engine->LoadDataSource(0, &params, 1, nullptr, 0);
+    engine->Update(0.03f);
+    ASSERT_EQ(core->GetLiveSourceCount(), 1u);
+    engine->ApplicationWillResignActive();
+    DataHandle fresh = engine->LoadDataSource(0, &params, 1, nullptr, 0);
+    kept = DataHandle(); // its last handle goes while suspended
+    engine->Update(0.03f);
+    EXPECT_EQ(core->GetLiveSourceCount(), 1u) << "no source is released while suspended";
+    EXPECT_EQ(core->GetPendingSourceCount(), 1u) << "nor made live";
+    engine->ApplicationDidBecomeActive();
+    engine->Update(0.03f);
+    EXPECT_EQ(core->GetLiveSourceCount(), 1u);
+    EXPECT_EQ(core->GetPendingSourceCount(), 0u);
+    EXPECT_TRUE(engine->IsValid(fresh));
+}
+
+TEST_F(PlatformCoreTest, TheEndOfAnInterruptionStopsTheEmittersOnTheGameThread)
+{
+    EmitterHandle once = PlayConstant(12000, false);
+    AudioSession::Get().Interrupt(1);
+    engine->ApplicationDidBecomeActive();
+    AudioSession::Get().Interrupt(0); // delivered on the platform's thread
+    EXPECT_FALSE(engine->IsDone(once)) << "the interruption's thread leaves the emitters alone";
+    engine->Update(0.03f);
+    EXPECT_TRUE(engine->IsDone(once)) << "the next update stops it";
+}
+
+TEST_F(PlatformCoreTest, InterruptionsAndRenderingOnTheirOwnThreadsWhileTheGamePlays)
+{
+    std::atomic<bool> quit{false};
+    ManualAudioOutput* out = ManualAudioOutput::Current();
+    std::thread render([&] {
+        while (!quit)
+            out->Pull(256);
+    });
+    std::thread interruptions([&] {
+        for (int n = 0; n < 20 && !quit; ++n) {
+            AudioSession::Get().Interrupt(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            AudioSession::Get().Interrupt(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    wav = authoring::WavPcm(1, 22050, 16, authoring::Pcm16Bytes(authoring::TestSignal16(4000, 1, 3)));
+    StreamMemoryBufferParams params{wav.data(), static_cast<int>(wav.size()), true, false};
+    DataHandle data = engine->LoadDataSource(0, &params, 1, nullptr, 1);
+    std::vector<EmitterHandle> playing;
+    for (int i = 0; i < 400; ++i) {
+        if (i % 7 == 0) {
+            playing.push_back(engine->CreateEmitter(data, 0, nullptr));
+            engine->Play(playing.back(), i % 3 == 0, 0.01f);
+        }
+        for (EmitterHandle& e : playing) {
+            engine->SetGain(e, 0.5f + 0.1f * (i % 5), 0.02f);
+            engine->SetPitch(e, 0.5f + 0.05f * (i % 20), 0.05f);
+            engine->Set3DEmitterPosition(e, float(i % 10), 0.0f, 1.0f);
+        }
+        if (i % 17 == 0)
+            engine->KillEmitter(playing.front());
+        if (i % 50 == 0)
+            engine->ApplicationDidBecomeActive();
+        engine->SetGroupGain(0x2, 0.3f + 0.1f * (i % 7), 0.0f);
+        engine->Update(0.016f);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    interruptions.join();
+    engine->ApplicationDidBecomeActive();
+    for (int i = 0; i < 20; ++i)
+        engine->Update(0.1f);
+    quit = true;
+    render.join();
+    EXPECT_EQ(core->GetInterruptionDepth(), 0);
+    EXPECT_TRUE(AudioSession::Get().IsActive());
 }
 
 } // namespace

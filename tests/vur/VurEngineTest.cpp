@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_VurEngineTest {
@@ -19,11 +20,13 @@ namespace {
 
 int g_driverSuspends = 0;
 int g_driverResumes = 0;
+std::vector<float> g_driverSteps;
 
 class CountingDriver : public DriverInterface {
 public:
     void Suspend() override { ++g_driverSuspends; }
     void Resume() override { ++g_driverResumes; }
+    void Update(float dt) override { g_driverSteps.push_back(dt); }
 };
 
 // A core with a driver, as the platform's core has.
@@ -321,6 +324,30 @@ TEST(VurEngineSuspend, CountsAndDriverCalls)
     engine->Update(0.f);
     EXPECT_EQ(VurEngineInternal::s_vurEngineInternal->GetPendingSourceCount(), 0u);
     EXPECT_EQ(VurEngineInternal::s_vurEngineInternal->GetLiveSourceCount(), 0u);
+    VurEngine::DestroyVurEngine();
+}
+
+TEST(VurEngineUpdate, EveryEmitterUpdateStepsTheDriverWithTheClampedTime)
+{
+    g_driverSteps.clear();
+    VurEngineInternal::s_vurEngineInternal = VurNew<DrivenCore>();
+    VurEngine* engine = VurEngine::GetVurEngine();
+    engine->Initialize();
+    const struct {
+        float seconds;
+        float step;
+    } cases[] = {{0.05f, 0.05f}, {5.0f, 0.1f}, {-1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        g_driverSteps.clear();
+        engine->Update(c.seconds);
+        ASSERT_EQ(g_driverSteps.size(), 1u) << c.seconds;
+        EXPECT_FLOAT_EQ(g_driverSteps[0], c.step) << c.seconds;
+    }
+    engine->SuspendEngine();
+    g_driverSteps.clear();
+    engine->Update(0.05f);
+    EXPECT_TRUE(g_driverSteps.empty()) << "a suspended engine updates nothing";
+    engine->ResumeEngine();
     VurEngine::DestroyVurEngine();
 }
 

@@ -90,6 +90,16 @@ TEST_F(VurUtilsTest, RamLoaderReadsInChunks)
     EXPECT_EQ(VurUtils::LoadDataSourceFromFileToRAM("empty.wav", 1, 0).GetId(), -1);
 }
 
+TEST_F(VurUtilsTest, RamLoaderWithoutItsTypesKeepsNoBuffer)
+{
+    ASSERT_TRUE(WriteFileBytes(m_dir.file("a.wav"), m_wav));
+    // An empty entry, a type never registered: the bytes read must not be left behind.
+    for (int decoder : {5, 9, -1})
+        EXPECT_EQ(VurUtils::LoadDataSourceFromFileToRAM("a.wav", decoder, 0).GetId(), -1) << decoder;
+    DataHandle wave = VurUtils::LoadDataSourceFromFileToRAM("a.wav", 1, 0);
+    EXPECT_TRUE(m_engine->IsReady(wave));
+}
+
 TEST_F(VurUtilsTest, StreamsFromTheSoundPackAndLoadsAsynchronously)
 {
     PackWriter pack;

@@ -2,11 +2,17 @@
 #include "vur/src/VurMemory.h"
 #include "vur/src/VurStream.h"
 
+#include "base/thread/Logger.h"
+
 #include <climits>
 #include <cstring>
 #include <stb/stb_vorbis.h>
 
 namespace vur {
+
+namespace {
+constexpr unsigned kMaxSampleRate = 1000000;
+} // namespace
 
 namespace vorbisio {
 
@@ -100,8 +106,11 @@ DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, Stream
         return;
     stb_vorbis_info info = stb_vorbis_get_info(m_vorbis);
     unsigned frames = stb_vorbis_stream_length_in_samples(m_vorbis);
-    if (info.channels < 1 || info.sample_rate < 1)
+    // The rate sizes the emitter's buffers: a header's word is not taken beyond what an output plays.
+    if (info.channels < 1 || info.sample_rate < 1 || info.sample_rate > kMaxSampleRate) {
+        LOG_E("unsupported Ogg Vorbis format: %d channels, %u Hz", info.channels, info.sample_rate);
         return;
+    }
     m_params.channels = info.channels;
     m_params.sampleRate = static_cast<int32_t>(info.sample_rate);
     m_params.bitsPerSample = 16;
@@ -127,6 +136,8 @@ int DecoderStbVorbisCursor::Decode(void* buffer, int bytes)
     m_delivered += frames;
     if (m_loop && (frames == 0 || m_delivered >= m_params.frames))
         Seek(0);
+    else if (frames == 0)
+        m_exhausted = true;
     return frames * ch * 2;
 }
 
@@ -137,6 +148,7 @@ int DecoderStbVorbisCursor::Seek(unsigned frame)
     if (!stb_vorbis_seek_start(m_vorbis))
         return -1;
     m_delivered = 0;
+    m_exhausted = false;
     return 0;
 }
 
@@ -144,9 +156,9 @@ bool DecoderStbVorbisCursor::HasData()
 {
     if (!m_stream || !m_vorbis)
         return false;
-    if (m_delivered >= m_params.frames && m_loop)
+    if ((m_delivered >= m_params.frames || m_exhausted) && m_loop)
         Seek(0);
-    return m_delivered < m_params.frames;
+    return m_delivered < m_params.frames && !m_exhausted;
 }
 
 } // namespace vur

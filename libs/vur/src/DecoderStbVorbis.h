@@ -27,6 +27,8 @@ private:
     FILE* m_file = nullptr; // the stream cursor seen through stdio
     stb_vorbis* m_vorbis = nullptr;
     int m_delivered = 0;
+    // A damaged stream stops yielding frames before its announced length: it has ended.
+    bool m_exhausted = false;
 };
 
 // The stdio-style functions through which stb_vorbis reads a stream cursor.

@@ -216,8 +216,9 @@ void DriverIPhoneRemoteIO::ApplyRamp(short* out, int frames)
         outward = m_rampOut.exchange(false);
     if (!in && !outward)
         return;
+    // A sample times a frame index passes 32 bits once a call is longer than 65,536 frames.
     for (int i = 0; i < frames; ++i) {
-        const int scale = in ? i : frames - i;
+        const int64_t scale = in ? i : frames - i;
         out[2 * i] = static_cast<short>(out[2 * i] * scale / frames);
         out[2 * i + 1] = static_cast<short>(out[2 * i + 1] * scale / frames);
     }

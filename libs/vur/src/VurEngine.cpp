@@ -502,6 +502,9 @@ void VurEngineInternal::UpdateEmitters(float seconds)
             m_listenerDirty[id] = false;
         }
     }
+    // The driver's own step: it retries an output that failed to start.
+    if (m_driver)
+        m_driver->Update(dt);
     m_groupGains.Update(dt);
     for (auto& entry : m_pendingEmitters.objects)
         m_emitters.objects[entry.first] = entry.second;

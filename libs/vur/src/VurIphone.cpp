@@ -97,7 +97,8 @@ bool VurIphoneInternal::IsSuspended() { return m_driverSuspendCount > 0; }
 
 void VurIphoneInternal::UpdateSources()
 {
-    if (m_interruptionDepth == 0)
+    // Like the emitters, the sources stand still while the application is in the background.
+    if (m_interruptionDepth == 0 && m_driverSuspendCount == 0)
         VurEngineInternal::UpdateSources();
 }
 
@@ -132,8 +133,6 @@ void VurIphoneInternal::FollowDeviceMusic()
 
 void VurIphoneInternal::UpdateEmitters(float dt)
 {
-    if (m_driver)
-        m_driver->Update(dt);
     if (m_driverSuspendCount > 0)
         return;
     dt = ClampEmitterStep(dt);
@@ -149,6 +148,8 @@ void VurIphoneInternal::UpdateEmitters(float dt)
         }
         return;
     }
+    if (m_forcedUpdatePending.exchange(false))
+        ForceUpdateEmittersWithStop();
     FollowDeviceMusic();
     VurEngineInternal::UpdateEmitters(dt);
     m_gate.release();
@@ -201,7 +202,7 @@ void VurIphoneInternal::EndInterruption()
         return;
     }
     ReactivateSession();
-    ForceUpdateEmittersWithStop();
+    m_forcedUpdatePending = true;
     ReleaseGate();
 }
 

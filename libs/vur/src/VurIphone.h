@@ -61,6 +61,9 @@ private:
     // not a mutex. m_gateHeld says whether it is taken, so it is never released twice.
     std::binary_semaphore m_gate{1};
     std::atomic<bool> m_gateHeld{false};
+    // Set by the interruption thread when an interruption ends; the game thread, holding the
+    // gate, runs the forced emitter update, as the emitters are the game thread's alone.
+    std::atomic<bool> m_forcedUpdatePending{false};
     std::atomic<int32_t> m_driverSuspendCount{0};
     int32_t m_musicSuspendCount = 0;
     VoxiPodController* m_musicController = nullptr;

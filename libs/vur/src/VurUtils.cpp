@@ -45,6 +45,11 @@ DataHandle VurUtils::LoadDataSourceFromFileEx(const char* name, int decoderType,
 
 DataHandle VurUtils::LoadDataSourceFromFileToRAM(const char* name, int decoderType, int group)
 {
+    // The memory stream takes the buffer over once it exists; without these types it never would.
+    VurEngine::GetVurEngine();
+    VurEngineInternal* core = VurEngine::m_internal;
+    if (!core || !core->GetStreamFactory(0) || !core->GetDecoderFactory(decoderType))
+        return DataHandle();
     FileSystemInterface* fs = FileSystemInterface::GetInstance();
     FileInterface* file = fs ? fs->OpenFile(name, 6) : nullptr;
     if (!file)
