@@ -182,6 +182,21 @@ TEST(GuiFont, XmlFontRefusesMissingTexturesAndWildIndices)
     font->drop();
 }
 
+TEST(GuiFont, AFontThatFailedLoadsOnceItsTextureArrives)
+{
+    testkit::GuiTestEnvironment t;
+    XmlFontFiles files("<Texture index=\"0\" filename=\"late.png\" hasAlpha=\"true\"/>\n"
+                       "<c c=\"A\" r=\"0,0,4,6\" u=\"0\" o=\"0\" i=\"0\"/>\n");
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(nullptr, t.Environment->getFont(files.path().c_str())) << attempt;
+    // A failed load leaves nothing behind that stops the next one.
+    const std::vector<u8> png = testkit::encodePng(8, 8, 6, 8, testkit::ImageBytes(8 * 8 * 4, 0xFF));
+    ASSERT_TRUE(authoring::WriteFileBytes(files.dir.file("fonts/late.png"), std::string(png.begin(), png.end())));
+    IGUIFont* font = t.Environment->getFont(files.path().c_str());
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(core::dimension2d<s32>(4, 6), font->getDimension(L"A"));
+}
+
 TEST(GuiFont, FontWithoutGlyphsMeasuresEmptyAndDrawsNothing)
 {
     testkit::GuiTestEnvironment t;
