@@ -276,9 +276,13 @@ IGUISpriteBank* CGUIEnvironment::addEmptySpriteBank(const char* name)
 
 void CGUIEnvironment::dropFailedFont(CGUIFont* font, const core::stringc& key)
 {
+    // The font's bank is registered under its name: left there, it would refuse the next load of that name.
+    // A bank of that name that the font did not get stays.
+    IGUISpriteBank* bank = font->getSpriteBank();
     font->drop();
-    // The bank is registered under the font's name: left there, it would refuse the next load of that name.
-    removeSpriteBank(key);
+    auto it = findRecord(Banks, key);
+    if (bank && it != Banks.end() && it->Bank == bank)
+        removeSpriteBank(key);
 }
 
 bool CGUIEnvironment::removeSpriteBank(const core::stringc& key)

@@ -195,6 +195,12 @@ TEST(GuiFont, AFontThatFailedLoadsOnceItsTextureArrives)
     IGUIFont* font = t.Environment->getFont(files.path().c_str());
     ASSERT_NE(nullptr, font);
     EXPECT_EQ(core::dimension2d<s32>(4, 6), font->getDimension(L"A"));
+
+    // A bank that someone else made under the font's name is not the font's to release.
+    XmlFontFiles other("<Texture index=\"0\" filename=\"none.png\" hasAlpha=\"true\"/>\n");
+    IGUISpriteBank* bank = t.Environment->addEmptySpriteBank(other.path().c_str());
+    EXPECT_EQ(nullptr, t.Environment->getFont(other.path().c_str()));
+    EXPECT_EQ(bank, t.Environment->getSpriteBank(other.path().c_str()));
 }
 
 TEST(GuiFont, FontWithoutGlyphsMeasuresEmptyAndDrawsNothing)
