@@ -323,6 +323,23 @@ void IGUIElement::serializeAttributes(io::IAttributes* out, io::SAttributeReadWr
 }
 
 namespace {
+// Coordinates and sizes read from a file stay within this many pixels of the origin: layout adds
+// several of them (edges, parent offsets, size changes), and no screen comes near it.
+constexpr s32 MaxFileCoordinate = 1 << 24;
+
+s32 fileCoordinate(s32 v) { return std::clamp(v, -MaxFileCoordinate, MaxFileCoordinate); }
+
+core::dimension2d<s32> fileSize(const core::position2d<s32>& p)
+{
+    return core::dimension2d<s32>(fileCoordinate(p.X), fileCoordinate(p.Y));
+}
+
+core::rect<s32> fileRect(const core::rect<s32>& r)
+{
+    return core::rect<s32>(fileCoordinate(r.UpperLeftCorner.X), fileCoordinate(r.UpperLeftCorner.Y),
+                           fileCoordinate(r.LowerRightCorner.X), fileCoordinate(r.LowerRightCorner.Y));
+}
+
 // An alignment read from attributes; a missing or unknown literal keeps the edge at the upper left.
 EGUI_ALIGNMENT readAlignment(io::IAttributes* in, const char* name)
 {
@@ -342,16 +359,15 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     IsTabGroup = in->getBool("TabGroup");
     TabOrder = in->getInt("TabOrder");
 
-    const core::position2d<s32> maxSize = in->getPosition2d("MaxSize");
-    setMaximumSize(core::dimension2d<s32>(maxSize.X, maxSize.Y));
-    const core::position2d<s32> minSize = in->getPosition2d("MinSize");
-    setMinimumSize(core::dimension2d<s32>(std::max(minSize.X, 1), std::max(minSize.Y, 1)));
+    setMaximumSize(fileSize(in->getPosition2d("MaxSize")));
+    const core::dimension2d<s32> minSize = fileSize(in->getPosition2d("MinSize"));
+    setMinimumSize(core::dimension2d<s32>(std::max(minSize.Width, 1), std::max(minSize.Height, 1)));
 
     setNoClip(in->getBool("NoClip"));
     setIgnoreAllClipping(in->getBool("IgnoreAllClipping"));
     setAlignments(readAlignment(in, "LeftAlign"), readAlignment(in, "RightAlign"), readAlignment(in, "TopAlign"),
                   readAlignment(in, "BottomAlign"));
-    setRelativeRect(in->getRect("Rect"));
+    setRelativeRect(fileRect(in->getRect("Rect")));
 }
 
 } // namespace gui

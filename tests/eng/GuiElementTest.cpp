@@ -196,6 +196,27 @@ TEST(GuiElement, AttributesRoundTripAndMinimumSizeIsRepaired)
     attributes->drop();
 }
 
+TEST(GuiElement, FileCoordinatesStayWithinWhatLayoutCanAdd)
+{
+    // A GUI file may hold any int; sizes and offsets summed from such values would overflow.
+    const s32 limit = 1 << 24;
+    Element root(nullptr, rect<s32>(0, 0, 100, 100));
+    Element* e = new Element(&root, rect<s32>(0, 0, 1, 1));
+    io::IAttributes* attributes = new io::CAttributes();
+    attributes->addRect("Rect", rect<s32>(-2000000000, -2000000000, 2000000000, 2147483647));
+    attributes->addPosition2d("MinSize", core::position2d<s32>(1, 2147483647));
+    attributes->addPosition2d("MaxSize", core::position2d<s32>(-2147483647 - 1, 0));
+    e->deserializeAttributes(attributes);
+    EXPECT_EQ(core::dimension2d<s32>(1, limit), e->getMinimumSize());
+    EXPECT_EQ(core::dimension2d<s32>(-limit, 0), e->getMaximumSize());
+    attributes->setAttribute("MaxSize", core::position2d<s32>(0, 0));
+    e->deserializeAttributes(attributes);
+    EXPECT_EQ(rect<s32>(-limit, -limit, limit, limit), e->relativeRect()); // the whole size is kept
+    root.setRelativeRect(rect<s32>(50, 50, 150, 150));
+    EXPECT_EQ(rect<s32>(50 - limit, 50 - limit, 50 + limit, 50 + limit), e->absoluteRect());
+    attributes->drop();
+}
+
 } // namespace
 
 }  // namespace test_GuiElementTest
