@@ -1,5 +1,6 @@
 #include "eng/gui/IGUIElement.h"
 
+#include "eng/gui/GUIFileLimits.h"
 #include "eng/io/IAttributes.h"
 
 #include <algorithm>
@@ -323,12 +324,6 @@ void IGUIElement::serializeAttributes(io::IAttributes* out, io::SAttributeReadWr
 }
 
 namespace {
-// Coordinates and sizes read from a file stay within this many pixels of the origin: layout adds
-// several of them (edges, parent offsets, size changes), and no screen comes near it.
-constexpr s32 MaxFileCoordinate = 1 << 24;
-
-s32 fileCoordinate(s32 v) { return std::clamp(v, -MaxFileCoordinate, MaxFileCoordinate); }
-
 core::dimension2d<s32> fileSize(const core::position2d<s32>& p)
 {
     return core::dimension2d<s32>(fileCoordinate(p.X), fileCoordinate(p.Y));
