@@ -25,6 +25,9 @@ s32 alignedEdge(s32 edge, EGUI_ALIGNMENT alignment, s32 diff, f32 fullSize, f32 
     }
 }
 
+// The tab order past every other; a search backwards from "none" (-1) looks for it.
+constexpr s32 EndOfTabOrder = 1073741824;
+
 // An empty parent gives every scaled edge the fraction 0 rather than a division by zero.
 f32 fractionOf(s32 edge, s32 size) { return size != 0 ? (f32)edge / (f32)size : 0.f; }
 
@@ -203,7 +206,7 @@ bool IGUIElement::getNextElement(s32 startOrder, bool reverse, bool group, IGUIE
 {
     s32 wanted = startOrder + (reverse ? -1 : 1);
     if (wanted == -2)
-        wanted = 1073741824;
+        wanted = EndOfTabOrder;
 
     for (IGUIElement* child : Children) {
         if ((!child->isVisible() && !includeInvisible) || (!group && child->isTabGroup()))
@@ -352,7 +355,9 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     setEnabled(in->getBool("Enabled"));
     IsTabStop = in->getBool("TabStop");
     IsTabGroup = in->getBool("TabGroup");
-    TabOrder = in->getInt("TabOrder");
+    // Orders from a file stay before the end of the order, where a step either way and the next new
+    // stop still fit.
+    TabOrder = std::clamp(in->getInt("TabOrder"), -EndOfTabOrder, EndOfTabOrder - 1);
 
     setMaximumSize(fileSize(in->getPosition2d("MaxSize")));
     const core::dimension2d<s32> minSize = fileSize(in->getPosition2d("MinSize"));

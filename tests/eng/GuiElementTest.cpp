@@ -217,6 +217,27 @@ TEST(GuiElement, FileCoordinatesStayWithinWhatLayoutCanAdd)
     attributes->drop();
 }
 
+TEST(GuiElement, TabOrderFromAFileLeavesRoomForTheStopsAddedAfterIt)
+{
+    Element root(nullptr, rect<s32>(0, 0, 100, 100));
+    root.setTabGroup(true);
+    Element* read = new Element(&root, rect<s32>(0, 0, 10, 10));
+    io::IAttributes* attributes = new io::CAttributes();
+    attributes->addBool("Visible", true);
+    attributes->addBool("TabStop", true);
+    attributes->addInt("TabOrder", 2147483647);
+    read->deserializeAttributes(attributes);
+    attributes->drop();
+
+    Element* added = new Element(&root, rect<s32>(0, 0, 10, 10));
+    added->setAutomaticTabOrder();
+    EXPECT_GT(added->getTabOrder(), read->getTabOrder()); // one more than the highest order
+    IGUIElement* first = nullptr;
+    IGUIElement* closest = nullptr;
+    EXPECT_TRUE(root.getNextElement(read->getTabOrder(), false, false, first, closest));
+    EXPECT_EQ(added, closest);
+}
+
 } // namespace
 
 }  // namespace test_GuiElementTest
