@@ -10,6 +10,11 @@ namespace gui {
 
 namespace {
 
+// The tab order past every other; a search backwards from "none" (-1) looks for it.
+constexpr s32 EndOfTabOrder = 1073741824;
+
+constexpr f32 MaxScaledEdge = 1073741824.f;
+
 // One edge after the parent changed size by diff (fullSize is the parent's size when scaling).
 s32 alignedEdge(s32 edge, EGUI_ALIGNMENT alignment, s32 diff, f32 fullSize, f32 fraction)
 {
@@ -19,14 +24,12 @@ s32 alignedEdge(s32 edge, EGUI_ALIGNMENT alignment, s32 diff, f32 fullSize, f32 
     case EGUIA_CENTER:
         return edge + diff / 2;
     case EGUIA_SCALE:
-        return (s32)(fullSize * fraction);
+        // A fraction taken from a small parent grows with a large one past what an int holds.
+        return (s32)std::clamp(fullSize * fraction, -MaxScaledEdge, MaxScaledEdge);
     default:
         return edge;
     }
 }
-
-// The tab order past every other; a search backwards from "none" (-1) looks for it.
-constexpr s32 EndOfTabOrder = 1073741824;
 
 // An empty parent gives every scaled edge the fraction 0 rather than a division by zero.
 f32 fractionOf(s32 edge, s32 size) { return size != 0 ? (f32)edge / (f32)size : 0.f; }

@@ -90,6 +90,16 @@ TEST(GuiElement, ScaleEdgeInAnEmptyParentGetsFractionZero)
     EXPECT_EQ(1, child->relativeRect().getWidth());
 }
 
+TEST(GuiElement, ScaledEdgeOfATinyParentGrownLargeStaysAnInt)
+{
+    Element root(nullptr, rect<s32>(0, 0, 1, 1));
+    Element* child = new Element(&root, rect<s32>(0, 0, 1, 1));
+    child->setAlignments(EGUIA_UPPERLEFT, EGUIA_SCALE, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
+    child->setRelativeRect(rect<s32>(0, 0, 1 << 24, 1)); // 16777216 parent widths
+    root.setRelativeRect(rect<s32>(0, 0, 4000, 1));
+    EXPECT_EQ(rect<s32>(0, 0, 1 << 30, 1), child->relativeRect());
+}
+
 TEST(GuiElement, ClippingIsNeverInverted)
 {
     Element root(nullptr, rect<s32>(0, 0, 100, 100));
