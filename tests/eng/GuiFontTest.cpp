@@ -203,6 +203,24 @@ TEST(GuiFont, AFontThatFailedLoadsOnceItsTextureArrives)
     EXPECT_EQ(bank, t.Environment->getSpriteBank(other.path().c_str()));
 }
 
+TEST(GuiFont, ALongLineOfTheWidestGlyphsAFileMayHoldNeverWrapsThePen)
+{
+    XmlFontFiles files("<Texture index=\"0\" filename=\"tex.png\" hasAlpha=\"true\"/>\n"
+                       "<c c=\"W\" r=\"0,0,32768,6\" u=\"32768\" o=\"32768\" i=\"0\"/>\n");
+    testkit::GuiTestEnvironment t;
+    IGUIFont* font = t.Environment->getFont(files.path().c_str());
+    ASSERT_NE(nullptr, font);
+    // 98,304 pixels a glyph: the line passes the int range after 21,845 of them.
+    const std::wstring text(30000, L'W');
+    EXPECT_EQ(21845, font->getCharacterFromPos(text.c_str(), 2147483647));
+    EXPECT_EQ(21000, font->getCharacterFromPos(text.c_str(), 21000 * 98304 + 1));
+    t.Painter.Ops.clear();
+    font->draw(text.c_str(), rect<s32>(0, 0, 100, 10), video::SColor(0xFFFFFFFFu));
+    ASSERT_FALSE(t.Painter.Ops.empty());
+    for (size_t i = 1; i < t.Painter.Ops.size(); ++i)
+        ASSERT_GT(t.Painter.Ops[i].rect.UpperLeftCorner.X, t.Painter.Ops[i - 1].rect.UpperLeftCorner.X) << i;
+}
+
 TEST(GuiFont, FontWithoutGlyphsMeasuresEmptyAndDrawsNothing)
 {
     testkit::GuiTestEnvironment t;
