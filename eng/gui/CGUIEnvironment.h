@@ -8,6 +8,7 @@
 namespace eng {
 namespace gui {
 
+class CGUIFont;
 class CGUITTFace;
 class IGUIStaticText;
 
@@ -148,6 +149,8 @@ private:
     CGUITTFont* makeTTFont(const core::stringc& key, u32 size, CGUITTFace* face);
     CGUITTFace* findFace(const core::stringc& key) const;
     bool removeSpriteBank(const core::stringc& key);
+    // Releases a font that failed to load, and its sprite bank.
+    void dropFailedFont(CGUIFont* font, const core::stringc& key);
 
     u32 ToolTipTime;
     u32 ToolTipDelay;

@@ -90,7 +90,7 @@ void CGUIEnvironment::loadBuiltInFont()
         insertRecord(Fonts, SFont{foldedKey(BuiltInFontName), font});
     } else {
         os::Printer::log("Error: Could not load built-in Font. Did you compile without the BMP loader?", ELL_ERROR);
-        font->drop();
+        dropFailedFont(font, foldedKey(BuiltInFontName));
     }
     file->drop();
 }
@@ -120,7 +120,7 @@ IGUIFont* CGUIEnvironment::getFont(const char* fileName)
     if (!font) {
         CGUIFont* imageFont = new CGUIFont(this, key.c_str());
         if (!imageFont->load(name)) {
-            imageFont->drop();
+            dropFailedFont(imageFont, key);
             return nullptr;
         }
         font = imageFont;
@@ -140,10 +140,8 @@ IGUIFont* CGUIEnvironment::loadFontFromXML(const core::stringc& key, const char*
         font = new CGUIFont(this, fileName);
         // Textures are found beside the font file; the process's working directory is left alone.
         if (!font->load(xml, FileSystem->getFileDir(fileName))) {
-            font->drop();
+            dropFailedFont(font, key);
             font = nullptr;
-            // The image font tried next needs the bank's name.
-            removeSpriteBank(key);
         }
         break;
     case EFK_VECTOR:
@@ -274,6 +272,17 @@ IGUISpriteBank* CGUIEnvironment::addEmptySpriteBank(const char* name)
     IGUISpriteBank* bank = new CGUISpriteBank(this);
     insertRecord(Banks, SSpriteBank{key, bank});
     return bank;
+}
+
+void CGUIEnvironment::dropFailedFont(CGUIFont* font, const core::stringc& key)
+{
+    // The font's bank is registered under its name: left there, it would refuse the next load of that name.
+    // A bank of that name that the font did not get stays.
+    IGUISpriteBank* bank = font->getSpriteBank();
+    font->drop();
+    auto it = findRecord(Banks, key);
+    if (bank && it != Banks.end() && it->Bank == bank)
+        removeSpriteBank(key);
 }
 
 bool CGUIEnvironment::removeSpriteBank(const core::stringc& key)

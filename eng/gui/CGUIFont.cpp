@@ -11,6 +11,7 @@
 #include "eng/video/ITexture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
@@ -373,11 +374,16 @@ void CGUIFont::draw(const wchar_t* text, const core::rect<s32>& position, video:
         if (vcenter)
             pen.Y += (position.getHeight() - dim.Height) >> 1;
     }
+    // Summed wide: a line that leaves the int range ends there instead of wrapping back.
+    s64 x = pen.X;
     for (const wchar_t* p = text; *p; ++p) {
         const SFontArea* area = areaOf(*p);
-        pen.X += area->underhang;
+        x += area->underhang;
+        if (x < INT32_MIN || x > INT32_MAX)
+            return;
+        pen.X = (s32)x;
         SpriteBank->draw2DSprite(area->spriteno, pen, clip, color, 0, 0, true, false);
-        pen.X += area->width + area->overhang + GlobalKerningWidth;
+        x += (s64)area->width + area->overhang + GlobalKerningWidth;
     }
 }
 
@@ -385,10 +391,10 @@ s32 CGUIFont::getCharacterFromPos(const wchar_t* text, s32 x) const
 {
     if (Areas.empty() || !text)
         return -1;
-    s32 sum = 0;
+    s64 sum = 0;
     for (s32 index = 0; text[index]; ++index) {
         const SFontArea* area = areaOf(text[index]);
-        sum += area->width + area->overhang + area->underhang;
+        sum += (s64)area->width + area->overhang + area->underhang;
         if (sum >= x)
             return index;
     }

@@ -1,6 +1,7 @@
 #include "eng/gui/CGUISkin.h"
 
 #include "eng/gui/GUIDraw.h"
+#include "eng/gui/GUIFileLimits.h"
 #include "eng/gui/IGUIFont.h"
 #include "eng/gui/IGUISpriteBank.h"
 #include "eng/io/IAttributes.h"
@@ -370,7 +371,7 @@ void CGUISkin::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWrit
     for (u32 i = 0; i < EGDC_COUNT; ++i)
         Colors[i] = in->getColor(GUISkinColorNames[i]);
     for (u32 i = 0; i < EGDS_COUNT; ++i)
-        Sizes[i] = in->getInt(GUISkinSizeNames[i]);
+        Sizes[i] = fileCoordinate(in->getInt(GUISkinSizeNames[i]));
     for (u32 i = 0; i < EGDT_COUNT; ++i)
         Texts[i] = in->getStringW(GUISkinTextNames[i]);
     for (u32 i = 0; i < EGDI_COUNT; ++i)

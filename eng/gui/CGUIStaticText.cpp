@@ -165,7 +165,8 @@ void CGUIStaticText::breakText()
 
     const s32 limit = RelativeRect.getWidth() - 6;
     core::stringw line, word, gap;
-    s32 lineWidth = 0;
+    // Wide: each width may be as large as an int holds.
+    s64 lineWidth = 0;
     const s32 size = (s32)text.size();
     for (s32 i = 0; i < size; ++i) {
         wchar_t c = text[i];
@@ -178,8 +179,8 @@ void CGUIStaticText::breakText()
             continue;
         }
         if (!word.empty() || last) {
-            const s32 gapWidth = widthOf(font, gap);
-            s32 wordWidth = widthOf(font, word);
+            const s64 gapWidth = widthOf(font, gap);
+            s64 wordWidth = widthOf(font, word);
             if (last)
                 wordWidth += widthOf(font, core::stringw(1, c));
             if (lineWidth + gapWidth + wordWidth < limit) {

@@ -6,6 +6,9 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace eng {
 namespace gui {
 
@@ -103,11 +106,11 @@ CGUITTGlyph* CGUITTFont::glyphOf(u32 code) const
     return &glyph;
 }
 
-s32 CGUITTFont::getWidthFromCharacter(u32 code) const
+s64 CGUITTFont::getWidthFromCharacter(u32 code) const
 {
-    const s32 size = (s32)getSize();
+    const s64 size = getSize();
     if (const CGUITTGlyph* glyph = glyphOf(code)) {
-        const s32 advance = glyph->left + (s32)glyph->width;
+        const s64 advance = (s64)glyph->left + glyph->width;
         if (advance >= 1)
             return advance + Tracking;
     }
@@ -124,12 +127,12 @@ template <class Text>
 core::dimension2d<s32> CGUITTFont::measure(Text text) const
 {
     // An unattached font has no size and measures empty.
-    core::dimension2d<s32> dim(0, (s32)getSize());
     if (Glyphs.empty())
         return core::dimension2d<s32>(0, 0);
+    s64 width = 0;
     while (!text.done())
-        dim.Width += getWidthFromCharacter(text.next());
-    return dim;
+        width = std::min<s64>(width + getWidthFromCharacter(text.next()), INT32_MAX);
+    return core::dimension2d<s32>((s32)width, (s32)getSize());
 }
 
 core::dimension2d<s32> CGUITTFont::getDimension(const wchar_t* text) const { return measure(WideText{text}); }
@@ -160,7 +163,7 @@ s32 CGUITTFont::getHeight(const wchar_t* text) const { return heightOf(WideText{
 template <class Text>
 s32 CGUITTFont::characterAt(Text text, s32 x) const
 {
-    s32 sum = 0;
+    s64 sum = 0;
     for (s32 index = 0; !text.done(); ++index) {
         sum += getWidthFromCharacter(text.next());
         if (sum >= x)
@@ -220,29 +223,30 @@ void CGUITTFont::drawText(Text text, const core::rect<s32>& position, video::SCo
 
     if (target)
         beginTextureTarget(*target);
+    // Pens run wide: a line that leaves the int range ends there instead of wrapping back.
     if (BorderGlyphs[0].borderStrength) {
-        core::position2d<s32> pen = start;
-        for (Text t = text; !t.done();) {
+        s64 x = start.X;
+        for (Text t = text; !t.done() && x <= INT32_MAX;) {
             const u32 code = t.next();
             if (const CGUITTGlyph* glyph = glyphOf(code)) {
                 const CGUITTGlyph& border = BorderGlyphs[glyph - Glyphs.data()];
-                const core::position2d<s32> at(pen.X - (s32)((border.width - glyph->width) / 2),
-                                               pen.Y - (s32)((border.rows - glyph->rows) / 2));
+                const core::position2d<s32> at((s32)x - (s32)((border.width - glyph->width) / 2),
+                                               start.Y - (s32)((border.rows - glyph->rows) / 2));
                 if (target)
                     beginTextureTarget(*target);
                 drawGlyph(border, at, clip, border.borderColor);
                 if (target)
                     endTextureTarget();
             }
-            pen.X += getWidthFromCharacter(code);
+            x += getWidthFromCharacter(code);
         }
     }
-    core::position2d<s32> pen = start;
-    for (Text t = text; !t.done();) {
+    s64 x = start.X;
+    for (Text t = text; !t.done() && x <= INT32_MAX;) {
         const u32 code = t.next();
         if (const CGUITTGlyph* glyph = glyphOf(code))
-            drawGlyph(*glyph, pen, clip, color);
-        pen.X += getWidthFromCharacter(code);
+            drawGlyph(*glyph, core::position2d<s32>((s32)x, start.Y), clip, color);
+        x += getWidthFromCharacter(code);
     }
     if (target)
         endTextureTarget();

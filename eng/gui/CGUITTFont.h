@@ -132,7 +132,8 @@ private:
                            const core::rect<s32>& position, video::SColor color, bool hcenter, bool vcenter);
     // The glyph entry of a character, rendered as needed; null when the face has none.
     CGUITTGlyph* glyphOf(u32 code) const;
-    s32 getWidthFromCharacter(u32 code) const;
+    // Wide: tracking and long lines may add up past the int range.
+    s64 getWidthFromCharacter(u32 code) const;
     void drawGlyph(const CGUITTGlyph& glyph, const core::position2d<s32>& position, const core::rect<s32>* clip,
                    video::SColor color) const;
     void beginTextureTarget(const STextureTarget& target) const;

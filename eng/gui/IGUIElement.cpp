@@ -1,5 +1,6 @@
 #include "eng/gui/IGUIElement.h"
 
+#include "eng/gui/GUIFileLimits.h"
 #include "eng/io/IAttributes.h"
 
 #include <algorithm>
@@ -8,6 +9,11 @@ namespace eng {
 namespace gui {
 
 namespace {
+
+// The tab order past every other; a search backwards from "none" (-1) looks for it.
+constexpr s32 EndOfTabOrder = 1073741824;
+
+constexpr f32 MaxScaledEdge = 1073741824.f;
 
 // One edge after the parent changed size by diff (fullSize is the parent's size when scaling).
 s32 alignedEdge(s32 edge, EGUI_ALIGNMENT alignment, s32 diff, f32 fullSize, f32 fraction)
@@ -18,7 +24,8 @@ s32 alignedEdge(s32 edge, EGUI_ALIGNMENT alignment, s32 diff, f32 fullSize, f32 
     case EGUIA_CENTER:
         return edge + diff / 2;
     case EGUIA_SCALE:
-        return (s32)(fullSize * fraction);
+        // A fraction taken from a small parent grows with a large one past what an int holds.
+        return (s32)std::clamp(fullSize * fraction, -MaxScaledEdge, MaxScaledEdge);
     default:
         return edge;
     }
@@ -202,7 +209,7 @@ bool IGUIElement::getNextElement(s32 startOrder, bool reverse, bool group, IGUIE
 {
     s32 wanted = startOrder + (reverse ? -1 : 1);
     if (wanted == -2)
-        wanted = 1073741824;
+        wanted = EndOfTabOrder;
 
     for (IGUIElement* child : Children) {
         if ((!child->isVisible() && !includeInvisible) || (!group && child->isTabGroup()))
@@ -323,6 +330,17 @@ void IGUIElement::serializeAttributes(io::IAttributes* out, io::SAttributeReadWr
 }
 
 namespace {
+core::dimension2d<s32> fileSize(const core::position2d<s32>& p)
+{
+    return core::dimension2d<s32>(fileCoordinate(p.X), fileCoordinate(p.Y));
+}
+
+core::rect<s32> fileRect(const core::rect<s32>& r)
+{
+    return core::rect<s32>(fileCoordinate(r.UpperLeftCorner.X), fileCoordinate(r.UpperLeftCorner.Y),
+                           fileCoordinate(r.LowerRightCorner.X), fileCoordinate(r.LowerRightCorner.Y));
+}
+
 // An alignment read from attributes; a missing or unknown literal keeps the edge at the upper left.
 EGUI_ALIGNMENT readAlignment(io::IAttributes* in, const char* name)
 {
@@ -340,18 +358,19 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     setEnabled(in->getBool("Enabled"));
     IsTabStop = in->getBool("TabStop");
     IsTabGroup = in->getBool("TabGroup");
-    TabOrder = in->getInt("TabOrder");
+    // Orders from a file stay before the end of the order, where a step either way and the next new
+    // stop still fit.
+    TabOrder = std::clamp(in->getInt("TabOrder"), -EndOfTabOrder, EndOfTabOrder - 1);
 
-    const core::position2d<s32> maxSize = in->getPosition2d("MaxSize");
-    setMaximumSize(core::dimension2d<s32>(maxSize.X, maxSize.Y));
-    const core::position2d<s32> minSize = in->getPosition2d("MinSize");
-    setMinimumSize(core::dimension2d<s32>(std::max(minSize.X, 1), std::max(minSize.Y, 1)));
+    setMaximumSize(fileSize(in->getPosition2d("MaxSize")));
+    const core::dimension2d<s32> minSize = fileSize(in->getPosition2d("MinSize"));
+    setMinimumSize(core::dimension2d<s32>(std::max(minSize.Width, 1), std::max(minSize.Height, 1)));
 
     setNoClip(in->getBool("NoClip"));
     setIgnoreAllClipping(in->getBool("IgnoreAllClipping"));
     setAlignments(readAlignment(in, "LeftAlign"), readAlignment(in, "RightAlign"), readAlignment(in, "TopAlign"),
                   readAlignment(in, "BottomAlign"));
-    setRelativeRect(in->getRect("Rect"));
+    setRelativeRect(fileRect(in->getRect("Rect")));
 }
 
 } // namespace gui

@@ -90,6 +90,16 @@ TEST(GuiElement, ScaleEdgeInAnEmptyParentGetsFractionZero)
     EXPECT_EQ(1, child->relativeRect().getWidth());
 }
 
+TEST(GuiElement, ScaledEdgeOfATinyParentGrownLargeStaysAnInt)
+{
+    Element root(nullptr, rect<s32>(0, 0, 1, 1));
+    Element* child = new Element(&root, rect<s32>(0, 0, 1, 1));
+    child->setAlignments(EGUIA_UPPERLEFT, EGUIA_SCALE, EGUIA_UPPERLEFT, EGUIA_UPPERLEFT);
+    child->setRelativeRect(rect<s32>(0, 0, 1 << 24, 1)); // 16777216 parent widths
+    root.setRelativeRect(rect<s32>(0, 0, 4000, 1));
+    EXPECT_EQ(rect<s32>(0, 0, 1 << 30, 1), child->relativeRect());
+}
+
 TEST(GuiElement, ClippingIsNeverInverted)
 {
     Element root(nullptr, rect<s32>(0, 0, 100, 100));
@@ -194,6 +204,48 @@ TEST(GuiElement, AttributesRoundTripAndMinimumSizeIsRepaired)
     copy->deserializeAttributes(attributes);
     EXPECT_EQ(core::dimension2d<s32>(1, 1), copy->getMinimumSize());
     attributes->drop();
+}
+
+TEST(GuiElement, FileCoordinatesStayWithinWhatLayoutCanAdd)
+{
+    // A GUI file may hold any int; sizes and offsets summed from such values would overflow.
+    const s32 limit = 1 << 24;
+    Element root(nullptr, rect<s32>(0, 0, 100, 100));
+    Element* e = new Element(&root, rect<s32>(0, 0, 1, 1));
+    io::IAttributes* attributes = new io::CAttributes();
+    attributes->addRect("Rect", rect<s32>(-2000000000, -2000000000, 2000000000, 2147483647));
+    attributes->addPosition2d("MinSize", core::position2d<s32>(1, 2147483647));
+    attributes->addPosition2d("MaxSize", core::position2d<s32>(-2147483647 - 1, 0));
+    e->deserializeAttributes(attributes);
+    EXPECT_EQ(core::dimension2d<s32>(1, limit), e->getMinimumSize());
+    EXPECT_EQ(core::dimension2d<s32>(-limit, 0), e->getMaximumSize());
+    attributes->setAttribute("MaxSize", core::position2d<s32>(0, 0));
+    e->deserializeAttributes(attributes);
+    EXPECT_EQ(rect<s32>(-limit, -limit, limit, limit), e->relativeRect()); // the whole size is kept
+    root.setRelativeRect(rect<s32>(50, 50, 150, 150));
+    EXPECT_EQ(rect<s32>(50 - limit, 50 - limit, 50 + limit, 50 + limit), e->absoluteRect());
+    attributes->drop();
+}
+
+TEST(GuiElement, TabOrderFromAFileLeavesRoomForTheStopsAddedAfterIt)
+{
+    Element root(nullptr, rect<s32>(0, 0, 100, 100));
+    root.setTabGroup(true);
+    Element* read = new Element(&root, rect<s32>(0, 0, 10, 10));
+    io::IAttributes* attributes = new io::CAttributes();
+    attributes->addBool("Visible", true);
+    attributes->addBool("TabStop", true);
+    attributes->addInt("TabOrder", 2147483647);
+    read->deserializeAttributes(attributes);
+    attributes->drop();
+
+    Element* added = new Element(&root, rect<s32>(0, 0, 10, 10));
+    added->setAutomaticTabOrder();
+    EXPECT_GT(added->getTabOrder(), read->getTabOrder()); // one more than the highest order
+    IGUIElement* first = nullptr;
+    IGUIElement* closest = nullptr;
+    EXPECT_TRUE(root.getNextElement(read->getTabOrder(), false, false, first, closest));
+    EXPECT_EQ(added, closest);
 }
 
 } // namespace

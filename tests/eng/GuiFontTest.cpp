@@ -182,6 +182,45 @@ TEST(GuiFont, XmlFontRefusesMissingTexturesAndWildIndices)
     font->drop();
 }
 
+TEST(GuiFont, AFontThatFailedLoadsOnceItsTextureArrives)
+{
+    testkit::GuiTestEnvironment t;
+    XmlFontFiles files("<Texture index=\"0\" filename=\"late.png\" hasAlpha=\"true\"/>\n"
+                       "<c c=\"A\" r=\"0,0,4,6\" u=\"0\" o=\"0\" i=\"0\"/>\n");
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(nullptr, t.Environment->getFont(files.path().c_str())) << attempt;
+    // A failed load leaves nothing behind that stops the next one.
+    const std::vector<u8> png = testkit::encodePng(8, 8, 6, 8, testkit::ImageBytes(8 * 8 * 4, 0xFF));
+    ASSERT_TRUE(authoring::WriteFileBytes(files.dir.file("fonts/late.png"), std::string(png.begin(), png.end())));
+    IGUIFont* font = t.Environment->getFont(files.path().c_str());
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ(core::dimension2d<s32>(4, 6), font->getDimension(L"A"));
+
+    // A bank that someone else made under the font's name is not the font's to release.
+    XmlFontFiles other("<Texture index=\"0\" filename=\"none.png\" hasAlpha=\"true\"/>\n");
+    IGUISpriteBank* bank = t.Environment->addEmptySpriteBank(other.path().c_str());
+    EXPECT_EQ(nullptr, t.Environment->getFont(other.path().c_str()));
+    EXPECT_EQ(bank, t.Environment->getSpriteBank(other.path().c_str()));
+}
+
+TEST(GuiFont, ALongLineOfTheWidestGlyphsAFileMayHoldNeverWrapsThePen)
+{
+    XmlFontFiles files("<Texture index=\"0\" filename=\"tex.png\" hasAlpha=\"true\"/>\n"
+                       "<c c=\"W\" r=\"0,0,32768,6\" u=\"32768\" o=\"32768\" i=\"0\"/>\n");
+    testkit::GuiTestEnvironment t;
+    IGUIFont* font = t.Environment->getFont(files.path().c_str());
+    ASSERT_NE(nullptr, font);
+    // 98,304 pixels a glyph: the line passes the int range after 21,845 of them.
+    const std::wstring text(30000, L'W');
+    EXPECT_EQ(21845, font->getCharacterFromPos(text.c_str(), 2147483647));
+    EXPECT_EQ(21000, font->getCharacterFromPos(text.c_str(), 21000 * 98304 + 1));
+    t.Painter.Ops.clear();
+    font->draw(text.c_str(), rect<s32>(0, 0, 100, 10), video::SColor(0xFFFFFFFFu));
+    ASSERT_FALSE(t.Painter.Ops.empty());
+    for (size_t i = 1; i < t.Painter.Ops.size(); ++i)
+        ASSERT_GT(t.Painter.Ops[i].rect.UpperLeftCorner.X, t.Painter.Ops[i - 1].rect.UpperLeftCorner.X) << i;
+}
+
 TEST(GuiFont, FontWithoutGlyphsMeasuresEmptyAndDrawsNothing)
 {
     testkit::GuiTestEnvironment t;

@@ -162,6 +162,25 @@ TEST(GuiSkin, AttributesRoundTripAndMissingOnesAreOverwritten)
     attributes->drop();
 }
 
+TEST(GuiSkin, SizesFromAFileKeepTheFramesItDrawsInOrder)
+{
+    testkit::GuiTestEnvironment t;
+    CGUISkin skin(EGST_WINDOWS_CLASSIC, t.Driver);
+    io::IAttributes* attributes = new io::CAttributes();
+    attributes->addInt("WindowButtonWidth", 2147483647);
+    attributes->addInt("ButtonHeight", -2147483647 - 1);
+    skin.deserializeAttributes(attributes);
+    // The title bar grows downwards by the button width, however large the file made it.
+    const rect<s32> bar = skin.draw3DWindowBackground(nullptr, false, video::SColor(), rect<s32>(0, 0, 100, 80));
+    EXPECT_GT(bar.LowerRightCorner.Y, bar.UpperLeftCorner.Y);
+    // A tab body of the default tab height starts its border below the tabs.
+    t.Painter.Ops.clear();
+    skin.draw3DTabBody(nullptr, true, false, rect<s32>(0, 0, 100, 80), nullptr, -1, EGUIA_LOWERRIGHT);
+    ASSERT_EQ(3u, t.Painter.Ops.size());
+    EXPECT_GT(t.Painter.Ops[0].rect.LowerRightCorner.Y, 80); // B - th - 2 with th far below 0
+    attributes->drop();
+}
+
 } // namespace
 
 }  // namespace test_GuiSkinTest

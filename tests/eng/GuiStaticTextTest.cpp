@@ -1,5 +1,6 @@
 #include "eng/gui/CGUIStaticText.h"
 
+#include "support/GuiFixedFont.h"
 #include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"runsOfSpacesStay", L"a  b", 106, {L"a  b"}},
                       BreakCase{"empty", L"", 106, {L""}}),
     [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+
+TEST(GuiStaticText, WordsWiderThanTheIntRangeTogetherStillBreak)
+{
+    testkit::GuiTestEnvironment t;
+    testkit::GuiFixedFont* font = new testkit::GuiFixedFont(1 << 29, 1 << 29, 10);
+    IGUIStaticText* text = t.Environment->addStaticText(L"aaa bb", rect<s32>(0, 0, 100, 100), false, true);
+    text->setOverrideFont(font);
+    font->drop();
+    // "aaa" is 1,610,612,736 wide; with the gap and "bb" the line would pass 2^31.
+    const std::vector<core::stringw>& lines = static_cast<CGUIStaticText*>(text)->getBrokenText();
+    EXPECT_EQ(std::vector<std::wstring>({L"", L"aaa", L"bb"}), std::vector<std::wstring>(lines.begin(), lines.end()));
+}
 
 TEST(GuiStaticText, DrawsBackgroundBorderThenTextInTheSkinColour)
 {

@@ -82,6 +82,18 @@ TEST_F(GuiTTFont, AdvancesFollowGlyphsAndTheFallbackRules)
     EXPECT_EQ(1, font->getCharacterFromPos("\xc3\xa9M", m + 4)); // characters, not bytes
 }
 
+TEST_F(GuiTTFont, AdvancesPastTheIntRangeSaturateAndEndTheLine)
+{
+    CGUITTFont* font = t.Environment->getTTFont(DejaVu, 20);
+    ASSERT_NE(nullptr, font);
+    font->setTracking(1 << 30);
+    EXPECT_EQ(2147483647, font->getDimension(L"MMM").Width);
+    EXPECT_EQ(1, font->getCharacterFromPos(L"MMM", 2147483647));
+    font->draw(L"MMM", rect<s32>(0, 0, 100, 30), video::SColor(0xFFFFFFFFu));
+    ASSERT_EQ(2u, t.Painter.Ops.size()); // the third glyph would start past the int range
+    EXPECT_GT(t.Painter.Ops[1].rect.UpperLeftCorner.X, t.Painter.Ops[0].rect.UpperLeftCorner.X);
+}
+
 TEST_F(GuiTTFont, BorderGlyphsDrawFirstThenPlainGlyphs)
 {
     CGUITTFont* font = t.Environment->getTTFont(DejaVu, 16);
