@@ -301,6 +301,40 @@ TEST_F(HyperlinkImplTest, ALockedViewStaysWhileMessagesArrive)
     EXPECT_FALSE(LockedLineShown());
 }
 
+TEST_F(HyperlinkImplTest, ALockedViewKeepsItsMessagesWhileTheFullRingDropsOtherCategories)
+{
+    // A full ring: world lines, then private ones, then world lines again.
+    auto add = [&](int kind, const std::string& text) {
+        list->AddItem(*std::make_unique<HyperlinkImpl::tag_TextItem>(Message(kind, "U", text)));
+    };
+    for (int i = 0; i < 100; ++i)
+        add(3, "world " + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        add(0, "private " + std::to_string(i));
+    for (int i = 120; i < HyperlinkImpl::kSlots; ++i)
+        add(3, "later " + std::to_string(i));
+    g_iMsgFilterType = 1;
+    list->UpdateUI(false);
+    ASSERT_EQ(HyperlinkImpl::kSlots, list->GetItemCount());
+    auto window = [&] {
+        std::vector<std::string> texts;
+        for (int age = list->GetWindowFirst(); age < list->GetWindowEnd(); ++age)
+            if (list->GetItem(age)->flags & 2)
+                texts.push_back(list->GetItem(age)->rawText);
+        return texts;
+    };
+    list->SetLockDisplay(true);
+    const std::vector<std::string> locked = window();
+    ASSERT_FALSE(locked.empty());
+    // Every line that arrives now drops the oldest world line; the locked private view stays.
+    for (int i = 0; i < 4; ++i) {
+        add(i % 2 ? 3 : 0, "new " + std::to_string(i));
+        list->UpdateUI(false);
+        EXPECT_FALSE(list->IsFollowingNewest());
+        EXPECT_EQ(locked, window()) << "after " << i + 1 << " lines";
+    }
+}
+
 TEST_F(HyperlinkImplTest, NewestTextAndFirstPrivateUserLinkFollowTheCategories)
 {
     Add(Message(3, "Ann", "public"));

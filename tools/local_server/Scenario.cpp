@@ -268,6 +268,7 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // Chat after a login: a world line and a horn line from another player (none when empty).
     {"chat.world_line", ""},
     {"chat.horn_line", ""},
+    {"chat.system_line", ""},
     // Then a world horn of the kind shown outside matches (type 208 on channel 13) and the world
     // sender's flowers for the player (how many, with their effect; 0: none).
     {"chat.world_horn", ""},

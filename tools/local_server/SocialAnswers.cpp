@@ -127,6 +127,9 @@ void AppendChatAfterLogin(const Scenario& s, const LobbyUser& caller, std::vecto
         out.push_back(SocialChatLine(0, 3, senderId, sender, "", "", line));
     if (const std::string& horn = s.Text("chat.horn_line"); !horn.empty())
         out.push_back(SocialChatLine(0, kSocialHornChannel, senderId, sender, "", "", horn));
+    // A line of the system channel: the lobby's own, without a sender, its markup kept.
+    if (const std::string& line = s.Text("chat.system_line"); !line.empty())
+        out.push_back(SocialChatLine(0, kSocialSystemChannel, "", "", "", "", line));
     if (const std::string& horn = s.Text("chat.world_horn"); !horn.empty())
         out.push_back(SocialChatLine(kSocialWorldHornType, kSocialWorldHornChannel, senderId, sender, "", "", horn));
     // The world sender's flowers for the caller, with their effect.

@@ -6,6 +6,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/menu/ChatRichText.h"
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgWaiting.h"
@@ -302,30 +303,6 @@ void ChatAddAnswers(ChatComposition& c, HyperlinkImpl::tag_TextItem& item, int& 
         item.links.push_back(ChatMakeLink(CStringManager::GetString(515), kChatLinkRequestRefuse, m.sender, m.senderName, green));
         appended = 2;
     }
-}
-
-// Parses until the parser has nothing more to expand (at most a few passes), collecting the
-// text's own links.
-std::string ChatParseText(const std::string& text, TextParserImpl::SegmentList& segments)
-{
-    TextParserImpl* parser = TextParserImpl::s_instance.get();
-    if (!parser || text.empty())
-        return text;
-    kqv::string_t<4096> input(text.c_str());
-    kqv::string_t<4096> output;
-    for (int pass = 0;; ++pass) {
-        output = "";
-        TextParserImpl::ClearSegments(segments);
-        const bool again = parser->Parse(input, output, segments);
-        if (!again)
-            break;
-        if (pass + 1 >= DlgChatControl::kMaxParsePasses) {
-            LOG_W("A chat text still expands after %d passes: its last form is shown", DlgChatControl::kMaxParsePasses);
-            break;
-        }
-        input = output.c_str();
-    }
-    return output.c_str();
 }
 
 void ChatAddParsedLinks(const TextParserImpl::SegmentList& segments, HyperlinkImpl::tag_TextItem& item)

@@ -140,12 +140,10 @@ void HyperlinkImpl::_PopBackListItem()
     --m_count;
     for (int c = 0; c < kCategories; ++c) {
         Category& cat = m_categories[c];
-        if (!(bits & (1 << c)))
+        if ((bits & (1 << c)) && --cat.count < 1)
             continue;
-        --cat.count;
-        if (cat.count < 1)
-            continue;
-        // Windows are kept in ages: a message younger than the victim is one younger now.
+        // Windows are kept in ages: every message younger than the victim is one younger now,
+        // whichever categories the victim held.
         if (cat.first > victim)
             --cat.first;
         if (cat.end > victim)
