@@ -139,7 +139,7 @@ bool DlgPlayerLink::onClickedNewGroup(const fplayer::character* ch)
             return true;
         }
     if (Touched(ch, m_group.m_pBtnClose)) {
-        _Close();
+        CloseToOpener();
         return true;
     }
     if (Touched(ch, m_group.m_pBtnHelp)) {
@@ -172,6 +172,17 @@ bool DlgPlayerLink::onClickedNewGroup(const fplayer::character* ch)
         return true;
     }
     return false;
+}
+
+void DlgPlayerLink::CloseToOpener()
+{
+    // A screen that hid itself to open the card (the flower page) is shown again; one still
+    // shown under the card is left as it is.
+    DlgBase* opener = GetLastDlg();
+    _Close();
+    SetLastDlg(nullptr);
+    if (opener && opener != this && !opener->IsShow())
+        opener->Show(true);
 }
 
 bool DlgPlayerLink::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
