@@ -12,6 +12,7 @@
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/DlgSendFlowers.h"
 #include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "base/proto/UserId.h"
 #include "vkrn_client/vkrn_client.h"
 
@@ -152,6 +153,34 @@ TEST(EndToEnd, OkOnTheCardsRemovalConfirmationRemovesTheFriend)
     EXPECT_TRUE(friendBefore);
     EXPECT_FALSE(friendAfter);
     EXPECT_NE(testkit::LineWith(run.ServerLines(), {"CL_DEL_FRIEND", "21001"}), "") << "the server heard no removal";
+}
+
+bool LobbyShown(unsigned slot)
+{
+    DlgBase* dlg = testkit::LobbyDlg(slot);
+    return dlg && dlg->IsShow();
+}
+
+// Mail to a giver from his card, left unwritten: its back leads home, not to the flower page alone
+// over no lobby screen, where nothing leads on.
+TEST(EndToEnd, MailFromAGiversCardLeadsBackHome)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
+         ""},
+        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
+         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        {"flower page", &PageUp, Clip(kFirstGiver), ""},
+        {"card", &CardUp, Clip("CGM.dlgPlayerLink.allgroup.btn07"), ""},
+        {"mail", [] { return LobbyShown(71) && !Shown(CGM::DLG_PLAYER_LINK) && testkit::NoServerWait(); }, nullptr, "",
+         Press(SDLK_ESCAPE)},
+        {"home again", [] { return !LobbyShown(71) && testkit::HomeAtRest(); }, nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 3000, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
 }
 
 } // namespace test_PlayerCardFromFlowers

@@ -71,6 +71,14 @@ bool Ok(void* result)
     return result && *static_cast<int*>(result) == kMsgBoxOk;
 }
 
+bool IsLobbyScreen(const LGM& lgm, const DlgBase* dlg)
+{
+    for (unsigned i = 0; i < BaseMenu::kDlgs; ++i)
+        if (lgm.GetDlg(i) == dlg)
+            return true;
+    return false;
+}
+
 bool Touched(const fplayer::character* ch, const fplayer::character* clip)
 {
     return ch && clip && ch == clip;
@@ -470,7 +478,9 @@ void DlgPlayerLink::WriteMail()
     LGM* lgm = LGM::s_instance.get();
     auto* mail = lgm ? dynamic_cast<DlgMail*>(lgm->GetDlg(kMailSlot)) : nullptr;
     if (mail) {
-        if (DlgBase* back = GetLastDlg()) {
+        // The mail returns to a lobby screen: an overlay screen (the flower page, the chat panel)
+        // stood on a lobby screen that the closing below hides, so alone it would leave no way home.
+        if (DlgBase* back = GetLastDlg(); back && IsLobbyScreen(*lgm, back)) {
             back->Show(false);
             mail->SetLastDlg(back);
         } else {
