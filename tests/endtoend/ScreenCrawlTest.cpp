@@ -132,6 +132,17 @@ const std::map<std::string, std::string> kBackElsewhere = {
      "CGM:DlgChatText LGM:DlgMyInformation, not CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink",
      "player card: a whisper hides every overlay screen but the chat's and the friend screen, the card among "
      "them, so the chat leads back to the screen below"},
+    {"(opened by CGM.dlgPlayerLink.allgroup.btn02)",
+     "player card: joining a player whose room the server does not find shows \"The player's room was not "
+     "found.\", and leaving that message leads home, as after every join that fails"},
+    {"(opened by CGM.dlgPlayerLink.allgroup.btn05)",
+     "player card: watching a player whose room the server does not find shows \"The player's room was not "
+     "found.\", and leaving that message leads home, as after every join that fails"},
+    {"Escape on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgOtherAquarium leads to CGM:DlgChatIcon CGM:DlgChatText "
+     "LGM:DlgAquarium",
+     "player card: visiting a player's aquarium leaves the menus for his tank, and leaving his tank leads home"},
+    {"(opened by CGM.dlgPlayerLink.allgroup.btn04)",
+     "player card: visiting a player's aquarium leaves the menus for his tank, and leaving his tank leads home"},
 };
 
 // Faults mended on another branch (one line each, emptied when it is merged): a part of the button's
@@ -145,32 +156,6 @@ const std::map<std::string, std::string> kOpenFaults = {
      "hall: opened by a tap on the submenu's list after the notice board, the hall is the screen shown but the "
      "frame keeps the home screen under an empty notice window, so no tap there (the tabs', the list switch's) "
      "shows a change"},
-    {"CGM.dlgPlayerLink.allgroup.btnhelp01",
-     "player card opened by a giver of the flower page: its help button shows no visible change"},
-    {"Escape on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation leads to",
-     "player card opened by a giver of the flower page: Escape leads to the information screen, while its close "
-     "control returns to the flower page"},
-    {"CGM.dlgPlayerLink.allgroup.btn02 on CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation",
-     "player card opened by a giver of the flower page: joining his room, when it is not found, leaves no screen "
-     "after the message"},
-    {"(opened by CGM.dlgPlayerLink.allgroup.btn02)",
-     "player card opened by a giver of the flower page: joining his room, when it is not found, leaves no screen "
-     "after the message"},
-    {"the back or close control of CGM:DlgChatIcon CGM:DlgChatText CGM:DlgPlayerLink LGM:DlgMyInformation leads to",
-     "player card opened by a giver of the flower page: its close control leads to the information screen, not "
-     "to the flower page that opened it"},
-    {"(after CGM.dlgPlayerLink.allgroup.btn03)",
-     "player card opened by a giver of the flower page: Enter does not answer its friend button's confirmation"},
-    {"(last tap CGM.dlgPlayerLink.allgroup.btn03",
-     "player card opened by a giver of the flower page: its friend button's confirmation leaves no way home"},
-    {"Escape on CGM:DlgChatIcon CGM:DlgChatText LGM:DlgOtherAquarium leads to",
-     "player card opened by a giver of the flower page: Escape on the visited aquarium leads home, not back to "
-     "the card"},
-    {"(opened by CGM.dlgPlayerLink.allgroup.btn04)",
-     "player card opened by a giver of the flower page: the visited aquarium leads home, not back to the card"},
-    {"(opened by CGM.dlgPlayerLink.allgroup.btn05)",
-     "player card opened by a giver of the flower page: watching a game not found leaves the home screen, not "
-     "the card"},
 };
 
 // Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel

@@ -524,6 +524,23 @@ TEST_F(DlgPlayerLinkTest, InvitingANewGuildMemberFromTheGuildPageShowsTheSevenDa
     session->m_gameRoom.m_roomId = 0;
 }
 
+// The help panel is the card's own: a card closed behind it (by another screen) opens on the next
+// player without it, so its help button shows it again.
+TEST_F(DlgPlayerLinkTest, ACardOpensWithoutTheHelpOfTheCardBefore)
+{
+    Known(Record("20002", "Coral", 2, true));
+    Known(Record("20003", "Reed", 1, true));
+    Open("20002", "Coral");
+    Click(Clip(kGroup + ".btnhelp01"));
+    ASSERT_TRUE(Clip(kCard + ".bgclose")->m_visible);
+    cgm->CloseAllDlg(nullptr);
+    Open("20003", "Reed");
+    EXPECT_TRUE(card->IsShow());
+    EXPECT_FALSE(Clip(kCard + ".bgclose")->m_visible);
+    Click(Clip(kGroup + ".btnhelp01"));
+    EXPECT_TRUE(Clip(kCard + ".bgclose")->m_visible);
+}
+
 TEST_F(DlgPlayerLinkTest, TheMiddleOfTheStageIsAPoint)
 {
     testkit::ScopedScreenSize screen(960, 640);

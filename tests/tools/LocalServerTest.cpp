@@ -389,6 +389,33 @@ TEST(LocalServerTest, TheFriendListCarriesTheScenariosFriends)
     EXPECT_TRUE(ignored.empty());
 }
 
+TEST(LocalServerTest, AFriendsRemovalIsGrantedAsTheClientReadsIt)
+{
+    Scenario s;
+    LobbyUser caller{"diver", 1001, "10001", "Diver"};
+    const LobbyDirectory nobody = [](const std::string&) -> const LobbyUser* { return nullptr; };
+    for (const uint8_t asked : {uint8_t(0), uint8_t(1)}) {
+        LobbyOutcome o =
+            AnswerLobby(s, caller, nobody, 0x1242, Bytes(authoring::LobbyBody().UserId("21001").U8(asked)));
+        EXPECT_EQ(o.name, "CL_DEL_FRIEND");
+        ASSERT_EQ(o.replies.size(), 1u);
+        EXPECT_EQ(o.replies[0].opcode, 0x2152);
+        CNetPacket<512> answer(o.replies[0].opcode);
+        answer.Append(o.replies[0].body.data(), o.replies[0].body.size());
+        int32_t result = -1;
+        _UserId removed;
+        uint8_t black = 9;
+        answer >> result >> removed >> black;
+        EXPECT_FALSE(answer.ReadFailed());
+        EXPECT_EQ(answer.Remaining(), 0u);
+        EXPECT_EQ(result, 0);
+        EXPECT_STREQ(removed.c_str(), "21001");
+        EXPECT_EQ(black, asked);
+    }
+    // A request cut before its flag gets no answer.
+    EXPECT_TRUE(AnswerLobby(s, caller, nobody, 0x1242, Bytes(authoring::LobbyBody().UserId("21001"))).malformed);
+}
+
 TEST(LocalServerTest, AnAcceptedFriendRequestIsFollowedByTheFriendsEvents)
 {
     Scenario s;

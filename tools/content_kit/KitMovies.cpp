@@ -220,9 +220,10 @@ const ScreenMovieSpec kMatchMovie = {
 // The overlay shared by both sides.
 const ScreenMovieSpec kOverlayMovie = {
     "CGM",
-    // The guild screens lie under the message box and the player card they open.
+    // The guild screens lie under the player card they open, and the card under the message box
+    // that its confirmations show.
     {"DlgChatIcon",   "DlgChatText",  "DlgChatControl", "DlgFriendList",  "modeGuild",      "bgGuildgroup",
-     "bgmyguildgroup", "DlgMsgBox",   "dlgvip",         "btncover",       "dlgPlayerLink",  "DlgTeach",
+     "bgmyguildgroup", "dlgPlayerLink", "DlgMsgBox",    "dlgvip",         "btncover",       "DlgTeach",
      "animachievement", "dlgtip",     "modellvup",      "moudelinvite",   "modeltuition",   "modenewteach",
      "modesendflower", "dlghorn",     "moduleconsume",  "bgshouchong",    "bgchongzhi",     "bggonggao",
      "bgbigreward",   "bggetitem",    "modelist",       "focuszu",        "bgvip",

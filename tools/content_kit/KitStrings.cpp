@@ -250,8 +250,11 @@ const KitText kEnglishTexts[] = {
     {529, "Invite"},
     {535, "%s the invitation."},
     // Friends: an added friend (the notice fills the name; the chat line keeps the "%s"), a
-    // friend online, and the players an expression announcement names.
+    // removed one, a player put on the black list, a friend online, and the players an expression
+    // announcement names.
     {521, "%s is now your friend."},
+    {522, "%s is no longer your friend."},
+    {523, "%s is on your black list now."},
     {536, "%s is online."},
     {1191, "everyone"},
     {1192, "you"},

@@ -15,6 +15,7 @@ namespace {
 using authoring::LobbyBody;
 
 constexpr uint16_t kSocialAddFriendRet = 0x2151;
+constexpr uint16_t kSocialDelFriendRet = 0x2152;
 constexpr uint16_t kSocialFriendList = 0x2153;
 constexpr uint16_t kSocialUpdateFriend = 0x2154;
 constexpr uint16_t kSocialRecommended = 0x4111;
@@ -196,6 +197,18 @@ bool AnswerRecommendedFriends(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>
         WriteSocialUser(b, std::to_string(30001 + i), name, uint8_t(1 + i % 2), kSocialOnline);
     }
     out.push_back({kSocialRecommended, b.bytes()});
+    return true;
+}
+
+bool AnswerDelFriend(LobbyCall&, FieldLog& f, std::vector<LobbyReply>& out)
+{
+    f.UserId("user");
+    const std::string id = f.LastText();
+    f.U8("black");
+    const uint8_t black = f.LastNumber() != 0 ? 1 : 0;
+    if (!f.Ok())
+        return false;
+    out.push_back({kSocialDelFriendRet, LobbyBody().I32(0).UserId(id).U8(black).bytes()});
     return true;
 }
 

@@ -14,6 +14,8 @@ class FieldLog;
 bool AnswerGetFriendList(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // CL_ADD_FRIEND: the user id and the black-list flag.
 bool AnswerAddFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
+// CL_DEL_FRIEND: the user id and the black-list flag; the removal is granted.
+bool AnswerDelFriend(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // CL_CHAT: type, receiver, channel and text; the line comes back on its channel.
 bool AnswerChat(LobbyCall& c, FieldLog& f, std::vector<LobbyReply>& out);
 // After a login, the scenario's world line from another player, its horn line, its world horn

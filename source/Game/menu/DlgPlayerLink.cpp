@@ -323,6 +323,8 @@ void DlgPlayerLink::SetPlayer(eng::core::rect<int>& rect, const _UserId& id, con
     }
     m_group.initShow();
     m_group.setIntimacy(level);
+    // A card closed behind its help panel (by another screen) opens on the next player without it.
+    SetClipVisible(m_pHelpPanel, false);
     SetClipVisible(m_group.m_pRootClip, true);
     Show(true);
 }

@@ -137,6 +137,8 @@ public:
     // The zero-size rectangle at the centre of the stage.
     static void SetPlayerLinkPlacedMiddle(eng::core::rect<int>& rect);
     void _Close() { Show(false); }
+    // The close control: the card closes and the screen it was opened from comes back.
+    void CloseToOpener();
     static void SetUserGuildName(const vkrn::User* user, BaseMenu* menu, fplayer::character* root);
 
     bool onPressedNewGroup(const fplayer::character* ch);

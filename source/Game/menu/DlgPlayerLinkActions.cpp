@@ -71,6 +71,14 @@ bool Ok(void* result)
     return result && *static_cast<int*>(result) == kMsgBoxOk;
 }
 
+bool IsLobbyScreen(const LGM& lgm, const DlgBase* dlg)
+{
+    for (unsigned i = 0; i < BaseMenu::kDlgs; ++i)
+        if (lgm.GetDlg(i) == dlg)
+            return true;
+    return false;
+}
+
 bool Touched(const fplayer::character* ch, const fplayer::character* clip)
 {
     return ch && clip && ch == clip;
@@ -139,7 +147,7 @@ bool DlgPlayerLink::onClickedNewGroup(const fplayer::character* ch)
             return true;
         }
     if (Touched(ch, m_group.m_pBtnClose)) {
-        _Close();
+        CloseToOpener();
         return true;
     }
     if (Touched(ch, m_group.m_pBtnHelp)) {
@@ -172,6 +180,17 @@ bool DlgPlayerLink::onClickedNewGroup(const fplayer::character* ch)
         return true;
     }
     return false;
+}
+
+void DlgPlayerLink::CloseToOpener()
+{
+    // A screen that hid itself to open the card (the flower page) is shown again; one still
+    // shown under the card is left as it is.
+    DlgBase* opener = GetLastDlg();
+    _Close();
+    SetLastDlg(nullptr);
+    if (opener && opener != this && !opener->IsShow())
+        opener->Show(true);
 }
 
 bool DlgPlayerLink::onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor)
@@ -459,7 +478,9 @@ void DlgPlayerLink::WriteMail()
     LGM* lgm = LGM::s_instance.get();
     auto* mail = lgm ? dynamic_cast<DlgMail*>(lgm->GetDlg(kMailSlot)) : nullptr;
     if (mail) {
-        if (DlgBase* back = GetLastDlg()) {
+        // The mail returns to a lobby screen: an overlay screen (the flower page, the chat panel)
+        // stood on a lobby screen that the closing below hides, so alone it would leave no way home.
+        if (DlgBase* back = GetLastDlg(); back && IsLobbyScreen(*lgm, back)) {
             back->Show(false);
             mail->SetLastDlg(back);
         } else {
