@@ -7,6 +7,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/data/AchievementRecord.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
@@ -361,6 +362,30 @@ TEST_F(DlgNewGameModeTest, BallsShowLocksAndTheirReasons)
         EXPECT_EQ(r.red, Visible(lock + ".bgred")) << r.slot;
         EXPECT_EQ(r.green, Visible(lock + ".bggreen")) << r.slot;
     }
+}
+
+// An achievement-locked ball names the achievement by the text its row names, not by its id.
+TEST_F(DlgNewGameModeTest, AnAchievementLockNamesTheAchievement)
+{
+    DatabaseMgr::GetTable<String_Achievement>(false, true);
+    for (auto [id, text] : {std::pair<uint32_t, const char*>{900, "Eat ten crabs"}, {500, "text of the id"}}) {
+        String_Achievement row;
+        row.id = id;
+        row.text = text;
+        DatabaseMgr::GetTable<String_Achievement>(false)->AddEntry(&row);
+    }
+    AchievementRecord gate;
+    gate.Col(0) = 500;
+    gate.Col(AchievementRecord::COL_NAME) = 900;
+    game->m_mapModeAchievement[17] = gate;
+    SetModes({Mode(17, 8, 0)});
+    screen->ShowThisPage(3);
+    const std::string lock = Ball(1) + ".bglock";
+    EXPECT_TRUE(screen->GetBall(0).locked);
+    EXPECT_EQ("Eat ten crabs", Text(lock + ".txtlock"));
+    EXPECT_TRUE(Visible(lock + ".bggreen"));
+    EXPECT_FALSE(Visible(lock + ".bgred"));
+    DatabaseMgr::GetTable<String_Achievement>(false, true);
 }
 
 // The game's full list keeps the records as the server sent them; only the page lists number
