@@ -1213,6 +1213,23 @@ TEST_F(DlgCreatRoomTest, ACreationSendsAnAllowedMapOnly)
     g_bCreatRoom = false;
 }
 
+// With no map the mode allows, the confirm button has nothing to create: the screen stays, so the
+// player is not left without a screen, and no creation is marked as under way.
+TEST_F(DlgCreatRoomTest, AConfirmWithNoAllowedMapKeepsTheScreen)
+{
+    for (const std::vector<int>& maps : {std::vector<int>{}, std::vector<int>{14, 17}}) {
+        SetMaps(maps);
+        DlgCreatRoom* creation = Creation();
+        game->SetGameModeID(5);
+        g_bCreatRoom = false;
+        creation->Show(true);
+        creation->onClicked(nullptr, Clip("moudleCreatehome.btnconfirm"), 0, Cursor(0, 0));
+        EXPECT_TRUE(creation->IsShow()) << maps.size();
+        EXPECT_FALSE(g_bCreatRoom) << maps.size();
+        creation->ShowNotEffect(false);
+    }
+}
+
 TEST_F(DlgCreatRoomTest, DragsTurnTheCarouselByWholeStepsAndWrap)
 {
     SetMaps({1, 2, 3});
