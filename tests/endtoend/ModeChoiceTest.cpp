@@ -147,6 +147,53 @@ TEST(EndToEnd, PlayOpensTheModeChoiceWithCountsAndLocks)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
+// A mode that an unfinished achievement locks: its ball shows the lock with the achievement's
+// name, the text the achievement's row names (the kit names achievement 601 by text 6010).
+TEST(EndToEnd, AnAchievementLockedBallNamesTheAchievement)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("modes", "modes.records = 9/0/1/1/8,16/0/4/2/8\n"
+                                            "account.mode_locks = 9:601:0\n"));
+    constexpr uint64_t kLastFrame = 900;
+    constexpr uint64_t kFramesAfterPlay = 30;
+    run.PaceFrames(1, kLastFrame);
+    testkit::ClipTap quick;
+    uint64_t playFrame = 0;
+    bool seen = false, locked = false, lockShown = false;
+    std::string lockText;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        auto* login = lgm ? dynamic_cast<DlgLoginNew*>(lgm->GetDlg(LGM::DLG_LOGIN)) : nullptr;
+        if (!login || seen)
+            return;
+        quick.Step(now.number, testkit::OfferedQuickLogin());
+        auto* home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
+        auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
+        Game* game = Game::getInstance();
+        const GameRoomUser* me = game ? game->GetCurUser() : nullptr;
+        if (!playFrame && home && home->IsShow() && modes && me && game->m_vecGameModes.size() == 2 &&
+            game->m_mapModeAchievement.count(9)) {
+            home->EnterGameModePage(nullptr, true, false, 3);
+            playFrame = now.number;
+        }
+        if (!playFrame || !modes || now.number < playFrame + kFramesAfterPlay || !modes->IsShow())
+            return;
+        const _st_new_mode& ball = modes->GetBall(0);
+        locked = ball.locked;
+        lockShown = ball.lock && ball.lock->m_visible;
+        const char* text = ball.lockText ? RoradeVO::GetText(ball.lockText) : nullptr;
+        lockText = text ? text : "";
+        seen = true;
+    });
+    run.StopWhen([&] { return seen; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_NE(playFrame, 0u) << "the home screen never came up with the account's modes and locks";
+    ASSERT_TRUE(seen) << "the mode choice never showed";
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(lockShown);
+    EXPECT_EQ(lockText, "Open the deep reef");
+}
+
 // Room creation as a person reaches it: the menu bar's hall button, the hall's create-room panel,
 // the creation menu's third entry (the mode choice's tab 3) and a tap on mode 16 open the map
 // screen over the maps the game server offered, compared with room_creation.png; a tap on the

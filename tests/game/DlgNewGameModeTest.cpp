@@ -7,6 +7,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/data/AchievementRecord.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/Game.h"
@@ -361,6 +362,30 @@ TEST_F(DlgNewGameModeTest, BallsShowLocksAndTheirReasons)
         EXPECT_EQ(r.red, Visible(lock + ".bgred")) << r.slot;
         EXPECT_EQ(r.green, Visible(lock + ".bggreen")) << r.slot;
     }
+}
+
+// An achievement-locked ball names the achievement by the text its row names, not by its id.
+TEST_F(DlgNewGameModeTest, AnAchievementLockNamesTheAchievement)
+{
+    DatabaseMgr::GetTable<String_Achievement>(false, true);
+    for (auto [id, text] : {std::pair<uint32_t, const char*>{900, "Eat ten crabs"}, {500, "text of the id"}}) {
+        String_Achievement row;
+        row.id = id;
+        row.text = text;
+        DatabaseMgr::GetTable<String_Achievement>(false)->AddEntry(&row);
+    }
+    AchievementRecord gate;
+    gate.Col(0) = 500;
+    gate.Col(AchievementRecord::COL_NAME) = 900;
+    game->m_mapModeAchievement[17] = gate;
+    SetModes({Mode(17, 8, 0)});
+    screen->ShowThisPage(3);
+    const std::string lock = Ball(1) + ".bglock";
+    EXPECT_TRUE(screen->GetBall(0).locked);
+    EXPECT_EQ("Eat ten crabs", Text(lock + ".txtlock"));
+    EXPECT_TRUE(Visible(lock + ".bggreen"));
+    EXPECT_FALSE(Visible(lock + ".bgred"));
+    DatabaseMgr::GetTable<String_Achievement>(false, true);
 }
 
 // The game's full list keeps the records as the server sent them; only the page lists number
@@ -1186,6 +1211,23 @@ TEST_F(DlgCreatRoomTest, ACreationSendsAnAllowedMapOnly)
     SetMaps({1, 30});
     EXPECT_EQ(-1, creation->MapToCreate()) << "no allowed map: nothing to send";
     g_bCreatRoom = false;
+}
+
+// With no map the mode allows, the confirm button has nothing to create: the screen stays, so the
+// player is not left without a screen, and no creation is marked as under way.
+TEST_F(DlgCreatRoomTest, AConfirmWithNoAllowedMapKeepsTheScreen)
+{
+    for (const std::vector<int>& maps : {std::vector<int>{}, std::vector<int>{14, 17}}) {
+        SetMaps(maps);
+        DlgCreatRoom* creation = Creation();
+        game->SetGameModeID(5);
+        g_bCreatRoom = false;
+        creation->Show(true);
+        creation->onClicked(nullptr, Clip("moudleCreatehome.btnconfirm"), 0, Cursor(0, 0));
+        EXPECT_TRUE(creation->IsShow()) << maps.size();
+        EXPECT_FALSE(g_bCreatRoom) << maps.size();
+        creation->ShowNotEffect(false);
+    }
 }
 
 TEST_F(DlgCreatRoomTest, DragsTurnTheCarouselByWholeStepsAndWrap)

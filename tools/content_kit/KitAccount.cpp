@@ -18,13 +18,13 @@ constexpr const char* kSpellCreationFormat = "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu
 
 // An achievement or task: its kind (2 a daily task, 3 a normal task, 4 a task of the fourth
 // group, else an achievement), the target of its one condition and its reward in a currency; its
-// name (column 47) is the achievement text of its id.
-std::vector<std::string> AchievementRow(int id, int kind, int target, int currency, int amount)
+// name (column 47) is the achievement text of its id unless another text is given.
+std::vector<std::string> AchievementRow(int id, int kind, int target, int currency, int amount, int name = 0)
 {
     return KitSparseRow(kAchievementFormat, {{0, std::to_string(id)},
                                              {6, "1"},
                                              {27, std::to_string(target)},
-                                             {47, std::to_string(id)},
+                                             {47, std::to_string(name ? name : id)},
                                              {48, "10"},
                                              {50, currency ? "2" : "0"},
                                              {53, std::to_string(currency)},
@@ -63,13 +63,14 @@ const std::vector<KitTable>& AccountTables()
     static const std::vector<KitTable> tables = {
         // 191 is the achievement whose reward the login screen promises (500 of money type 3).
         // 301 and 302 are normal tasks, 401 a task of the fourth group, 201 and 202 daily tasks,
-        // 501 a daily challenge, 601 the achievement that opens a mode, 701 and 702 the achievements
-        // of chapter 1's levels, 801 and 802 the special achievements of mode 16.
+        // 501 a daily challenge, 601 the achievement that opens a mode (named by text 6010), 701
+        // and 702 the achievements of chapter 1's levels, 801 and 802 the special achievements of
+        // mode 16.
         {"achievement",
          kAchievementFormat,
          {AchievementRow(191, 0, 1, 3, 500), AchievementRow(301, 3, 1, 3, 50), AchievementRow(302, 3, 3, 2, 5),
           AchievementRow(401, 4, 1, 3, 20), AchievementRow(201, 2, 1, 3, 30), AchievementRow(202, 2, 2, 3, 60),
-          AchievementRow(501, 2, 1, 2, 10), AchievementRow(601, 0, 1, 0, 0), AchievementRow(701, 0, 1, 3, 40),
+          AchievementRow(501, 2, 1, 2, 10), AchievementRow(601, 0, 1, 0, 0, 6010), AchievementRow(701, 0, 1, 3, 40),
           AchievementRow(702, 0, 1, 3, 40), AchievementRow(801, 0, 1, 3, 25), AchievementRow(802, 0, 5, 3, 25)}},
         // The shop's goods: a fin, energy shells and a crate of fins; 1104 the medal a top-up tier
         // gives; 1123 the guild stone that founding a guild takes.
@@ -112,6 +113,7 @@ const std::vector<KitTable>& AccountTables()
           {"302", "Eat three fish"},
           {"401", "Win a team match"},
           {"501", "Survive a story level"},
+          {"6010", "Open the deep reef"},
           {"801", "Eat two sharks"},
           {"802", "Win five matches"}}},
         {"race_group", kRaceFamilyFormat, {KitSparseRow(kRaceFamilyFormat, {{0, "1"}, {1, "8801"}, {2, "1"}})}},

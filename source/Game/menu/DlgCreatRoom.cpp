@@ -280,11 +280,14 @@ int DlgCreatRoom::MapToCreate() const
 
 void DlgCreatRoom::Create()
 {
-    g_bCreatRoom = true;
-    Show(false);
     Game* game = Game::getInstance();
     const int map = MapToCreate();
-    if (game && map >= 0)
+    // Nothing to create on: hiding would leave the player without a screen.
+    if (game && map < 0)
+        return;
+    g_bCreatRoom = true;
+    Show(false);
+    if (game)
         game->SearchOrCreateGameRoom(this, true, game->GetGameModeID(), map, nullptr, 1);
 }
 

@@ -4,9 +4,6 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/data/AchievementRecord.h"
-#include "Game/data/StringRows.h"
-#include "base/data/ftable/DatabaseMgr.h"
-#include "Game/data/CDbStringMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/GameModes.h"
@@ -63,10 +60,7 @@ std::string ModeAchievementName(int modeId)
     auto it = game->m_mapModeAchievement.find(unsigned(modeId));
     if (it == game->m_mapModeAchievement.end())
         return "";
-    // The achievement's own id names its text.
-    std::string name;
-    CDbStringMgr<String_Achievement>::GetUtf8String(int(it->second.id), name, DatabaseMgr::m_curLang, false);
-    return name;
+    return AchievementNameText(it->second);
 }
 
 } // namespace
