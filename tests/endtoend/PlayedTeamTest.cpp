@@ -7,7 +7,8 @@
 // smaller one green, a bigger one red). And in another team
 // match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
 // the server empties the slot. And a hero eaten in a team match sees the death screen count down and
-// is reborn, the match going on.
+// is reborn, the match going on. And a computer fish of the other side that reaches the top level
+// is announced in the chat by its name.
 #include "Common/screen/ScreenMetrics.h"
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
@@ -33,6 +34,7 @@
 #include "Game/menu/PlayerSeat.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "fplayer/src/fplayer/character.h"
+#include "support/ChatPanelLines.h"
 #include "content_kit/KitMatchCreatures.h"
 #include "local_server/MatchPlay.h"
 
@@ -480,4 +482,70 @@ TEST(EndToEnd, AHeroEatenInAPlayedTeamMatchSeesTheCountDownAndIsReborn)
     EXPECT_NE(testkit::LineWith(lines, {"-> 0x094E"}), "") << "no rebirth from the server";
     // The match goes on: no verdict came with the death.
     EXPECT_TRUE(playingWhenBack) << "the match ended with the hero's death";
+}
+
+namespace played_team_e2e {
+
+// The chat's line announcing a player (that it reached the top level, that it is number one), and
+// whom its name link names.
+struct AnnouncedLine {
+    std::string text, name, user;
+};
+
+bool FindAnnouncement(const testkit::ChatLines& chat, const std::string& words, AnnouncedLine& found)
+{
+    for (const testkit::ChatLine& line : chat.Lines())
+        if (line.text.find(words) != std::string::npos) {
+            found = {line.text, line.LinkText(0), line.LinkUser(0)};
+            return true;
+        }
+    return false;
+}
+
+bool NamesAComputer(const AnnouncedLine& line, const std::vector<std::pair<std::string, std::string>>& computers)
+{
+    return std::find(computers.begin(), computers.end(), std::pair{line.name, line.user}) != computers.end();
+}
+
+} // namespace played_team_e2e
+
+TEST(EndToEnd, AComputerFishOfTheOtherSideReachingTheTopLevelIsAnnouncedByItsName)
+{
+    using namespace played_team_e2e;
+    EndToEndRun run;
+    // The computer fish come with points that their first eat takes to the top level; they head
+    // the board, Kelp first, until another eats.
+    ASSERT_TRUE(run.StartInEnglish("played_top_level",
+                                   "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
+                                   "match.time_limit_ms = 60000\ngame.character_level = 12\n"
+                                   "match.played_computer_points = 24900\n"));
+    int seats = 0, ready = 0;
+    testkit::ChatLines chat;
+    AnnouncedLine top, numberOne;
+    std::vector<std::string> posted;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "", 4);
+    stops.push_back({"the top level and a new number one announced", [&] {
+                         posted = chat.Texts();
+                         return FindAnnouncement(chat, "reached the top level.", top) &&
+                                FindAnnouncement(chat, "is number one now.", numberOne);
+                     },
+                     nullptr, ""});
+    testkit::TapRoad road(std::move(stops));
+    run.PaceFrames(1, 4000);
+    std::string screens;
+    run.EachFrame(1, 4000, [&](EndToEndRun::Frame& now) {
+        road.Step(now);
+        screens = testkit::ShownScreens();
+    });
+    run.StopWhen([&road] { return road.Done(); }, 5);
+    ASSERT_EQ(run.RunClient(4000), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nchat: " << testing::PrintToString(posted);
+    // Pearl and Shoal (users 20002 and 20003) make the other side; Kelp sits beside the player.
+    EXPECT_TRUE(NamesAComputer(top, {{"Pearl", "20002"}, {"Shoal", "20003"}}))
+        << top.text << " names " << top.name << " (" << top.user << ")";
+    EXPECT_NE(top.text.find("[" + top.name + "] reached the top level."), std::string::npos) << top.text;
+    EXPECT_TRUE(NamesAComputer(numberOne, {{"Kelp", "20001"}, {"Pearl", "20002"}, {"Shoal", "20003"}}))
+        << numberOne.text << " names " << numberOne.name << " (" << numberOne.user << ")";
+    EXPECT_NE(numberOne.text.find("[" + numberOne.name + "] is number one now."), std::string::npos)
+        << numberOne.text;
 }

@@ -522,8 +522,8 @@ TEST_F(DlgHUDTest, EachChangeOfTheLeadingTeamIsAnnouncedOnce)
     };
     for (const auto& s : steps) {
         lines.clear();
-        ground->m_seatScores[0] = s.team0;
-        ground->m_seatScores[1] = s.team1;
+        ground->m_seatValues[0] = s.team0;
+        ground->m_seatValues[1] = s.team1;
         hud->UpdateNumberOnerInfo(16);
         EXPECT_EQ(s.posted, lines.Got()) << s.team0 << ":" << s.team1;
     }
@@ -538,8 +538,8 @@ TEST_F(DlgHUDTest, TheChineseUiJoinsTheLeadAndItsTailWithoutABlank)
     CStringManager::m_nLanguage = 8;
     const std::string lead = CStringManager::GetString(158) ? CStringManager::GetString(158) : "";
     const std::string tail = CStringManager::GetString(455) ? CStringManager::GetString(455) : "";
-    ground->m_seatScores[0] = 2;
-    ground->m_seatScores[1] = 5;
+    ground->m_seatValues[0] = 2;
+    ground->m_seatValues[1] = 5;
     hud->UpdateNumberOnerInfo(16);
     CStringManager::m_nLanguage = kept;
     EXPECT_EQ(lines.Got(), std::vector<std::string>{"200 8 " + lead + tail});

@@ -363,12 +363,15 @@ TEST(PlayedMatch, AComputerFishHuntsEatsAndScores)
     EXPECT_GT(computer.eaten, 0) << "the computer fish ate nothing in a minute";
     EXPECT_GT(CountOf(out, localserver::MATCH_KILL), 0u);
     EXPECT_GE(computer.points, int64_t(computer.eaten) * 1000) << "each creature eaten scores";
-    // Its eats are on the board: two sides, the hero's and the computer's.
+    // Its eats are on the board: two sides, the hero's and the computer's, the computer's first
+    // (the rows in rank order, the number one first).
     const LobbyReply board = m.Board();
     authoring::LobbyBodyReader r(board.body);
     int32_t rows = 0;
-    ASSERT_TRUE(r.I32(rows));
+    std::string first;
+    ASSERT_TRUE(r.I32(rows) && r.UserId(first));
     EXPECT_EQ(rows, 2);
+    EXPECT_EQ(first, "20001") << "the hero, who ate nothing, heads the board";
 }
 
 TEST(PlayedMatch, ThePauseRequestIsAnsweredAndHoldsTheMatch)
@@ -595,6 +598,31 @@ uint64_t PreyBesideHero(PlayedMatch& m, uint64_t other)
 }
 
 } // namespace
+
+// A computer fish's points brought into the match count for its growth: its first eat takes it
+// from the first level to the top, and the client is told.
+TEST(PlayedMatch, AComputerFishsHeadStartGrowsItToTheTopLevelOnItsFirstEat)
+{
+    constexpr uint64_t kComputer = 0x480A00000200ULL;
+    PlayedRules rules = PlayRules();
+    rules.computers.push_back({kComputer, "20001", 1, 0, 24900});
+    rules.creatures = 30;
+    PlayedMatch m(rules);
+    std::vector<LobbyReply> out;
+    for (int64_t t = 0; t <= 60000 && m.Fish()[1].eaten == 0; t += PlayedMatch::kStepMs)
+        m.Advance(t, out);
+    const localserver::PlayedFish& computer = m.Fish()[1];
+    ASSERT_GE(computer.eaten, 1) << "the computer fish ate nothing in a minute";
+    EXPECT_EQ(computer.level, PlayedMatch::kTopLevel);
+    const LobbyReply* change = LastOf(out, localserver::kPlayedLevelChange);
+    ASSERT_NE(change, nullptr) << "its growth was not told";
+    authoring::LobbyBodyReader r(change->body);
+    int64_t guid = 0;
+    int32_t level = 0;
+    ASSERT_TRUE(r.I64(guid) && r.I32(level));
+    EXPECT_EQ(uint64_t(guid), kComputer);
+    EXPECT_EQ(level, PlayedMatch::kTopLevel);
+}
 
 TEST(PlayedMatch, PlayBeginsWithTheRunningStateThatCarriesTheTimeLimit)
 {

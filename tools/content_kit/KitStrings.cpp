@@ -745,9 +745,13 @@ const KitText kEnglishTexts[] = {
     {276, "Top level: nothing is bigger!"},
     {277, "You shrank."},
     {449, "You were eaten!"},
-    {278, "reached the top level."},
-    {282, "gained the achievement %s."},
-    {454, "is number one now."},
+    // The match's announcements of a player: the chat panel puts the player's name for the first
+    // "%s" (an achievement's name takes the last).
+    {278, "%s reached the top level."},
+    {280, "%s joined the match."},
+    {281, "%s left the match."},
+    {282, "%s gained the achievement %s."},
+    {454, "%s is number one now."},
     {455, "Keep going!"},
     {927, "The blue team took the lead."},
     {928, "The red team took the lead."},
@@ -1017,7 +1021,7 @@ const KitText kEnglishTexts[] = {
     {773, "This way"}, {353, "Solo"}, {354, "Team"}, {2052, "Challenge"}, {764, "Eat the most fish."},
     {543, "Friends"}, {539, "Invite"}, {2039, "Hold the reef."}, {2031, "Lucky draw"}, {1972, "Fish fair"},
     {1970, "Treasure hunt"}, {1967, "Happy hour"}, {518, "wants to be your friend."}, {387, "Survive."},
-    {319, "Make a room"}, {281, "joined the game."}, {1586, "Unlocks at %s"},
+    {319, "Make a room"}, {1586, "Unlocks at %s"},
     {1576, "Go"}, {1575, "Unlocks soon"}, {1444, "Crowded"}, {1442, "Lively"}, {1443, "Busy"},
     {1005, "Tower rank"}, {1006, "Tower lost"},
     // The teaching overlay: its speakers, its hints and the home-screen guide's tips.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace localserver {
 
@@ -93,6 +94,7 @@ PlayedMatch::PlayedMatch(const PlayedRules& rules)
         f.user = c.user;
         f.team = c.team;
         f.level = c.level > 0 ? c.level : rules.heroLevel;
+        f.points = c.points;
         f.swim = kit::KIT_SWIM_CHASE;
         f.speed = kPlayPlayerSpeed * 0.8f;
         f.at = RandomPoint(rules.center, 12);
@@ -613,10 +615,14 @@ LobbyReply PlayedMatch::Board() const
 {
     LobbyBody b;
     b.I32(int32_t(m_players));
-    for (size_t i = 0; i < m_players; ++i) {
-        const PlayedFish& p = m_fish[i];
-        b.UserId(p.user).I32(std::max(p.team, 0)).I32(p.eaten).I32(0).I32(int32_t(p.points));
-    }
+    // The rows in rank order: the first is the number one the HUD announces.
+    std::vector<const PlayedFish*> ranked;
+    for (size_t i = 0; i < m_players; ++i)
+        ranked.push_back(&m_fish[i]);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const PlayedFish* a, const PlayedFish* b) { return a->points > b->points; });
+    for (const PlayedFish* p : ranked)
+        b.UserId(p->user).I32(std::max(p->team, 0)).I32(p->eaten).I32(0).I32(int32_t(p->points));
     b.I32(int32_t(m_players)).I32(0);
     // The sides' counters: their points first.
     const int sides = m_rules.computers.empty() ? 1 : 2;

@@ -39,6 +39,7 @@ struct PlayedRules {
         std::string user;
         int team;
         int level = 0; // 0: the hero's
+        int64_t points = 0; // what it brings into the match
     };
     std::vector<Computer> computers;
     int mode = 0;

@@ -106,8 +106,9 @@ PlayedRules PlayedMatchRules(const Scenario& s, const GameClient& c)
     r.timeLimitMs = PlayedLimitMs(s, c);
     if (r.chapter == 0 && s.Number("rooms.game_mode") == kit::kKitRaceMode)
         r.racePoints = kit::kKitRacePoints;
+    const int64_t headStart = std::max<int64_t>(s.Number("match.played_computer_points"), 0);
     for (const PlayedSeat& seat : PlayedSeats(s, c))
-        r.computers.push_back({seat.guid, seat.user, seat.team});
+        r.computers.push_back({seat.guid, seat.user, seat.team, 0, headStart});
     r.center = MatchHeroStart(s);
     r.center[1] = PlayedFloorY(s);
     r.halfWidth = r.halfDepth = float(s.Number("match.played_arena")) * 0.5f;

@@ -451,6 +451,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.played_arena", "120"},
     // Computer fish that take a played room's empty seats (none in a story level).
     {"match.played_computers", "3"},
+    // The points each computer fish brings into a played match (a head start: with 24900 its
+    // first eat takes it to the top level).
+    {"match.played_computer_points", "0"},
     // The second player's position relayed (2376) after the client's game packet of that code
     // (0: none): that far beside the hero's start along x, moving along x at that speed.
     {"match.relay_after", "0"},

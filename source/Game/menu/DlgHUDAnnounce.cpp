@@ -67,8 +67,9 @@ void DlgHUD::UpdateNumberOnerInfo(int)
     if (!ground || ground->m_scoreBoard.empty())
         return;
     if (PlayGround::IsTeamMode()) {
-        const int team0 = ground->m_seatScores[0];
-        const int team1 = ground->m_seatScores[1];
+        // A team's score is its first counter, as the board's other readers take it.
+        const int team0 = ground->m_seatValues[0];
+        const int team1 = ground->m_seatValues[1];
         if (team0 == team1)
             return;
         const bool observer = IsGameObserver();
