@@ -445,7 +445,8 @@ TEST(MovieClipMethods, HostVariablesAndMethodsOnTheRootMovie)
     const as_value arg("ann");
     EXPECT_EQ(std::string("hi ann"), rig.r->call_method("greet", &arg, 1).c_str());
 
-    static int calls = 0;
+    static int calls;
+    calls = 0;
     m->attach_display_callback("box", [](render_state&, void*) { calls++; }, nullptr);
     rig.clip("box")->do_display_callback();
     EXPECT_EQ(1, calls);

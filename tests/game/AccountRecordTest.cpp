@@ -79,8 +79,12 @@ protected:
         testkit::DropSingleton<TuitionParser>();
         testkit::DropSingleton<UnlockFunctionMgr>();
         delete game;
-        g_aquarium_capacity_max_num = 0;
-        aquarium_init_capacity = first_add_capacity_moneyNum = add_capacity_moneyNum = add_capacity_addCap = 0;
+        // The account's capacity terms go back to what they were, not to zero: later tests price tank room.
+        g_aquarium_capacity_max_num = m_capacity[0];
+        aquarium_init_capacity = m_capacity[1];
+        first_add_capacity_moneyNum = m_capacity[2];
+        add_capacity_moneyNum = m_capacity[3];
+        add_capacity_addCap = m_capacity[4];
         g_refresh_menu_ice_state_once = 0;
         g_bForceRefreshGoodList = false;
     }
@@ -104,6 +108,8 @@ protected:
     GameRoomUser* self = nullptr;
     GameRoomUser* other = nullptr;
     std::vector<testkit::SentPacket> sent;
+    const int m_capacity[5] = {g_aquarium_capacity_max_num, aquarium_init_capacity, first_add_capacity_moneyNum,
+                               add_capacity_moneyNum, add_capacity_addCap};
 };
 
 TEST_F(AccountRecordTest, TheLocalRecordFillsTheMemberAndTheGame)
@@ -207,6 +213,7 @@ TEST_F(AccountRecordTest, AnotherMembersRecordLeavesTheLocalDataAlone)
     game->m_mapSaveLoadPair[9] = 9;
     game->m_visitSetting = 1;
     game->m_aquariumCapacity = 4;
+    add_capacity_addCap = 3;
     Record r;
     r.id = "20002";
     r.tail = Optionals(20, -1) + AccountGroups() + BodyWriter().i32(8).i32(9).i32(10).i32(11).str();
@@ -220,7 +227,7 @@ TEST_F(AccountRecordTest, AnotherMembersRecordLeavesTheLocalDataAlone)
     EXPECT_EQ(1, game->m_visitSetting);
     EXPECT_EQ(4, game->m_aquariumCapacity);
     EXPECT_EQ(-1, game->m_vipConfirmed);
-    EXPECT_EQ(0, add_capacity_addCap);
+    EXPECT_EQ(3, add_capacity_addCap) << "the capacity terms are the local player's";
     EXPECT_TRUE(moneyChanges.Take().empty());
     EXPECT_EQ(1, MatchInfoRequests());
 }

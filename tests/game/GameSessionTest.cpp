@@ -1114,10 +1114,28 @@ TEST_F(GameSessionTest, LoadMapOutsideARoomIsIgnoredAndHeroesAreReplaced)
     EXPECT_EQ(nullptr, ObjectServer::FindUnit(0x480A00000001ULL));
 }
 
+// A game whose match was entered leaves no object managers behind when it ends: the next game
+// in the process makes its own.
+TEST_F(GameSessionTest, AGameEndedInAMatchLeavesNoObjectManagersBehind)
+{
+    session->m_gameRoom.m_roomId = 2;
+    Receive(43, BodyWriter().u16(4).f32(1).f32(2).f32(3).u8(1).u8(0).str());
+    ASSERT_NE(nullptr, ObjectMgr::s_instance.get());
+    testkit::DropSingleton<ObjectServer>();
+    testkit::DropSingleton<ObjectMgr>();
+    testkit::DropSingleton<CGameSession>();
+    delete game;
+    game = nullptr;
+    EXPECT_EQ(nullptr, ObjectMgr::s_instance.get());
+    EXPECT_EQ(nullptr, ObjectServer::s_instance.get());
+}
+
 // The fish chosen in the tank is the match's hero: the map load takes the tank's fish away so
 // the hero's object can take its id.
 TEST_F(GameSessionTest, TheChosenTankFishGivesWayToTheMatchHero)
 {
+    // The home screen's state has the tank's fish drawn by the object manager.
+    ObjectMgr::instance();
     Aquarium* aquarium = Aquarium::newInstance();
     const uint64_t fishId = (0x480AULL << 32) | 5;
     CNetPacket<256> list(38);

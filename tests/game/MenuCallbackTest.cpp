@@ -34,6 +34,7 @@ TEST(MenuCallback, RunnersCallThroughTheBaseAndTellTheOwner)
     EXPECT_EQ(&t, member->GetCallbackClass());
     delete member;
 
+    g_globalCalls = 0;
     CallbackFuncBase* global = new CallbackFuncGlobal(&GlobalAnswer);
     global->Execute(&result);
     EXPECT_EQ(1, g_globalCalls);

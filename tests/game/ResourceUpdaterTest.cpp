@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -538,8 +537,7 @@ TEST_F(ResourceUpdaterTest, AKilledDownloadResumesToTheWholeFile)
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (FileSize(data) < std::max(point, 0LL) && child.Running() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
-            ::kill(child.Pid(), SIGKILL);
-            child.Wait(10000);
+            child.Kill();
             const long long size = FileSize(data);
             ASSERT_GE(size, 0);
             partial += size > 0 && size < length;

@@ -518,7 +518,8 @@ TEST_F(WebPortalAsyncTest, StoreLogLinesArePostedEncodedWithoutTheCommonKeys)
 
 TEST(WebPortalCacheTest, SoftRemovalKeepsAYoungItemUntilItsMinimumLifetime)
 {
-    static int32_t now = 0;
+    static int32_t now;
+    now = 0;
     Cache<std::string, int, Mutex> cache;
     cache.SetClock([] { return now; });
     int out = 0;

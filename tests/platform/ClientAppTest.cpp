@@ -40,6 +40,27 @@ TEST(ClientAppTest, HeadlessRunStopsAfterItsFramesAndLeavesNothingOpen)
     }
 }
 
+// The client works in its resource directory; the process is back in its own when the run ends
+// (a later test would otherwise stand in a directory that has since been removed).
+TEST(ClientAppTest, ARunLeavesTheWorkingDirectoryAsItFoundIt)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    testkit::TempDir tmp;
+    std::filesystem::create_directories(tmp.file("data"));
+    ClientOptions o;
+    o.headless = true;
+    o.frames = 2;
+    o.width = 32;
+    o.height = 24;
+    o.dataDir = tmp.file("data");
+    o.userDir = tmp.file("user");
+    ClientApp app(o);
+    int frames = 0;
+    app.Loop().SetTimeSource([&] { return static_cast<uint32_t>(frames); }, [&](uint32_t) { ++frames; });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(before, std::filesystem::current_path());
+}
+
 TEST(ClientAppTest, FailsWithoutAUserDirectory)
 {
     testkit::TempDir tmp;

@@ -120,7 +120,7 @@ TEST_F(ClientConfigTest, GatewayEndpointComesFromTheChannel)
     EXPECT_EQ(tencent::GetGatewayEndpoint(), "");
 }
 
-TEST_F(ClientConfigTest, TheVersionIsReadAtTheFirstCallOnly)
+TEST_F(ClientConfigTest, TheVersionIsReadAtTheFirstCallOfAClientOnly)
 {
     WriteConf("");
     Game::ReadClientConfig();
@@ -129,6 +129,11 @@ TEST_F(ClientConfigTest, TheVersionIsReadAtTheFirstCallOnly)
     WriteConf("", "[Version]\nGGI = 8\nVer = 2.0.0\n");
     Game::ReadClientConfig();
     EXPECT_EQ(g_version, "1.2.3");
+    // A client's end takes the version with it: the next client in the process reads its own.
+    Game::DeleteStatic();
+    Game::ReadClientConfig();
+    EXPECT_EQ(g_ggi, "8");
+    EXPECT_EQ(g_version, "2.0.0");
 }
 
 TEST_F(ClientConfigTest, WithoutConfBinEveryValueKeepsItsDefault)

@@ -77,6 +77,15 @@ int ChildProcess::Stop(int graceMs)
     return m_status;
 }
 
+int ChildProcess::Kill()
+{
+    if (!Running())
+        return m_status;
+    ::kill(m_pid, SIGKILL);
+    Wait(5000);
+    return m_status;
+}
+
 std::string WaitForLine(const std::string& path, const std::string& prefix, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

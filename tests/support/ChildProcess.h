@@ -21,6 +21,8 @@ public:
     // SIGTERM, then SIGKILL when it has not ended within graceMs; the exit status (-1: none,
     // 128 + n: killed by signal n).
     int Stop(int graceMs = 3000);
+    // SIGKILL at once, when it still runs (never a signal to a pid it no longer owns); the exit status.
+    int Kill();
     // Waits up to timeoutMs for it to end by itself; its exit status, or -1 when it still runs.
     int Wait(int timeoutMs);
     pid_t Pid() const { return m_pid; }

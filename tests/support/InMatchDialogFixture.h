@@ -12,6 +12,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
@@ -78,6 +79,9 @@ protected:
         DropSingleton<CGameSession>();
         delete game;
         RestoreMatchTuning();
+        // A test that ends its match leaves it in the game-over wait; the return to the lobby that
+        // would end the wait never comes.
+        g_bStartGameOverTimerCount = false;
         MenuPackFixture::TearDown();
     }
 

@@ -1,11 +1,14 @@
 #pragma once
 // A display at 960 x 640 whose file system serves writer-made menu movies ("ui/<name>.swf",
 // several menus at once) from a pack, with the menu capture tables and the game-controller manager reset around each
-// test. Menus made in a test load their movie from here.
+// test, and the waits and interruptions a test left dropped after it. Menus made in a test load their movie from here.
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/GamepadMgr.h"
+#include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuServices.h"
+#include "Game/menu/UIWaitMgr.h"
 #include "authoring/PackWriter.h"
+#include "support/DropSingleton.h"
 #include "eng/io/IFileSystem.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/GameDisplayFixture.h"
@@ -30,6 +33,9 @@ protected:
     {
         delete GamepadMgr::s_instance.get();
         GamepadMgr::s_instance = nullptr;
+        // A wait a screen started (a connection, a request) would close the next test's input.
+        DropSingleton<UIWaitMgr>();
+        DropSingleton<InterruptMgr>();
         BaseMenu::ResetCaptured();
         BaseMenu::ResetReleaseCaptured();
         RoradeVO::Finalize();

@@ -229,6 +229,9 @@ void Game::DeleteStatic()
     CGamePhysics::CloseZipPhysics();
     ReleaseWorldReader();
     ResourceUpdater::Release();
+    // The installation's version is read once a client; the next client reads its own files.
+    g_ggi.clear();
+    g_version.clear();
     CLoadingThread::SetFileOpener(nullptr);
     DestroySingletonOf<CLoadingThread>();
     DestroySingletonOf<TextParserImpl>();

@@ -109,8 +109,15 @@ void ConnnectionWorkingThread::Serve(TcpConnection* c, short revents)
         }
         m_recvBytes += static_cast<uint64_t>(n);
     }
-    if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
-        LOG_E("ConnnectionWorkingThread::Update(): poll, fd is in err_set, [%s:%d], errno:[%d]", c->GetHost().c_str(),
+    if (revents & POLLNVAL) {
+        LOG_E("ConnnectionWorkingThread::Update(): poll, fd is not open, [%s:%d]", c->GetHost().c_str(), c->GetPort());
+        c->Close();
+        return;
+    }
+    if (revents & (POLLERR | POLLHUP)) {
+        // The peer reset or hung up: the same loss as an end of stream read above, whichever of
+        // the two a poll happens to report first.
+        LOG_W("ConnnectionWorkingThread::Update(): poll, fd is in err_set, [%s:%d], errno:[%d]", c->GetHost().c_str(),
               c->GetPort(), errno);
         c->Close();
         return;

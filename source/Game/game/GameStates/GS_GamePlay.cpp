@@ -447,8 +447,11 @@ void GS_GamePlay::DeInitState()
     BaseMenu::s_enableMenuEvent = true;
     RemoveUnusedTextures();
     DestroySingletonOf<STOREM>();
-    ObjectServer::instance()->ClearAllObjects();
-    ObjectMgr::instance()->RemoveAllUnits();
+    // A state's end clears the managers there are; it makes none (a game's end would leave them behind).
+    if (ObjectServer* objects = ObjectServer::s_instance.get())
+        objects->ClearAllObjects();
+    if (ObjectMgr* units = ObjectMgr::s_instance.get())
+        units->RemoveAllUnits();
     if (SpellEffectMgr* spells = SpellEffectMgr::s_instance.get())
         spells->DeInit();
     if (CombatLogMgr* logs = CombatLogMgr::s_instance.get())

@@ -237,6 +237,9 @@ void GS_Menu::DeInitState()
         Aquarium::s_instance = nullptr;
         delete aquarium;
     }
-    ObjectServer::instance()->ClearAllObjects();
-    ObjectMgr::instance()->RemoveAllUnits();
+    // A state's end clears the managers there are; it makes none (a game's end would leave them behind).
+    if (ObjectServer* objects = ObjectServer::s_instance.get())
+        objects->ClearAllObjects();
+    if (ObjectMgr* units = ObjectMgr::s_instance.get())
+        units->RemoveAllUnits();
 }
