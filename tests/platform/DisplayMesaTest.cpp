@@ -18,6 +18,7 @@
 #include "support/GLES2Materials.h"
 #include "support/MesaDisplayFixture.h"
 #include "support/SceneDatabaseBuilder.h"
+#include "support/ScopedDataDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +137,15 @@ TEST_P(DisplayMesaTest, DatabaseQuadThroughTheSceneManagerAndTheGameCamera)
 
 TEST_P(DisplayMesaTest, SmallRenderTextureIsStretchedBackOverTheScreen)
 {
+    // The stretch is a 2D draw: its material comes from the shaders here on ES 2.0 and from the
+    // client's default effects on ES 1.1, as the running client loads them.
     std::unique_ptr<testkit::Scoped2DEffects> effects;
+    std::unique_ptr<testkit::ScopedDataDirectory> data;
     if (GetParam().api == platform::GLApi::ES2)
         effects = std::make_unique<testkit::Scoped2DEffects>(display->GetEngDevice()->getVideoDriver());
+    else
+        data = std::make_unique<testkit::ScopedDataDirectory>();
+    ASSERT_TRUE(!data || data->ok()) << "no REEF_SOURCE_DIR/data";
     s_enableRender2SmallTexture = true;
     ASSERT_TRUE(display->BeginRender(true, true, eng::video::SColor(30, 60, 220, 255)));
     display->EndRender();

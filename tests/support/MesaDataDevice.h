@@ -2,14 +2,14 @@
 // An engine device over a headless OpenGL ES context on Mesa (8 stencil bits) whose file system
 // works in the source tree's data/ directory (REEF_SOURCE_DIR, set by ctest): the client's
 // effect databases and shader programs are found as the running client finds them. The
-// built-in effect loader is installed and the scene database cache uses this device.
+// built-in effect loader is installed while it lives and the scene database cache uses this device.
 #include "Game/platform/linux/GLContext.h"
-#include "eng/collada/BuiltInEffectLoader.h"
 #include "eng/collada/CResFileManager.h"
 #include "eng/io/IFileSystem.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "eng/video/gl/COpenGLESDriver.h"
 #include "support/FrameBytes.h"
+#include "support/ScopedDataDirectory.h"
 #include "support/StubDevice.h"
 
 #include <cstdlib>
@@ -33,8 +33,7 @@ public:
         const eng::core::dimension2d<int> size(width, height);
         VideoDriver = api == platform::GLApi::ES1 ? eng::video::createOpenGLES1Driver(this, m_context.GLES1(), size)
                                                   : eng::video::createOpenGLES2Driver(this, m_context.GLES2(), size);
-        eng::collada::installBuiltInEffectLoader();
-        if (!FileSystem->changeWorkingDirectoryTo((std::string(source) + "/data").c_str()) && VideoDriver) {
+        if (!m_data.ok() || !FileSystem->changeWorkingDirectoryTo((std::string(source) + "/data").c_str()) && VideoDriver) {
             VideoDriver->drop();
             VideoDriver = nullptr;
         }
@@ -56,6 +55,8 @@ public:
     }
 
 private:
+    // First in, last out: the driver and the cached databases go before the directory is put back.
+    ScopedDataDirectory m_data;
     platform::GLApi m_api;
     int m_width, m_height;
     platform::GLContext m_context;
