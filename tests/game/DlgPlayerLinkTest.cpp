@@ -5,6 +5,7 @@
 #include "Game/menu/DlgPlayerLink.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameSessionGlobals.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
 #include "Game/menu/ClipMember.h"
@@ -26,6 +27,7 @@
 #include "support/LobbyThread.h"
 #include "support/MenuPackFixture.h"
 #include "support/ScopedScreenSize.h"
+#include "support/ScopedGlobal.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 #include "vkrn_client/GuildCache.h"
@@ -493,6 +495,8 @@ TEST_F(DlgPlayerLinkTest, InvitingANewGuildMemberFromTheGuildPageShowsTheSevenDa
     room.m_num2 = 1;
     session->m_client.SetCurRoomForTesting(room);
     session->m_gameRoom.m_roomId = 5;
+    // A room with seats to spare: the size is whatever the last room's board said otherwise.
+    testkit::ScopedGlobal<int> seats(g_waitingroom_max_player_num, 8);
     const std::time_t day = 24 * 60 * 60;
     const struct {
         std::time_t joinedAgo;
@@ -512,7 +516,7 @@ TEST_F(DlgPlayerLinkTest, InvitingANewGuildMemberFromTheGuildPageShowsTheSevenDa
         if (r.notice)
             EXPECT_EQ(std::vector<std::string>{"members of 7 days"}, Notices()) << r.joinedAgo;
         else
-            EXPECT_TRUE(Notices().empty()) << r.joinedAgo;
+            EXPECT_TRUE(Notices().empty()) << r.joinedAgo << ": " << testing::PrintToString(Notices());
     }
     // Opened from anywhere else the age in the guild does not matter.
     box->Clear();
@@ -520,7 +524,7 @@ TEST_F(DlgPlayerLinkTest, InvitingANewGuildMemberFromTheGuildPageShowsTheSevenDa
     Open("20002", "Coral");
     Click(Button(2));
     EXPECT_FALSE(card->IsShow());
-    EXPECT_TRUE(Notices().empty());
+    EXPECT_TRUE(Notices().empty()) << testing::PrintToString(Notices());
     session->m_gameRoom.m_roomId = 0;
 }
 

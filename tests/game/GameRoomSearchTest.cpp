@@ -18,6 +18,7 @@
 #include "support/FakeLobby.h"
 #include "support/LobbyThread.h"
 #include "support/SessionPackets.h"
+#include "support/ScopedGlobal.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 
@@ -269,7 +270,7 @@ TEST_F(GameRoomSearchTest, RefusedInvitationsShowTheTopTipOnce)
     auto* tip = new DlgTopTipMsg(cgm, "toptip");
     cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
     testkit::UiStrings strings(600);
-    g_waitingroom_max_player_num = 4;
+    testkit::ScopedGlobal<int> seats(g_waitingroom_max_player_num, 4);
     const _UserId friendId("20001");
     game->SendInviteMsg(friendId, false);
     EXPECT_EQ(0, tip->GetCurMsgType());
