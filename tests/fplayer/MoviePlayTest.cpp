@@ -399,6 +399,48 @@ TEST(MoviePlay, MasksAreRecorded)
     EXPECT_EQ(expected, masks);
 }
 
+// A scissor clips the depths up to its clip depth: when what it clips is hidden, the clip after it
+// is drawn whole (a list's hidden tab must not cut the panel below the list).
+TEST(MoviePlay, AScissorOverAHiddenClipLeavesTheNextClipWhole)
+{
+    struct Handler : testkit::RecordingRenderHandler {
+        float x = 0;
+        void set_matrix(const matrix& m) override { x = m.m_[0][2]; }
+        void draw_mesh_strip(const void*, int) override { add_draw(); }
+        void draw_triangle_list(const void*, int, const unsigned short*, int) override { add_draw(); }
+        void add_draw()
+        {
+            const std::string line = "draw at " + std::to_string(int(x));
+            if (calls.empty() || calls.back() != line)
+                calls.push_back(line);
+        }
+    };
+    tags::Place scissor = placing(1, 1, "list_scissor");
+    scissor.hasClipDepth = true;
+    scissor.clipDepth = 2;
+    tags::Place list = placing(1, 2, "list");
+    list.hasMatrix = true;
+    list.matrix = at(100, 0);
+    tags::Place panel = placing(1, 3, "panel");
+    panel.hasMatrix = true;
+    panel.matrix = at(300, 0);
+    Fixture f(tags::cat({kShape, tags::place(scissor), tags::place(list), tags::place(panel), tags::showFrame()}), 1);
+    const std::vector<std::string> shown{"begin_scissor", "draw at 100", "end_scissor", "draw at 300"};
+    const std::vector<std::string> hidden{"begin_scissor", "end_scissor", "draw at 300"};
+    for (bool listShown : {true, false}) {
+        f.at_depth(2)->m_visible = listShown;
+        Handler rh;
+        f.r->display();
+        std::vector<std::string> seen;
+        for (const std::string& c : rh.calls)
+            if (c.rfind("draw", 0) == 0)
+                seen.push_back(c);
+            else if (c.find("scissor") != std::string::npos)
+                seen.push_back(c.substr(0, c.find(' ')));
+        EXPECT_EQ(listShown ? shown : hidden, seen) << listShown;
+    }
+}
+
 TEST(MoviePlay, DisplayBoundsFitTheStage)
 {
     struct Case {

@@ -48,6 +48,8 @@ MenuMovie::Bytes MenuMovie::frameTags(const std::vector<Frame>& frames, const st
             p.matrix.translateX = c.x;
             p.matrix.translateY = c.y;
             p.name = c.move ? std::string() : c.name;
+            p.hasClipDepth = c.clipDepth != 0;
+            p.clipDepth = c.clipDepth;
             tags.push_back(sw::place(p));
         }
         if (!frame.actions.empty() || frame.stop) {

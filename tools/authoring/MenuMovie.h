@@ -14,6 +14,7 @@ struct MenuChild {
     uint16_t depth = 1;
     int32_t x = 0, y = 0; // translation in twips
     bool move = false;    // moves what stands at `depth` to (x, y) instead of placing `character`
+    uint16_t clipDepth = 0; // a mask over the depths above it up to this one (0: not a mask)
 };
 
 struct MenuFrame {

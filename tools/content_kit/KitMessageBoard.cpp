@@ -88,6 +88,10 @@ void AddBoardClips(ScreenMovieSpec& spec)
     AddTab(spec, kMsgBoard + ".btntab02", {250, 52, 450, 104});
     AddMessageRows(spec, kMsgBoard, {40, 170, 440, 540});
     AddTipLines(spec);
+    // Both lists are seen through the board's window (their rows' outlines with them): a row
+    // scrolled past it does not draw over the panel's strip or below the board.
+    spec.masks[kMsgBoard + ".bgplayergroup"] = {36, 166, 444, 544};
+    spec.masks[kMsgBoard + ".bgassistant"] = {36, 166, 444, 544};
     AddClip(spec, kMsgBoard + ".bgScrollbargroup", {446, 170, 466, 540});
     AddButton(spec, kMsgBoard + ".bgScrollbargroup.btnBar", {446, 170, 466, 230});
     // Frames 0 to 4 open the panel, 5 holds it open, 5 to 9 close it.
@@ -131,6 +135,7 @@ void AddMyBoardClips(ScreenMovieSpec& spec)
     AddClearClip(spec, kMyMsgBoard + ".btn", {120, 40, 840, 620});
     AddMask(spec, kMyMsgBoard + ".mask", {160, 120, 760, 530});
     AddMessageRows(spec, kMyMsgBoard, {160, 120, 760, 530});
+    spec.masks[kMyMsgBoard + ".bgplayergroup"] = {156, 116, 764, 534}; // as on the board
     AddClearClip(spec, kMyMsgBoard + ".btnscroll", {160, 120, 760, 530});
     AddClip(spec, kMyMsgBoard + ".bgScrollbargroup", {770, 120, 790, 530});
     AddButton(spec, kMyMsgBoard + ".bgScrollbargroup.btnBar", {770, 120, 790, 180});

@@ -91,6 +91,15 @@ private:
         uint16_t depth = 1;
         for (const auto& c : node.children) {
             const std::string path = prefix + c->name;
+            // The mask stands just below its list and clips that one depth; a rectangle, so the
+            // player clips it by a scissor (its name says so) rather than drawing it as a stencil.
+            if (const auto mask = m_spec.masks.find(path); mask != m_spec.masks.end()) {
+                const ScreenBox& b = mask->second;
+                out.push_back({Rectangle(b.x0 * kTwips, b.x1 * kTwips, b.y0 * kTwips, b.y1 * kTwips, {0, 0, 0, 255}),
+                               "listscissor", depth});
+                out.back().clipDepth = uint16_t(depth + 1);
+                ++depth;
+            }
             out.push_back({m_spec.texts.count(path) ? TextField(path) : Screen(*c, level, path), c->name, depth++});
             const auto offset = m_spec.offsets.find(path);
             if (offset != m_spec.offsets.end()) {
@@ -99,6 +108,20 @@ private:
             }
         }
         return out;
+    }
+
+    // Appends a clip's children (numbered from 1) from `depth` on; a mask keeps reaching its list.
+    static void AppendFrom(std::vector<MenuMovie::Child>& to, const std::vector<MenuMovie::Child>& from,
+                           uint16_t& depth)
+    {
+        const uint16_t shift = uint16_t(depth - 1);
+        for (MenuMovie::Child c : from) {
+            c.depth = uint16_t(c.depth + shift);
+            if (c.clipDepth)
+                c.clipDepth = uint16_t(c.clipDepth + shift);
+            to.push_back(c);
+        }
+        depth = uint16_t(depth + from.size());
     }
 
     uint16_t TextField(const std::string& path)
@@ -149,10 +172,7 @@ private:
         if (m_spec.clears.count(path)) {
             std::vector<MenuMovie::Child> children = {{Rectangle(x0, x1, y0, y1, {0, 0, 0, 0}), "", 1}};
             uint16_t depth = 2;
-            for (MenuMovie::Child& c : Children(node, level + 1, path + ".")) {
-                c.depth = depth++;
-                children.push_back(c);
-            }
+            AppendFrom(children, Children(node, level + 1, path + "."), depth);
             return m_movie.clip(ScreenFrames(path), children);
         }
         const auto own = m_spec.colours.find(path);
@@ -169,10 +189,7 @@ private:
         const std::string caption = s_clipNames ? node.name : HasText(node, path) ? "" : ScreenCaption(node.name);
         if (const uint16_t label = caption.empty() ? 0 : Caption(caption, x0, x1, y0, y1))
             children.push_back({label, "", depth++});
-        for (MenuMovie::Child& c : Children(node, level + 1, path + ".")) {
-            c.depth = depth++;
-            children.push_back(c);
-        }
+        AppendFrom(children, Children(node, level + 1, path + "."), depth);
         const auto timeline = m_spec.timelines.find(path);
         if (timeline != m_spec.timelines.end()) {
             std::vector<MenuMovie::Frame> frames = TimelineFrames(path, timeline->second, children);

@@ -71,6 +71,9 @@ struct ScreenMovieSpec {
     // Timelines drawn as a bar that fills from the left over their frames (by path): empty on the
     // first frame and full on the last, as an experience bar is.
     std::set<std::string> fills = {};
+    // Lists seen through a window (by path: the window's box on the stage): what the list's rows
+    // draw outside it is masked, as a list that scrolls under its frame is.
+    std::map<std::string, ScreenBox> masks = {};
 };
 
 std::string ScreenMovie(const ScreenMovieSpec& spec);

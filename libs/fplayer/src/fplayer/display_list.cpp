@@ -342,12 +342,18 @@ void display_list::display()
 {
     render_handler* rh = s_render_handler;
     bool masked = false, scissor = false;
-    int mask_depth = 0;
+    int mask_depth = 0, scissor_depth = 0;
     for (int i = 0; i < size(); i++) {
         character* ch = get_character(i);
         const cxform& cx = *ch->get_cxform();
         if (!ch->m_visible || (cx.m_[3][0] == 0 && cx.m_[3][1] == 0))
             continue;
+        // A scissor whose clips were all hidden clips nothing past its depth.
+        if (scissor && ch->m_depth > scissor_depth) {
+            if (rh)
+                rh->end_scissor_mask();
+            scissor = false;
+        }
         if (masked && ch->m_depth > mask_depth) {
             if (rh)
                 rh->disable_mask();
@@ -369,6 +375,7 @@ void display_list::display()
                     rh->end_scissor_mask();
             }
             scissor = true;
+            scissor_depth = ch->m_clip_depth;
             continue;
         }
         const int saved_blend = blend_stack_top(ch);
