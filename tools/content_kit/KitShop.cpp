@@ -151,6 +151,8 @@ void AddShopClips(ScreenMovieSpec& lobby)
     const std::string g = d + ".bgshopgroup";
     AddClip(lobby, g, {300, 76, 900, 588});
     lobby.clears.insert(g);
+    // The rows below the two in sight stay out of the gold and gems line.
+    lobby.masks[g] = {296, 72, 904, 590};
     for (int row = 1; row <= 6; ++row) {
         const std::string r = Numbered(g + ".bgshopitem", row);
         AddClip(lobby, r, {300, 76, 900, 328});
