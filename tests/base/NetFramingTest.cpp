@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -423,6 +426,91 @@ TEST(NetFramingTest, SendCmdQueuesAFrameAndAsksForAWrite)
     s.SetState(net::Session::STATE_DISABLED);
     EXPECT_FALSE(s.SendCmd(Hello{}));
     EXPECT_TRUE(c.Drain().empty());
+    s.SetConnection(nullptr);
+}
+
+// A message as the senders write theirs; `failAt` makes the writer throw after that many body bytes.
+struct BodyMessage {
+    uint16_t opcode;
+    const Bytes* body;
+    bool record = false;
+    size_t failAt = SIZE_MAX;
+    void toNetPack(INetPacket& p) const
+    {
+        p.SetOpcode(opcode);
+        if (record)
+            p.BeginRecord();
+        if (failAt < body->size()) {
+            p.Append(body->data(), failAt);
+            throw std::runtime_error("writer failed");
+        }
+        p.Append(body->data(), body->size());
+        if (record)
+            p.EndRecord();
+    }
+};
+
+// What the worker would write, at most `chunk` bytes per socket write.
+Bytes DrainInWrites(SendBuffer& sb, size_t chunk)
+{
+    Bytes out;
+    unsigned long n = 0;
+    while (const unsigned char* d = sb.GetData(n)) {
+        n = std::min<unsigned long>(n, chunk);
+        out.insert(out.end(), d, d + n);
+        sb.RemoveData(n);
+    }
+    return out;
+}
+
+TEST(NetFramingTest, MessagesWrittenInTheSendBufferLeaveAsTheCopyingFramerFramesThem)
+{
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    s.SetConnection(&c);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 0, 0));
+    c.Drain();
+    std::mt19937 rng(9);
+    // Small bodies past a block's inline room, then large ones behind bytes already queued:
+    // packets that outgrow their block move on, long ones become continuation frames.
+    std::vector<Bytes> bodies;
+    for (int i = 0; i < 150; ++i)
+        bodies.push_back(FramingPacketLike(rng, 1 + rng() % 500));
+    for (size_t n : {0ul, 40000ul, 65531ul, 65532ul, 131063ul, 300000ul, 7ul})
+        bodies.push_back(FramingPacketLike(rng, n));
+    const Bytes text(70000, 'x');
+    Bytes expected, wire;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint16_t op = static_cast<uint16_t>(0x100 + i);
+        const BodyMessage message{op, &bodies[i], i % 3 == 1};
+        // The copying framer's bytes for the same message.
+        CNetPacket<32> copy(0);
+        message.toNetPack(copy);
+        const Bytes frames = testkit::wire::Frames(op, Bytes(copy.Data(), copy.Data() + copy.Size()));
+        expected.insert(expected.end(), frames.begin(), frames.end());
+        ASSERT_TRUE(s.SendCmd(message));
+        // Refused and failed messages in between leave no byte and the buffer unlocked.
+        EXPECT_FALSE(s.SendCmd(BodyMessage{0, &bodies[i]}));
+        if (i % 40 == 0) {
+            const BodyMessage failing{op, &text, false, 1000 + i * 300};
+            EXPECT_THROW(s.SendCmd(failing), std::runtime_error);
+            CNetPacket<32> tooLong(op);
+            tooLong << std::string(text.begin(), text.end());
+            EXPECT_FALSE(c._WritePacketToBuffer(tooLong));
+        }
+        // Part of what is queued goes out between messages, a few bytes per write now and then.
+        if (i % 7 == 0) {
+            const Bytes out = DrainInWrites(*c.GetSendBuffer(), i % 2 ? 1000 : 65536);
+            wire.insert(wire.end(), out.begin(), out.end());
+        }
+    }
+    const Bytes rest = DrainInWrites(*c.GetSendBuffer(), 4096);
+    wire.insert(wire.end(), rest.begin(), rest.end());
+    ASSERT_EQ(wire.size(), expected.size());
+    EXPECT_TRUE(wire == expected);
     s.SetConnection(nullptr);
 }
 
