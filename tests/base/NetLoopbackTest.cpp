@@ -256,7 +256,7 @@ TEST_F(NetLoopbackTest, APacketQueuedWhileABlockIsHalfSentFollowsIt)
 }
 
 // A message as the senders write theirs: straight into a plain send buffer.
-struct BodyMessage {
+struct LoopbackMessage {
     uint16_t opcode;
     const Bytes* body;
     void toNetPack(INetPacket& p) const
@@ -279,7 +279,7 @@ TEST_F(NetLoopbackTest, MessagesWrittenInTheSendBufferArriveWholeAndInOrderOverM
     bodies.insert(bodies.begin() + 300, LoopbackPacketLike(rng, 6u << 20));
     bodies.insert(bodies.begin() + 450, LoopbackPacketLike(rng, 100000));
     for (size_t i = 0; i < bodies.size(); ++i)
-        ASSERT_TRUE(s->SendCmd(BodyMessage{static_cast<uint16_t>(0x1300 + i % 50), &bodies[i]}));
+        ASSERT_TRUE(s->SendCmd(LoopbackMessage{static_cast<uint16_t>(0x1300 + i % 50), &bodies[i]}));
     for (size_t i = 0; i < bodies.size(); ++i) {
         testkit::wire::Packet got;
         ASSERT_TRUE(peer.ReceivePacket(got, 5000)) << i;
@@ -295,7 +295,7 @@ TEST_F(NetLoopbackTest, APeerThatClosesMidBodyLosesTheSessionAndRefusesLaterMess
     ASSERT_NE(s, nullptr);
     std::mt19937 rng(23);
     const Bytes big = LoopbackPacketLike(rng, 8u << 20);
-    ASSERT_TRUE(s->SendCmd(BodyMessage{0x1301, &big}));
+    ASSERT_TRUE(s->SendCmd(LoopbackMessage{0x1301, &big}));
     uint8_t part[4096];
     ASSERT_TRUE(peer.ReadRaw(part, sizeof(part)));
     peer.CloseClient();
@@ -304,7 +304,7 @@ TEST_F(NetLoopbackTest, APeerThatClosesMidBodyLosesTheSessionAndRefusesLaterMess
     EXPECT_FALSE(s->GetConnection()->IsOpen());
     s->Update(OS::GetTimeMS());
     EXPECT_EQ(s->disabled, 1);
-    EXPECT_FALSE(s->SendCmd(BodyMessage{0x1302, &big}));
+    EXPECT_FALSE(s->SendCmd(LoopbackMessage{0x1302, &big}));
     EXPECT_EQ(mgr.GetConnectionCount(), 0u);
 }
 
