@@ -471,7 +471,7 @@ void DrainInWrites(SendBuffer& sb, size_t chunk, Bytes& out, size_t limit = SIZE
     }
 }
 
-TEST(NetFramingTest, MessagesWrittenInTheSendBufferLeaveAsTheCopyingFramerFramesThem)
+TEST(NetFramingTest, MessagesWrittenInTheSendBufferLeaveFramedByteForByte)
 {
     RecordingSession s(0, 0);
     MemConnection c;
