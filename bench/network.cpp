@@ -268,8 +268,15 @@ bool ReceiveAndCompare(int fd, const Bytes& expected, std::vector<uint8_t>& buf)
     return same;
 }
 
+// One timed run: wall-clock seconds, and the CPU seconds of the whole process (every thread of
+// both ends) over the same stretch.
+struct Timed {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // Raw TCP loopback: the same frame bytes through a plain socket pair, `rounds` times over.
-double RawTcpSeconds(const Bytes& stream, int rounds)
+Timed RawTcpSeconds(const Bytes& stream, int rounds)
 {
     int ls = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -288,6 +295,7 @@ double RawTcpSeconds(const Bytes& stream, int rounds)
     SetTimeouts(s);
     std::vector<uint8_t> buf(kReadChunk);
     bool same = false;
+    const double cpu0 = bench::ProcessCpu();
     auto t0 = Clock::now();
     std::thread reader([&] {
         same = true;
@@ -297,7 +305,7 @@ double RawTcpSeconds(const Bytes& stream, int rounds)
     for (int i = 0; i < rounds; ++i)
         SendAll(c, stream);
     reader.join();
-    double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    const Timed t{std::chrono::duration<double>(Clock::now() - t0).count(), bench::ProcessCpu() - cpu0};
     ::close(c);
     ::close(s);
     ::close(ls);
@@ -306,16 +314,27 @@ double RawTcpSeconds(const Bytes& stream, int rounds)
     return t;
 }
 
+// A message whose toNetPack sets its code and writes its body, as every sender's message does.
+struct BodyCmd {
+    const Bytes* body;
+    void toNetPack(INetPacket& p) const
+    {
+        p.SetOpcode(0x1300);
+        p.Append(body->data(), body->size());
+    }
+};
+
 // Upwards: the session queues, the worker sends, the peer takes the bytes. Without coding the
 // peer reads and compares the wire bytes as the raw pair's reader does; with coding it decodes
 // packet by packet. The packets go `rounds` times over. Returns seconds; `got` the packets that arrived.
-double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames, int rounds, size_t& got)
+Timed UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames, int rounds, size_t& got)
 {
     Link up(type);
     std::vector<uint8_t> buf(kReadChunk);
     if (type == 0)
         SetTimeouts(up.peer.ClientSocket());
     Clock::time_point end;
+    const double cpu0 = bench::ProcessCpu();
     auto t0 = Clock::now();
     const size_t total = packets.size() * size_t(rounds);
     std::atomic<size_t> n{0};
@@ -332,16 +351,13 @@ double UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frame
         end = Clock::now();
     });
     for (int i = 0; i < rounds; ++i) {
-        for (const Bytes& p : packets) {
-            // The packet a session's SendCmd builds its messages in.
-            CNetPacket<2048> pk(0x1300);
-            pk.Append(p.data(), p.size());
-            up.session.PushSendPacket(pk);
-        }
+        // Each packet goes as the platform's messages go.
+        for (const Bytes& p : packets)
+            up.session.SendCmd(BodyCmd{&p});
     }
     reader.join();
     got = n;
-    return std::chrono::duration<double>(end - t0).count();
+    return Timed{std::chrono::duration<double>(end - t0).count(), bench::ProcessCpu() - cpu0};
 }
 
 // The bytes a peer of the given coding sends for the packets `rounds` times over, coded once
@@ -361,10 +377,11 @@ Bytes EncodeStream(int type, uint16_t opcode, const std::vector<Bytes>& packets,
 
 // Downwards: the peer writes the coded stream as the raw pair's writer does, the worker decodes,
 // the game thread dispatches. The stream holds the packets `rounds` times over.
-double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stream, int rounds, size_t& got)
+Timed DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stream, int rounds, size_t& got)
 {
     Link down(type);
     SetTimeouts(down.peer.ClientSocket());
+    const double cpu0 = bench::ProcessCpu();
     auto t0 = Clock::now();
     std::thread writer([&] { SendAll(down.peer.ClientSocket(), stream); });
     auto deadline = Clock::now() + std::chrono::seconds(60);
@@ -376,7 +393,7 @@ double DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& str
     }
     writer.join();
     got = down.session.received;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return Timed{std::chrono::duration<double>(Clock::now() - t0).count(), bench::ProcessCpu() - cpu0};
 }
 
 // Median wall-clock time of several runs: one run on a loaded machine mostly measures the scheduler,
@@ -390,6 +407,16 @@ double Median(std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
+}
+
+Timed Median(const std::vector<Timed>& runs)
+{
+    std::vector<double> wall, cpu;
+    for (const Timed& r : runs) {
+        wall.push_back(r.wall);
+        cpu.push_back(r.cpu);
+    }
+    return Timed{Median(wall), Median(cpu)};
 }
 
 // `only`: "up" or "down" times that direction alone, for profiling one road. The runs of every
@@ -411,37 +438,40 @@ void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
     std::vector<Bytes> streams;
     for (int type = 0; type < types; ++type)
         streams.push_back(EncodeStream(type, 0x3100, packets, rounds));
-    std::vector<double> raw;
-    std::vector<std::vector<double>> up(types), down(types);
+    std::vector<Timed> raw;
+    std::vector<std::vector<Timed>> up(types), down(types);
     std::vector<size_t> gotUp(types), gotDown(types);
     // Run 0 warms the pools, the send blocks and the page tables of every side, and is not counted.
     for (int run = 0; run <= kRuns; ++run) {
         const bool counted = run > 0;
-        const double tRawRun = RawTcpSeconds(frames, rounds);
+        const Timed tRawRun = RawTcpSeconds(frames, rounds);
         if (counted)
             raw.push_back(tRawRun);
         for (int type = 0; type < types; ++type) {
             if (doUp) {
-                const double t = UpSeconds(type, packets, frames, rounds, gotUp[type]);
+                const Timed t = UpSeconds(type, packets, frames, rounds, gotUp[type]);
                 if (counted)
                     up[type].push_back(t);
             }
             if (doDown) {
-                const double t = DownSeconds(type, packets, streams[type], rounds, gotDown[type]);
+                const Timed t = DownSeconds(type, packets, streams[type], rounds, gotDown[type]);
                 if (counted)
                     down[type].push_back(t);
             }
         }
     }
-    const double tRaw = Median(raw);
+    const Timed rawMedian = Median(raw);
+    const double tRaw = rawMedian.wall;
     const size_t sent = packets.size() * size_t(rounds);
     std::printf("loopback, %zu packets (%zu MB set, %d rounds a run), %.1f MB of bodies (median of %d alternated runs "
                 "each)\n",
                 sent, mb, rounds, size, kRuns);
     std::printf("  raw TCP pair          %10.0f packets/s %8.0f MB/s\n", sent / tRaw, size / tRaw);
     for (int type = 0; type < types; ++type) {
-        const double tUp = doUp ? Median(up[type]) : 0;
-        const double tDown = doDown ? Median(down[type]) : 0;
+        const Timed mUp = doUp ? Median(up[type]) : Timed{};
+        const Timed mDown = doDown ? Median(down[type]) : Timed{};
+        const double tUp = mUp.wall;
+        const double tDown = mDown.wall;
         if (doUp)
             std::printf("  coding %d  up (%zu)   %10.0f packets/s %8.0f MB/s\n", type, gotUp[type], sent / tUp,
                         size / tUp);
@@ -450,11 +480,16 @@ void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
                         size / tDown);
         if (type != 0)
             continue;
-        // At least half the raw pair's throughput: at most twice its time.
-        if (doUp)
-            bench::Report("  loopback up, no coding", tUp, "raw TCP pair", tRaw, 2.0);
-        if (doDown)
-            bench::Report("  loopback down, no coding", tDown, "raw TCP pair", tRaw, 2.0);
+        // Upwards each packet is built and framed on its way, so it may cost half again the raw
+        // pair's time; downwards the bytes arrive framed and must cost no more than the pair.
+        if (doUp) {
+            bench::Report("  loopback up, no coding", tUp, "raw TCP pair", tRaw, 1.5);
+            bench::Report("  up, CPU of both ends", mUp.cpu, "raw TCP pair", rawMedian.cpu, 1.5);
+        }
+        if (doDown) {
+            bench::Report("  loopback down, no coding", tDown, "raw TCP pair", tRaw, 1.0);
+            bench::Report("  down, CPU of both ends", mDown.cpu, "raw TCP pair", rawMedian.cpu, 1.0);
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -423,6 +426,112 @@ TEST(NetFramingTest, SendCmdQueuesAFrameAndAsksForAWrite)
     s.SetState(net::Session::STATE_DISABLED);
     EXPECT_FALSE(s.SendCmd(Hello{}));
     EXPECT_TRUE(c.Drain().empty());
+    s.SetConnection(nullptr);
+}
+
+// A message as the senders write theirs; `failAt` makes the writer throw after that many body
+// bytes, `overlong` writes a text too long for its count first.
+struct BodyMessage {
+    uint16_t opcode;
+    const Bytes* body;
+    bool record = false;
+    size_t failAt = SIZE_MAX;
+    bool overlong = false;
+    static constexpr size_t kPiece = 97;
+    void toNetPack(INetPacket& p) const
+    {
+        p.SetOpcode(opcode);
+        if (overlong)
+            p << std::string(70000, 'x');
+        if (record)
+            p.BeginRecord();
+        // In pieces, as fields are written: a block may run out in the middle of the body.
+        for (size_t at = 0; at < body->size(); at += kPiece) {
+            if (at >= failAt)
+                throw std::runtime_error("writer failed");
+            p.Append(body->data() + at, std::min(kPiece, body->size() - at));
+        }
+        if (record)
+            p.EndRecord();
+    }
+};
+
+// What the worker would write, at most `chunk` bytes per socket write, until `limit` bytes are out.
+void DrainInWrites(SendBuffer& sb, size_t chunk, Bytes& out, size_t limit = SIZE_MAX)
+{
+    unsigned long n = 0;
+    for (size_t done = 0; done < limit;) {
+        const unsigned char* d = sb.GetData(n);
+        if (!d)
+            break;
+        n = std::min<unsigned long>({n, chunk, limit - done});
+        out.insert(out.end(), d, d + n);
+        sb.RemoveData(n);
+        done += n;
+    }
+}
+
+TEST(NetFramingTest, MessagesWrittenInTheSendBufferLeaveFramedByteForByte)
+{
+    RecordingSession s(0, 0);
+    MemConnection c;
+    c.SetSession(&s);
+    s.SetConnection(&c);
+    c.InitSendBuffer(CONNECTION_COMPRESS_NONE);
+    c.Feed(testkit::wire::Handshake(2, 0, 0));
+    c.Drain();
+    std::mt19937 rng(9);
+    // Small bodies past a block's inline room, then large ones behind bytes already queued:
+    // packets that outgrow their block move on, long ones become continuation frames.
+    std::vector<Bytes> bodies;
+    for (int i = 0; i < 150; ++i)
+        bodies.push_back(FramingPacketLike(rng, 1 + rng() % 500));
+    for (size_t n : {0ul, 40000ul, 65531ul, 65532ul, 131063ul, 300000ul, 7ul, 300ul})
+        bodies.push_back(FramingPacketLike(rng, n));
+    const Bytes text(70000, 'x');
+    auto messageOf = [&](size_t i) { return BodyMessage{static_cast<uint16_t>(0x100 + i), &bodies[i], i % 3 == 1}; };
+    // The kit's frames of every message, made into storage reserved once before the first send:
+    // no memory freed on the way can hold a body, so bytes the framer failed to copy show.
+    std::vector<Bytes> frames(bodies.size());
+    size_t total = 0;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Bytes payload;
+        if (messageOf(i).record) {
+            const uint32_t end = static_cast<uint32_t>(4 + bodies[i].size());
+            payload.assign(reinterpret_cast<const uint8_t*>(&end), reinterpret_cast<const uint8_t*>(&end) + 4);
+        }
+        payload.insert(payload.end(), bodies[i].begin(), bodies[i].end());
+        frames[i] = testkit::wire::Frames(static_cast<uint16_t>(0x100 + i), payload);
+        total += frames[i].size();
+    }
+    Bytes expected;
+    expected.reserve(total);
+    for (const Bytes& f : frames)
+        expected.insert(expected.end(), f.begin(), f.end());
+    Bytes wire;
+    wire.reserve(expected.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint16_t op = static_cast<uint16_t>(0x100 + i);
+        ASSERT_TRUE(s.SendCmd(messageOf(i)));
+        // Refused and failed messages in between leave no byte and the buffer unlocked.
+        if (i % 10 == 3) {
+            EXPECT_FALSE(s.SendCmd(BodyMessage{0, &bodies[i]}));
+            EXPECT_FALSE(s.SendCmd(BodyMessage{op, &bodies[i], false, SIZE_MAX, true}));
+        }
+        if (i % 40 == 0)
+            EXPECT_THROW(s.SendCmd(BodyMessage{op, &text, false, 500}), std::runtime_error);
+        // One that fails after it moved on to a fresh block, just before the last message.
+        if (i + 2 == bodies.size())
+            EXPECT_THROW(s.SendCmd(BodyMessage{op, &text, false, 40000}), std::runtime_error);
+        // Once the small ones fill more than a block, part of what is queued goes out now and
+        // then, so that a block is half sent while the next messages are written.
+        if (i >= 152 && i % 2 == 0)
+            DrainInWrites(*c.GetSendBuffer(), i % 4 ? 1000 : 65536, wire, 50000);
+    }
+    DrainInWrites(*c.GetSendBuffer(), 4096, wire);
+    ASSERT_EQ(wire.size(), expected.size());
+    EXPECT_TRUE(wire == expected);
     s.SetConnection(nullptr);
 }
 

@@ -255,6 +255,59 @@ TEST_F(NetLoopbackTest, APacketQueuedWhileABlockIsHalfSentFollowsIt)
     }
 }
 
+// A message as the senders write theirs: straight into a plain send buffer.
+struct LoopbackMessage {
+    uint16_t opcode;
+    const Bytes* body;
+    void toNetPack(INetPacket& p) const
+    {
+        p.SetOpcode(opcode);
+        p.Append(body->data(), body->size());
+    }
+};
+
+TEST_F(NetLoopbackTest, MessagesWrittenInTheSendBufferArriveWholeAndInOrderOverManyWrites)
+{
+    LoopbackPeer peer(Uncoded());
+    ClientSession* s = ConnectReady(peer, 0, 0);
+    ASSERT_NE(s, nullptr);
+    std::mt19937 rng(17);
+    std::vector<Bytes> bodies;
+    for (int i = 0; i < 600; ++i)
+        bodies.push_back(LoopbackPacketLike(rng, rng() % 900));
+    // Far more than the socket takes at once, behind and before small ones.
+    bodies.insert(bodies.begin() + 300, LoopbackPacketLike(rng, 6u << 20));
+    bodies.insert(bodies.begin() + 450, LoopbackPacketLike(rng, 100000));
+    for (size_t i = 0; i < bodies.size(); ++i)
+        ASSERT_TRUE(s->SendCmd(LoopbackMessage{static_cast<uint16_t>(0x1300 + i % 50), &bodies[i]}));
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        testkit::wire::Packet got;
+        ASSERT_TRUE(peer.ReceivePacket(got, 5000)) << i;
+        ASSERT_EQ(got.opcode, 0x1300 + i % 50) << i;
+        ASSERT_TRUE(got.body == bodies[i]) << i;
+    }
+}
+
+TEST_F(NetLoopbackTest, APeerThatClosesMidBodyLosesTheSessionAndRefusesLaterMessages)
+{
+    LoopbackPeer peer(Uncoded());
+    ClientSession* s = ConnectReady(peer, 0, 0);
+    ASSERT_NE(s, nullptr);
+    std::mt19937 rng(23);
+    const Bytes big = LoopbackPacketLike(rng, 8u << 20);
+    ASSERT_TRUE(s->SendCmd(LoopbackMessage{0x1301, &big}));
+    uint8_t part[4096];
+    ASSERT_TRUE(peer.ReadRaw(part, sizeof(part)));
+    peer.CloseClient();
+    // The worker's writes fail against the closed peer: the connection closes, nothing crashes.
+    ASSERT_TRUE(PumpUntil(nullptr, [&] { return s->IsConnectionLost(); }));
+    EXPECT_FALSE(s->GetConnection()->IsOpen());
+    s->Update(OS::GetTimeMS());
+    EXPECT_EQ(s->disabled, 1);
+    EXPECT_FALSE(s->SendCmd(LoopbackMessage{0x1302, &big}));
+    EXPECT_EQ(mgr.GetConnectionCount(), 0u);
+}
+
 TEST_F(NetLoopbackTest, ClosingWithABurstQueuedDropsItAndKillsTheSession)
 {
     LoopbackPeer peer(Uncoded());

@@ -1,4 +1,5 @@
 #include "base/network/Connection.h"
+#include "base/network/BlockPacket.h"
 
 #include "base/network/ConnectionManagerBase.h"
 #include "base/network/Session.h"
@@ -261,17 +262,41 @@ void ConnectionBase::ProtocolError(const char* what)
     m_protocolError = true;
 }
 
-bool ConnectionBase::_WritePacketToBuffer(const INetPacket& packet)
+bool ConnectionBase::Refuse(const INetPacket& packet)
 {
-    uint16_t op = packet.GetOpcode();
+    const uint16_t op = packet.GetOpcode();
     if (op == 0) {
         LOG_W("ConnectionBase::_WritePacketToBuffer, opcode[0] is used internal!");
-        return false;
+        return true;
     }
     if (packet.WriteFailed()) {
         LOG_W("ConnectionBase::_WritePacketToBuffer, opcode[0x%.4X] was not written whole, refused", op);
-        return false;
+        return true;
     }
+    return false;
+}
+
+int ConnectionBase::_WritePacketInPlace(PacketWriter write, const void* what)
+{
+    ScopedLock<RwLock> guard(m_sendBufGuard);
+    SendBuffer* sb = _send_buf_ex;
+    // A coder reads the whole body as it writes: such a stream is built apart and coded after.
+    if (!sb || sb->GetType() != CONNECTION_COMPRESS_NONE)
+        return -1;
+    SendBuffer::WriteGuard writing(*sb);
+    BlockPacket packet(*sb);
+    write(packet, what);
+    if (Refuse(packet))
+        return 0;
+    packet.Commit();
+    return 1;
+}
+
+bool ConnectionBase::_WritePacketToBuffer(const INetPacket& packet)
+{
+    if (Refuse(packet))
+        return false;
+    const uint16_t op = packet.GetOpcode();
     ScopedLock<RwLock> guard(m_sendBufGuard);
     SendBuffer* sb = _send_buf_ex;
     if (!sb)

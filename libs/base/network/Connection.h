@@ -59,6 +59,11 @@ public:
     void OnRead();
 
     bool _WritePacketToBuffer(const INetPacket& packet);
+    // Builds a packet with `write` straight in a plain send buffer and frames it there: 1 when it
+    // is queued, 0 when it is refused as _WritePacketToBuffer refuses, -1 when the buffer codes its
+    // stream or is missing (the caller builds the packet apart and nothing was written).
+    using PacketWriter = void (*)(INetPacket& packet, const void* what);
+    int _WritePacketInPlace(PacketWriter write, const void* what);
     // Decodes what the receive buffer holds and returns the whole frames among it as one frame
     // block stamped with `now` (null when none is complete yet); a partial frame waits for its
     // rest. The session cuts the block into packets on its own thread.
@@ -103,6 +108,8 @@ public:
 
 protected:
     void ProtocolError(const char* what);
+    // A packet that must not be sent, with the reason logged.
+    static bool Refuse(const INetPacket& packet);
     void FreeBuffers();
 
     SendBuffer* _send_buf_ex = nullptr;

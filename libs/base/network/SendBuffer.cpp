@@ -65,9 +65,17 @@ void SendBuffer::MakeRoom(unsigned long n)
     const unsigned long held = m_curBuff->Size();
     if (held == 0 || held + n <= Block::InlineSize())
         return;
+    StartFreshBlock();
+}
+
+SendBuffer::Block& SendBuffer::StartFreshBlock()
+{
+    if (m_curBuff->Size() == 0)
+        return *m_curBuff;
     m_full.push_back(m_curBuff);
     m_curBuff = _NewBuffer();
     Check(m_curBuff != nullptr, "m_curBuff");
+    return *m_curBuff;
 }
 
 SendBuffer::Block* SendBuffer::TakeOldestBlock()

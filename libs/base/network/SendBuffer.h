@@ -31,10 +31,25 @@ public:
     // would have to grow for it joins the full blocks and a fresh one takes its place, so a
     // burst fills blocks of 32 KiB instead of regrowing (and copying) one block.
     void MakeRoom(unsigned long n);
+    // Write lock held: the block senders append to, and the same after the current block (when
+    // it holds bytes) has joined the full blocks and a fresh one has taken its place.
+    Block& CurrentBlock() { return *m_curBuff; }
+    Block& StartFreshBlock();
 
     // The framer holds this for one whole packet.
     void LockWrite() { m_writeLock.WriteLock(); }
     void UnlockWrite() { m_writeLock.WriteUnlock(); }
+    // Holds the write lock for one packet, whatever leaves the scope.
+    class WriteGuard {
+    public:
+        explicit WriteGuard(SendBuffer& buffer) : m_buffer(buffer) { m_buffer.LockWrite(); }
+        ~WriteGuard() { m_buffer.UnlockWrite(); }
+        WriteGuard(const WriteGuard&) = delete;
+        WriteGuard& operator=(const WriteGuard&) = delete;
+
+    private:
+        SendBuffer& m_buffer;
+    };
 
     // The next bytes to send, or null with size 0.
     const unsigned char* GetData(unsigned long& size);

@@ -281,10 +281,31 @@ bool Session::PushSendPacket(const INetPacket& packet)
     ConnectionBase* c = m_connection;
     if (!c || !c->IsOpen() || !c->_WritePacketToBuffer(packet))
         return false;
-    c->PushSend();
+    Queued(*c);
+    return true;
+}
+
+bool Session::SendWritten(ConnectionBase::PacketWriter write, const void* what)
+{
+    ConnectionBase* c = m_connection;
+    if (IsActive() && c && c->IsOpen()) {
+        const int written = c->_WritePacketInPlace(write, what);
+        if (written >= 0) {
+            if (written > 0)
+                Queued(*c);
+            return written > 0;
+        }
+    }
+    CNetPacket<2048> packet(0);
+    write(packet, what);
+    return PushSendPacket(packet);
+}
+
+void Session::Queued(ConnectionBase& c)
+{
+    c.PushSend();
     // Read against the keep-alive interval only: a coarse, unordered stamp is enough.
     m_lastSendTime.store(OS::GetTimeMSCoarse(), std::memory_order_relaxed);
-    return true;
 }
 
 int Session::Update(unsigned int now)

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/network/Connection.h"
 #include "base/network/NetPacket.h"
 #include "base/utils/Fatal.h"
 #include "base/thread/DoubleBufferQueue.h"
@@ -182,14 +183,15 @@ public:
     // connection.
     void DeleteConnection();
 
-    // Any message with toNetPack(INetPacket&): built in a stack packet and queued.
+    // Any message with toNetPack(INetPacket&), queued as SendWritten queues it.
     template <class C>
     bool SendCmd(const C& cmd)
     {
-        CNetPacket<2048> packet(0);
-        cmd.toNetPack(packet);
-        return PushSendPacket(packet);
+        return SendWritten([](INetPacket& p, const void* c) { static_cast<const C*>(c)->toNetPack(p); }, &cmd);
     }
+    // Queues the packet that `write` builds: straight in the send buffer where the connection's
+    // output is plain (its body is copied once), else in a stack packet through PushSendPacket.
+    bool SendWritten(ConnectionBase::PacketWriter write, const void* what);
     void ClearSendPacket();
 
     int GetState() const { return m_state; }
@@ -205,6 +207,9 @@ public:
     static std::atomic<int> s_total_cnt;
 
 protected:
+    // A packet of this session is in the send buffer: the worker is asked to write.
+    void Queued(ConnectionBase& c);
+
     ConnectionBase* m_connection = nullptr;
     std::atomic<int> m_state{STATE_CREATED};
     std::atomic<uint32_t> m_lastSendTime;
