@@ -2,6 +2,7 @@
 #include "base/thread/OS.h"
 #include "base/thread/RwLock.h"
 #include "base/thread/Singleton.h"
+#include "base/thread/SleepLock.h"
 
 #include "support/Elapsed.h"
 
@@ -9,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -95,6 +98,71 @@ TEST(RwLockTest, ExcludesConcurrentWriters)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(counter, 80000);
+}
+
+// Holders that now and then keep the lock a while send the others to sleep in the
+// kernel; every one of them must be woken again (a lost wake-up leaves a thread
+// blocked for ever) and no two may hold the lock at once.
+TEST(SleepLockTest, ExcludesAndWakesEverySleeper)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    struct Shared {
+        SleepLock lock;
+        long counter = 0; // guarded by lock only
+        std::atomic<int> inside{0};
+        std::atomic<int> overlaps{0};
+        std::atomic<int> done{0};
+    };
+    auto shared = std::make_shared<Shared>();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([shared] {
+            for (int i = 0; i < kRounds; ++i) {
+                ScopedLock<SleepLock> guard(shared->lock);
+                if (shared->inside.fetch_add(1) != 0)
+                    ++shared->overlaps;
+                ++shared->counter;
+                if (i % 512 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                shared->inside.fetch_sub(1);
+            }
+            ++shared->done;
+        });
+    }
+    if (!Eventually([&] { return shared->done.load() == kThreads; }, 60000)) {
+        for (auto& t : threads)
+            t.detach();
+        FAIL() << "a thread never got the lock back: " << shared->done.load() << " of " << kThreads << " finished";
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(shared->overlaps.load(), 0);
+    EXPECT_EQ(shared->counter, long{kThreads} * kRounds);
+}
+
+// A thread waiting for a lock held a long time costs (almost) no processor time.
+TEST(SleepLockTest, WaiterSleepsInsteadOfSpinning)
+{
+    SleepLock lock;
+    lock.Lock();
+    std::atomic<bool> waiting{false};
+    double waiterCpuMs = -1;
+    std::thread waiter([&] {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        waiting = true;
+        lock.Lock();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        lock.Unlock();
+        waiterCpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+    });
+    ASSERT_TRUE(Eventually([&] { return waiting.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    lock.Unlock();
+    waiter.join();
+    EXPECT_GE(waiterCpuMs, 0);
+    EXPECT_LT(waiterCpuMs, 30);
 }
 
 TEST(MutexTest, RecursiveHolderNeedsAsManyUnlocks)

@@ -498,6 +498,54 @@ TEST(TaskQueueTest, ConcurrentPostersEachTaskRunsOnce)
         EXPECT_EQ(seen[p], Range(0, kPerPoster));
 }
 
+// A post that follows another one on a different thread (handed over through an
+// atomic) runs after it; a queue destroyed with a backlog from many posters and a
+// half-run batch destroys every task once and runs none of the backlog.
+TEST(TaskQueueTest, HandedOverPostsKeepOrderAndShutdownDestroysEachOnce)
+{
+    constexpr int kPosters = 4;
+    constexpr int kPerPoster = 300;
+    std::atomic<int> destroyed{0};
+    std::vector<int> order; // written by the polling thread only
+    struct Step : Task {
+        Step(std::atomic<int>& d, std::vector<int>& o, int i) : destroyed(d), order(o), id(i) {}
+        void Run() override { order.push_back(id); }
+        void Destroy() override
+        {
+            ++destroyed;
+            delete this;
+        }
+        std::atomic<int>& destroyed;
+        std::vector<int>& order;
+        int id;
+    };
+    {
+        TaskQueue q;
+        // A relay: poster p posts its step i only after poster p - 1 posted its own.
+        std::atomic<int> turn{0};
+        std::vector<std::thread> posters;
+        for (int p = 0; p < kPosters; ++p) {
+            posters.emplace_back([&, p] {
+                for (int i = 0; i < kPerPoster; ++i) {
+                    const int step = i * kPosters + p;
+                    while (turn.load(std::memory_order_acquire) != step)
+                        std::this_thread::yield();
+                    q.Post(new Step(destroyed, order, step));
+                    turn.store(step + 1, std::memory_order_release);
+                }
+            });
+        }
+        int polled = 0;
+        while (polled < 100)
+            polled += q.Poll();
+        for (auto& t : posters)
+            t.join();
+        EXPECT_EQ(order, Range(0, polled));
+    }
+    EXPECT_LT(order.size(), static_cast<size_t>(kPosters * kPerPoster));
+    EXPECT_EQ(destroyed.load(), kPosters * kPerPoster);
+}
+
 TEST(ThreadSafeQueueTest, Operations)
 {
     ThreadSafeQueue<int> q;

@@ -1,6 +1,6 @@
 #pragma once
-#include "base/thread/AdaptiveMutex.h"
 #include "base/thread/DoubleBufferQueue.h"
+#include "base/thread/SleepLock.h"
 
 // A unit of work posted from any thread and run on the owning thread.
 // Destroy() is called exactly once, after Run() or instead of it, and disposes
@@ -15,11 +15,11 @@ public:
 // Tasks posted from any thread, run by Poll() on the owning thread: at most one
 // buffer of 16 per poll, in the order posted. Tasks posted during a poll (also
 // by a running task) run at the next one. Producers can be many and busy: a
-// waiter spins a little, then sleeps, rather than spinning on.
+// waiter sleeps at once rather than spinning.
 class TaskQueue {
 public:
     static void FreeTask(Task* task);
-    using Queue = DoubleBufferQueue<Task*, 16, &TaskQueue::FreeTask, AdaptiveMutex>;
+    using Queue = DoubleBufferQueue<Task*, 16, &TaskQueue::FreeTask, SleepLock>;
 
     TaskQueue() = default;
     // Every task still queued is destroyed without being run.
