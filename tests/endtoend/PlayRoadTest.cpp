@@ -239,7 +239,8 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip(kModesBack); }, ""},
         {"home again", &HomeAtRest, nullptr, ""},
     });
-    // The server's time limit runs on the clock, not on frames: quick frames need many of them.
+    // The server's time limit runs on the run's time; the client's count-down before it on the wall
+    // clock, so quick frames need many of them.
     std::string screens;
     WalkRoadEachFrame(run, road, 6000, screens, 60);
     ASSERT_EQ(run.RunClient(6000), 0);
@@ -375,8 +376,8 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &HomeAtRest, nullptr, ""},
     });
-    // The server's time limit and the results' wait run on the clock, not on frames: quick frames
-    // need many of them.
+    // The client's count-down and the results' wait run on the wall clock, not on frames: quick
+    // frames need many of them.
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
     // The results stay up 12 s instead of 30: the road is the same, only shorter.
