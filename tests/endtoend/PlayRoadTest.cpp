@@ -207,6 +207,18 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     // What the results showed: the player's name, and whether his fish was there to draw.
     std::string resultName;
     bool resultFish = false;
+    testkit::RoadStop results(
+        "results",
+        [&] {
+            if (!ShownMatchClip("IGM.moduleSinglesettle.btnnext"))
+                return false;
+            resultName = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.txtname");
+            resultFish = OwnFishKept();
+            return true;
+        },
+        [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results");
+    // The panel alone: where the fish swam to behind it depends on when the client's count-down let it go.
+    results.crop = {44, 22, 392, 274};
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &HomeAtRest, &PlayButton, ""},
@@ -224,15 +236,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
         {"match", &Playing, nullptr, "road_story_match", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
-        {"results",
-         [&] {
-             if (!ShownMatchClip("IGM.moduleSinglesettle.btnnext"))
-                 return false;
-             resultName = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.txtname");
-             resultFish = OwnFishKept();
-             return true;
-         },
-         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results"},
+        results,
         // Back in the lobby on the mode choice, with the tip a lost level brings.
         {"tip", [] { return testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton, ""},
         {"modes again", [] { return ModesShown() && ShownLobbyClip(kModesBack); },
