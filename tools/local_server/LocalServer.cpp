@@ -187,15 +187,16 @@ bool LocalServer::Step(int waitMs)
     return true;
 }
 
-int LocalServer::WaitUntilDue(int waitMs)
+int LocalServer::WaitUntilDue(int waitMs) const
 {
-    // The run's time may run ahead of the wall clock's: what waits for it is looked at often.
-    constexpr int kClockFileWaitMs = 2;
-    const bool pending = std::any_of(m_connections.begin(), m_connections.end(), [](const auto& c) {
-        return !c->due.empty() || (c->game.played && !c->game.played->Over());
-    });
-    if (m_runClock.FollowsFile())
+    if (m_runClock.FollowsFile()) {
+        // The run's time may run ahead of the wall clock's: what waits for it is looked at often.
+        constexpr int kClockFileWaitMs = 2;
+        const bool pending = std::any_of(m_connections.begin(), m_connections.end(), [](const auto& c) {
+            return !c->due.empty() || (c->game.played && !c->game.played->Over());
+        });
         return pending ? std::min(waitMs, kClockFileWaitMs) : waitMs;
+    }
     const TimePoint now = m_clock();
     for (const auto& c : m_connections)
         if (c->game.played && !c->game.played->Over())

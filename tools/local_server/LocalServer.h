@@ -80,7 +80,7 @@ private:
     void Close(Connection& c, const std::string& why);
     void CloseIdle();
     // `waitMs`, or less when a put-off reply falls due sooner.
-    int WaitUntilDue(int waitMs);
+    int WaitUntilDue(int waitMs) const;
     void SendDue();
     // Runs the connection's played match to now and sends what it says.
     void TickPlayed(Connection& c);
