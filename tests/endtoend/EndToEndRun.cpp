@@ -38,6 +38,9 @@ namespace testkit {
 
 namespace {
 
+// A simulated frame's length.
+constexpr uint64_t kFrameMs = 33;
+
 std::string ProjectDir()
 {
     const char* dir = std::getenv("REEF_SOURCE_DIR");
@@ -131,7 +134,8 @@ EndToEndRun::EndToEndRun()
     m_dataDir = m_dir.file("data");
     m_userDir = m_dir.file("user");
     m_serverLog = m_dir.file("server.log");
-    m_ok = WriteKitDataDir(ProjectDir() + "/data", m_dataDir) && SetNetwork("none");
+    m_clock = std::make_unique<ClockFileWriter>(m_dir.file("clock"));
+    m_ok = m_clock->Ok() && WriteKitDataDir(ProjectDir() + "/data", m_dataDir) && SetNetwork("none");
 }
 
 EndToEndRun::~EndToEndRun()
@@ -158,6 +162,8 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
     // The server's own end only guards against one left behind: it outlasts every run's time-out.
     std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "400",
                                      "--portal", m_dataDir + "/" + kit::kPortalDir};
+    if (!m_serverOnWallClock)
+        argv.insert(argv.end(), {"--clock-file", m_clock->Path()});
     argv.insert(argv.end(), m_serverArgs.begin(), m_serverArgs.end());
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     // A server started again must not be taken as ready by its predecessor's line.
@@ -488,9 +494,10 @@ int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
         return app.View().readPixels(image.pixels);
     };
     // Simulated time: each sleep ends a frame, and the script acts on the frame just drawn.
-    app.Loop().SetTimeSource([&frame] { return uint32_t(frame.load() * 33); },
+    app.Loop().SetTimeSource([&frame] { return uint32_t(frame.load() * kFrameMs); },
                              [&](uint32_t) {
                                  context.number = ++frame;
+                                 m_clock->Write(m_runMs + frame.load() * kFrameMs);
                                  auto [from, to] = m_script.equal_range(frame.load());
                                  for (auto it = from; it != to; ++it)
                                      it->second(context);
@@ -501,6 +508,7 @@ int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
                                      g_gameThreadEnd = true;
                              });
     const int status = app.Run();
+    m_runMs += frame.load() * kFrameMs;
     for (const std::string& miss : m_allowMisses ? std::vector<std::string>() : misses.Misses())
         ADD_FAILURE() << "the screens asked for a " << miss << " the kit lacks";
     return status;

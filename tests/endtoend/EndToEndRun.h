@@ -2,8 +2,11 @@
 // One end-to-end run: the content kit's data directory, the local server in a process of its
 // own (on free loopback ports, logging to a file the test reads) and the real client in this
 // process, headless, through the platform layer's own entry point (ClientApp). Frames run on
-// simulated time (33 ms each); the script acts between frames on the game thread: touches
-// through the application's touch entry, frames read back from the headless frame buffer.
+// simulated time (33 ms each), and the server plays its matches and its put-off replies on the
+// same time (a clock file the run rewrites after each frame), so that what a frame shows does not
+// depend on how fast the machine draws; the script acts between frames on the game thread:
+// touches through the application's touch entry, frames read back from the headless frame buffer.
+#include "ClockFileWriter.h"
 #include "support/ChildProcess.h"
 #include "support/ImageCompare.h"
 #include "support/TempDir.h"
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +79,10 @@ public:
     uint16_t LobbyPort() const { return m_lobbyPort; }
     // The game service's own port (a room join names it unless the server is told otherwise).
     uint16_t GamePort() const { return m_gamePort; }
+    // Every later StartServer plays the server's matches and put-off replies on the wall clock, as
+    // for a person, not on the run's time: for a run whose match must last as long as a count-down
+    // the client itself times on the wall clock.
+    void ServerOnWallClock() { m_serverOnWallClock = true; }
     // Arguments every later StartServer passes on to the server.
     void AddServerArgs(const std::vector<std::string>& args) { m_serverArgs.insert(m_serverArgs.end(), args.begin(), args.end()); }
     // The file the server logs to.
@@ -166,6 +174,8 @@ private:
     TempDir m_dir;
     std::string m_dataDir, m_userDir, m_serverLog, m_language;
     ChildProcess m_server;
+    std::unique_ptr<ClockFileWriter> m_clock;
+    uint64_t m_runMs = 0; // the run's time so far: it goes on from one RunClient to the next
     uint16_t m_httpPort = 0, m_lobbyPort = 0, m_gamePort = 0;
     std::vector<std::string> m_serverArgs;
     std::multimap<uint64_t, std::function<void(Frame&)>> m_script;
@@ -174,6 +184,7 @@ private:
     uint64_t m_doneMargin = 0;
     bool m_firstStartKeys = true;
     bool m_allowMisses = false;
+    bool m_serverOnWallClock = false;
 };
 
 } // namespace testkit

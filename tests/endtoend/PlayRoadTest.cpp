@@ -207,6 +207,18 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
     // What the results showed: the player's name, and whether his fish was there to draw.
     std::string resultName;
     bool resultFish = false;
+    testkit::RoadStop results(
+        "results",
+        [&] {
+            if (!ShownMatchClip("IGM.moduleSinglesettle.btnnext"))
+                return false;
+            resultName = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.txtname");
+            resultFish = OwnFishKept();
+            return true;
+        },
+        [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results");
+    // The panel alone: where the fish swam to behind it depends on when the client's count-down let it go.
+    results.crop = {44, 22, 392, 274};
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         {"home", &HomeAtRest, &PlayButton, ""},
@@ -224,22 +236,15 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip("LGM.modelcheckpoint.btnenter"); }, "road_level_card"},
         {"match", &Playing, nullptr, "road_story_match", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
-        {"results",
-         [&] {
-             if (!ShownMatchClip("IGM.moduleSinglesettle.btnnext"))
-                 return false;
-             resultName = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.txtname");
-             resultFish = OwnFishKept();
-             return true;
-         },
-         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results"},
+        results,
         // Back in the lobby on the mode choice, with the tip a lost level brings.
         {"tip", [] { return testkit::ShownMessageButton() != nullptr; }, &testkit::ShownMessageButton, ""},
         {"modes again", [] { return ModesShown() && ShownLobbyClip(kModesBack); },
          [] { return ShownLobbyClip(kModesBack); }, ""},
         {"home again", &HomeAtRest, nullptr, ""},
     });
-    // The server's time limit runs on the clock, not on frames: quick frames need many of them.
+    // The server's time limit runs on the run's time; the client's count-down before it on the wall
+    // clock, so quick frames need many of them.
     std::string screens;
     WalkRoadEachFrame(run, road, 6000, screens, 60);
     ASSERT_EQ(run.RunClient(6000), 0);
@@ -375,8 +380,8 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &HomeAtRest, nullptr, ""},
     });
-    // The server's time limit and the results' wait run on the clock, not on frames: quick frames
-    // need many of them.
+    // The client's count-down and the results' wait run on the wall clock, not on frames: quick
+    // frames need many of them.
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
     // The results stay up 12 s instead of 30: the road is the same, only shorter.

@@ -105,7 +105,9 @@ std::string TapRoad::CompareFrames(int tolerance, double share) const
             out += name + ": no frame taken\n";
             continue;
         }
-        const std::string mismatch = matchReference(m_frames[i], ReferencePath(name + ".png"), name, tolerance, share);
+        const RoadStop::Crop& c = m_stops[i].crop;
+        const RgbaImage& frame = c.w > 0 ? cropImage(m_frames[i], c.x, c.y, c.w, c.h) : m_frames[i];
+        const std::string mismatch = matchReference(frame, ReferencePath(name + ".png"), name, tolerance, share);
         if (!mismatch.empty())
             out += mismatch + "\n";
     }

@@ -38,6 +38,11 @@ struct RoadStop {
     // from the stop's frame on (given the frames since then) until it returns true; the tap, if
     // any, comes after it.
     std::function<bool(uint64_t)> act;
+    // The part of the frame the reference holds (w 0: all of it), for a screen over a world
+    // whose picture depends on how long a wall-clock count-down kept the player waiting.
+    struct Crop {
+        int x = 0, y = 0, w = 0, h = 0;
+    } crop;
 };
 
 class TapRoad {

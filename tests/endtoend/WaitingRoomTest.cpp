@@ -65,7 +65,7 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
         "room", "room.ready_ms = 5000\nmatch.other_in_room = 1\nmatch.member_records = 1\n", error))
         << error;
 
-    // The server keeps the map back 5 s of real time; a frame takes at least 2 ms.
+    // The server keeps the map back 5 s of the run's time.
     constexpr uint64_t kLastFrame = 6000;
     testkit::RoadSeen road;
     testkit::ClipTap readyTap;
@@ -128,9 +128,9 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
     EXPECT_NE(testkit::LineWith(lines, {"<- 0x008F"}), "") << "no chosen item sent";
     ASSERT_NE(countDownFrame, 0u) << "the room's count-down never started";
     EXPECT_TRUE(readyMarked) << "the room's ready states did not reach the player's record";
-    // The server sends the map after 5 s of its real time; the page counts the frames' time, which
-    // falls behind on a slow machine (the sanitizer build), so the map may come before the page
-    // reaches 0: the seconds shown are 5, 4, ... as far as the page got.
+    // The server sends the map after 5 s of the run's time, and the page counts the frames' time; the
+    // map's reply may still come a frame or two before the page reaches 0: the seconds shown are
+    // 5, 4, ... as far as the page got.
     ASSERT_GE(seconds.size(), 2u);
     for (size_t i = 0; i < seconds.size(); ++i)
         EXPECT_EQ(5 - int(i), seconds[i]) << "second shown " << i;

@@ -14,7 +14,9 @@ namespace testkit {
 
 class ScriptedLobbyUser {
 public:
-    ScriptedLobbyUser() = default;
+    // The stream's coding from the server: run lengths (the lobby's) or zip blocks too (the game
+    // service's).
+    explicit ScriptedLobbyUser(int receiveCoding = 1) : m_decoder(receiveCoding) {}
     ~ScriptedLobbyUser();
     ScriptedLobbyUser(const ScriptedLobbyUser&) = delete;
     ScriptedLobbyUser& operator=(const ScriptedLobbyUser&) = delete;

@@ -105,6 +105,7 @@ bool IsLoopbackAddress(const std::string& host)
 
 LocalServer::LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log, Clock clock)
     : m_options(options), m_scenario(scenario), m_log(log), m_clock(clock),
+      m_runClock(clock, options.clockFile, log),
       m_end(clock() + std::chrono::seconds(options.seconds))
 {
 }
@@ -188,6 +189,14 @@ bool LocalServer::Step(int waitMs)
 
 int LocalServer::WaitUntilDue(int waitMs) const
 {
+    if (m_runClock.FollowsFile()) {
+        // The run's time may run ahead of the wall clock's: what waits for it is looked at often.
+        constexpr int kClockFileWaitMs = 2;
+        const bool pending = std::any_of(m_connections.begin(), m_connections.end(), [](const auto& c) {
+            return !c->due.empty() || (c->game.played && !c->game.played->Over());
+        });
+        return pending ? std::min(waitMs, kClockFileWaitMs) : waitMs;
+    }
     const TimePoint now = m_clock();
     for (const auto& c : m_connections)
         if (c->game.played && !c->game.played->Over())
@@ -202,7 +211,7 @@ int LocalServer::WaitUntilDue(int waitMs) const
 
 void LocalServer::SendDue()
 {
-    const TimePoint now = m_clock();
+    const TimePoint now = m_runClock.Now();
     for (auto& c : m_connections) {
         if (c->closed)
             continue;
@@ -228,12 +237,12 @@ void LocalServer::TickPlayed(Connection& c)
 {
     if (c.game.played.get() != c.played) {
         c.played = c.game.played.get();
-        c.playedReady = m_clock();
+        c.playedReady = m_runClock.Now();
     }
     if (!c.played)
         return;
     std::vector<LobbyReply> out;
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - c.playedReady).count();
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(m_runClock.Now() - c.playedReady).count();
     PlayedTick(m_scenario, c.game, int64_t(since), out);
     const std::string who = ServiceName(c.service) + std::to_string(c.id);
     for (const LobbyReply& reply : out) {
@@ -408,7 +417,7 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
         if (c.game.matchEnded)
             std::erase_if(c.due, [](const Connection::Due& d) { return d.matchEnd; });
         for (LaterReply& later : c.game.later)
-            c.due.push_back({m_clock() + std::chrono::milliseconds(later.ms), std::move(later.reply), later.matchEnd});
+            c.due.push_back({m_runClock.Now() + std::chrono::milliseconds(later.ms), std::move(later.reply), later.matchEnd});
         c.game.later.clear();
     }
     if (c.decoder.Broken())

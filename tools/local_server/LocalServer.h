@@ -8,6 +8,7 @@
 #include "HttpAnswers.h"
 #include "IapAnswers.h"
 #include "LobbyAnswers.h"
+#include "RunClock.h"
 #include "Scenario.h"
 #include "ServerLog.h"
 #include "TaskClaims.h"
@@ -32,6 +33,7 @@ struct ServerOptions {
     unsigned idleSeconds = 120;     // closes a connection that sends nothing for this long
     std::string updatesDir;         // the files the download service offers (empty: none)
     std::string portalDir;          // the portal's own files, its notice picture (empty: none)
+    std::string clockFile;          // the run's time for matches and put-off replies (empty: the wall clock)
 };
 
 class LocalServer {
@@ -39,10 +41,11 @@ public:
     static constexpr size_t kMaxClients = 16;
     static constexpr size_t kMaxInput = 1 << 20;
 
-    typedef std::chrono::steady_clock::time_point TimePoint;
-    typedef TimePoint (*Clock)();
+    typedef ServerTime TimePoint;
+    typedef ServerClock Clock;
 
-    // `clock` gives the time the run and idle limits are measured on (a test passes its own).
+    // `clock` gives the time the run and idle limits are measured on (a test passes its own); the
+    // matches and the put-off replies follow it too unless the options name a clock file.
     LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log,
                 Clock clock = &std::chrono::steady_clock::now);
     ~LocalServer();
@@ -86,6 +89,7 @@ private:
     const Scenario& m_scenario;
     ServerLog& m_log;
     Clock m_clock;
+    RunClock m_runClock;
     TimePoint m_end;
     ServerAddress m_address;
     int m_httpListener = -1;

@@ -43,4 +43,13 @@ void ServerLog::Line(const std::string& line)
         LOG_W("server: %s", line.c_str());
 }
 
+void ServerLog::Error(const std::string& line)
+{
+    if (m_file.is_open()) {
+        m_file << line << '\n';
+        m_file.flush();
+    }
+    LOG_E("server: %s", line.c_str());
+}
+
 } // namespace localserver

@@ -13,6 +13,8 @@ public:
     // An empty path logs to the console only; false when the file cannot be made.
     bool Open(const std::string& path);
     void Line(const std::string& line);
+    // A line that tells of a fault: the console gets it as an error whether or not there is a file.
+    void Error(const std::string& line);
 
 private:
     std::ofstream m_file;

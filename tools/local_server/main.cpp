@@ -1,7 +1,7 @@
 // reef_server: the local server for the demo run and the end-to-end tests.
 //   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--join-game-port N]
 //               [--scenario FILE]
-//               [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR]
+//               [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR] [--clock-file FILE]
 // Prints "ready http=HOST:PORT lobby=HOST:PORT game=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
 #include "LocalServer.h"
 
@@ -35,13 +35,15 @@ bool ReadPort(const char* text, uint16_t& out)
 const char kServerUsage[] =
     "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--join-game-port N]\n"
     "                   [--scenario FILE]\n"
-    "                   [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR]\n"
+    "                   [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR] [--clock-file FILE]\n"
     "  Serves lobby discovery, the region list and the files of --updates DIR for download over HTTP, the lobby\n"
     "  session and its rooms, and the game service on the loopback interface, answering from the\n"
     "  scenario file (defaults otherwise), and the web portal with its notice picture from --portal DIR;\n"
     "  --join-game-port N names port N to the room joins instead of the game service's own (a proxy in front);\n"
     "  logs every request and packet. Stops after --seconds (3600)\n"
-    "  and closes a connection that sends nothing for --idle seconds (120).";
+    "  and closes a connection that sends nothing for --idle seconds (120), both on the wall clock;\n"
+    "  --clock-file FILE plays the matches and the put-off replies on the milliseconds FILE holds (its\n"
+    "  first 8 bytes, little-endian, which a test harness rewrites as its client's time goes on).";
 
 } // namespace
 
@@ -73,6 +75,9 @@ int main(int argc, char** argv)
             options.updatesDir = value;
         } else if (arg == "--portal" && ok) {
             options.portalDir = value;
+        } else if (arg == "--clock-file" && ok) {
+            options.clockFile = value;
+            ok = !options.clockFile.empty();
         } else if (arg == "--log" && ok) {
             logPath = value;
         } else if (arg == "--seconds" && ok) {
