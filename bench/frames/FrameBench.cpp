@@ -3,7 +3,8 @@
 // aquarium, a while at home, then into a match with creatures, a robot and pickups. Prints the start-up
 // phases to the first fish, then per frame at home and in the match: process and game-thread CPU,
 // draw calls, texture bindings, the Flash renderer's batches, page faults and system time, the game
-// thread's 50th/99th percentile, and the resident memory.
+// thread's 50th/99th percentile, and the resident memory with its largest holders (by mapping,
+// anonymous and file-backed).
 // Without arguments it runs itself twice, side by side: with glibc's default heap thresholds and with
 // the client's own (platform::KeepHeapResident, as reef sets them), and prints the ratio.
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON -DREEF_TESTS=ON
@@ -98,6 +99,60 @@ struct Resident {
                 double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0};
     }
 };
+
+// The resident memory by mapping (a file's name, or [heap], [anon], [stack]), from /proc/self/smaps:
+// who holds it, anonymous or file-backed.
+struct Holder {
+    double anon = 0, file = 0;
+};
+
+std::map<std::string, Holder> Holders()
+{
+    std::map<std::string, Holder> holders;
+    std::ifstream in("/proc/self/smaps");
+    Holder* current = nullptr;
+    double rss = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            continue;
+        const char c = line[0];
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) {
+            // "start-end perms offset dev inode [path]": the path is the sixth field.
+            size_t at = 0;
+            for (int field = 0; field < 5 && at != std::string::npos; ++field)
+                at = line.find_first_not_of(' ', line.find(' ', at));
+            std::string name = at == std::string::npos ? "[anon]" : line.substr(at);
+            if (const size_t slash = name.rfind('/'); name[0] == '/' && slash != std::string::npos)
+                name = name.substr(slash + 1);
+            current = &holders[name];
+            rss = 0;
+        } else if (current && line.rfind("Rss:", 0) == 0) {
+            rss = std::atof(line.c_str() + 4) / 1024.0;
+        } else if (current && line.rfind("Anonymous:", 0) == 0) {
+            const double anon = std::atof(line.c_str() + 10) / 1024.0;
+            current->anon += anon;
+            current->file += rss - anon;
+        }
+    }
+    return holders;
+}
+
+void PutHolders(const std::string& where, const std::map<std::string, Holder>& holders)
+{
+    constexpr size_t kLargest = 12;
+    std::vector<std::pair<double, std::string>> bySize;
+    for (const auto& [name, h] : holders)
+        bySize.emplace_back(h.anon + h.file, name);
+    std::sort(bySize.rbegin(), bySize.rend());
+    bySize.resize(std::min(bySize.size(), kLargest));
+    for (const auto& [size, name] : bySize) {
+        const Holder& h = holders.at(name);
+        if (h.anon > 0.05)
+            Put(where + ".holder." + name + ".anon_mib", h.anon);
+        if (h.file > 0.05)
+            Put(where + ".holder." + name + ".file_mib", h.file);
+    }
+}
 
 void PutResident(const std::string& where, const Resident& r)
 {
@@ -261,6 +316,7 @@ int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
     int state = -1;
     double t0 = 0, cpu0 = 0;
     Resident home0, matchPeak;
+    std::map<std::string, Holder> homeHolders, matchHolders;
     testkit::RoadSeen seen;
     seen.searched = true; // held back until the home frames are counted
     bool fishPut = false;
@@ -303,6 +359,7 @@ int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
             if (home.size() == homeFrames) {
                 putDraws("home");
                 home0 = Resident::Now();
+                homeHolders = Holders();
                 seen.searched = false; // on to the match
             }
         }
@@ -315,8 +372,10 @@ int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
                 putDraws("match");
             SteerNowAndThen(match.size());
             if (match.size() % 30 == 0)
-                if (const Resident now = Resident::Now(); now.total > matchPeak.total)
+                if (const Resident now = Resident::Now(); now.total > matchPeak.total) {
                     matchPeak = now;
+                    matchHolders = Holders();
+                }
         }
     });
     testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), lastFrame, &seen);
@@ -331,8 +390,10 @@ int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
 
     Put("home.rss_mib", home0.total);
     PutResident("home", home0);
+    PutHolders("home", homeHolders);
     Put("match.rss_peak_mib", matchPeak.total);
     PutResident("match.peak", matchPeak);
+    PutHolders("match.peak", matchHolders);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     Put("process.max_rss_mib", double(u.ru_maxrss) / 1024.0);

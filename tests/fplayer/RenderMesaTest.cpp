@@ -2,8 +2,10 @@
 // EGL with a depth buffer), pixels read back: meshes, bitmaps, lines, blend modes, masks, scissors
 // and a target bitmap; glyphs from the glyph texture.
 #include "Game/platform/linux/GLContext.h"
+#include "eng/video/CMaterialRendererManager.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/base/membuf.h"
+#include "fplayer/src/fplayer/default_effect.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
@@ -237,6 +239,36 @@ TEST_P(RenderMesa, MultiplyAndScreenBlendWithTheBackground)
     EXPECT_PIXEL(at(50, 5), 255, 128, 191);
     EXPECT_PIXEL(at(5, 50), 0, 255, 0) << "a mode without its own material draws as normal";
     EXPECT_PIXEL(at(30, 30), 128, 128, 128);
+}
+
+// The blend techniques whose shading is the same share one program (a program costs the driver most
+// of a MiB); each still blends its own way, and the screen's own shading keeps a program of its own.
+TEST_P(RenderMesa, BlendTechniquesWithTheSameShadingShareOneProgram)
+{
+    video::CMaterialRendererManager* manager = Driver->getMaterialRendererManager();
+    ASSERT_NE(manager, nullptr);
+    const boost::intrusive_ptr<video::CMaterialRenderer>& effect = manager->get(manager->getId("_1_-_Default-fx"));
+    ASSERT_TRUE(effect);
+    const auto pass = [&](const std::string& technique) {
+        const u8 id = effect->getTechniqueID(technique.c_str());
+        const video::SRenderPass* p = id < effect->getTechniqueCount() ? effect->getPass(id, 0) : nullptr;
+        EXPECT_NE(p, nullptr) << technique;
+        return p;
+    };
+    for (const bool solid : {false, true}) {
+        const auto name = [&](const char* t) { return solid ? solid_technique(t) : std::string(t); };
+        const video::SRenderPass *normal = pass(name("default")), *multiply = pass(name("multiply")),
+                                 *overlay = pass(name("overlay")), *screen = pass(name("screen"));
+        ASSERT_TRUE(normal && multiply && overlay && screen);
+        EXPECT_EQ(multiply->RenderState.getBlendSrc(), video::EBF_DST_COLOR);
+        EXPECT_EQ(normal->RenderState.getBlendSrc(), video::EBF_SRC_ALPHA);
+        EXPECT_EQ(screen->RenderState.getBlendDst(), video::EBF_ONE_MINUS_SRC_COLOR);
+        ASSERT_NE(normal->Shader, nullptr);
+        EXPECT_EQ(multiply->Shader, normal->Shader) << name("multiply");
+        EXPECT_EQ(overlay->Shader, normal->Shader) << name("overlay");
+        if (!fixed())
+            EXPECT_NE(screen->Shader, normal->Shader) << name("screen");
+    }
 }
 
 // Colour fills draw without sampling their white texture: the frame must be byte for byte the one an

@@ -8,6 +8,7 @@
 #include "eng/video/gl/CGLSLShader.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 
 using namespace eng;
@@ -58,6 +59,10 @@ const Technique Techniques[] = {
     {"multiply", EBF_DST_COLOR, EBF_ONE_MINUS_SRC_ALPHA, "gl_FragColor = c; }\n"},
     {"screen", EBF_ONE, EBF_ONE_MINUS_SRC_COLOR, "gl_FragColor = vec4(c.rgb * c.a, c.a); }\n"},
     {"overlay", EBF_SRC_ALPHA, EBF_ONE_MINUS_SRC_ALPHA, "gl_FragColor = c; }\n"},
+};
+
+struct TailLess {
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
 std::string techniqueName(const Technique& t, bool solid)
@@ -126,14 +131,20 @@ boost::intrusive_ptr<CMaterialRenderer> construct_default_effect(IVideoDriver* d
         log_error("construct_default_effect: no shaders for %s\n", EffectName);
         return nullptr;
     }
-    for (const bool solid : {false, true})
+    for (const bool solid : {false, true}) {
+        // Techniques that differ only in their blending share one program: each linked program costs
+        // the driver most of a MiB and its compile time at start-up.
+        std::map<const char*, boost::intrusive_ptr<const IShader>, TailLess> byTail;
         for (const Technique& t : Techniques) {
-            boost::intrusive_ptr<const IShader> shader = glsl ? glslShader(*glsl, t, solid) : fixedShader(*fixed, solid);
+            boost::intrusive_ptr<const IShader>& shader = byTail[t.tail];
+            if (!shader)
+                shader = glsl ? glslShader(*glsl, t, solid) : fixedShader(*fixed, solid);
             manager->beginTechnique(techniqueName(t, solid).c_str(), true);
             if (shader)
                 manager->addRenderPass(shader, passState(t));
             manager->endTechnique(true, 0);
         }
+    }
     const u16 id = manager->endMaterialRenderer();
     if (id == 0xFFFF) {
         log_error("construct_default_effect: %s was not built\n", EffectName);

@@ -48,6 +48,8 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -277,6 +279,9 @@ void GS_GamePlay::StartPlay()
     m_timer = 0;
     ReleaseLoadingTexture();
     RemoveUnusedTextures();
+    // The menus' and the loading's freed heap goes back now: the heap is kept resident from frame to
+    // frame (the trim threshold is high), so without this the match would hold it to its end.
+    malloc_trim(0);
     if (game)
         game->m_bChangeMap = false;
     BaseMenu::s_enableMenuEvent = true;
