@@ -403,9 +403,9 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
     flush_all();
     m_renderer.bindTexture(texture);
     if (indices && index_count)
-        m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count);
+        m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count, opaque);
     else
-        m_renderer.queueBuffer(m_vertices, n, type);
+        m_renderer.queueBuffer(m_vertices, n, type, opaque);
 }
 
 bool render_handler_eng::covers(const fill_style& fill)
@@ -504,7 +504,7 @@ void render_handler_eng::submit_groups()
         }
         m_renderer.bindTexture(texture);
         m_renderer.queueIndexedTriangles(g.vertices.data(), (int)g.vertices.size(), g.indices.data(),
-                                         (int)g.indices.size());
+                                         (int)g.indices.size(), g.opaque);
     }
     m_groups.clear();
 }
