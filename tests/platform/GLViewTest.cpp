@@ -1,4 +1,5 @@
 #include "Game/platform/linux/EngGLView.h"
+#include "Game/platform/linux/GameSurface.h"
 #include "eng/CIPhoneOSDevice.h"
 
 #include <gtest/gtest.h>
@@ -543,6 +544,28 @@ TEST(GLViewWindowTest, WindowedViewDrawsIntoTheWindowAndPresents)
     view.showCursor(false);
     view.warpCursor(4, 4);
     view.showCursor(true);
+}
+
+// The game's window is made with the surface the game draws on: a 16-bit depth buffer and no stencil
+// (asked for before the window exists, since they come with it), and 16 colour bits where the
+// display offers them.
+TEST(GLViewWindowTest, TheGameWindowHasTheGamesDepthAndNoStencil)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    EngGLView view;
+    platform::AskForTheGameSurface(view, false);
+    EngGLLayer layer;
+    layer.width = 48;
+    layer.height = 32;
+    layer.headless = false;
+    ASSERT_TRUE(view.initWithLayer(layer));
+    ASSERT_TRUE(view.createFrameBuffer());
+    TestGL gl(view);
+    EXPECT_EQ(gl.Integer(GL_DEPTH_BITS), 16);
+    EXPECT_EQ(gl.Integer(GL_STENCIL_BITS), 0);
+    EXPECT_EQ(view.getRequestedScreenBits(), 16);
+    EXPECT_EQ(gl.Error(), (GLenum)GL_NO_ERROR);
 }
 
 // A window taller than the layout's aspect shows the picture across its width, centred between

@@ -151,11 +151,15 @@ done
 for want in 'GET /files/list?' 'GET /files/misc.bin range=bytes=0-' 'GET /files/res_p1.bin range=bytes=0-'; do
   grep -qF "$want" "$log" || fail "the server never saw $want"
 done
-# The progress screen: the bar's pale frame and its green fill (the kit's update pictures).
+# The progress screen: the bar's pale frame and its green fill (the kit's update pictures), as the
+# game's 16-bit window shows them (RGB565), or as they are where the display has no such surface.
+either_count() {
+  echo $(($(xwd_count "$1" "$2") + $(xwd_count "$1" "$3")))
+}
 loading=0
 for i in $(seq "$shots"); do
-  if [ "$loading" = 0 ] && [ "$(xwd_count "$run/shot-$i.xwd" 90e0a0)" -gt 1000 ] &&
-     [ "$(xwd_count "$run/shot-$i.xwd" e8e4d8)" -gt 300 ]; then
+  if [ "$loading" = 0 ] && [ "$(either_count "$run/shot-$i.xwd" 94e3a5 90e0a0)" -gt 1000 ] &&
+     [ "$(either_count "$run/shot-$i.xwd" efe7de e8e4d8)" -gt 300 ]; then
     mv "$run/shot-$i.xwd" "$run/loading.xwd"
     loading=1
   fi

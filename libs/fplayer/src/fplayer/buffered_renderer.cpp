@@ -40,6 +40,17 @@ void editPass(MaterialData& m, Edit edit)
     }
 }
 
+// Blending that keeps nothing of the destination where the source alpha is 1 (the solid technique
+// blends as the textured one does).
+bool blendsOverWithSourceAlpha(const MaterialData& m)
+{
+    const SRenderPass* pass = m.m_material ? m.m_material->getMaterialRenderer()->getPass(m.m_technique, 0) : nullptr;
+    if (!pass)
+        return false;
+    const detail::renderpass::SRenderState& s = pass->RenderState;
+    return s.getBlendEnable() && s.getBlendSrc() == EBF_SRC_ALPHA && s.getBlendDst() == EBF_ONE_MINUS_SRC_ALPHA;
+}
+
 } // namespace
 
 boost::intrusive_ptr<CVertexStreams> make_vertex_streams(IVideoDriver* driver)
@@ -182,7 +193,7 @@ void BufferedRenderer::syncCounts()
     m_streams->setVertexCount((u32)m_end);
 }
 
-void BufferedRenderer::queueBuffer(const Vertex* src, int n, E_PRIMITIVE_TYPE type)
+void BufferedRenderer::queueBuffer(const Vertex* src, int n, E_PRIMITIVE_TYPE type, bool opaque)
 {
     // Longer than 16-bit indices reach: pieces that overlap by two vertices (an even start keeps a
     // strip's winding), or whole triangles of a list.
@@ -190,7 +201,7 @@ void BufferedRenderer::queueBuffer(const Vertex* src, int n, E_PRIMITIVE_TYPE ty
     if (n > piece) {
         const int step = type == EPT_TRIANGLE_STRIP ? piece - 2 : piece;
         for (int first = 0; first < n; first += step) {
-            queueBuffer(src + first, std::min(piece, n - first), type);
+            queueBuffer(src + first, std::min(piece, n - first), type, opaque);
             if (first + piece >= n)
                 break;
         }
@@ -214,10 +225,11 @@ void BufferedRenderer::queueBuffer(const Vertex* src, int n, E_PRIMITIVE_TYPE ty
         append(src + n - 1, 1);
         appendIndex(m_end - 1);
     }
+    m_batch_opaque = m_batch_opaque && opaque;
     syncCounts();
 }
 
-void BufferedRenderer::queueIndexedTriangles(const Vertex* src, int count, const uint16_t* idx, int n)
+void BufferedRenderer::queueIndexedTriangles(const Vertex* src, int count, const uint16_t* idx, int n, bool opaque)
 {
     if (count > MaxBatchVertices) {
         log_error("queueIndexedTriangles: %d vertices do not fit 16-bit indices\n", count);
@@ -234,6 +246,7 @@ void BufferedRenderer::queueIndexedTriangles(const Vertex* src, int count, const
     for (int k = 0; k < n; k++)
         m_indices[m_index_count++] = (uint16_t)(idx[k] + offset);
     append(src, count);
+    m_batch_opaque = m_batch_opaque && opaque;
     syncCounts();
 }
 
@@ -282,8 +295,15 @@ void BufferedRenderer::flush()
     m_context->unlock_glyph_caches();
     m_streams->addOffset(m_base * (int)sizeof(Vertex));
     m_streams->setVertexCount((u32)(m_end - m_base));
-    setOnDriver(m_wire_frame ? getWireMaterial() : currentMaterial(), m_texture.get());
+    MaterialData& m = m_wire_frame ? getWireMaterial() : currentMaterial();
+    const bool unblended = m_batch_opaque && !m_wire_frame && blendsOverWithSourceAlpha(m);
+    if (unblended)
+        setBlendEnable(m, false);
+    setOnDriver(m, m_texture.get());
     m_driver->draw(m_streams, m_primitives, nullptr);
+    if (unblended)
+        setBlendEnable(m, true);
+    m_batch_opaque = true;
     m_streams->addOffset(-m_base * (int)sizeof(Vertex));
     if (m_buffer_mode == render_handler::BUFFER_APPEND) {
         m_base = m_end;
@@ -300,6 +320,7 @@ void BufferedRenderer::flush()
 void BufferedRenderer::reset()
 {
     m_base = m_end = m_index_count = 0;
+    m_batch_opaque = true;
     syncCounts();
     MaterialData& m = m_materials[0];
     setColorMask(m, true, true, true, true);

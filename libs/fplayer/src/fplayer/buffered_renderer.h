@@ -63,10 +63,14 @@ public:
 
     void createBlendModeMaterial(const boost::intrusive_ptr<eng::video::CMaterialRenderer>& renderer, int id,
                                  const char* technique);
-    // A triangle strip or triangle list of n vertices.
-    void queueBuffer(const Vertex* src, int n, eng::video::E_PRIMITIVE_TYPE type);
-    void queueIndexedTriangles(const Vertex* src, int count, const uint16_t* indices, int n);
+    // A triangle strip or triangle list of n vertices. Opaque: the draw sets its pixels whatever lies
+    // below (opaque texels, alpha 1, normal blending); a batch of opaque draws only is drawn unblended,
+    // which gives the same pixels without reading the destination.
+    void queueBuffer(const Vertex* src, int n, eng::video::E_PRIMITIVE_TYPE type, bool opaque = false);
+    void queueIndexedTriangles(const Vertex* src, int count, const uint16_t* indices, int n, bool opaque = false);
     void flush();
+    // Whether every draw queued since the batch began is opaque (true for an empty batch).
+    bool isBatchOpaque() const { return m_batch_opaque; }
     // Batches drawn by every renderer of the process so far (the frame benchmark reads it).
     static uint64_t flushCount();
     void ensureBufferCapacity(int n);
@@ -111,6 +115,7 @@ private:
 
     render_handler::buffer_mode m_buffer_mode = render_handler::BUFFER_REUSE;
     bool m_wire_frame = false;
+    bool m_batch_opaque = true;
     int m_base = 0;
     int m_end = 0;
     int m_capacity = 0;

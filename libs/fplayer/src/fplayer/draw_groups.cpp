@@ -93,6 +93,7 @@ draw_groups::group& draw_groups::place(ITexture* texture, float line_width, cons
     g.wrap_v = wrap_v;
     g.line_width = line_width;
     g.shown = 0;
+    g.opaque = true;
     g.hidden_lines.clear();
     g.bounds = bounds;
     g.boxes.assign(1, bounds);
@@ -182,6 +183,7 @@ bool draw_groups::add(ITexture* texture, float line_width, float margin, const V
     const placed d{g.id, (int)g.vertices.size(), 0, (int)g.indices.size(), 0};
     make(g, (int)g.vertices.size());
     g.shown++;
+    g.opaque = g.opaque && opaque;
     const placed done{d.group_id, d.first_vertex, (int)g.vertices.size() - d.first_vertex, d.first_index,
                       (int)g.indices.size() - d.first_index};
     const uint64_t key = shape_key(done);

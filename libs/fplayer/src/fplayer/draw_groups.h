@@ -39,6 +39,8 @@ public:
         int id = 0;
         // Its draws that no later draw hides.
         int shown = 0;
+        // Every draw of it sets its pixels whatever lies below.
+        bool opaque = true;
         bool hidden() const { return shown == 0; }
         // The line vertices left to draw, hidden segments skipped (into scratch when any are hidden).
         const std::vector<Vertex>& visible_lines(std::vector<Vertex>& scratch) const;

@@ -402,10 +402,13 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
         return;
     flush_all();
     m_renderer.bindTexture(texture);
+    // Drawn unblended only where the renderer knows the texels opaque itself: a style's word that they
+    // are lets an earlier draw go, but is not trusted with the pixels.
+    const bool unblended = opaque && fill.m_mode == fill_style::COLOR;
     if (indices && index_count)
-        m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count);
+        m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count, unblended);
     else
-        m_renderer.queueBuffer(m_vertices, n, type);
+        m_renderer.queueBuffer(m_vertices, n, type, unblended);
 }
 
 bool render_handler_eng::covers(const fill_style& fill)
@@ -503,8 +506,10 @@ void render_handler_eng::submit_groups()
             texture->setWrapV((E_TEXTURE_WRAP_MODE)g.wrap_v);
         }
         m_renderer.bindTexture(texture);
+        // Of the groups only colour fills (the white texture's) are drawn unblended, as above.
+        const bool unblended = g.opaque && texture && texture == m_white_bitmap->get_texture();
         m_renderer.queueIndexedTriangles(g.vertices.data(), (int)g.vertices.size(), g.indices.data(),
-                                         (int)g.indices.size());
+                                         (int)g.indices.size(), unblended);
     }
     m_groups.clear();
 }

@@ -3,6 +3,7 @@
 #include "Game/platform/linux/AudioOutputs.h"
 #include "Game/platform/linux/ClientShell.h"
 #include "Game/platform/linux/LibraryLogs.h"
+#include "Game/platform/linux/RasteriserThreads.h"
 #include "Game/platform/linux/SimulatedTime.h"
 #include "Game/game/RunLogLevel.h"
 #include "base/thread/Logger.h"
@@ -101,6 +102,7 @@ int ClientApp::Run()
     // the debug level; the client says what matters itself.
     ScopedLibraryLogs libraryLogs;
     AudioOutputSelection audio(m_options.headless);
+    FitRasteriserThreads(config.width, config.height);
     ClientShell shell(m_view);
     return shell.Run(config);
 }

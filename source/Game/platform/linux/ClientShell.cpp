@@ -1,4 +1,5 @@
 #include "Game/platform/linux/ClientShell.h"
+#include "Game/platform/linux/GameSurface.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/NetworkReachability.h"
 
@@ -73,11 +74,13 @@ bool ClientShell::OpenView(const ShellConfig& config)
     layer.api = config.api;
     layer.headless = config.headless;
     if (!config.headless) {
+        AskForTheGameSurface(m_view, false);
         if (m_view.initWithLayer(layer))
             return true;
         LOG_C("no window can be made: running headless");
         layer.headless = true;
     }
+    AskForTheGameSurface(m_view, true);
     return m_view.initWithLayer(layer);
 }
 
