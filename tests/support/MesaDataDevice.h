@@ -33,7 +33,9 @@ public:
         const eng::core::dimension2d<int> size(width, height);
         VideoDriver = api == platform::GLApi::ES1 ? eng::video::createOpenGLES1Driver(this, m_context.GLES1(), size)
                                                   : eng::video::createOpenGLES2Driver(this, m_context.GLES2(), size);
-        if (!m_data.ok() || !FileSystem->changeWorkingDirectoryTo((std::string(source) + "/data").c_str()) && VideoDriver) {
+        const bool inData =
+            m_data.ok() && FileSystem->changeWorkingDirectoryTo((std::string(source) + "/data").c_str());
+        if (!inData && VideoDriver) {
             VideoDriver->drop();
             VideoDriver = nullptr;
         }
