@@ -413,26 +413,21 @@ TEST(RegionIntersector, OverlapOfTwoSetsIsTheOverlapOfTheirUnions)
     }
 }
 
-TEST(RegionIntersector, TwoDiscsOverlapAsTheirTrianglesPairByPair)
+TEST(RegionIntersector, TwoDiscsOverlapByTheirExactArea)
 {
-    // Each disc's triangles do not overlap, so the pairwise overlaps add up to the overlap of the discs.
+    // A 24-gon and a 17-gon as fans; their overlap, clipped by hand, is 42813488.7 square units.
     const std::vector<point> a = fan(6000, 6000, 5000, 24), b = fan(8000, 6500, 4000, 17);
-    triangle_intersector pairs;
-    float pairwise = 0;
-    array<point> strip;
-    for (size_t i = 0; i < a.size(); i += 3)
-        for (size_t j = 0; j < b.size(); j += 3) {
-            pairs.process(&a[i], &b[j], strip);
-            pairwise += stripArea(strip);
-        }
+    const float overlap = 42813488.7f;
     region_intersector intersector;
     std::vector<point> out;
     intersector.process(a, b, out);
-    EXPECT_NEAR(pairwise, listArea(out), pairwise * 1e-4f);
-    // Met again with the first disc, the overlap is itself.
+    EXPECT_NEAR(overlap, listArea(out), overlap * 1e-5f);
+    // Met again with either disc, the overlap is itself.
     std::vector<point> again;
     intersector.process(out, a, again);
-    EXPECT_NEAR(pairwise, listArea(again), pairwise * 1e-4f);
+    EXPECT_NEAR(overlap, listArea(again), overlap * 1e-5f);
+    intersector.process(b, out, again);
+    EXPECT_NEAR(overlap, listArea(again), overlap * 1e-5f);
 }
 
 namespace {
