@@ -1,14 +1,18 @@
 // Flash drawing on the OpenGL ES 2.0 driver (llvmpipe on a headless Mesa): a menu-like frame of
 // 500 colour meshes and bitmap quads over three textures, against the 33 ms frame; and the cost
-// of two nested masks as the triangle count of their shapes grows. Reports draw calls per frame.
+// of two nested masks as the triangle count of their shapes grows, and the CPU a frame costs with 4x the
+// triangles against the frame with n. Reports draw calls per frame.
 #include "Game/platform/linux/GLContext.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
 
+#include "Ratio.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -124,18 +128,14 @@ std::vector<float> disc(float cx, float cy, float r, int n)
     return out;
 }
 
-void NestedMasks(benchmark::State& state)
-{
-    const int triangles = (int)state.range(0);
-    Rig rig;
-    if (!rig.handler) {
-        state.SkipWithError("no OpenGL ES 2.0 context");
-        return;
+// Two nested disc masks of n triangles each over a full-frame fill, one frame.
+struct NestedDiscs {
+    explicit NestedDiscs(int n) : outer(disc(6000, 6000, 5000, n)), inner(disc(8000, 6000, 5000, n))
+    {
+        quadAt(0, 0, kWidth * kTwips, kHeight * kTwips, content);
     }
-    const std::vector<float> outer = disc(6000, 6000, 5000, triangles), inner = disc(8000, 6000, 5000, triangles);
-    float content[8];
-    quadAt(0, 0, kWidth * kTwips, kHeight * kTwips, content);
-    for (auto _ : state) {
+    void draw(Rig& rig) const
+    {
         rig.begin();
         rig.handler->fill_style_color(0, rgba(255, 255, 255, 255));
         for (const std::vector<float>* shape : {&outer, &inner}) {
@@ -149,11 +149,57 @@ void NestedMasks(benchmark::State& state)
         rig.handler->disable_mask();
         rig.end();
     }
+    std::vector<float> outer, inner;
+    float content[8];
+};
+
+void NestedMasks(benchmark::State& state)
+{
+    const int triangles = (int)state.range(0);
+    Rig rig;
+    if (!rig.handler) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    const NestedDiscs discs(triangles);
+    for (auto _ : state)
+        discs.draw(rig);
     state.counters["mask_triangles"] = triangles;
+}
+
+// The process CPU of a frame whose masks have 4x the triangles against the frame with n, frame by
+// frame in turn; linear is a ratio of 4 or less (the fill and the frame cost the same in both).
+void NestedMasksGrowth(benchmark::State& state)
+{
+    const int n = (int)state.range(0);
+    Rig rig;
+    if (!rig.handler) {
+        state.SkipWithError("no OpenGL ES 2.0 context");
+        return;
+    }
+    const NestedDiscs small(n), large(4 * n);
+    std::vector<double> smallCpu, largeCpu;
+    for (auto _ : state) {
+        double t0 = bench::ProcessCpu();
+        small.draw(rig);
+        smallCpu.push_back(bench::ProcessCpu() - t0);
+        t0 = bench::ProcessCpu();
+        large.draw(rig);
+        largeCpu.push_back(bench::ProcessCpu() - t0);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    const double a = median(smallCpu), b = median(largeCpu);
+    state.counters["cpu_ms_n"] = a * 1e3;
+    state.counters["cpu_ms_4n"] = b * 1e3;
+    state.counters["ratio_4x_goal_le_4"] = a > 0 ? b / a : 0;
 }
 
 } // namespace
 
 BENCHMARK(MenuFrame)->Arg(0)->Arg(1)->ArgNames({"grouped"})->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedMasks)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedMasksGrowth)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

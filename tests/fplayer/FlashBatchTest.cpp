@@ -2,8 +2,10 @@
 // a recording video driver: what one flush draws, when flushes happen, pixel snapping, the scale
 // hint, the bitmap pool and the overlap of two triangles.
 #include "fplayer/src/fplayer/player.h"
+#include "fplayer/src/fplayer/region_intersector.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
 #include "fplayer/src/fplayer/tag_loader.h"
+#include "fplayer/src/fplayer/tesselator_accepter.h"
 #include "support/TestTexture.h"
 #include "support/VideoTestDriver.h"
 
@@ -349,6 +351,83 @@ TEST(TriangleIntersector, OverlapAreasAgainstTheirExactValues)
     intersector.process(base, cases[3].other, out);
     for (int i = 0; i < out.size(); i++)
         EXPECT_LE(out[i].m_x, 3.0f);
+}
+
+namespace {
+float listArea(const std::vector<point>& t)
+{
+    float area = 0;
+    for (size_t k = 0; k + 2 < t.size(); k += 3)
+        area += std::fabs((t[k + 1].m_x - t[k].m_x) * (t[k + 2].m_y - t[k].m_y) -
+                          (t[k + 1].m_y - t[k].m_y) * (t[k + 2].m_x - t[k].m_x)) /
+                2;
+    return area;
+}
+
+// A fan of n triangles around a centre, alternately wound.
+std::vector<point> fan(float cx, float cy, float r, int n)
+{
+    std::vector<point> out;
+    for (int i = 0; i < n; i++) {
+        const float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
+        const point rim0(cx + r * std::cos(a0), cy + r * std::sin(a0)), rim1(cx + r * std::cos(a1), cy + r * std::sin(a1));
+        out.push_back(point(cx, cy));
+        out.push_back(i % 2 ? rim0 : rim1);
+        out.push_back(i % 2 ? rim1 : rim0);
+    }
+    return out;
+}
+} // namespace
+
+TEST(RegionIntersector, OverlapOfTwoSetsIsTheOverlapOfTheirUnions)
+{
+    const std::vector<point> square = {{0, 0}, {10, 0}, {10, 10}, {0, 0}, {0, 10}, {10, 10}};
+    const float nan = std::nanf("");
+    const struct {
+        const char* what;
+        std::vector<point> other;
+        float area;
+    } cases[] = {
+        {"the same square", square, 100},
+        {"a square a quarter over it", {{5, 5}, {15, 5}, {15, 15}, {5, 5}, {5, 15}, {15, 15}}, 25},
+        // One triangle twice and a third over both: their union counts once.
+        {"overlapping triangles of one set",
+         {{-5, -5}, {5, -5}, {5, 5}, {5, 5}, {5, -5}, {-5, -5}, {-5, -5}, {5, 5}, {-5, 5}},
+         25},
+        {"disjoint", {{20, 20}, {30, 20}, {20, 30}}, 0},
+        {"touching along an edge only", {{10, 0}, {20, 0}, {10, 10}}, 0},
+        {"degenerate and not finite triangles cover nothing",
+         {{0, 0}, {5, 5}, {10, 10}, {1, 1}, {nan, 1}, {1, 9}, {2, 2}, {8, 2}, {2, 8}},
+         18},
+    };
+    region_intersector intersector;
+    std::vector<point> out = {{99, 99}, {98, 99}, {99, 98}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        intersector.process(square, c.other, out);
+        EXPECT_EQ(0u, out.size() % 3);
+        EXPECT_NEAR(c.area, listArea(out), 0.01f);
+        for (const point& p : out) {
+            EXPECT_TRUE(p.m_x >= 0 && p.m_x <= 10 && p.m_y >= 0 && p.m_y <= 10) << p.m_x << ", " << p.m_y;
+        }
+    }
+}
+
+TEST(RegionIntersector, TwoDiscsOverlapByTheirExactArea)
+{
+    // A 24-gon and a 17-gon as fans; their overlap, clipped by hand, is 42813488.7 square units.
+    const std::vector<point> a = fan(6000, 6000, 5000, 24), b = fan(8000, 6500, 4000, 17);
+    const float overlap = 42813488.7f;
+    region_intersector intersector;
+    std::vector<point> out;
+    intersector.process(a, b, out);
+    EXPECT_NEAR(overlap, listArea(out), overlap * 1e-5f);
+    // Met again with either disc, the overlap is itself.
+    std::vector<point> again;
+    intersector.process(out, a, again);
+    EXPECT_NEAR(overlap, listArea(again), overlap * 1e-5f);
+    intersector.process(b, out, again);
+    EXPECT_NEAR(overlap, listArea(again), overlap * 1e-5f);
 }
 
 namespace {

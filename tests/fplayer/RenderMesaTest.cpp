@@ -432,6 +432,38 @@ TEST_P(RenderMesa, NestedMasksIntersectAndTheOuterReturnsAfterTheInnerGoes)
     EXPECT_PIXEL(at(5, 45), 0, 0, 0);
 }
 
+TEST_P(RenderMesa, ThreeNestedMasksClipToAllThreeAndUnwindLevelByLevel)
+{
+    begin();
+    Handler->begin_submit_mask();
+    fillRect(0, 0, 800, 800, rgba(255, 255, 255, 255)); // pixels 0..39
+    Handler->end_submit_mask();
+    Handler->begin_submit_mask();
+    fillRect(400, 0, 1200, 800, rgba(255, 255, 255, 255)); // columns 20..59
+    fillRect(0, 400, 200, 1200, rgba(255, 255, 255, 255)); // and columns 0..9 from row 20
+    Handler->end_submit_mask();
+    Handler->begin_submit_mask();
+    fillRect(0, 200, Frame, 600, rgba(255, 255, 255, 255)); // rows 10..29
+    Handler->end_submit_mask();
+    fillRect(0, 0, Frame, Frame, rgba(255, 0, 0, 255));
+    Handler->disable_mask();
+    fillRect(0, 700, Frame, Frame, rgba(0, 255, 0, 255)); // rows 35 on
+    Handler->disable_mask();
+    fillRect(0, 0, Frame, 100, rgba(0, 0, 255, 255)); // rows 0..4
+    Handler->disable_mask();
+    end();
+    EXPECT_PIXEL(at(30, 15), 255, 0, 0) << "inside all three";
+    EXPECT_PIXEL(at(5, 25), 255, 0, 0) << "inside all three, in the second level's other part";
+    EXPECT_PIXEL(at(5, 15), 0, 0, 0) << "outside the second level";
+    EXPECT_PIXEL(at(50, 15), 0, 0, 0) << "outside the first level";
+    EXPECT_PIXEL(at(30, 37), 0, 255, 0) << "the two outer levels again, below the third";
+    EXPECT_PIXEL(at(5, 37), 0, 255, 0);
+    EXPECT_PIXEL(at(15, 37), 0, 0, 0) << "the second level's gap";
+    EXPECT_PIXEL(at(50, 37), 0, 0, 0);
+    EXPECT_PIXEL(at(15, 2), 0, 0, 255) << "the first level alone at last";
+    EXPECT_PIXEL(at(50, 2), 0, 0, 0);
+}
+
 TEST_P(RenderMesa, NestedMasksThatDoNotOverlapLetNothingThrough)
 {
     begin();

@@ -553,11 +553,13 @@ private:
     }
 
     // Moves the occupant of a slot into the blank b, or copies it while the incoming key or value is an
-    // lvalue: that may be a reference to the occupant itself.
+    // lvalue: that may be a reference to the occupant itself. A plain key reads the same after a move, so
+    // an lvalue key of that kind still lets the occupant move (a copy would count its value's references).
     template <class KK, class VV>
     static void move_aside(entry& b, entry& occupant)
     {
-        if constexpr (std::is_lvalue_reference<KK>::value || std::is_lvalue_reference<VV>::value)
+        if constexpr ((std::is_lvalue_reference<KK>::value && !std::is_trivially_copyable<K>::value) ||
+                      std::is_lvalue_reference<VV>::value)
             construct(b, occupant.first, occupant.second, occupant.hash_value, occupant.next_in_chain);
         else
             construct(b, std::move(occupant.first), std::move(occupant.second), occupant.hash_value,

@@ -162,6 +162,7 @@ void render_handler_eng::begin_display(rgba, int x0, int y0, int w, int h, float
     m_current_depth = 0;
     for (std::vector<point>& polygon : m_mask_polygons)
         polygon.clear();
+    m_mask_submitted.clear();
 
     // y is flipped and the view's z lands in the depth range 0..1.
     core::CMatrix4<float> projection;
@@ -624,23 +625,13 @@ bool render_handler_eng::process_mask_intersection(Vertex* v, int n, const unsig
     }
     // Whole triangles only.
     tris.resize(tris.size() / 3 * 3);
-    std::vector<point>& level = m_mask_polygons[m_mask_level - 1];
     if (m_mask_level == 1) {
+        std::vector<point>& level = m_mask_polygons[0];
         level.insert(level.end(), tris.begin(), tris.end());
         return false;
     }
-    const std::vector<point>& outer = m_mask_polygons[m_mask_level - 2];
-    array<point> strip;
-    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-        for (size_t o = 0; o + 2 < outer.size(); o += 3) {
-            m_intersector.process(&tris[t], &outer[o], strip);
-            for (int k = 0; k + 2 < strip.size(); k++) {
-                level.push_back(strip[k]);
-                level.push_back(strip[k + 1]);
-                level.push_back(strip[k + 2]);
-            }
-        }
-    }
+    // A deeper level's triangles are met with the enclosing level's all at once when it closes.
+    m_mask_submitted.insert(m_mask_submitted.end(), tris.begin(), tris.end());
     return true;
 }
 
@@ -669,8 +660,11 @@ void render_handler_eng::render_mask_intersection()
 
 void render_handler_eng::end_submit_mask()
 {
-    if (m_mask_level >= 2)
+    if (m_mask_level >= 2) {
+        m_intersector.process(m_mask_submitted, m_mask_polygons[m_mask_level - 2], m_mask_polygons[m_mask_level - 1]);
+        m_mask_submitted.clear();
         render_mask_intersection();
+    }
     flush_all();
     m_renderer.setBlendMode(blend_mode::BLEND_NORMAL);
     m_renderer.applyMaskState(2);

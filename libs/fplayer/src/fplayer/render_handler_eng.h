@@ -5,7 +5,7 @@
 #include "fplayer/src/fplayer/buffered_renderer.h"
 #include "fplayer/src/fplayer/draw_groups.h"
 #include "fplayer/src/fplayer/render_handler.h"
-#include "fplayer/src/fplayer/tesselator_accepter.h"
+#include "fplayer/src/fplayer/region_intersector.h"
 
 #include "eng/core/matrix4.h"
 #include "eng/video/gl/CCommonGLDriverBase.h"
@@ -131,7 +131,9 @@ private:
     float m_current_depth = 0;
     std::vector<std::vector<point>> m_mask_polygons;
     std::vector<point> m_scratch_polygon;
-    triangle_intersector m_intersector;
+    // The triangles of a deeper mask level while it is submitted.
+    std::vector<point> m_mask_submitted;
+    region_intersector m_intersector;
     int m_vertex_capacity = 0;
     Vertex* m_vertices = nullptr;
     boost::intrusive_ptr<eng::video::CVertexStreams> m_vertex_streams;
