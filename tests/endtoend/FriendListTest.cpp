@@ -200,11 +200,7 @@ DlgFriendList* ShownList()
 
 fplayer::character* FriendsButton()
 {
-    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    if (!menu || menu->IsWindowAnimPlaying() || menu->GetButtons().size() <= size_t(kFriendButton))
-        return nullptr;
-    return menu->GetButtons()[size_t(kFriendButton)].btn;
+    return testkit::FeatureMenuButtonAtRest(size_t(kFriendButton));
 }
 
 // The road from the login to the friends submenu's first entry, then `rest`.
@@ -260,19 +256,6 @@ fplayer::character* ListClip(const char* below)
     return ShownList() ? testkit::OverlayClip(Path(below).c_str()) : nullptr;
 }
 
-// The first page the portal's browser view was asked to load ("" none yet).
-std::string PortalPageLoaded()
-{
-    std::string url;
-    if (!g_inReefGemPlus.load())
-        return url;
-    testkit::OnPortalView([&url](LocalWebView& view) {
-        if (!view.Loads().empty())
-            url = view.Loads().front().url;
-    });
-    return url;
-}
-
 } // namespace friendlist
 
 // The name search along the friend screen's foot, as a person uses it: a tap on the name field
@@ -314,7 +297,7 @@ TEST(EndToEnd, TheFriendScreenSearchesATypedNameAndOpensThePlayerSearchPage)
          [] { return ListClip("btnAdd"); }, ""},
         {"portal",
          [&] {
-             portalUrl = PortalPageLoaded();
+             portalUrl = testkit::PortalPageLoaded();
              return !portalUrl.empty();
          },
          nullptr, ""},

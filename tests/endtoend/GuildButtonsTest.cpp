@@ -64,11 +64,7 @@ bool TipShown()
 
 fplayer::character* FriendsButton()
 {
-    auto* home = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    CFlexibleMenu* menu = home ? home->GetFlexibleMenu() : nullptr;
-    if (!menu || menu->IsWindowAnimPlaying() || menu->GetButtons().size() <= size_t(kFriendButton))
-        return nullptr;
-    return menu->GetButtons()[size_t(kFriendButton)].btn;
+    return testkit::FeatureMenuButtonAtRest(size_t(kFriendButton));
 }
 
 // The road from the login to the guild list, then `rest`.

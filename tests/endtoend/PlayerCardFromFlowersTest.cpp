@@ -82,10 +82,8 @@ TEST(EndToEnd, AGiversCardFromTheFlowerPageLeadsBackToItAndAnswersItsConfirmatio
     std::string cardUser;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
-         ""},
-        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
-         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        testkit::HomeToInformationStop(),
+        testkit::InformationToFlowersStop(),
         {"flower page", &PageUp, Clip(kFirstGiver), ""},
         {"card",
          [&] {
@@ -129,10 +127,8 @@ TEST(EndToEnd, OkOnTheCardsRemovalConfirmationRemovesTheFriend)
     };
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
-         ""},
-        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
-         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        testkit::HomeToInformationStop(),
+        testkit::InformationToFlowersStop(),
         {"flower page", &PageUp, Clip(kFirstGiver), ""},
         {"card",
          [&] {
@@ -169,10 +165,8 @@ TEST(EndToEnd, MailFromAGiversCardLeadsBackHome)
     ASSERT_TRUE(run.StartInEnglish());
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
-         ""},
-        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
-         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        testkit::HomeToInformationStop(),
+        testkit::InformationToFlowersStop(),
         {"flower page", &PageUp, Clip(kFirstGiver), ""},
         {"card", &CardUp, Clip("CGM.dlgPlayerLink.allgroup.btn07"), ""},
         {"mail", [] { return LobbyShown(71) && !Shown(CGM::DLG_PLAYER_LINK) && testkit::NoServerWait(); }, nullptr, "",

@@ -179,18 +179,6 @@ int FrameOf(const std::string& below)
     return clip ? clip->get_current_frame() : -1;
 }
 
-std::string PortalPageLoaded()
-{
-    std::string url;
-    if (!g_inReefGemPlus.load())
-        return url;
-    testkit::OnPortalView([&url](LocalWebView& view) {
-        if (!view.Loads().empty())
-            url = view.Loads().front().url;
-    });
-    return url;
-}
-
 } // namespace sendflowers
 
 // The player's own flower page as a person opens it from his information screen: the portal's
@@ -205,10 +193,8 @@ TEST(EndToEnd, TheOwnFlowerPageSwitchesItsGiversAndOpensAGiversCard)
     int tabsOnMain[2] = {-1, -1}, tabsOnRecent[2] = {-1, -1};
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
-         ""},
-        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
-         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        testkit::HomeToInformationStop(),
+        testkit::InformationToFlowersStop(),
         {"main givers",
          [&] {
              if (!ShownPage() || GiverRows().empty())
@@ -265,14 +251,12 @@ TEST(EndToEnd, TheFlowerPagesRankingButtonOpensThePortalsRanking)
     std::string portalUrl;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
-        {"home", &testkit::HomeAtRest, [] { return testkit::ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); },
-         ""},
-        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
-         [] { return testkit::ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""},
+        testkit::HomeToInformationStop(),
+        testkit::InformationToFlowersStop(),
         {"page", [] { return ShownPage() && !GiverRows().empty(); }, [] { return PageClip("btn_rank"); }, ""},
         {"portal",
          [&] {
-             portalUrl = PortalPageLoaded();
+             portalUrl = testkit::PortalPageLoaded();
              return !portalUrl.empty();
          },
          nullptr, ""},

@@ -146,6 +146,18 @@ bool OnPortalView(const std::function<void(LocalWebView&)>& op)
         3000);
 }
 
+std::string PortalPageLoaded()
+{
+    std::string url;
+    if (!g_inReefGemPlus.load())
+        return url;
+    OnPortalView([&url](LocalWebView& view) {
+        if (!view.Loads().empty())
+            url = view.Loads().front().url;
+    });
+    return url;
+}
+
 namespace {
 
 // The first visible of the buttons while the message box shows a message, else null.
@@ -229,6 +241,14 @@ fplayer::character* OpenFeatureMenuButton(size_t index)
     fplayer::character* window = menu ? menu->GetWindow() : nullptr;
     const bool open = window && !menu->IsWindowAnimPlaying() && window->get_current_frame() == kFeatureMenuOpenFrame;
     return open && menu->GetButtons().size() > index ? menu->GetButtons()[index].btn : nullptr;
+}
+
+fplayer::character* FeatureMenuButtonAtRest(size_t index)
+{
+    CFlexibleMenu* menu = HomeFeatureMenu();
+    if (!menu || menu->IsWindowAnimPlaying() || menu->GetButtons().size() <= index)
+        return nullptr;
+    return menu->GetButtons()[index].btn;
 }
 
 fplayer::character* ShownGamesButton()

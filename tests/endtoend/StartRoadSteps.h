@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CFlexibleMenu;
 class LocalWebView;
@@ -77,6 +78,8 @@ CFlexibleMenu* HomeFeatureMenu();
 fplayer::character* FeatureMenuToggle();
 // The feature menu's button `index` once the menu's window rests fully open, else null.
 fplayer::character* OpenFeatureMenuButton(size_t index);
+// The feature menu's button `index` while its window does not move (open or not), else null.
+fplayer::character* FeatureMenuButtonAtRest(size_t index);
 
 // The home feature menu's Games button (its second) once it shows, else null.
 fplayer::character* ShownGamesButton();
@@ -98,6 +101,8 @@ fplayer::character* OfferedOldUserLogin();
 // Runs `op` on the portal's browser view on the UI thread and waits for it (the view is made
 // first when the portal has not made it yet); false when the UI thread did not take the call.
 bool OnPortalView(const std::function<void(LocalWebView&)>& op);
+// The first page the portal's browser view was asked to load ("" none yet).
+std::string PortalPageLoaded();
 
 // Clears the text view being edited (it starts with the field's text) by `clearUnits`
 // backspaces, types `text` and presses Return, on the UI thread; false while no view edits.

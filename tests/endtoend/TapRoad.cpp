@@ -1,5 +1,8 @@
 #include "TapRoad.h"
 
+#include "ScreenLookups.h"
+#include "StartRoadSteps.h"
+
 #include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GameState.h"
@@ -130,6 +133,17 @@ void AddShown(std::string& out, const char* menuName, BaseMenu* menu, int count)
 RoadStop QuickLoginStop()
 {
     return {"login", [] { return OfferedQuickLogin() != nullptr; }, &OfferedQuickLogin, ""};
+}
+
+RoadStop HomeToInformationStop()
+{
+    return {"home", &HomeAtRest, [] { return ShownLobbyClip("LGM.moduleaquarium.bghallbar.bghead.btnplayer"); }, ""};
+}
+
+RoadStop InformationToFlowersStop()
+{
+    return {"information", [] { return NoServerWait() && ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); },
+            [] { return ShownLobbyClip("LGM.bginformation.bgkuang04.btn"); }, ""};
 }
 
 std::string ShownScreens()

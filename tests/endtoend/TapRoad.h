@@ -76,6 +76,10 @@ private:
 
 // The road's first stop: quick login, tapped once the login screen offers it.
 RoadStop QuickLoginStop();
+// The home screen at rest, left by its player head for the player information; and that screen,
+// left by its flower button for the flower page.
+RoadStop HomeToInformationStop();
+RoadStop InformationToFlowersStop();
 
 // The names of the shown screens of the lobby, match and overlay menus (for failure messages).
 std::string ShownScreens();
