@@ -44,6 +44,13 @@ struct Rig {
         if (driver)
             driver->drop();
     }
+    // False, with the bench marked skipped, when no context could be made.
+    bool Ready(benchmark::State& state)
+    {
+        if (!handler)
+            state.SkipWithError("no OpenGL ES 2.0 context");
+        return handler != nullptr;
+    }
     void begin()
     {
         driver->beginScene(true, true, video::SColor(20, 30, 40, 255));
@@ -85,10 +92,8 @@ void MenuFrame(benchmark::State& state)
 {
     const bool grouped = state.range(0) != 0;
     Rig rig;
-    if (!rig.handler) {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    if (!rig.Ready(state))
         return;
-    }
     smart_ptr<bitmap_info> icons[3] = {icon(*rig.handler, 60), icon(*rig.handler, 120), icon(*rig.handler, 180)};
     long draws = 0, frames = 0;
     for (auto _ : state) {
@@ -157,10 +162,8 @@ void NestedMasks(benchmark::State& state)
 {
     const int triangles = (int)state.range(0);
     Rig rig;
-    if (!rig.handler) {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    if (!rig.Ready(state))
         return;
-    }
     const NestedDiscs discs(triangles);
     for (auto _ : state)
         discs.draw(rig);
@@ -173,10 +176,8 @@ void NestedMasksGrowth(benchmark::State& state)
 {
     const int n = (int)state.range(0);
     Rig rig;
-    if (!rig.handler) {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    if (!rig.Ready(state))
         return;
-    }
     const NestedDiscs small(n), large(4 * n);
     std::vector<double> smallCpu, largeCpu;
     for (auto _ : state) {
