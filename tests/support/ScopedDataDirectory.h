@@ -3,6 +3,7 @@
 // ctest) with the built-in effect loader installed, as the running client does: the drivers find
 // "DefaultEffects.bdae" there. The directory and the loader before are put back after, so a test
 // that needs them does not lend them to the tests after it.
+#include "Game/platform/linux/WorkingDirectoryScope.h"
 #include "eng/collada/BuiltInEffectLoader.h"
 #include "eng/io/CFileOpener.h"
 #include "eng/video/CMaterialRendererManager.h"
@@ -17,9 +18,6 @@ class ScopedDataDirectory {
 public:
     ScopedDataDirectory() : m_loader(eng::video::CMaterialRendererManager::BuiltInEffectLoader)
     {
-        char here[4096];
-        if (getcwd(here, sizeof(here)))
-            m_before = here;
         m_openerBefore = eng::io::CFileOpener::WorkingDirectory;
         eng::collada::installBuiltInEffectLoader();
         const char* source = std::getenv("REEF_SOURCE_DIR");
@@ -31,8 +29,7 @@ public:
     ~ScopedDataDirectory()
     {
         eng::video::CMaterialRendererManager::BuiltInEffectLoader = m_loader;
-        if (!m_before.empty() && chdir(m_before.c_str()) == 0)
-            eng::io::CFileOpener::setWorkingDirectory(m_openerBefore.c_str());
+        eng::io::CFileOpener::setWorkingDirectory(m_openerBefore.c_str());
     }
     ScopedDataDirectory(const ScopedDataDirectory&) = delete;
     ScopedDataDirectory& operator=(const ScopedDataDirectory&) = delete;
@@ -41,8 +38,9 @@ public:
     bool ok() const { return m_ok; }
 
 private:
+    platform::WorkingDirectoryScope m_directory; // goes back after the members below it
     eng::video::CMaterialRendererManager::TBuiltInEffectLoader m_loader;
-    std::string m_before, m_openerBefore;
+    std::string m_openerBefore;
     bool m_ok = false;
 };
 

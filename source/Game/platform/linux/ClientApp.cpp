@@ -5,6 +5,7 @@
 #include "Game/platform/linux/LibraryLogs.h"
 #include "Game/platform/linux/RasteriserThreads.h"
 #include "Game/platform/linux/SimulatedTime.h"
+#include "Game/platform/linux/WorkingDirectoryScope.h"
 #include "Game/game/RunLogLevel.h"
 #include "base/thread/Logger.h"
 #include "eng/os/CLogger.h"
@@ -42,27 +43,6 @@ private:
     int m_gameLevel;
 };
 
-// The client works in its resource directory; the process's own directory is back afterwards,
-// so a later run or test never finds itself in a directory that has since gone.
-class WorkingDirectoryScope {
-public:
-    WorkingDirectoryScope()
-    {
-        std::vector<char> buffer(4096);
-        if (getcwd(buffer.data(), buffer.size()))
-            m_dir = buffer.data();
-    }
-    ~WorkingDirectoryScope()
-    {
-        if (!m_dir.empty() && chdir(m_dir.c_str()) != 0)
-            LOG_W("cannot return to the working directory %s", m_dir.c_str());
-    }
-    WorkingDirectoryScope(const WorkingDirectoryScope&) = delete;
-    WorkingDirectoryScope& operator=(const WorkingDirectoryScope&) = delete;
-
-private:
-    std::string m_dir;
-};
 } // namespace
 
 ClientApp::ClientApp(const ClientOptions& options) : m_options(options) {}
@@ -75,6 +55,7 @@ int ClientApp::Run()
     std::optional<SimulatedTimeScope> simulated;
     if (m_loop.Simulated())
         simulated.emplace(m_loop.NowFunction());
+    // The client works in its resource directory; the process's own is back afterwards.
     WorkingDirectoryScope workingDirectory;
     std::string warning;
     RunLogLevelScope logLevel(RunLogLevel(m_options, std::getenv("REEF_LOG_LEVEL"), warning));
