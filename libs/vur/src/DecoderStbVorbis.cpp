@@ -4,8 +4,11 @@
 
 #include "base/thread/Logger.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <stb/stb_vorbis.h>
 
 namespace vur {
@@ -85,6 +88,54 @@ FILE* OpenCursor(StreamCursorInterface* cursor)
 
 } // namespace vorbisio
 
+namespace {
+
+uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The decoder sizes the comment header's vendor text, comment list and comments by their words
+// and then reads them byte by byte: a word past the file's end would have it allocate, and read,
+// up to 4 GB. Each word the header's first 64 KB hold is checked against the file's size.
+bool CommentLengthsFit(FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return true;
+    const long size = std::ftell(file);
+    std::rewind(file);
+    if (size <= 0)
+        return true;
+    std::vector<unsigned char> head(size_t(std::min<long>(size, 65536)));
+    const size_t got = std::fread(head.data(), 1, head.size(), file);
+    std::rewind(file);
+    static const unsigned char kTag[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    const auto at = std::search(head.begin(), head.begin() + long(got), std::begin(kTag), std::end(kTag));
+    size_t pos = size_t(at - head.begin()) + sizeof kTag;
+    const auto word = [&](uint32_t& w) {
+        if (pos + 4 > got)
+            return false;
+        w = Le32(&head[pos]);
+        pos += 4;
+        return true;
+    };
+    uint32_t vendor = 0, count = 0;
+    if (at == head.begin() + long(got) || !word(vendor))
+        return true;
+    if (vendor > uint32_t(size))
+        return false;
+    pos += vendor;
+    if (!word(count))
+        return true;
+    if (count > uint32_t(size) / 4)
+        return false;
+    for (uint32_t i = 0, len = 0; i < count && word(len); ++i) {
+        if (len > uint32_t(size))
+            return false;
+        pos += len;
+    }
+    return true;
+}
+
+} // namespace
+
 DecoderCursorInterface* DecoderStbVorbis::CreateNewCursor(StreamCursorInterface* stream)
 {
     return VurNew<DecoderStbVorbisCursor>(this, stream);
@@ -100,6 +151,10 @@ DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, Stream
     m_file = vorbisio::OpenCursor(stream);
     if (!m_file)
         return;
+    if (!CommentLengthsFit(m_file)) {
+        LOG_E("Ogg Vorbis comment header claims more bytes than the file holds");
+        return;
+    }
     int error = 0;
     m_vorbis = stb_vorbis_open_file(m_file, 0, &error, nullptr);
     if (!m_vorbis)
