@@ -105,6 +105,15 @@ TEST(EndToEnd, TheTechSubmenuOpensEnhancement)
     const std::string mismatch =
         testkit::matchReference(panel, testkit::ReferencePath("tech_submenu.png"), "tech_submenu", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+    // The fourth column (the fish cards) waits right of the panel until the list is dragged; the
+    // panel's edge hides it, so the strip beside the panel shows the blue tank, not a brown card.
+    int warm = 0, all = 0;
+    for (int y = 120; y < 195; ++y)
+        for (int x = 456; x < frame.width; ++x, ++all) {
+            const uint8_t* p = frame.at(x, y);
+            warm += p[0] > p[2] + 40 ? 1 : 0;
+        }
+    EXPECT_LT(warm * 2, all) << warm << " of " << all << " pixels right of the panel are a card's";
 }
 
 TEST(EndToEnd, TheGiftSubmenuOpensTheTopUpLadder)

@@ -67,6 +67,8 @@ void AddSubmenuClips(ScreenMovieSpec& lobby)
     // are stage places.
     AddClearClip(lobby, m + ".bggroup_mo", {0, 150, 960, 570});
     AddClearClip(lobby, m + ".bggroup_mo.animbgpaihang", {0, 150, 960, 570});
+    // The columns past the three in sight stay inside the panel.
+    lobby.masks[m + ".bggroup_mo"] = {62, 146, 898, 578};
     for (int n = 1; n <= 12; ++n)
         AddSubmenuButton(lobby, n);
     // Above the buttons, so it takes the touches on them.
