@@ -10,6 +10,8 @@
 #include "fplayer/src/fplayer/sprite_instance.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
+#include <cctype>
+
 namespace testkit {
 
 namespace {
@@ -58,10 +60,15 @@ bool ReadableText(character* ch)
     if (auto* field = dynamic_cast<fplayer::edit_text_character*>(ch)) {
         // Markup ("<font ...>", or the menus' own \x12...\x13 brackets) reads as nothing.
         bool inTag = false;
-        for (const char c : std::string(field->get_text_value().c_str())) {
-            if (c == '<' || c == '\x12')
+        const std::string text = field->get_text_value().c_str();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            // A tag opens with a letter or a slash; "<<", "<" and ">" alone are arrows a person reads.
+            const bool tagOpens = c == '<' && i + 1 < text.size() &&
+                                  (std::isalpha((unsigned char)text[i + 1]) || text[i + 1] == '/');
+            if (tagOpens || c == '\x12')
                 inTag = true;
-            else if (c == '>' || c == '\x13')
+            else if (inTag && (c == '>' || c == '\x13'))
                 inTag = false;
             else if (!inTag && c != ' ' && c != '\t' && c != '\n' && c != '\r')
                 return true;
@@ -168,8 +175,24 @@ bool CoveredBySomething(sprite_instance* panel)
     return false;
 }
 
+// A button drawn as a frame of its own with no caption, icon or picture in it or over it.
+bool IsEmptyFrameButton(sprite_instance* clip)
+{
+    if (!IsButton(clip) || !clip->get_parent() || !PanelSized(clip))
+        return false;
+    bool background = false;
+    fplayer::display_list& list = clip->get_display_list();
+    for (int i = 0; i < list.size() && !background; ++i) {
+        character* child = list.get_character(i);
+        background = IsDrawing(child) && Drawn(child) && ShowsColour(child);
+    }
+    return background && !HoldsSomething(clip, true) && !CoveredBySomething(clip);
+}
+
 void Collect(sprite_instance* clip, bool inButton, std::vector<std::string>& out)
 {
+    if (!inButton && IsEmptyFrameButton(clip))
+        out.push_back(PathOf(clip));
     inButton = inButton || IsButton(clip);
     if (!inButton && IsPanel(clip) && !HoldsSomething(clip, true) && !CoveredBySomething(clip))
         out.push_back(PathOf(clip));

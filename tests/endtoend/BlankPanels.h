@@ -1,7 +1,8 @@
 #pragma once
 // Panels a person calls blank, judged from a movie's display list: a shown clip of some size that
 // draws a background of its own and holds other clips (a panel, not a picture, a button's frame or
-// a spot), with neither a text that reads as something nor a picture anywhere inside it.
+// a spot), with neither a text that reads as something nor a picture anywhere inside it; and
+// buttons drawn as a frame with no caption, icon or picture.
 #include <string>
 #include <vector>
 

@@ -93,6 +93,17 @@ TEST(BlankPanels, JudgesPanelsByWhatTheyHold)
         {"an empty list: its rows hidden",
          [](M& m) { m.Box("p", 0, 0, 400, 300).Box("p.list.row0.icon", 0, 0, 20, 20).Text("p.list.row0.t"); },
          {}, {"M.p.list.row0"}, {"M.p"}},
+        {"a button drawn as an empty frame", [](M& m) { m.Box("btngo", 0, 0, 120, 60).Text("btngo.t"); }, {}, {},
+         {"M.btngo"}},
+        {"a button with its caption", [](M& m) { m.Box("btngo", 0, 0, 120, 60).Text("btngo.t"); },
+         {{"M.btngo.t", "Go"}}, {}, {}},
+        {"an arrow reads as a caption, not as markup",
+         [](M& m) { m.Box("btngo", 0, 0, 120, 60).Text("btngo.t"); }, {{"M.btngo.t", "<<"}}, {}, {}},
+        {"a closing arrow reads too", [](M& m) { m.Box("btngo", 0, 0, 120, 60).Text("btngo.t"); },
+         {{"M.btngo.t", ">"}}, {}, {}},
+        {"a panel holding only empty buttons is blank once, the buttons each",
+         [](M& m) { m.Box("p", 0, 0, 400, 300).Box("p.btna", 10, 10, 200, 100).Text("p.btna.t"); }, {}, {},
+         {"M.p", "M.p.btna"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BlankIn(c), c.blank) << c.name;

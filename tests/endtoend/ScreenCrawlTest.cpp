@@ -158,11 +158,14 @@ const std::map<std::string, std::string> kOpenFaults = {
      "shows a change"},
 };
 
-// Panels left blank on purpose, by a part of their path, with why (a list with no rows yet, a panel
-// filled only when a reply comes).
+// Panels and buttons left blank on purpose, by a part of their path, with why (a list with no rows
+// yet, a panel filled only when a reply comes, a field or a handle).
 const std::map<std::string, std::string> kBlankOnPurpose = {
     {"LGM.moduleshop.bgfishattribute",
      "shop: the attribute panel stays shown and its two texts are emptied for goods without attributes"},
+    {".btnchatIcon$", "a name field: empty until the player types a name into it"},
+    {".btngameset$", "settings: a volume slider's knob, dragged along its track"},
+    {"LGM.bgMessageSystem.bgmsgboxgroup.btn$", "message board: the panel's pull tab, a handle beside the panel"},
 };
 
 // Buttons the crawl does not tap: they leave the lobby's screens, which other runs walk.

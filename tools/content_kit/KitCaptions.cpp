@@ -17,6 +17,7 @@ std::string ScreenCaption(const std::string& clipName)
         {"btnvip", "VIP"},        {"btnset", "Settings"},     {"btnshezhi", "Settings"},
         {"btnzhu", "Board"},      {"btnChat", "Chat"},
         {"btnshop", "Shop"},      {"btnshopchest", "Shop"},   {"btnpage01", "<"},
+        {"btnpage03", "<"},       {"btnpage04", ">"},         {"newtubiao", "New"},
         {"btnpage02", ">"},       {"btnleft", "<"},           {"btnright", ">"},
         {"btnpull", "More"},      {"btnon", "^"},             {"btnunder", "v"},
         {"btnplay", "Play"},      {"btnenter", "Enter"},      {"btnJoin", "Join"},

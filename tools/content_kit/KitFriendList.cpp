@@ -133,9 +133,10 @@ void AddFriendListClips(ScreenMovieSpec& spec)
     AddClip(spec, kFriendScreen + ".bgcamera01", {810, 6, 950, 54});
     AddButton(spec, kFriendScreen + ".btncamera", {810, 6, 950, 54});
     AddClip(spec, kFriendScreen + ".bgblue", {30, 96, 930, 570});
-    AddText(spec, kFriendScreen + ".txtmyfriend", {40, 62, 200, 92});
-    AddButton(spec, kFriendScreen + ".btnFriend01", {210, 62, 350, 94});
-    AddClip(spec, kFriendScreen + ".btnFriend01.bgmyfriendgreen", {210, 62, 350, 94});
+    // The friends tab: the view's caption lies over it, as the game writes no label into the tab.
+    AddButton(spec, kFriendScreen + ".btnFriend01", {40, 62, 200, 94});
+    AddClip(spec, kFriendScreen + ".btnFriend01.bgmyfriendgreen", {40, 62, 200, 94});
+    AddText(spec, kFriendScreen + ".txtmyfriend", {44, 64, 196, 92});
     AddButton(spec, kFriendScreen + ".btnFriend02", {360, 62, 500, 94});
     AddClip(spec, kFriendScreen + ".btnFriend02.bgmyfriendgreen", {360, 62, 500, 94});
     AddText(spec, kFriendScreen + ".btnFriend02.txtmyfriend", {368, 66, 492, 90});

@@ -217,8 +217,9 @@ void AddGalleryClips(ScreenMovieSpec& lobby)
     AddButton(lobby, g + ".bgback.btnback", {50, 26, 170, 54});
     lobby.clears.insert(g + ".bgback.btnback");
     AddText(lobby, g + ".bgback.txtopenroom", {56, 30, 164, 50});
-    Clear(lobby, g + ".bgcamera", {860, 26, 904, 58});
-    AddButton(lobby, g + ".bgcamera.btncamera", {860, 26, 904, 58});
+    // Wide enough for its caption: a button too narrow for one is drawn as an empty frame.
+    Clear(lobby, g + ".bgcamera", {858, 22, 922, 62});
+    AddButton(lobby, g + ".bgcamera.btncamera", {858, 22, 922, 62});
     Clear(lobby, g + ".bgopen01", {640, 26, 856, 58});
     AddFittedText(lobby, g + ".bgopen01.txtopenroom", {640, 30, 856, 54}, "Take a photo to share");
     AddSpot(lobby, g + ".displaycallback_bg", {40, 20, 920, 620});

@@ -392,8 +392,9 @@ void AddCurrencyPanel(ScreenMovieSpec& lobby)
         AddText(lobby, item + ".textdebris", {x + 32, 66, x + 100, 86});
         AddButton(lobby, item + ".btnadd", {x + 104, 64, x + 126, 88});
     }
-    AddClearClip(lobby, kLottery + ".bgcamera", {904, 16, 948, 52});
-    AddButton(lobby, kLottery + ".bgcamera.btncamera", {904, 16, 948, 52});
+    // Wide enough for its caption: a button too narrow for one is drawn as an empty frame.
+    AddClearClip(lobby, kLottery + ".bgcamera", {902, 14, 958, 54});
+    AddButton(lobby, kLottery + ".bgcamera.btncamera", {902, 14, 958, 54});
     AddButton(lobby, kLottery + ".btncollect", {16, 62, 116, 92});
     AddText(lobby, kLottery + ".btncollect.text", {20, 66, 112, 88});
 }

@@ -87,8 +87,11 @@ void AddSinglePage(ScreenMovieSpec& spec)
     AddClip(spec, page + ".bgnumber", {620, 376, 700, 420});
     AddText(spec, page + ".bgnumber.text", {630, 382, 690, 412});
     AddTimeline(spec, page + ".anim", {710, 376, 760, 420}, 4);
+    // The game writes no label into these two: their labels are the movie's own.
     MarryButton(spec, page + ".btn02", {480, 366, 610, 430});
+    spec.initialTexts[page + ".btn02.text"] = "Proposals";
     MarryButton(spec, page + ".btn01", {60, 470, 260, 530});
+    spec.initialTexts[page + ".btn01.text"] = "Find a partner";
     MarryButton(spec, page + ".btnchat", {480, 470, 680, 530});
     MarryButton(spec, page + ".btncancel", {700, 470, 900, 530});
 }

@@ -97,7 +97,9 @@ void AddMyInformationClips(ScreenMovieSpec& lobby)
         AddSpot(lobby, box + ".callback", {x + 8, 244, x + 58, 294});
         AddText(lobby, box + ".text01", {x + 66, 248, x + 204, 270});
         AddText(lobby, box + ".text02", {x + 66, 276, x + 204, 298});
-        AddClip(lobby, box + ".btn", {x + 8, 310, x + 202, 358});
+        // The whole box is the button: a clear touch area over it, not a frame of its own.
+        AddClip(lobby, box + ".btn", {x, 236, x + 210, 366});
+        lobby.clears.insert(box + ".btn");
     }
     AddClip(lobby, d + ".trophy", {40, 380, 920, 540});
     for (int n = 0; n < 5; ++n) {
