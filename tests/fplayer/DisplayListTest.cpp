@@ -354,6 +354,24 @@ TEST(DisplayList, ADepthOutsideTheStoredRangeKeepsTheListInDepthOrder)
     EXPECT_EQ(low, s.list().get_character_at_depth(depths.front()));
 }
 
+// A removed clip waits in the pool at the same address: the clip made from it next must not follow
+// the pointer.
+TEST(DisplayList, RemovingTheDraggedClipEndsTheDrag)
+{
+    Stage s;
+    character* clip = s.add(2, 5, "dragged");
+    s.r->start_drag(clip, false, false, nullptr);
+    s.list().remove_display_object(5, -1);
+    EXPECT_EQ(nullptr, s.r->m_drag_state.m_character);
+    character* again = s.add(2, 6, "fresh");
+    ASSERT_EQ(clip, again);
+    for (int x : {300, 400}) {
+        s.r->notify_mouse_state(x, 200, 0);
+        s.r->advance(1.0f);
+    }
+    EXPECT_EQ(0, again->get_matrix()->m_[0][2]);
+}
+
 TEST(DisplayList, DepthChangeOfACharacterNotInTheListChangesNothing)
 {
     Stage s;

@@ -237,8 +237,12 @@ void display_list::remove(int index)
     ch->on_event(event_id(event_id::KILL_FOCUS));
     ch->on_event(event_id(event_id::UNLOAD));
     ch->m_depth = 0;
-    if (root* r = ch->get_root())
+    if (root* r = ch->get_root()) {
         r->get_keypress_listener().remove(ch.get_ptr());
+        // Parked, the child keeps its address; a drag of it must not pass to its next use.
+        if (r->m_drag_state.m_character == ch.get_ptr())
+            r->stop_drag();
+    }
     unindex_name(ch.get_ptr(), ch->get_name());
     // Children's own removals may have run scripts; find the entry again.
     const int at = index_of(ch.get_ptr());
