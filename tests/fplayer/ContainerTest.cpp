@@ -275,6 +275,33 @@ TEST(HashTest, ErasedChainHeadKeepsTheRestFindable)
     }
 }
 
+namespace {
+struct IdentityHash {
+    int operator()(int k) const { return k; }
+};
+} // namespace
+
+// Erased chain heads that are never reused can take every free slot of a small table; the next key
+// that lands on a displaced entry still needs a place.
+TEST(HashTest, TombstonesLeftByErasedHeadsDoNotFillTheTable)
+{
+    hash<int, int, IdentityHash, 0> h;
+    for (int home = 0; home < 8; home += 2) {
+        h.add(home + 16, 1); // takes its home slot
+        h.add(home + 32, 2); // same home: the first moves one slot on
+        h.erase(home + 32);  // the head becomes a tombstone linking to the moved entry
+    }
+    ASSERT_EQ(h.slot_count(), 8);
+    ASSERT_EQ(h.size(), 4);
+    h.add(1, 7); // home slot 1 holds a moved entry of another chain
+    int v = 0;
+    EXPECT_TRUE(h.get(1, &v));
+    EXPECT_EQ(v, 7);
+    for (int home = 0; home < 8; home += 2)
+        EXPECT_TRUE(h.get(home + 16, nullptr)) << home;
+    EXPECT_EQ(h.size(), 5);
+}
+
 TEST(HashTest, RandomAddEraseMatchesAReferenceMap)
 {
     stringi_hash<int> h;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,105 @@ TEST(SpriteDefinition, LabelsOverrideAndAnEmptyClipHasOneFrame)
 }
 
 } // namespace
+
+namespace {
+// A shape whose unload runs a script-like reaction, as an onUnload handler would.
+struct UnloadHook : generic_character {
+    UnloadHook(player* p, character_def* def, character* parent) : generic_character(p, def, parent, 1) {}
+    bool on_event(const event_id& ev) override
+    {
+        if (ev.m_code == event_id::UNLOAD) {
+            ++m_unloads;
+            if (m_on_unload)
+                m_on_unload(this);
+        }
+        return generic_character::on_event(ev);
+    }
+    std::function<void(UnloadHook*)> m_on_unload;
+    int m_unloads = 0;
+};
+
+smart_ptr<UnloadHook> placed_hook(Stage& s, int depth)
+{
+    smart_ptr<UnloadHook> hook(new UnloadHook(s.p.get_ptr(), s.movie()->get_movie_definition()->get_character_def(1),
+                                              s.movie()));
+    s.list().add_display_object(hook.get_ptr(), depth, false, nullptr, nullptr, nullptr, 0, 0);
+    return hook;
+}
+
+std::vector<int> depths_of(display_list& list)
+{
+    std::vector<int> out;
+    for (int i = 0; i < list.size(); i++)
+        out.push_back(list.get_character(i)->m_depth);
+    return out;
+}
+} // namespace
+
+// this.removeMovieClip() inside onUnload: the clip is unloaded and parked once.
+TEST(DisplayList, AChildRemovingItselfWhileUnloadingIsRemovedOnce)
+{
+    Stage s;
+    UnloadHook* hook = placed_hook(s, 4).get_ptr();
+    hook->m_on_unload = [&s](UnloadHook* self) { s.list().remove_display_object(self); };
+    s.list().remove_display_object(4, -1);
+    EXPECT_EQ(1, hook->m_unloads);
+    EXPECT_EQ(0, s.list().size());
+    // Parked once, it comes back once: two new shapes are two objects.
+    character* a = s.add(1, 6);
+    character* b = s.add(1, 7);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(2, s.list().size());
+}
+
+// An unload that empties the list below the replaced child leaves the new one a valid place.
+TEST(DisplayList, ReplacingAChildWhoseUnloadRemovesItsSiblingsStillPlacesTheNewOne)
+{
+    Stage s;
+    s.add(1, 1, "w1");
+    s.add(1, 2, "w2");
+    UnloadHook* hook = placed_hook(s, 3).get_ptr();
+    hook->m_on_unload = [&s](UnloadHook*) {
+        s.list().remove_display_object(1, -1);
+        s.list().remove_display_object(2, -1);
+    };
+    s.add(1, 5, "above");
+    character* fresh = s.add(1, 3, "fresh", true);
+    EXPECT_EQ((std::vector<int>{3, 5}), depths_of(s.list()));
+    EXPECT_EQ(fresh, s.list().get_character_at_depth(3));
+}
+
+// Script depths beyond what a child can hold must not break the order the depth search relies on.
+TEST(DisplayList, ADepthOutsideTheStoredRangeKeepsTheListInDepthOrder)
+{
+    Stage s;
+    character* mid = s.add(1, 30000, "mid");
+    character* low = s.add(1, 3, "low");
+    s.add(1, 86384, "far");                          // script depth 70000
+    s.list().change_character_depth(low, 16384 - 20000); // script depth -20000
+    const std::vector<int> depths = depths_of(s.list());
+    EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end())) << ::testing::PrintToString(depths);
+    EXPECT_EQ(mid, s.list().get_character_at_depth(30000));
+    EXPECT_EQ(low, s.list().get_character_at_depth(depths.front()));
+}
+
+// A removed clip waits in the pool at the same address: the clip made from it next must not follow
+// the pointer.
+TEST(DisplayList, RemovingTheDraggedClipEndsTheDrag)
+{
+    Stage s;
+    character* clip = s.add(2, 5, "dragged");
+    s.r->start_drag(clip, false, false, nullptr);
+    s.list().remove_display_object(5, -1);
+    EXPECT_EQ(nullptr, s.r->m_drag_state.m_character);
+    character* again = s.add(2, 6, "fresh");
+    ASSERT_EQ(clip, again);
+    for (int x : {300, 400}) {
+        s.r->notify_mouse_state(x, 200, 0);
+        s.r->advance(1.0f);
+    }
+    EXPECT_EQ(0, again->get_matrix()->m_[0][2]);
+}
 
 TEST(DisplayList, DepthChangeOfACharacterNotInTheListChangesNothing)
 {

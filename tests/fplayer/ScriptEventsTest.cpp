@@ -284,6 +284,28 @@ TEST(ClipActions, AClipThatUnloadsItselfWhileConstructedIsGone)
     EXPECT_EQ(nullptr, rig.kid());
 }
 
+// onClipEvent(unload) { this.removeMovieClip(); trace("unload"); }
+TEST(ClipActions, AClipThatRemovesItselfWhileUnloadingIsUnloadedOnce)
+{
+    const tags::Bytes remove = A().push({A::i32(0), A::str("this")})
+                                   .op(0x1C)
+                                   .push({A::str("removeMovieClip")})
+                                   .op(0x52)
+                                   .op(0x17)
+                                   .push({A::str("unload")})
+                                   .op(0x26)
+                                   .end()
+                                   .bytes();
+    ClipActionRig rig(6, clipActionCode(6, {{1u << 2, remove}}));
+    rig.r->advance(1.0f);
+    character* kid = rig.kid();
+    ASSERT_NE(nullptr, kid);
+    rig.movie()->remove_display_object(kid);
+    EXPECT_EQ(Lines({"unload"}), rig.traces());
+    EXPECT_EQ(nullptr, rig.kid());
+    EXPECT_EQ(0, rig.movie()->get_display_list().size());
+}
+
 TEST(ClipActions, KeyPressKeepsItsKeyCodeAndBadLengthsStopTheList)
 {
     ClipActionRig rig(6, clipActions(6, {{1u << 17, "key"}}));

@@ -20,6 +20,7 @@
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/MenuWGM.h"
 #include "base/proto/UserRecords.h"
+#include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "support/MenuPackFixture.h"
@@ -186,7 +187,9 @@ TEST_F(MenuCGMTest, InitMakesTheTableOnceAndHidesTheSpareClips)
 
 TEST_F(MenuCGMTest, AfterReleaseNothingRunsUntilInitLoadsAgain)
 {
+    cgm->Update(16);
     cgm->Release();
+    EXPECT_EQ(0, fplayer::weak_proxy::pooled_count());
     EXPECT_FALSE(cgm->IsInited());
     EXPECT_EQ(nullptr, cgm->GetMovie());
     EXPECT_EQ(nullptr, cgm->GetDlg(CGM::DLG_MSGBOX));

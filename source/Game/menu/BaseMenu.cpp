@@ -22,6 +22,7 @@
 #include "eng/video/IRenderTarget.h"
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
+#include "fplayer/src/base/smart_ptr.h"
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/fplayer/as_value.h"
 #include "fplayer/src/fplayer/character.h"
@@ -203,6 +204,8 @@ void BaseMenu::Release()
         waits->Terminate(0, true);
     if (IconMgr* icons = IconMgr::s_instance.get())
         icons->RemovedAllCacheIcons();
+    // Last: everything above may still drop weak references to the movie's objects.
+    fplayer::weak_proxy::ClearMemPool();
 }
 
 void BaseMenu::ReleaseStatics()

@@ -529,7 +529,13 @@ private:
         do {
             blank = (blank + 1) & mask;
         } while (!slot(blank).is_empty() && blank != index);
-        fplayer_assert(blank != index);
+        if (blank == index) {
+            // Every other slot is live or an erased head nothing reused: a rebuild drops the heads.
+            --m_table->entry_count;
+            set_raw_capacity((mask + 1) * 2);
+            add_raw(std::forward<KK>(key), std::forward<VV>(value), h);
+            return;
+        }
         entry& b = slot(blank);
         const int occupant_natural = natural.hash_value & mask;
         if (occupant_natural == index) {

@@ -97,6 +97,15 @@ void display_list::rename(character* ch, const ut_string& old_name)
 }
 
 namespace {
+// A child keeps its depth in 16 bits; outside that the list would lose its order.
+int storable_depth(int depth)
+{
+    const int stored = depth < 0 ? 0 : depth > 0xFFFF ? 0xFFFF : depth;
+    if (stored != depth)
+        log_error("display list: depth %d is out of range, %d used\n", depth, stored);
+    return stored;
+}
+
 void apply_placement(character* ch, const cxform* cx, const matrix* mx, const effect* fx)
 {
     ch->set_cxform_ptr(cx ? cx : &cxform::identity);
@@ -109,9 +118,13 @@ void display_list::add_display_object(character* ch, int depth, bool replace, co
                                       const effect* fx, float ratio, int clip_depth)
 {
     smart_ptr<character> hold(ch);
+    depth = storable_depth(depth);
     int index = find_display_index(depth);
-    if (replace && index < size() && get_character(index)->m_depth == depth)
+    if (replace && index < size() && get_character(index)->m_depth == depth) {
         remove(index);
+        // The removed child's unload scripts may have changed the list.
+        index = find_display_index(depth);
+    }
     ch->m_depth = (uint16_t)depth;
     apply_placement(ch, cx, mx, fx);
     ch->m_ratio = ratio;
@@ -205,20 +218,37 @@ void display_list::remove_display_object(character* ch)
         remove(index);
 }
 
+bool display_list::is_being_removed(const character* ch) const
+{
+    for (int i = 0; i < m_removing.size(); i++)
+        if (m_removing[i] == ch)
+            return true;
+    return false;
+}
+
 void display_list::remove(int index)
 {
     smart_ptr<character> ch = m_display_object_array[index].m_character;
+    // Asked again from its own unload scripts: the removal under way finishes it.
+    if (is_being_removed(ch.get_ptr()))
+        return;
+    m_removing.push_back(ch.get_ptr());
     ch->clear_display_objects();
     ch->on_event(event_id(event_id::KILL_FOCUS));
     ch->on_event(event_id(event_id::UNLOAD));
     ch->m_depth = 0;
-    if (root* r = ch->get_root())
+    if (root* r = ch->get_root()) {
         r->get_keypress_listener().remove(ch.get_ptr());
+        // Parked, the child keeps its address; a drag of it must not pass to its next use.
+        if (r->m_drag_state.m_character == ch.get_ptr())
+            r->stop_drag();
+    }
     unindex_name(ch.get_ptr(), ch->get_name());
     // Children's own removals may have run scripts; find the entry again.
     const int at = index_of(ch.get_ptr());
     if (at >= 0)
         m_display_object_array.remove(at);
+    m_removing.remove(m_removing.size() - 1);
     player* p = ch->get_player();
     if (p && ch->get_ref_count() <= 2)
         p->notify_unused_instance(ch.get_ptr());
@@ -226,8 +256,14 @@ void display_list::remove(int index)
 
 void display_list::clear()
 {
-    while (size() > 0)
-        remove(0);
+    // Children whose removal is under way stay until that removal ends.
+    int i = 0;
+    while (i < size()) {
+        if (is_being_removed(get_character(i)))
+            i++;
+        else
+            remove(i);
+    }
 }
 
 void display_list::clear_unaffected(const array<int>& depths)
@@ -237,7 +273,7 @@ void display_list::clear_unaffected(const array<int>& depths)
         bool keep = false;
         for (int j = 0; j < depths.size() && !keep; j++)
             keep = depths[j] == get_character(i)->m_depth;
-        if (keep)
+        if (keep || is_being_removed(get_character(i)))
             i++;
         else
             remove(i);
@@ -260,6 +296,7 @@ void display_list::change_character_depth(character* ch, int depth)
     // A script can ask this of a clip that already left its parent's list.
     if (at < 0)
         return;
+    depth = storable_depth(depth);
     ch->m_depth = (uint16_t)depth;
     m_display_object_array.remove(at);
     display_object_info info;

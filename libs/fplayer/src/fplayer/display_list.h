@@ -55,6 +55,10 @@ private:
     // Pushes the children on the player's stack (lowest depth on top) and returns the old height.
     template <class F>
     void for_each_snapshot(F f);
+    bool is_being_removed(const character* ch) const;
+
+    // Children whose removal is under way: their unload scripts may ask for it again.
+    array<character*, 0> m_removing;
 
     array<display_object_info> m_display_object_array;
     // Keyed by the child's own name, which the child keeps while it is listed here (a rename
