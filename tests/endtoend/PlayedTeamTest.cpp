@@ -8,7 +8,8 @@
 // match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
 // the server empties the slot. And a hero eaten in a team match sees the death screen count down and
 // is reborn, the match going on. And a computer fish of the other side that reaches the top level
-// is announced in the chat by its name.
+// is announced in the chat by its name. And with markers piled over the chat button once the HUD's
+// bar has closed by itself, the player opens the bar and a tap on the chat button opens the chat.
 #include "Common/screen/ScreenMetrics.h"
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
