@@ -8,7 +8,8 @@
 // match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
 // the server empties the slot. And a hero eaten in a team match sees the death screen count down and
 // is reborn, the match going on. And a computer fish of the other side that reaches the top level
-// is announced in the chat by its name.
+// is announced in the chat by its name. And with markers piled over the chat button once the HUD's
+// bar has closed by itself, the player opens the bar and a tap on the chat button opens the chat.
 #include "Common/screen/ScreenMetrics.h"
 #include "EndToEndRun.h"
 #include "PlayedSteering.h"
@@ -25,11 +26,13 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/menu/DataFromServer.h"
+#include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgDeathAndReborn.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/IGM.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/PlayerSeat.h"
 #include "Game/menu/WaitingRoomViewModel.h"
@@ -548,4 +551,80 @@ TEST(EndToEnd, AComputerFishOfTheOtherSideReachingTheTopLevelIsAnnouncedByItsNam
         << numberOne.text << " names " << numberOne.name << " (" << numberOne.user << ")";
     EXPECT_NE(numberOne.text.find("[" + numberOne.name + "] is number one now."), std::string::npos)
         << numberOne.text;
+}
+
+namespace played_team_e2e {
+
+const char* const kChatButton = "CGM.DlgChatIcon.btnChatIcon";
+
+fplayer::character* ShownChatButton()
+{
+    fplayer::character* button = testkit::OverlayClip(kChatButton);
+    return testkit::ClipShown(button) ? button : nullptr;
+}
+
+bool HudBarOpen()
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
+    return hud && hud->IsMenuBarOpen();
+}
+
+// The last frame drew an edge marker over the chat button's square.
+bool MarkOverChatButton()
+{
+    fplayer::character* button = testkit::OverlayClip(kChatButton);
+    if (!button)
+        return false;
+    float x = 0, y = 0;
+    EndToEndRun::ScreenPointOf(button, x, y);
+    // Half the button's side and half a marker's.
+    const float reach = (16.0f + 15.0f) * scaling_X;
+    const std::vector<EdgeMark> marks = DrawnMarks();
+    return std::any_of(marks.begin(), marks.end(), [&](const EdgeMark& m) {
+        return std::abs(m.x - x) < reach && std::abs(m.y - y) < reach;
+    });
+}
+
+bool ChatPanelShown()
+{
+    DlgBase* panel = testkit::OverlayDlg<DlgBase>(CGM::DLG_CHAT_CONTROL);
+    return panel && panel->IsShow();
+}
+
+} // namespace played_team_e2e
+
+// Markers pile on the screen's right edge over the chat button while the HUD's bar has closed by
+// itself: the player taps the chat button where it shows, else the HUD's show button and then
+// the chat button, and the chat panel opens over the match.
+TEST(EndToEnd, InAPlayedTeamMatchATapOnTheChatButtonUnderMarkersOpensTheChat)
+{
+    using namespace played_team_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("played_chat", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
+                                                  "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
+    int seats = 0, ready = 0;
+    bool markedAtTap = false;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "");
+    stops.insert(stops.end(), {
+        {"markers over the chat button, the bar closed", [] { return !HudBarOpen() && MarkOverChatButton(); },
+         [] { return ShownChatButton() ? ShownChatButton() : testkit::ShownMatchClip("IGM.dlgHud.btnshows"); }, ""},
+        {"the chat button under markers",
+         [&markedAtTap] { return ShownChatButton() && (markedAtTap = MarkOverChatButton()); }, &ShownChatButton,
+         ""},
+        {"the chat panel", &ChatPanelShown, nullptr, ""},
+    });
+    testkit::TapRoad road(std::move(stops));
+    // The markers lie over the button some 15 s into the match.
+    constexpr uint64_t kLastFrame = 1200;
+    run.PaceFrames(1, kLastFrame);
+    std::string screens;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        road.Step(now);
+        screens = testkit::ShownScreens();
+    });
+    run.StopWhen([&road] { return road.Done(); }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens;
+    EXPECT_TRUE(markedAtTap);
 }

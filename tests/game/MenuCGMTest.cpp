@@ -7,6 +7,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/DlgGamepadCursor.h"
+#include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgInviteMsg.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgPlayerLink.h"
@@ -449,6 +450,39 @@ TEST_F(MenuCGMTest, WithoutAMenuSideTheIconHidesAndTheOverlayCloses)
         EXPECT_FALSE(Shown(CGM::DLG_CHAT_ICON)) << r.what;
         EXPECT_FALSE(Shown(CGM::DLG_GUILD_LIST)) << r.what;
     }
+}
+
+// In a match the chat button answers only while the HUD's buttons show; it must not stand there
+// dead while the HUD's bar is closed.
+TEST_F(MenuCGMTest, TheChatButtonShowsExactlyWhileItAnswers)
+{
+    MakeLobby();
+    IGM* igm = IGM::newInstance();
+    auto* hud = new DlgHUD(&stage, "s53");
+    igm->SetDlg(IGM::DLG_HUD, hud);
+    DlgBase* icon = cgm->GetDlg(CGM::DLG_CHAT_ICON);
+    fplayer::character* button = Clip("CGM.DlgChatIcon.btnChatIcon");
+    ASSERT_NE(nullptr, button);
+    const struct {
+        bool inGame, barOpen, answers;
+    } rows[] = {
+        {false, true, true}, {false, false, true}, {true, true, true}, {true, false, false},
+    };
+    for (const auto& r : rows) {
+        session->m_gameRoom.m_roomId = r.inGame ? 7 : 0;
+        hud->m_menuBarOpen = r.barOpen;
+        // From either state the button settles in one update.
+        for (bool start : {false, true}) {
+            button->m_visible = start;
+            icon->ShowNotEffect(true);
+            cgm->GetDlg(CGM::DLG_CHAT_CONTROL)->ShowNotEffect(false);
+            icon->Update(16);
+            EXPECT_EQ(r.answers, button->m_visible) << r.inGame << r.barOpen << start;
+            EXPECT_EQ(r.answers, icon->onClicked(nullptr, button, 0, RoradeVO::Cursor()));
+            EXPECT_EQ(r.answers, Shown(CGM::DLG_CHAT_CONTROL)) << r.inGame << r.barOpen;
+        }
+    }
+    session->m_gameRoom.m_roomId = 0;
 }
 
 } // namespace

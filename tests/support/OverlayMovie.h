@@ -5,7 +5,8 @@
 // frames holding the text field "txttip", and the gamepad cursor "focuszu" with its corners
 // "focus01" to "focus04". "bganimegroup" holds the match's egg marks: "bgBlueEggGroup" and
 // "bgRedEggGroup" (timelines of kOverlayEggFrames), the arrow "bgtip" with its labels and "bgghost".
-// The rewards centre "moduleconsume" holds its sign-in page "bgSign".
+// The rewards centre "moduleconsume" holds its sign-in page "bgSign"; the chat button's screen
+// "DlgChatIcon" its "btnChatIcon".
 #include "authoring/MenuMovie.h"
 
 #include <string>
@@ -50,6 +51,8 @@ inline std::string OverlayMovie(int tipFrames = 20)
                                                            {eggs, "bgRedEggGroup", 2},
                                                            {arrow, "bgtip", 3},
                                                            {corner, "bgghost", 4}});
+    // The chat button's screen holds the button.
+    const uint16_t chatIcon = m.clip(MenuMovie::menuFrames(), {{box, "", 1}, {corner, "btnChatIcon", 2}});
     // The rewards centre holds its sign-in page.
     const uint16_t centre = m.clip(MenuMovie::menuFrames(), {{box, "", 1}, {screen, "bgSign", 2}});
     std::vector<MenuMovie::Child> children;
@@ -58,6 +61,7 @@ inline std::string OverlayMovie(int tipFrames = 20)
         children.push_back({name == "dlgtip"          ? tip
                             : name == "focuszu"       ? cursor
                             : name == "moduleconsume" ? centre
+                            : name == "DlgChatIcon"   ? chatIcon
                                                       : screen,
                             name, depth++});
     for (const char* name : {"moduleconsume1", "bganimegroup", "bgvip"})

@@ -50,7 +50,12 @@ void DlgChatIcon::Show(bool show)
 void DlgChatIcon::Update(int ms)
 {
     DlgBase::Update(ms);
-    set_igm_btn_visible(m_pMenu ? m_pMenu->GetMovie() : nullptr, m_pIconHide, ChatHudButtonsShown());
+    const bool hudButtons = ChatHudButtonsShown();
+    // A tap answers only while the match's buttons show: the button goes and comes back with them,
+    // so that it never stands there dead.
+    if (m_pIconButton)
+        m_pIconButton->m_visible = hudButtons;
+    set_igm_btn_visible(m_pMenu ? m_pMenu->GetMovie() : nullptr, m_pIconHide, hudButtons);
 }
 
 bool DlgChatIcon::onPressed(char*, const fplayer::character* ch, int, const RoradeVO::Cursor&)
