@@ -1261,4 +1261,32 @@ TEST_F(DlgWaitingTest, TheMatchingPanelCountsTheSecondsSinceTheNotice)
     EXPECT_EQ("1 s", Text(kRoom + ".bgsearch.txttitle"));
 }
 
+// Back from a team match the team forms again: the other side of the finished match no longer
+// sits on the second seat team.
+TEST_F(DlgWaitingTest, BackFromATeamMatchTheOtherSideHasLeftTheSeats)
+{
+    TeamMode(2, 8);
+    TeamInfo ours;
+    ours.m_leader = "10001";
+    ours.m_members = {Member("10001")};
+    TeamInfo them;
+    them.m_leader = "20001";
+    them.m_members = {Member("20001"), Member("20002")};
+    waiting->EnterState(1);
+    waiting->Show(true);
+    session->OnTeamMatchResult(0, {ours, them});
+    ASSERT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(4)->m_seatState);
+
+    game->SetLGM(lgm);
+    game->SetMatchState(true);
+    game->EnterWaitingRoom(true);
+    game->SetLGM(nullptr);
+    Frames(1, 16);
+    EXPECT_EQ(DlgWaiting::STATE_TEAM, waiting->m_state);
+    EXPECT_TRUE(DataFromServer::instance()->m_matchTeams.empty());
+    for (int i = 4; i < DlgWaiting::kSeats; ++i)
+        EXPECT_EQ(PlayerSeat::SEAT_HIDDEN, waiting->GetSeat(i)->m_seatState) << i;
+    EXPECT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(0)->m_seatState);
+}
+
 } // namespace waitingtest
