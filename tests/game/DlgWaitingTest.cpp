@@ -290,7 +290,8 @@ protected:
     }
 
     testkit::UiStrings strings{2200, {{1229, "%d s (%d)"}, {1230, "%d s"}, {1589, "min %d"}, {1434, "Waiting in %s"},
-                                      {1435, "%d waiting, %d in the next round"}}};
+                                      {1435, "%d waiting, %d in the next round"},
+                                      {185, "starts in %d"}}};
     DlgWaiting* waiting = nullptr;
     GameRoomUser* me = nullptr;
     bool savedObserver = false;
@@ -1287,6 +1288,29 @@ TEST_F(DlgWaitingTest, BackFromATeamMatchTheOtherSideHasLeftTheSeats)
     for (int i = 4; i < DlgWaiting::kSeats; ++i)
         EXPECT_EQ(PlayerSeat::SEAT_HIDDEN, waiting->GetSeat(i)->m_seatState) << i;
     EXPECT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(0)->m_seatState);
+}
+
+// The enter-game count-down of a match result ends with the state: a cancelled match that is
+// matched again shows no count-down of the old one.
+TEST_F(DlgWaitingTest, ACancelledMatchsCountDownDoesNotRunOn)
+{
+    TeamMode(4, 4);
+    waiting->EnterState(1);
+    waiting->Show(true);
+    session->OnTeamMatching(0);
+    session->OnTeamMatchResult(0, {});
+    waiting->SetReadyTime(5000, true);
+    Frames(10, 100);
+    ASSERT_FALSE(waiting->GetHint().empty());
+    // The server cancels: back to the team, then matched again.
+    DataFromServer::instance()->ClearTeamsForReturnRoom();
+    waiting->EnterState(1);
+    waiting->Show(true);
+    Frames(1, 16);
+    session->OnTeamMatching(0);
+    session->OnTeamMatchResult(0, {});
+    Frames(1, 16);
+    EXPECT_EQ("", waiting->GetHint());
 }
 
 } // namespace waitingtest
