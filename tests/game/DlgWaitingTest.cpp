@@ -1290,6 +1290,36 @@ TEST_F(DlgWaitingTest, BackFromATeamMatchTheOtherSideHasLeftTheSeats)
     EXPECT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(0)->m_seatState);
 }
 
+// Matched into a team room, the room's ready states mark the seats of the users they name, on
+// either side, whatever seat numbers the room gave them.
+TEST_F(DlgWaitingTest, TheRoomsReadyStatesMarkTheMatchedPlayersOwnSeats)
+{
+    TeamMode(2, 8);
+    TeamInfo ours;
+    ours.m_leader = "10001";
+    ours.m_members = {Member("10001"), Member("10002")};
+    TeamInfo them;
+    them.m_leader = "10003";
+    them.m_members = {Member("10003"), Member("10004")};
+    waiting->EnterState(1);
+    waiting->Show(true);
+    session->OnTeamMatchResult(0, {ours, them});
+    ASSERT_EQ(DlgWaiting::STATE_MATCH_RESULT, waiting->m_state);
+    // The team room: the player on seat 0, the others on seats 1 to 3, ready.
+    Frames(1, 16);
+    Room(0, false, {{1, true}, {2, true}, {3, true}}, 4, 7);
+    waiting->RefreshUserWaitState(false);
+    for (int seat : {2, 5, 6})
+        EXPECT_TRUE(Visible(Seat(seat) + ".bgwaitok")) << "seat " << seat;
+    for (int seat : {1, 3, 4, 7, 8})
+        EXPECT_FALSE(Visible(Seat(seat) + ".bgwaitok")) << "seat " << seat;
+    // Under way, the others' seats show the in-game mark instead.
+    waiting->RefreshUserWaitState(true);
+    for (int seat : {2, 5, 6})
+        EXPECT_TRUE(Visible(Seat(seat) + ".bggameing")) << "seat " << seat;
+    EXPECT_FALSE(Visible(Seat(1) + ".bggameing"));
+}
+
 // The enter-game count-down of a match result ends with the state: a cancelled match that is
 // matched again shows no count-down of the old one.
 TEST_F(DlgWaitingTest, ACancelledMatchsCountDownDoesNotRunOn)
@@ -1311,6 +1341,19 @@ TEST_F(DlgWaitingTest, ACancelledMatchsCountDownDoesNotRunOn)
     session->OnTeamMatchResult(0, {});
     Frames(1, 16);
     EXPECT_EQ("", waiting->GetHint());
+}
+
+// An observer has no ready button: the room page sends the observer's ready by itself, once.
+TEST_F(DlgWaitingTest, AnObserverIsSentReadyWhenTheRoomPageShows)
+{
+    Room(0, false, {{1, true}}, 2);
+    g_bObserverMode = true;
+    sent.clear();
+    OpenRoomPage();
+    Frames(10, 16);
+    EXPECT_FALSE(Visible(kRoom + ".btnready01"));
+    EXPECT_EQ(1, Sent(2410));
+    EXPECT_EQ(DlgWaiting::READY_SENT, waiting->m_readyRequest);
 }
 
 } // namespace waitingtest
