@@ -451,6 +451,18 @@ TEST_F(DlgAquariumTest, BackClosesOneLayerAtATimeAndLastLeavesTheLineUp)
     EXPECT_EQ(Aquarium::ST_SWIM_BACK, tank->GetStatus());
 }
 
+// The "more" menu closed by back opens again with one tap of the pull button.
+TEST_F(DlgAquariumTest, TheMoreMenuClosedByBackOpensAgainWithOneTap)
+{
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    ASSERT_TRUE(Visible("moduleaquarium.bgmenu"));
+    EXPECT_TRUE(home->BackToLastDlg());
+    EXPECT_FALSE(Visible("moduleaquarium.bgmenu"));
+    EXPECT_EQ(0, Clip("moduleaquarium.bgfunctiongroup.btnpull")->get_current_frame());
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgmenu"));
+}
+
 TEST_F(DlgAquariumTest, TheModeChoiceOpensOverItsCallerOnce)
 {
     auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));
