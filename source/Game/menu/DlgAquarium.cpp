@@ -601,7 +601,7 @@ void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool f
     SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
     if (!visible) {
         HideTips();
-        SetClipVisible(m_pMoreMenu, false);
+        CloseMoreMenu();
     }
     if (DlgBase* chat = AquaCgmDlg(CGM::DLG_CHAT_TEXT))
         chat->ShowNotEffect(visible);
