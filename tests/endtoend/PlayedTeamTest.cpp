@@ -215,7 +215,7 @@ bool ShowsMark(const testkit::RgbaImage& frame, const std::vector<EdgeMark>& mar
 // teams matched with `filled` seats taken (their frame taken when `reference` is given), then the
 // match playing.
 std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::string& reference, int filled = 4,
-                                             std::string* ownMark = nullptr)
+                                             std::string* ownMark = nullptr, int* computerMarks = nullptr)
 {
     return {
         testkit::QuickLoginStop(),
@@ -234,13 +234,20 @@ std::vector<testkit::RoadStop> TeamMatchRoad(int& seats, int& ready, const std::
          [] { return testkit::ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
         // Matched: the computer fish sit in the teams' seats with their fish, ready.
         {"teams",
-         [&seats, &ready, filled, ownMark] {
+         [&seats, &ready, filled, ownMark, computerMarks] {
              auto* waiting = testkit::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING);
              seats = std::max(seats, SeatsWithFish());
              ready = std::max(ready, ComputersReady());
              // The player's own seat is the first; the player is ready in the room.
              if (ownMark)
                  *ownMark = testkit::ShownLobbyMarkWords("LGM.waitgame.waitplayerinfo01.bgwaitok");
+             // The computer fish sit on the next seats, each with a ready mark of its own.
+             if (computerMarks) {
+                 *computerMarks = 0;
+                 for (const char* seat : {"02", "03", "04"})
+                     *computerMarks += testkit::ShownLobbyMarkWords(std::string("LGM.waitgame.waitplayerinfo") + seat +
+                                                                    ".bgwaitok") == "Ready";
+             }
              return waiting && waiting->IsShow() && SeatsWithFish() == filled;
          },
          nullptr, reference},
@@ -265,7 +272,9 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     int otherCell = -1;
     testkit::RgbaImage markFrame;
     std::string ownMark;
-    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "played_team_room", 4, &ownMark);
+    int computerMarks = 0;
+    std::vector<testkit::RoadStop> stops =
+        TeamMatchRoad(seats, ready, "played_team_room", 4, &ownMark, &computerMarks);
     stops.insert(stops.end(), {
         {"a computer fish scores", [&] { return AComputerScored(scorer, boardRows); }, nullptr, ""},
         {"the hero scores", [&hero] { return HeroScored(hero); }, nullptr, ""},
@@ -306,6 +315,7 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens << "\nseats with a fish: " << seats;
     EXPECT_EQ(ready, 3) << "the computer fish are ready in their seats";
     EXPECT_EQ(ownMark, "Ready") << "the player's seat shows its ready mark without a word";
+    EXPECT_EQ(computerMarks, 3) << "each computer fish's seat shows its ready mark";
     const std::string mismatch = road.CompareFrames();
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(boardRows, 4u) << "every player's row on the board";

@@ -451,6 +451,24 @@ TEST_F(DlgAquariumTest, BackClosesOneLayerAtATimeAndLastLeavesTheLineUp)
     EXPECT_EQ(Aquarium::ST_SWIM_BACK, tank->GetStatus());
 }
 
+// The "more" menu closed by back, or by a tutorial, opens again with one tap of the pull button.
+TEST_F(DlgAquariumTest, TheMoreMenuClosedByBackOrATutorialOpensAgainWithOneTap)
+{
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    ASSERT_TRUE(Visible("moduleaquarium.bgmenu"));
+    EXPECT_TRUE(home->BackToLastDlg());
+    EXPECT_FALSE(Visible("moduleaquarium.bgmenu"));
+    EXPECT_EQ(0, Clip("moduleaquarium.bgfunctiongroup.btnpull")->get_current_frame());
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgmenu"));
+    // So does a tutorial that hides the screen's elements while the menu is open.
+    home->SetAllElementsVisible(false, false, false);
+    home->SetAllElementsVisible(true, false, false);
+    EXPECT_FALSE(Visible("moduleaquarium.bgmenu"));
+    ASSERT_TRUE(Click("moduleaquarium.bgfunctiongroup.btnpull"));
+    EXPECT_TRUE(Visible("moduleaquarium.bgmenu"));
+}
+
 TEST_F(DlgAquariumTest, TheModeChoiceOpensOverItsCallerOnce)
 {
     auto* modes = dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(LGM::DLG_NEW_GAME_MODE));

@@ -290,7 +290,8 @@ protected:
     }
 
     testkit::UiStrings strings{2200, {{1229, "%d s (%d)"}, {1230, "%d s"}, {1589, "min %d"}, {1434, "Waiting in %s"},
-                                      {1435, "%d waiting, %d in the next round"}}};
+                                      {1435, "%d waiting, %d in the next round"},
+                                      {185, "starts in %d"}}};
     DlgWaiting* waiting = nullptr;
     GameRoomUser* me = nullptr;
     bool savedObserver = false;
@@ -1259,6 +1260,100 @@ TEST_F(DlgWaitingTest, TheMatchingPanelCountsTheSecondsSinceTheNotice)
     waiting->Show(true);
     Frames(10, 110);
     EXPECT_EQ("1 s", Text(kRoom + ".bgsearch.txttitle"));
+}
+
+// Back from a team match the team forms again: the other side of the finished match no longer
+// sits on the second seat team.
+TEST_F(DlgWaitingTest, BackFromATeamMatchTheOtherSideHasLeftTheSeats)
+{
+    TeamMode(2, 8);
+    TeamInfo ours;
+    ours.m_leader = "10001";
+    ours.m_members = {Member("10001")};
+    TeamInfo them;
+    them.m_leader = "20001";
+    them.m_members = {Member("20001"), Member("20002")};
+    waiting->EnterState(1);
+    waiting->Show(true);
+    session->OnTeamMatchResult(0, {ours, them});
+    ASSERT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(4)->m_seatState);
+
+    game->SetLGM(lgm);
+    game->SetMatchState(true);
+    game->EnterWaitingRoom(true);
+    game->SetLGM(nullptr);
+    Frames(1, 16);
+    EXPECT_EQ(DlgWaiting::STATE_TEAM, waiting->m_state);
+    EXPECT_TRUE(DataFromServer::instance()->m_matchTeams.empty());
+    for (int i = 4; i < DlgWaiting::kSeats; ++i)
+        EXPECT_EQ(PlayerSeat::SEAT_HIDDEN, waiting->GetSeat(i)->m_seatState) << i;
+    EXPECT_EQ(PlayerSeat::SEAT_OCCUPIED, waiting->GetSeat(0)->m_seatState);
+}
+
+// Matched into a team room, the room's ready states mark the seats of the users they name, on
+// either side, whatever seat numbers the room gave them.
+TEST_F(DlgWaitingTest, TheRoomsReadyStatesMarkTheMatchedPlayersOwnSeats)
+{
+    TeamMode(2, 8);
+    TeamInfo ours;
+    ours.m_leader = "10001";
+    ours.m_members = {Member("10001"), Member("10002")};
+    TeamInfo them;
+    them.m_leader = "10003";
+    them.m_members = {Member("10003"), Member("10004")};
+    waiting->EnterState(1);
+    waiting->Show(true);
+    session->OnTeamMatchResult(0, {ours, them});
+    ASSERT_EQ(DlgWaiting::STATE_MATCH_RESULT, waiting->m_state);
+    // The team room: the player on seat 0, the others on seats 1 to 3, ready.
+    Frames(1, 16);
+    Room(0, false, {{1, true}, {2, true}, {3, true}}, 4, 7);
+    waiting->RefreshUserWaitState(false);
+    for (int seat : {2, 5, 6})
+        EXPECT_TRUE(Visible(Seat(seat) + ".bgwaitok")) << "seat " << seat;
+    for (int seat : {1, 3, 4, 7, 8})
+        EXPECT_FALSE(Visible(Seat(seat) + ".bgwaitok")) << "seat " << seat;
+    // Under way, the others' seats show the in-game mark instead.
+    waiting->RefreshUserWaitState(true);
+    for (int seat : {2, 5, 6})
+        EXPECT_TRUE(Visible(Seat(seat) + ".bggameing")) << "seat " << seat;
+    EXPECT_FALSE(Visible(Seat(1) + ".bggameing"));
+}
+
+// The enter-game count-down of a match result ends with the state: a cancelled match that is
+// matched again shows no count-down of the old one.
+TEST_F(DlgWaitingTest, ACancelledMatchsCountDownDoesNotRunOn)
+{
+    TeamMode(4, 4);
+    waiting->EnterState(1);
+    waiting->Show(true);
+    session->OnTeamMatching(0);
+    session->OnTeamMatchResult(0, {});
+    waiting->SetReadyTime(5000, true);
+    Frames(10, 100);
+    ASSERT_FALSE(waiting->GetHint().empty());
+    // The server cancels: back to the team, then matched again.
+    DataFromServer::instance()->ClearTeamsForReturnRoom();
+    waiting->EnterState(1);
+    waiting->Show(true);
+    Frames(1, 16);
+    session->OnTeamMatching(0);
+    session->OnTeamMatchResult(0, {});
+    Frames(1, 16);
+    EXPECT_EQ("", waiting->GetHint());
+}
+
+// An observer has no ready button: the room page sends the observer's ready by itself, once.
+TEST_F(DlgWaitingTest, AnObserverIsSentReadyWhenTheRoomPageShows)
+{
+    Room(0, false, {{1, true}}, 2);
+    g_bObserverMode = true;
+    sent.clear();
+    OpenRoomPage();
+    Frames(10, 16);
+    EXPECT_FALSE(Visible(kRoom + ".btnready01"));
+    EXPECT_EQ(1, Sent(2410));
+    EXPECT_EQ(DlgWaiting::READY_SENT, waiting->m_readyRequest);
 }
 
 } // namespace waitingtest

@@ -331,6 +331,9 @@ void Game::EnterWaitingRoom(bool afterMatch)
         if (afterMatch) {
             if (wait) {
                 wait->SetLastDlg(m_pLGM->GetDlg(kLobbyNewGameMode));
+                // The match's teams are over: the team forms again on its own.
+                if (DataFromServer* data = DataFromServer::s_instance.get())
+                    data->ClearTeamsForReturnRoom();
                 wait->m_bAfterMatch = true;
                 wait->EnterState(1);
                 wait->Show(true);

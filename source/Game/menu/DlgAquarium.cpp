@@ -601,7 +601,7 @@ void DlgAquarium::SetAllElementsVisible(bool visible, bool keepUnlockTip, bool f
     SetClipVisible(m_pMessage, visible && MessageBoardUnlocked());
     if (!visible) {
         HideTips();
-        SetClipVisible(m_pMoreMenu, false);
+        CloseMoreMenu();
     }
     if (DlgBase* chat = AquaCgmDlg(CGM::DLG_CHAT_TEXT))
         chat->ShowNotEffect(visible);
@@ -645,7 +645,8 @@ bool DlgAquarium::BackToLastDlg()
 {
     fplayer::character* back = GetCommonBtn(2);
     if (m_pMoreMenu && m_pMoreMenu->m_visible) {
-        m_pMoreMenu->m_visible = false;
+        // The pull button closes with it, or its next tap would only close the closed menu.
+        CloseMoreMenu();
     } else if (back && back->m_visible) {
         back->m_visible = false;
         SetClipVisible(m_pPageBtn[0], false);

@@ -126,6 +126,11 @@ void DlgWaiting::EnterState(int state)
 {
     m_state = state;
     m_seatTeams.clear();
+    // A count-down belongs to the state it started in: a cancel or a refusal ends it.
+    if (m_enterGameCountDownRunning) {
+        m_enterGameCountDownRunning = false;
+        SetHint("");
+    }
     CGameSession* session = CGameSession::s_instance.get();
     Game* game = Game::getInstance();
     ObjAttrs attrs;

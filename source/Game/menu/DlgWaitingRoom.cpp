@@ -151,7 +151,9 @@ void DlgWaiting::ShowRoomPage(bool show)
         aquarium->FishSwimBack();
     ResetRoomTimers();
     if (g_bObserverMode) {
+        // No ready button to press: the observer is ready at once.
         m_readyRequest = READY_GET_READY;
+        m_requestChanged = true;
         SetClipVisible(m_pReady, false);
     }
 }
@@ -276,18 +278,20 @@ void DlgWaiting::RefreshUserWaitState(bool inGame)
         return;
     for (PlayerSeat* seat : m_seats)
         seat->ShowPlayerState(0);
-    if (m_seatTeams.empty())
-        return;
-    const SeatTeam& seats = m_seatTeams.front();
-    for (GameRoomUser* user : RoomUsers()) {
-        const int at = int(user->m_accountValue3);
-        if (at >= int(seats.size()))
+    // A user's mark goes to the seat that shows the user: in the team states the seats follow the
+    // teams, not the room's seat numbers.
+    const std::vector<GameRoomUser*> users = RoomUsers();
+    for (PlayerSeat* seat : m_seats) {
+        if (seat->m_seatState != PlayerSeat::SEAT_OCCUPIED || seat->m_userId.empty())
             continue;
-        PlayerSeat* seat = seats[size_t(at)];
-        if (inGame && !IsCurUser(user))
+        const auto user = std::find_if(users.begin(), users.end(),
+                                       [seat](const GameRoomUser* u) { return u->m_userId == seat->m_userId; });
+        if (user == users.end())
+            continue;
+        if (inGame && !IsCurUser(*user))
             seat->ShowPlayerState(1);
         else
-            seat->ShowPlayerState(user->m_ready ? 2 : 0);
+            seat->ShowPlayerState((*user)->m_ready ? 2 : 0);
     }
 }
 
