@@ -126,6 +126,19 @@ TEST_F(HyperlinkImplTest, MeasuresOneLineAndTheGapInItsField)
     EXPECT_EQ(nullptr, list->GetFirstPrivateUserLink());
 }
 
+TEST_F(HyperlinkImplTest, EachTimeStandsOnTheFirstLineOfItsMessage)
+{
+    // Two messages of a header line and a body line each: their times on lines 1 and 3.
+    for (const char* sender : {"Ann", "Bob"}) {
+        HyperlinkImpl::tag_TextItem item = Message(3, sender, "hi");
+        item.timeText = "1"; // one glyph: it fits the narrow column
+        Add(item);
+    }
+    const float line = list->GetLineHeight() + list->GetLineGap();
+    const float shown = GetClipMember(Clip("TST.chat.txtchat01"), "textHeight");
+    EXPECT_GE(shown, 2 * line + list->GetLineHeight() - 0.5f) << "the time column is " << shown << " high";
+}
+
 TEST_F(HyperlinkImplTest, LinksAreMeasuredWhereTheyStandAndWrapToANewLine)
 {
     // "[Ann]" ends the header; the body ": " + 20 glyphs then "[Shell]" fits on its line.
