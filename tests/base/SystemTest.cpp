@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -30,6 +31,24 @@ TEST(SystemTest, AppTimeCountsFromInitAndWrapsSafely)
     System::s_appStartTime = static_cast<int64_t>(now) + (int64_t{1} << 32) + 10; // upper bits ignored
     EXPECT_GE(System::GetAppTime(), 0xFFFFFFF0u);
     System::Init();
+}
+
+TEST(SystemTest, StampTimeIsTheWallClockUnlessARunSetsItsStart)
+{
+    EXPECT_LE(std::llabs(System::GetStampTime() - static_cast<long long>(time(nullptr))), 1);
+    uint32_t now = 7000;
+    System::SetAppClock([&now] { return now; });
+    System::Init();
+    System::SetStampStart(1000000);
+    EXPECT_EQ(System::GetStampTime(), 1000000);
+    now += 2999;
+    EXPECT_EQ(System::GetStampTime(), 1000002);
+    now += 1;
+    EXPECT_EQ(System::GetStampTime(), 1000003);
+    System::SetStampStart(0);
+    System::SetAppClock(nullptr);
+    System::Init();
+    EXPECT_LE(std::llabs(System::GetStampTime() - static_cast<long long>(time(nullptr))), 1);
 }
 
 TEST(SystemTest, CurrentTimeMillisIsTheOsClock)

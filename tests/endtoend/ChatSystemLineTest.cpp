@@ -48,3 +48,36 @@ TEST(EndToEnd, ASystemLineKeepsItsPlayerLinkWhenItsScriptTextExpands)
     EXPECT_EQ(std::string(coral->userId.c_str()), "10002");
     EXPECT_EQ(road.CompareFrames(), "");
 }
+
+// The chat strip over the home screen shows the newest line as a sentence: the player a system
+// line names stays in it.
+TEST(EndToEnd, TheChatStripKeepsThePlayerASystemLineNames)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("chat_strip_system_line", "chat.system_line = \x12player=10002\x13" "Coral"
+                                                             "\x12/player\x13 says: \x12string_script=1\x13\n"));
+    const char* kLine = "CGM.DlgChatText.groupLine.textChatLine";
+    std::string strip;
+    const auto stripped = [&strip, kLine] {
+        if (!testkit::HomeAtRest())
+            return false;
+        // The words as they read, the colour tags left out.
+        std::string words;
+        bool inTag = false;
+        for (char c : testkit::OverlayFieldText(kLine)) {
+            if (c == '\x12' || c == '\x13')
+                inTag = c == '\x12';
+            else if (!inTag)
+                words += c;
+        }
+        strip = words;
+        return words.find("The reef wakes at dawn.") != std::string::npos;
+    };
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home with the line", stripped, nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 1600, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_NE(strip.find("Coral says: The reef wakes at dawn."), std::string::npos) << strip;
+}

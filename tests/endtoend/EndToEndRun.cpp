@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,6 +132,9 @@ EndToEndRun::EndToEndRun()
     // Runs go side by side: two rasteriser threads each draw the same frames as one per core do,
     // with less of the machine spent switching between them (unless the caller chose a count).
     setenv("LP_NUM_THREADS", "2", 0);
+    // Local times (a chat line's stamp) read the same on every machine.
+    setenv("TZ", "UTC", 1);
+    tzset();
     m_dataDir = m_dir.file("data");
     m_userDir = m_dir.file("user");
     m_serverLog = m_dir.file("server.log");

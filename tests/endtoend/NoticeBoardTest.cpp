@@ -5,9 +5,14 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
+#include "Game/app/GameThread.h"
 #include "Game/engine/2d/NoticePictureName.h"
+#include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgNoticeBoard.h"
+#include "Game/menu/MenuCGM.h"
+#include "Game/menu/MenuLGM.h"
 #include "base/io/ExternalFile.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +72,47 @@ TEST(EndToEnd, TheNoticeBoardOpensByItselfOnAChangedListWithItsPicture)
                                                          testkit::ReferencePath("notice_board.png"), "notice_board", 8,
                                                          0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// With no notice from the portal the home's banner still opens the board; a tap on its empty
+// picture opens no portal page over the game, so the board closes and the hall the menu bar's
+// submenu opens next is drawn.
+TEST(EndToEnd, AnEmptyNoticeBoardsPictureOpensNothingAndTheNextScreenIsDrawn)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    const auto boardShown = [] {
+        auto* board = testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD);
+        return board && board->IsShow() && !g_showReefGemPlus.load();
+    };
+    bool portalAsked = false;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::LobbyClip("LGM.moduleaquarium.bg_main.bg_gonggao.btn"); },
+         ""},
+        {"board", boardShown, [] { return testkit::OverlayClip("CGM.bggonggao.displaycallbackimage"); }, ""},
+        {"picture tapped", boardShown, [] { return testkit::OverlayClip("CGM.bggonggao.btnWindowClose"); }, "",
+         [&portalAsked](uint64_t frames) {
+             portalAsked = portalAsked || g_showReefGemPlus.load();
+             return frames >= 20;
+         }},
+        {"home again",
+         [] {
+             auto* board = testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD);
+             return testkit::HomeAtRest() && board && !board->IsShow();
+         },
+         [] { return testkit::LobbyClip("LGM.moduleaquarium.bgmenugroup.menubtn02.btn02"); }, ""},
+        {"games", [] { return testkit::ClipShown(testkit::LobbyClip("LGM.modulemore")) && testkit::NoServerWait(); },
+         [] { return testkit::LobbyClip("LGM.modulemore.btnscroll"); }, ""},
+        {"hall",
+         [] {
+             auto* hall = testkit::LobbyDlg<DlgHall>(LGM::DLG_HALL);
+             return hall && hall->IsShow() && testkit::NoServerWait();
+         },
+         nullptr, "hall_after_empty_notice_board"},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_FALSE(portalAsked);
+    EXPECT_EQ(road.CompareFrames(), "");
 }

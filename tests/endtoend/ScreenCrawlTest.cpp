@@ -151,12 +151,7 @@ const std::map<std::string, std::string> kMendedElsewhere = {};
 
 // Found by the crawl and not mended yet, neither here nor on another branch, and no rule makes them
 // inert: each is in the closing report, one line each, and leaves this table when mended.
-const std::map<std::string, std::string> kOpenFaults = {
-    {"LGM.bghallgroup.btnqiehuan",
-     "hall: opened by a tap on the submenu's list after the notice board, the hall is the screen shown but the "
-     "frame keeps the home screen under an empty notice window, so no tap there (the tabs', the list switch's) "
-     "shows a change"},
-};
+const std::map<std::string, std::string> kOpenFaults = {};
 
 // Panels and buttons left blank on purpose, by a part of their path, with why (a list with no rows
 // yet, a panel filled only when a reply comes, a field or a handle).

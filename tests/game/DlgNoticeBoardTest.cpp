@@ -367,6 +367,19 @@ TEST_F(DlgNoticeBoardTest, TheDetailsTapOpensTheLinkOrThePortalPageButNotAfterAD
     }
 }
 
+TEST_F(DlgNoticeBoardTest, TheDetailsTapOnABoardWithoutNoticesOpensNothing)
+{
+    // The home's banner opens the board though the portal sent no notice.
+    board->ShowNoticeByIdx(0);
+    ASSERT_TRUE(board->IsShow());
+    for (const char* target : {"displaycallbackimage", "btnxiangxixinxi"}) {
+        Click(Clip("btnscroll"), At(Clip(target)));
+        EXPECT_FALSE(g_showReefGemPlus.load()) << target;
+        EXPECT_EQ("", g_strReefGemPage) << target;
+        EXPECT_TRUE(view.opened.empty()) << target;
+    }
+}
+
 TEST_F(DlgNoticeBoardTest, PictureNamesStayInTheirFolder)
 {
     const std::string folder = "db7/notice/";

@@ -126,6 +126,19 @@ TEST_F(HyperlinkImplTest, MeasuresOneLineAndTheGapInItsField)
     EXPECT_EQ(nullptr, list->GetFirstPrivateUserLink());
 }
 
+TEST_F(HyperlinkImplTest, EachTimeStandsOnTheFirstLineOfItsMessage)
+{
+    // Two messages of a header line and a body line each: their times on lines 1 and 3.
+    for (const char* sender : {"Ann", "Bob"}) {
+        HyperlinkImpl::tag_TextItem item = Message(3, sender, "hi");
+        item.timeText = "1"; // one glyph: it fits the narrow column
+        Add(item);
+    }
+    const float line = list->GetLineHeight() + list->GetLineGap();
+    const float shown = GetClipMember(Clip("TST.chat.txtchat01"), "textHeight");
+    EXPECT_GE(shown, 2 * line + list->GetLineHeight() - 0.5f) << "the time column is " << shown << " high";
+}
+
 TEST_F(HyperlinkImplTest, LinksAreMeasuredWhereTheyStandAndWrapToANewLine)
 {
     // "[Ann]" ends the header; the body ": " + 20 glyphs then "[Shell]" fits on its line.
@@ -353,6 +366,45 @@ TEST_F(HyperlinkImplTest, NewestTextAndFirstPrivateUserLinkFollowTheCategories)
     g_iMsgFilterType = 2;
     list->UpdateUI(false);
     EXPECT_EQ(nullptr, list->GetNewestHtmlText());
+}
+
+// The newest line as the strip reads it: its markup tags dropped.
+std::string NewestWords(HyperlinkImpl& list)
+{
+    const char* html = list.GetNewestHtmlText();
+    std::string words;
+    bool inTag = false;
+    for (const char* c = html ? html : ""; *c; ++c) {
+        if (*c == '\x12' || *c == '\x13')
+            inTag = *c == '\x12';
+        else if (!inTag)
+            words += *c;
+    }
+    return words;
+}
+
+TEST_F(HyperlinkImplTest, TheNewestLineKeepsTheNamesInsideItsText)
+{
+    HyperlinkImpl::tag_LinkItem pearl = ItemLink("Pearl", HyperlinkImpl::LINK_USER_ID);
+    pearl.userId = "20002";
+    struct Case {
+        int kind;
+        const char* sender;
+        std::vector<HyperlinkImpl::tag_LinkItem> names;
+        const char* after;
+        const char* words;
+    } cases[] = {
+        // A system line: its label is no speaker, the player it names stays in the sentence.
+        {8, "System", {pearl}, " is number one now.", "Pearl is number one now."},
+        {3, "Ann", {UserLink("Bob", "43")}, " won the race.", ":Ann: Bob won the race."},
+        {3, "Ann", {}, " hello", ":Ann:  hello"},
+    };
+    for (const Case& c : cases) {
+        HyperlinkImpl::tag_TextItem item = Message(c.kind, c.sender, "", c.names);
+        item.rawText += c.after;
+        Add(item);
+        EXPECT_EQ(NewestWords(*list), c.words) << c.sender;
+    }
 }
 
 TEST_F(HyperlinkImplTest, SendersAreRefreshedFromThePlatformClient)

@@ -71,12 +71,13 @@ void AddChatList(ScreenMovieSpec& overlay)
     AddPlaced(overlay, p + ".background", {0, 90, 560, 580}, false);
     AddPlaced(overlay, p + ".mask", {10, 95, 550, 535}, true);
     AddPlaced(overlay, p + ".btnScroll", {10, 95, 550, 535}, true);
-    AddText(overlay, p + ".txtchat", {0, 0, 540, 440});
+    // The texts on the left, the time column beside them at the right edge: a time a message,
+    // on the message's first line.
+    AddText(overlay, p + ".txtchat", {0, 0, 420, 440});
     overlay.offsets[p + ".txtchat"] = {10, 95};
     overlay.multilineTexts.insert(p + ".txtchat");
-    AddPlaced(overlay, p + ".bgchat", {0, 95, 4, 99}, true);
-    // The time column changes every second: written, never seen; a time a line, each on one line.
-    AddClearText(overlay, p + ".bgchat.txtchat01", {0, 0, 120, 440});
+    AddPlaced(overlay, p + ".bgchat", {436, 95, 440, 99}, true);
+    AddText(overlay, p + ".bgchat.txtchat01", {0, 0, 114, 440});
     overlay.multilineTexts.insert(p + ".bgchat.txtchat01");
     AddSpot(overlay, p + ".speakBG", {0, 90, 4, 94});
     const std::string t = p + ".panelToolBar";

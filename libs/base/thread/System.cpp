@@ -17,6 +17,7 @@ std::atomic<int32_t> System::s_realTime{0};
 namespace {
 uint32_t s_runSeed = 0;
 std::function<uint32_t()> s_appClock;
+int64_t s_stampStart = 0;
 
 uint32_t AppNow()
 {
@@ -43,6 +44,18 @@ void System::SetRunSeed(uint32_t seed)
 void System::SetAppClock(std::function<uint32_t()> clock)
 {
     s_appClock = std::move(clock);
+}
+
+void System::SetStampStart(int64_t seconds)
+{
+    s_stampStart = seconds;
+}
+
+int64_t System::GetStampTime()
+{
+    if (s_stampStart == 0)
+        return static_cast<int64_t>(time(nullptr));
+    return s_stampStart + GetAppTime() / 1000;
 }
 
 void System::SRandOnThreadStart()

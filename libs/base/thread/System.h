@@ -21,6 +21,9 @@ public:
     // The clock GetAppTime counts on (null: the monotonic clock); Init takes the start from it.
     // Set while no other thread runs.
     static void SetAppClock(std::function<uint32_t()> clock);
+    // Where GetStampTime starts in a run on simulated time (seconds since 1970; 0: the wall clock).
+    // Set while no other thread runs.
+    static void SetStampStart(int64_t seconds);
     // Refreshes the second-resolution clock (once per frame).
     static void Update();
 
@@ -28,6 +31,9 @@ public:
     static int GetRealTime();
     // Same value as OS::GetTimeMS(): 32-bit milliseconds for time-outs.
     static uint32_t CurrentTimeMillis();
+    // Seconds since 1970 for a moment a screen stamps as it happens (a chat line's time): the wall
+    // clock, or the stamp start moved on by GetAppTime, so that a simulated run shows its own times.
+    static int64_t GetStampTime();
     // Milliseconds since Init(), modulo 2^32.
     static uint32_t GetAppTime();
 

@@ -19,6 +19,7 @@
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
+#include "base/thread/System.h"
 #include "base/utils/kqvString.h"
 #include "vkrn_client/vkrn_client.h"
 
@@ -135,7 +136,7 @@ HyperlinkImpl::tag_LinkItem ChatMakeLink(const std::string& text, int kind, cons
 
 std::string ChatTimeText()
 {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = static_cast<std::time_t>(System::GetStampTime());
     std::tm local{};
     localtime_r(&now, &local);
     char text[16];

@@ -512,6 +512,10 @@ bool DlgNoticeBoard::onReleased(char* path, const fplayer::character* ch, int co
 void DlgNoticeBoard::OpenDetails()
 {
     const _st_announcement& row = m_slots[m_curIndex];
+    // A board with no notice in the row has no page to show: the portal would open on nothing
+    // over a game that stops drawing under it.
+    if (row.id.empty() && row.link.empty())
+        return;
     if (!row.link.empty()) {
         if (IWebView* view = g_pWebView.load())
             view->OpenExternalUrl(row.link);

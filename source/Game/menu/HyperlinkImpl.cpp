@@ -69,6 +69,7 @@ void HyperlinkImpl::_Init()
     m_maskHeight = m_pMask ? m_pMask->get_height() / 20 : 0;
     m_top = GetClipMember(m_pMask, "_y");
     SetClipMember(m_pBgChat, "_y", m_top);
+    m_timeOffset = m_top - GetClipMember(m_pTxtChat, "_y");
     m_bottom = m_top + m_maskHeight;
     m_lineHeight = MeasureHeight(kOneLineSample);
     m_lineGap = MeasureHeight(kTwoLineSample) - 2 * m_lineHeight;
@@ -233,8 +234,8 @@ void HyperlinkImpl::GetHtmlTimeText(const tag_TextItem& item, std::string& out) 
 {
     out = item.IsContinuation() ? "" : item.timeText;
     const int breaks = item.bodyLines + (item.IsContinuation() ? 0 : item.headerLines);
-    for (int i = 0; i < breaks; ++i)
-        out += "\x12" "br\x13";
+    // A line feed, not a break tag: the text field's markup breaks no line for one.
+    out.append((size_t)std::max(breaks, 0), '\n');
 }
 
 void HyperlinkImpl::ComposeWindow(int c, std::string& text, std::string& times) const
@@ -358,6 +359,13 @@ void HyperlinkImpl::ShowComposed(int c)
         else
             SetClipMember(m_pTxtChat, "_y", GetClipMember(m_pMask, "_y") - (content - m_maskHeight));
     }
+    FollowTextWithTimes();
+}
+
+void HyperlinkImpl::FollowTextWithTimes()
+{
+    if (m_pBgChat && m_pTxtChat)
+        SetClipMember(m_pBgChat, "_y", GetClipMember(m_pTxtChat, "_y") + m_timeOffset);
 }
 
 void HyperlinkImpl::SetLockDisplay(bool lock)

@@ -172,6 +172,8 @@ private:
     bool ExtendOlder(int c, float y);
     bool ExtendNewer(int c, float y);
     void UpdateAutoScroll();
+    // Keeps the time column beside the lines it stamps while the text scrolls.
+    void FollowTextWithTimes();
     bool ClickLinks(const RoradeVO::Cursor& cursor);
     bool ClickPortraits(const RoradeVO::Cursor& cursor);
     // The y offset of a displayed message inside the composed text.
@@ -196,6 +198,7 @@ private:
     float m_textHeight = 0;
     float m_maskHeight = 0;
     float m_top = 0;
+    float m_timeOffset = 0; // the time column's "_y" less the text's
     float m_bottom = 0;
     float m_lineHeight = 0;
     float m_lineGap = 0;

@@ -160,10 +160,15 @@ void HyperlinkImpl::_LinkParse(tag_TextItem& item)
             link.rect[k] = (int)local[k];
         }
         running += html;
-        if (link.type == LINK_USER && item.kind != 8)
+        if (headerEnded || continuation) {
+            // A name inside the text is part of its sentence: the newest-line strip keeps it.
+            if (link.type == LINK_USER || link.type == LINK_USER_ID)
+                full += LinkColoured(link.text, link);
+        } else if (link.type == LINK_USER && item.kind != 8) {
             full += LinkColoured(std::string(item.separator ? item.separator : "") + link.text +
                                      (CStringManager::m_nLanguage == 1 ? " : " : ": "),
                                  link);
+        }
 
         const bool flowerFollows = i + 1 < item.links.size() && item.links[i + 1].type == LINK_FLOWER;
         const bool endsHeader = !continuation && ((link.type == LINK_USER && !(flowerFollows && item.kind != 8)) ||

@@ -239,6 +239,7 @@ void HyperlinkImpl::Update(int ms)
         UpdateAutoScroll();
     if (m_scroll)
         m_scroll->Update(ms);
+    FollowTextWithTimes();
 }
 
 bool HyperlinkImpl::ClickLinks(const RoradeVO::Cursor& cursor)

@@ -10,10 +10,12 @@ SimulatedTimeScope::SimulatedTimeScope(const FrameLoop::Clock& now)
     eng::os::Timer::setFrameTimeSource(now);
     System::SetAppClock(now);
     System::SetRunSeed(kSeed);
+    System::SetStampStart(kStampStart);
 }
 
 SimulatedTimeScope::~SimulatedTimeScope()
 {
+    System::SetStampStart(0);
     System::SetRunSeed(0);
     System::SetAppClock(nullptr);
     eng::os::Timer::setFrameTimeSource(nullptr);
