@@ -305,3 +305,36 @@ TEST(EndToEnd, AWatchTheRoomRefusesLeavesThePlayerNoWatcher)
     EXPECT_EQ(testkit::LineWith(lines, {"CL_JOIN_ROOM", "room=1234"}), "") << "a refused watch joined";
     EXPECT_FALSE(watcher) << "the player stays a watcher after the refusal";
 }
+
+// The hall's "Back" is the labelled bar a person sees at the top left: a tap on the label's middle
+// leaves the hall for home.
+TEST(EndToEnd, ATapOnTheHallsBackLabelReturnsHome)
+{
+    using namespace hall_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("hall_back", "rooms.hall = 1234/2/16/4/4/0\n"));
+    constexpr uint64_t kLastFrame = 1200;
+    run.PaceFrames(1, kLastFrame);
+    RoadToHall road;
+    testkit::ClipTap back;
+    uint64_t homeAgain = 0;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        DlgHall* hall = road.Step(now.number);
+        if (!hall && !back.released)
+            return;
+        if (!back.released) {
+            back.Step(now.number, testkit::LobbyClip("LGM.bghallgroup.bgback"));
+            return;
+        }
+        auto* home = dynamic_cast<DlgAquarium*>(LGM::s_instance->GetDlg(LGM::DLG_AQUARIUM));
+        auto* shownHall = dynamic_cast<DlgHall*>(LGM::s_instance->GetDlg(LGM::DLG_HALL));
+        if (!homeAgain && home && home->IsShow() && shownHall && !shownHall->IsShow())
+            homeAgain = now.number;
+    });
+    run.StopWhen([&] { return homeAgain != 0; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_NE(road.hallFrame, 0u) << "the hall never opened";
+    ASSERT_TRUE(back.released) << "the back label was never tapped";
+    EXPECT_NE(homeAgain, 0u) << "a tap on the hall's Back label left the hall shown; shown: " << testkit::ShownScreens();
+}
+

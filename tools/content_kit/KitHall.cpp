@@ -63,13 +63,16 @@ void AddHallClips(ScreenMovieSpec& lobby)
     }
     AddButton(lobby, h + ".btnqiehuan", {580, 100, 720, 150});
     AddText(lobby, h + ".btnqiehuan.txtJoin", {588, 112, 712, 138});
-    AddButton(lobby, h + ".btnrefresh", {740, 100, 800, 150});
-    AddClip(lobby, h + ".bgRefresh", {810, 100, 900, 150});
-    AddText(lobby, h + ".bgRefresh.txtopenroom", {814, 112, 896, 138});
+    // The labelled panels are the buttons: a clear touch area lies over each, so that no second
+    // button beside the label looks like another way back or another refresh.
+    AddClip(lobby, h + ".bgRefresh", {740, 100, 900, 150});
+    AddText(lobby, h + ".bgRefresh.txtopenroom", {748, 112, 892, 138});
+    AddButton(lobby, h + ".btnrefresh", {740, 100, 900, 150});
+    lobby.clears.insert(h + ".btnrefresh");
     AddClip(lobby, h + ".bgback", {20, 20, 200, 70});
     AddText(lobby, h + ".bgback.txtopenroom", {28, 32, 192, 58});
-    // The way back of the menu framework, beside the back bar's label.
-    AddButton(lobby, h + ".btnback", {210, 20, 290, 70});
+    AddButton(lobby, h + ".btnback", {20, 20, 200, 70});
+    lobby.clears.insert(h + ".btnback");
     const std::string list = h + ".bgteamgroup";
     AddClip(lobby, list, {60, 160, 900, 550});
     lobby.clears.insert(list);
