@@ -205,6 +205,8 @@ struct LevelSeen {
     // The player's level and the experience gained, as the results show them once counted up,
     // and the home screen's level after.
     std::string level, exp, homeLevel;
+    // The players' rewards the server listed for the results.
+    std::vector<Game::_st_boss_result> rewards;
     testkit::RgbaImage results;
     bool creatureFrameTaken = false;
     testkit::RgbaImage creatureFrame;
@@ -274,6 +276,8 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
                 seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
                 seen.level = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.textlv");
                 seen.exp = testkit::MatchFieldText("IGM.moduleSinglesettle.bgfishexp.text");
+                if (Game* game = Game::getInstance())
+                    seen.rewards = game->m_vecBossResult;
                 if (now.read(seen.results))
                     testkit::savePng(testkit::actualPath("played_level_result"), seen.results);
             }
@@ -323,6 +327,11 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     // results count up from the player's level and rise to the next.
     EXPECT_EQ(seen.level, "10") << "the player's level the results rose to";
     EXPECT_EQ(seen.exp, "+20") << "the experience the level gave";
+    // The reward list agrees: the player's gold, and its item amount's colour, one of the five
+    // font colours (not the experience, which came on its own).
+    ASSERT_EQ(seen.rewards.size(), 1u);
+    EXPECT_EQ(seen.rewards[0].valueA, 50) << "the listed gold";
+    EXPECT_EQ(seen.rewards[0].valueB, 4) << "the listed amount colour";
     ASSERT_NE(seen.homeFrame, 0u) << "the results did not lead home";
     EXPECT_EQ(road.homeGold, "1,000");
     EXPECT_EQ(seen.homeGold, "1,050") << "the level's gold did not reach the balance";

@@ -229,6 +229,58 @@ TEST(PlayedMatch, EachGoalDecidesTheVerdict)
     }
 }
 
+// The level's reward list holds per player the gold and the font colour of its item's amount;
+// the experience comes on its own packet. The kit's first level pays 50 gold and 20 experience
+// won, 10 and 5 lost.
+TEST(PlayedMatch, TheLevelsRewardListCarriesTheGoldAndTheAmountsColourNotTheExperience)
+{
+    const struct {
+        bool heroEaten;
+        int32_t gold;
+        uint32_t exp;
+    } cases[] = {{false, 50, 20}, {true, 10, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heroEaten ? "lost" : "won");
+        PlayedRules rules = PlayRules(c.heroEaten ? kGrouper : kSprat, 1);
+        rules.chapter = 1;
+        rules.place = 1;
+        rules.goals = {{kit::kKitGoalSurvive, 20}};
+        rules.timeLimitMs = 20000;
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        if (c.heroEaten)
+            ASSERT_TRUE(m.Eat(PlacedGuid(m, kGrouper), kPlayHero, out));
+        out.clear();
+        m.Advance(20000, out);
+        ASSERT_TRUE(m.Over());
+        ASSERT_EQ(CountOf(out, 2443), 1u);
+        const auto rewards = std::find_if(out.begin(), out.end(), [](const LobbyReply& r) { return r.opcode == 2443; });
+        authoring::LobbyBodyReader r(rewards->body);
+        int32_t count = 0, gold = 0, colour = -1;
+        uint8_t present = 0, hasGoods = 1;
+        uint32_t skipped = 0;
+        std::string user;
+        ASSERT_TRUE(r.I32(count) && r.U8(present) && r.UserId(user) && r.I32(gold) && r.U32(skipped) && r.I32(colour) &&
+                    r.U8(hasGoods));
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(present, 1);
+        EXPECT_EQ(user, "10001");
+        EXPECT_EQ(gold, c.gold);
+        EXPECT_EQ(colour, 4) << "the amount's colour is one of the five font colours, here the gold's white";
+        EXPECT_EQ(hasGoods, 0) << "a level pays no item";
+        EXPECT_EQ(r.Remaining(), 0u);
+        const auto exp =
+            std::find_if(out.begin(), out.end(), [](const LobbyReply& r) { return r.opcode == localserver::MATCH_EXP_GAIN; });
+        ASSERT_NE(exp, out.end());
+        authoring::LobbyBodyReader e(exp->body);
+        uint32_t gained = 0;
+        ASSERT_TRUE(e.U32(gained));
+        EXPECT_EQ(gained, c.exp);
+        EXPECT_EQ(m.Exp(), int64_t(c.exp));
+    }
+}
+
 TEST(PlayedMatch, ARoomMatchEndsAtItsTimeLimit)
 {
     PlayedMatch m(PlayRules());

@@ -34,6 +34,8 @@ constexpr float kPlayChaseBoost = 1.6f;
 constexpr float kPlayPlayerSpeed = 6.0f;
 // The level-ups: the points a player's fish needs for levels 2 to 5.
 constexpr int64_t kPlayLevelPoints[] = {3000, 8000, 15000, 25000};
+// The font colour the results write an item's amount in: the white of the gold beside it.
+constexpr int32_t kPlayRewardAmountColour = 4;
 
 LobbyBody& PlayF32(LobbyBody& b, float v)
 {
@@ -660,7 +662,8 @@ void PlayedMatch::End(bool won, std::vector<LobbyReply>& out)
     if (!Story())
         return;
     // The level's data (its first slot: the score against the score goal), its result, and what
-    // each player won: the gold and the experience.
+    // each player won: the gold, and the colour its item's amount is written in (the experience
+    // went above, on its own packet).
     int64_t target = 0;
     for (const kit::KitLevelGoal& g : m_rules.goals)
         if (g.kind == kit::kKitGoalScore)
@@ -673,7 +676,7 @@ void PlayedMatch::End(bool won, std::vector<LobbyReply>& out)
                              .UserId(hero.user)
                              .I32(int32_t(m_gold))
                              .U32(0)
-                             .I32(int32_t(m_exp))
+                             .I32(kPlayRewardAmountColour)
                              .U8(0)
                              .bytes()});
 }
