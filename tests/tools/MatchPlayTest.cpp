@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -111,6 +112,110 @@ TEST(PlayedMatch, EatsGoByLevelAndReach)
         EXPECT_EQ(confirmed, c.confirmed) << c.what;
         EXPECT_EQ(CountOf(out, localserver::MATCH_KILL), c.confirmed ? 1u : 0u) << c.what;
         EXPECT_EQ(CountOf(out, localserver::MATCH_SCORE_CHANGE), c.confirmed && c.heroEats ? 1u : 0u) << c.what;
+    }
+}
+
+// A swimming hero is reported when it turns: between reports the match glides it on along its
+// reported way, so a bite its client saw at the end of a long straight swim is within reach.
+TEST(PlayedMatch, TheHeroGlidesOnAlongItsReportedWayBetweenReports)
+{
+    const struct {
+        const char* what;
+        float vz; // the reported velocity towards a sprat 16 ahead
+        bool confirmed;
+    } cases[] = {
+        {"swimming towards it, the hero reaches it", 10, true},
+        {"reported still, it stays out of reach", 0, false},
+        {"swimming away, it stays out of reach", -10, false},
+    };
+    for (const auto& c : cases) {
+        PlayedMatch m(PlayRules(kSprat, 16));
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        const uint64_t sprat = PlacedGuid(m, kSprat);
+        m.HeroAt(m.Hero().at, {0, 0, c.vz});
+        // 0.8 s on: 8 units swum, while the sprat still rests where it came.
+        m.Advance(9 * PlayedMatch::kStepMs, out);
+        EXPECT_EQ(m.Eat(kPlayHero, sprat, out), c.confirmed) << c.what;
+    }
+}
+
+// The glide lasts as long as the client's reports may be apart, and ends with the hero's death.
+TEST(PlayedMatch, TheHerosGlideEndsWithoutNewsAndAtItsDeath)
+{
+    PlayedMatch m(PlayRules());
+    std::vector<LobbyReply> out;
+    m.Advance(PlayedMatch::kStepMs, out);
+    const float z0 = m.Hero().at[2];
+    m.HeroAt(m.Hero().at, {0, 0, 10});
+    m.Advance(10000, out);
+    EXPECT_NEAR(m.Hero().at[2] - z0, 10.0f * float(PlayedMatch::kHeroGlideMs) / 1000.0f, 0.01f);
+
+    PlayedMatch eaten(PlayRules(kGrouper, 1));
+    eaten.Advance(PlayedMatch::kStepMs, out);
+    ASSERT_TRUE(eaten.Eat(PlacedGuid(eaten, kGrouper), kPlayHero, out));
+    const float z1 = eaten.Hero().at[2];
+    eaten.HeroAt(eaten.Hero().at, {0, 0, 10});
+    eaten.Advance(1000, out);
+    EXPECT_EQ(eaten.Hero().at[2], z1) << "an eaten hero glides nowhere";
+}
+
+// The client's two move reports give the hero's way: a unit move (moving flag, place, way, speed,
+// state) and a player move (unit, place, turn, pitch, moving flag and, when moving, the speed and
+// the way). A report without a believable way only places the hero.
+TEST(PlayedMatch, TheHerosMoveReportsGiveItsWay)
+{
+    const float nan = std::nanf("");
+    auto unitMove = [](uint8_t moving, float speed) {
+        authoring::LobbyBody b;
+        b.U8(moving);
+        for (float v : {100.0f, 0.0f, 100.0f, 0.0f, 0.0f, 1.0f, speed})
+            b.Raw(&v, sizeof v);
+        return b.U8(0).bytes();
+    };
+    auto playerMove = [](uint8_t moving, float speed) {
+        authoring::LobbyBody b;
+        b.I64(int64_t(kPlayHero));
+        for (float v : {100.0f, 0.0f, 100.0f, 3.14f, 0.0f})
+            b.Raw(&v, sizeof v);
+        b.U8(moving);
+        if (moving)
+            for (float v : {speed, 0.0f, 0.0f, 1.0f})
+                b.Raw(&v, sizeof v);
+        return b.bytes();
+    };
+    auto cutOff = [](std::vector<uint8_t> body, size_t kept) {
+        body.resize(kept);
+        return body;
+    };
+    const struct {
+        const char* what;
+        uint16_t opcode;
+        std::vector<uint8_t> body;
+        float swum; // in the second after the report
+    } cases[] = {
+        {"a unit move swimming", 2375, unitMove(1, 10), 10},
+        {"a unit move standing", 2375, unitMove(0, 10), 0},
+        {"a player move swimming", localserver::MATCH_RELAYED_MOVE, playerMove(1, 10), 10},
+        {"a player move standing", localserver::MATCH_RELAYED_MOVE, playerMove(0, 0), 0},
+        {"a player move cut off after the place", localserver::MATCH_RELAYED_MOVE,
+         cutOff(playerMove(1, 10), 20), 0},
+        {"a speed that is no number", localserver::MATCH_RELAYED_MOVE, playerMove(1, nan), 0},
+        {"a speed no fish swims", localserver::MATCH_RELAYED_MOVE, playerMove(1, 1e9f), 0},
+    };
+    for (const auto& c : cases) {
+        localserver::Scenario s;
+        ScenarioOf({"match.played = 1", "match.seed = 3", "match.countdown_ms = 0"}, s);
+        localserver::GameClient client;
+        client.userId = "10001";
+        std::vector<LobbyReply> out;
+        ASSERT_TRUE(localserver::PlayedReady(s, client, out)) << c.what;
+        localserver::PlayedTick(s, client, 100, out);
+        localserver::PlayedHeroReport(client, c.opcode, c.body);
+        EXPECT_EQ(client.played->Hero().at[0], 100.0f) << c.what << ": placed where reported";
+        EXPECT_EQ(client.played->Hero().at[2], 100.0f) << c.what;
+        localserver::PlayedTick(s, client, 1100, out);
+        EXPECT_NEAR(client.played->Hero().at[2] - 100.0f, c.swum, 0.01f) << c.what;
     }
 }
 
