@@ -1,6 +1,7 @@
 // The played match of the demo's server: the second story chapter's first level entered from its
-// card, the hero steered by the arrow keys towards the nearest smaller creature eats three of them
-// (the HUD's score rising with each) and lives through the level's 10 s, the goals its card shows,
+// card, the hero steered by the arrow keys (first held straight at a sprat ahead, then towards the
+// nearest smaller creature) eats three of them, every bite it shows confirmed by the server and the
+// HUD's score rising with each, and lives through the level's 10 s, the goals its card shows,
 // and the results say the level was won and pay its gold, which the home screen's balance then
 // shows. And a level lost by being eaten: a creature bigger than the hero is put beside it when
 // play begins; the results, left untapped, give way to the mode page after their wait.
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,13 +189,33 @@ int ShownLevelSeconds()
     return n;
 }
 
+// The creatures the hero's client reported bitten, by their ids, each with whether the server
+// confirmed a report of it (its kill packet answers the report).
+std::map<std::string, bool> HeroBites(const std::vector<std::string>& lines, uint64_t hero)
+{
+    const std::string bite = "CLIENT_HIT eater=" + std::to_string(hero) + " eaten=";
+    std::map<std::string, bool> bitten;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t at = lines[i].find(bite);
+        if (at == std::string::npos)
+            continue;
+        const std::string eaten = lines[i].substr(at + bite.size(), lines[i].find(' ', at + bite.size()) - at - bite.size());
+        const bool confirmed = i + 1 < lines.size() && lines[i + 1].find("-> 0x0951") != std::string::npos;
+        bitten[eaten] = bitten[eaten] || confirmed;
+    }
+    return bitten;
+}
+
 // The level panel's score box in a frame.
 constexpr int kScoreBoxX = 12, kScoreBoxY = 91, kScoreBoxW = 86, kScoreBoxH = 12;
+// The frames the first key is held straight ahead (3 s).
+constexpr uint64_t kStraightFrames = 90;
 // Frames from a score change until its digits have been drawn.
 constexpr uint64_t kDrawnFrames = 2;
 
 struct LevelSeen {
     uint64_t playFrame = 0, firstCreatureFrame = 0, resultFrame = 0, nextFrame = 0, homeFrame = 0;
+    uint64_t heroGuid = 0;
     std::string icedAtHome = "(not looked at)";
     std::vector<int> scores; // the HUD's score after each change
     uint64_t scoreFrame = 0;       // the last change's
@@ -205,6 +227,8 @@ struct LevelSeen {
     // The player's level and the experience gained, as the results show them once counted up,
     // and the home screen's level after.
     std::string level, exp, homeLevel;
+    // The players' rewards the server listed for the results.
+    std::vector<Game::_st_boss_result> rewards;
     testkit::RgbaImage results;
     bool creatureFrameTaken = false;
     testkit::RgbaImage creatureFrame;
@@ -219,7 +243,10 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     // Surviving 10 s having eaten three is the goal of the second chapter's first level (its card
     // says so). Below level 10 the results lead home (from 10 on to the mode page); at 9 every
     // button of the home menu is open.
-    ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "account.level = 9\naccount.exp = 440\n"));
+    // A sprat lies straight ahead of the hero as play begins: the first eat comes at the end of a
+    // straight swim, on which the client reports no turn.
+    ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "account.level = 9\naccount.exp = 440\n"
+                                                                 "match.played_place = 7002:0:-11\n"));
     constexpr uint64_t kLastFrame = 6000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
@@ -233,8 +260,10 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
         Hero* hero = ObjectMgr::FindHero();
         if (!road.entered)
             return;
-        if (!seen.playFrame && ground && hero && ground->Playing())
+        if (!seen.playFrame && ground && hero && ground->Playing()) {
             seen.playFrame = now.number;
+            seen.heroGuid = hero->GetGUID();
+        }
         if (seen.playFrame && !seen.firstCreatureFrame && CreaturesInSea() > 0)
             seen.firstCreatureFrame = now.number;
         IGM* igm = IGM::s_instance.get();
@@ -255,7 +284,11 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             }
         }
         if (seen.playFrame && hero && ground && !ground->m_gameOver) {
-            if (GameUnit* prey = NearestPrey(*hero)) {
+            // First, as a person does, the key held straight at the sprat ahead until it is bitten.
+            if (seen.scores.empty() && now.number < seen.playFrame + kStraightFrames) {
+                if (!steer.held)
+                    steer.Toward(hero->GetPosition(), hero->GetPosition() + GameUnit::vec3(0, 0, -10));
+            } else if (GameUnit* prey = NearestPrey(*hero)) {
                 steer.Toward(hero->GetPosition(), prey->GetPosition());
             } else {
                 steer.Release();
@@ -274,6 +307,8 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
                 seen.reward = testkit::MatchFieldText("IGM.moduleSinglesettle.bgcallbackgroup02.bg01.text");
                 seen.level = testkit::MatchFieldText("IGM.moduleSinglesettle.bgplayer02.textlv");
                 seen.exp = testkit::MatchFieldText("IGM.moduleSinglesettle.bgfishexp.text");
+                if (Game* game = Game::getInstance())
+                    seen.rewards = game->m_vecBossResult;
                 if (now.read(seen.results))
                     testkit::savePng(testkit::actualPath("played_level_result"), seen.results);
             }
@@ -303,14 +338,23 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     for (size_t i = 1; i < seen.scores.size(); ++i)
         EXPECT_GT(seen.scores[i], seen.scores[i - 1]) << "the HUD's score fell";
     EXPECT_EQ(seen.scores[2], 3000) << "three sprats or shrimps, 1,000 each";
+    // Every creature the client saw the hero bite, the server confirmed eaten (the client may
+    // report a bite again; the second finds it gone).
+    const std::map<std::string, bool> bitten = HeroBites(lines, seen.heroGuid);
+    const size_t refused = size_t(std::count_if(bitten.begin(), bitten.end(), [](const auto& b) { return !b.second; }));
+    EXPECT_GE(bitten.size(), 3u);
+    EXPECT_EQ(refused, 0u) << "of the " << bitten.size() << " creatures the hero bit, the server refused " << refused;
     // The level panel counts the score up as the hero eats, in digits a person reads.
-    ASSERT_GE(seen.shownScores.size(), 2u);
-    ASSERT_GE(seen.scoreBoxes.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
+    ASSERT_GE(seen.shownScores.size(), 3u);
+    ASSERT_GE(seen.scoreBoxes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(seen.shownScores[i], seen.scores[i]) << "eat " << i + 1 << ": the level panel's score";
         // The level's 10 s run down beside it.
         EXPECT_GT(seen.shownSeconds[i], 0) << "eat " << i + 1;
         EXPECT_LE(seen.shownSeconds[i], 10) << "eat " << i + 1;
+    }
+    // The first two scores' boxes, as a person reads them.
+    for (size_t i = 0; i < 2; ++i) {
         const std::string name = "played_level_score" + std::to_string(i + 1);
         const std::string mismatch =
             testkit::matchReference(seen.scoreBoxes[i], testkit::ReferencePath(name + ".png"), name, 8, 0.01);
@@ -323,6 +367,11 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     // results count up from the player's level and rise to the next.
     EXPECT_EQ(seen.level, "10") << "the player's level the results rose to";
     EXPECT_EQ(seen.exp, "+20") << "the experience the level gave";
+    // The reward list agrees: the player's gold, and its item amount's colour, one of the five
+    // font colours (not the experience, which came on its own).
+    ASSERT_EQ(seen.rewards.size(), 1u);
+    EXPECT_EQ(seen.rewards[0].valueA, 50) << "the listed gold";
+    EXPECT_EQ(seen.rewards[0].valueB, 4) << "the listed amount colour";
     ASSERT_NE(seen.homeFrame, 0u) << "the results did not lead home";
     EXPECT_EQ(road.homeGold, "1,000");
     EXPECT_EQ(seen.homeGold, "1,050") << "the level's gold did not reach the balance";

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -111,6 +112,110 @@ TEST(PlayedMatch, EatsGoByLevelAndReach)
         EXPECT_EQ(confirmed, c.confirmed) << c.what;
         EXPECT_EQ(CountOf(out, localserver::MATCH_KILL), c.confirmed ? 1u : 0u) << c.what;
         EXPECT_EQ(CountOf(out, localserver::MATCH_SCORE_CHANGE), c.confirmed && c.heroEats ? 1u : 0u) << c.what;
+    }
+}
+
+// A swimming hero is reported when it turns: between reports the match glides it on along its
+// reported way, so a bite its client saw at the end of a long straight swim is within reach.
+TEST(PlayedMatch, TheHeroGlidesOnAlongItsReportedWayBetweenReports)
+{
+    const struct {
+        const char* what;
+        float vz; // the reported velocity towards a sprat 16 ahead
+        bool confirmed;
+    } cases[] = {
+        {"swimming towards it, the hero reaches it", 10, true},
+        {"reported still, it stays out of reach", 0, false},
+        {"swimming away, it stays out of reach", -10, false},
+    };
+    for (const auto& c : cases) {
+        PlayedMatch m(PlayRules(kSprat, 16));
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        const uint64_t sprat = PlacedGuid(m, kSprat);
+        m.HeroAt(m.Hero().at, {0, 0, c.vz});
+        // 0.8 s on: 8 units swum, while the sprat still rests where it came.
+        m.Advance(9 * PlayedMatch::kStepMs, out);
+        EXPECT_EQ(m.Eat(kPlayHero, sprat, out), c.confirmed) << c.what;
+    }
+}
+
+// The glide lasts as long as the client's reports may be apart, and ends with the hero's death.
+TEST(PlayedMatch, TheHerosGlideEndsWithoutNewsAndAtItsDeath)
+{
+    PlayedMatch m(PlayRules());
+    std::vector<LobbyReply> out;
+    m.Advance(PlayedMatch::kStepMs, out);
+    const float z0 = m.Hero().at[2];
+    m.HeroAt(m.Hero().at, {0, 0, 10});
+    m.Advance(10000, out);
+    EXPECT_NEAR(m.Hero().at[2] - z0, 10.0f * float(PlayedMatch::kHeroGlideMs) / 1000.0f, 0.01f);
+
+    PlayedMatch eaten(PlayRules(kGrouper, 1));
+    eaten.Advance(PlayedMatch::kStepMs, out);
+    ASSERT_TRUE(eaten.Eat(PlacedGuid(eaten, kGrouper), kPlayHero, out));
+    const float z1 = eaten.Hero().at[2];
+    eaten.HeroAt(eaten.Hero().at, {0, 0, 10});
+    eaten.Advance(1000, out);
+    EXPECT_EQ(eaten.Hero().at[2], z1) << "an eaten hero glides nowhere";
+}
+
+// The client's two move reports give the hero's way: a unit move (moving flag, place, way, speed,
+// state) and a player move (unit, place, turn, pitch, moving flag and, when moving, the speed and
+// the way). A report without a believable way only places the hero.
+TEST(PlayedMatch, TheHerosMoveReportsGiveItsWay)
+{
+    const float nan = std::nanf("");
+    auto unitMove = [](uint8_t moving, float speed) {
+        authoring::LobbyBody b;
+        b.U8(moving);
+        for (float v : {100.0f, 0.0f, 100.0f, 0.0f, 0.0f, 1.0f, speed})
+            b.Raw(&v, sizeof v);
+        return b.U8(0).bytes();
+    };
+    auto playerMove = [](uint8_t moving, float speed) {
+        authoring::LobbyBody b;
+        b.I64(int64_t(kPlayHero));
+        for (float v : {100.0f, 0.0f, 100.0f, 3.14f, 0.0f})
+            b.Raw(&v, sizeof v);
+        b.U8(moving);
+        if (moving)
+            for (float v : {speed, 0.0f, 0.0f, 1.0f})
+                b.Raw(&v, sizeof v);
+        return b.bytes();
+    };
+    auto cutOff = [](std::vector<uint8_t> body, size_t kept) {
+        body.resize(kept);
+        return body;
+    };
+    const struct {
+        const char* what;
+        uint16_t opcode;
+        std::vector<uint8_t> body;
+        float swum; // in the second after the report
+    } cases[] = {
+        {"a unit move swimming", 2375, unitMove(1, 10), 10},
+        {"a unit move standing", 2375, unitMove(0, 10), 0},
+        {"a player move swimming", localserver::MATCH_RELAYED_MOVE, playerMove(1, 10), 10},
+        {"a player move standing", localserver::MATCH_RELAYED_MOVE, playerMove(0, 0), 0},
+        {"a player move cut off after the place", localserver::MATCH_RELAYED_MOVE,
+         cutOff(playerMove(1, 10), 20), 0},
+        {"a speed that is no number", localserver::MATCH_RELAYED_MOVE, playerMove(1, nan), 0},
+        {"a speed no fish swims", localserver::MATCH_RELAYED_MOVE, playerMove(1, 1e9f), 0},
+    };
+    for (const auto& c : cases) {
+        localserver::Scenario s;
+        ScenarioOf({"match.played = 1", "match.seed = 3", "match.countdown_ms = 0"}, s);
+        localserver::GameClient client;
+        client.userId = "10001";
+        std::vector<LobbyReply> out;
+        ASSERT_TRUE(localserver::PlayedReady(s, client, out)) << c.what;
+        localserver::PlayedTick(s, client, 100, out);
+        localserver::PlayedHeroReport(client, c.opcode, c.body);
+        EXPECT_EQ(client.played->Hero().at[0], 100.0f) << c.what << ": placed where reported";
+        EXPECT_EQ(client.played->Hero().at[2], 100.0f) << c.what;
+        localserver::PlayedTick(s, client, 1100, out);
+        EXPECT_NEAR(client.played->Hero().at[2] - 100.0f, c.swum, 0.01f) << c.what;
     }
 }
 
@@ -226,6 +331,58 @@ TEST(PlayedMatch, EachGoalDecidesTheVerdict)
         EXPECT_EQ(result->body[0], c.verdict == PlayedVerdict::Won ? 1 : 0) << c.what;
         EXPECT_EQ(m.Gold(), c.verdict == PlayedVerdict::Won ? 50 : 10) << c.what;
         EXPECT_EQ(CountOf(out, localserver::MATCH_MONEY_GAIN), 1u) << c.what;
+    }
+}
+
+// The level's reward list holds per player the gold and the font colour of its item's amount;
+// the experience comes on its own packet. The kit's first level pays 50 gold and 20 experience
+// won, 10 and 5 lost.
+TEST(PlayedMatch, TheLevelsRewardListCarriesTheGoldAndTheAmountsColourNotTheExperience)
+{
+    const struct {
+        bool heroEaten;
+        int32_t gold;
+        uint32_t exp;
+    } cases[] = {{false, 50, 20}, {true, 10, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heroEaten ? "lost" : "won");
+        PlayedRules rules = PlayRules(c.heroEaten ? kGrouper : kSprat, 1);
+        rules.chapter = 1;
+        rules.place = 1;
+        rules.goals = {{kit::kKitGoalSurvive, 20}};
+        rules.timeLimitMs = 20000;
+        PlayedMatch m(rules);
+        std::vector<LobbyReply> out;
+        m.Advance(PlayedMatch::kStepMs, out);
+        if (c.heroEaten)
+            ASSERT_TRUE(m.Eat(PlacedGuid(m, kGrouper), kPlayHero, out));
+        out.clear();
+        m.Advance(20000, out);
+        ASSERT_TRUE(m.Over());
+        ASSERT_EQ(CountOf(out, 2443), 1u);
+        const auto rewards = std::find_if(out.begin(), out.end(), [](const LobbyReply& r) { return r.opcode == 2443; });
+        authoring::LobbyBodyReader r(rewards->body);
+        int32_t count = 0, gold = 0, colour = -1;
+        uint8_t present = 0, hasGoods = 1;
+        uint32_t skipped = 0;
+        std::string user;
+        ASSERT_TRUE(r.I32(count) && r.U8(present) && r.UserId(user) && r.I32(gold) && r.U32(skipped) && r.I32(colour) &&
+                    r.U8(hasGoods));
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(present, 1);
+        EXPECT_EQ(user, "10001");
+        EXPECT_EQ(gold, c.gold);
+        EXPECT_EQ(colour, 4) << "the amount's colour is one of the five font colours, here the gold's white";
+        EXPECT_EQ(hasGoods, 0) << "a level pays no item";
+        EXPECT_EQ(r.Remaining(), 0u);
+        const auto exp =
+            std::find_if(out.begin(), out.end(), [](const LobbyReply& r) { return r.opcode == localserver::MATCH_EXP_GAIN; });
+        ASSERT_NE(exp, out.end());
+        authoring::LobbyBodyReader e(exp->body);
+        uint32_t gained = 0;
+        ASSERT_TRUE(e.U32(gained));
+        EXPECT_EQ(gained, c.exp);
+        EXPECT_EQ(m.Exp(), int64_t(c.exp));
     }
 }
 

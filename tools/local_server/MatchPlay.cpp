@@ -34,6 +34,8 @@ constexpr float kPlayChaseBoost = 1.6f;
 constexpr float kPlayPlayerSpeed = 6.0f;
 // The level-ups: the points a player's fish needs for levels 2 to 5.
 constexpr int64_t kPlayLevelPoints[] = {3000, 8000, 15000, 25000};
+// The font colour the results write an item's amount in: the white of the gold beside it.
+constexpr int32_t kPlayRewardAmountColour = 4;
 
 LobbyBody& PlayF32(LobbyBody& b, float v)
 {
@@ -145,10 +147,24 @@ PlayedFish* PlayedMatch::Find(uint64_t guid)
     return nullptr;
 }
 
-void PlayedMatch::HeroAt(const PlayPoint& at)
+void PlayedMatch::HeroAt(const PlayPoint& at, const PlayPoint& velocity)
 {
     // Its way is its client's: hunters aim where it was last seen.
     m_fish[0].at = m_fish[0].goal = at;
+    m_heroVelocity = velocity;
+    m_heroReportMs = m_playedMs;
+}
+
+// A swimming hero is reported when it turns, not on every step: where its client shows it, and
+// bites from, lies on along its way.
+void PlayedMatch::GlideHero()
+{
+    PlayedFish& hero = m_fish[0];
+    if (!hero.alive || m_playedMs - m_heroReportMs > kHeroGlideMs)
+        return;
+    for (int i : {0, 2})
+        hero.at[size_t(i)] += m_heroVelocity[size_t(i)] * float(kStepMs) / 1000.0f;
+    hero.at = hero.goal = Clamp(hero.at);
 }
 
 void PlayedMatch::Pause(bool paused)
@@ -196,6 +212,7 @@ void PlayedMatch::Step(std::vector<LobbyReply>& out)
         const PlayPoint& o = m_rules.placedOffset;
         SpawnOne(m_rules.placedEntry, {h[0] + o[0], h[1] + o[1], h[2] + o[2]}, -1, out);
     }
+    GlideHero();
     std::vector<Respawn> waiting;
     for (const Respawn& r : m_respawns) {
         if (r.atMs > m_playedMs) {
@@ -395,6 +412,7 @@ void PlayedMatch::Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyRe
     }
     if (&eaten != &m_fish[0])
         return;
+    m_heroVelocity = {};
     // A story level ends on the hero's death; a room's match waits for it to be reborn.
     if (Story() && m_endAtMs < 0)
         m_endAtMs = m_playedMs + 1500;
@@ -660,7 +678,8 @@ void PlayedMatch::End(bool won, std::vector<LobbyReply>& out)
     if (!Story())
         return;
     // The level's data (its first slot: the score against the score goal), its result, and what
-    // each player won: the gold and the experience.
+    // each player won: the gold, and the colour its item's amount is written in (the experience
+    // went above, on its own packet).
     int64_t target = 0;
     for (const kit::KitLevelGoal& g : m_rules.goals)
         if (g.kind == kit::kKitGoalScore)
@@ -673,7 +692,7 @@ void PlayedMatch::End(bool won, std::vector<LobbyReply>& out)
                              .UserId(hero.user)
                              .I32(int32_t(m_gold))
                              .U32(0)
-                             .I32(int32_t(m_exp))
+                             .I32(kPlayRewardAmountColour)
                              .U8(0)
                              .bytes()});
 }

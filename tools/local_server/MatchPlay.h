@@ -123,14 +123,17 @@ public:
     static constexpr size_t kItemSlots = 1;
     // An eaten hero's count-down before it may be reborn (outside a story level).
     static constexpr int64_t kRebirthWaitMs = 3000;
+    // The client reports a swimming hero at least this often; a glide past it waits for news.
+    static constexpr int64_t kHeroGlideMs = 2000;
 
     explicit PlayedMatch(const PlayedRules& rules);
 
     // Runs the match up to `nowMs` after its play began (earlier times change nothing), adding what
     // the client is told to `out`: first, once play begins, the running state with the time limit.
     void Advance(int64_t nowMs, std::vector<LobbyReply>& out);
-    // The hero's reported position.
-    void HeroAt(const PlayPoint& at);
+    // The hero's reported position, and its velocity (units a second) when it swims on: between
+    // its client's reports the match glides it on, for at most kHeroGlideMs.
+    void HeroAt(const PlayPoint& at, const PlayPoint& velocity = {});
     // A reported eat: true when the match confirms it (its packets in `out`).
     bool Eat(uint64_t eater, uint64_t eaten, std::vector<LobbyReply>& out);
     // The hero uses an item it holds: true when it held it (the emptied slots and the item's effect
@@ -174,6 +177,7 @@ private:
     void SpawnOne(uint32_t entry, const PlayPoint& at, int wave, std::vector<LobbyReply>& out);
     void Steer(PlayedFish& f, std::vector<LobbyReply>& out);
     void Move(PlayedFish& f);
+    void GlideHero();
     void Bites(std::vector<LobbyReply>& out);
     void Kill(PlayedFish& eater, PlayedFish& eaten, std::vector<LobbyReply>& out);
     void Revive(PlayedFish& f, std::vector<LobbyReply>& out);
@@ -207,6 +211,8 @@ private:
     std::vector<Respawn> m_respawns;
     std::vector<PlayedPickup> m_pickups;
     std::vector<int32_t> m_heroItems = std::vector<int32_t>(kItemSlots, -1);
+    PlayPoint m_heroVelocity{};   // as last reported
+    int64_t m_heroReportMs = 0;   // when
     int64_t m_coins = 0;
     // The hero's eats by creature row (a player's fish under 0).
     std::map<uint32_t, int> m_heroEatenOf;

@@ -12,6 +12,7 @@
 #include "content_kit/KitTables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace localserver {
@@ -22,6 +23,8 @@ using authoring::LobbyBody;
 
 // A played room's count-down: the matched teams show in their seats, ready, a moment before the map.
 constexpr int64_t kPlayedRoomCountDownMs = 3000;
+// Faster than any fish swims, boosted or not: a reported speed above it is not believed.
+constexpr float kPlayedHeroTopSpeed = 100.0f;
 
 int64_t PlayedLimitMs(const Scenario& s, const GameClient& c)
 {
@@ -158,20 +161,33 @@ void PlayedHeroReport(GameClient& c, uint16_t opcode, const std::vector<uint8_t>
     if (!c.played)
         return;
     authoring::LobbyBodyReader r(body);
-    PlayPoint at{};
-    if (opcode == 2375) { // a unit move: its moving flag first
-        uint8_t moving = 0;
-        if (!r.U8(moving))
+    auto point = [&r](PlayPoint& p) {
+        for (float& v : p)
+            if (!r.Raw(&v, sizeof v))
+                return false;
+        return true;
+    };
+    PlayPoint at{}, dir{};
+    uint8_t moving = 0;
+    float speed = 0, turn[2] = {};
+    if (opcode == 2375) { // a unit move: its moving flag, the place, the way and the speed
+        if (!r.U8(moving) || !point(at))
             return;
-    } else {
+        if (!point(dir) || !r.Raw(&speed, sizeof speed))
+            moving = 0;
+    } else { // the unit, the place, its turn and pitch, and when moving the speed and the way
         int64_t unit = 0;
-        if (!r.I64(unit))
+        if (!r.I64(unit) || !point(at))
             return;
+        if (!r.Raw(turn, sizeof turn) || !r.U8(moving) || moving != 1 || !r.Raw(&speed, sizeof speed) || !point(dir))
+            moving = 0;
     }
-    for (float& v : at)
-        if (!r.Raw(&v, sizeof v))
-            return;
-    c.played->HeroAt(at);
+    // A report without a sane way holds the hero where it was seen.
+    PlayPoint velocity{};
+    if (moving && std::isfinite(speed) && speed > 0 && speed <= kPlayedHeroTopSpeed)
+        for (size_t i = 0; i < 3; ++i)
+            velocity[i] = std::isfinite(dir[i]) ? std::clamp(dir[i], -1.0f, 1.0f) * speed : 0.0f;
+    c.played->HeroAt(at, velocity);
 }
 
 void PlayedClientHit(GameClient& c, uint64_t eater, uint64_t eaten, std::vector<LobbyReply>& out)
