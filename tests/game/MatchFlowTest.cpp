@@ -22,6 +22,8 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/ActorPackets.h"
 #include "support/FileContent.h"
+#include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
 #include "support/TempDir.h"
 
 #include "vkrn_client/User.h"
@@ -350,6 +352,34 @@ TEST_F(MatchFlowTest, AnExitAskedBeforeTheLobbyMenusWentLeavesTheMatch)
     EXPECT_NE(game->GetLGM(), nullptr);
     EXPECT_EQ(game->GetLGM(), LGM::s_instance.get());
     EXPECT_EQ(STOREM::s_instance.get(), nullptr);
+}
+
+// The map-load packet's first flag byte, in a room entered through matching, makes the return
+// from the match go back to the aquarium rather than to the waiting room.
+TEST_F(MatchFlowTest, TheMapLoadsFirstFlagSendsAMatchedPlayerBackToTheAquarium)
+{
+    session->m_characterGuid = 0xC80A00000001ull;
+    for (const uint8_t flag : {uint8_t(0), uint8_t(1)}) {
+        session->m_gameRoom.m_roomId = 80;
+        game->SetMatchState(true);
+        game->m_gameInfo.m_attrs[2].m_type = 1;
+        game->m_gameInfo.m_attrs[2].m_int = 21;
+        testkit::ReceivePacket(*session, 43,
+                               testkit::BodyWriter().u16(7).f32(0).f32(0).f32(0).u8(flag).u8(0).str());
+        ASSERT_NE(Match(), nullptr);
+        EXPECT_EQ(game->m_bMapLoadFlag, flag != 0);
+        testkit::PlaceTestHero({0, 0, 0}, session->m_characterGuid);
+        for (int i = 0; i < 100 && Match()->substate != GS_GamePlay::SUB_PLAY; ++i)
+            Frame();
+        ASSERT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY);
+        g_bChooseFish = false;
+        game->SetReturnToRoom(false);
+        for (int i = 0; i < 40 && !InMenu(); ++i)
+            game->UpdateUnLoadGameplay(33);
+        ASSERT_TRUE(InMenu());
+        EXPECT_FALSE(game->m_bReturnToRoom);
+        EXPECT_EQ(g_bChooseFish, flag == 0) << "flag " << int(flag);
+    }
 }
 
 TEST_F(MatchFlowTest, ALogoutEndsTheSession)
