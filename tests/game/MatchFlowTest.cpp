@@ -352,6 +352,8 @@ TEST_F(MatchFlowTest, AnExitAskedBeforeTheLobbyMenusWentLeavesTheMatch)
     EXPECT_NE(game->GetLGM(), nullptr);
     EXPECT_EQ(game->GetLGM(), LGM::s_instance.get());
     EXPECT_EQ(STOREM::s_instance.get(), nullptr);
+    // The loading screen of the leave was the match's own: the next match's shows both sides again.
+    EXPECT_FALSE(game->m_bLoadingForLeave);
 }
 
 // The map-load packet's first flag byte, in a room entered through matching, makes the return

@@ -196,6 +196,9 @@ void Game::UpdateUnLoadGameplay(int dt)
     }
     m_unloadTimer = 0;
     m_bExitByte0 = m_bExitByte1 = false;
+    // Left set when the leave reused the match's own loading screen, it would give the next
+    // match's loading screen the plain look.
+    m_bLoadingForLeave = false;
     g_showUIOnly = false;
     // An exit asked in the match's first loading second: the lobby's menus were never given up.
     // They go now as they would have, so the match is left like any other instead of staying on
