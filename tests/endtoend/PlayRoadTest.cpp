@@ -401,6 +401,55 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     EXPECT_TRUE(mismatches.empty()) << mismatches;
 }
 
+// A matched team match whose map the server marks to send the player home: after the settlement
+// the client goes back to the aquarium, and the team room is not shown again.
+TEST(EndToEnd, AMatchMarkedToSendThePlayerHomeEndsAtHomeNotInTheRoom)
+{
+    using namespace playroad_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("home_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
+                                                "game.character_level = 12\ngame.map_home_after_match = 1\n" +
+                                                    kRoadScenario));
+    bool roomAfter = false, settled = false;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &HomeAtRest, &ShownGamesButton, ""},
+        {"games", [] { return NoServerWait() && ShownSubmenuButton(4) != nullptr; },
+         [] { return ShownSubmenuButton(4); }, ""},
+        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
+        {"room", [] { return RoomShown() && ShownLobbyClip("LGM.waitgame.btnready01"); },
+         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
+        {"match", &Playing, nullptr, "", SteerToTheCoin()},
+        {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
+        {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
+         &testkit::ShownMessageButton, ""},
+        {"podium's next", [] { return PodiumShown() && ShownMatchClip("IGM.dlgpodium.btnnextgame01"); },
+         [] { return ShownMatchClip("IGM.dlgpodium.btnnextgame01"); }, ""},
+        {"settlement",
+         [&settled] {
+             settled = SettlementCounted();
+             return settled;
+         },
+         nullptr, ""},
+        {"home again",
+         [&roomAfter] {
+             roomAfter = roomAfter || RoomShown();
+             return HomeAtRest();
+         },
+         nullptr, ""},
+    });
+    std::string screens;
+    WalkRoadEachFrame(run, road, 9000, screens, 60);
+    const int resultWait = _default_result_wait_time;
+    _default_result_wait_time = 12000;
+    const int status = run.RunClient(9000);
+    _default_result_wait_time = resultWait;
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
+    EXPECT_TRUE(settled);
+    EXPECT_FALSE(roomAfter) << "the team room showed again after the match";
+}
+
 // A team match left without a touch or a key: the client signs the player out of it and goes home,
 // and the team room it came from stays closed, under home and after it.
 TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)

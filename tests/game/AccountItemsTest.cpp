@@ -118,6 +118,30 @@ protected:
     std::vector<testkit::SentPacket> sent;
 };
 
+// The game's bag list and auras point into the local record's items: when that record is emptied
+// for another account, or replaced, they go with it instead of pointing at freed items.
+TEST_F(AccountItemsTest, TheGamesBagCopyGoesWhenTheLocalRecordIsResetOrReplaced)
+{
+    ASSERT_NE(nullptr, self);
+    Receive(87, Items("10001", false, {ItemRecord(500, 2), ItemRecord(372, 1)}));
+    ASSERT_EQ(2u, game->m_bagItems.size());
+    ASSERT_TRUE(game->m_auraOwned[0]);
+    session->m_client.GetCurUser().m_userId = "30003";
+    session->m_aquariumRoom.AddUser(User("30003"));
+    ASSERT_EQ(self, game->GetCurUser());
+    EXPECT_TRUE(self->m_items.empty());
+    EXPECT_TRUE(game->m_bagItems.empty());
+    EXPECT_FALSE(game->m_auraOwned[0]);
+    EXPECT_EQ(nullptr, game->m_auraItems[0]);
+
+    Receive(87, Items("30003", false, {ItemRecord(500, 2)}));
+    ASSERT_EQ(1u, game->m_bagItems.size());
+    // The room lists the record; it leaves the room's list before it goes.
+    session->m_aquariumRoom.Reset();
+    game->SetCurUser(new GameRoomUser());
+    EXPECT_TRUE(game->m_bagItems.empty());
+}
+
 TEST_F(AccountItemsTest, TheLocalPlayersItemsReachTheGameWithTheirAuras)
 {
     ASSERT_NE(nullptr, self);

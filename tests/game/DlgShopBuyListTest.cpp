@@ -281,8 +281,9 @@ TEST_F(DlgShopBuyListTest, RowsGoToTheShopsConfirmationAndLockedOptionsAreSurcha
     strings.reset();
     strings = std::make_unique<testkit::UiStrings>(
         2000, std::map<int, std::string>{{259, "%s off"}, {1157, "%d days"}, {1170, "A gift: %s"}, {1348, "%s|%s"}});
-    testkit::FillBag(*game, {{904, 1}, {903, 1}, {kCouponProto, 1}});
+    // A new user record starts with an empty bag: the level comes first.
     SetLevel(7);
+    testkit::FillBag(*game, {{904, 1}, {903, 1}, {kCouponProto, 1}});
     const Store goods = Goods(2, 10);
     shop->m_isShopFace = true;
     shop->m_selectedStore = goods;

@@ -9,6 +9,7 @@
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Entity.h"
+#include "Game/menu/DataFromServer.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuDialogs.h"
@@ -21,6 +22,8 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/ActorPackets.h"
 #include "support/FileContent.h"
+#include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
 #include "support/TempDir.h"
 
 #include "vkrn_client/User.h"
@@ -296,6 +299,89 @@ TEST_F(MatchFlowTest, AnExitIsCarriedOutAfterASecondOfFrames)
     EXPECT_EQ(STOREM::s_instance.get(), nullptr);
     EXPECT_FALSE(game->m_bReturnToRoom);
     EXPECT_EQ(game->m_curMapId, 3u);
+}
+
+// A matched match whose connection went during the exit second: the return is still carried out
+// once, so the next return to the start is not ignored and the overlay is left alone.
+TEST_F(MatchFlowTest, AReturnToTheRoomEndsEvenWhenTheSessionWentMeanwhile)
+{
+    WalkToPlay(21);
+    game->SetMatchState(true);
+    game->m_bMapLoadFlag = true;
+    game->SetReturnToRoom(false);
+    session->m_loginOk = false;
+    for (int i = 0; i < 40 && !InMenu(); ++i)
+        game->UpdateUnLoadGameplay(33);
+    ASSERT_TRUE(InMenu());
+    EXPECT_FALSE(game->m_bReturnToRoom);
+    session->m_loginOk = true;
+    session->m_gameRoom.m_roomId = 80;
+    game->BackToGameStart(false);
+    EXPECT_EQ(session->m_gameRoom.m_roomId, 0u) << "the return to the start was ignored";
+}
+
+// Back in the waiting room after a matched match, the last match's teams are gone.
+TEST_F(MatchFlowTest, TheWaitingRoomAfterAMatchForgetsTheMatchTeams)
+{
+    auto* wait = new FlagWaiting(game->GetLGM(), "waiting");
+    game->GetLGM()->SetDlg(29, wait);
+    game->SetMatchState(true);
+    game->m_gameInfo.m_attrs[2].m_int = 21;
+    DataFromServer::instance()->m_matchTeams.resize(2);
+    game->EnterWaitingRoom(true);
+    EXPECT_TRUE(wait->IsShow());
+    EXPECT_TRUE(DataFromServer::instance()->m_matchTeams.empty());
+    game->GetLGM()->SetDlg(29, nullptr);
+}
+
+// An exit asked in the match's first loading second, while the lobby's menus still live, leaves the
+// match all the same: the client does not stay on the loading screen.
+TEST_F(MatchFlowTest, AnExitAskedBeforeTheLobbyMenusWentLeavesTheMatch)
+{
+    WriteWorld();
+    EnterMatch(21);
+    Frame();
+    ASSERT_EQ(Match()->substate, GS_GamePlay::SUB_START);
+    ASSERT_NE(game->GetLGM(), nullptr);
+    game->SetLogout();
+    for (int i = 0; i < 40 && !InMenu(); ++i)
+        game->UpdateUnLoadGameplay(33);
+    ASSERT_TRUE(InMenu());
+    EXPECT_EQ(Machine()->GetTop(), 0);
+    EXPECT_FALSE(game->m_bLogout);
+    EXPECT_NE(game->GetLGM(), nullptr);
+    EXPECT_EQ(game->GetLGM(), LGM::s_instance.get());
+    EXPECT_EQ(STOREM::s_instance.get(), nullptr);
+    // The loading screen of the leave was the match's own: the next match's shows both sides again.
+    EXPECT_FALSE(game->m_bLoadingForLeave);
+}
+
+// The map-load packet's first flag byte, in a room entered through matching, makes the return
+// from the match go back to the aquarium rather than to the waiting room.
+TEST_F(MatchFlowTest, TheMapLoadsFirstFlagSendsAMatchedPlayerBackToTheAquarium)
+{
+    session->m_characterGuid = 0xC80A00000001ull;
+    for (const uint8_t flag : {uint8_t(0), uint8_t(1)}) {
+        session->m_gameRoom.m_roomId = 80;
+        game->SetMatchState(true);
+        game->m_gameInfo.m_attrs[2].m_type = 1;
+        game->m_gameInfo.m_attrs[2].m_int = 21;
+        testkit::ReceivePacket(*session, 43,
+                               testkit::BodyWriter().u16(7).f32(0).f32(0).f32(0).u8(flag).u8(0).str());
+        ASSERT_NE(Match(), nullptr);
+        EXPECT_EQ(game->m_bMapLoadFlag, flag != 0);
+        testkit::PlaceTestHero({0, 0, 0}, session->m_characterGuid);
+        for (int i = 0; i < 100 && Match()->substate != GS_GamePlay::SUB_PLAY; ++i)
+            Frame();
+        ASSERT_EQ(Match()->substate, GS_GamePlay::SUB_PLAY);
+        g_bChooseFish = false;
+        game->SetReturnToRoom(false);
+        for (int i = 0; i < 40 && !InMenu(); ++i)
+            game->UpdateUnLoadGameplay(33);
+        ASSERT_TRUE(InMenu());
+        EXPECT_FALSE(game->m_bReturnToRoom);
+        EXPECT_EQ(g_bChooseFish, flag == 0) << "flag " << int(flag);
+    }
 }
 
 TEST_F(MatchFlowTest, ALogoutEndsTheSession)

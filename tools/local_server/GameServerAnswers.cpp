@@ -304,12 +304,13 @@ bool OtherAccountCharacters(const Scenario& s, GameClient&, FieldLog& f, std::ve
     return true;
 }
 
-// The map the fish goes to, at the start position; its second flag says the client watches.
+// The map the fish goes to, at the start position; its first flag sends a matched player home
+// after the match, its second says the client watches.
 LobbyReply LoadMap(const Scenario& s, const GameClient& client)
 {
     LobbyBody map;
     map.U16(uint16_t(s.Number("game.map_id")));
-    StartPosition(map, s).U8(0).U8(client.watching ? 1 : 0);
+    StartPosition(map, s).U8(s.Number("game.map_home_after_match") != 0 ? 1 : 0).U8(client.watching ? 1 : 0);
     return {GAME_LOAD_MAP, map.bytes()};
 }
 

@@ -338,6 +338,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.pearls", "500"},
     {"game.gold", "1000"},
     {"game.map_id", "1"},
+    // The map-load packet's first flag: 1 sends a matched player home after the match, not to the room.
+    {"game.map_home_after_match", "0"},
     // The start position lies in the kit map's shallows, inside the range the follow camera
     // keeps to (x 34..158, z 37..161), so that the hero is seen from the first frame.
     {"game.map_x", "70"},

@@ -182,6 +182,7 @@ void GameRoom::AddUser(const vkrn::User& user)
         if (cur && cur->m_userId == user.m_userId) {
             cur->m_itemCount1 = cur->m_itemCount2 = 0;
         } else if (cur) {
+            game->ForgetBagItems();
             cur->ResetGameRoomUser();
             cur->m_userId = user.m_userId;
         } else {

@@ -396,6 +396,8 @@ void CGameSession::HandleCharacterLoadMap(INetPacket& p)
     if (game) {
         game->m_mapFlagA = flagA != 0;
         game->m_mapFlagB = flagB != 0;
+        // With a room entered through matching, it sends the player back to the aquarium after the match.
+        game->m_bMapLoadFlag = flagA != 0;
         game->UnloadCurrentWorld();
     }
     g_mainMenuIsOver = true;

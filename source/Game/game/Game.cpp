@@ -208,6 +208,21 @@ void Game::ResetAuraStatus()
     std::fill(std::begin(m_auraItems), std::end(m_auraItems), nullptr);
 }
 
+void Game::SetCurUser(GameRoomUser* user)
+{
+    if (user == m_curUser.get())
+        return;
+    if (user)
+        ForgetBagItems();
+    m_curUser.reset(user);
+}
+
+void Game::ForgetBagItems()
+{
+    m_bagItems.clear();
+    ResetAuraStatus();
+}
+
 bool Game::RemoveStrengthenInfo(uint32_t characterId)
 {
     const auto gone = std::remove_if(m_vecStrengthenInfo.begin(), m_vecStrengthenInfo.end(),

@@ -742,7 +742,9 @@ public:
     static const char* GetDeviceToken() { return ""; }
     // The local player's room record (owned by the game).
     GameRoomUser* GetCurUser() const { return m_curUser.get(); }
-    void SetCurUser(GameRoomUser* user) { m_curUser.reset(user); }
+    void SetCurUser(GameRoomUser* user);
+    // The bag list and the aura status point into the local record's items: they go before those do.
+    void ForgetBagItems();
     // Asks for the character list again.
     void ResetInGameData();
     // The map-load handler has filled the map id, world name and start position: the match

@@ -100,6 +100,17 @@ bool MatchOver()
     return arena && arena->m_gameOver;
 }
 
+void ReleaseLobbyMenus()
+{
+    if (Game* game = Game::getInstance())
+        game->SetLGM(nullptr);
+    if (LGM* lgm = LGM::s_instance.get()) {
+        LGM::s_instance = nullptr;
+        lgm->Release();
+        delete lgm;
+    }
+}
+
 bool TutorialRunning(TuitionMgr* tuition)
 {
     return tuition && tuition->IsShow() && !tuition->IsFinish();
@@ -185,7 +196,15 @@ void Game::UpdateUnLoadGameplay(int dt)
     }
     m_unloadTimer = 0;
     m_bExitByte0 = m_bExitByte1 = false;
+    // Left set when the leave reused the match's own loading screen, it would give the next
+    // match's loading screen the plain look.
+    m_bLoadingForLeave = false;
     g_showUIOnly = false;
+    // An exit asked in the match's first loading second: the lobby's menus were never given up.
+    // They go now as they would have, so the match is left like any other instead of staying on
+    // its loading screen.
+    if (m_pLGM && IsMatchStateCurrent())
+        ReleaseLobbyMenus();
     if (!m_pLGM) {
         if (m_pIGM) {
             m_pIGM = nullptr;
@@ -245,12 +264,16 @@ void Game::CarryOutExitInLobby()
             g_isCurrentAquarium = true;
             g_bChooseGameMode = true;
             EnterWaitingRoom(true);
-        } else if (loggedIn) {
+        } else {
+            // Carried out even without a session: a flag left set would block every later return
+            // to the start and close the overlay's dialogs second after second.
             m_bReturnToRoom = false;
-            session->SearchAndJoinAquariumRoom();
-            LGM::ResetLGMParams(true);
-            if (Aquarium* aquarium = Aquarium::s_instance.get())
-                aquarium->FishSwimBack();
+            if (loggedIn) {
+                session->SearchAndJoinAquariumRoom();
+                LGM::ResetLGMParams(true);
+                if (Aquarium* aquarium = Aquarium::s_instance.get())
+                    aquarium->FishSwimBack();
+            }
         }
     }
 }
