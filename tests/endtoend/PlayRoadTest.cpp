@@ -380,8 +380,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &HomeAtRest, nullptr, ""},
     });
-    // The client's count-down and the results' wait run on the wall clock, not on frames: quick
-    // frames need many of them.
+    // The client's count-down and the results' wait run on the run's clock, a frame's time at a time.
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
     // The results stay up 12 s instead of 30: the road is the same, only shorter.
