@@ -217,7 +217,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
             return true;
         },
         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results");
-    // The panel alone: where the fish swam to behind it depends on when the client's count-down let it go.
+    // The panel alone: the level behind it is not yet drawn alike from run to run.
     results.crop = {44, 22, 392, 274};
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
