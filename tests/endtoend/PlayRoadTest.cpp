@@ -383,11 +383,7 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
     // The client's count-down and the results' wait run on the run's clock, a frame's time at a time.
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
-    // The results stay up 12 s instead of 30: the road is the same, only shorter.
-    const int resultWait = _default_result_wait_time;
-    _default_result_wait_time = 12000;
     const int status = run.RunClient(9000);
-    _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
