@@ -183,7 +183,7 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             seen.robotLongestStep = std::max(seen.robotLongestStep, FlatDistance(robot->GetPosition(), seen.robotLast));
             seen.robotLast = robot->GetPosition();
         }
-        // At rest, and once the match has begun (its count-down ends on the wall clock).
+        // At rest, and once the match has begun (its count-down ends on the run's clock).
         if (seen.createdFrame && !seen.captured && frame.number >= seen.createdFrame + kRestAfterCreation &&
             testkit::MatchHasBegun())
             seen.captured = frame.read(frameAtRest);

@@ -165,9 +165,7 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
 {
     // The server's own end only guards against one left behind: it outlasts every run's time-out.
     std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "400",
-                                     "--portal", m_dataDir + "/" + kit::kPortalDir};
-    if (!m_serverOnWallClock)
-        argv.insert(argv.end(), {"--clock-file", m_clock->Path()});
+                                     "--portal", m_dataDir + "/" + kit::kPortalDir, "--clock-file", m_clock->Path()};
     argv.insert(argv.end(), m_serverArgs.begin(), m_serverArgs.end());
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     // A server started again must not be taken as ready by its predecessor's line.

@@ -79,10 +79,6 @@ public:
     uint16_t LobbyPort() const { return m_lobbyPort; }
     // The game service's own port (a room join names it unless the server is told otherwise).
     uint16_t GamePort() const { return m_gamePort; }
-    // Every later StartServer plays the server's matches and put-off replies on the wall clock, as
-    // for a person, not on the run's time: for a run whose match must last as long as a count-down
-    // the client itself times on the wall clock.
-    void ServerOnWallClock() { m_serverOnWallClock = true; }
     // Arguments every later StartServer passes on to the server.
     void AddServerArgs(const std::vector<std::string>& args) { m_serverArgs.insert(m_serverArgs.end(), args.begin(), args.end()); }
     // The file the server logs to.
@@ -184,7 +180,6 @@ private:
     uint64_t m_doneMargin = 0;
     bool m_firstStartKeys = true;
     bool m_allowMisses = false;
-    bool m_serverOnWallClock = false;
 };
 
 } // namespace testkit

@@ -76,8 +76,6 @@ TEST(EndToEnd, AWatchedMatchEndsOnTheObserverResult)
 {
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
-    // The match's six seconds must outlast the client's own count-down, which it times on the wall clock.
-    run.ServerOnWallClock();
     std::string error;
     ASSERT_TRUE(run.StartServerWithScenario("watch",
                                             "rooms.game_mode = " + std::to_string(observerresult::kWatchedMode) +

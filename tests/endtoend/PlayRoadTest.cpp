@@ -217,7 +217,7 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
             return true;
         },
         [] { return ShownMatchClip("IGM.moduleSinglesettle.btnnext"); }, "road_story_results");
-    // The panel alone: where the fish swam to behind it depends on when the client's count-down let it go.
+    // The panel alone: the level behind it is not yet drawn alike from run to run.
     results.crop = {44, 22, 392, 274};
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
@@ -380,15 +380,10 @@ TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
          [] { return ShownLobbyClip(kRoomBack); }, ""},
         {"home again", &HomeAtRest, nullptr, ""},
     });
-    // The client's count-down and the results' wait run on the wall clock, not on frames: quick
-    // frames need many of them.
+    // The client's count-down and the results' wait run on the run's clock, a frame's time at a time.
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
-    // The results stay up 12 s instead of 30: the road is the same, only shorter.
-    const int resultWait = _default_result_wait_time;
-    _default_result_wait_time = 12000;
     const int status = run.RunClient(9000);
-    _default_result_wait_time = resultWait;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());

@@ -35,9 +35,8 @@ struct RoadSeen {
     bool searched = false;
 };
 
-// The match's count-down has ended on the wall clock and play has run a moment (the goal panel
-// shows a few frames after the end): what a frame shows from then on no longer depends on how fast
-// the frames ran before.
+// The match's count-down has ended and play has run a moment (the goal panel shows a few frames
+// after the end).
 bool MatchHasBegun();
 
 // The hero catches `fish` 30 frames after the match first plays; true once the catch was sent

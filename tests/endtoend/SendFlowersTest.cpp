@@ -243,12 +243,12 @@ TEST(EndToEnd, TheOwnFlowerPageSwitchesItsGiversAndOpensAGiversCard)
 }
 
 // The charm ranking button of a flower page opens the portal's ranking page of its board.
-TEST(EndToEnd, TheFlowerPagesRankingButtonOpensThePortalsRanking)
+namespace sendflowers {
+
+// From the login to the portal's ranking opened from the player's flower page; the run ends on
+// the portal. The portal's first loaded address in `portalUrl`.
+void WalkToTheRankingPortal(EndToEndRun& run, std::string& portalUrl)
 {
-    using namespace sendflowers;
-    EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish());
-    std::string portalUrl;
     testkit::TapRoad road({
         testkit::QuickLoginStop(),
         testkit::HomeToInformationStop(),
@@ -263,6 +263,38 @@ TEST(EndToEnd, TheFlowerPagesRankingButtonOpensThePortalsRanking)
     });
     ASSERT_EQ(run.WalkRoad(road, 3000, [&road] { return road.Done(); }, 10), 0);
     EXPECT_TRUE(road.Done()) << road.Walked();
+}
+
+} // namespace sendflowers
+
+TEST(EndToEnd, TheFlowerPagesRankingButtonOpensThePortalsRanking)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish());
+    std::string portalUrl;
+    sendflowers::WalkToTheRankingPortal(run, portalUrl);
     EXPECT_NE(std::string::npos, portalUrl.find("page=ranking&")) << portalUrl;
     EXPECT_NE(std::string::npos, portalUrl.find("id=charm")) << portalUrl;
+}
+
+// A client that ended on the portal leaves the next client in the process off it: that one logs
+// in and reaches the home screen.
+TEST(EndToEnd, AClientEndedOnThePortalLeavesTheNextOneOffIt)
+{
+    {
+        EndToEndRun first;
+        ASSERT_TRUE(first.StartInEnglish());
+        std::string portalUrl;
+        sendflowers::WalkToTheRankingPortal(first, portalUrl);
+        ASSERT_FALSE(portalUrl.empty());
+    }
+    EndToEndRun second;
+    ASSERT_TRUE(second.StartInEnglish());
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, nullptr, ""},
+    });
+    ASSERT_EQ(second.WalkRoad(road, 2000, [&road] { return road.Done(); }, 10), 0);
+    EXPECT_TRUE(road.Done()) << road.Walked();
+    EXPECT_FALSE(g_inReefGemPlus.load()) << "the second client opened on the first one's portal";
 }

@@ -69,8 +69,6 @@ TEST(EndToEnd, TheSettlementsHallButtonLandsInTheHall)
     // The hall is entered twice, each time leaving the room while the next join is on its way;
     // each late leave reply is told.
     run.AllowRepeatedWarning("HandleLeaveRoomRet(), error state");
-    // The match's two seconds must outlast the client's own count-down, which it times on the wall clock.
-    run.ServerOnWallClock();
     ASSERT_TRUE(run.StartInEnglish("settlement_hall", "rooms.game_mode = " + std::to_string(kSoloMode) +
                                                           "\nrooms.difficulty = 2\nmatch.time_limit_ms = 2000\nmatch.countdown_ms = 1000\n"
                                                           "game.character_level = 12\n"));

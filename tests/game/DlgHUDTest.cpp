@@ -31,7 +31,6 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ServerSignal.h"
 #include "Game/strings/StringManager.h"
-#include "eng/os/Timer.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "support/ClipTreeMovie.h"
@@ -159,7 +158,7 @@ protected:
         const char* t = RoradeVO::GetText(Hud(path));
         return t ? t : "";
     }
-    static int64_t Now() { return int64_t(eng::os::Timer::getRealTime()); }
+    static int64_t Now() { return int64_t(MatchClockNow()); }
     // The chat lines the overlay's panel composed from here on ("type channel text").
     struct PostedLines {
         testkit::ChatLines lines;

@@ -1018,6 +1018,18 @@ TEST_F(DlgNewGameModeStoryTest, TheStoryFailTipShowsOncePerUser)
     EXPECT_EQ("ui2080", box->GetQueue().front().text);
 }
 
+// A lost level's tip is the losing client's: the next client in the process, whose game starts
+// afresh, brings none.
+TEST_F(DlgNewGameModeStoryTest, TheNextClientShowsNoTipOfTheLastOnesLostLevel)
+{
+    b_story_mode_failed = true;
+    game->clearAll();
+    SetModes({Mode(16, 8, 0)});
+    screen->ShowThisPage(0);
+    char kept[8] = {};
+    EXPECT_FALSE(LGM::GetLocalConfig("10001_story_fail_tip", kept)) << "the last client's lost level was told";
+}
+
 // The solo teaching tutorial, on its way from the home screen, points at the solo tab and then at
 // the teaching mode's ball, wherever the page holds it; without the tutorial the page points at
 // nothing for it.

@@ -23,11 +23,13 @@
 #include "support/AutoTextLines.h"
 #include "support/BareModel.h"
 #include "support/PacketRecordWriter.h"
+#include "support/ScopedAppClock.h"
 #include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,6 +49,8 @@ protected:
         eng::os::Timer::setRealTimeSource(&MatchStateClock);
         s_matchStateNow = 500000;
         game = new Game(nullptr, nullptr);
+        // After the game, whose start notes the clock's: the match clock reads the test's values.
+        appClock.emplace(&MatchStateClock);
         session = CGameSession::newInstance();
         session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
         server = ObjectServer::newInstance();
@@ -66,6 +70,7 @@ protected:
         testkit::DropSingleton<LGM>();
         testkit::DropSingleton<CGameSession>();
         delete game;
+        appClock.reset();
         eng::os::Timer::setRealTimeSource(nullptr);
         RestoreMatchTuning();
         DlgHUD::s_bShowMatchTimer = false;
@@ -93,6 +98,7 @@ protected:
         return BodyWriter().u8(loading).i32(7).u8(over).u8(counting).i32(countDown).i32(elapsed).i32(limit).u8(0).str();
     }
 
+    std::optional<testkit::ScopedAppClock> appClock;
     Game* game = nullptr;
     CGameSession* session = nullptr;
     ObjectServer* server = nullptr;

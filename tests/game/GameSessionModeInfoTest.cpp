@@ -18,7 +18,6 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
-#include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/MatchSessionFixture.h"
@@ -123,9 +122,9 @@ TEST_F(GameSessionModeInfoTest, TheGhostsTurnIsKeptForTheCurrentModeOnly)
     };
     Receive(2428, turn(5, 1));
     EXPECT_EQ(0u, game->GetGhostGuid()) << "another mode's ghost";
-    const uint32_t before = uint32_t(eng::os::Timer::getRealTime());
+    const uint32_t before = MatchClockNow();
     Receive(2428, turn(4, 1));
-    const uint32_t after = uint32_t(eng::os::Timer::getRealTime());
+    const uint32_t after = MatchClockNow();
     EXPECT_EQ(0x480A00001234ULL, game->GetGhostGuid());
     EXPECT_TRUE(game->GetShowGhostLiveInfo());
     EXPECT_GE(game->GetGhostLiveBeginTime(), before - 5000);

@@ -1,6 +1,7 @@
 // The hero steered by a scripted touch pad, tilt and controller under its schemes, and the
 // movement reports it sends: heartbeat, start-turn, move and landing packets.
 #include "Game/Network/CGameSession.h"
+#include "Game/app/GameThread.h"
 #include "Game/app/MatchScreens.h"
 #include "Game/data/MoveInfo.h"
 #include "Common/screen/ScreenMetrics.h"
@@ -236,6 +237,26 @@ TEST_F(HeroControlTest, TiltStartsAResterOnlyPastTheStartThreshold)
         EXPECT_EQ(c.movingAfter, hero->GetMovingStatus()) << c.h;
         EXPECT_EQ(c.turned, hero->m_moveDir == vec(0, 0, 1)) << c.h;
     }
+}
+
+TEST_F(HeroControlTest, TheDeviceMotionIsReadWhileAHeroSteersByItAndStopsWithTheHero)
+{
+    g_isMotionUpdateEnabled = false;
+    {
+        auto hero = MakeHero(Hero::MOVE_DEVICE_MOTION);
+        EXPECT_TRUE(g_isMotionUpdateEnabled.load());
+        hero->SetMoveCtrlSolution(Hero::MOVE_CLICK_TARGET_POS);
+        EXPECT_FALSE(g_isMotionUpdateEnabled.load());
+        hero->SetMoveCtrlSolution(Hero::MOVE_DEVICE_MOTION);
+    }
+    EXPECT_FALSE(g_isMotionUpdateEnabled.load()) << "the hero went and the device motion stayed on";
+    // A hero steering otherwise leaves alone the motion the settings' calibration reads.
+    g_isMotionUpdateEnabled = true;
+    {
+        auto hero = MakeHero(Hero::MOVE_CLICK_TARGET_POS);
+    }
+    EXPECT_TRUE(g_isMotionUpdateEnabled.load());
+    g_isMotionUpdateEnabled = false;
 }
 
 TEST_F(HeroControlTest, TheDashSchemeNeverDashesBehindTheFish)

@@ -1,6 +1,7 @@
 // The per-device settings file: reading, writing in key order, failures that keep the old
 // file, and the lock shared by threads.
 #include "Game/app/StartupIncludes.h"
+#include "Game/game/GameConfig.h"
 #include "Game/menu/MenuLGM.h"
 #include "support/TempDir.h"
 
@@ -35,6 +36,32 @@ protected:
 
     testkit::TempDir dir;
 };
+
+// A user who never stored the movement switches gets their defaults, not what the last user in
+// the process left; stored switches are read.
+TEST_F(LocalConfigTest, UnstoredSwitchesTakeTheirDefaultsNotTheLastUsers)
+{
+    _g_auto_move = false;
+    s_bEnableAutoSpeed = false;
+    g_bLeftHandedness = true;
+    Game::LoadLocalSettings();
+    EXPECT_TRUE(_g_auto_move);
+    EXPECT_TRUE(s_bEnableAutoSpeed);
+    EXPECT_FALSE(g_bLeftHandedness);
+    EXPECT_EQ("1", Get("ingame_move_auto_speed"));
+    EXPECT_EQ("0", Get("left_handedness"));
+
+    LGM::SetLocalConfig("ingame_auto_move", "0");
+    LGM::SetLocalConfig("ingame_move_auto_speed", "0");
+    LGM::SetLocalConfig("left_handedness", "1");
+    Game::LoadLocalSettings();
+    EXPECT_FALSE(_g_auto_move);
+    EXPECT_FALSE(s_bEnableAutoSpeed);
+    EXPECT_TRUE(g_bLeftHandedness);
+    _g_auto_move = true;
+    s_bEnableAutoSpeed = true;
+    g_bLeftHandedness = false;
+}
 
 TEST_F(LocalConfigTest, MissingFileGivesNoSettings)
 {

@@ -20,12 +20,14 @@
 #include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/DropSingleton.h"
+#include "support/ScopedAppClock.h"
 #include "support/TutorialScript.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,6 +36,13 @@ uint32_t s_arenaNow = 1000000;
 uint32_t ArenaClock()
 {
     return s_arenaNow;
+}
+
+// The wall clock stands still: the match counts on the run's clock alone.
+uint32_t s_wallNow = 7000;
+uint32_t StandingWallClock()
+{
+    return s_wallNow;
 }
 
 // A creature of the match: a prototype row that lets it join the unit list.
@@ -48,9 +57,10 @@ class PlayGroundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        eng::os::Timer::setRealTimeSource(&ArenaClock);
+        eng::os::Timer::setRealTimeSource(&StandingWallClock);
         s_arenaNow = 1000000;
         game = new Game(nullptr, nullptr);
+        appClock.emplace(&ArenaClock);
         session = CGameSession::newInstance();
         session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
         testkit::PlaceTestHero({96, 0, 96});
@@ -64,6 +74,7 @@ protected:
             delete s;
         }
         delete game;
+        appClock.reset();
         eng::os::Timer::setRealTimeSource(nullptr);
         _i_client_camera_control_time = savedSlowMotion;
         g_bStartGameOverTimerCount = false;
@@ -88,6 +99,7 @@ protected:
     }
     bool Sent(uint16_t code) const { return std::find(sent.begin(), sent.end(), code) != sent.end(); }
 
+    std::optional<testkit::ScopedAppClock> appClock;
     Game* game = nullptr;
     CGameSession* session = nullptr;
     std::vector<uint16_t> sent;
@@ -158,6 +170,17 @@ TEST_F(PlayGroundTest, PlayingNeedsTheCountDownOverAndTheMatchNotOver)
         ground.Update(0);
         EXPECT_EQ(c.playing, ground.Playing()) << c.countDownMs << " ms count-down after " << c.afterMs;
     }
+}
+
+TEST_F(PlayGroundTest, TheMatchCountsOnTheRunsClockNotTheWallClock)
+{
+    PlayGround ground;
+    StartPlaying(ground, 3000);
+    s_wallNow += 60000;
+    ground.Update(0);
+    EXPECT_EQ(3000, ground.m_timeLeft) << "a minute of the wall clock moved the count-down";
+    Run(ground, 3000);
+    EXPECT_TRUE(ground.Playing());
 }
 
 TEST_F(PlayGroundTest, TheMatchBeginsOnceWhenTheCountDownEnds)

@@ -31,6 +31,7 @@
 #include "support/DropSingleton.h"
 #include "support/JoystickClips.h"
 #include "support/MenuPackFixture.h"
+#include "support/ScopedAppClock.h"
 #include "support/ScopedScreenSize.h"
 #include "support/TempDir.h"
 #include "support/TutorialScript.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace touch_stick_test {
@@ -73,6 +75,8 @@ protected:
         session = CGameSession::newInstance();
         session->m_sendTap = [this](const INetPacket& p) { sent += p.GetOpcode() == kUseItemCode; };
         game = new Game(nullptr, nullptr);
+        // The match's clock too, after the game's start has noted the clock.
+        appClock.emplace(&FakeNow);
         events = CEventManager::newInstance();
         events->Init();
         s_bEnableAutoSpeed = true;
@@ -90,6 +94,7 @@ protected:
         testkit::DropActorRegistries();
         testkit::DropSingleton<CEventManager>();
         delete game;
+        appClock.reset();
         testkit::DropSingleton<CGameSession>();
         LGM::ReleaseLocalConfig();
         Game::SetDocumentDirectory("");
@@ -132,6 +137,7 @@ protected:
 
     testkit::ScopedSwfScale scale;
     testkit::TempDir documents;
+    std::optional<testkit::ScopedAppClock> appClock;
     CGameSession* session = nullptr;
     Game* game = nullptr;
     CEventManager* events = nullptr;

@@ -17,7 +17,6 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
 #include "base/network/NetPacket.h"
-#include "eng/os/Timer.h"
 #include "support/ActorPackets.h"
 #include "support/BagItems.h"
 #include "support/CurrentUser.h"
@@ -453,7 +452,7 @@ TEST_F(TuitionTest, TheTimeConditionCountsFromTheMatchsBeginning)
     ObjectServer::instance()->ClearAllObjects();
     PlayGround* match = ObjectServer::instance()->GetPlayGround();
     ASSERT_NE(match, nullptr);
-    match->m_timeBegun = int64_t(eng::os::Timer::getRealTime()) - 5000;
+    match->m_timeBegun = int64_t(MatchClockNow()) - 5000;
     EXPECT_EQ(1, parser->ParserCondition(27, 0, 4000, 0, "", 0, true));
     EXPECT_EQ(0, parser->ParserCondition(27, 0, 60000, 0, "", 0, true));
     testkit::DropSingleton<ObjectServer>();

@@ -299,6 +299,37 @@ TEST_F(NotificationTest, WebPortalOpensPollsAndCloses)
     EXPECT_EQ(platform::UiTimers::Instance().Pending(), 0u);
 }
 
+// A client that ends with its portal open hands the next client none of it: no request, no
+// pause, no poll it waits on; the next client's portal opens and polls.
+TEST_F(NotificationTest, AClientsEndClosesItsPortalForTheNext)
+{
+    platform::PeripheryHooks hooks;
+    hooks.portalUrl = [](const std::string& page, const std::string&) { return "http://portal/" + page; };
+    platform::SetPeripheryHooks(hooks);
+    g_strReefGemPage = "ranking";
+    g_showReefGemPlus = true;
+    g_softInterrupt = true;
+    g_showReefGemPlusError = true;
+    updateReefGemPlus();
+    ASSERT_TRUE(g_inReefGemPlus.load());
+    ASSERT_EQ(platform::UiTimers::Instance().Pending(), 1u);
+
+    // The client's end: its timers go, then its portal.
+    platform::UiTimers::Instance().Clear();
+    ReleasePortalView();
+    EXPECT_FALSE(g_showReefGemPlus.load());
+    EXPECT_FALSE(g_showReefGemPlusError.load());
+    EXPECT_FALSE(g_inReefGemPlus.load());
+    EXPECT_FALSE(g_softInterrupt.load());
+    EXPECT_FALSE(platform::PeripheryRenderDisabled());
+
+    g_showReefGemPlus = true;
+    g_softInterrupt = true;
+    updateReefGemPlus();
+    EXPECT_TRUE(g_inReefGemPlus.load());
+    EXPECT_EQ(platform::UiTimers::Instance().Pending(), 1u) << "the next client's portal never polls";
+}
+
 TEST_F(NotificationTest, MailHandOff)
 {
     g_emailAddress = "friend@example.org";

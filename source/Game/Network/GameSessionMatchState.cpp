@@ -27,7 +27,6 @@
 #include "Game/menu/SoundUIDefine.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
-#include "eng/os/Timer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -169,7 +168,7 @@ void CGameSession::HandleAnnounceGameState(INetPacket& p)
         ground->SetCountDown(countingDown != 0, countDown);
         ground->m_timeLimit = timeLimit;
         ground->m_playTime = elapsed;
-        ground->m_timeBegun = int64_t(eng::os::Timer::getRealTime()) - elapsed;
+        ground->m_timeBegun = int64_t(MatchClockNow()) - elapsed;
         ground->SetGameOver(over != 0, resultFlag != 0, resultCode, returnNow != 0);
         ground->SetInOverTime(overtime != 0);
     }

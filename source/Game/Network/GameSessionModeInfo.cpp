@@ -28,7 +28,6 @@
 #include "Game/strings/TextFiller.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
-#include "eng/os/Timer.h"
 #include "eng/scene/ISceneNode.h"
 
 #include <algorithm>
@@ -308,7 +307,7 @@ void CGameSession::HandleTipGhostTurnStart(INetPacket& p)
     if (!Game::IsHaveInstance() || mode != ModeInfoModeId())
         return;
     const uint64_t guid = uint64_t(uint32_t(guidLow)) | uint64_t(uint32_t(guidHigh)) << 32;
-    const uint32_t now = uint32_t(eng::os::Timer::getRealTime());
+    const uint32_t now = MatchClockNow();
     Game::getInstance()->SetGhostLiveInfo(guid, now - uint32_t(elapsed), show != 0);
 }
 

@@ -8,6 +8,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgGuildCreat.h"
 #include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgStoryModeResult.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuDialogs.h"
@@ -198,6 +199,8 @@ void Game::clearAll()
     // What the last client's menu kept, and a gift it was buying, are not this one's.
     ResetFlexibleMenuMemory();
     g_buy_for_friend = false;
+    // Nor is the tip of a story level it lost.
+    b_story_mode_failed = false;
     m_pJpgWriter = boost::intrusive_ptr<eng::video::IImageWriter>(eng::video::createImageWriterJPG(), false);
     RequestQuit(false);
 }

@@ -19,9 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-bool _g_auto_move = true;
-bool s_bEnableAutoSpeed = true;
-bool g_bLeftHandedness = false;
+// The switches' defaults, for a user who never stored them.
+constexpr bool kAutoMoveByDefault = true;
+constexpr bool kAutoSpeedByDefault = true;
+constexpr bool kLeftHandedByDefault = false;
+
+bool _g_auto_move = kAutoMoveByDefault;
+bool s_bEnableAutoSpeed = kAutoSpeedByDefault;
+bool g_bLeftHandedness = kLeftHandedByDefault;
 bool g_bHandednessChanged = false;
 
 namespace {
@@ -128,14 +133,17 @@ void LoadViewportSettings()
             *mirrors[i] = float(SettingNumber(value));
 }
 
-// A switch read as "not 0" when stored, else stored from its current value.
-void LoadSwitchSetting(const char* key, bool& flag)
+// A switch read as "not 0" when stored, else set to its default and stored: a user without the
+// setting gets the default, not what the last user left.
+void LoadSwitchSetting(const char* key, bool& flag, bool byDefault)
 {
     char value[256];
-    if (HasSetting(key, value))
+    if (HasSetting(key, value)) {
         flag = std::atoi(value) != 0;
-    else
-        StoreInt(key, flag ? 1 : 0);
+        return;
+    }
+    flag = byDefault;
+    StoreInt(key, flag ? 1 : 0);
 }
 
 // Keys the screens read, stored with their default the first time.
@@ -205,11 +213,10 @@ void Game::LoadLocalSettings()
     SetVolumeFromSetting(2, "sound_sfx", true, 80.0f);
     LoadViewportSettings();
     char value[256];
-    if (HasSetting("ingame_auto_move", value))
-        _g_auto_move = std::atoi(value) == 1;
+    _g_auto_move = HasSetting("ingame_auto_move", value) ? std::atoi(value) == 1 : kAutoMoveByDefault;
     StoreMissingDefaults(kDefaultSettings);
-    LoadSwitchSetting("ingame_move_auto_speed", s_bEnableAutoSpeed);
-    LoadSwitchSetting("left_handedness", g_bLeftHandedness);
+    LoadSwitchSetting("ingame_move_auto_speed", s_bEnableAutoSpeed, kAutoSpeedByDefault);
+    LoadSwitchSetting("left_handedness", g_bLeftHandedness, kLeftHandedByDefault);
     StoreMissingDefaults(kLaterDefaultSettings);
     LGM::SetLocalConfig("show_once_msg_board", "0");
 }

@@ -26,7 +26,6 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/TuitionMgr.h"
-#include "eng/os/Timer.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <array>
@@ -206,7 +205,7 @@ struct ParserConditions {
     {
         PlayGround* match = Match();
         const uint32_t begun = match ? uint32_t(match->m_timeBegun) : 0;
-        return uint32_t(eng::os::Timer::getRealTime()) - begun >= uint32_t(a.p2);
+        return MatchClockNow() - begun >= uint32_t(a.p2);
     }
     static int MenuIceBroken(TuitionParser& p, const Args& a)
     {

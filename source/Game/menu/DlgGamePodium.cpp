@@ -25,7 +25,6 @@
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "base/http/ParamList.h"
-#include "eng/os/Timer.h"
 #include "vkrn_client/ClientSettings.h"
 
 #include <algorithm>
@@ -316,7 +315,7 @@ void DlgGamePodium::Show(bool show)
     _InitText();
     if (!g_bStartGameOverTimerCount) {
         g_bStartGameOverTimerCount = true;
-        g_iGameOverSysTime = uint32_t(eng::os::Timer::getRealTime());
+        g_iGameOverSysTime = MatchClockNow();
     }
     ShowPodiumUserName();
     DlgBase::Show(true);

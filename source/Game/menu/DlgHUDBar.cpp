@@ -25,7 +25,6 @@
 #include "Game/menu/ServerSignal.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
-#include "eng/os/Timer.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/geometry.h"
 #include "vkrn_client/GameServerSession.h"
@@ -224,7 +223,7 @@ void DlgHUD::UpdateGhostLiveInfo()
         info->m_visible = false;
         return;
     }
-    const uint32_t t = uint32_t(eng::os::Timer::getRealTime()) - game->GetGhostLiveBeginTime();
+    const uint32_t t = MatchClockNow() - game->GetGhostLiveBeginTime();
     if (t < kGhostInfoFromMs || t > kGhostInfoToMs)
         return;
     info->m_visible = true;

@@ -23,7 +23,6 @@
 #include "Game/menu/TuitionMgr.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
-#include "eng/os/Timer.h"
 #include "fplayer/src/rezove/RezoVE.h"
 
 #include <algorithm>
@@ -43,7 +42,7 @@ constexpr int kClockChineseUi = 8;
 
 int64_t ClockNow()
 {
-    return int64_t(eng::os::Timer::getRealTime());
+    return int64_t(MatchClockNow());
 }
 
 PlayGround* ClockGround()

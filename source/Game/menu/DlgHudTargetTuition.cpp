@@ -16,7 +16,6 @@
 #include "Game/menu/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
-#include "eng/os/Timer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,7 +54,7 @@ int PanelMsSinceMatchBegan()
     const PlayGround* ground = MatchPlayGround();
     if (!ground || !ground->m_matchBegun)
         return 0;
-    return int(std::max<int64_t>(0, int64_t(eng::os::Timer::getRealTime()) - ground->m_timeBegun));
+    return int(std::max<int64_t>(0, int64_t(MatchClockNow()) - ground->m_timeBegun));
 }
 
 std::string PanelTuitionTargetText(const TuitionParser& step)

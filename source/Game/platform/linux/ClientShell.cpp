@@ -336,6 +336,8 @@ int ClientShell::Run(const ShellConfig& config)
     RemoveHooks();
     ReleaseNativeTextView();
     ReleasePortalView();
+    // The UI thread's timers were this client's: none fires in the next one.
+    UiTimers::Instance().Clear();
     if (m_view.getContext().IsCreated()) {
         m_view.setCurrentContext();
         m_view.destroyFrameBuffer();

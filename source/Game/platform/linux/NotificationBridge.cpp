@@ -294,7 +294,13 @@ void updateReefGemPlus()
 void ReleasePortalView()
 {
     g_webView.Release();
+    // A client that ends on the portal leaves the next one neither its request nor its paused frames.
+    g_showReefGemPlus = false;
+    g_showReefGemPlusError = false;
     g_inReefGemPlus = false;
+    g_softInterrupt = false;
+    platform::SetRenderDisabledForPeriphery(false);
+    s_portalPollPending = false;
 }
 
 namespace {

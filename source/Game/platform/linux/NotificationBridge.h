@@ -62,7 +62,8 @@ void connectionDidFinishLoading();
 
 // The modal screens the game thread performs on the UI thread.
 void updateReefGemPlus();
-// UI thread, at a client's end: the portal's view goes with the pages it loaded, so that the next
-// client in the process opens its portal on a view of its own.
+// UI thread, at a client's end: the portal's view goes with the pages it loaded, and its request
+// and pause with it, so that the next client in the process starts off the portal and opens its
+// portal on a view of its own.
 void ReleasePortalView();
 void updateEmail();

@@ -90,6 +90,9 @@ Hero::Hero(int kind) : Player(kind), m_itemStorage(std::make_unique<ItemStorage>
 
 Hero::~Hero()
 {
+    // The device's motion is read for this hero's steering only: it stops with the hero.
+    if (m_ctrlType == MOVE_DEVICE_MOTION)
+        CTouchPad::EnableDeviceMotion(false);
     ReleaseSceneModel(m_guide);
 }
 

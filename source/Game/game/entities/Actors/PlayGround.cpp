@@ -37,7 +37,7 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
-#include "eng/os/Timer.h"
+#include "base/thread/System.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -72,11 +72,6 @@ int PlayGroundCurrentMode(bool& haveGame)
     return haveGame ? Game::getInstance()->GetGameModeID() : 0;
 }
 
-uint64_t PlayGroundNow()
-{
-    return eng::os::Timer::getRealTime();
-}
-
 template <class Dlg>
 Dlg* PlayGroundDlg(unsigned index)
 {
@@ -105,6 +100,11 @@ void ReleasePlayGroundModel(Model*& model)
 PlayGround* MatchPlayGround()
 {
     return ObjectServer::s_instance ? ObjectServer::s_instance->GetPlayGround() : nullptr;
+}
+
+uint32_t MatchClockNow()
+{
+    return System::GetAppTime();
 }
 
 // ---- modes ----
@@ -261,7 +261,7 @@ bool PlayGround::Playing() const
 
 void PlayGround::SetCountDown(bool running, int ms)
 {
-    const uint64_t now = PlayGroundNow();
+    const uint64_t now = MatchClockNow();
     m_countDownEnd = running ? now + uint64_t(std::max(ms, 0)) : now;
     m_countDown = running ? ms : 0;
     m_timeLeft = int64_t(m_countDownEnd) - int64_t(now);
@@ -309,7 +309,7 @@ void PlayGround::SetGameOver(bool over, bool result, int value, bool leave)
             hero->SaveLastExpLevelInfo();
         }
         g_bStartGameOverTimerCount = true;
-        g_iGameOverSysTime = uint32_t(PlayGroundNow());
+        g_iGameOverSysTime = MatchClockNow();
     }
     m_gameOver = true;
 }
@@ -373,7 +373,7 @@ void PlayGround::ReturnFromMatch()
 void PlayGround::UpdateGameOverWait()
 {
     m_pendingSend.clear();
-    m_sinceGameOver = int32_t(uint32_t(PlayGroundNow()) - g_iGameOverSysTime);
+    m_sinceGameOver = int32_t(MatchClockNow() - g_iGameOverSysTime);
     if (m_sinceGameOver < _default_result_wait_time || PlayGroundTutorialShown())
         return;
     g_bStartGameOverTimerCount = false;
@@ -407,7 +407,7 @@ void PlayGround::Update(int dt)
     DrawTargetTip();
     if (m_gameOver && g_bStartGameOverTimerCount)
         UpdateGameOverWait();
-    const uint64_t now = PlayGroundNow();
+    const uint64_t now = MatchClockNow();
     if (m_paused) {
         // The clock stands while the server pauses the match.
         if (m_pauseWithSafeRing) {

@@ -25,7 +25,7 @@ class IVideoDriver;
 
 // Ms after game over before the match leaves for the menus.
 extern int _default_result_wait_time;
-// The game-over timer: running, and when it began (real-time ms).
+// The game-over timer: running, and when it began (match clock ms).
 extern uint32_t g_iGameOverSysTime;
 
 // The play ground's record of one game-item type: kind (2 equipped while its effect lasts) and
@@ -55,6 +55,9 @@ struct ScoreBoardMember {
 class PlayGround;
 // The arena of the current match: the object server's (null without one).
 PlayGround* MatchPlayGround();
+// Ms on the match's clock (count-downs, time played, the results wait): the run's simulated time
+// on simulated frames, the monotonic clock otherwise. Network time-outs keep the wall clock.
+uint32_t MatchClockNow();
 
 class PlayGround {
 public:
