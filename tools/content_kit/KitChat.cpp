@@ -79,9 +79,6 @@ void AddChatList(ScreenMovieSpec& overlay)
     AddPlaced(overlay, p + ".bgchat", {436, 95, 440, 99}, true);
     AddText(overlay, p + ".bgchat.txtchat01", {0, 0, 114, 440});
     overlay.multilineTexts.insert(p + ".bgchat.txtchat01");
-    // A scrolled list keeps its lines and times inside the list's window, off the tabs above it.
-    overlay.masks[p + ".txtchat"] = {10, 95, 550, 535};
-    overlay.masks[p + ".bgchat"] = {10, 95, 550, 535};
     AddSpot(overlay, p + ".speakBG", {0, 90, 4, 94});
     const std::string t = p + ".panelToolBar";
     AddClearClip(overlay, t, {10, 540, 550, 576});
