@@ -6,6 +6,7 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 #include "support/ImageCompare.h"
 
 #include "Game/Network/CGameSession.h"
