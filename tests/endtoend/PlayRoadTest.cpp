@@ -318,6 +318,22 @@ bool SettlementCounted()
     return settlement && settlement->IsShow() && settlement->m_buttonsShown;
 }
 
+// From the login through the Games submenu and the Team tab to the team room's Ready, then `rest`.
+std::vector<testkit::RoadStop> ThroughTheTeamRoom(std::vector<testkit::RoadStop> rest)
+{
+    std::vector<testkit::RoadStop> stops = {
+        testkit::QuickLoginStop(),
+        {"home", &HomeAtRest, &ShownGamesButton, ""},
+        {"games", [] { return NoServerWait() && ShownSubmenuButton(4) != nullptr; },
+         [] { return ShownSubmenuButton(4); }, ""},
+        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
+        {"room", [] { return RoomShown() && ShownLobbyClip("LGM.waitgame.btnready01"); },
+         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
+    };
+    stops.insert(stops.end(), rest.begin(), rest.end());
+    return stops;
+}
+
 } // namespace playroad_e2e
 
 TEST(EndToEnd, GamesTeamLeadsThroughMatchingToATeamMatchAndHome)
@@ -406,14 +422,7 @@ TEST(EndToEnd, AMatchMarkedToSendThePlayerHomeEndsAtHomeNotInTheRoom)
                                                 "game.character_level = 12\ngame.map_home_after_match = 1\n" +
                                                     kRoadScenario));
     bool roomAfter = false, settled = false;
-    testkit::TapRoad road({
-        testkit::QuickLoginStop(),
-        {"home", &HomeAtRest, &ShownGamesButton, ""},
-        {"games", [] { return NoServerWait() && ShownSubmenuButton(4) != nullptr; },
-         [] { return ShownSubmenuButton(4); }, ""},
-        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
-        {"room", [] { return RoomShown() && ShownLobbyClip("LGM.waitgame.btnready01"); },
-         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
+    testkit::TapRoad road(ThroughTheTeamRoom({
         {"match", &Playing, nullptr, "", SteerToTheCoin()},
         {"game over", [] { PlayGround* ground = Ground(); return ground && ground->m_gameOver; }, nullptr, ""},
         {"podium", [] { return PodiumShown() && testkit::ShownMessageButton() != nullptr; },
@@ -432,7 +441,7 @@ TEST(EndToEnd, AMatchMarkedToSendThePlayerHomeEndsAtHomeNotInTheRoom)
              return HomeAtRest();
          },
          nullptr, ""},
-    });
+    }));
     std::string screens;
     WalkRoadEachFrame(run, road, 9000, screens, 60);
     const int resultWait = _default_result_wait_time;
@@ -453,14 +462,7 @@ TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("idle_road", "match.time_limit_ms = 4000\nmatch.countdown_ms = 1000\n"
                                                 "game.character_level = 12\n"));
-    testkit::TapRoad road({
-        testkit::QuickLoginStop(),
-        {"home", &HomeAtRest, &ShownGamesButton, ""},
-        {"games", [] { return NoServerWait() && ShownSubmenuButton(4) != nullptr; },
-         [] { return ShownSubmenuButton(4); }, ""},
-        {"team tab", [] { return NoServerWait() && ModeBall(0) != nullptr; }, [] { return ModeBall(0); }, ""},
-        {"room", [] { return RoomShown() && ShownLobbyClip("LGM.waitgame.btnready01"); },
-         [] { return ShownLobbyClip("LGM.waitgame.btnready01"); }, ""},
+    testkit::TapRoad road(ThroughTheTeamRoom({
         // The player's minute without input, shortened: the count-down is the state a minute leaves.
         {"match", &Playing, nullptr, "",
          [](uint64_t) {
@@ -471,7 +473,7 @@ TEST(EndToEnd, AnIdleSignOutFromATeamMatchLeadsHomeWithoutTheRoom)
          &testkit::ShownMessageButton,
          ""},
         {"home", [] { return HomeAtRest() && testkit::ShownMessageButton() == nullptr; }, nullptr, "road_idle_home"},
-    });
+    }));
     std::string screens;
     bool roomAfterMatch = false;
     std::string roomScreens;
