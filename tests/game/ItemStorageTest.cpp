@@ -168,6 +168,25 @@ TEST_F(ItemStorageTest, CreateDataWithoutARowOrCutShortGivesNoItem)
     }
 }
 
+TEST_F(ItemStorageTest, CreateDataCutInsideItsRowKeepsTheTablesRow)
+{
+    // Row 30 is held whole: equipment type 1.
+    testkit::ItemCreateData data;
+    data.protoId = 30;
+    data.subclass = 3;
+    const std::string whole = testkit::WriteItemCreateData(data);
+    CNetPacket<64> packet;
+    Fill(packet, whole.substr(0, whole.size() - 1));
+    std::unique_ptr<Item> item(ItemStorage::CreateItemByPacket(packet));
+
+    ASSERT_NE(nullptr, item);
+    const ItemPrototype* row = item->GetProto();
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ(0u, row->kind);
+    EXPECT_EQ(1u, row->c4_13[7]);
+    EXPECT_EQ(ItemStorage::RESULT_DONE, storage->EquipItemInClient(30, true));
+}
+
 TEST_F(ItemStorageTest, AddAndSwapRefuseBadSlotsWithoutLosingItems)
 {
     EXPECT_EQ(ItemStorage::RESULT_DONE, storage->AddItemToSlot(NewItem(1), 3));

@@ -129,11 +129,17 @@ public:
     // keeps its value. Always true.
     static bool UnpackEntry(IStreamBuffer* in, T* row)
     {
+        UnpackWholeEntry(in, row);
+        return true;
+    }
+    // The same read; false when the packet ended before the last column.
+    static bool UnpackWholeEntry(IStreamBuffer* in, T* row)
+    {
         if (!in || !row)
-            return true;
+            return false;
         for (const auto& slot : T::Schema().Slots())
             if (!ftable::UnpackColumn(*in, slot.letter, slot.At(*row)))
-                break;
+                return false;
         return true;
     }
 

@@ -77,8 +77,12 @@ void Item::LoadFromCreatePacket(INetPacket& packet)
         LOG_E("Item 0x%llX: create data ends before its item row", (unsigned long long)GetGUID());
         return;
     }
+    // A row cut short would replace a whole one of the same id with defaults.
     ItemPrototype row;
-    CTableCache<ItemPrototype>::UnpackEntry(&packet, &row);
+    if (!CTableCache<ItemPrototype>::UnpackWholeEntry(&packet, &row)) {
+        LOG_E("Item 0x%llX: item row %u cut short, not kept", (unsigned long long)GetGUID(), row.id);
+        return;
+    }
     if (CTableCache<ItemPrototype>* table = DatabaseMgr::GetTable<ItemPrototype>()) {
         ScopedLock<Mutex> guard(table->GetMutex());
         table->AddEntry(&row);
