@@ -7,6 +7,7 @@
 // position, which swims along its way at the arena's floor, turned to the hero it is locked on,
 // until the server stops it a little further on.
 #include "EndToEndRun.h"
+#include "QuietNetwork.h"
 #include "RoadToMap.h"
 
 #include "EffectEditor/Efflib/EffectManager.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -110,6 +112,10 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     // step 30 ms a frame: 3.6 s, about 11 units at 3 a second). At 90 frames the chase's closing came out
     // at 4.95 units against the 5 checked once on a loaded machine.
     constexpr uint64_t kAskAfterPlay = 120;
+    // The frame play begins on follows the terrain's loading thread, while the coins turn from a
+    // fixed frame on: asked on a fixed frame, the creatures come and the picture is taken on the
+    // same frames in every run, whatever the loading took.
+    constexpr uint64_t kAskFrame = 260;
     constexpr uint64_t kWalkFrames = 120;
     // The creatures' walks follow the server's clock, so the frame waits until both are at rest:
     // the chase on the hero, the patrol at its path's end (20 units at 3 a second).
@@ -140,7 +146,7 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
                 seen.beanPhase[bean] = pickup(2 + bean)->m_beanPhase;
             seen.beanLoop = pickup(2)->GetModel()->GetCurLoopAnimLength();
         }
-        if (!seen.askedFrame && frame.number >= road.playFrame + kAskAfterPlay) {
+        if (!seen.askedFrame && frame.number >= std::max(road.playFrame + kAskAfterPlay, kAskFrame)) {
             session.SendUseEffectExpression(_UserId("10002"), "", 1, false);
             seen.askedFrame = frame.number;
         }
@@ -202,6 +208,12 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
             }
         }
     });
+    // Each frame waits for the replies to what the frame before sent and to the server's clock step:
+    // the pickups', creatures' and robot's coming, their moves and the hits then land on the same
+    // frame in every run, however loaded the machine, and so do the coins' turn and the creatures'
+    // poses in the picture. The second look gives the server's clock-file poll (2 ms) its turn.
+    testkit::QuietNetwork network(run);
+    run.EachFrame(1, 2000, [&network](testkit::EndToEndRun::Frame&) { network.Wait(std::chrono::milliseconds(10)); });
     run.StopWhen([&] {
         return seen.checkedFrame != 0 && seen.bulletGoneFrame != 0 && seen.allLogsShownFrame != 0 && seen.captured;
     });
