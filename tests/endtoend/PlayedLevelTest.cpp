@@ -176,6 +176,14 @@ int ShownLevelScore()
     return -1;
 }
 
+// Whether the level panel shows its countdown box.
+bool LevelCountdownShown()
+{
+    IGM* igm = IGM::s_instance.get();
+    auto* panel = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
+    return panel && panel->IsShow() && testkit::ClipShown(panel->GetLevelGroup().bgdaojishi);
+}
+
 // The seconds the level panel's target shows (its digits, a survive level's time), -1 for none.
 int ShownLevelSeconds()
 {
@@ -208,6 +216,8 @@ std::map<std::string, bool> HeroBites(const std::vector<std::string>& lines, uin
 
 // The level panel's score box in a frame.
 constexpr int kScoreBoxX = 12, kScoreBoxY = 91, kScoreBoxW = 86, kScoreBoxH = 12;
+// The score box with the goal box below it, and the panel's right side where nothing else shows.
+constexpr int kBoxesX = 8, kBoxesY = 86, kBoxesW = 148, kBoxesH = 50;
 // The frames the first key is held straight ahead (3 s).
 constexpr uint64_t kStraightFrames = 90;
 // Frames from a score change until its digits have been drawn.
@@ -222,6 +232,8 @@ struct LevelSeen {
     std::vector<int> shownScores;  // what the level panel showed after each change
     std::vector<int> shownSeconds; // and the time it showed left
     std::vector<testkit::RgbaImage> scoreBoxes; // and its score box then
+    testkit::RgbaImage boxes;                   // the score and goal boxes after the second eat
+    bool countdownShown = false;                // a second countdown beside the score, ever
     bool won = false;
     std::string reward, homeGold;
     // The player's level and the experience gained, as the results show them once counted up,
@@ -264,6 +276,8 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             seen.playFrame = now.number;
             seen.heroGuid = hero->GetGUID();
         }
+        if (seen.playFrame && ground && !ground->m_gameOver)
+            seen.countdownShown = seen.countdownShown || LevelCountdownShown();
         if (seen.playFrame && !seen.firstCreatureFrame && CreaturesInSea() > 0)
             seen.firstCreatureFrame = now.number;
         IGM* igm = IGM::s_instance.get();
@@ -279,8 +293,10 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             if (now.read(frame)) {
                 seen.scoreBoxes.push_back(testkit::cropImage(frame, kScoreBoxX, kScoreBoxY, kScoreBoxW, kScoreBoxH));
                 // The README's match picture: creatures about the hero and its score after two eats.
-                if (seen.scores.size() == 2)
+                if (seen.scores.size() == 2) {
                     testkit::savePng(testkit::actualPath("played_level_whole"), frame);
+                    seen.boxes = testkit::cropImage(frame, kBoxesX, kBoxesY, kBoxesW, kBoxesH);
+                }
             }
         }
         if (seen.playFrame && hero && ground && !ground->m_gameOver) {
@@ -358,6 +374,15 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
         const std::string name = "played_level_score" + std::to_string(i + 1);
         const std::string mismatch =
             testkit::matchReference(seen.scoreBoxes[i], testkit::ReferencePath(name + ".png"), name, 8, 0.01);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+    }
+    // The level's goal is its time, which the target counts down: no second countdown, and the
+    // goals' two lines sit inside their box below the score's (the boxes are see-through: the
+    // sand behind them shifts with the hero, the text and the edges do not).
+    EXPECT_FALSE(seen.countdownShown) << "a second countdown showed beside the score";
+    {
+        const std::string mismatch = testkit::matchReference(
+            seen.boxes, testkit::ReferencePath("played_level_boxes.png"), "played_level_boxes", 48, 0.02);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
     ASSERT_NE(seen.resultFrame, 0u) << "no results after the level's time";

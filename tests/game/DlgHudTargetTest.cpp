@@ -580,6 +580,24 @@ TEST_F(DlgHudTargetStoryTest, TheCountdownWarnsOnlyWhenItCrossesThirtySecondsInO
               Images(300, 3));
 }
 
+// A survive level's target is its time: the second countdown stays hidden, also when the match
+// timer showed the level time before the panel knew the target; other timed targets keep it.
+TEST_F(DlgHudTargetStoryTest, ASurviveLevelShowsNoSecondCountdown)
+{
+    g_bHasMatchTimeLimitMode = true;
+    level->Col(GameLevelRecord::COL_GOAL_COUNT) = 1;
+    level->Col(GameLevelRecord::COL_GOAL_KIND) = 1;
+    panel->SetLevelModeTimeVisible(true);
+    panel->UpdateLevelModeTarget();
+    EXPECT_EQ(1, router->m_levelTargetType);
+    EXPECT_FALSE(Shown("bgguanka.bgdaojishi"));
+    panel->SetLevelModeTimeVisible(true);
+    EXPECT_FALSE(Shown("bgguanka.bgdaojishi"));
+
+    Target(3, 0, 10, 0);
+    EXPECT_TRUE(Shown("bgguanka.bgdaojishi"));
+}
+
 // The combo shows in the first box, or in the second while the round or the timed coins show.
 TEST_F(DlgHudTargetStoryTest, TheComboMovesToTheSecondBoxBesideTheRound)
 {

@@ -145,7 +145,7 @@ void AddExpBar(ScreenMovieSpec& match, const std::string& root, const ScreenBox&
 void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
 {
     const std::string l = p + ".bgguanka";
-    AddClearClip(match, l, {20, 100, 300, 288});
+    AddClearClip(match, l, {20, 100, 300, 304});
     AddClip(match, l + ".bgjindan", {20, 100, 300, 140});
     AddSpot(match, l + ".bgjindan.displayCallback", {24, 102, 60, 138});
     for (int i = 1; i <= 9; ++i)
@@ -171,10 +171,11 @@ void AddLevelTarget(ScreenMovieSpec& match, const std::string& p)
         AddText(match, l + combo + ".text_score", {214, 212, 296, 236});
     }
     // The level's goals take a line each: two lines fit the goal box, the experience bar below it.
-    AddClearClip(match, l + ".bglv", {20, 268, 300, 284});
-    AddExpBar(match, l + ".bglv", {20, 268, 300, 284});
-    AddClip(match, l + ".bgtutiontarget", {20, 212, 200, 264});
-    AddText(match, l + ".bgtutiontarget.text", {24, 214, 196, 262});
+    // At the smallest screen two lines need 52 units below a margin their glyphs rise into; a gap keeps them off the score box above.
+    AddClearClip(match, l + ".bglv", {20, 284, 300, 300});
+    AddExpBar(match, l + ".bglv", {20, 284, 300, 300});
+    AddClip(match, l + ".bgtutiontarget", {20, 216, 200, 280});
+    AddText(match, l + ".bgtutiontarget.text", {24, 226, 196, 278});
 }
 
 // A boss's health bar and its three colour bands.

@@ -164,8 +164,12 @@ void DlgHudTarget::ApplyLevelTargetType(int type)
     st_level_group& l = m_levelGroup;
     const CHudTargetMgr* router = PanelLevelRouter();
     SetClipVisible(l.bgmax, type == 8);
+    // A survive target counts the time itself; the match timer may have shown the countdown
+    // before the target was known.
     if (g_bHasMatchTimeLimitMode && type != 1)
         SetClipVisible(l.bgdaojishi, true);
+    else if (type == 1)
+        SetClipVisible(l.bgdaojishi, false);
     SetClipVisible(l.bgjindan, true);
     const char* icon = nullptr;
     if (type == 1)
