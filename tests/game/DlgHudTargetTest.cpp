@@ -341,6 +341,32 @@ TEST_F(DlgHudTargetTest, DodgeBallRateAndThunderTime)
     EXPECT_EQ("0", Text(kPanel + "bgreward.txtnumber"));
 }
 
+// The team ranking shows the own team first: the teams' scores, or in the eat-fish race (mode 3
+// with a kill target) the teams' eat counts.
+TEST_F(DlgHudTargetTest, TheTeamRankingShowsScoresOrTheEatCountsOfTheRace)
+{
+    const int savedKills = _i_kill_fish_times_to_finish_game;
+    Ground().m_seatValues[0] = 40;
+    Ground().m_seatValues[1] = 70;
+    Ground().m_seatKills[0] = 3;
+    Ground().m_seatKills[1] = 5;
+    hero->m_team = 1;
+    const struct {
+        int mode, kills;
+        const char* blue;
+        const char* red;
+    } cases[] = {{10, 20, "70", "40"}, {3, 20, "5", "3"}, {3, 0, "70", "40"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Mode(c.mode);
+        _i_kill_fish_times_to_finish_game = c.kills;
+        panel->RefreshMultiModeScore();
+        EXPECT_EQ(c.blue, Text(kPanel + "rank.teamrank.txtteamblue")) << c.kills;
+        EXPECT_EQ(c.red, Text(kPanel + "rank.teamrank.txtteamred")) << c.kills;
+    }
+    _i_kill_fish_times_to_finish_game = savedKills;
+}
+
 // The experience bar of an experience mode with health attributes: the first figures only set the
 // bar, a gain plays it on until the head passes the new goal, a level beyond the table changes
 // nothing, and a wrap from the top level back to 1 replays the score number six times before it

@@ -218,6 +218,43 @@ TEST_F(DlgInviteMsgTest, TheListsTouchAreaTapsTheRowUnderTheFingerAndADragTapsNo
     EXPECT_FALSE(box->m_pListPanel->m_visible);
 }
 
+// Past six invitations the list scrolls: dragged to its end, the oldest shows in a row and its
+// refuse button refuses it.
+TEST_F(DlgInviteMsgTest, TheListScrollsToTheInvitationsPastTheSixthRow)
+{
+    for (int i = 1; i <= 8; ++i)
+        Room(std::to_string(i));
+    OpenList();
+    fplayer::character* touch = Clip(kBox + ".bginvitemsg.btnscroll");
+    const auto NameIn = [&](int n) {
+        const char* text = RoradeVO::GetText(Clip(Row(n) + ".txtfriendname"));
+        return std::string(text ? text : "");
+    };
+    const auto rowOf = [&](const std::string& inviter) -> int {
+        for (int n = 1; n <= DlgInviteMsg::kRows; ++n)
+            if (Clip(Row(n))->m_visible && NameIn(n) == "name" + inviter)
+                return n;
+        return 0;
+    };
+    EXPECT_EQ(0, rowOf("1")) << "the oldest waits below the first page";
+    RoradeVO::Cursor cursor;
+    cursor.x = 480;
+    cursor.y = 540;
+    box->onPressed(nullptr, touch, 0, cursor);
+    for (int step = 0; step < 30; ++step) {
+        cursor.y -= 20;
+        box->onDragged(nullptr, touch, 0, cursor);
+        Frames(1, 16);
+    }
+    box->onReleased(nullptr, touch, 0, cursor);
+    box->onClicked(nullptr, touch, 0, cursor);
+    Frames(60, 16);
+    const int row = rowOf("1");
+    ASSERT_NE(0, row) << "the oldest invitation came into view";
+    Tap(Row(row) + ".btnrefuse");
+    EXPECT_EQ((std::vector<std::string>{"8", "7", "6", "5", "4", "3", "2"}), Inviters());
+}
+
 TEST_F(DlgInviteMsgTest, ResetEmptiesTheBoxAndHidesIt)
 {
     Room("1");

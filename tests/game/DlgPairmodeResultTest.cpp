@@ -7,7 +7,11 @@
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/root.h"
 #include "support/ClipTreeMovie.h"
+#include "support/DropSingleton.h"
 #include "support/MatchEndFixture.h"
+#include "vkrn_client/GuildCache.h"
+#include "vkrn_client/GuildRecords.h"
+#include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +248,32 @@ TEST_F(DlgPairmodeResultTest, APairBoardFillsTwoSlotsAndThePhotoTakesTheSidesSco
     RoradeVO::Cursor cursor{};
     result->onClicked(nullptr, Clip(kRes + ".btncamera"), 0, cursor);
     EXPECT_EQ(2200, result->GetShareScore());
+}
+
+// The guild's skills up to its level mark the bonuses: kind 11 gold, kind 8 experience; a skill
+// above the guild's level marks nothing.
+TEST_F(DlgPairmodeResultTest, TheGuildSkillsMarkTheBonuses)
+{
+    struct Case {
+        int guildLevel;
+        bool gold, exp;
+    } cases[] = {{1, true, false}, {4, true, true}, {0, false, false}};
+    for (const Case& c : cases) {
+        vkrn::GuildCacheManager::newInstance();
+        GUILD guild;
+        guild.id = 55;
+        guild.values[0] = c.guildLevel;
+        vkrn::GuildCacheManager::instance()->UpdateGuild(guild);
+        session->m_client.GetCurUser().SetGuildId(55);
+        game->m_guildSkills = {{1, 11}, {3, 8}, {1, 5}};
+        for (const char* mark : {"animtwogold_guild", "animtwoexp_guild"})
+            Clip(kRes + "." + mark)->m_visible = false;
+        result->UpdateGoldAndExp();
+        EXPECT_EQ(c.gold, Clip(kRes + ".animtwogold_guild")->m_visible) << c.guildLevel;
+        EXPECT_EQ(c.exp, Clip(kRes + ".animtwoexp_guild")->m_visible) << c.guildLevel;
+        session->m_client.GetCurUser().SetGuildId(0);
+        testkit::DropSingleton<vkrn::GuildCacheManager>();
+    }
 }
 
 } // namespace pair_result_test

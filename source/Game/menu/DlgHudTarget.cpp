@@ -129,6 +129,7 @@ const ScoreBoardMember* EatLeader(const std::vector<ScoreBoardMember>& board)
 
 // The race runs between the two sides of a team match.
 constexpr int kEatTeams = 2;
+constexpr int kHtEatFishMode = 3;
 
 } // namespace hud_target
 
@@ -1018,8 +1019,11 @@ void DlgHudTarget::RefreshMultiModeScore()
     if (!ground)
         return;
     const int own = std::clamp(OwnTeam(), 0, 1);
-    SetText(m_multi.txtteamblue, NumberedName("%d", ground->m_seatValues[size_t(own)]).c_str());
-    SetText(m_multi.txtteamred, NumberedName("%d", ground->m_seatValues[size_t(1 - own)]).c_str());
+    // The eat-fish race counts the fish each team ate, not its score.
+    const auto& values = m_mode == kHtEatFishMode && _i_kill_fish_times_to_finish_game > 0 ? ground->m_seatKills
+                                                                                            : ground->m_seatValues;
+    SetText(m_multi.txtteamblue, NumberedName("%d", values[size_t(own)]).c_str());
+    SetText(m_multi.txtteamred, NumberedName("%d", values[size_t(1 - own)]).c_str());
 }
 
 void DlgHudTarget::RefreshStealEggScore()

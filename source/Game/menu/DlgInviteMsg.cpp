@@ -192,7 +192,84 @@ bool DlgInviteMsg::Init()
         RegisterChNewPos(m_pTip, ADJUST_RIGHT);
     _InitText();
     Show(false);
+    InitInviteMsgList();
     return true;
+}
+
+void DlgInviteMsg::InitInviteMsgList()
+{
+    Book<DlgInviteMsg>& book = m_book;
+    book.ResetBook();
+    book.SetCommonInfo(m_pMenu, this, &DlgInviteMsg::SetItem, &DlgInviteMsg::ClearItemList, false);
+    AddBook(&book);
+    book.SetAxis(2);
+    book.m_pListClip = m_pListGroup;
+    book.m_pSlotClip0 = m_rows.size() > 1 ? m_rows[0].row : nullptr;
+    book.m_pSlotClip1 = m_rows.size() > 1 ? m_rows[1].row : nullptr;
+    book.m_perRow = 1;
+    book.m_visibleRows = kRowsPerPage;
+    book.m_slotRows = kRows - 1;
+    book.m_slotCount = kRows;
+    book.m_itemCount = int(m_invitations.size());
+    book.m_bEnabled = book.m_itemCount > 0;
+    book.m_pScrollBarClip = FindUnder("bgScrollbargroup");
+    if (book.m_pListClip && book.m_pSlotClip0 && book.m_pSlotClip1) {
+        book.UpdateAnimstartAndItemwidth();
+        book.InitAnimStart();
+        book.InitFirstItemIdx();
+        book.UpdateMoveScope();
+        book.Rebind();
+    }
+    SetClipVisible(m_pListGroup, true);
+}
+
+void DlgInviteMsg::FillListWithNewData()
+{
+    Book<DlgInviteMsg>& book = m_book;
+    const int count = int(m_invitations.size());
+    book.m_itemCount = count;
+    book.m_bEnabled = count > 0;
+    if (count > 0)
+        SetClipVisible(m_pListGroup, true);
+    SetClipVisible(book.m_pScrollBarClip, count > kRowsPerPage);
+    if (!book.m_pListClip || !book.m_pSlotClip0 || !book.m_pSlotClip1)
+        return;
+    // The list stays where it was; a shorter list pulls its first item back.
+    book.SetFirstItemIdx(book.m_firstItemIdx, false);
+    book.UpdateMoveScope();
+    book.Rebind();
+    const float pitch = GetClipMember(book.m_pSlotClip1, "_y") - GetClipMember(book.m_pSlotClip0, "_y");
+    book.m_scrollBar.Init(2, m_pMenu, book.m_pScrollBarClip, pitch * kRowsPerPage, pitch * float(count));
+}
+
+void DlgInviteMsg::ShowRow(_st_invite_res& row, _st_invite_data* data)
+{
+    row.data = data;
+    row.filled = data != nullptr;
+    SetClipVisible(row.row, data != nullptr);
+    if (!data)
+        return;
+    data->Fill(&row);
+    StopClipOnFrame(row.refuseButton, 0);
+    StopClipOnFrame(row.lineButton, 0);
+}
+
+int DlgInviteMsg::SetItem(int slot, int item, int)
+{
+    if (slot < 0 || slot >= int(m_rows.size()))
+        return item;
+    _st_invite_res& row = m_rows[size_t(slot)];
+    row.Clear();
+    if (item < 0 || item >= m_book.m_itemCount)
+        return item;
+    ShowRow(row, item < int(m_invitations.size()) ? m_invitations[size_t(item)].get() : nullptr);
+    return item + 1;
+}
+
+void DlgInviteMsg::ClearItemList()
+{
+    for (_st_invite_res& row : m_rows)
+        SetClipVisible(row.row, false);
 }
 
 void DlgInviteMsg::_InitText()
@@ -277,24 +354,12 @@ void DlgInviteMsg::Show(bool show)
 
 void DlgInviteMsg::SetInviteData()
 {
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        _st_invite_res& row = m_rows[i];
-        if (i < m_invitations.size()) {
-            row.data = m_invitations[i].get();
-            row.data->Fill(&row);
-            row.filled = true;
-            SetClipVisible(row.row, true);
-            StopClipOnFrame(row.refuseButton, 0);
-            StopClipOnFrame(row.lineButton, 0);
-        } else {
-            row.data = nullptr;
-            row.filled = false;
-            SetClipVisible(row.row, false);
-        }
-    }
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        ShowRow(m_rows[i], i < m_invitations.size() ? m_invitations[i].get() : nullptr);
     if (m_pTipCount && m_pMenu)
         m_pMenu->SetSWFText(m_pTipCount, std::to_string(m_invitations.size()).c_str(), eng::video::SColor(0));
     SetClipVisible(m_pListGroup, !m_invitations.empty());
+    FillListWithNewData();
 }
 
 void DlgInviteMsg::DeleteAnInvitationData(_st_invite_res& row)
@@ -380,6 +445,7 @@ bool DlgInviteMsg::onPressed(char* path, const fplayer::character* ch, int contr
                 StopClipOnFrame(row->*button, 1);
                 break;
             }
+        m_book.OnPressed(cursor);
         return true;
     }
     for (auto button : {&_st_invite_res::refuseButton, &_st_invite_res::lineButton})
@@ -393,6 +459,7 @@ bool DlgInviteMsg::onReleased(char* path, const fplayer::character* ch, int cont
 {
     DlgBase::onReleased(path, ch, controller, cursor);
     if (ch && ch == m_pTouchArea) {
+        m_book.OnReleased(cursor);
         ResetRowButtons();
         return true;
     }
@@ -424,9 +491,18 @@ bool DlgInviteMsg::TouchAreaTapped(const RoradeVO::Cursor& cursor)
     if (!m_touchPressed)
         return false;
     m_touchPressed = false;
-    // A drag over the list scrolls it: only a touch let go where it began is a tap.
+    // A list that fits takes no drags: the distance tells a drag from a tap there too.
     const float dx = cursor.x - m_touchStart.x, dy = cursor.y - m_touchStart.y;
     return dx * dx + dy * dy <= kTapSlop * kTapSlop;
+}
+
+bool DlgInviteMsg::onDragged(char* path, const fplayer::character* ch, int controller,
+                             const RoradeVO::Cursor& cursor)
+{
+    DlgBase::onDragged(path, ch, controller, cursor);
+    if (ch && ch == m_pTouchArea)
+        m_book.OnDragged(cursor);
+    return true;
 }
 
 bool DlgInviteMsg::onClicked(char*, const fplayer::character* ch, int, const RoradeVO::Cursor& cursor)
@@ -434,7 +510,9 @@ bool DlgInviteMsg::onClicked(char*, const fplayer::character* ch, int, const Ror
     if (!ch)
         return true;
     if (ch == m_pTouchArea) {
-        if (!TouchAreaTapped(cursor))
+        // A drag over the list scrolls it: only the list's tap picks a row.
+        m_book.OnClicked(cursor);
+        if (!TouchAreaTapped(cursor) || m_book.m_moveState != BookImpl::MOVE_CLICKED)
             return false;
         // The first row whose refuse, icon or line button is under the finger decides.
         for (auto button : {&_st_invite_res::refuseButton, &_st_invite_res::iconButton, &_st_invite_res::lineButton})
@@ -491,6 +569,8 @@ bool DlgInviteMsg::onClicked(char*, const fplayer::character* ch, int, const Ror
 
 void DlgInviteMsg::Update(int dt)
 {
+    if (m_pListGroup)
+        m_book.Update(dt);
     if (!m_pTip)
         return;
     if (m_bTipActive) {

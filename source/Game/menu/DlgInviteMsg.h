@@ -2,6 +2,7 @@
 // The invitations box of the overlay: room and team invitations from other players, newest
 // first, at most ten and one per inviter. A tip pops up with the newest inviter and the count and
 // closes by itself; tapped, it opens the list, where a row accepts and its refuse button refuses.
+#include "Game/menu/AnimPlayingOnDragged.h"
 #include "Game/menu/DlgBase.h"
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserId.h"
@@ -82,6 +83,7 @@ public:
     bool Init() override;
     bool onPressed(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     bool onReleased(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
+    bool onDragged(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     bool onClicked(char* path, const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor) override;
     bool onButtonReleasedOutside(char* path, const fplayer::character* ch, int controller,
                                  const RoradeVO::Cursor& cursor) override
@@ -100,6 +102,10 @@ public:
     const std::vector<std::unique_ptr<_st_invite_data>>& GetInvitations() const { return m_invitations; }
     void SetInviteData();
     void DeleteAnInvitationData(_st_invite_res& row);
+    void FillListWithNewData();
+    // The list's fill and clear callbacks.
+    int SetItem(int slot, int item, int n);
+    void ClearItemList();
 
     fplayer::character* m_pTip = nullptr;
     fplayer::character* m_pTipButton = nullptr;
@@ -116,9 +122,12 @@ public:
     fplayer::character* m_pListGroup = nullptr;
     fplayer::character* m_pTouchArea = nullptr;
     fplayer::character* m_pCloseButton = nullptr;
+    Book<DlgInviteMsg> m_book;
 
 private:
     void CloseList();
+    void InitInviteMsgList();
+    void ShowRow(_st_invite_res& row, _st_invite_data* data);
     // The checks before an acceptance; false when one failed (its prompt is shown).
     bool AcceptChecksPass(_st_invite_data& data);
     void OpenTip();
@@ -131,6 +140,8 @@ private:
     // Whether the touch on the list's touch area ends as a tap rather than a drag.
     bool TouchAreaTapped(const RoradeVO::Cursor& cursor);
 
+    // Rows a page of the list shows; the scroll bar appears past it.
+    static constexpr int kRowsPerPage = 4;
     // How far (screen points) a touch on the list may move and still be a tap.
     static constexpr float kTapSlop = 8.0f;
     bool m_touchPressed = false;

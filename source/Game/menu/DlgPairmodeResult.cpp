@@ -25,8 +25,10 @@
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/ClientSettings.h"
+#include "vkrn_client/GuildRecords.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -46,6 +48,7 @@ constexpr int kPairValueLevel = 3, kPairValueExp = 70, kPairValueExpNext = 72;
 constexpr int kPairSavedExp = 0, kPairSavedLevel = 2;
 constexpr int kPairDoubleExpAura = 3;
 constexpr int kPairDoubleGoldAura = 4;
+constexpr int kPairGuildExpSkill = 8, kPairGuildGoldSkill = 11;
 constexpr int kPairTutorialType = 9, kPairTutorialTimeStep = 11;
 constexpr const char* kPairNoShareChannel = "android_tencent";
 constexpr const char* kPairButtonNames[DlgPairmodeResult::BTN_NUM] = {"btnnextgame01", "btnnextgame02", "btnnextgame03"};
@@ -401,14 +404,32 @@ void DlgPairmodeResult::UpdateGoldAndExp()
                              "txtnowlv"})
         SetClipVisible(FindUnder(path), true);
     Game* game = PairGame();
-    // The game keeps no guild-skill list, so the guild marks never show.
     if (game && game->m_auraOwned[kPairDoubleExpAura])
         PairPlayFromStart(FindUnder("animtwoexp"));
     if (game && game->m_auraOwned[kPairDoubleGoldAura])
         PairPlayFromStart(FindUnder("animtwogold"));
+    PlayGuildMarks();
     SetClipVisible(m_pOwnHead, true);
     const GameRoomUser* user = PairUser();
     SetClipVisible(m_pOwnHead ? FindUnder("bgvip", m_pOwnHead) : nullptr, user && user->m_vipLevel != -1);
+}
+
+// The guild's skills up to its level mark the gold and experience bonuses.
+void DlgPairmodeResult::PlayGuildMarks()
+{
+    Game* game = PairGame();
+    CGameSession* session = CGameSession::s_instance.get();
+    const GUILD* guild = session ? session->m_client.GetCurUserGuild() : nullptr;
+    if (!game || !guild || guild->id == 0)
+        return;
+    for (const Game::GuildSkill& skill : game->m_guildSkills) {
+        if (uint32_t(skill.unlockLevel) > uint32_t(guild->values[0]))
+            continue;
+        if (skill.spellId == kPairGuildGoldSkill)
+            PairPlayFromStart(FindUnder("animtwogold_guild"));
+        else if (skill.spellId == kPairGuildExpSkill)
+            PairPlayFromStart(FindUnder("animtwoexp_guild"));
+    }
 }
 
 int DlgPairmodeResult::UpdateLevelUpgrade(int)

@@ -73,6 +73,7 @@ private:
     void ShowNextGameState();
     void ShowStepAction();
     void ShowPartner(int slot);
+    void PlayGuildMarks();
     int ButtonOf(const fplayer::character* ch) const;
     // The button ignores touches: disabled, or the teaching mode's hall and play-on.
     bool ButtonReacts(int button) const;
