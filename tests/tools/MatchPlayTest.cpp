@@ -529,6 +529,23 @@ TEST(PlayedMatch, AComputerFishHuntsEatsAndScores)
     ASSERT_TRUE(r.I32(rows) && r.UserId(first));
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(first, "20001") << "the hero, who ate nothing, heads the board";
+    // After the rows: the sides' counters, each its points and its rank; the computer's side leads.
+    for (int32_t row = 0; row < rows; ++row) {
+        std::string user;
+        int32_t team = 0, eaten = 0, unused = 0, points = 0;
+        if (row > 0)
+            ASSERT_TRUE(r.UserId(user));
+        ASSERT_TRUE(r.I32(team) && r.I32(eaten) && r.I32(unused) && r.I32(points));
+    }
+    int32_t players = 0, unused = 0, sides = 0;
+    ASSERT_TRUE(r.I32(players) && r.I32(unused) && r.I32(sides));
+    ASSERT_EQ(sides, 2);
+    int32_t counters[2][4] = {};
+    for (auto& side : counters)
+        ASSERT_TRUE(r.I32(side[0]) && r.I32(side[1]) && r.I32(side[2]) && r.I32(side[3]));
+    EXPECT_EQ(counters[1][0], int32_t(computer.points));
+    EXPECT_EQ(counters[0][1], 1) << "the hero's side, behind, is ranked second";
+    EXPECT_EQ(counters[1][1], 0) << "the computer's side, ahead, is ranked first";
 }
 
 TEST(PlayedMatch, ThePauseRequestIsAnsweredAndHoldsTheMatch)

@@ -642,15 +642,17 @@ LobbyReply PlayedMatch::Board() const
     for (const PlayedFish* p : ranked)
         b.UserId(p->user).I32(std::max(p->team, 0)).I32(p->eaten).I32(0).I32(int32_t(p->points));
     b.I32(int32_t(m_players)).I32(0);
-    // The sides' counters: their points first.
+    // The sides' counters: their points, then their rank (0 for the leading side; sides level on
+    // points share a rank), which the results read as won or lost.
     const int sides = m_rules.computers.empty() ? 1 : 2;
+    std::vector<int64_t> points(size_t(sides), 0);
+    for (size_t i = 0; i < m_players; ++i)
+        if (const int side = std::max(m_fish[i].team, 0); side < sides)
+            points[size_t(side)] += m_fish[i].points;
     b.I32(sides);
     for (int side = 0; side < sides; ++side) {
-        int64_t points = 0;
-        for (size_t i = 0; i < m_players; ++i)
-            if (std::max(m_fish[i].team, 0) == side)
-                points += m_fish[i].points;
-        b.I32(int32_t(points)).I32(0).I32(0).I32(0);
+        const auto ahead = std::count_if(points.begin(), points.end(), [&](int64_t p) { return p > points[size_t(side)]; });
+        b.I32(int32_t(points[size_t(side)])).I32(int32_t(ahead)).I32(0).I32(0);
     }
     return {MATCH_SCORE_BOARD, b.bytes()};
 }
