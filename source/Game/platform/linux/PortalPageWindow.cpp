@@ -6,7 +6,9 @@
 #include "base/thread/Logger.h"
 
 #include <SDL2/SDL_error.h>
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_messagebox.h>
+#include <SDL2/SDL_video.h>
 
 namespace platform {
 
@@ -40,6 +42,10 @@ void PortalPageWindow::Serve(SDL_Window* parent, IWebView* view)
         LOG_W("the portal's page cannot be shown: %s", SDL_GetError());
         return;
     }
+    // Taps and keys that reached the game's window behind the page are not the game's.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    SDL_RaiseWindow(parent);
     Application::PostCallToMainThread([] { g_webViewDelegate.Close(g_pWebView); });
 }
 
