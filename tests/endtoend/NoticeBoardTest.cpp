@@ -13,8 +13,11 @@
 #include "Game/menu/DlgNoticeBoard.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/WebViewDelegate.h"
+#include "Game/platform/linux/PeripheryHooks.h"
 #include "base/io/ExternalFile.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -114,5 +117,58 @@ TEST(EndToEnd, AnEmptyNoticeBoardsPictureOpensNothingAndTheNextScreenIsDrawn)
     ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 30), 0);
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
     EXPECT_FALSE(portalAsked);
+    EXPECT_EQ(road.CompareFrames(), "");
+}
+
+// A tap on a notice's picture opens its portal page over the paused game; Escape leaves the page as
+// its close does: the board that opened it is drawn again, its close leads home, and the home's
+// banner opens the board once more.
+TEST(EndToEnd, EscapeLeavesTheNoticesPortalPageAndTheHomeScreenGoesOn)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("notice_page", "portal.notices = 1\n"));
+    const auto boardShown = [] {
+        auto* board = testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD);
+        return board && board->IsShow() && !board->GetNotices().empty() && !g_showReefGemPlus.load();
+    };
+    const auto key = [](bool down) { EndToEndRun::Key(down, SDLK_ESCAPE); };
+    std::string pageUrl;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::LobbyClip("LGM.moduleaquarium.bg_main.bg_gonggao.btn"); },
+         ""},
+        {"board", boardShown, [] { return testkit::OverlayClip("CGM.bggonggao.displaycallbackimage"); }, ""},
+        {"page",
+         [&pageUrl] {
+             if (!g_inReefGemPlus.load())
+                 return false;
+             pageUrl = g_webViewDelegate.ShownPage();
+             return true;
+         },
+         nullptr, "",
+         [&key](uint64_t frames) {
+             if (frames == 0)
+                 key(true);
+             if (frames == 2)
+                 key(false);
+             return frames >= 2;
+         }},
+        {"board back",
+         [&boardShown] {
+             return !g_showReefGemPlus.load() && !g_inReefGemPlus.load() && !platform::PeripheryRenderDisabled() &&
+                    boardShown();
+         },
+         [] { return testkit::OverlayClip("CGM.bggonggao.btnWindowClose"); }, "notice_board_after_portal_page"},
+        {"home",
+         [] {
+             auto* board = testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD);
+             return testkit::HomeAtRest() && !(board && board->IsShow());
+         },
+         [] { return testkit::LobbyClip("LGM.moduleaquarium.bg_main.bg_gonggao.btn"); }, ""},
+        {"board again", boardShown, nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_NE(pageUrl, "");
     EXPECT_EQ(road.CompareFrames(), "");
 }

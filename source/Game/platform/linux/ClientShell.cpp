@@ -10,6 +10,7 @@
 #include "Game/app/StartupIncludes.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/menu/NativeTextView.h"
+#include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/NotificationBridge.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "Game/platform/linux/PeripheryStartup.h"
@@ -326,6 +327,8 @@ int ClientShell::Run(const ShellConfig& config)
             PumpEvents();
             ui.ServeFor(headless ? UiTimers::Instance().WaitMS(kIdleWaitMS) : kUiSliceMS, wakes);
             ServePeriphery();
+            if (!headless)
+                m_portalPage.Serve(m_view.getContext().Window(), g_pWebView.load());
         }
         LOG_C("%llu frames", (unsigned long long)GameFrameCount());
     }

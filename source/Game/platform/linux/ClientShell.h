@@ -4,6 +4,7 @@
 #include "Game/platform/linux/EngGLView.h"
 #include "Game/platform/linux/KeyInput.h"
 #include "Game/platform/linux/MenuKeys.h"
+#include "Game/platform/linux/PortalPageWindow.h"
 #include "Game/platform/linux/TextInput.h"
 #include "Game/platform/linux/TouchInput.h"
 
@@ -71,6 +72,7 @@ private:
     TouchMapper m_touch;
     KeyForwarder m_keys;
     MenuKeyTaps m_menuKeys;
+    PortalPageWindow m_portalPage;
     TextInputView m_text;
     BusyIndicator m_indicator;
     bool m_active = false;

@@ -3,6 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/Application.h"
 #include "Game/app/ApplicationImpl.h"
+#include "Game/app/GameThread.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
@@ -11,6 +12,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuWGM.h"
+#include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/TouchInput.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -162,6 +164,11 @@ bool MenuKeyTaps::FromSdlEvent(const SDL_Event& event)
             if (press->touching)
                 KeyTouchAt(TouchPhase::Ended, press->x, press->y);
             press->touching = false;
+            return;
+        }
+        // The portal's page lies over every screen: Escape leaves it as its close does.
+        if (escape && g_inReefGemPlus.load()) {
+            g_webViewDelegate.Close(g_pWebView);
             return;
         }
         fplayer::character* control = escape ? FrontBackControl() : MessageBoxConfirmControl();

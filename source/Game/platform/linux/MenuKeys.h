@@ -2,7 +2,7 @@
 // Escape and Enter on the desktop. Escape taps the back or close control of the screen in front,
 // Enter the confirming button of the message box, as a finger on that control does: down with the
 // key, up with it. Each screen keeps its own handling of the control, and a screen without one
-// gets nothing.
+// gets nothing. While the web portal's page is open, Escape closes the page.
 #include <SDL2/SDL_events.h>
 
 #include <memory>
