@@ -159,6 +159,26 @@ TEST_F(Batch, AppendModeKeepsDrawnVerticesUntilTheFrameEnds)
     EXPECT_EQ(0, Renderer.getVertexCount());
 }
 
+// A tesselated list carries about three indices a vertex, the storage two: a plain list queued after
+// it must not write past the index storage.
+TEST_F(Batch, APlainListAfterAnIndexedOneStaysInsideTheIndexStorage)
+{
+    const int count = 600, listed = 1800;
+    const std::vector<Vertex> v = strip(count, 0);
+    std::vector<uint16_t> idx(listed);
+    for (int k = 0; k < listed; k++)
+        idx[k] = (uint16_t)(k % count);
+    Renderer.queueIndexedTriangles(v.data(), count, idx.data(), listed);
+    const std::vector<Vertex> more = strip(300, 1000);
+    Renderer.queueBuffer(more.data(), 300, video::EPT_TRIANGLES);
+    EXPECT_LE(Renderer.getIndexCount(), 2 * Renderer.getCapacity());
+    Renderer.flush();
+    u32 drawn = 0;
+    for (const auto& d : Driver.Drawn)
+        drawn += d.Elements;
+    EXPECT_EQ((u32)(listed + 300), drawn) << "both lists are drawn whole";
+}
+
 TEST(FlashHandler, SnapsBitmapCornersToWholePixels)
 {
     DrawRecorder driver;
