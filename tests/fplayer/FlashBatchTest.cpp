@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +158,26 @@ TEST_F(Batch, AppendModeKeepsDrawnVerticesUntilTheFrameEnds)
     EXPECT_EQ(4, Renderer.getVertexCount());
     Renderer.reset();
     EXPECT_EQ(0, Renderer.getVertexCount());
+}
+
+// A tesselated list carries about three indices a vertex, the storage two: a plain list queued after
+// it must not write past the index storage.
+TEST_F(Batch, APlainListAfterAnIndexedOneStaysInsideTheIndexStorage)
+{
+    const int count = 600, listed = 1800;
+    const std::vector<Vertex> v = strip(count, 0);
+    std::vector<uint16_t> idx(listed);
+    for (int k = 0; k < listed; k++)
+        idx[k] = (uint16_t)(k % count);
+    Renderer.queueIndexedTriangles(v.data(), count, idx.data(), listed);
+    const std::vector<Vertex> more = strip(300, 1000);
+    Renderer.queueBuffer(more.data(), 300, video::EPT_TRIANGLES);
+    EXPECT_LE(Renderer.getIndexCount(), 2 * Renderer.getCapacity());
+    Renderer.flush();
+    u32 drawn = 0;
+    for (const auto& d : Driver.Drawn)
+        drawn += d.Elements;
+    EXPECT_EQ((u32)(listed + 300), drawn) << "both lists are drawn whole";
 }
 
 TEST(FlashHandler, SnapsBitmapCornersToWholePixels)
@@ -568,6 +589,56 @@ TEST(FlashHandler, StackedPanelsDrawTheirTopPanelAndBorderOnly)
         EXPECT_EQ(video::EPT_LINES, last.Type);
         EXPECT_EQ(8u, last.Vertices) << "one border's four segments";
     }
+}
+
+// Keeps the y of every vertex each triangle draw reads.
+class VertexRecorder : public testkit::VideoTestDriver {
+public:
+    void drawImpl(const boost::intrusive_ptr<const video::CVertexStreams>& streams,
+                  const video::CPrimitiveStream& p, video::CDriverBinding** binding) override
+    {
+        if (p.PrimitiveType != video::EPT_LINES && p.PrimitiveType != video::EPT_LINE_STRIP) {
+            const video::SVertexStream* s = streams->getStream(video::EVA_POSITION);
+            const u8* data = static_cast<const u8*>(s->Buffer->getData()) + s->Offset;
+            for (u32 i = p.VertexStart; i < p.VertexEnd; i++) {
+                float y;
+                std::memcpy(&y, data + (size_t)i * s->Stride + sizeof(float), sizeof y);
+                Ys.push_back(y);
+            }
+        }
+        VideoTestDriver::drawImpl(streams, p, binding);
+    }
+    std::vector<float> Ys;
+};
+
+// A mesh too big to group is drawn after the groups queued before it: the grouped lines drawn then
+// must not take the mesh's vertices.
+TEST(FlashHandler, AMeshTooBigToGroupKeepsItsVerticesWhenGroupedLinesDrawFirst)
+{
+    VertexRecorder driver;
+    render_handler_eng handler(&driver);
+    player_context context;
+    handler.set_context(&context);
+    handler.begin_display(rgba(), 0, 0, 64, 64, 0, 1280, 0, 1280);
+    const float border[10] = {200, 200, 1000, 200, 1000, 900, 200, 900, 200, 200};
+    handler.line_style_color(rgba(230, 230, 120, 255));
+    handler.line_style_width(60);
+    handler.draw_line_strip(border, 5);
+    const int n = 70000;
+    std::vector<float> mesh(2 * n);
+    for (int i = 0; i < n; i++) {
+        mesh[2 * i] = (float)(i % 1000);
+        mesh[2 * i + 1] = (float)(i & 1);
+    }
+    handler.fill_style_color(0, rgba(40, 160, 200, 255));
+    handler.draw_mesh_strip(mesh.data(), n);
+    handler.end_display();
+    handler.set_context(nullptr);
+    ASSERT_FALSE(driver.Ys.empty());
+    int strays = 0;
+    for (float y : driver.Ys)
+        strays += y != 0 && y != 1;
+    EXPECT_EQ(0, strays) << "vertices of the mesh drawn from elsewhere";
 }
 
 }  // namespace test_FlashBatchTest

@@ -209,11 +209,14 @@ void BufferedRenderer::queueBuffer(const Vertex* src, int n, E_PRIMITIVE_TYPE ty
     }
     const bool strip = type == EPT_TRIANGLE_STRIP;
     const int room = strip ? n + 2 : n;
-    if (n + m_end + 2 >= m_capacity || type != m_primitives.PrimitiveType || m_end - m_base + room > MaxBatchVertices) {
+    // An indexed list before this may have filled the index storage (two slots per vertex slot) on
+    // fewer vertices.
+    if (n + m_end + 2 >= m_capacity || type != m_primitives.PrimitiveType || m_end - m_base + room > MaxBatchVertices ||
+        m_index_count + room > 2 * m_capacity) {
         flush();
         m_primitives.PrimitiveType = (u16)type;
     }
-    ensureBufferCapacity(m_end + n + 2);
+    ensureBufferCapacity(std::max(m_end + n + 2, (m_index_count + room + 1) / 2));
     if (strip && m_end > m_base) {
         append(src, 1);
         appendIndex(m_end - 1);

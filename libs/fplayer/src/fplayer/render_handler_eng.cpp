@@ -401,15 +401,27 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
                                                       : m_groups.add_list(texture, m_vertices, n, margin, opaque);
     if (grouped)
         return;
-    flush_all();
+    const Vertex* kept = flush_keeping(n);
     m_renderer.bindTexture(texture);
     // Drawn unblended only where the renderer knows the texels opaque itself: a style's word that they
     // are lets an earlier draw go, but is not trusted with the pixels.
     const bool unblended = opaque && fill.m_mode == fill_style::COLOR;
     if (indices && index_count)
-        m_renderer.queueIndexedTriangles(m_vertices, n, indices, index_count, unblended);
+        m_renderer.queueIndexedTriangles(kept, n, indices, index_count, unblended);
     else
-        m_renderer.queueBuffer(m_vertices, n, type, unblended);
+        m_renderer.queueBuffer(kept, n, type, unblended);
+}
+
+const Vertex* render_handler_eng::flush_keeping(int n)
+{
+    // Grouped lines are drawn from the scratch vertices.
+    if (m_groups.size() == 0) {
+        m_renderer.flush();
+        return m_vertices;
+    }
+    m_ungrouped.assign(m_vertices, m_vertices + n);
+    flush_all();
+    return m_ungrouped.data();
 }
 
 bool render_handler_eng::covers(const fill_style& fill)
@@ -582,9 +594,9 @@ void render_handler_eng::draw(render_cache* cache)
         if (!process_mask_intersection(m_vertices, en.m_vertex_count, indices, en.m_index_count, EPT_TRIANGLES) &&
             !m_groups.add_triangles(texture, m_vertices, en.m_vertex_count, indices, en.m_index_count,
                                     m_units_per_pixel)) {
-            flush_all();
+            const Vertex* kept = flush_keeping(en.m_vertex_count);
             m_renderer.bindTexture(texture);
-            m_renderer.queueIndexedTriangles(m_vertices, en.m_vertex_count, indices, en.m_index_count);
+            m_renderer.queueIndexedTriangles(kept, en.m_vertex_count, indices, en.m_index_count);
         }
     }
 }

@@ -100,6 +100,8 @@ private:
     void draw_lines(const Vertex* v, int n, float width, eng::video::E_PRIMITIVE_TYPE type);
     // A barrier: everything queued is drawn before what comes next.
     void flush_all();
+    // flush_all for a draw of the first n scratch vertices; returns where those vertices now are.
+    const Vertex* flush_keeping(int n);
     void draw_mesh(const void* coords, int n, const unsigned short* indices, int index_count,
                    eng::video::E_PRIMITIVE_TYPE type);
     // Maps x and y through the current target's extra size.
@@ -142,6 +144,7 @@ private:
     fill_style m_line_style;
     float m_line_width = 0;
     std::vector<Vertex> m_line_scratch;
+    std::vector<Vertex> m_ungrouped;
 };
 
 // Made once by the player layer; the argument is the engine's IVideoDriver*.
