@@ -230,6 +230,8 @@ struct LevelSeen {
     std::vector<int> scores; // the HUD's score after each change
     uint64_t scoreFrame = 0;       // the last change's
     std::vector<int> shownScores;  // what the level panel showed after each change
+    std::vector<int> sampledScores; // the HUD's score when each of those was read (a later eat may
+                                    // have come within the frames the panel was given)
     std::vector<int> shownSeconds; // and the time it showed left
     std::vector<testkit::RgbaImage> scoreBoxes; // and its score box then
     testkit::RgbaImage boxes;                   // the score and goal boxes after the second eat
@@ -288,12 +290,13 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
             }
         if (seen.scoreFrame && now.number == seen.scoreFrame + kDrawnFrames) {
             seen.shownScores.push_back(ShownLevelScore());
+            seen.sampledScores.push_back(seen.scores.back());
             seen.shownSeconds.push_back(ShownLevelSeconds());
             testkit::RgbaImage frame;
             if (now.read(frame)) {
                 seen.scoreBoxes.push_back(testkit::cropImage(frame, kScoreBoxX, kScoreBoxY, kScoreBoxW, kScoreBoxH));
                 // The README's match picture: creatures about the hero and its score after two eats.
-                if (seen.scores.size() == 2) {
+                if (seen.scores.back() == 2000) {
                     testkit::savePng(testkit::actualPath("played_level_whole"), frame);
                     seen.boxes = testkit::cropImage(frame, kBoxesX, kBoxesY, kBoxesW, kBoxesH);
                 }
@@ -364,16 +367,18 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     ASSERT_GE(seen.shownScores.size(), 3u);
     ASSERT_GE(seen.scoreBoxes.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(seen.shownScores[i], seen.scores[i]) << "eat " << i + 1 << ": the level panel's score";
+        EXPECT_EQ(seen.shownScores[i], seen.sampledScores[i]) << "reading " << i + 1 << ": the level panel's score";
         // The level's 10 s run down beside it.
-        EXPECT_GT(seen.shownSeconds[i], 0) << "eat " << i + 1;
-        EXPECT_LE(seen.shownSeconds[i], 10) << "eat " << i + 1;
+        EXPECT_GT(seen.shownSeconds[i], 0) << "reading " << i + 1;
+        EXPECT_LE(seen.shownSeconds[i], 10) << "reading " << i + 1;
     }
     // The first two scores' boxes, as a person reads them.
     for (size_t i = 0; i < 2; ++i) {
         const std::string name = "played_level_score" + std::to_string(i + 1);
-        const std::string mismatch =
-            testkit::matchReference(seen.scoreBoxes[i], testkit::ReferencePath(name + ".png"), name, 8, 0.01);
+        const auto read = std::find(seen.sampledScores.begin(), seen.sampledScores.end(), int(i + 1) * 1000);
+        ASSERT_NE(read, seen.sampledScores.end()) << "the panel was never read at " << (i + 1) * 1000;
+        const testkit::RgbaImage& box = seen.scoreBoxes[size_t(read - seen.sampledScores.begin())];
+        const std::string mismatch = testkit::matchReference(box, testkit::ReferencePath(name + ".png"), name, 8, 0.01);
         EXPECT_TRUE(mismatch.empty()) << mismatch;
     }
     // The level's goal is its time, which the target counts down: no second countdown, and the
