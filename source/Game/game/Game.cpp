@@ -557,17 +557,24 @@ void Game::ReleaseShared2DTextures()
         driver->removeUnused();
 }
 
+// The lobby's menus go; unregistered before they go, as the UI thread hands touches to the
+// game's managers.
+void Game::ReleaseLobbyMenus()
+{
+    m_pLGM = nullptr;
+    if (LGM* lgm = LGM::s_instance.get()) {
+        LGM::s_instance = nullptr;
+        lgm->Release();
+        delete lgm;
+    }
+}
+
 void Game::DestroyManagers()
 {
     DestroySingletonOf<UIWaitMgr>();
     DestroySingletonOf<UINetCheck>();
     // Unregistered before they go: the UI thread hands touches to the game's managers.
-    if (LGM* lgm = LGM::s_instance.get()) {
-        LGM::s_instance = nullptr;
-        m_pLGM = nullptr;
-        lgm->Release();
-        delete lgm;
-    }
+    ReleaseLobbyMenus();
     if (IGM* igm = IGM::s_instance.get()) {
         IGM::s_instance = nullptr;
         m_pIGM = nullptr;

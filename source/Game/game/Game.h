@@ -278,6 +278,8 @@ public:
     CStateMachine* GetStateMachine() const { return m_pStateMachine; }
     void SetIGM(IGM* igm) { m_pIGM = igm; }
     void SetLGM(LGM* lgm) { m_pLGM = lgm; }
+    // Lets the lobby's menus go (the match's loading screen, a leave, the end).
+    void ReleaseLobbyMenus();
     IGM* GetIGM() const { return m_pIGM; }
     LGM* GetLGM() const { return m_pLGM; }
     int GetGameModeID();

@@ -100,17 +100,6 @@ bool MatchOver()
     return arena && arena->m_gameOver;
 }
 
-void ReleaseLobbyMenus()
-{
-    if (Game* game = Game::getInstance())
-        game->SetLGM(nullptr);
-    if (LGM* lgm = LGM::s_instance.get()) {
-        LGM::s_instance = nullptr;
-        lgm->Release();
-        delete lgm;
-    }
-}
-
 bool TutorialRunning(TuitionMgr* tuition)
 {
     return tuition && tuition->IsShow() && !tuition->IsFinish();

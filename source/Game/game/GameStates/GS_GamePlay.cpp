@@ -189,12 +189,7 @@ void GS_GamePlay::LeaveLoadingScreen()
     Model::s_EnableLodHide = true;
     Game* game = Game::getInstance();
     if (game)
-        game->SetLGM(nullptr);
-    if (LGM* lgm = LGM::s_instance.get()) {
-        LGM::s_instance = nullptr;
-        lgm->Release();
-        delete lgm;
-    }
+        game->ReleaseLobbyMenus();
     if (ModelPool* pool = ModelPool::s_instance.get()) {
         for (auto& entry : pool->m_models)
             delete entry.second.model;
