@@ -1,9 +1,10 @@
 // Flash drawing on the OpenGL ES 2.0 driver (llvmpipe on a headless Mesa): a menu-like frame of
 // 500 colour meshes and bitmap quads over three textures, against the 33 ms frame; and the cost
 // of two nested masks as the triangle count of their shapes grows, and the CPU a frame costs with 4x the
-// triangles against the frame with n. Reports draw calls per frame.
+// triangles against the frame with n, on both driver generations. Reports draw calls per frame.
 #include "Game/platform/linux/GLContext.h"
 #include "eng/video/gl/COpenGLES2Driver.h"
+#include "eng/video/gl/COpenGLESDriver.h"
 #include "fplayer/src/base/image.h"
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/render_handler_eng.h"
@@ -26,15 +27,17 @@ constexpr int kWidth = 960, kHeight = 640, kItems = 500;
 constexpr float kTwips = 20.0f;
 
 struct Rig {
-    Rig()
+    explicit Rig(platform::GLApi api = platform::GLApi::ES2)
     {
         platform::GLContextParams p;
         p.width = kWidth;
         p.height = kHeight;
-        p.api = platform::GLApi::ES2;
+        p.api = api;
         if (!ctx.Create(p))
             return;
-        driver = video::createOpenGLES2Driver(nullptr, ctx.GLES2(), core::dimension2d<int>(kWidth, kHeight));
+        const core::dimension2d<int> size(kWidth, kHeight);
+        driver = api == platform::GLApi::ES1 ? video::createOpenGLES1Driver(nullptr, ctx.GLES1(), size)
+                                             : video::createOpenGLES2Driver(nullptr, ctx.GLES2(), size);
         if (driver)
             handler = std::make_unique<render_handler_eng>(driver);
     }
@@ -48,7 +51,7 @@ struct Rig {
     bool Ready(benchmark::State& state)
     {
         if (!handler)
-            state.SkipWithError("no OpenGL ES 2.0 context");
+            state.SkipWithError("no OpenGL ES context");
         return handler != nullptr;
     }
     void begin()
@@ -62,7 +65,10 @@ struct Rig {
         handler->end_display();
         handler->set_context(nullptr);
         driver->endScene();
-        ctx.GLES2()->Finish();
+        if (ctx.GLES2())
+            ctx.GLES2()->Finish();
+        else
+            ctx.GLES1()->Finish();
     }
     platform::GLContext ctx;
     video::IVideoDriver* driver = nullptr;
@@ -172,10 +178,11 @@ void NestedMasks(benchmark::State& state)
 
 // The process CPU of a frame whose masks have 4x the triangles against the frame with n, frame by
 // frame in turn; linear is a ratio of 4 or less (the fill and the frame cost the same in both).
+// Arg 1: the OpenGL ES 1.1 driver instead of 2.0.
 void NestedMasksGrowth(benchmark::State& state)
 {
     const int n = (int)state.range(0);
-    Rig rig;
+    Rig rig(state.range(1) != 0 ? platform::GLApi::ES1 : platform::GLApi::ES2);
     if (!rig.Ready(state))
         return;
     const NestedDiscs small(n), large(4 * n);
@@ -202,5 +209,8 @@ void NestedMasksGrowth(benchmark::State& state)
 
 BENCHMARK(MenuFrame)->Arg(0)->Arg(1)->ArgNames({"grouped"})->Unit(benchmark::kMillisecond);
 BENCHMARK(NestedMasks)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
-BENCHMARK(NestedMasksGrowth)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(NestedMasksGrowth)
+    ->ArgsProduct({{16, 64, 256}, {0, 1}})
+    ->ArgNames({"triangles", "es1"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

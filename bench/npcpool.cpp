@@ -1,9 +1,16 @@
 // The creature pool against glibc malloc under spawn-and-free churn: blocks of a creature's size
 // taken and given back in waves of 48 (more than the 32 the pool keeps), on one thread and on
-// four at once. The pool should not lose to malloc.
+// four at once. The pool should not lose to malloc on one thread; after the table come the
+// ratios pool / malloc (with --benchmark_repetitions, of the medians).
+// A wave's freed blocks coalesce at the heap's top, which glibc gives back to the system once it
+// passes the trim threshold: malloc (and the blocks the pool does not keep) then swing between
+// plain reuse and fresh pages. GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456 holds both
+// on reuse, the harder case for the pool.
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-bench bench_npcpool && build-bench/bench/bench_npcpool
 #include "Game/game/entities/Actors/GameNPC.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,4 +50,10 @@ BENCHMARK_TEMPLATE(Churn, MallocBlocks)->Threads(1)->Threads(4)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        bench::PrintRatio(r, "Churn<PoolBlocks>/threads:1", "Churn<MallocBlocks>/threads:1", 1.0);
+        bench::PrintRatio(r, "Churn<PoolBlocks>/threads:4", "Churn<MallocBlocks>/threads:4", 0);
+    });
+}

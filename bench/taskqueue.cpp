@@ -10,14 +10,13 @@
 #include "base/thread/RwLock.h"
 #include "base/thread/TaskQueue.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
 #include <deque>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -165,52 +164,12 @@ void BM_MutexDequeBounded(benchmark::State& state)
 }
 BENCHMARK(BM_MutexDequeBounded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// Prints the usual table and keeps each benchmark's real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // The median when repetitions are asked for, else the single run.
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                m_times[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    struct Times {
-        double real = 0;
-        double cpu = 0; // every thread of the process
-    };
-    Times Time(const std::string& name) const
-    {
-        auto it = m_times.find(name);
-        return it == m_times.end() ? Times{} : it->second;
-    }
-
-private:
-    std::map<std::string, Times> m_times;
-};
-
-void PrintRatio(const RatioReporter& r, const char* ours, const char* peer)
-{
-    const RatioReporter::Times a = r.Time(ours), b = r.Time(peer);
-    if (a.real <= 0 || b.real <= 0 || a.cpu <= 0 || b.cpu <= 0)
-        return;
-    const double real = a.real / b.real, cpu = a.cpu / b.cpu;
-    std::printf("%s / %s: real time ratio %5.2f, CPU time ratio %5.2f   goal <= 1.00  %s\n", ours, peer, real, cpu,
-                real <= 1.0 ? "met" : "MISSED");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::fflush(stderr);
-    PrintRatio(reporter, "BM_TaskQueue", "BM_MutexDeque");
-    PrintRatio(reporter, "BM_TaskQueue", "BM_MutexDequeBounded");
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithRatios(argc, argv, [](const bench::RatioReporter& r) {
+        bench::PrintRatio(r, "BM_TaskQueue", "BM_MutexDeque", 1.0);
+        bench::PrintRatio(r, "BM_TaskQueue", "BM_MutexDequeBounded", 1.0);
+    });
 }

@@ -2,8 +2,9 @@
 // Plain timed driver over a headless OpenGL ES 2.0 context:
 //  - AddIcon for 200 icons per frame once they are in the atlas (every call scans the 4 x 256
 //    cells by name), against a name index built from the same cells, checked to give the same records;
-//  - glyphs per second rasterised into the text manager's glyph texture (printable ASCII at
-//    sizes 12 to 32 through DejaVu Sans as the English face), against FreeType's own rendering.
+//  - glyphs per second rasterised into the text manager's glyph texture and sent to it (printable
+//    ASCII at sizes 12 to 32 through DejaVu Sans as the English face), against FreeType's own
+//    rendering; the ratio is time per glyph, ours / FreeType's.
 //   cmake -S . -B build-text-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-text-bench bench_textandicons && build-text-bench/bench/bench_textandicons
 #include "Game/app/GameThread.h"
@@ -19,7 +20,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,10 +93,13 @@ double TextManagerGlyphsPerSecond(int rounds)
                 TTFCharValue v;
                 n += text->addTTFChar(v, c, size, nullptr, 1.0f);
             }
+        text->FlushGlyphs(); // the upload is part of the work: a frame sends what it rasterised
         spent += bench::ProcessCpu() - t0;
         TTFMgr::s_instance = nullptr;
         delete text;
     }
+    if (n < long(rounds) * long(std::size(kSizes)) * 94)
+        std::printf("text manager: %ld of %d glyphs found a cell\n", n, rounds * int(std::size(kSizes)) * 94);
     return double(n) / spent;
 }
 
@@ -131,12 +137,20 @@ int main()
     testkit::WriteEnglishFontPack(dir.path());
     SetApplicationResourceDir(dir.path().c_str());
     IconLookups(2000);
-    const double ours = TextManagerGlyphsPerSecond(40);
-    const double freetype = FreeTypeGlyphsPerSecond(40);
-    const double ratio = freetype > 0 ? ours / freetype : 0.0;
-    std::printf("glyphs rasterised: text manager %.0f/s, FreeType alone %.0f/s (%.2fx; goal within 2x of FreeType "
-                "alone: %s)\n",
-                ours, freetype, ratio, ratio >= 0.5 ? "met" : "MISSED");
+    // Alternated passes on both sides; the median ratio of time per glyph, ours / FreeType's.
+    std::vector<double> ratios;
+    double ours = 0, freetype = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        const double o = TextManagerGlyphsPerSecond(8), f = FreeTypeGlyphsPerSecond(8);
+        ours += o / 5;
+        freetype += f / 5;
+        ratios.push_back(o > 0 ? f / o : 0.0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios[2];
+    std::printf("glyphs rasterised: text manager %.0f/s, FreeType alone %.0f/s (ratio %.2f, %.2f-%.2f over 5 passes; "
+                "goal <= 1.50: %s)\n",
+                ours, freetype, ratio, ratios.front(), ratios.back(), ratio > 0 && ratio <= 1.5 ? "met" : "MISSED");
     CloseFontPack();
     return 0;
 }

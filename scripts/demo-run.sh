@@ -32,10 +32,10 @@ rm -f "$log"
 # The portal's notice picture comes from the data directory the kit writes below.
 server_args=(--log "$log" --portal "$run/data/portal" --scenario "$run/scenario.txt")
 # The demo's shop: hot goods (a crown, fins, shells, a fish and a suit) beside the server's own
-# goods of the other tabs and its account previews.
+# goods of the other tabs, its account previews and the guild stone the guild screens wait on.
 printf 'store.goods = %s\n' "1:1201:801:1:40:0,1:1202:316:1:20:0,1:1203:462:3:5:1,1:1204:316:2:35:0,\
 1:1211:2:1:300:1:1,1:1213:801:1:90:0:0:0:316,2:1101:316:1:20:0,2:1102:462:3:5:1,3:1103:316:10:150:1,\
-9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2" > "$run/scenario.txt"
+9:262:2:1:0:0:1,9:272:722:1:0:0,9:441:441:1:0:0:0:2,9:1123:309:1:500:0" > "$run/scenario.txt"
 # A match pays three pearls beside its gold and experience, which the results show.
 printf 'match.item_count = 3\n' >> "$run/scenario.txt"
 [ "$new_player" = 0 ] || printf 'account.level = 1\naccount.done_tutorials =\n' >> "$run/scenario.txt"

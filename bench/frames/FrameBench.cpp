@@ -11,7 +11,8 @@
 //   ninja -C build/bench bench_frames && build/bench/bench/bench_frames [home-frames [match-frames]]
 // With "--child resident HOME MATCH --draws" one run also prints what each kind of draw costs the
 // rasteriser at home and in the match (DrawCosts.h; LP_NUM_THREADS=1 for figures that add up); its frame
-// figures are then not the client's.
+// figures are then not the client's. LP_NUM_THREADS set by the caller is kept (to compare counts);
+// otherwise the run takes the count the client fits to its frame.
 #include "endtoend/EndToEndRun.h"
 #include "endtoend/RoadToMap.h"
 #include "endtoend/StartRoadSteps.h"
@@ -24,6 +25,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/platform/linux/HeapSettings.h"
+#include "Game/platform/linux/RasteriserThreads.h"
 #include "content_kit/KitFiles.h"
 #include "eng/video/IVideoDriver.h"
 #include "fplayer/src/fplayer/buffered_renderer.h"
@@ -268,6 +270,11 @@ private:
 
 int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
 {
+    // The client's own rasteriser thread count for the frame (or the user's), not the one the
+    // end-to-end runs take to go side by side: the frame figures are the client's.
+    platform::FitRasteriserThreads(960, 640);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    Put("process.rasteriser_threads", threads ? std::atof(threads) : 0);
     testkit::EndToEndRun run;
     if (!run.Ok()) {
         std::fprintf(stderr, "the content kit could not write its data directory\n");

@@ -163,6 +163,16 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
     SController* controller = getController(id);
     if (!controller)
         return nullptr;
+    // A morph or skin whose source chain names it again would be built without end.
+    if (controller->UnderConstruction) {
+        os::Printer::logf(ELL_ERROR, "controller %s: its source leads back to it", id);
+        return nullptr;
+    }
+    struct SBuilding {
+        SController& Controller;
+        explicit SBuilding(SController& c) : Controller(c) { Controller.UnderConstruction = true; }
+        ~SBuilding() { Controller.UnderConstruction = false; }
+    } building(*controller);
     if (controller->Kind == 1)
         return constructMorph(driver, controller, root);
     if (controller->Kind == 0)

@@ -334,8 +334,10 @@ void CEngNewParticleSystemSceneNode::render(void*)
     if (!streams)
         return;
     const u32 n = getParticleCount() * ParticleMesh->VertexStreams->getVertexCount();
-    if (driver->getProcessBuffer(video::EPBT_TEMPORARY, 0, n, VertexAttributeMask, streams, nullptr, false) !=
-        video::EDAR_ALLOCATED)
+    // Every stream of the output, so that each copy keeps the template's layout: a mesh whose
+    // template has more than the mask named (vertex colours) had the rest left on no memory.
+    const u32 mask = VertexAttributeMask | streams->getAttributeMask();
+    if (driver->getProcessBuffer(video::EPBT_TEMPORARY, 0, n, mask, streams, nullptr, false) != video::EDAR_ALLOCATED)
         return;
     streams->updateHomogeneityInternal(false);
     ps::PRenderData* data = System->getRenderData(0);
@@ -347,7 +349,7 @@ void CEngNewParticleSystemSceneNode::render(void*)
     if (data && data->Primitives.ElementCount)
         driver->draw(data->VertexStreams, data->Primitives, &binding);
     delete binding;
-    driver->releaseProcessBuffer(video::EPBT_TEMPORARY, streams, 0, VertexAttributeMask, nullptr);
+    driver->releaseProcessBuffer(video::EPBT_TEMPORARY, streams, 0, mask, nullptr);
 }
 
 const core::aabbox3d<f32>& CEngNewParticleSystemSceneNode::getBoundingBox() const

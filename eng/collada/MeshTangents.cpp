@@ -6,6 +6,7 @@
 #include "eng/scene/CGeometryCreator.h"
 #include "eng/scene/CMeshBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -142,7 +143,9 @@ private:
                 const f32 a = p0.getDistanceFrom(Position.get<vector3d<f32>>(c[2]));
                 const f32 b = p0.getDistanceFrom(Position.get<vector3d<f32>>(c[1]));
                 const f32 e = Position.get<vector3d<f32>>(c[1]).getDistanceFrom(Position.get<vector3d<f32>>(c[2]));
-                weight = std::acos((a * a + b * b - e * e) / (2.f * a * b));
+                // Rounding can push the cosine of a flat corner just past 1: held to the range, the
+                // corner weighs 0 instead of poisoning its vertices with NaN.
+                weight = std::acos(std::clamp((a * a + b * b - e * e) / (2.f * a * b), -1.f, 1.f));
             }
             for (int k = 0; k < 3; ++k)
                 store(c[k], frame(c[k], c[(k + 1) % 3], c[(k + 2) % 3]), weight, true);

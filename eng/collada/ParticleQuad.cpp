@@ -16,6 +16,9 @@ namespace {
 constexpr u32 QuadMask = (1u << video::EVA_POSITION) | (1u << video::EVA_TEXCOORD0) | (1u << video::EVA_NORMAL) |
                          (1u << video::EVA_COLOR0);
 const u16 QuadIndices[6] = {0, 1, 2, 0, 2, 3};
+// Far above what a drawable template needs (16384 quads take 192 KiB); a template of few
+// vertices and many indices from a bad file stops here instead of asking for gigabytes.
+constexpr u64 MaxCopyIndexBytes = u64(16) << 20;
 
 } // namespace
 
@@ -70,6 +73,11 @@ bool fillCopyIndices(video::IBuffer& out, const scene::CMeshBuffer& mesh, u32 co
                           unsigned(copies), unsigned(v));
         return false;
     }
+    if (u64(copies) * n * 2 > MaxCopyIndexBytes) {
+        os::Printer::logf(ELL_ERROR, "particle system: %u copies of %u indices are too many", unsigned(copies),
+                          unsigned(n));
+        return false;
+    }
     std::vector<u16> pattern(n);
     std::memcpy(pattern.data(), static_cast<const u8*>(in->getData()) + p.IndexOffset, n * 2);
     const u32 bytes = copies * n * 2;
@@ -88,7 +96,13 @@ boost::intrusive_ptr<video::IBuffer> makeCopyIndices(video::IVideoDriver* driver
                                                      u32 cap)
 {
     const u32 v = mesh.VertexStreams ? mesh.VertexStreams->getVertexCount() : 0;
-    const u32 copies = v ? std::min(cap, 65536 / v) : 0;
+    const u32 n = mesh.PrimitiveStream.ElementCount;
+    u32 copies = v ? std::min(cap, 65536 / v) : 0;
+    if (n && copies > MaxCopyIndexBytes / (u64(n) * 2)) {
+        copies = u32(MaxCopyIndexBytes / (u64(n) * 2));
+        os::Printer::logf(ELL_ERROR, "particle system: a template of %u indices draws at most %u copies",
+                          unsigned(n), unsigned(copies));
+    }
     if (!driver || copies == 0)
         return nullptr;
     auto buffer = driver->createBuffer(video::EBT_INDEX, video::EBU_STATIC, 0, nullptr, true);

@@ -328,6 +328,8 @@ struct SController {
     std::shared_ptr<SMorph> Morph;
     // Kind 0.
     std::shared_ptr<SSkin> Skin;
+    // Set while its mesh is being built: a source that leads back here is refused.
+    bool UnderConstruction = false;
 };
 
 // How a classic emitter's particles are drawn when they are shapes.

@@ -3,6 +3,8 @@
 #include "eng/core/vector3d.h"
 #include "eng/core/vector4d.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace eng {
@@ -265,8 +267,10 @@ public:
     vector3d<T> getRotationDegrees() const
     {
         const T* m = this->M;
-        f64 y = -std::asin((f64)m[2]);
-        const f64 k = std::cos(std::asin((f64)m[2]));
+        // Rounding can carry a pitch of 90 degrees a little past 1, where asin has no value.
+        const f64 sinY = std::clamp((f64)m[2], -1.0, 1.0);
+        f64 y = -std::asin(sinY);
+        const f64 k = std::cos(std::asin(sinY));
         f64 x, z;
         if (std::fabs(k) > 1e-8) {
             x = std::atan2((f64)m[6] / k, (f64)m[10] / k);

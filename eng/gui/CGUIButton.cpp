@@ -2,6 +2,7 @@
 
 #include "eng/gui/GUIDraw.h"
 #include "eng/gui/GUIEvents.h"
+#include "eng/gui/GUIFileLimits.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
 #include "eng/gui/IGUISkin.h"
@@ -256,12 +257,12 @@ void CGUIButton::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWr
     const auto isValid = [](const core::rect<s32>& r) {
         return r.LowerRightCorner.X >= r.UpperLeftCorner.X && r.LowerRightCorner.Y >= r.UpperLeftCorner.Y;
     };
-    const core::rect<s32> imageRect = in->getRect("ImageRect");
+    const core::rect<s32> imageRect = fileRect(in->getRect("ImageRect"));
     if (isValid(imageRect))
         setImage(in->getTexture("Image"), imageRect);
     else
         setImage(in->getTexture("Image"));
-    const core::rect<s32> pressedRect = in->getRect("PressedImageRect");
+    const core::rect<s32> pressedRect = fileRect(in->getRect("PressedImageRect"));
     if (isValid(pressedRect))
         setPressedImage(in->getTexture("PressedImage"), pressedRect);
     else

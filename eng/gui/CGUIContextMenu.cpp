@@ -5,6 +5,7 @@
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
 #include "eng/gui/IGUISkin.h"
+#include "eng/gui/IGUISpriteBank.h"
 #include "eng/io/IAttributes.h"
 #include "eng/os/Timer.h"
 
@@ -104,18 +105,27 @@ void CGUIContextMenu::setSubMenu(u32 index, CGUIContextMenu* menu)
         if (Environment->hasFocus(menu))
             Environment->setFocus(this);
     }
-    if (Items[index].SubMenu)
-        Items[index].SubMenu->drop();
+    releaseSubMenu(Items[index]);
     Items[index].SubMenu = menu;
     recalculateSize();
+}
+
+// A sub-menu made by addItem stays a child after its item lets go of it: it must not stay open,
+// as nothing would close it again.
+void CGUIContextMenu::releaseSubMenu(SItem& item)
+{
+    if (!item.SubMenu)
+        return;
+    item.SubMenu->setVisible(false);
+    item.SubMenu->drop();
+    item.SubMenu = nullptr;
 }
 
 void CGUIContextMenu::removeItem(u32 idx)
 {
     if (idx >= Items.size())
         return;
-    if (Items[idx].SubMenu)
-        Items[idx].SubMenu->drop();
+    releaseSubMenu(Items[idx]);
     Items.erase(Items.begin() + idx);
     recalculateSize();
 }
@@ -123,8 +133,7 @@ void CGUIContextMenu::removeItem(u32 idx)
 void CGUIContextMenu::removeAllItems()
 {
     for (SItem& item : Items)
-        if (item.SubMenu)
-            item.SubMenu->drop();
+        releaseSubMenu(item);
     Items.clear();
     recalculateSize();
 }
@@ -360,14 +369,16 @@ void CGUIContextMenu::draw()
         if (LastFont)
             LastFont->draw(item.Text.c_str(), text, color, false, true, nullptr);
         const s32 y = (text.UpperLeftCorner.Y + text.LowerRightCorner.Y) / 2;
+        // The skin's icons come in one colour; a menu's take the colour of their item's text.
         IGUISpriteBank* bank = skin->getSpriteBank();
+        const auto icon = [&](EGUI_DEFAULT_ICON which, s32 x) {
+            bank->draw2DSprite(skin->getIcon(which), core::position2d<s32>(x, y), nullptr, color, lit ? ChangeTime : 0,
+                               lit ? now : 0, lit, true);
+        };
         if (item.SubMenu && bank)
-            skin->drawIcon(this, EGDI_CURSOR_RIGHT, core::position2d<s32>((2 * text.LowerRightCorner.X - 15) / 2, y),
-                           lit ? ChangeTime : 0, lit ? now : 0, lit, nullptr);
+            icon(EGDI_CURSOR_RIGHT, (2 * text.LowerRightCorner.X - 15) / 2);
         if (item.Checked && bank)
-            skin->drawIcon(this, EGDI_CHECK_BOX_CHECKED,
-                           core::position2d<s32>((2 * text.UpperLeftCorner.X - 15) / 2, y), lit ? ChangeTime : 0,
-                           lit ? now : 0, lit, nullptr);
+            icon(EGDI_CHECK_BOX_CHECKED, (2 * text.UpperLeftCorner.X - 15) / 2);
     }
     IGUIElement::draw();
 }

@@ -66,6 +66,8 @@ protected:
     s32 openSubMenu() const;
     // True when the skin's menu font changed since the last layout (the new one is kept).
     bool updateFont();
+    // Closes and drops an item's sub-menu.
+    void releaseSubMenu(SItem& item);
     bool isDescendant(IGUIElement* element) const;
     video::SColor itemTextColor(u32 index) const;
     bool onMouseUp(const core::position2d<s32>& p);

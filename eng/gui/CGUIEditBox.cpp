@@ -410,8 +410,11 @@ void CGUIEditBox::draw()
                         BrokenText.assign(1, core::stringw());
                         BrokenTextPositions.assign(1, 0);
                     }
-                    if (BrokenText[0].size() != Text.size())
-                        BrokenText[0] = core::stringw(Text.size(), PasswordChar);
+                    // Compared whole, not by length: lines rebuilt from the text, or a new mask
+                    // character, must never reach the screen.
+                    const core::stringw mask(Text.size(), PasswordChar);
+                    if (BrokenText[0] != mask)
+                        BrokenText[0] = mask;
                     text = &BrokenText[0];
                 }
                 drawLine(font, *text, OverrideColorEnabled ? OverrideColor : skin->getColor(EGDC_BUTTON_TEXT),

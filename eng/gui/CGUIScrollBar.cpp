@@ -8,6 +8,9 @@
 #include "eng/io/IAttributes.h"
 #include "eng/os/Timer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace eng {
 namespace gui {
 
@@ -15,6 +18,14 @@ namespace {
 
 // Tray presses repeat at most this often, in wall-clock milliseconds.
 const u32 TrayRepeatMs = 200;
+
+// Whole wheel steps, bounded so that a product with a step stays within 64 bits.
+s64 wheelSteps(f32 wheel)
+{
+    if (!std::isfinite(wheel))
+        return 0;
+    return (s64)std::clamp(std::trunc(wheel), -2147483647.f, 2147483647.f);
+}
 
 } // namespace
 
@@ -75,8 +86,14 @@ s32 CGUIScrollBar::posFromMouse(const core::position2d<s32>& p) const
         return 0;
     const s32 along = (Horizontal ? p.X : p.Y) - leadingEdge();
     const f32 pos = (((f32)along - 1.5f * t) / travel) * (f32)Max;
-    // setPos clamps anyway; clamping first keeps a far pointer within the integer range.
-    return pos < 0.f ? 0 : (pos > (f32)Max ? Max : (s32)pos);
+    // setPos clamps anyway; clamping first keeps a far pointer within the integer range. The
+    // comparison is exact: a range near the int limit rounds up as a float.
+    return pos < 0.f ? 0 : ((f64)pos > (f64)Max ? Max : (s32)pos);
+}
+
+s32 CGUIScrollBar::offsetPos(s64 delta) const
+{
+    return (s32)std::clamp<s64>((s64)Pos + delta, 0, Max);
 }
 
 void CGUIScrollBar::sendChanged()
@@ -98,10 +115,10 @@ bool CGUIScrollBar::onKey(const SEvent::SKeyInput& key)
     s32 target;
     switch (key.Key) {
     case KEY_PRIOR:
-        target = Pos - LargeStep;
+        target = offsetPos(-(s64)LargeStep);
         break;
     case KEY_NEXT:
-        target = Pos + LargeStep;
+        target = offsetPos(LargeStep);
         break;
     case KEY_END:
         target = Max;
@@ -111,11 +128,11 @@ bool CGUIScrollBar::onKey(const SEvent::SKeyInput& key)
         break;
     case KEY_LEFT:
     case KEY_UP:
-        target = Pos - SmallStep;
+        target = offsetPos(-(s64)SmallStep);
         break;
     case KEY_RIGHT:
     case KEY_DOWN:
-        target = Pos + SmallStep;
+        target = offsetPos(SmallStep);
         break;
     default:
         return false;
@@ -165,7 +182,7 @@ bool CGUIScrollBar::onMouse(const SEvent& event)
     case EMIE_MOUSE_WHEEL:
         if (!Environment->hasFocus(this))
             return IGUIElement::onEvent(event);
-        setPos(getPos() - (s32)mouse.Wheel * SmallStep);
+        setPos(offsetPos(-wheelSteps(mouse.Wheel) * SmallStep));
         sendChanged();
         return true;
     default:
@@ -183,9 +200,9 @@ bool CGUIScrollBar::onEvent(const SEvent& event)
             Dragging = false;
         if (event.GUIEvent.EventType == EGET_BUTTON_CLICKED) {
             if (event.GUIEvent.Caller == UpButton)
-                setPos(Pos - SmallStep);
+                setPos(offsetPos(-(s64)SmallStep));
             else if (event.GUIEvent.Caller == DownButton)
-                setPos(Pos + SmallStep);
+                setPos(offsetPos(SmallStep));
             sendChanged();
             return true;
         }
@@ -215,10 +232,10 @@ void CGUIScrollBar::stepTray()
     if (!Dragging || DraggedBySlider || !TrayClick || now - LastChange <= TrayRepeatMs)
         return;
     LastChange = now;
-    if (DesiredPos >= Pos + LargeStep)
-        setPosAndReport(Pos + LargeStep);
-    else if (DesiredPos <= Pos - LargeStep)
-        setPosAndReport(Pos - LargeStep);
+    if ((s64)DesiredPos >= (s64)Pos + LargeStep)
+        setPosAndReport(offsetPos(LargeStep));
+    else if ((s64)DesiredPos <= (s64)Pos - LargeStep)
+        setPosAndReport(offsetPos(-(s64)LargeStep));
     else
         setPosAndReport(DesiredPos);
 }

@@ -37,6 +37,8 @@ private:
     s32 thickness() const;
     s32 leadingEdge() const;
     s32 posFromMouse(const core::position2d<s32>& p) const;
+    // The position moved by delta, clamped to the range; steps may be as large as the range.
+    s32 offsetPos(s64 delta) const;
     // Sets the position and reports a change to the parent.
     void setPosAndReport(s32 pos);
     void sendChanged();

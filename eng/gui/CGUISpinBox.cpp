@@ -9,6 +9,7 @@
 #include "eng/gui/IGUISkin.h"
 #include "eng/io/IAttributes.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cwchar>
@@ -24,6 +25,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 const u32 MaxFractionDigits = 15;
 // Larger exponents give infinity or zero anyway; the bound keeps the sum from overflowing.
 const s32 MaxExponent = 1000;
+// The field shows at most 98 characters: a digit, the point and this many decimals. More
+// would never fit, and the formatter would build all of them first.
+const s32 MaxShownDecimals = 96;
 
 // The sub-element a spin box keeps one reference on.
 template <class T>
@@ -153,7 +157,7 @@ void CGUISpinBox::setDecimalPlaces(s32 places)
         FormatString = L"%f";
     } else {
         wchar_t format[32];
-        std::swprintf(format, 32, L"%%.%df", places);
+        std::swprintf(format, 32, L"%%.%df", std::min(places, MaxShownDecimals));
         FormatString = format;
     }
     setValue(getValue());

@@ -2,6 +2,7 @@
 
 #include "eng/gui/GUIControlHelpers.h"
 #include "eng/gui/GUIEvents.h"
+#include "eng/gui/GUIFileLimits.h"
 #include "eng/gui/IGUIButton.h"
 #include "eng/gui/IGUIEnvironment.h"
 #include "eng/gui/IGUIFont.h"
@@ -107,9 +108,10 @@ IGUITab* CGUITabControl::addTab(const wchar_t* caption, s32 id)
     tab->setAlignments(EGUIA_UPPERLEFT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_LOWERRIGHT);
     tab->setVisible(false);
     Tabs.push_back(tab);
+    // Without an active tab (the first tab, or the active one removed) the new tab becomes it.
     if (ActiveTab == -1) {
-        ActiveTab = 0;
-        tab->setVisible(true);
+        ActiveTab = (s32)Tabs.size() - 1;
+        showOnly(ActiveTab);
     }
     refreshScrollState();
     return tab;
@@ -151,12 +153,17 @@ bool CGUITabControl::setActiveTab(s32 idx)
         return false;
     const bool changed = idx != ActiveTab;
     ActiveTab = idx;
-    for (u32 i = 0; i < Tabs.size(); ++i)
-        if (Tabs[i])
-            Tabs[i]->setVisible((s32)i == idx);
+    showOnly(idx);
     if (changed && Parent)
         Parent->onEvent(makeGUIEvent(this, nullptr, EGET_TAB_CHANGED));
     return true;
+}
+
+void CGUITabControl::showOnly(s32 idx)
+{
+    for (u32 i = 0; i < Tabs.size(); ++i)
+        if (Tabs[i])
+            Tabs[i]->setVisible((s32)i == idx);
 }
 
 bool CGUITabControl::setActiveTab(IGUIElement* tab)
@@ -310,6 +317,19 @@ void CGUITabControl::removeChild(IGUIElement* child)
     if (!child)
         return;
     const auto entries = std::count(Tabs.begin(), Tabs.end(), child);
+    // The active index follows its tab, so that the raised caption stays the shown page's and a
+    // later choice of another caption is reported; with the active tab gone none is active.
+    s32 before = 0;
+    for (s32 i = 0; i < (s32)Tabs.size() && i <= ActiveTab; ++i) {
+        if (Tabs[(u32)i] != child)
+            continue;
+        if (i == ActiveTab)
+            ActiveTab = -1;
+        else
+            ++before;
+    }
+    if (ActiveTab > 0)
+        ActiveTab -= before;
     Tabs.erase(std::remove(Tabs.begin(), Tabs.end(), child), Tabs.end());
     for (auto i = entries; i > 0; --i)
         child->drop();
@@ -404,7 +424,7 @@ void CGUITabControl::deserializeAttributes(io::IAttributes* in, io::SAttributeRe
     Border = in->getBool("Border");
     FillBackground = in->getBool("FillBackground");
     ActiveTab = -1;
-    setTabHeight(in->getInt("TabHeight"));
+    setTabHeight(fileCoordinate(in->getInt("TabHeight")));
     IGUITabControl::deserializeAttributes(in, options);
     setActiveTab(in->getInt("ActiveTab"));
     setTabVerticalAlignment(alignmentOrUpperLeft(in->getEnum("TabVerticalAlignment", GUIAlignmentNames)));

@@ -77,6 +77,8 @@ public:
 private:
     IGUIButton* addArrowButton(EGUI_DEFAULT_ICON icon);
     void refreshScrollState();
+    // Shows the tab at an index and hides every other.
+    void showOnly(s32 idx);
     bool onTopCaptions() const { return VerticalAlignment == EGUIA_UPPERLEFT; }
     // The width of a caption, an empty entry's too.
     s32 captionWidth(IGUIFont* font, s32 index) const;

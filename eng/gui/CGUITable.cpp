@@ -6,6 +6,7 @@
 #include "eng/gui/IGUIScrollBar.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace eng {
 namespace gui {
@@ -41,9 +42,11 @@ CGUITable::~CGUITable()
 
 void CGUITable::recalculateWidth()
 {
-    TotalItemWidth = 0;
+    // Summed wide so that many wide columns stop at the largest width instead of wrapping.
+    s64 total = 0;
     for (const Column& column : Columns)
-        TotalItemWidth += (s32)column.Width;
+        total += column.Width;
+    TotalItemWidth = (s32)std::min<s64>(total, std::numeric_limits<s32>::max());
 }
 
 void CGUITable::recalculateHeights()
@@ -187,9 +190,11 @@ void CGUITable::removeRow(u32 rowIndex)
     recalculateHeights();
 }
 
+// The selection goes with the rows, so a later row is not shown selected.
 void CGUITable::clearRows()
 {
     Rows.clear();
+    Selected = -1;
     VerticalScrollBar->setPos(0);
     recalculateHeights();
 }

@@ -32,6 +32,13 @@ u32 storedCount(io::IAttributes* in, const char* key, u32 attributesEach)
     return std::min((u32)std::max(in->getInt(key), 0), most);
 }
 
+// A width or padding read from a file, kept to what a screen can show.
+s32 storedSize(io::IAttributes* in, const char* key)
+{
+    const s32 MaxStoredSize = 0xFFFF;
+    return std::clamp(in->getInt(key), 0, MaxStoredSize);
+}
+
 } // namespace
 
 s32 CGUITable::columnBoundaryNear(s32 x) const
@@ -208,7 +215,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
         Column column;
         column.Name = in->getStringW(columnKey(i, "name").c_str());
         column.TextColor = in->getColor(columnKey(i, "color").c_str());
-        column.Width = (u32)in->getInt(columnKey(i, "width").c_str());
+        column.Width = (u32)storedSize(in, columnKey(i, "width").c_str());
         const s32 mode = in->getEnum(columnKey(i, "OrderingMode").c_str(), GUIColumnOrderingNames);
         column.OrderingMode = mode > 0 ? (EGUI_COLUMN_ORDERING)mode : EGCO_NONE;
         Columns.push_back(column);
@@ -238,8 +245,8 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     CurrentResizedColumn = -1;
     ResizeStart = 0;
     Selected = -1;
-    CellWidthPadding = in->getInt("CellWidthPadding");
-    CellHeightPadding = in->getInt("CellHeightPadding");
+    CellWidthPadding = storedSize(in, "CellWidthPadding");
+    CellHeightPadding = storedSize(in, "CellHeightPadding");
     ActiveColumn = -1;
     Selecting = false;
     const s32 ordering = in->getEnum("CurrentOrdering", GUIOrderingModeNames);

@@ -1,5 +1,6 @@
 #pragma once
 #include "eng/core/engTypes.h"
+#include "eng/core/rect.h"
 
 #include <algorithm>
 
@@ -11,6 +12,12 @@ namespace gui {
 constexpr s32 MaxFileCoordinate = 1 << 24;
 
 inline s32 fileCoordinate(s32 v) { return std::clamp(v, -MaxFileCoordinate, MaxFileCoordinate); }
+
+inline core::rect<s32> fileRect(const core::rect<s32>& r)
+{
+    return core::rect<s32>(fileCoordinate(r.UpperLeftCorner.X), fileCoordinate(r.UpperLeftCorner.Y),
+                           fileCoordinate(r.LowerRightCorner.X), fileCoordinate(r.LowerRightCorner.Y));
+}
 
 } // namespace gui
 } // namespace eng

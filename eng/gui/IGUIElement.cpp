@@ -335,12 +335,6 @@ core::dimension2d<s32> fileSize(const core::position2d<s32>& p)
     return core::dimension2d<s32>(fileCoordinate(p.X), fileCoordinate(p.Y));
 }
 
-core::rect<s32> fileRect(const core::rect<s32>& r)
-{
-    return core::rect<s32>(fileCoordinate(r.UpperLeftCorner.X), fileCoordinate(r.UpperLeftCorner.Y),
-                           fileCoordinate(r.LowerRightCorner.X), fileCoordinate(r.LowerRightCorner.Y));
-}
-
 // An alignment read from attributes; a missing or unknown literal keeps the edge at the upper left.
 EGUI_ALIGNMENT readAlignment(io::IAttributes* in, const char* name)
 {

@@ -5,6 +5,7 @@
 #include "eng/video/IVideoDriver.h"
 
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -163,6 +164,22 @@ video::CPrimitiveStream makePrimitiveStream(const SPrimitiveBlock& block, SBlock
     return ps;
 }
 
+// True when every vertex the primitives name (each index, or the vertex range without indices)
+// lies among the record's own vertices: drawing reads them all.
+bool primitivesWithinVertices(const SPrimitiveBlock& p, u32 vertexCount)
+{
+    if (p.IndexType == video::EIT_NONE)
+        return p.VertexEnd <= vertexCount;
+    const u32 is = getIndexTypeByteSize(p.IndexType);
+    for (u32 i = 0; i < p.IndexCount; ++i) {
+        u32 index = 0;
+        std::memcpy(&index, p.Indices + (size_t)i * is, is); // native order on a little-endian host
+        if (index >= vertexCount)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 u32 getVertexStreamsStride(const boost::intrusive_ptr<const video::CVertexStreams>& streams)
@@ -245,6 +262,8 @@ boost::intrusive_ptr<scene::CMeshBuffer> loadMB(IReadFile* file, bool bigEndian,
     if (!readMeshBufferRecord(file, bigEndian, vertexData.allocator(), indexData.allocator(), setting, vertices,
                               primitives))
         return nullptr;
+    if (!primitivesWithinVertices(primitives, vertices.VertexCount))
+        return fail("primitives name vertices past the record's own"), nullptr;
     boost::intrusive_ptr<video::CVertexStreams> vs = makeVertexStreams(vertices, vertexData, driver);
     if (!vs)
         return nullptr;

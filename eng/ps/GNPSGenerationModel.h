@@ -5,7 +5,6 @@
 #include "eng/ps/PSBirths.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace eng {
 namespace ps {
@@ -24,15 +23,15 @@ public:
     }
 
     // The cap moves from its current value; it stays at least 1, since 0 would mean no cap
-    // and a negative one is no count.
+    // and a negative one is no count, and at most what can be drawn.
     void initGenerationModel() override
     {
         BirthCarry = 0;
         this->Particles.clear();
         const f32 r = this->getPRand()->rand();
         const s64 moved = s64(MaxParticles) + truncatedCount(f32(MaxParticlesVariation) * ((r + r) - 1));
-        MaxParticles = static_cast<s32>(std::clamp<s64>(moved, 1, std::numeric_limits<s32>::max()));
-        this->Particles.reserve(static_cast<size_t>(std::min<s32>(MaxParticles, MaxReserve)));
+        MaxParticles = static_cast<s32>(std::clamp<s64>(moved, 1, MaxLive));
+        this->Particles.reserve(static_cast<size_t>(MaxParticles));
     }
 
     ParticleItt generateParticles() override
@@ -56,8 +55,9 @@ public:
     f32 BirthCarry = 0;
 
 private:
-    // No more is reserved up front than a large emitter needs; beyond it the vector grows.
-    static constexpr s32 MaxReserve = 1 << 16;
+    // 16-bit indices reach 65536 vertices, so no system draws more particles; a larger cap
+    // from a bad file would only hold memory.
+    static constexpr s32 MaxLive = 1 << 16;
 };
 
 } // namespace ps

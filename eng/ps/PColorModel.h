@@ -3,6 +3,7 @@
 #include "eng/collada/SAnimationAccessor.h"
 #include "eng/collada/SParticleAnimationScaling.h"
 #include "eng/ps/IParticleContext.h"
+#include "eng/ps/PSBirths.h"
 #include "eng/ps/PSColorTracks.h"
 #include "eng/ps/PSRotate.h"
 
@@ -45,11 +46,12 @@ public:
         int textureHint = 0;
         for (; first != last; ++first) {
             const f32 ms = trackTime(*first) * 1000.0f;
-            const int timeMs = static_cast<int>(ms);
+            // Offsets come from files: a time past the millisecond range stays at its end.
+            const int timeMs = truncatedCount(ms);
             if (TextureTransformTrack)
                 readTexMatrix(texture, timeMs, textureHint, *first);
             if (DiffuseColorTrack) {
-                int colourHint = static_cast<int>(ms / collada::SAnimationAccessor::MsPerFrame);
+                int colourHint = truncatedCount(ms / collada::SAnimationAccessor::MsPerFrame);
                 colour.getValue(timeMs, &first->Color, colourHint, true);
             }
         }

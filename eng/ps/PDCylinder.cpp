@@ -45,12 +45,17 @@ core::vector3df PDCylinder::generate(PSRandom& random) const
     return P0 + Axis * h + U * (radius * std::cos(angle)) + V * (radius * std::sin(angle));
 }
 
+// The side vectors turn and scale with the matrix as the base and axis do, so a scaled
+// emitter scales its cylinder's radius too.
 void PDCylinder::transform(const core::CMatrix4<f32>& m)
 {
-    core::vector3df base(0, -Height / 2, 0), axis(0, Height, 0);
-    m.rotateVect(base);
-    m.rotateVect(axis);
-    place(base, axis);
+    place(core::vector3df(0, -Height / 2, 0), core::vector3df(0, Height, 0));
+    m.rotateVect(P0);
+    m.rotateVect(Axis);
+    m.rotateVect(U);
+    m.rotateVect(V);
+    const f32 lengthSq = Axis.getLengthSQ();
+    AxisLengthSqInv = lengthSq == 0 ? 0 : 1 / lengthSq;
 }
 
 } // namespace ps

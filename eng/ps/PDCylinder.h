@@ -11,7 +11,7 @@ public:
 
     bool within(const core::vector3df& p) const override;
     core::vector3df generate(PSRandom& random) const override;
-    // Turns and scales the cylinder; its base stays relative to the origin.
+    // Turns and scales the cylinder (its sides too); its base stays relative to the origin.
     void transform(const core::CMatrix4<f32>& m) override;
     f32 size() const override { return Size; }
     int getType() const override { return EDT_CYLINDER; }

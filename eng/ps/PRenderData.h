@@ -20,7 +20,7 @@ struct PRenderData {
     }
 
     // Lays the output out like the template, interleaved in one buffer; false (logged) when
-    // there is no buffer to lay it over.
+    // there is no buffer to lay it over or the template lies otherwise.
     bool setRenderDataInfo(scene::CMeshBuffer* mesh, video::IVideoDriver* driver);
 
     // The output's single vertex buffer, or null.

@@ -20,17 +20,22 @@ inline s32 truncatedCount(f32 x)
     return static_cast<s32>(x);
 }
 
-// Appends n particles, no more than the cap allows (0: no cap); the first new one, or end()
-// when none is born.
+// Live particles of a system without a cap: the largest cap a scene database may give. A rate
+// from a file must not grow the system without bound.
+constexpr s32 UncappedParticleCeiling = 1 << 16;
+
+// Appends n particles, no more than the cap allows (0: no cap but the ceiling); the first new
+// one, or end() when none is born.
 template <class Particles>
 typename Particles::iterator appendBirths(Particles& particles, s64 n, s32 cap)
 {
     if (n < 1)
         return particles.end();
     const s64 count = static_cast<s64>(particles.size());
+    const s64 limit = cap != 0 ? cap : UncappedParticleCeiling;
     s64 wanted = count + n;
-    if (cap != 0 && wanted > cap)
-        wanted = cap;
+    if (wanted > limit)
+        wanted = limit;
     if (wanted <= count)
         return particles.end();
     particles.resize(static_cast<size_t>(wanted));

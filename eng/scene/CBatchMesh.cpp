@@ -1,6 +1,7 @@
 #include "eng/scene/CBatchMesh.h"
 
 #include "eng/core/engString.h"
+#include "eng/os/Printer.h"
 #include "eng/os/Timer.h"
 #include "eng/video/Aabbox3dfPool.h"
 
@@ -38,6 +39,7 @@ void CBatchMesh::clearAll()
     SegmentInfos.clear();
     Batches.clear();
     StaticSegmentBoxes.clear();
+    SourceHolds.clear();
     StaticBoundingBox = BoundingBox = core::aabbox3d<f32>();
     DynamicBatchCount = 0;
     BoundingBoxDirty = true;
@@ -109,6 +111,11 @@ u32 CBatchMesh::addSegment(u16 vertexCount, u32 indexCount, s16 renderingLayer)
     const u32 index = (u32)SegmentInfos.size();
     const bool first = batch.EndSegment == batch.FirstSegment;
     const SSegment* previous = first ? nullptr : &getRecord(batch.EndSegment - 1u);
+    if (index >= MaxSegments || (previous ? previous->VertexEnd : 0u) + vertexCount > 0xFFFFu) {
+        os::Printer::logf(ELL_ERROR, "batch mesh: segment %u of %u vertices does not fit the mesh's 16-bit ranges",
+                          index, (u32)vertexCount);
+        return NoSegment;
+    }
     SSegment s{};
     s.Infos = &SegmentInfos;
     s.Index = index;
@@ -121,10 +128,8 @@ u32 CBatchMesh::addSegment(u16 vertexCount, u32 indexCount, s16 renderingLayer)
     s.VertexEnd = s.VertexLimit = (u16)(s.VertexBegin + vertexCount);
     SegmentData.resize(SegmentData.size() + SegmentStride);
     getRecord(index) = s;
+    // Infos points at the table itself, which stays put while its entries grow.
     SegmentInfos.push_back({(u32)Batches.size() - 1, (u32)batch.EndSegment - batch.FirstSegment});
-    // The table may have moved: every record points at it.
-    for (u32 i = 0; i < index; ++i)
-        getRecord(i).Infos = &SegmentInfos;
     ++batch.EndSegment;
     return index;
 }

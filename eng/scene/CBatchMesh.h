@@ -57,6 +57,8 @@ struct SSegment {
     static constexpr u32 NeverListed = 0xFFFFFFFFu;
     // Bytes of a record in the archive (extra data not counted).
     static constexpr u32 ArchiveSize = 49;
+    // The record head's size on the 32-bit devices whose archives name it in their header.
+    static constexpr u32 DeviceHeadSize = 44;
 
     bool isDynamic() const { return Source != nullptr; }
     // Gives back a pooled box the segment owned.
@@ -111,8 +113,13 @@ public:
     virtual bool loadSegmentExtraData(u8* extra, io::IReadFile* file, bool bigEndian) { return true; }
 
     u32 addBatch();
-    // Appends a segment to the last batch; its index.
+    // Appends a segment to the last batch; its index, or NoSegment (logged) when the mesh's
+    // 16-bit segment bounds or the batch's 16-bit vertex range would overflow.
     u32 addSegment(u16 vertexCount, u32 indexCount, s16 renderingLayer);
+    static constexpr u32 NoSegment = 0xFFFFFFFFu;
+    // Held as long as the mesh: what a dynamic segment's record points at (the node whose box
+    // it reads, its source buffer), which the compile's caller usually lets go of.
+    void keepSource(const boost::intrusive_ptr<const IReferenceCounted>& source) { SourceHolds.push_back(source); }
     void setBuffer(u32 batch, const boost::intrusive_ptr<CMeshBuffer>& buffer,
                    const boost::intrusive_ptr<video::CMaterial>& material);
     core::vector3d<f32> getSegmentCenter(u32 segment) const;
@@ -149,6 +156,7 @@ protected:
     std::vector<SSegmentInfo> SegmentInfos;
     std::vector<SBatch> Batches;
     std::vector<core::aabbox3d<f32>> StaticSegmentBoxes;
+    std::vector<boost::intrusive_ptr<const IReferenceCounted>> SourceHolds;
     core::aabbox3d<f32> StaticBoundingBox;
     core::aabbox3d<f32> BoundingBox;
     u32 DynamicBatchCount;

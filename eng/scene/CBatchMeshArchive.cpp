@@ -146,7 +146,7 @@ bool CBatchMesh::save(io::IWriteFile* file, video::IVideoDriver*, os::E_ENDIAN b
     header.put(DynamicBatchCount);
     header.put((u32)Batches.size());
     header.put((u32)SegmentInfos.size());
-    header.put(SegmentStride);
+    header.put(SSegment::DeviceHeadSize + (SegmentStride - (u32)sizeof(SSegment)));
     bool ok = zip->addNewFile("header.bin", header.Bytes.data(), header.Bytes.size());
 
     SWriter table(big);
@@ -273,6 +273,10 @@ bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFil
     std::unique_ptr<collada::CColladaDatabase> database;
     if (zip->findFile("materials.bdae") >= 0) {
         ReadFilePtr materials(zip->openFile("materials.bdae"), false);
+        if (!materials) {
+            clearAll();
+            return fail("materials.bdae");
+        }
         // Every archive names its database alike: never take another archive's from the cache.
         if (collada::CResFileManager* files = collada::CResFileManager::Inst)
             files->unload(materials->getFileName(), true);

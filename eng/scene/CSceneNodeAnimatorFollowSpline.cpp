@@ -4,6 +4,7 @@
 #include "eng/scene/AnimatorAttributeNames.h"
 #include "eng/scene/ISceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -35,8 +36,16 @@ void CSceneNodeAnimatorFollowSpline::animateNode(ISceneNode* node, u32 timeMs)
         return;
     }
     const f32 dt = (f32)(u32)(timeMs - StartTime) * Speed * 0.001f;
-    const f32 u = dt - std::floor(dt);
-    const s32 i = (s32)((u32)std::floor(dt) % (u32)n);
+    // Speed comes from scene files: a speed that is no number moves nothing, and a negative or
+    // huge one still names a point of the closed path rather than converting out of range.
+    if (!std::isfinite(dt))
+        return;
+    const f64 whole = std::floor((f64)dt);
+    const f32 u = (f32)(dt - whole);
+    f64 segment = std::fmod(whole, (f64)n);
+    if (segment < 0)
+        segment += n;
+    const s32 i = std::min((s32)segment, n - 1);
     auto at = [&](s32 k) -> const core::vector3d<f32>& { return Points[k < 0 ? k + n : (k >= n ? k - n : k)]; };
     const core::vector3d<f32>& p0 = at(i - 1);
     const core::vector3d<f32>& p1 = at(i);

@@ -10,6 +10,7 @@
 #include "eng/video/CMaterialVertexAttributeMap.h"
 #include "eng/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -117,7 +118,9 @@ void CTerrainSceneNode::preRenderLODCalculations()
             continue;
         const f32 distance = (eye - patch.Centre).getLengthSQ();
         patch.Lod = 0;
-        for (s32 j = Grid.LodCount - 1; j >= 0; --j)
+        // Kept thresholds may hold fewer levels than the grid has.
+        const s32 levels = std::min(Grid.LodCount, (s32)Grid.LodThresholds.size());
+        for (s32 j = levels - 1; j >= 0; --j)
             if (Grid.LodThresholds[j] <= distance) {
                 patch.Lod = j;
                 break;

@@ -46,10 +46,14 @@ void SDefaultSegmentCompileCallback::operator()(CBatchMesh*, void*, const SCompi
     const u32 segment = mesh.addSegment((u16)(primitives.VertexEnd - primitives.VertexStart),
                                         3 * primitives.getPrimitiveCount(),
                                         (s16)(rendered ? rendered->getRenderingLayer() : 0));
+    if (segment == CBatchMesh::NoSegment)
+        return;
     if (info.MeshBuffer && info.MeshBuffer->IsAppendBuffer && rendered) {
         SSegment& record = mesh.getRecord(segment);
         record.setBox(const_cast<core::aabbox3d<f32>*>(&rendered->getBoundingBox()), false);
         record.Source = const_cast<CMeshBuffer*>(info.MeshBuffer.get());
+        mesh.keepSource(rendered);
+        mesh.keepSource(info.MeshBuffer);
     }
     if (User)
         (*User)(&mesh, segment, info);
@@ -105,6 +109,7 @@ void SDefaultEndOfBatchCallback::finalize()
             }
             boost::intrusive_ptr<video::CMaterialRenderer> renderer = renderers->get(renderers->endMaterialRenderer());
             if (renderer) {
+                renderer->initParametersToIdentity();
                 material = video::CMaterial::allocate(renderer, name.c_str());
                 core::copyMaterialParameters(material, config.Material);
             }

@@ -87,8 +87,10 @@ u32 CBatchDriver::thisAppendBatch(const boost::intrusive_ptr<const CVertexStream
         return 0;
     bool split = clusteringConfigured();
     if (SplitChoiceCallback) {
+        // Asked for every draw, whether or not clustering is configured.
         CompileInfo.set(streams, &primitives, meshBuffer);
-        split = split && (*SplitChoiceCallback)(nullptr, nullptr, CompileInfo) == 1;
+        const bool allowed = (*SplitChoiceCallback)(nullptr, nullptr, CompileInfo) == 1;
+        split = split && allowed;
     }
     TDrawList draws;
     TClusterMap clusters;

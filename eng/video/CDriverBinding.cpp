@@ -16,12 +16,27 @@ CDriverBinding::CDriverBinding(IVideoDriver* driver) : Driver(driver) {}
 
 CDriverBinding::~CDriverBinding()
 {
-    if (ProcessBuffer && Driver)
-        Driver->releaseProcessBuffer(EPBT_BINDING, nullptr, 0, 0, this);
+    // Emptied here, not through the driver: the mesh buffer holding this binding may outlive it.
+    if (ProcessBuffer)
+        ProcessBuffer->reset(0, nullptr, false);
     ProcessBuffer.reset();
 }
 
 namespace detail {
+
+namespace {
+
+// Bytes of one interleaved vertex of the masked records.
+u64 vertexSizeOf(u32 mask, const CVertexStreams& streams)
+{
+    u64 total = 0;
+    for (const SVertexStream& r : streams)
+        if (mask & (1u << r.Attribute))
+            total += r.getValueSize();
+    return total;
+}
+
+} // namespace
 
 u16 getStrides(u32 mask, const boost::intrusive_ptr<CVertexStreams>& streams)
 {
@@ -130,14 +145,16 @@ boost::intrusive_ptr<IBuffer> allocateProcessBuffer(u32 vertexStart, u32 vertexE
 {
     if (!streams || mask == 0 || vertexStart >= vertexEnd)
         return nullptr;
-    stride = getStrides(mask, streams);
-    const u64 bytes = (u64)stride * (vertexEnd - vertexStart);
-    if (stride == 0 || bytes > MaxProcessBufferBytes) {
+    // Sized before any record changes: a request that cannot be met leaves the streams as they were.
+    const u64 vertexSize = vertexSizeOf(mask, *streams);
+    const u64 bytes = vertexSize * (vertexEnd - vertexStart);
+    if (vertexSize == 0 || vertexSize > 0xFFFF || bytes > MaxProcessBufferBytes) {
         os::Printer::logf(ELL_ERROR, "process buffer: %llu bytes refused", (unsigned long long)bytes);
         return nullptr;
     }
     if (!allocator.fill((u32)bytes))
         return nullptr;
+    stride = getStrides(mask, streams);
     assignBuffer(allocator.Buffer, stride, (int)(-(s64)vertexStart * stride), mask, streams);
     return allocator.Buffer;
 }

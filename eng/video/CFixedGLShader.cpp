@@ -5,6 +5,7 @@
 
 #include "eng/core/ProcessBuffer.h"
 #include "eng/io/IAttributes.h"
+#include "eng/os/Printer.h"
 #include "eng/video/IVideoDriver.h"
 #include "eng/video/ShaderParameterNames.h"
 
@@ -182,7 +183,7 @@ void SFixedGLShaderVertexState::serializeAttributes(io::IAttributes* out) const
         out->addEnum(key, (s32)getTexGen(u), literals<E_TEX_GEN_TYPE>(), false);
     }
     out->pop();
-    // 7 (a constant colour) has no literal and is written as the raw value.
+    // 7 (a constant colour) has no literal: it is written empty, and reading it back keeps the old value.
     out->addEnum("ColorGen", (s32)getColorGen(), literals<E_COLOR_GEN>(), true);
 }
 
@@ -494,6 +495,11 @@ void CFixedGLShader::deserializeAttributes(io::IAttributes* in)
 {
     if (!in)
         return;
+    // Interned records belong to every shader of equal states and order the manager's sets.
+    if (!ownsStates) {
+        os::Printer::log("fixed-function shader: its states are shared and are not read", Name.c_str(), ELL_ERROR);
+        return;
+    }
     IShader::deserializeAttributes(in);
     in->push("FixedGLShader");
     in->push("VertexAttributes");

@@ -202,9 +202,12 @@ void CVertexStreams::updateStates(bool forceMixed)
 
 u16 CVertexStreams::setupStreams(const boost::intrusive_ptr<IBuffer>& buffer, u32 mask)
 {
+    const auto selected = [mask](const SVertexStream& r) {
+        return (mask & (1u << r.Attribute)) && r.Attribute < EVA_COUNT;
+    };
     u32 total = 0;
     for (SVertexStream& r : *this) {
-        if (!(mask & (1u << r.Attribute)) || r.Attribute >= EVA_COUNT) {
+        if (!selected(r)) {
             const u16 attribute = r.Attribute;
             r.makeUnused();
             r.Attribute = attribute;
@@ -218,7 +221,7 @@ u16 CVertexStreams::setupStreams(const boost::intrusive_ptr<IBuffer>& buffer, u3
         total += r.getValueSize();
     }
     for (SVertexStream& r : *this)
-        if (r.Buffer)
+        if (selected(r))
             r.Stride = (u16)total;
     State |= ES_HOMOGENEOUS;
     return (u16)total;

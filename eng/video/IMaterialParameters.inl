@@ -2,6 +2,8 @@
 #pragma once
 #include "eng/video/Matrix4Pool.h"
 
+#include <limits>
+
 namespace eng {
 namespace video {
 namespace detail {
@@ -16,7 +18,19 @@ inline bool colorfClose(const float* a, const float* b)
     return true;
 }
 
-inline u8 colorByte(float c) { return (u8)((int)(c * 255.f) & 0xFF); }
+// Toward zero, saturated: a float from a file may lie outside int or be NaN.
+inline int truncateToInt(float f)
+{
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483648.f)
+        return std::numeric_limits<int>::max();
+    if (f <= -2147483648.f)
+        return std::numeric_limits<int>::min();
+    return (int)f;
+}
+
+inline u8 colorByte(float c) { return (u8)(truncateToInt(c * 255.f) & 0xFF); }
 
 } // namespace mp
 
@@ -126,7 +140,7 @@ bool IMaterialParameters<O, B>::setParameterCvt(u16 id, u32 i, const float& v)
     if (def->ValueType == ESPVT_FLOAT)
         return setPlain(id, i, ESPVT_FLOAT, &v, 4);
     if (def->ValueType == ESPVT_INT) {
-        const int n = (int)v;
+        const int n = mp::truncateToInt(v);
         return setPlain(id, i, ESPVT_INT, &n, 4);
     }
     return false;
@@ -215,7 +229,7 @@ bool IMaterialParameters<O, B>::setArrayCvt(u16 id, u8 sourceType, const void* s
         case ESPVT_FLOAT: {
             const double v = sourceType == ESPVT_INT ? (double)loadRaw<int>(e) : (double)loadRaw<float>(e);
             if (vt == ESPVT_INT)
-                storeRaw<int>(p, sourceType == ESPVT_INT ? loadRaw<int>(e) : (int)loadRaw<float>(e));
+                storeRaw<int>(p, sourceType == ESPVT_INT ? loadRaw<int>(e) : mp::truncateToInt(loadRaw<float>(e)));
             else
                 storeRaw<float>(p, (float)v);
             break;

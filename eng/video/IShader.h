@@ -83,6 +83,8 @@ public:
 
     // The registry that hands out bakers for this shader (set when registered).
     void setShaderManager(const IShaderManager* manager) { Manager = manager; }
+    // The driver goes before a shader held elsewhere: the shader no longer reaches it.
+    void forgetDriver() { Driver = nullptr; }
 
 protected:
     IVideoDriver* Driver;

@@ -20,11 +20,15 @@ IShaderManager::IShaderManager() : Driver(nullptr), BaseDirectory(".") {}
 
 IShaderManager::~IShaderManager()
 {
-    // Shaders held elsewhere outlive the registry: they stop asking it for bakers.
+    // Shaders held elsewhere outlive the registry and the driver that owns it: they stop
+    // asking the one for bakers and telling the other when they go.
     for (std::size_t i = 0; i < Shaders.getSlotCount(); ++i) {
         const boost::intrusive_ptr<IShader>& s = Shaders.get((u16)i);
-        if (s)
-            s->setShaderManager(nullptr);
+        if (!s)
+            continue;
+        s->setShaderManager(nullptr);
+        if (s->getDriver() == Driver)
+            s->forgetDriver();
     }
 }
 

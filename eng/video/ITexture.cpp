@@ -319,7 +319,12 @@ void ITexture::bind(bool releaseClientCopy)
 {
     if ((StateFlags & ESF_HAS_DRIVER_OBJECT) && !(DirtyFlags & EDF_DATA))
         return;
-    bindImpl(releaseClientCopy);
+    if (!bindImpl(releaseClientCopy) || !Driver || !Driver->hasCapability(IVideoDriver::EC_FORCE_COMMIT_TEXTURE))
+        return;
+    // Not while a draw or a render-target push is under way: the point would land in it.
+    if (Driver->getInternalFlags() & (IVideoDriver::EIF_IN_DRAW_IMPL | IVideoDriver::EIF_PUSHING_RENDER_TARGET))
+        return;
+    Driver->forceCommitTexture(boost::intrusive_ptr<ITexture>(this));
 }
 
 void ITexture::resetDriverState()

@@ -110,7 +110,8 @@ public:
     // False when the rectangle does not lie in the level or the write failed.
     bool writeRect(u32 x, u32 y, u32 width, u32 height, const void* texels);
 
-    // Uploads what is pending.
+    // Uploads what is pending; an upload outside a draw is then forced onto the device where the
+    // driver can (IVideoDriver::forceCommitTexture).
     void bind(bool releaseClientCopy);
 
     void copyParametersFrom(const boost::intrusive_ptr<ITexture>& other);

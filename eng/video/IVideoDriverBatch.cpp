@@ -35,6 +35,8 @@ void IVideoDriver::setMaterial(const boost::intrusive_ptr<CMaterial>& material, 
     u8 targetTechnique = technique;
     if (!(OptionFlags & EO_BATCHING) || !CurrentAppendBuffer) {
         BatchBaker.reset();
+        // A material committed from here on may change unseen: the next batch starts from a fresh copy.
+        releaseMaterialSnapshot();
     } else {
         bool continues = false;
         if (material && LastMaterial) {
@@ -120,7 +122,9 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
                (b->IndexCapacity - b->IndexBytesUsed) / b->IndexSize >= 3 * (u64)p &&
                b->VertexBytesUsed / b->VertexStride + n < 65536;
     };
+    // The bakers number vertices in 16 bits: a draw past that reach would be counted but never baked.
     bool join = streams && BatchBaker && fits(B) && n <= MaxBatchedVertexCount && n > 0 &&
+                primitives.VertexEnd <= 0xFFFFu &&
                 primitives.PrimitiveType >= EPT_TRIANGLE_STRIP &&
                 (primitives.IndexType == EIT_16BIT || !primitives.IndexBuffer);
     if (join && !hasRoom(B)) {

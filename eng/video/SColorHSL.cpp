@@ -46,9 +46,12 @@ void SColorHSL::toRGB(SColor& color) const
     const f32 m2 = Luminance <= 0.5f ? Luminance + Saturation * Luminance
                                      : Saturation + Luminance - Saturation * Luminance;
     const f32 m1 = 2.f * Luminance - m2;
-    color.setRed(channel(Hue + TwoPiThirds, m1, m2));
-    color.setGreen(channel(Hue, m1, m2));
-    color.setBlue(channel(Hue - TwoPiThirds, m1, m2));
+    // Far from the circle a float no longer changes by a turn, nor by a third of one: such a hue
+    // is brought near it in one step first.
+    const f32 hue = std::fabs(Hue) > 64.f * TwoPi ? std::fmod(Hue, TwoPi) : Hue;
+    color.setRed(channel(hue + TwoPiThirds, m1, m2));
+    color.setGreen(channel(hue, m1, m2));
+    color.setBlue(channel(hue - TwoPiThirds, m1, m2));
 }
 
 } // namespace video

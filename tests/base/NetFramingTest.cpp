@@ -310,6 +310,16 @@ TEST(NetFramingTest, FramesWaitForTheSession)
     ASSERT_EQ(s.Packets().size(), 2u);
     EXPECT_EQ(s.Packets()[0]->GetOpcode(), 0x21);
     EXPECT_EQ(Body(s.Packets()[1]), Bytes{3});
+    // Once the ring is drained, later bytes still follow the earlier ones, a frame cut between two
+    // reads included.
+    Bytes later = testkit::wire::Frames(0x23, Bytes{4, 5, 6});
+    Bytes last = testkit::wire::Frames(0x24, Bytes{7});
+    later.insert(later.end(), last.begin(), last.end());
+    c.Feed(Bytes(later.begin(), later.begin() + 5));
+    c.Feed(Bytes(later.begin() + 5, later.end()));
+    ASSERT_EQ(s.Packets().size(), 4u);
+    EXPECT_EQ(Body(s.Packets()[2]), (Bytes{4, 5, 6}));
+    EXPECT_EQ(s.Packets()[3]->GetOpcode(), 0x24);
 }
 
 TEST(NetFramingTest, ManyPacketsOfOneReadArriveWholeInOrder)
@@ -510,6 +520,8 @@ TEST(NetFramingTest, MessagesWrittenInTheSendBufferLeaveFramedByteForByte)
         expected.insert(expected.end(), f.begin(), f.end());
     Bytes wire;
     wire.reserve(expected.size());
+    // Written, refused or thrown out of, a message in the block leaves the live-packet count as it was.
+    const int livePackets = INetPacket::s_total_cnt;
     for (size_t i = 0; i < bodies.size(); ++i) {
         SCOPED_TRACE(i);
         const uint16_t op = static_cast<uint16_t>(0x100 + i);
@@ -530,6 +542,7 @@ TEST(NetFramingTest, MessagesWrittenInTheSendBufferLeaveFramedByteForByte)
             DrainInWrites(*c.GetSendBuffer(), i % 4 ? 1000 : 65536, wire, 50000);
     }
     DrainInWrites(*c.GetSendBuffer(), 4096, wire);
+    EXPECT_EQ(INetPacket::s_total_cnt, livePackets);
     ASSERT_EQ(wire.size(), expected.size());
     EXPECT_TRUE(wire == expected);
     s.SetConnection(nullptr);

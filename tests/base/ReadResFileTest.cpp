@@ -26,14 +26,9 @@ std::string ReadAll(IReadResFile* f, unsigned chunk = 4096) { return testkit::Re
 TEST(ReadResFile, OpensLowerCasePathButKeepsName)
 {
     testkit::TempDir dir;
-    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("data/file.bin"), "hello"));
-    const std::string asked = dir.path() + "/DATA/File.BIN";
-    // The temp dir itself may contain upper case; only use the retry when the dir is lower case.
-    std::string lowered = asked;
-    for (char& c : lowered)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lowered != dir.path() + "/data/file.bin")
-        GTEST_SKIP() << "temporary directory has upper-case letters";
+    // The folder that exists keeps its capitals (a home folder); only the rest is lower-cased.
+    ASSERT_TRUE(authoring::WriteFileBytes(dir.file("Home/data/file.bin"), "hello"));
+    const std::string asked = dir.path() + "/Home/DATA/File.BIN";
     IReadResFile* f = createReadFile(asked.c_str());
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->getFileName(), asked.c_str());

@@ -5,8 +5,10 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
 #include "Game/game/Game.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMessageBoard.h"
 #include "Game/menu/DlgMyMsgBoard.h"
@@ -15,6 +17,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/CFlexibleMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -289,4 +292,82 @@ TEST(EndToEnd, AVisitFromThePlayerCardLeavesAMessageAndComesBack)
                                                          testkit::ReferencePath("visited_board.png"), "visited_board",
                                                          8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// A long own board, reached from the home's messages group: a swipe up the list moves it on to
+// the older messages below its first page.
+TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("myboard_long", "game.character_level = 12\nportal.own_board_entries = 12\n"));
+    constexpr uint64_t kLastFrame = 2400;
+    constexpr uint64_t kSettleFrames = 20;
+    constexpr int kMessagesButton = 5;
+    constexpr int kOwnMessagesEntry = 1;
+    constexpr uint64_t kSwipeFrames = 12;
+    const std::string list = "LGM.bgMessageSystem01.bgplayergroup";
+    run.PaceFrames(1, kLastFrame);
+    testkit::QuickLoginHome home;
+    testkit::FeatureMenuTap open;
+    testkit::ClipTap entry;
+    uint64_t listFrame = 0, swipeFrame = 0;
+    float fromX = 0, fromY = 0, toY = 0, startY = 0, pitch = 0, endY = 0;
+    bool done = false;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (done || !home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
+            return;
+        auto* aquarium = testkit::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        CFlexibleMenu* menu = aquarium ? aquarium->GetFlexibleMenu() : nullptr;
+        if (!menu || !open.Step(now.number, *menu, kMessagesButton))
+            return;
+        if (!entry.Step(now.number, testkit::ShownSubmenuButton(kOwnMessagesEntry)))
+            return;
+        auto* mine = testkit::LobbyDlg<DlgMyMsgBoard>(LGM::DLG_MY_MSG_BOARD);
+        if (!listFrame) {
+            if (mine && mine->IsShow() && mine->GetEntries().size() == 12)
+                listFrame = now.number;
+            return;
+        }
+        if (now.number < listFrame + kSettleFrames)
+            return;
+        if (!swipeFrame) {
+            // From the third row up to the first, on the list's own touch area beside the portraits.
+            fplayer::character* area = testkit::LobbyClip("LGM.bgMessageSystem01.btnscroll");
+            fplayer::character* first = testkit::LobbyClip(list + ".bgplayer01");
+            fplayer::character* third = testkit::LobbyClip(list + ".bgplayer03");
+            if (!area || !first || !third)
+                return;
+            float x = 0, y = 0;
+            EndToEndRun::ScreenPointOf(area, fromX, y);
+            EndToEndRun::ScreenPointOf(third, x, fromY);
+            EndToEndRun::ScreenPointOf(first, x, toY);
+            startY = GetClipMember(testkit::LobbyClip(list), "_y");
+            pitch = GetClipMember(testkit::LobbyClip(list + ".bgplayer02"), "_y") - GetClipMember(first, "_y");
+            swipeFrame = now.number;
+            EndToEndRun::Touch(true, fromX, fromY);
+            return;
+        }
+        const uint64_t step = now.number - swipeFrame;
+        if (step <= kSwipeFrames) {
+            EndToEndRun::TouchMoved(fromX, fromY + (toY - fromY) * float(step) / float(kSwipeFrames));
+            return;
+        }
+        if (step == kSwipeFrames + 1) {
+            EndToEndRun::Touch(false, fromX, toY);
+            return;
+        }
+        if (step < kSwipeFrames + 1 + kSettleFrames * 3)
+            return;
+        endY = GetClipMember(testkit::LobbyClip(list), "_y");
+        done = true;
+    });
+    run.StopWhen([&] { return done; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_NE(listFrame, 0u) << "the own message system never listed the twelve entries; shown: "
+                             << testkit::ShownScreens();
+    ASSERT_TRUE(done);
+    ASSERT_GT(pitch, 0.0f);
+    // How far the list glides on follows the swipe's speed on the wall clock, which a loaded machine
+    // slows: a part of a row is the move every run shows.
+    EXPECT_LT(endY, startY - pitch / 8) << "the list did not move: " << startY << " -> " << endY;
 }

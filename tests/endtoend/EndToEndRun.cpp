@@ -1,5 +1,6 @@
 #include "EndToEndRun.h"
 #include "LookupMisses.h"
+#include "NetworkSettle.h"
 #include "SharedKitData.h"
 #include "support/FirstStartKeys.h"
 
@@ -28,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -123,6 +125,28 @@ std::vector<std::string> RepeatedWarnings(const std::vector<std::string>& lines,
     return repeated;
 }
 
+namespace {
+
+// The keyboard of one run, as a window's shell has it: the forwarder that hands key events to the
+// game, and the Escape and Enter taps of the menus' controls.
+struct RunKeys {
+    platform::KeyForwarder keys{[](int key, bool pressed) {
+        if (ApplicationImpl* impl = ApplicationImpl::Instance())
+            platform::PostKeyToGame(impl->GetApplication(), key, pressed);
+    }};
+    platform::MenuKeyTaps menuKeys;
+};
+
+// Each run gets a keyboard of its own: a key an earlier run ended holding would swallow this
+// run's first press of it.
+std::unique_ptr<RunKeys>& CurrentKeys()
+{
+    static std::unique_ptr<RunKeys> keys;
+    return keys;
+}
+
+} // namespace
+
 EndToEndRun::EndToEndRun()
 {
     // The client draws text with the fonts the project installs alone, whatever else the machine
@@ -139,7 +163,9 @@ EndToEndRun::EndToEndRun()
     m_userDir = m_dir.file("user");
     m_serverLog = m_dir.file("server.log");
     m_clock = std::make_unique<ClockFileWriter>(m_dir.file("clock"));
+    m_clockReport = m_dir.file("clock.report");
     m_ok = m_clock->Ok() && WriteKitDataDir(ProjectDir() + "/data", m_dataDir) && SetNetwork("none");
+    CurrentKeys() = std::make_unique<RunKeys>();
 }
 
 EndToEndRun::~EndToEndRun()
@@ -166,10 +192,15 @@ bool EndToEndRun::StartServer(std::string& error, const std::vector<std::string>
     // The server's own end only guards against one left behind: it outlasts every run's time-out.
     std::vector<std::string> argv = {REEF_SERVER_PATH, "--log", m_serverLog, "--seconds", "400",
                                      "--portal", m_dataDir + "/" + kit::kPortalDir, "--clock-file", m_clock->Path()};
+    // The report makes the server step every millisecond: only the runs that settle on it ask for it.
+    if (!m_settled.empty())
+        argv.insert(argv.end(), {"--clock-report", m_clockReport});
     argv.insert(argv.end(), m_serverArgs.begin(), m_serverArgs.end());
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     // A server started again must not be taken as ready by its predecessor's line.
     std::remove(m_serverLog.c_str());
+    std::remove(m_clockReport.c_str());
+    m_frozen = false;
     if (!m_server.Start(argv, m_dir.file("server.out"))) {
         error = "cannot start " + argv[0];
         return false;
@@ -259,7 +290,10 @@ int EndToEndRun::StopServer()
 
 bool EndToEndRun::FreezeServer(bool frozen)
 {
-    return m_server.Pid() > 0 && ::kill(m_server.Pid(), frozen ? SIGSTOP : SIGCONT) == 0;
+    if (m_server.Pid() <= 0 || ::kill(m_server.Pid(), frozen ? SIGSTOP : SIGCONT) != 0)
+        return false;
+    m_frozen = frozen;
+    return true;
 }
 
 std::string ReferencePath(const std::string& name)
@@ -285,6 +319,13 @@ void EndToEndRun::StopWhen(std::function<bool()> done, uint64_t margin)
     m_doneMargin = margin;
 }
 
+void EndToEndRun::SettleFrames(uint64_t from, uint64_t to)
+{
+    if (m_server.Running())
+        ADD_FAILURE() << "frames are settled on a server started without its clock report";
+    m_settled.emplace_back(from, to);
+}
+
 void EndToEndRun::PaceFrames(uint64_t from, uint64_t to)
 {
     for (uint64_t f = from; f <= to; ++f)
@@ -300,18 +341,14 @@ void EndToEndRun::Touch(bool down, float x, float y)
 
 void EndToEndRun::Key(bool down, int sdlKey)
 {
-    // The window's key events pass the shell's forwarder, which hands them to the game.
-    static platform::KeyForwarder keys([](int key, bool pressed) {
-        if (ApplicationImpl* impl = ApplicationImpl::Instance())
-            platform::PostKeyToGame(impl->GetApplication(), key, pressed);
-    });
-    // Escape and Enter tap the menus' controls, as the shell's menu keys do.
-    static platform::MenuKeyTaps menuKeys;
+    std::unique_ptr<RunKeys>& run = CurrentKeys();
+    if (!run)
+        run = std::make_unique<RunKeys>();
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.keysym.sym = sdlKey;
-    if (!menuKeys.FromSdlEvent(event))
-        keys.FromSdlEvent(event);
+    if (!run->menuKeys.FromSdlEvent(event))
+        run->keys.FromSdlEvent(event);
 }
 
 void EndToEndRun::TouchMoved(float x, float y)
@@ -483,6 +520,7 @@ int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
     options.frames = frames;
     options.width = width;
     options.height = height;
+    options.api = m_api;
     options.dataDir = m_dataDir;
     options.userDir = m_userDir;
     platform::ClientApp app(options);
@@ -495,11 +533,22 @@ int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
         image.height = height;
         return app.View().readPixels(image.pixels);
     };
+    NetworkSettle settle(m_clockReport, [this] { return !m_frozen && m_server.Running(); });
+    const auto settled = [this](uint64_t f) {
+        return std::any_of(m_settled.begin(), m_settled.end(),
+                           [f](const auto& r) { return f >= r.first && f <= r.second; });
+    };
     // Simulated time: each sleep ends a frame, and the script acts on the frame just drawn.
     app.Loop().SetTimeSource([&frame] { return uint32_t(frame.load() * kFrameMs); },
                              [&](uint32_t) {
                                  context.number = ++frame;
-                                 m_clock->Write(m_runMs + frame.load() * kFrameMs);
+                                 const uint64_t ms = m_runMs + frame.load() * kFrameMs;
+                                 const bool held = settle.On() && settled(frame.load());
+                                 if (held)
+                                     settle.BeforeTime(frame.load());
+                                 m_clock->Write(ms);
+                                 if (held)
+                                     settle.AfterTime(frame.load(), ms);
                                  auto [from, to] = m_script.equal_range(frame.load());
                                  for (auto it = from; it != to; ++it)
                                      it->second(context);

@@ -7,6 +7,7 @@
 // depend on how fast the machine draws; the script acts between frames on the game thread:
 // touches through the application's touch entry, frames read back from the headless frame buffer.
 #include "ClockFileWriter.h"
+#include "Game/platform/linux/GLContext.h"
 #include "support/ChildProcess.h"
 #include "support/ImageCompare.h"
 #include "support/TempDir.h"
@@ -105,6 +106,13 @@ public:
     // Gives the client's network threads (and the server) a little real time after each of
     // the frames from..to, which otherwise run as fast as they draw.
     void PaceFrames(uint64_t from, uint64_t to);
+    // Holds each of the frames from..to until the network has caught up with it: what the client
+    // sent is answered on the frame's time, what the server had due by the next frame's time is
+    // sent and read (see NetworkSettle), so that a reply reaches the game on the same frame however
+    // loaded the machine is. For a run whose frames catch what moves on the run's time after a
+    // server's reply; a run that counts on the wall clock (a swipe's speed) is left unsettled.
+    // Asked for before the server starts (the server writes the report only when started so).
+    void SettleFrames(uint64_t from, uint64_t to);
     // A touch down at `frame` and up two frames later, in screen pixels.
     void TapAt(uint64_t frame, unsigned x, unsigned y);
     // The mouse's touch down (or up) now, as the platform's window hands it over.
@@ -144,6 +152,8 @@ public:
     // A warning the client repeats fails the test (a newcomer's terminal would fill with it),
     // unless it holds `part`: one the test provokes again and again.
     void AllowRepeatedWarning(const std::string& part) { m_allowedRepeats.push_back(part); }
+    // The driver generation the client draws with (both where it can, 2.0 first, by default).
+    void UseGLApi(platform::GLApi api) { m_api = api; }
     // The client's log lines of the last RunClient.
     const std::vector<std::string>& ClientLines() const { return m_clientLines; }
 
@@ -171,6 +181,9 @@ private:
     std::string m_dataDir, m_userDir, m_serverLog, m_language;
     ChildProcess m_server;
     std::unique_ptr<ClockFileWriter> m_clock;
+    std::string m_clockReport; // where the server notes the run's time it has caught up with
+    std::vector<std::pair<uint64_t, uint64_t>> m_settled;
+    bool m_frozen = false;
     uint64_t m_runMs = 0; // the run's time so far: it goes on from one RunClient to the next
     uint16_t m_httpPort = 0, m_lobbyPort = 0, m_gamePort = 0;
     std::vector<std::string> m_serverArgs;
@@ -180,6 +193,7 @@ private:
     uint64_t m_doneMargin = 0;
     bool m_firstStartKeys = true;
     bool m_allowMisses = false;
+    platform::GLApi m_api = platform::GLApi::Auto;
 };
 
 } // namespace testkit

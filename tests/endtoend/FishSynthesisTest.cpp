@@ -4,7 +4,8 @@
 // panel shows the recipe, the synthesis is confirmed and sent (166), and the reply (167) turns the
 // attribute pop-up to its done face. Back in the submenu, the enhancement screen's break button
 // opens the breaking of the selected fish: its pearls are asked for (227), the break is confirmed
-// and sent (229), and after the fade the result shows the scenario's bonus.
+// and sent (229), and after the fade the result shows the scenario's bonus. A fish of a race with
+// its own preview shows beside its pearls and fades out of it once broken.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -14,6 +15,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/ModelPool.h"
 #include "Game/menu/gallery/CFishGalShow.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/menu/DlgCharacterStrengthen.h"
@@ -231,6 +233,59 @@ TEST(EndToEnd, AReachableRecipeIsSynthesisedFromTheCardGallery)
     EXPECT_NE(testkit::LineWith(lines, {"USE_PRODUCT_SKILL", "7003"}), "") << "the confirmed recipe was not sent";
     EXPECT_NE(testkit::LineWith(lines, {"GET_CHARACTER_RESOLVE_RESULT", "count=1"}), "");
     EXPECT_NE(testkit::LineWith(lines, {"GET_CHARACTER_DO_RESOLVE", "value=10"}), "");
+    const std::string frames = road.CompareFrames();
+    EXPECT_TRUE(frames.empty()) << frames;
+}
+
+namespace fish_break_e2e {
+
+using namespace fish_synthesis_e2e;
+
+// Whether the breaking screen's fish is pooled, so that its preview draws.
+bool FishShown()
+{
+    DlgFishExchange* breaking = Breaking();
+    ModelPool* pool = ModelPool::s_instance.get();
+    return breaking && pool && pool->GetModel(breaking->m_fishModel.m_render.m_key) != nullptr;
+}
+
+} // namespace fish_break_e2e
+
+// A fish of a race with its own preview is broken from the enhancement screen: its model shows
+// beside its pearls, fades out once the break is granted and stays out on the result.
+TEST(EndToEnd, ABrokenFishFadesOutOfItsPreview)
+{
+    using namespace fish_break_e2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("fish_break_fade", "game.character_family = 2\naccount.level = 13\n"
+                                                      "game.extra_fish = 2\naccount.pearl_bonus = 8\n"));
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, &testkit::FeatureMenuToggle, ""},
+        {"feature menu", [] { return TechButton() != nullptr; }, &TechButton, ""},
+        {"tech", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(0) != nullptr; },
+         [] { return testkit::ShownSubmenuButton(0); }, ""},
+        {"enhancement", &Enhancing,
+         [] { return Enhancing() ? testkit::ShownLobbyClip("LGM.modelGrowup.btn_zhenzhu") : nullptr; }, ""},
+        {"pearls asked",
+         [] {
+             DlgFishExchange* breaking = Breaking();
+             return breaking && testkit::NoServerWait() && breaking->m_pearls != 0 && FishShown();
+         },
+         [] { return testkit::ShownLobbyClip("LGM.ModeBreakFish.btnok"); }, "fish_break_asked"},
+        {"break confirmed", [] { return testkit::ShownYesButton() != nullptr; }, &testkit::ShownYesButton, ""},
+        {"pearls got",
+         [] {
+             DlgFishExchange* breaking = Breaking();
+             return breaking && breaking->m_state == DlgFishExchange::STATE_DONE && testkit::NoServerWait();
+         },
+         nullptr, "fish_break_faded"},
+    });
+    std::string screens;
+    run.EachFrame(1, 3000, [&screens](EndToEndRun::Frame&) { screens = testkit::ShownScreens(); });
+    ASSERT_EQ(run.WalkRoad(road, 3000, [&road] { return road.Done(); }), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << screens;
+    EXPECT_NE(testkit::LineWith(run.ServerLines(), {"GET_CHARACTER_DO_RESOLVE"}), "");
     const std::string frames = road.CompareFrames();
     EXPECT_TRUE(frames.empty()) << frames;
 }

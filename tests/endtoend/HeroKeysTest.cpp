@@ -61,6 +61,11 @@ struct KeysSeen {
 
 TEST(EndToEnd, KeysSteerTheHeroTheStopButtonStopsItAndTheArenaHoldsIt)
 {
+    {
+        // A run before this one in the process ended with the right arrow held.
+        testkit::EndToEndRun earlier;
+        testkit::EndToEndRun::Key(true, SDLK_RIGHT);
+    }
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;

@@ -25,13 +25,8 @@ std::string LobbyMovie()
     return "";
 }
 
-} // namespace kitpull
-
-TEST(KitMovies, ATapLeavesThePullButtonOnTheStateItShowed)
+void TapLeavesThePullButtonOnItsState(const std::string& movie)
 {
-    using namespace kitpull;
-    const std::string movie = LobbyMovie();
-    ASSERT_FALSE(movie.empty());
     menutest::MenuRig<> rig(authoring::SwfWriter::Bytes(movie.begin(), movie.end()));
     ASSERT_TRUE(rig.loaded);
     rig.update();
@@ -52,4 +47,17 @@ TEST(KitMovies, ATapLeavesThePullButtonOnTheStateItShowed)
         rig.update();
         EXPECT_EQ(state, pull->get_current_frame()) << "released on state " << state;
     }
+}
+
+} // namespace kitpull
+
+TEST(KitMovies, ATapLeavesThePullButtonOnTheStateItShowed)
+{
+    using namespace kitpull;
+    const std::string movie = LobbyMovie();
+    ASSERT_FALSE(movie.empty());
+    TapLeavesThePullButtonOnItsState(movie);
+    // The rig takes the menu layer down with it: a client run after this one in the same process
+    // sets the layer up with its own video driver, or it draws no menu at all.
+    EXPECT_EQ(nullptr, RoradeVO::GetDefaultContext());
 }

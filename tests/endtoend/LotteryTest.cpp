@@ -17,7 +17,7 @@
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "support/ImageCompare.h"
 

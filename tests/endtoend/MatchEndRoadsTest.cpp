@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace matchendroads {
 
@@ -169,6 +170,27 @@ TEST(EndToEnd, ASoloMatchSettlesOnTheFullButtonsAndPlaysTheNextGame)
     ASSERT_NE(seen.leftFrame, 0u) << "the match was never left";
     ASSERT_NE(seen.nextMatchFrame, 0u) << "the room's next match never loaded";
     EXPECT_EQ(seen.nextMatchRoom, road.gameRoom) << "the next game is played in the same room";
+    // The hero stays in the room it played in: the answer to its logout selects it again, and the
+    // room's next map answers the ready check sent once the match was unloaded.
+    const std::vector<std::string> lines = run.ServerLines();
+    size_t logout = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("CHARACTER_LOGOUT") != std::string::npos)
+            logout = i;
+    ASSERT_LT(logout, lines.size()) << "the hero never logged out of the match";
+    const auto firstAfterLogout = [&](const std::string& part) {
+        for (size_t i = logout; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos)
+                return i;
+        return lines.size();
+    };
+    const size_t selected = firstAfterLogout("CHARACTER_LOGIN");
+    const size_t ready = firstAfterLogout("CHECK_READY");
+    const size_t map = firstAfterLogout("-> 0x002B");
+    ASSERT_LT(selected, lines.size()) << "the hero was not selected again to stay in the room";
+    ASSERT_LT(map, lines.size());
+    EXPECT_LT(selected, ready);
+    EXPECT_LT(ready, map) << "the next map came before the client was ready for it";
 }
 
 // A world line came before the match: the chat bar shows it over the match, but the

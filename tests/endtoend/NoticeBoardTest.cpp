@@ -16,6 +16,7 @@
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "base/io/ExternalFile.h"
+#include "fplayer/src/fplayer/character.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -171,4 +172,96 @@ TEST(EndToEnd, EscapeLeavesTheNoticesPortalPageAndTheHomeScreenGoesOn)
     ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
     EXPECT_NE(pageUrl, "");
     EXPECT_EQ(road.CompareFrames(), "");
+}
+
+// A list longer than the board's rows, whose banner is a notice far down it: the board opens by
+// itself at the top and is closed; the home's banner then opens it at that notice, which shows
+// the picture the portal gave it and its details button.
+TEST(EndToEnd, TheHomesBannerOpensANoticeFarDownTheListWithItsPicture)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("notice_far", "portal.notices = 12\nportal.notice_banner = 11\n"));
+    const auto board = [] { return testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD); };
+    const auto shownAt = [&board](const char* id) {
+        DlgNoticeBoard* b = board();
+        if (!b || !b->IsShow() || b->GetNotices().size() != 12 || b->GetState() != DlgNoticeBoard::STATE_IDLE)
+            return false;
+        const int slot = b->GetCurIndex();
+        return slot >= 0 && slot < DlgNoticeBoard::kRows && b->GetSlot(slot).id == id;
+    };
+    bool detailsShown = false, pictureReady = false;
+    testkit::RoadStop far{"far notice", [&shownAt] { return shownAt("11"); }, nullptr, "notice_board_far_notice",
+                          [&](uint64_t) {
+                              DlgNoticeBoard* b = board();
+                              pictureReady = b->GetSlot(b->GetCurIndex()).imageReady;
+                              fplayer::character* details = testkit::OverlayClip("CGM.bggonggao.btnxiangxixinxi");
+                              detailsShown = details && details->m_visible;
+                              return true;
+                          }};
+    far.crop = {55, 66, 370, 229};
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"board by itself", [&shownAt] { return shownAt("1"); },
+         [] { return testkit::OverlayClip("CGM.bggonggao.btnWindowClose"); }, ""},
+        {"home",
+         [&board] { return testkit::HomeAtRest() && !(board() && board()->IsShow()); },
+         [] { return testkit::LobbyClip("LGM.moduleaquarium.bg_main.bg_gonggao.btn"); }, ""},
+        far,
+    });
+    ASSERT_EQ(run.WalkRoad(road, 2400, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_TRUE(pictureReady) << "the far notice's stored picture was not looked up";
+    EXPECT_TRUE(detailsShown);
+    EXPECT_EQ(road.CompareFrames(), "");
+}
+
+// A notice's portal page left by Escape keeps the notice's parameters; the profile's home page
+// opened next is the player's own, with no notice id along.
+TEST(EndToEnd, TheProfilesHomePageAfterANoticesPageCarriesNoNoticeId)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("notice_then_home_page", "portal.notices = 1\n"));
+    const auto boardShown = [] {
+        auto* board = testkit::OverlayDlg<DlgNoticeBoard>(CGM::DLG_NOTICE_BOARD);
+        return board && board->IsShow() && !board->GetNotices().empty() && !g_showReefGemPlus.load();
+    };
+    const auto escape = [](uint64_t frames) {
+        if (frames == 0)
+            EndToEndRun::Key(true, SDLK_ESCAPE);
+        if (frames == 2)
+            EndToEndRun::Key(false, SDLK_ESCAPE);
+        return frames >= 2;
+    };
+    const auto pageShown = [](std::string& url) {
+        return [&url] {
+            if (!g_inReefGemPlus.load())
+                return false;
+            url = g_webViewDelegate.ShownPage();
+            return !url.empty();
+        };
+    };
+    const auto portalLeft = [] {
+        return !g_showReefGemPlus.load() && !g_inReefGemPlus.load() && !platform::PeripheryRenderDisabled();
+    };
+    std::string noticeUrl, homeUrl;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, [] { return testkit::LobbyClip("LGM.moduleaquarium.bg_main.bg_gonggao.btn"); },
+         ""},
+        {"board", boardShown, [] { return testkit::OverlayClip("CGM.bggonggao.displaycallbackimage"); }, ""},
+        {"notice page", pageShown(noticeUrl), nullptr, "", escape},
+        {"board back", [&] { return portalLeft() && boardShown(); },
+         [] { return testkit::OverlayClip("CGM.bggonggao.btnWindowClose"); }, ""},
+        testkit::HomeToInformationStop(),
+        {"information", [] { return testkit::NoServerWait() && testkit::ShownLobbyClip("LGM.bginformation.btngeren"); },
+         [] { return testkit::ShownLobbyClip("LGM.bginformation.btngeren"); }, ""},
+        {"home page", pageShown(homeUrl), nullptr, "", escape},
+        {"information back", [&] { return portalLeft() && testkit::ShownLobbyClip("LGM.bginformation.btngeren"); },
+         nullptr, ""},
+    });
+    ASSERT_EQ(run.WalkRoad(road, 3000, [&road] { return road.Done(); }, 30), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked() << "\nshown: " << testkit::ShownScreens();
+    EXPECT_NE(noticeUrl.find("&id=1&"), std::string::npos) << noticeUrl;
+    EXPECT_NE(homeUrl.find("page=home"), std::string::npos) << homeUrl;
+    EXPECT_EQ(homeUrl.find("&id=1&"), std::string::npos) << "the notice id went along: " << homeUrl;
 }

@@ -1,6 +1,7 @@
 // The photo mode in the real client: a tapped fish's panel opens it on that fish, posed over the
 // first background with the logo in the frame's corner; freezing makes save and share available,
-// and saving writes the framed picture into the photo album as a JPEG.
+// and saving writes the framed picture into the photo album as a JPEG. In a "cn" region sharing
+// goes through the microblog picker.
 #include "EndToEndRun.h"
 #include "HomeFishSteps.h"
 #include "ScreenLookups.h"
@@ -8,6 +9,8 @@
 
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgHeadCapturer.h"
+#include "Game/menu/DlgSnsFriends.h"
+#include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -20,7 +23,8 @@
 
 using testkit::EndToEndRun;
 
-namespace {
+// Named, not anonymous: a unity batch would let a same-named helper of another file take over calls.
+namespace photomode {
 
 // The first bytes of a JPEG file: the start-of-image marker.
 bool IsJpeg(const std::filesystem::path& file)
@@ -38,10 +42,11 @@ int FrameOf(const char* path)
     return clip ? clip->get_current_frame() : -1;
 }
 
-} // namespace
+} // namespace photomode
 
 TEST(EndToEnd, PhotoModeFreezesAndSavesTheSelectedFish)
 {
+    using namespace photomode;
     EndToEndRun run;
     ASSERT_TRUE(run.StartInEnglish("photo_mode", "game.extra_fish = 2\n"));
     constexpr uint64_t kLastFrame = 5000;
@@ -118,5 +123,91 @@ TEST(EndToEnd, PhotoModeFreezesAndSavesTheSelectedFish)
     EXPECT_TRUE(IsJpeg(album / "photo_0001.jpg")) << "no JPEG in the album " << album;
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("photo_mode.png"), "photo_mode", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// In a "cn" region the camera hands the frozen photo to the microblog picker. A player who closes
+// the picker without posting has shared nothing: the photo's share is no longer outstanding, so a
+// later post of another kind is not credited as the photo's.
+TEST(EndToEnd, PhotoModeShareClosedInThePickerIsNotOutstanding)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("photo_share_cn", "game.extra_fish = 2\nregion.code = cn\n"));
+    constexpr uint64_t kLastFrame = 5000;
+    constexpr uint64_t kSettleFrames = 20;
+    run.PaceFrames(1, kLastFrame);
+    testkit::QuickLoginHome toHome;
+    testkit::ClipTap photoTap, stopTap, cameraTap, closeTap;
+    uint64_t fishTap = 0, shownAt = 0, pickerAt = 0;
+    float tapX = 0, tapY = 0;
+    bool captured = false, closed = false, markedWhileOpen = false, markedAfterClose = true;
+    int pickerState = -1;
+    std::string sharedPicture;
+    testkit::RgbaImage frame;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        LGM* lgm = LGM::s_instance.get();
+        if (closed || !toHome.Login(now.number))
+            return;
+        toHome.AtHome(now.number, 0, 3);
+        if (toHome.homeFrame && !fishTap && now.number > toHome.homeFrame + 30) {
+            if (homefish::FishInTheMiddle(tapX, tapY)) {
+                fishTap = now.number;
+                EndToEndRun::Touch(true, tapX, tapY);
+            }
+            return;
+        }
+        if (fishTap && now.number == fishTap + 2)
+            EndToEndRun::Touch(false, tapX, tapY);
+        DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH);
+        auto* photo = dynamic_cast<DlgHeadCapturer*>(lgm->GetDlg(36));
+        auto* picker = testkit::OverlayDlg<DlgSnsFriends>(CGM::DLG_SNS_FRIENDS);
+        if (!photo || !picker)
+            return;
+        if (!shownAt) {
+            if (panel && panel->IsShow())
+                photoTap.Step(now.number, testkit::ShownLobbyClip("LGM.ModeAfterSelectFish.btnphoto"));
+            if (photo->IsShow())
+                shownAt = now.number;
+            return;
+        }
+        if (now.number < shownAt + kSettleFrames)
+            return;
+        if (!photo->IsPaused()) {
+            stopTap.Step(now.number, testkit::LobbyClip("LGM.modephoto.btnstop"));
+            return;
+        }
+        if (!pickerAt) {
+            cameraTap.Step(now.number, testkit::LobbyClip("LGM.modephoto.btncamera"));
+            if (picker->IsShow()) {
+                pickerAt = now.number;
+                pickerState = picker->GetState();
+                sharedPicture = picker->GetPicturePath();
+                markedWhileOpen = g_bTakeHeadCapture.load();
+            }
+            return;
+        }
+        if (!captured) {
+            if (now.number >= pickerAt + 10)
+                captured = now.read(frame);
+            return;
+        }
+        closeTap.Step(now.number, testkit::OverlayClip("CGM.modelist.btnWindowClose"));
+        if (closeTap.released && !picker->IsShow()) {
+            markedAfterClose = g_bTakeHeadCapture.load();
+            closed = true;
+        }
+    });
+    run.StopWhen([&] { return closed; }, 5);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(0u, shownAt) << "the fish panel's photo button did not open the photo mode";
+    ASSERT_NE(0u, pickerAt) << "the camera did not hand the photo to the picker";
+    EXPECT_EQ(DlgSnsFriends::STATE_CHOOSE_SHARE, pickerState);
+    EXPECT_FALSE(sharedPicture.empty()) << "the photo goes with the post";
+    EXPECT_TRUE(markedWhileOpen) << "the photo's share is outstanding while the picker is open";
+    ASSERT_TRUE(closed) << "the picker's close did not close it";
+    EXPECT_FALSE(markedAfterClose) << "a share closed without a post is still outstanding";
+    const std::string mismatch =
+        testkit::matchReference(frame, testkit::ReferencePath("photo_share_picker.png"), "photo_share_picker", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

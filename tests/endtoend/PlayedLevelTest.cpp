@@ -197,13 +197,17 @@ int ShownLevelSeconds()
     return n;
 }
 
-// The creatures the hero's client reported bitten, by their ids, each with whether the server
-// confirmed a report of it (its kill packet answers the report).
+// The creatures the hero's client reported bitten before the server ended the match (a report
+// on its way then finds the match over), by their ids, each with whether the server confirmed a
+// report of it (its kill packet answers the report).
 std::map<std::string, bool> HeroBites(const std::vector<std::string>& lines, uint64_t hero)
 {
     const std::string bite = "CLIENT_HIT eater=" + std::to_string(hero) + " eaten=";
     std::map<std::string, bool> bitten;
     for (size_t i = 0; i < lines.size(); ++i) {
+        // The experience gained goes out with the game over.
+        if (lines[i].find("-> 0x0110 (played)") != std::string::npos)
+            break;
         const size_t at = lines[i].find(bite);
         if (at == std::string::npos)
             continue;
@@ -254,6 +258,9 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
 {
     using namespace played_e2e;
     EndToEndRun run;
+    constexpr uint64_t kLastFrame = 6000;
+    // The boxes' frame comes a set time after the server confirmed an eat.
+    run.SettleFrames(1, kLastFrame);
     // Surviving 10 s having eaten three is the goal of the second chapter's first level (its card
     // says so). Below level 10 the results lead home (from 10 on to the mode page); at 9 every
     // button of the home menu is open.
@@ -261,7 +268,6 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     // straight swim, on which the client reports no turn.
     ASSERT_TRUE(run.StartInEnglish("played_level", kStoryLines + "account.level = 9\naccount.exp = 440\n"
                                                                  "match.played_place = 7002:0:-11\n"));
-    constexpr uint64_t kLastFrame = 6000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
     road.chapter = 2;
@@ -362,7 +368,13 @@ TEST(EndToEnd, AStoryLevelIsPlayedTheHeroEatsThreeAndTheGoldReachesTheBalance)
     const std::map<std::string, bool> bitten = HeroBites(lines, seen.heroGuid);
     const size_t refused = size_t(std::count_if(bitten.begin(), bitten.end(), [](const auto& b) { return !b.second; }));
     EXPECT_GE(bitten.size(), 3u);
-    EXPECT_EQ(refused, 0u) << "of the " << bitten.size() << " creatures the hero bit, the server refused " << refused;
+    std::string refusedLines; // each refused report and the server's line after it
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const auto& [eaten, confirmed] : bitten)
+            if (!confirmed && lines[i].find("eaten=" + eaten + " ") != std::string::npos)
+                refusedLines += lines[i] + "\n" + (i + 1 < lines.size() ? lines[i + 1] : "") + "\n";
+    EXPECT_EQ(refused, 0u) << "of the " << bitten.size() << " creatures the hero bit, the server refused " << refused
+                           << ":\n" << refusedLines;
     // The level panel counts the score up as the hero eats, in digits a person reads.
     ASSERT_GE(seen.shownScores.size(), 3u);
     ASSERT_GE(seen.scoreBoxes.size(), 3u);

@@ -6,7 +6,8 @@
 // screen are marked at the screen's edge in the colour of their size against the hero's fish (a
 // smaller one green, a bigger one red). And in another team
 // match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
-// the server empties the slot. And a hero eaten in a team match sees the death screen count down and
+// the server empties the slot; with a creature of the other side on screen, the tap throws the item
+// at it. And a hero eaten in a team match sees the death screen count down and
 // is reborn, the match going on. And a computer fish of the other side that reaches the top level
 // is announced in the chat by its name. And with markers piled over the chat button once the HUD's
 // bar has closed by itself, the player opens the bar and a tap on the chat button opens the chat.
@@ -17,6 +18,7 @@
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
+#include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/IndicatorMesh.h"
@@ -261,6 +263,9 @@ TEST(EndToEnd, APlayedTeamMatchHasThreeComputerFishAndOneOfThemScores)
 {
     using namespace played_team_e2e;
     EndToEndRun run;
+    // The room's frame catches the home tank's fish, which swim on the run's time, after the
+    // server's replies.
+    run.SettleFrames(1, 4000);
     ASSERT_TRUE(run.StartInEnglish("played_team", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
                                                   "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
     int seats = 0, ready = 0;
@@ -423,6 +428,167 @@ TEST(EndToEnd, APickedUpItemFillsTheHudsItemButtonAndATapUsesIt)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     // The tap asked the server to use the item the slot held.
     EXPECT_NE(testkit::LineWith(lines, {"USE_GAME_ITEM", "item=" + std::to_string(kit::kKitEnergyItem)}), "");
+}
+
+namespace played_team_e2e {
+
+// Farther than a throw straight ahead goes (10), with room for its scatter.
+constexpr float kAimGap = 25;
+
+// The computer creatures of the other side that a throw may aim at: on screen and near.
+std::vector<const GameNPC*> CreaturesInAim(const Hero& hero)
+{
+    std::vector<const GameNPC*> found;
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    for (Unit* unit : objects ? objects->GetNpcList() : std::vector<Unit*>{}) {
+        const auto* npc = dynamic_cast<const GameNPC*>(unit);
+        if (npc && npc->m_isAI && !npc->IsInFakeDeath() && !npc->m_gone && npc->GetModel() && !npc->ModelCulled() &&
+            npc->GetTeamId() != hero.GetTeamId() && hero.GetDistanceFrom(npc) < 1000)
+            found.push_back(npc);
+    }
+    return found;
+}
+
+// Every unit of the other side the aim may pick, by the on-screen mark of the last drawn frame: the
+// aim may prefer a player (a bigger one first) to every creature, or a creature that has just left
+// the screen.
+std::vector<GameUnit::vec3> TargetsInAim(const Hero& hero)
+{
+    std::vector<GameUnit::vec3> found;
+    ObjectServer* server = ObjectServer::s_instance.get();
+    const PlayGround* ground = server ? server->GetPlayGround() : nullptr;
+    for (const GameUnit* unit : ground ? ground->m_unitList : std::vector<GameUnit*>{}) {
+        if (!unit || unit == &hero || unit->IsInFakeDeath() || !unit->GetModel() || unit->m_culled ||
+            unit->GetTeamId() == hero.GetTeamId())
+            continue;
+        const uint32_t kind = unit->GetUInt32Value(0);
+        if (IsKindOf(kind, KIND_PLAYER) || (IsKindOf(kind, KIND_NPC) && unit->m_isAI))
+            found.push_back(unit->GetPosition());
+    }
+    return found;
+}
+
+// Where a throw at that point lands: the client moves a target outside the middle 80 % of the
+// screen's width and height onto that box's edge, as a unit near the screen's edge is.
+GameUnit::vec3 OnScreenLanding(const GameUnit::vec3& at)
+{
+    eng::core::vector2d<float> screen;
+    GameUnit::vec3 landing = at;
+    if (Get2DPointFrom3DPosition(at, screen)) {
+        screen.X = std::clamp(screen.X, SCREEN_WIDTH * 0.1f, SCREEN_WIDTH * 0.9f);
+        screen.Y = std::clamp(screen.Y, SCREEN_HEIGHT * 0.1f, SCREEN_HEIGHT * 0.9f);
+        Get3DPositionFrom2DPoint({float(int(screen.X)), float(int(screen.Y))}, landing);
+    }
+    return landing;
+}
+
+float ReportedValue(const std::string& line, const std::string& name)
+{
+    const size_t at = line.find(" " + name + "=");
+    return at == std::string::npos ? 1e9f : std::stof(line.substr(at + name.size() + 2));
+}
+
+} // namespace played_team_e2e
+
+// With a creature of the other side swimming on screen, a tap on the item button throws the item at
+// it, not straight ahead.
+TEST(EndToEnd, ATapOnTheItemButtonThrowsAtTheCreatureOnScreen)
+{
+    using namespace played_team_e2e;
+    EndToEndRun run;
+    // The creatures' places come from the server's moves: settled, the throw meets them where the
+    // aim saw them, however loaded the machine is.
+    run.SettleFrames(1, 6000);
+    ASSERT_TRUE(run.StartInEnglish("played_aim", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
+                                                 "match.time_limit_ms = 60000\ngame.character_level = 12\n"
+                                                 "match.played_computers = 1\n"));
+    int seats = 0, ready = 0;
+    // Where the units in aim were when the button was tapped, and where a throw at each would land.
+    std::vector<GameUnit::vec3> aimed;
+    GameUnit::vec3 heroAt;
+    std::vector<testkit::RoadStop> stops = TeamMatchRoad(seats, ready, "", 2);
+    stops.insert(stops.end(), {
+        {"a creature in aim",
+         [&aimed, &heroAt] {
+             const Hero* fish = MatchHero();
+             if (!fish || HeroItem() < 0 || !UsableItemButton())
+                 return false;
+             aimed.clear();
+             heroAt = fish->GetPosition();
+             // Every one of them farther than a throw straight ahead would land.
+             for (const GameNPC* npc : CreaturesInAim(*fish)) {
+                 if (fish->GetDistanceFrom(npc) <= kAimGap)
+                     return false;
+                 aimed.push_back(npc->GetPosition());
+             }
+             if (aimed.empty())
+                 return false;
+             for (const GameUnit::vec3& at : TargetsInAim(*fish))
+                 aimed.push_back(at);
+             for (size_t i = 0, n = aimed.size(); i < n; ++i)
+                 aimed.push_back(OnScreenLanding(aimed[i]));
+             // The client throws ahead of a swimming creature, where it will be when the item arrives.
+             for (const GameNPC* npc : CreaturesInAim(*fish))
+                 aimed.push_back(OnScreenLanding(
+                     fish->CalculateFutureThrowPos(const_cast<GameNPC*>(npc), npc->GetPosition(), HeroItem())));
+             return true;
+         },
+         &UsableItemButton, ""},
+        {"the item used", [] { return HeroItem() == -1; }, nullptr, ""},
+    });
+    testkit::TapRoad road(std::move(stops));
+    run.PaceFrames(1, 6000);
+    testkit::ArrowSteer steer;
+    run.EachFrame(1, 6000, [&](EndToEndRun::Frame& now) {
+        road.Step(now);
+        Hero* fish = MatchHero();
+        if (!fish) {
+            steer.Release();
+            return;
+        }
+        // First to the bean for an item, then towards the creatures until one is in aim.
+        GameUnit* goal = HeroItem() < 0 ? testkit::NearestPickup(*fish, [](const GameNPC& npc) {
+            return npc.GetItemType() == kit::kKitEnergyItem;
+        })
+                                        : nullptr;
+        if (!goal && HeroItem() >= 0) {
+            const std::vector<const GameNPC*> inAim = CreaturesInAim(*fish);
+            // Away from a creature too near to tell a throw at it from one straight ahead.
+            for (const GameNPC* npc : inAim)
+                if (fish->GetDistanceFrom(npc) <= kAimGap) {
+                    steer.Toward(fish->GetPosition(), fish->GetPosition() * 2.0f - npc->GetPosition());
+                    return;
+                }
+            if (inAim.empty()) {
+                ObjectMgr* objects = ObjectMgr::s_instance.get();
+                for (Unit* unit : objects ? objects->GetNpcList() : std::vector<Unit*>{}) {
+                    auto* npc = dynamic_cast<GameNPC*>(unit);
+                    if (npc && npc->m_isAI && !npc->IsInFakeDeath() && npc->GetTeamId() != fish->GetTeamId() &&
+                        (!goal || fish->GetDistanceFrom(npc) < fish->GetDistanceFrom(goal)))
+                        goal = npc;
+                }
+            }
+        }
+        if (goal)
+            steer.Toward(fish->GetPosition(), goal->GetPosition());
+        else
+            steer.Release();
+    });
+    run.StopWhen([&road] { return road.Done(); }, 5);
+    ASSERT_EQ(run.RunClient(6000), 0);
+    ASSERT_TRUE(road.Done()) << road.Walked();
+    const std::string line = testkit::LineWith(run.ServerLines(), {"USE_GAME_ITEM"});
+    ASSERT_NE(line, "");
+    const float x = ReportedValue(line, "to_x"), z = ReportedValue(line, "to_z");
+    // The throw scatters by at most 5 about the creature, which swims on meanwhile, before it is
+    // moved onto the screen.
+    float nearest = 1e9f;
+    for (const GameUnit::vec3& at : aimed)
+        nearest = std::min(nearest, std::hypot(at.X - x, at.Z - z));
+    std::string where;
+    for (const GameUnit::vec3& at : aimed)
+        where += " (" + std::to_string(at.X) + ", " + std::to_string(at.Z) + ")";
+    EXPECT_LT(nearest, 8.0f) << line << "\nhero at " << heroAt.X << ", " << heroAt.Z << "; creatures at" << where;
 }
 
 namespace played_team_e2e {

@@ -11,6 +11,7 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ShellServices.h"
+#include "Game/engine/sound/VurSoundManager.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -44,6 +45,21 @@ bool PortalWaitShown()
 {
     UIWaitMgr* waits = UIWaitMgr::s_instance.get();
     return waits && waits->IsWaiting(WebViewDelegate::PORTAL_WAIT_ID) && IsIndicatorShown();
+}
+
+// Whether a sound slot plays the title music.
+bool TitleMusicPlaying()
+{
+    VurSoundManager* sound = VurSoundManager::s_instance.get();
+    if (!sound)
+        return false;
+    for (int i = 0; i < VurSoundManager::kSlots; ++i) {
+        const int data = sound->Item(i).dataIndex;
+        const VurDataHandle* handle = data >= 0 ? sound->CachedData(data) : nullptr;
+        if (handle && handle->Name() == "sound/musictitle.wav")
+            return true;
+    }
+    return false;
 }
 
 bool PortalClosed()
@@ -190,7 +206,11 @@ TEST(EndToEnd, APortalPageThatFailsShowsTheErrorPageWhoseExitBringsThePanelBack)
     std::string builtInPage;
     testkit::RgbaImage panel;
     bool panelRead = false;
+    // The title music: before the portal, while its page is up, and once it has closed.
+    bool musicBefore = false, musicWhileOpen = true, musicAfter = false;
     run.EachFrame(2, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (!seen.waitFrame)
+            musicBefore = musicBefore || TitleMusicPlaying();
         if (!OpenLoginPage(now.number, tap, seen))
             return;
         if (!seen.loadEnded) {
@@ -206,6 +226,7 @@ TEST(EndToEnd, APortalPageThatFailsShowsTheErrorPageWhoseExitBringsThePanelBack)
             if (seen.errorHtml.empty())
                 return;
             builtInPage = WebViewDelegate::GetErrorHtml();
+            musicWhileOpen = TitleMusicPlaying();
             testkit::OnPortalView([](LocalWebView& view) { view.Navigate("webhost:exit"); });
             seen.commandFrame = now.number;
             return;
@@ -218,8 +239,10 @@ TEST(EndToEnd, APortalPageThatFailsShowsTheErrorPageWhoseExitBringsThePanelBack)
             panelAfterClose = login && login->IsChooseLoginModeShown();
             return;
         }
-        if (!panelRead && now.number >= seen.closedFrame + kPortalSettleFrames)
+        if (!panelRead && now.number >= seen.closedFrame + kPortalSettleFrames) {
             panelRead = now.read(panel);
+            musicAfter = TitleMusicPlaying();
+        }
     });
     run.StopWhen([&] { return panelRead; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
@@ -232,6 +255,9 @@ TEST(EndToEnd, APortalPageThatFailsShowsTheErrorPageWhoseExitBringsThePanelBack)
     EXPECT_NE(std::string::npos, seen.errorHtml.find("webhost:exit"));
     ASSERT_NE(seen.closedFrame, 0u) << "the error page's exit did not close the portal";
     EXPECT_TRUE(panelAfterClose) << "the panel stays for another choice";
+    EXPECT_TRUE(musicBefore) << "the login screen plays the title music";
+    EXPECT_FALSE(musicWhileOpen) << "the portal's page plays over silence";
+    EXPECT_TRUE(musicAfter) << "closing the portal starts the title music again";
     ASSERT_TRUE(panelRead);
     // The screen is the panel as it was before the portal opened.
     const std::string mismatch =

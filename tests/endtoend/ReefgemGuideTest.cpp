@@ -14,6 +14,7 @@
 #include "Game/platform/linux/OfferWallBridge.h"
 #include "fplayer/src/fplayer/character.h"
 
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,17 +144,14 @@ fplayer::character* RowPart(int row, const char* part)
     return testkit::LobbyClip(path.c_str());
 }
 
-// The offer wall the shell opened, read and closed on the UI thread: its network's calls.
-std::vector<std::string> CloseOpenedOfferWall()
+// The offer wall the shell opened, read on the UI thread: its network's calls.
+std::vector<std::string> OpenedOfferWallCalls()
 {
     std::vector<std::string> calls;
     UiDispatcher::Instance().RunAndWait(
         [&calls] {
-            auto* wall = dynamic_cast<ImmobWallDelegate*>(g_adPowerWall.get());
-            if (!wall || !g_bInAdWall.load())
-                return;
-            calls = wall->Component().calls;
-            wall->immobScreenDismissed(nullptr);
+            if (auto* wall = dynamic_cast<ImmobWallDelegate*>(g_adPowerWall.get()); wall && g_bInAdWall.load())
+                calls = wall->Component().calls;
         },
         3000);
     return calls;
@@ -162,7 +160,7 @@ std::vector<std::string> CloseOpenedOfferWall()
 struct FreeListRoad {
     ToGuide opening;
     testkit::ClipTap toWall, toLink;
-    uint64_t wallAskedFrame = 0, wallClosedFrame = 0, linkFrame = 0;
+    uint64_t wallAskedFrame = 0, escapeFrame = 0, wallClosedFrame = 0, linkFrame = 0;
     std::vector<std::string> rowTexts, wallCalls;
     std::vector<bool> rowsShown;
     testkit::RgbaImage frame;
@@ -190,10 +188,15 @@ struct FreeListRoad {
         if (!wallClosedFrame) {
             if (!wallAskedFrame && g_bInAdWall.load())
                 wallAskedFrame = now.number;
-            if (wallAskedFrame) {
-                wallCalls = CloseOpenedOfferWall();
-                wallClosedFrame = now.number;
+            if (wallAskedFrame && !escapeFrame) {
+                // The desktop shows no wall page: the player leaves the wall with Escape.
+                wallCalls = OpenedOfferWallCalls();
+                EndToEndRun::Key(true, SDLK_ESCAPE);
+                EndToEndRun::Key(false, SDLK_ESCAPE);
+                escapeFrame = now.number;
             }
+            if (escapeFrame && !g_bInAdWall.load())
+                wallClosedFrame = now.number;
             return;
         }
         if (now.number < wallClosedFrame + kGuideSettleFrames || g_bInAdWall.load())
@@ -233,6 +236,7 @@ TEST(EndToEnd, TheGuidesFreeListOpensAnOfferWallAndABrowserLink)
     ASSERT_NE(road.wallAskedFrame, 0u) << "the offer-wall row opened no wall";
     EXPECT_NE(std::find(road.wallCalls.begin(), road.wallCalls.end(), "request"), road.wallCalls.end())
         << "the wall's network was not asked for its offers";
+    ASSERT_NE(road.wallClosedFrame, 0u) << "Escape did not close the offer wall";
     ASSERT_NE(road.linkFrame, 0u) << "the link row opened no browser";
     const std::string url = LocalUrlOpener::Opened().back();
     EXPECT_NE(url.find("api/show.php?page=share&from=guide&uid="), std::string::npos) << url;

@@ -25,7 +25,7 @@
 #include "Game/menu/DlgReward.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
 #include <gtest/gtest.h>
 

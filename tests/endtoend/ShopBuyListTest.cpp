@@ -10,6 +10,7 @@
 
 #include "Game/Network/GameRoom.h"
 #include "Game/game/entities/Actors/Item.h"
+#include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgShopBuyList.h"
 #include "Game/menu/MenuLGM.h"
@@ -160,6 +161,97 @@ struct BagGiftRoad {
     }
 };
 
+// The friend chosen, the message field tapped and a few words typed: the field shows them while
+// they are typed (no system text view is drawn over the picture); Return ends the edit and the
+// gift carries them.
+struct GiftMessageRoad {
+    testkit::ShopWithGoods shop;
+    testkit::GiftFormChosen form;
+    testkit::ClipTap messageField;
+    bool typed = false, ended = false;
+    uint64_t shownFrame = 0;
+    std::string shown;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!shop.Step(now) || !form.Step(now))
+            return;
+        if (!messageField.Step(now.number, testkit::LobbyClip("LGM.modelshopbuy.bgsendgroup.btninput")))
+            return;
+        if (!typed) {
+            typed = testkit::TypeOnly(" Bye");
+            return;
+        }
+        if (!shownFrame) {
+            shown = testkit::LobbyFieldText("LGM.modelshopbuy.bgsendgroup.txtinfo");
+            if (shown == "I am sending you Coral crown. Bye")
+                shownFrame = now.number;
+            return;
+        }
+        if (!ended) {
+            ended = testkit::TypeAndReturn("", 0);
+            return;
+        }
+        form.Send(now);
+    }
+};
+
+// Seven friends close enough for the goods: the gift form's receiver panel shows its scroll bar,
+// and a drag along the receivers moves its thumb with them.
+const char* const kManyFriendsScenario =
+    "store.goods = 1:1201:801:1:40:0,1:1202:316:1:20:0\n"
+    "social.friends = 20002:Coral:150,20003:Finn:150,20004:Mira:150,20005:Olm:150,20006:Kai:150,"
+    "20007:Nerei:150,20008:Pip:150\n"
+    "gifts.intimacy_levels = 0,100\n"
+    "gifts.send_levels = 1,2,0,0\n";
+constexpr int kReceiverDragFrames = 20;
+constexpr uint64_t kReceiverSettleFrames = 40;
+
+struct ReceiverScrollRoad {
+    testkit::ShopWithGoods shop;
+    testkit::GiftFormChosen form;
+    bool captured = false, barShown = false;
+    std::string firstName;
+    float thumbStart = 0, thumbAfter = 0, x = 0, y = 0;
+    uint64_t dragFrame = 0;
+    bool done = false;
+    testkit::RgbaImage frame;
+
+    static fplayer::character* Thumb()
+    {
+        return testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.bgScrollbargroup.bgScrollbar");
+    }
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (done || !shop.Step(now) || !form.Step(now))
+            return;
+        if (!captured) {
+            fplayer::character* bar = testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.bgScrollbargroup");
+            barShown = bar && bar->m_visible;
+            thumbStart = Thumb() ? GetClipMember(Thumb(), "_x") : 0;
+            firstName = testkit::LobbyFieldText("LGM.modelshopbuy.bgHallfriend.listfriend.bg01.txtname");
+            EndToEndRun::ScreenPointOf(testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.modeHallfriend.btnscroll_f"),
+                                       x, y);
+            captured = now.read(frame);
+            return;
+        }
+        if (!dragFrame) {
+            dragFrame = now.number;
+            EndToEndRun::Touch(true, x, y);
+            return;
+        }
+        const int step = int(now.number - dragFrame);
+        if (step <= kReceiverDragFrames) {
+            EndToEndRun::TouchMoved(x - 12.0f * float(step), y);
+        } else if (step == kReceiverDragFrames + 1) {
+            EndToEndRun::Touch(false, x - 12.0f * float(kReceiverDragFrames), y);
+        } else if (uint64_t(step) >= kReceiverDragFrames + kReceiverSettleFrames) {
+            thumbAfter = Thumb() ? GetClipMember(Thumb(), "_x") : 0;
+            done = true;
+        }
+    }
+};
+
 } // namespace shopgifte2e
 
 TEST(EndToEnd, TheBuyOptionsPopupListsThePriceAndTheCouponBesideTheGoods)
@@ -293,4 +385,41 @@ TEST(EndToEnd, TheBagGivesAnItemToTheChosenFriend)
     for (const std::string& part : parts)
         EXPECT_NE(gift.find(part), std::string::npos) << part << " in " << gift;
     EXPECT_EQ(testkit::LinesWith(lines, "SEND_ACCOUNT_ITEM"), 1u);
+}
+
+TEST(EndToEnd, AGiftMessageShowsAsItIsTypedAndGoesWithTheGift)
+{
+    using namespace shopgifte2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_gift_message", kGiftScenario));
+    GiftMessageRoad road;
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.form.Sent(); }, 10), 0);
+
+    ASSERT_NE(road.form.chosenFrame, 0u) << "no receiver was chosen";
+    ASSERT_TRUE(road.typed) << "the message field never took the keyboard";
+    ASSERT_NE(road.shownFrame, 0u) << "the field showed \"" << road.shown << "\" while typing";
+    ASSERT_TRUE(road.form.send.released);
+    const std::string gift = testkit::LineWith(run.ServerLines(), {"SEND_ACCOUNT_ITEM"});
+    EXPECT_NE(gift.find("second=\"I am sending you Coral crown. Bye\""), std::string::npos) << gift;
+}
+
+TEST(EndToEnd, SevenReceiversShowTheScrollBarWhoseThumbFollowsADrag)
+{
+    using namespace shopgifte2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("shop_gift_receivers", kManyFriendsScenario));
+    ReceiverScrollRoad road;
+    ASSERT_EQ(run.WalkRoad(road, kLastFrame, [&] { return road.done; }, 10), 0);
+
+    ASSERT_NE(road.form.chosenFrame, 0u) << "no receiver was chosen";
+    ASSERT_TRUE(road.captured);
+    EXPECT_TRUE(road.barShown) << "seven receivers, five places: the bar shows";
+    EXPECT_EQ("Coral", road.firstName) << "a receiver shows by name";
+    ASSERT_TRUE(road.done);
+    EXPECT_GT(road.thumbAfter, road.thumbStart + 10.0f) << "the thumb stayed at " << road.thumbAfter;
+    // The receivers' names and the bar under them, its thumb at the track's start.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 20, 294, 450, 26),
+                                                         testkit::ReferencePath("shop_gift_receivers.png"),
+                                                         "shop_gift_receivers", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

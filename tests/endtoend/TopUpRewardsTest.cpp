@@ -6,7 +6,7 @@
 // reached tier's tab selects it, its claim reaches the portal and opens the mail again. The
 // recharge screen shows every tier below its shelf, the first after the claimed one picked; a tap
 // on a tier ahead says what is left to top up and previews its goods, one on the reached tier
-// claims it into the mail.
+// claims it into the mail; a drag along the titles only moves them.
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
@@ -17,6 +17,7 @@
 #include "Game/menu/DlgRechargeGift.h"
 #include "Game/menu/Mail/MailList.h"
 #include "Game/menu/MenuDialogs.h"
+#include "fplayer/src/fplayer/character.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,64 @@ struct RechargeTiersRoad {
     }
 };
 
+// Eight tiers, two title groups: a drag begun on the reached tier's title, as a finger pages them.
+struct TierDragRoad {
+    static constexpr size_t kTiers = 8;
+    ToHome home;
+    testkit::ClipTap topUp;
+    uint64_t tiersFrame = 0, dragFrame = 0, settledFrame = 0;
+    float x = 0, y = 0;
+    int pickedBefore = -1, pickedAfter = -1, pickedLook = -1, pressedLook = -1;
+    bool shownAfter = false, mailAfter = false;
+    testkit::RgbaImage frame;
+    bool captured = false;
+
+    void Step(EndToEndRun::Frame& now)
+    {
+        if (!home.Step(now))
+            return;
+        if (!topUp.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.btnchongzhi")))
+            return;
+        auto* recharge = testkit::LobbyDlg<DlgRecharge>(LGM::DLG_RECHARGE);
+        if (!tiersFrame && recharge && recharge->IsShow() && recharge->GetTiers().size() == kTiers)
+            tiersFrame = now.number;
+        if (!tiersFrame || now.number < tiersFrame + kTopUpSettleFrames)
+            return;
+        if (!dragFrame) {
+            EndToEndRun::ScreenPointOf(testkit::LobbyClip(RechargeTierTitle(3) + ".btnanniu"), x, y);
+            EndToEndRun::Touch(true, x, y);
+            dragFrame = now.number;
+            pickedBefore = recharge->GetSelectedTier();
+            return;
+        }
+        const uint64_t at = now.number - dragFrame;
+        if (at <= 5) {
+            EndToEndRun::TouchMoved(x - 2.0f * float(at), y);
+            return;
+        }
+        if (at == 6) {
+            EndToEndRun::Touch(false, x - 10.0f, y);
+            return;
+        }
+        if (at < 6 + 2 * kTopUpSettleFrames)
+            return;
+        if (!settledFrame) {
+            settledFrame = now.number;
+            pickedAfter = recharge->GetSelectedTier();
+            shownAfter = recharge->IsShow();
+            mailAfter = MailOpenedFrom(recharge);
+            const auto look = [](int entry) {
+                const fplayer::character* button = testkit::LobbyClip(RechargeTierTitle(entry) + ".btnanniu");
+                return button ? int(button->get_current_frame()) : -1;
+            };
+            pickedLook = look(2);
+            pressedLook = look(3);
+        }
+        if (!captured)
+            captured = now.read(frame);
+    }
+};
+
 } // namespace topupe2e
 
 TEST(EndToEnd, TheFirstTopUpGiftIsClaimedIntoTheMail)
@@ -308,4 +367,34 @@ TEST(EndToEnd, TheRechargeScreensTiersSayWhatIsLeftAndClaimTheReachedOne)
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_NE(testkit::LineWith(lines, {"get_config.php?", "name=fetch_pay_awards"}), "") << "the tier was not claimed";
     EXPECT_EQ(testkit::LineWith(lines, {"get_config.php?", "name=fetch_first_pay_awards"}), "");
+}
+
+TEST(EndToEnd, ADragAlongTheRechargeScreensTierTitlesClaimsNothing)
+{
+    using namespace topupe2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("tiers", "portal.topup_tiers_ahead = 4\n"));
+    TierDragRoad road;
+    run.PaceFrames(1, kTopUpLastFrame);
+    run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
+    run.StopWhen([&] { return road.captured; });
+    ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
+
+    ASSERT_NE(road.tiersFrame, 0u) << "the recharge screen never showed the portal's eight tiers";
+    ASSERT_NE(road.settledFrame, 0u) << "the drag never ended";
+    EXPECT_EQ(road.pickedBefore, 1) << "the pick counts the claimed tiers";
+    EXPECT_EQ(road.pickedAfter, 1) << "the drag picked a tier";
+    EXPECT_TRUE(road.shownAfter) << "the drag left the recharge screen";
+    EXPECT_FALSE(road.mailAfter) << "the drag claimed the reached tier into the mail";
+    EXPECT_EQ(road.pickedLook, 5) << "the picked claimed tier is lit";
+    EXPECT_EQ(road.pressedLook, 2) << "the reached tier the drag began on is not lit";
+    EXPECT_EQ(testkit::LineWith(run.ServerLines(), {"get_config.php?", "name=fetch_pay_awards"}), "")
+        << "the drag claimed the reached tier";
+    ASSERT_TRUE(road.captured);
+    // The picked tier's line and rewards after the drag (the stage at half size); the titles above
+    // rest wherever the finger's speed took them.
+    const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 6, 219, 436, 99),
+                                                         testkit::ReferencePath("recharge_tiers_dragged.png"),
+                                                         "recharge_tiers_dragged", 8, 0.01);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -5,10 +5,12 @@
 #include "EndToEndRun.h"
 #include "ScreenLookups.h"
 #include "StartRoadSteps.h"
+#include "TapRoad.h"
 
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLoginNew.h"
+#include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/game/TuitionParser.h"
@@ -20,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using testkit::EndToEndRun;
 
@@ -119,4 +122,85 @@ TEST(EndToEnd, AFeatureTutorialLeadsTheNewPlayerOnTheHomeScreen)
     const std::string mismatch =
         testkit::matchReference(frame, testkit::ReferencePath("tutorial_801_bubble.png"), "tutorial_801_bubble", 8, 0.01);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+namespace modetutoriale2e {
+
+// The team games' tab holds the melee, the pair battle and the egg steal, in that order.
+const char* const kEggStealScenario = "account.level = 12\n";
+constexpr int kEggStealBall = 2;
+const std::string kQuestion = "CGM.modeltuition.bgnewteach";
+
+fplayer::character* EggStealBall()
+{
+    auto* modes = testkit::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
+    fplayer::character* ball = modes && modes->IsShow() ? modes->GetBall(kEggStealBall).btnMode : nullptr;
+    return testkit::ClipShown(ball) ? ball : nullptr;
+}
+
+fplayer::character* ShownOverlayClip(const std::string& path)
+{
+    fplayer::character* clip = testkit::OverlayClip(path.c_str());
+    return testkit::ClipShown(clip) ? clip : nullptr;
+}
+
+// The current tutorial and step, "q" when the question shows.
+std::string TutorialState()
+{
+    TuitionMgr* tutorials = TuitionMgr::s_instance.get();
+    if (!tutorials)
+        return "none";
+    return std::to_string(tutorials->GetCurTuitionType()) + "/" + std::to_string(tutorials->GetCurTuitionStep()) +
+           (ShownOverlayClip(kQuestion) ? "q" : "");
+}
+
+bool EggTutorialAtStep(int least)
+{
+    TuitionMgr* tutorials = TuitionMgr::s_instance.get();
+    return tutorials && tutorials->IsCurTuitionType(7) && tutorials->GetCurTuitionStep() >= least;
+}
+
+} // namespace modetutoriale2e
+
+// A player entering the egg steal for the first time is asked whether to learn it first; the
+// question's yes leads into the mode with its tutorial.
+TEST(EndToEnd, TheEggStealAsksWhetherToLearnItAndItsYesGoesOnWithTheTutorial)
+{
+    using namespace modetutoriale2e;
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("mode_tutorial_question", kEggStealScenario));
+    std::string title, question;
+    std::vector<std::string> history;
+    testkit::TapRoad road({
+        testkit::QuickLoginStop(),
+        {"home", &testkit::HomeAtRest, &testkit::ShownGamesButton, ""},
+        {"team games", [] { return testkit::NoServerWait() && testkit::ShownSubmenuButton(2) != nullptr; },
+         [] { return testkit::ShownSubmenuButton(2); }, ""},
+        {"egg steal", [] { return testkit::NoServerWait() && EggStealBall() != nullptr; }, &EggStealBall, ""},
+        {"question",
+         [&] {
+             title = testkit::OverlayFieldText((kQuestion + ".txttitle").c_str());
+             question = testkit::OverlayFieldText((kQuestion + ".bgnewteach.text").c_str());
+             return EggTutorialAtStep(3) && ShownOverlayClip(kQuestion + ".buttongroup.btn01") != nullptr;
+         },
+         [] { return ShownOverlayClip(kQuestion + ".buttongroup.btn01"); }, "mode_tutorial_question"},
+        {"tutorial goes on",
+         [&] {
+             const std::string now = TutorialState();
+             if (history.empty() || history.back() != now)
+                 history.push_back(now);
+             return EggTutorialAtStep(6) && !ShownOverlayClip(kQuestion);
+         },
+         nullptr, ""},
+    // A tutorial step takes no tap in its first 700 ms: a person reads the question first.
+    }, 40);
+    ASSERT_EQ(run.WalkRoad(road, 2000, [&road] { return road.Done(); }, 10), 0);
+    std::string seen;
+    for (const std::string& h : history)
+        seen += h + " ";
+    EXPECT_TRUE(road.Done()) << road.Walked() << "\ntutorial/step: " << seen;
+    EXPECT_EQ("Tutorial", title);
+    EXPECT_EQ("Learn to play Mode tutorial now?", question);
+    const std::string mismatches = road.CompareFrames();
+    EXPECT_TRUE(mismatches.empty()) << mismatches;
 }

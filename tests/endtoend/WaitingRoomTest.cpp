@@ -59,14 +59,16 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
 {
     using namespace waitingroomrun;
     testkit::EndToEndRun run;
+    // The server keeps the map back 5 s of the run's time.
+    constexpr uint64_t kLastFrame = 6000;
+    // The replies reach the game on the frame their time is due, however loaded the machine is.
+    run.SettleFrames(1, kLastFrame);
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     std::string error;
     ASSERT_TRUE(run.StartServerWithScenario(
         "room", "room.ready_ms = 5000\nmatch.other_in_room = 1\nmatch.member_records = 1\n", error))
         << error;
 
-    // The server keeps the map back 5 s of the run's time.
-    constexpr uint64_t kLastFrame = 6000;
     testkit::RoadSeen road;
     testkit::ClipTap readyTap;
     uint64_t roomFrame = 0, readyFrame = 0, countDownFrame = 0;
@@ -80,6 +82,7 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
     std::vector<int> seconds;
     testkit::RgbaImage roomFrameImage;
     bool captured = false;
+    constexpr uint64_t kCaptureAfterFish = 26;
     testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), kLastFrame, &road,
                              [&](testkit::EndToEndRun::Frame& frame, CGameSession& session, Game&) {
         DlgWaiting* waiting = ShownRoomPage();
@@ -106,7 +109,10 @@ TEST(EndToEnd, TheRoomCountsDownToTheMatch)
         }
         if (second <= 2 && !waiting->IsBackEnabled())
             backOffNearTheEnd = true;
-        if (second == 4 && !captured) {
+        // The room page may open a frame sooner or later (when the client's own request leaves), but
+        // the tank behind it moves on the run's time: it is caught a set time after the aquarium held
+        // the served fish, once the count-down shows 4.
+        if (second == 4 && !captured && road.fishFrame && frame.number >= road.fishFrame + kCaptureAfterFish) {
             captured = frame.read(roomFrameImage);
             for (int i = 0; i < 2; ++i)
                 seatsAtCapture.push_back(waiting->GetSeat(i)->m_seatState);

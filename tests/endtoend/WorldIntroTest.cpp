@@ -81,5 +81,25 @@ TEST(EndToEnd, AFreshUserDirectoryStartsWithTheWorldIntroduction)
     }
 }
 
+// A client that ends while the world introduction shows takes its menu manager with it: left
+// behind, its movie's player would outlive the menu layer, and the next client in the process
+// would skip the introduction for a manager over a freed context.
+TEST(EndToEnd, AClientEndedOnTheWorldIntroductionLeavesNoneBehind)
+{
+    EndToEndRun run;
+    run.LeaveFirstStartKeysOut();
+    ASSERT_TRUE(run.StartInEnglish());
+    bool introShown = false;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame&) {
+        WGM* wgm = WGM::s_instance.get();
+        auto* view = wgm ? dynamic_cast<DlgWorldView*>(wgm->GetDlg(0)) : nullptr;
+        introShown = introShown || (view && view->IsShow());
+    });
+    run.StopWhen([&] { return introShown; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_TRUE(introShown) << "the world introduction never showed";
+    EXPECT_EQ(nullptr, WGM::s_instance.get()) << "the world introduction outlived its client";
+}
+
 } // namespace worldintroe2e
 } // namespace

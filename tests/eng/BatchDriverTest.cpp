@@ -251,6 +251,16 @@ TEST_F(BatchDriverTest, WithoutClusteringOrWhenTheCallbackSaysNoTheDrawStaysWhol
     EXPECT_EQ(no.Asked, 1);
 }
 
+TEST_F(BatchDriverTest, AnInstalledSplitChoiceIsAskedForEveryDrawEvenWithoutClustering)
+{
+    SplitAnswer yes;
+    batch.setSplitChoiceCallback(&yes);
+    drawThree();
+    drawThree();
+    EXPECT_EQ(yes.Asked, 2);
+    EXPECT_EQ(calls.Segments, (std::vector<std::pair<u32, u32>>{{7, 9}, {7, 9}}));
+}
+
 TEST_F(BatchDriverTest, DrawsThatAreNoSixteenBitTrianglesLeaveTheBufferAlone)
 {
     draw({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, EIT_8BIT);

@@ -111,6 +111,38 @@ TEST_F(BatchMeshTest, SegmentsFollowEachOtherInTheirBatch)
     EXPECT_EQ(mesh.clone(), nullptr);
 }
 
+TEST_F(BatchMeshTest, SegmentsPastTheSixteenBitLimitsAreRefused)
+{
+    // A second batch that starts at record 1 and would end past record 65,535, and one
+    // whose vertex ranges would reach past vertex 65,535.
+    struct Case {
+        const char* name;
+        u32 firstBatchSegments, fill;
+        u16 vertices;
+    } cases[] = {{"segments", 1, CBatchMesh::MaxSegments - 1, 1}, {"vertices", 0, 2, 0x7FFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::ImageLogRecorder log;
+        CBatchMesh mesh;
+        mesh.addBatch();
+        for (u32 i = 0; i < c.firstBatchSegments; ++i)
+            mesh.addSegment(1, 3, 0);
+        mesh.addBatch();
+        for (u32 i = 0; i < c.fill; ++i)
+            ASSERT_NE(mesh.addSegment(c.vertices, 3, 0), CBatchMesh::NoSegment) << i;
+        const u32 before = mesh.getSegmentCount();
+        const SSegment last = mesh.getRecord(before - 1);
+        EXPECT_EQ(mesh.addSegment(c.vertices, 3, 0), CBatchMesh::NoSegment);
+        EXPECT_EQ(mesh.addSegment(c.vertices, 3, 0), CBatchMesh::NoSegment);
+        EXPECT_TRUE(log.hasError());
+        EXPECT_EQ(mesh.getSegmentCount(), before);
+        const CBatchMesh::SBatch& batch = mesh.getBatch(1);
+        EXPECT_EQ((u32)batch.EndSegment - batch.FirstSegment, c.fill);
+        EXPECT_EQ(mesh.getRecord(before - 1).VertexEnd, last.VertexEnd);
+        EXPECT_EQ(mesh.getSegment(before - 1).Index, before - 1);
+    }
+}
+
 TEST_F(BatchMeshTest, MixedBatchSortsStaticSegmentsFirstAndMovesTheirData)
 {
     MeshPtr mesh(new CBatchMesh(), false);
@@ -324,6 +356,20 @@ TEST_F(BatchArchiveTest, BothByteOrdersReadBackEveryField)
     }
 }
 
+TEST_F(BatchArchiveTest, HeaderGivesTheFormatsSegmentRecordSize)
+{
+    // 44 bytes per segment record, whatever this build's in-memory record takes.
+    const struct {
+        os::E_ENDIAN order;
+        std::string stride;
+    } cases[] = {{os::EE_LITTLE, std::string("\x2C\0\0\0", 4)}, {os::EE_BIG, std::string("\0\0\0\x2C", 4)}};
+    for (const auto& c : cases) {
+        const std::string header = entriesOf(archiveOf(*mesh, c.order))["header.bin"];
+        ASSERT_EQ(header.size(), 44u);
+        EXPECT_EQ(header.substr(40, 4), c.stride) << c.order;
+    }
+}
+
 TEST_F(BatchArchiveTest, StreamingInformationIsAlwaysLittleEndian)
 {
     Entries little = entriesOf(archiveOf(*mesh, os::EE_LITTLE));
@@ -400,6 +446,23 @@ TEST_F(BatchArchiveTest, CorruptArchivesAreLoggedFailuresAndLeaveTheMeshEmpty)
     testkit::ImageLogRecorder log;
     EXPECT_FALSE(load(back, "not a zip at all", &driver));
     EXPECT_TRUE(load(back, archiveFrom(good), &driver)) << "the unedited entries load";
+}
+
+// A database entry that is listed but cannot be opened (its bytes fail their check) fails the
+// load instead of being used.
+TEST_F(BatchArchiveTest, AnUnreadableMaterialsEntryFailsTheLoad)
+{
+    Entries entries = entriesOf(archiveOf(*mesh, os::EE_LITTLE));
+    entries["materials.bdae"] = "not really a database";
+    std::string archive = archiveFrom(entries);
+    const size_t name = archive.find("materials.bdae");
+    ASSERT_NE(name, std::string::npos);
+    archive[name + std::strlen("materials.bdae")] ^= 0x20;
+    CBatchMesh back;
+    testkit::ImageLogRecorder log;
+    EXPECT_FALSE(load(back, archive, &driver));
+    EXPECT_TRUE(log.contains("materials.bdae", ELL_ERROR));
+    EXPECT_EQ(back.getMeshBufferCount(), 0u);
 }
 
 TEST_F(BatchArchiveTest, EmptyBatchHeaderGivesAnEmptyBatch)

@@ -48,13 +48,21 @@ struct BatchSceneNodeTest : ::testing::Test {
     // One batch of one triangle per segment, each at the depth given.
     void addBatch(const char* name, const std::vector<f32>& depths, bool transparent)
     {
+        std::vector<V> centres;
+        for (f32 z : depths)
+            centres.push_back(V(0, 0, z));
+        addBatchAt(name, centres, transparent);
+    }
+    // The same with a triangle around each centre.
+    void addBatchAt(const char* name, const std::vector<V>& centres, bool transparent)
+    {
         CBatchMesh& mesh = node->getBatchMesh();
         std::vector<V> positions;
         std::vector<u16> indices;
         const u32 batch = mesh.addBatch();
-        for (f32 z : depths) {
+        for (const V& c : centres) {
             const u16 first = (u16)positions.size();
-            positions.insert(positions.end(), {V(-1, -1, z), V(1, -1, z), V(0, 1, z)});
+            positions.insert(positions.end(), {c + V(-1, -1, 0), c + V(1, -1, 0), c + V(0, 1, 0)});
             indices.insert(indices.end(), {first, u16(first + 1), u16(first + 2)});
             mesh.addSegment(3, 3, 0);
         }
@@ -121,6 +129,24 @@ TEST_F(BatchSceneNodeTest, UnknownSegmentCullingDrawsNothing)
     for (int mode : {0, 4}) {
         node->setSegmentCulling((E_CULLING_TYPE)mode);
         EXPECT_EQ(frame().size(), 2u) << mode;
+    }
+}
+
+TEST_F(BatchSceneNodeTest, EachSegmentCullingModeTestsItsOwnVolume)
+{
+    // In view; in front of the eye but short of the near plane; beside the view cone yet
+    // inside the frustum's box; behind the eye.
+    addBatchAt("a", {V(0, 0, 20), V(0, 0, 0.5f), V(40, 0, 20), V(0, 0, -10)}, false);
+    node->setup(false, &driver);
+    const struct {
+        E_CULLING_TYPE mode;
+        u32 listed;
+    } cases[] = {{CULLING_FRUSTUM_BOX, 1}, {CULLING_FRUSTUM_BOX_3, 2}, {CULLING_BOX, 3}, {CULLING_OFF, 4}};
+    for (const auto& c : cases) {
+        node->setSegmentCulling(c.mode);
+        frame();
+        EXPECT_EQ(node->getVisibleCount(0), c.listed) << c.mode;
+        EXPECT_EQ(node->LastGathered, 3 * c.listed) << c.mode;
     }
 }
 

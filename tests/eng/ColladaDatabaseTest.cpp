@@ -5,6 +5,8 @@
 #include "eng/collada/CResFileManager.h"
 #include "eng/collada/CRootSceneNode.h"
 #include "eng/collada/CSceneNodeAnimator.h"
+#include "eng/scene/CCameraSceneNode.h"
+#include "eng/scene/CSceneManager.h"
 #include "eng/video/CLight.h"
 
 #include <cmath>
@@ -297,6 +299,49 @@ TEST_F(ColladaDatabaseTest, BillboardBoxes)
         EXPECT_FLOAT_EQ(box.MinEdge.Y, record == &axial ? -2 : -r);
         EXPECT_FLOAT_EQ(box.MaxEdge.Y, record == &axial ? 3 : r);
         board->drop();
+    }
+}
+
+// Whatever the modes, the billboard's facing vector turns toward a camera that looks at it;
+// about an axis, only within the plane across that axis.
+TEST_F(ColladaDatabaseTest, BillboardFacesTheActiveCamera)
+{
+    typedef core::vector3d<f32> V;
+    testkit::SceneTestDriver driver;
+    boost::intrusive_ptr<scene::CSceneManager> manager(
+        new scene::CSceneManager(&driver, nullptr, nullptr, nullptr, nullptr), false);
+    boost::intrusive_ptr<scene::CCameraSceneNode> camera(
+        new scene::CCameraSceneNode(-1, V(10, 5, 0), V(0, 0, 0)), false);
+    manager->getRootSceneNode()->addChild(camera.get());
+    manager->setActiveCamera(camera.get());
+    camera->updateAbsolutePosition();
+    camera->onRegisterSceneNode();
+    CColladaDatabase db = open();
+    struct Case {
+        s32 axisMode, directionMode;
+        V facing;
+    } cases[] = {
+        {1, 1, V(10, 5, 0).normalize()},
+        {1, 2, V(10, 5, 0).normalize()},
+        {2, 1, V(1, 0, 0)},
+        {2, 2, V(1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "axis mode " << c.axisMode << ", direction mode " << c.directionMode);
+        SNode record;
+        record.Billboard.reset(new SBillboard{c.axisMode, c.directionMode, {0, 0, 1}, {0, 1, 0}});
+        boost::intrusive_ptr<CBillboardSceneNode> board(new CBillboardSceneNode(db, &record), false);
+        manager->getRootSceneNode()->addChild(board.get());
+        board->updateAbsolutePosition();
+        V facing, up;
+        board->getAbsoluteTransformation().rotateVect(facing, V(0, 0, 1));
+        board->getAbsoluteTransformation().rotateVect(up, V(0, 1, 0));
+        EXPECT_NEAR(facing.X, c.facing.X, 1e-5f);
+        EXPECT_NEAR(facing.Y, c.facing.Y, 1e-5f);
+        EXPECT_NEAR(facing.Z, c.facing.Z, 1e-5f);
+        EXPECT_NEAR(up.dotProduct(facing), 0, 1e-5f) << "a rotation, not a shear";
+        EXPECT_GT(up.Y, 0.8f) << "the billboard stays upright";
+        board->remove();
     }
 }
 

@@ -56,6 +56,22 @@ struct ColladaMeshCopyTest : ::testing::Test {
         return boost::dynamic_pointer_cast<CMesh>(db.constructGeometry(&driver, "quad"));
     }
 
+    // One part, positions and texture coordinates only, indexed.
+    template <size_t P, size_t N>
+    boost::intrusive_ptr<CMesh> triangles(const f32 (&positions)[P], const f32 (&uvs)[P / 3 * 2],
+                                          const u16 (&indices)[N])
+    {
+        SGeometry& g = builder.image().Geometries.emplace_back();
+        g.Id = "triangles";
+        g.Mesh = std::make_shared<SMesh>();
+        g.Mesh->Sources = {SSource{video::EVAVT_FLOAT, 3, 12, positions, nullptr},
+                          SSource{video::EVAVT_FLOAT, 2, 8, uvs, nullptr}};
+        g.Mesh->Parts.push_back(authoring::indexedPart(indices, P / 3 - 1, 1));
+        path = testkit::registerAs(builder, "triangles.bdae");
+        CColladaDatabase db(path.c_str(), &CColladaDatabase::DefaultFactory);
+        return boost::dynamic_pointer_cast<CMesh>(db.constructGeometry(&driver, "triangles"));
+    }
+
     template <class V>
     static V valueOf(const scene::CMeshBuffer& b, video::E_VERTEX_ATTRIBUTE a, u32 v)
     {
@@ -133,6 +149,24 @@ TEST_F(ColladaMeshCopyTest, TangentsPerTriangleOrSmoothed)
     const scene::CMeshBuffer& s = *smooth->getMeshBuffer(0);
     expectNear(tangentOf(s, 0), (first + second).normalize(), "shared vertex 0: the normalized sum");
     expectNear(tangentOf(s, 3), frameTangent(3, 0, 2), "vertex 3: its one triangle");
+}
+
+TEST_F(ColladaMeshCopyTest, CollinearSliverAddsNothingToAngleWeightedTangents)
+{
+    // Vertices 0, 1 and 2 lie on one line: the angle at 0 is zero, though rounding puts
+    // the cosine just above 1.
+    static const f32 positions[] = {0, 0, 0, 0.1f, 0, 0, 0.4f, 0, 0, 0, 1, 0};
+    static const f32 uvs[] = {0, 0, 0.1f, 0, 0.4f, 0.3f, 0, 1};
+    static const u16 indices[] = {0, 1, 3, 0, 1, 2};
+    boost::intrusive_ptr<CMesh> mesh = triangles(positions, uvs, indices);
+    ASSERT_TRUE(mesh);
+    boost::intrusive_ptr<CMesh> smooth = createMeshWithTangents(mesh, &driver, false, true, true);
+    ASSERT_TRUE(smooth);
+    const scene::CMeshBuffer& b = *smooth->getMeshBuffer(0);
+    vector3d<f32> n, tangent, binormal;
+    scene::calculateTangents(n, tangent, binormal, {0, 0, 0}, {0.1f, 0, 0}, {0, 1, 0}, {0, 0}, {0.1f, 0}, {0, 1});
+    expectNear(tangentOf(b, 0), tangent, "vertex 0: the sliver has no angle");
+    expectNear(valueOf<vector3d<f32>>(b, video::EVA_BINORMAL0, 0), binormal, "vertex 0 binormal");
 }
 
 } // namespace

@@ -195,8 +195,16 @@ TEST_F(DriverBatchingTest, LinesAndWideIndicesAreNeverBaked)
     driver.setMaterial(material, 0, nullptr);
     drawTriangles(4, EPT_LINES);
     drawTriangles(3, EPT_TRIANGLES, EIT_32BIT);
+    // Nor are vertices past the reach of 16-bit vertex numbers, however few.
+    CPrimitiveStream far;
+    far.ElementCount = 3;
+    far.VertexStart = 70000;
+    far.VertexEnd = 70003;
+    far.IndexType = EIT_NONE;
+    far.PrimitiveType = EPT_TRIANGLES;
+    driver.draw(streams, far, nullptr);
     EXPECT_TRUE(baker().Bakes.empty());
-    EXPECT_EQ(driver.Draws.size(), 2u);
+    EXPECT_EQ(driver.Draws.size(), 3u);
 }
 
 TEST_F(DriverBatchingTest, AFullBufferIsDrawnAndTheOtherOneTakesOver)
@@ -263,6 +271,25 @@ TEST_F(DriverBatchingTest, AMaterialWithTheOtherLightingSwitchDrawsThePendingBat
     ASSERT_EQ(driver.Draws.size(), 2u);
     EXPECT_EQ(driver.Draws[1].Elements, 6u);
     EXPECT_TRUE(driver.getBatchMaterial()->isLightEnable());
+}
+
+// A material changed and committed while batching was off is not drawn from the copy taken before:
+// once batching is back on, a draw too big for the batch shows the material as it is now.
+TEST_F(DriverBatchingTest, AMaterialChangedWhileBatchingWasOffIsNotDrawnFromItsOldCopy)
+{
+    driver.setMaterial(material, 0, nullptr);
+    drawTriangles(3);
+    driver.setOption(IVideoDriver::EO_BATCHING, false);
+    const bool lit = material->isLightEnable();
+    material->setLightEnable(!lit);
+    driver.setMaterial(material, 0, nullptr);
+    driver.setOption(IVideoDriver::EO_BATCHING, true);
+    driver.setMaterial(material, 0, nullptr);
+    const size_t before = driver.Draws.size();
+    drawTriangles(129);
+    ASSERT_EQ(driver.Draws.size(), before + 1);
+    ASSERT_NE(driver.Draws.back().Material, nullptr);
+    EXPECT_EQ(driver.Draws.back().Material->isLightEnable(), !lit);
 }
 
 }  // namespace test_DriverBatchingTest

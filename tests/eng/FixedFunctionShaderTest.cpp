@@ -325,5 +325,34 @@ TEST_F(FixedFunctionShaderTest, UnknownLiteralsKeepTheFieldsTheyName)
     EXPECT_EQ(t->getFragmentState()->getActiveUnitCount(), 0u);
 }
 
+// A shader from createShader points at records every equal shader shares: reading attributes into it
+// would rewrite them under the manager's ordering and under the tables built from them.
+TEST_F(FixedFunctionShaderTest, ReadingAttributesLeavesSharedStatesAlone)
+{
+    testkit::ScopedMaterialLog log;
+    const SFixedGLShaderVertexState vs;
+    const SFixedGLShaderFragmentState fs;
+    boost::intrusive_ptr<IShader> shared = manager.createShader("", vs, fs);
+    const u32 parameters = shared->getParameterCount(ESS_VERTEX);
+    io::IAttributes* attrs = new io::CAttributes(nullptr);
+    attrs->push("FixedGLShader");
+    attrs->push("VertexAttributes");
+    attrs->addInt("LightCount", 3);
+    attrs->pop();
+    attrs->push("FragmentAttributes");
+    attrs->addBool("AlphaTestEnable", true);
+    attrs->pop();
+    attrs->pop();
+    shared->deserializeAttributes(attrs);
+    attrs->drop();
+    const CFixedGLShader* fixed = static_cast<const CFixedGLShader*>(shared.get());
+    EXPECT_EQ(fixed->getVertexState()->Word, 0u);
+    EXPECT_FALSE(fixed->getFragmentState()->getAlphaTestEnable());
+    EXPECT_EQ(shared->getParameterCount(ESS_VERTEX), parameters);
+    EXPECT_EQ(manager.createShader("", vs, fs), shared) << "equal states still find their shader";
+    EXPECT_EQ(manager.getVertexStateCount(), 1u);
+    EXPECT_EQ(log.Log.levelOf("shared"), (int)ELL_ERROR);
+}
+
 }  // namespace test_FixedFunctionShaderTest
 }  // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -697,6 +699,63 @@ TEST_F(GLES2FakeTest, DerivedMatricesAreRecomputedOnlyForTheTransformsThatChange
     Driver->setTransform(ETS_WORLD, zero);
     EXPECT_FLOAT_EQ(Driver->getDerivedMatrix(2)[12], -7.f);
     EXPECT_FALSE(Driver->getDirtyMask() & 0x4u);
+}
+
+// A shader whose only parameter is one automatic parameter of the vertex stage.
+class OneAutomaticParameterShader : public CGLSLShader {
+public:
+    OneAutomaticParameterShader(CCommonGLDriverBase* driver, E_SHADER_PARAMETER_TYPE type, u8 valueType)
+        : CGLSLShader(driver)
+    {
+        Parameters[ESS_VERTEX] = new SShaderParameterDef[1];
+        Parameters[ESS_VERTEX][0].Type = (u16)type;
+        Parameters[ESS_VERTEX][0].ValueType = valueType;
+        Parameters[ESS_VERTEX][0].Index = 3;
+        ParameterCount[ESS_VERTEX] = 1;
+        AutomaticParameterCount[ESS_VERTEX] = 1;
+    }
+};
+
+namespace nearfar {
+GLint sent[2] = {0, 0};
+void GL_APIENTRY capture(GLint, GLsizei, const GLint* v)
+{
+    sent[0] = v[0];
+    sent[1] = v[1];
+}
+} // namespace nearfar
+
+// Near and far come from the stored projection; as integers they stay in range even where the
+// projection gives no finite plane (the identity's far plane is 0 / 0).
+TEST_F(GLES2FakeTest, CameraNearAndFarAsIntegersStayDefined)
+{
+    Fake.Functions.Uniform2iv = nearfar::capture;
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* what;
+        float m10, m14;
+        GLint zNear, zFar;
+    } cases[] = {
+        {"perspective 1 to 100", 100.f / 99.f, -100.f / 99.f, 1, 100},
+        {"identity: no far plane", 1.f, 0.f, 0, 0},
+        {"no depth scale: an infinite near plane", 0.f, -1.f, std::numeric_limits<GLint>::max(), -1},
+    };
+    boost::intrusive_ptr<OneAutomaticParameterShader> shader(
+        new OneAutomaticParameterShader(Driver, ESPT_CAMERA_NEAR_AND_FAR, ESPVT_INT2), false);
+    boost::intrusive_ptr<CVertexStreams> streams = CVertexStreams::allocate(1u << EVA_POSITION);
+    u8 map[EVA_COUNT];
+    std::memset(map, 0xFF, sizeof(map));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::CMatrix4<float> projection;
+        projection[10] = c.m10;
+        projection[14] = c.m14;
+        Driver->setTransform(ETS_PROJECTION, projection);
+        nearfar::sent[0] = nearfar::sent[1] = 12345;
+        Driver->commitCurrentMaterialAutomaticParameters(shader.get(), streams.get(), map);
+        EXPECT_EQ(nearfar::sent[0], c.zNear);
+        EXPECT_EQ(nearfar::sent[1], c.zFar);
+    }
 }
 
 } // namespace

@@ -152,6 +152,29 @@ TEST_F(GNPSModelsTest, CapMovesBySpreadAtEveryInitAndStaysPositive)
     }
 }
 
+// A cap and a rate from a bad file: 16-bit indices draw no more than 65536 vertices, so more
+// live particles than that only cost memory (a large enough cap ran the client out of it).
+TEST_F(GNPSModelsTest, ACapFromABadFileStaysWithinWhatCanBeDrawn)
+{
+    const struct {
+        s32 max, variation;
+    } cases[] = {{1000000, 0}, {60000, 2000000000}, {2147483647, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max);
+        auto s = makeSystem();
+        s->setParameter("Life", 100.0f);
+        s->setParameter("MaxParticles", c.max);
+        s->setParameter("MaxParticlesVariation", c.variation);
+        s->setParameter("BirthRate", 200000.0f);
+        s->init();
+        const s32 cap = *static_cast<s32*>(s->getParameter("MaxParticles"));
+        EXPECT_GE(cap, 1);
+        EXPECT_LE(cap, 65536);
+        s->update(1.0f);
+        EXPECT_LE(s->Particles.size(), 65536u);
+    }
+}
+
 TEST_F(GNPSModelsTest, RewindRemovesLaterBirthsAndReproducesTheEarlierState)
 {
     S->setParameter("BirthRate", 10.0f);

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_GNPSNodeTest {
@@ -176,6 +177,31 @@ TEST_F(GNPSNodeTest, MeshNodesOwnIndicesForCapAndSpreadWithinSixteenBits)
         EXPECT_EQ(indices[(c.copies - 1) * 36 + 35], u16(35 % c.vertices + (c.copies - 1) * c.vertices));
         EXPECT_EQ(n->getVertexAttributeMask(), 0x20003u);
     }
+}
+
+// One vertex and 32768 indices: a copy for every vertex 16 bits reach would take 4 GiB of
+// indices, and the byte count wrapped to nothing before the copies were written.
+TEST_F(GNPSNodeTest, AMeshOfOneVertexAndManyIndicesGetsTheCopiesItsIndicesHold)
+{
+    const u32 count = 32768;
+    const std::vector<u16> many(count, 0);
+    boost::intrusive_ptr<scene::CMeshBuffer> mesh = makeParticleQuad(&Driver);
+    mesh->VertexStreams->setVertexCount(1);
+    mesh->PrimitiveStream.IndexBuffer =
+        Driver.createBuffer(video::EBT_INDEX, video::EBU_STATIC, count * 2, const_cast<u16*>(many.data()), false);
+    mesh->PrimitiveStream.ElementCount = count;
+    const SGNPSEmitter e = Record(65536);
+    auto n = node(e, false);
+    n->setParticleMesh(mesh);
+    auto* out = static_cast<boost::intrusive_ptr<video::IBuffer>*>(n->getParticleSystemParameter("OutIndexBuffer"));
+    ASSERT_TRUE(*out);
+    const u32 copies = (*out)->getSize() / (count * 2);
+    ASSERT_GT(copies, 1u);
+    ASSERT_EQ((*out)->getSize(), copies * count * 2);
+    const u16* indices = static_cast<const u16*>((*out)->getData());
+    EXPECT_EQ(indices[count - 1], 0);
+    EXPECT_EQ(indices[count], 1);
+    EXPECT_EQ(indices[copies * count - 1], u16(copies - 1));
 }
 
 TEST_F(GNPSNodeTest, ANodeWithoutMaterialsIsNeitherPreparedNorDrawn)

@@ -1,4 +1,5 @@
 #include "eng/gui/CGUIButton.h"
+#include "eng/gui/GUIFileLimits.h"
 #include "eng/io/CAttributes.h"
 #include "eng/video/CTextureManager.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,35 @@ TEST(GuiButton, AttributesOfANormalButtonCarryNoPressedState)
     EXPECT_EQ(rect<s32>(10, 10, 50, 40), copy->relativeRect());
     attributes->drop();
     EXPECT_EQ(EGUIET_BUTTON, t.Environment->addGUIElement("button")->elementType());
+}
+
+// Image rectangles from a file as wide as an int can span are bounded like other file
+// coordinates: the button still centres its image on itself.
+TEST(GuiButton, AnImageRectangleFromAFileIsBounded)
+{
+    testkit::GuiTestEnvironment t;
+    IGUIButton* button = t.Environment->addButton(rect<s32>(10, 10, 50, 40));
+    boost::intrusive_ptr<video::ITexture> image =
+        t.Driver->getTextureManager()->addTexture(core::dimension2d<int>(16, 16), "icon", video::EPF_A8R8G8B8, false);
+    const rect<s32> huge(-2147483647 - 1, 0, 2147483647, 16);
+    io::IAttributes* attributes = new io::CAttributes(t.Driver);
+    button->serializeAttributes(attributes);
+    attributes->setAttribute("Image", image);
+    attributes->setAttribute("ImageRect", huge);
+    attributes->setAttribute("PressedImage", image);
+    attributes->setAttribute("PressedImageRect", huge);
+    button->deserializeAttributes(attributes);
+    attributes->drop();
+
+    t.Painter.Ops.clear();
+    button->draw();
+    const auto drawn = std::find_if(t.Painter.Ops.begin(), t.Painter.Ops.end(),
+                                    [&](const auto& op) { return op.texture == image.get(); });
+    ASSERT_NE(t.Painter.Ops.end(), drawn);
+    // Measured in 64 bits, so that the check itself cannot wrap.
+    const s64 width = (s64)drawn->source.LowerRightCorner.X - drawn->source.UpperLeftCorner.X;
+    EXPECT_LE(width, 2 * (s64)MaxFileCoordinate);
+    EXPECT_EQ(30 - width / 2, drawn->rect.UpperLeftCorner.X);
 }
 
 } // namespace

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +82,23 @@ TEST(GuiColorSelectDialog, HSLToRGB)
         EXPECT_EQ(c.g, color.getGreen());
         EXPECT_EQ(c.b, color.getBlue());
         EXPECT_EQ(0x42u, color.getAlpha());
+    }
+}
+
+// A hue many turns away from the circle, where a float no longer changes by one turn, still comes
+// back a fully saturated colour.
+TEST(GuiColorSelectDialog, HuesFarFromTheCircleStillGiveAColour)
+{
+    for (f32 hue : {1e9f, -1e9f, 3e38f}) {
+        video::SColorHSL hsl;
+        hsl.Hue = hue;
+        hsl.Saturation = 1.f;
+        hsl.Luminance = 0.5f;
+        video::SColor color(0x42000000u);
+        hsl.toRGB(color);
+        const u32 channels[] = {color.getRed(), color.getGreen(), color.getBlue()};
+        EXPECT_EQ(255u, *std::max_element(std::begin(channels), std::end(channels))) << hue;
+        EXPECT_EQ(0u, *std::min_element(std::begin(channels), std::end(channels))) << hue;
     }
 }
 

@@ -283,6 +283,39 @@ TEST(GuiEditBox, AttributesRoundTripAndFactoryMakesIt)
     EXPECT_EQ(6u, images); // six mask characters, no cursor without the focus
 }
 
+// Glyph sources of every image a box draws: which characters reached the screen.
+std::vector<rect<s32>> drawnGlyphs(EditFixture& f, CGUIEditBox* box)
+{
+    f.t.Painter.Ops.clear();
+    box->draw();
+    std::vector<rect<s32>> glyphs;
+    for (const auto& op : f.t.Painter.Ops)
+        if (op.kind == testkit::Recording2DDriver::Image)
+            glyphs.push_back(op.source);
+    return glyphs;
+}
+
+// A password box whose display lines are rebuilt from the text (word wrap or multi-line switched
+// on after it became a password box) still shows only the mask.
+TEST(GuiEditBox, PasswordBoxNeverShowsTheText)
+{
+    EditFixture f(L"ab");
+    auto* masked = static_cast<CGUIEditBox*>(f.t.Environment->addEditBox(L"###", rect<s32>(0, 0, 200, 100), true, f.parent));
+    const std::vector<rect<s32>> mask = drawnGlyphs(f, masked);
+    ASSERT_EQ(3u, mask.size());
+    const std::vector<rect<s32>> two(mask.begin(), mask.begin() + 2);
+
+    f.box->setPasswordBox(true, L'#');
+    EXPECT_EQ(two, drawnGlyphs(f, f.box));
+    f.box->setWordWrap(true);
+    EXPECT_EQ(two, drawnGlyphs(f, f.box));
+    f.box->setWordWrap(false);
+    f.box->setMultiLine(true);
+    f.press(KEY_END);
+    f.press('C', L'c');
+    EXPECT_EQ(mask, drawnGlyphs(f, f.box));
+}
+
 } // namespace
 
 }  // namespace test_GuiEditBoxTest

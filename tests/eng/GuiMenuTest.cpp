@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 namespace test_GuiMenuTest {
@@ -122,6 +123,33 @@ TEST(GuiContextMenu, SubMenuChainReportsItsItem)
     EXPECT_FALSE(f.hasChild(menu));
 }
 
+// The check mark and the sub-menu arrow take the colour of their item's text. The items have no
+// text, so every image drawn is an icon.
+TEST(GuiContextMenu, IconsTakeTheTextColour)
+{
+    const struct {
+        bool enabled;
+        bool highlighted;
+        EGUI_DEFAULT_COLOR colour;
+    } cases[] = {{true, false, EGDC_BUTTON_TEXT}, {true, true, EGDC_HIGH_LIGHT_TEXT}, {false, false, EGDC_GRAY_TEXT},
+                 {false, true, EGDC_GRAY_TEXT}};
+    for (const auto& c : cases) {
+        MenuFixture f;
+        CGUIContextMenu* menu = f.popup();
+        menu->addItem(L"", 1, c.enabled, true, true);
+        if (c.highlighted)
+            ASSERT_TRUE(menu->highlight(menu->absoluteRect().UpperLeftCorner + core::position2d<s32>(30, 3), false));
+        f.t.Painter.Ops.clear();
+        menu->draw();
+        std::vector<u32> icons;
+        for (const auto& op : f.t.Painter.Ops)
+            if (op.kind == testkit::Recording2DDriver::Image)
+                icons.push_back(op.color());
+        const u32 expected = f.t.Environment->getSkin()->getColor(c.colour).color;
+        EXPECT_EQ(std::vector<u32>({expected, expected}), icons) << c.enabled << c.highlighted;
+    }
+}
+
 TEST(GuiContextMenu, ReleaseOutsideRemovesThePopup)
 {
     MenuFixture f;
@@ -130,6 +158,30 @@ TEST(GuiContextMenu, ReleaseOutsideRemovesThePopup)
     menu->onEvent(mouseEvent(EMIE_LMOUSE_LEFT_UP, 700, 500));
     EXPECT_FALSE(f.hasChild(menu));
     EXPECT_EQ(0, f.parent->count(EGET_MENU_ITEM_SELECTED));
+}
+
+// A sub-menu whose item lets go of it while it is open closes: nothing else could close it later.
+TEST(GuiContextMenu, AnOpenSubMenuClosesWhenItsItemLetsGoOfIt)
+{
+    const struct {
+        const char* how;
+        void (*letGo)(CGUIContextMenu*);
+    } cases[] = {
+        {"removeItem", [](CGUIContextMenu* m) { m->removeItem(0); }},
+        {"removeAllItems", [](CGUIContextMenu* m) { m->removeAllItems(); }},
+        {"setSubMenu null", [](CGUIContextMenu* m) { m->setSubMenu(0, nullptr); }},
+    };
+    for (const auto& c : cases) {
+        MenuFixture f;
+        CGUIContextMenu* menu = f.popup();
+        menu->addItem(L"File", 1, true, true);
+        IGUIContextMenu* sub = menu->getSubMenu(0);
+        ASSERT_TRUE(menu->highlight(menu->absoluteRect().UpperLeftCorner + core::position2d<s32>(30, 5), true));
+        ASSERT_TRUE(sub->isVisible());
+        c.letGo(menu);
+        EXPECT_FALSE(sub->isVisible()) << c.how;
+        EXPECT_FALSE(menu->hasOpenSubMenu()) << c.how;
+    }
 }
 
 TEST(GuiContextMenu, SetSubMenuBounds)

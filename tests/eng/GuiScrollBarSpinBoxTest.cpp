@@ -101,6 +101,34 @@ TEST(GuiScrollBar, KeysMoveAndReportOnlyChanges)
     }
 }
 
+// Steps as large as the range (as a GUI file may give them) move to the end instead of wrapping
+// around to 0.
+TEST(GuiScrollBar, StepsThatPassTheEndStopAtMax)
+{
+    const s32 big = 2147483647;
+    const struct {
+        const char* how;
+        void (*step)(BarFixture&);
+    } cases[] = {
+        {"page down", [](BarFixture& f) { f.bar->onEvent(keyEvent(KEY_NEXT, true)); }},
+        {"down key", [](BarFixture& f) { f.bar->onEvent(keyEvent(KEY_DOWN, true)); }},
+        {"down button", [](BarFixture& f) { f.click(f.bar->downButton()); }},
+        {"wheel", [](BarFixture& f) {
+             f.t.Environment->setFocus(f.bar);
+             f.bar->onEvent(mouseEvent(EMIE_MOUSE_WHEEL, 10, 100, -1.f));
+         }},
+    };
+    for (const auto& c : cases) {
+        BarFixture f;
+        f.bar->setMax(big);
+        f.bar->setSmallStep(big);
+        f.bar->setLargeStep(big);
+        f.bar->setPos(5);
+        c.step(f);
+        EXPECT_EQ(big, f.bar->getPos()) << c.how;
+    }
+}
+
 TEST(GuiScrollBar, WheelNeedsTheFocus)
 {
     BarFixture f;
@@ -147,6 +175,21 @@ TEST(GuiScrollBar, SliderOfTheTwentyByTwoHundredBar)
     EXPECT_EQ(2, f.changes());
     f.bar->onEvent(mouseEvent(EMIE_MOUSE_MOVED, 20, 30 + 100));
     EXPECT_EQ(0, f.bar->getPos());
+}
+
+// The slider dragged to the end of a bar whose range is as large as an int reaches the end,
+// not the start: the position from the pointer is the whole range there.
+TEST(GuiScrollBar, SliderDraggedToTheEndOfTheLargestRange)
+{
+    BarFixture f(rect<s32>(10, 30, 30, 230));
+    f.bar->setMax(2147483647);
+    f.bar->draw();
+    // At pos 0 the slider spans 30 + 20 to 30 + 40; the end of its travel lies 30 + 30 + 140 down.
+    f.bar->onEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, 20, 30 + 30));
+    f.bar->onEvent(mouseEvent(EMIE_MOUSE_MOVED, 20, 30 + 30 + 140));
+    EXPECT_EQ(2147483647, f.bar->getPos());
+    f.bar->onEvent(mouseEvent(EMIE_LMOUSE_LEFT_UP, 20, 30 + 30 + 140));
+    EXPECT_EQ(2147483647, f.bar->getPos());
 }
 
 u32 WallClock = 0;
@@ -258,6 +301,21 @@ TEST(GuiSpinBox, DecimalPlacesRangeAndButtons)
     auto* plain = static_cast<CGUISpinBox*>(f.t.Environment->addSpinBox(L"0", rect<s32>(0, 30, 100, 50)));
     EXPECT_STREQ(L"+", plain->upButton()->getText());
     EXPECT_STREQ(L"-", plain->downButton()->getText());
+}
+
+// More decimal places than the field's 98 characters can show (a GUI file may ask for any
+// number) give as many as fit, and are still written back as asked.
+TEST(GuiSpinBox, DecimalPlacesBeyondTheFieldShowWhatFits)
+{
+    for (const s32 places : {1000, 2147483647}) {
+        SpinFixture f;
+        f.spin->setDecimalPlaces(places);
+        EXPECT_EQ(L"1.5" + std::wstring(95, L'0'), f.text()) << places;
+        io::IAttributes* attributes = new io::CAttributes();
+        f.spin->serializeAttributes(attributes);
+        EXPECT_EQ(places, attributes->getInt("DecimalPlaces"));
+        attributes->drop();
+    }
 }
 
 TEST(GuiSpinBox, ALimitTheDecimalsCannotShowClampsOnce)

@@ -106,16 +106,58 @@ TEST(GuiTabControl, PlacedTabsLeaveEmptyEntriesAndMoveTheFormerHolder)
     EXPECT_EQ(3, f.control->getTabCount());
 }
 
-TEST(GuiTabControl, RemovingATabRenumbersTheRestAndKeepsTheActiveIndex)
+// The active index follows its tab when tabs before it go, so that the raised caption is the
+// shown page's and choosing another caption is reported; removing the active tab leaves none.
+TEST(GuiTabControl, RemovingATabRenumbersTheRestAndTheActiveIndexFollowsItsTab)
 {
+    const struct {
+        s32 active;
+        int removed;
+        s32 activeAfter;
+        int shown; // index into the original three, -1 for none
+    } cases[] = {{2, 0, 1, 2}, {1, 0, 0, 1}, {0, 2, 0, 0}, {1, 1, -1, -1}};
+    for (const auto& c : cases) {
+        TabFixture f;
+        IGUITab* tabs[3] = {f.control->addTab(L"a"), f.control->addTab(L"b"), f.control->addTab(L"c")};
+        f.control->setActiveTab(c.active);
+        tabs[c.removed]->grab();
+        tabs[c.removed]->remove();
+        EXPECT_EQ(2, f.control->getTabCount());
+        EXPECT_EQ(c.activeAfter, f.control->getActiveTab()) << c.active << c.removed;
+        for (int i = 0; i < 3; ++i)
+            if (i != c.removed)
+                EXPECT_EQ(i == c.shown, tabs[i]->isVisible()) << c.active << c.removed << i;
+        tabs[c.removed]->drop();
+    }
+
     TabFixture f;
     IGUITab* tabs[3] = {f.control->addTab(L"a"), f.control->addTab(L"b"), f.control->addTab(L"c")};
-    f.control->setActiveTab(2);
+    f.control->setActiveTab(1);
     tabs[0]->remove();
-    EXPECT_EQ(2, f.control->getTabCount());
     EXPECT_EQ(0, tabs[1]->getNumber());
     EXPECT_EQ(1, tabs[2]->getNumber());
-    EXPECT_EQ(2, f.control->getActiveTab());
+    const int before = f.changes();
+    EXPECT_TRUE(f.releaseOnCaption(2 + f.captionWidth(L"b") + 5)); // choosing "c"
+    EXPECT_TRUE(tabs[2]->isVisible());
+    EXPECT_EQ(before + 1, f.changes());
+}
+
+// A control without an active tab (its active tab removed, or a file naming no tab) makes a new
+// tab the active one by its own index.
+TEST(GuiTabControl, ANewTabOfAControlWithoutAnActiveTabIsTheActiveOne)
+{
+    TabFixture f;
+    IGUITab* a = f.control->addTab(L"a");
+    io::IAttributes* attributes = f.t.FileSystem->createEmptyAttributes();
+    f.control->serializeAttributes(attributes);
+    attributes->setAttribute("ActiveTab", 99);
+    f.control->deserializeAttributes(attributes);
+    attributes->drop();
+    ASSERT_EQ(-1, f.control->getActiveTab());
+    IGUITab* b = f.control->addTab(L"b");
+    EXPECT_EQ(1, f.control->getActiveTab());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible());
 }
 
 TEST(GuiTabControl, ArrowButtonsFollowTheTabHeight)
@@ -197,6 +239,24 @@ TEST(GuiTabControl, TabsPlaceThemselvesFromAttributes)
     EXPECT_EQ(1, a->getInt("ActiveTab"));
     EXPECT_EQ(32, a->getInt("TabHeight"));
     a->drop();
+}
+
+// A tab height from a file as large as an int can hold still leaves a caption row that takes
+// clicks: the row's bottom edge must not wrap around.
+TEST(GuiTabControl, AnOversizedTabHeightFromAFileKeepsTheCaptionsWorking)
+{
+    TabFixture f;
+    f.control->addTab(L"a");
+    f.control->addTab(L"b");
+    io::IAttributes* a = f.t.FileSystem->createEmptyAttributes();
+    f.control->serializeAttributes(a);
+    a->setAttribute("TabHeight", 2147483647);
+    a->setAttribute("ActiveTab", 1);
+    f.control->deserializeAttributes(a);
+    a->drop();
+    ASSERT_EQ(1, f.control->getActiveTab());
+    EXPECT_TRUE(f.releaseOnCaption(5));
+    EXPECT_EQ(0, f.control->getActiveTab());
 }
 
 } // namespace

@@ -235,6 +235,19 @@ TEST(GuiTable, ClearDropsTheSelectionAndTheActiveColumn)
     EXPECT_EQ(0, f.table->getActiveColumn());
 }
 
+TEST(GuiTable, ClearingTheRowsDropsTheSelection)
+{
+    TableFixture f;
+    f.table->addColumn(L"c");
+    f.fill({L"a", L"b", L"c"});
+    f.release(20, f.rowY(2));
+    ASSERT_EQ(2, f.table->getSelected());
+    f.table->clearRows();
+    EXPECT_EQ(-1, f.table->getSelected());
+    f.fill({L"x", L"y", L"z"});
+    EXPECT_EQ(-1, f.table->getSelected());
+}
+
 TEST(GuiTable, EveryColumnRowAndCellKeepsItsOwnKey)
 {
     TableFixture f;
@@ -277,6 +290,37 @@ TEST(GuiTable, CountsBeyondTheStoredAttributesAreCut)
     EXPECT_LE(f.table->getColumnCount(), (s32)a->getAttributeCount());
     EXPECT_LE(f.table->getRowCount(), (s32)a->getAttributeCount());
     a->drop();
+}
+
+TEST(GuiTable, StoredWidthsAndPaddingsOutOfRangeAreKeptInRange)
+{
+    struct Case {
+        s32 width;
+        s32 padding;
+        u32 wantWidth;
+        s32 wantItemHeight;
+    };
+    // The fixed font is 10 pixels high.
+    const Case cases[] = {
+        {-5, -100, 0u, 10},
+        {2147483647, 2147483647, 0xFFFFu, 10 + 2 * 0xFFFF},
+        {80, 3, 80u, 16},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        f.table->addColumn(L"a");
+        f.table->addColumn(L"b");
+        io::IAttributes* a = f.t.FileSystem->createEmptyAttributes();
+        f.table->serializeAttributes(a);
+        a->setAttribute("Column0width", c.width);
+        a->setAttribute("Column1width", c.width);
+        a->setAttribute("CellWidthPadding", c.padding);
+        a->setAttribute("CellHeightPadding", c.padding);
+        f.table->deserializeAttributes(a);
+        a->drop();
+        EXPECT_EQ(c.wantWidth, f.table->getColumnWidth(0)) << c.width;
+        EXPECT_EQ(c.wantItemHeight, f.table->getItemHeight()) << c.padding;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace eng;
@@ -574,4 +575,40 @@ TEST(MaterialTextureTest, SamplersTakeTexturesOfTheirTypeOnly)
     other.reset();
     EXPECT_EQ(flat->getReferenceCount(), flatCount);
     EXPECT_EQ(cube->getReferenceCount(), flatCount);
+}
+
+// Floats from a scene file may be huge or NaN; into an int they saturate instead of wrapping.
+TEST_F(MaterialTest, FloatsOutsideIntSaturate)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float In;
+        int Out;
+    } cases[] = {{3e9f, std::numeric_limits<int>::max()},
+                 {inf, std::numeric_limits<int>::max()},
+                 {-3e9f, std::numeric_limits<int>::min()},
+                 {nan, 0},
+                 {2147483520.f, 2147483520},
+                 {-7.9f, -7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.In);
+        int single = 1;
+        EXPECT_TRUE(m->setParameterCvt(P_INT, 0, c.In));
+        m->getParameter(P_INT, 0u, single);
+        EXPECT_EQ(single, c.Out);
+        const float data[3] = {c.In, c.In, c.In};
+        EXPECT_TRUE(m->setParameterCvt(P_INTS, data, 0));
+        int element = 1;
+        m->getParameter(P_INTS, 2u, element);
+        EXPECT_EQ(element, c.Out);
+    }
+    // A colour from huge floats keeps its saturated low byte rather than an arbitrary one.
+    EXPECT_TRUE(m->setParameterCvt(P_COLOR, 0, SColorf(1e30f, -1e30f, nan, 1.f)));
+    SColor c;
+    m->getParameter(P_COLOR, 0, c);
+    EXPECT_EQ(c.getRed(), 0xFFu);
+    EXPECT_EQ(c.getGreen(), 0u);
+    EXPECT_EQ(c.getBlue(), 0u);
+    EXPECT_EQ(c.getAlpha(), 0xFFu);
 }

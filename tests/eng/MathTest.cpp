@@ -183,6 +183,16 @@ TEST(MathTest, RotationDegreesRoundTrip)
     vector3d<f32> r = m.getRotationDegrees();
     EXPECT_NEAR(r.X, 0.0f, 1e-3f);
     EXPECT_NEAR(r.Y, 90.0f, 1e-2f);
+    // A pitch of 90 degrees rounded a hair past it still reads as 90 (or 270), never NaN.
+    for (const f32 sinY : {-1.0000001f, 1.0000001f}) {
+        m.makeIdentity();
+        m[0] = 0;
+        m[2] = sinY;
+        m[10] = 0;
+        r = m.getRotationDegrees();
+        EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z)) << sinY;
+        EXPECT_NEAR(r.Y, sinY < 0 ? 90.0f : 270.0f, 1e-3f) << sinY;
+    }
 }
 
 TEST(MathTest, TransformBoxes)

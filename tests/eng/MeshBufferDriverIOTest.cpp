@@ -3,6 +3,7 @@
 #include "eng/io/IReadFile.h"
 #include "eng/io/MeshBufferDriverIO.h"
 #include "eng/video/CNullDriver.h"
+#include "support/ImageLogRecorder.h"
 #include "support/StubDevice.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,48 @@ TEST_F(MeshBufferDriverIOTest, CutOrMisreadRecordsAreRefused)
     r = createMemoryReadFile(bytes.data(), (long)bytes.size(), "nodriver", false);
     EXPECT_FALSE(loadMB(r, true, nullptr));
     r->drop();
+}
+
+// Drawing reads every vertex an index or the vertex range names: a record naming a vertex past
+// its own is refused.
+TEST_F(MeshBufferDriverIOTest, RecordsNamingVerticesPastTheirOwnAreRefused)
+{
+    struct Case {
+        const char* name;
+        u16 lastIndex;
+        bool indexed;
+        u32 vertexEnd;
+        bool loads;
+    } cases[] = {
+        {"last index is the last vertex", 3, true, 4, true},
+        {"index one past the vertices", 4, true, 4, false},
+        {"index far past the vertices", 0xFFFF, true, 4, false},
+        {"vertex range over every vertex", 0, false, 4, true},
+        {"vertex range past the vertices", 0, false, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<scene::CMeshBuffer> mb = sample();
+        CPrimitiveStream& ps = mb->PrimitiveStream;
+        if (c.indexed) {
+            static_cast<u16*>(ps.IndexBuffer->getData())[3] = c.lastIndex;
+        } else {
+            ps.IndexBuffer = nullptr;
+            ps.IndexType = EIT_NONE;
+        }
+        ps.VertexEnd = c.vertexEnd;
+        for (bool big : {false, true}) {
+            CMemoryWriteFile* w = new CMemoryWriteFile();
+            ASSERT_TRUE(save(mb, w, big, nullptr, nullptr));
+            const std::string bytes = Bytes(w);
+            w->drop();
+            IReadFile* r = createMemoryReadFile(bytes.data(), (long)bytes.size(), "mb", false);
+            testkit::ImageLogRecorder log;
+            EXPECT_EQ((bool)loadMB(r, big, driver.get()), c.loads) << big;
+            EXPECT_EQ(log.hasError(), !c.loads) << big;
+            r->drop();
+        }
+    }
 }
 
 TEST_F(MeshBufferDriverIOTest, SetsWithoutAWritableFormAreRefused)

@@ -230,6 +230,48 @@ TEST_F(MorphingMeshTest, MissingBaseGivesAnEmptyMesh)
     }
 }
 
+// A controller's source leads back to the controller: a refused base, not endless construction.
+TEST_F(MorphingMeshTest, ControllerWhoseSourceLeadsBackToItselfHasNoBase)
+{
+    struct Case {
+        const char* what;
+        const char* morphSource;
+        const char* skinSource;
+        const char* built;
+    } cases[] = {
+        {"a morph of itself", "#loop", "#base", "loop"},
+        {"a skin of itself", "#base", "#skin", "skin"},
+        {"a morph of a skin of the morph", "#skin", "#loop", "loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.reset();
+        if (!path.empty())
+            CResFileManager::Inst->unload(path.c_str());
+        builder.image().Controllers.clear();
+        SController& morph = builder.image().Controllers.emplace_back();
+        morph.Id = "loop";
+        morph.Kind = 1;
+        morph.Morph = std::make_shared<SMorph>(SMorph{c.morphSource, 1, {"#t1"}, {0.5f}});
+        SController& skin = builder.image().Controllers.emplace_back();
+        skin.Id = "skin";
+        skin.Kind = 0;
+        skin.Skin = std::make_shared<SSkin>();
+        skin.Skin->Source = c.skinSource;
+        path = testkit::registerAs(builder, "loop.bdae");
+        db = std::make_unique<CColladaDatabase>(path.c_str(), &factory);
+        // A skin without its source is refused; a morph without its base is empty.
+        boost::intrusive_ptr<IMesh> mesh = db->constructController(&driver, c.built, nullptr);
+        EXPECT_EQ(bool(mesh), c.built == std::string("loop"));
+        if (mesh) {
+            EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
+            mesh->init(&driver, false);
+        }
+        // Once the first construction is over, the controller is not taken for its own source.
+        EXPECT_EQ(bool(db->constructController(&driver, c.built, nullptr)), bool(mesh));
+    }
+}
+
 } // namespace
 
 }  // namespace test_MorphingMeshTest

@@ -156,6 +156,22 @@ TEST(NodeAnimatorTest, FollowSplineIsHalfwayAfterOneAndAHalfSegments)
     expectNear(node->getPosition(), vec3(10, 0, 0));
 }
 
+TEST(NodeAnimatorTest, FollowSplineAtAnySpeedFromAFileStaysOnItsClosedPath)
+{
+    const std::vector<vec3> points = {vec3(0, 0, 0), vec3(10, 0, 0), vec3(10, 10, 0)};
+    NodePtr forward = makeNode();
+    own(new CSceneNodeAnimatorFollowSpline(0, points, 1, 0.5f))->animateNode(forward.get(), 2500);
+    // Half a segment backwards from the first point is half a segment short of the loop's end.
+    NodePtr backward = makeNode();
+    own(new CSceneNodeAnimatorFollowSpline(0, points, -1, 0.5f))->animateNode(backward.get(), 500);
+    expectNear(backward->getPosition(), forward->getPosition());
+    // A speed that is not a number leaves the node where it was.
+    NodePtr still = makeNode();
+    still->setPosition(vec3(3, 4, 5));
+    own(new CSceneNodeAnimatorFollowSpline(0, points, std::nanf(""), 0.5f))->animateNode(still.get(), 500);
+    expectNear(still->getPosition(), vec3(3, 4, 5));
+}
+
 TEST(NodeAnimatorTest, FollowSplineEditorSlotIsWrittenAndDroppedAgain)
 {
     auto spline = own(new CSceneNodeAnimatorFollowSpline(0, {vec3(1, 0, 0), vec3(2, 0, 0), vec3(3, 0, 0)}));

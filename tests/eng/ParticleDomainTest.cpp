@@ -78,6 +78,29 @@ TEST(ParticleDomainTest, CylinderStandsOnTheYAxis)
     EXPECT_EQ(cylinder.getType(), EDT_CYLINDER);
 }
 
+// A turned or scaled cylinder emits the points of the unturned one, turned or scaled:
+// its side vectors follow the matrix, as its base and axis do.
+TEST(ParticleDomainTest, TransformedCylinderEmitsTheTransformedPoints)
+{
+    core::CMatrix4<f32> scale, aboutY, aboutX;
+    scale.setScale(vector3df(2, 2, 2));
+    aboutY.setRotationDegrees(vector3df(0, 90, 0));
+    aboutX.setRotationDegrees(vector3df(90, 0, 0));
+    for (const core::CMatrix4<f32>* m : {&scale, &aboutY, &aboutX}) {
+        PDCylinder plain(2, 1), placed(2, 1);
+        placed.transform(*m);
+        PSRandom a, b;
+        for (int i = 0; i < 20; ++i) {
+            vector3df expected = plain.generate(a);
+            m->rotateVect(expected);
+            const vector3df p = placed.generate(b);
+            ASSERT_NEAR(p.X, expected.X, 1e-4f) << i;
+            ASSERT_NEAR(p.Y, expected.Y, 1e-4f) << i;
+            ASSERT_NEAR(p.Z, expected.Z, 1e-4f) << i;
+        }
+    }
+}
+
 TEST(ParticleDomainTest, SphereShellsAndBalls)
 {
     PDSphere ball(vector3df(0, 0, 0), 0, 1);

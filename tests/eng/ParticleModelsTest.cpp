@@ -1,9 +1,11 @@
 #include "ParticleSystemTestKit.h"
 
+#include "eng/collada/IAnimationTrackEx.h"
 #include "eng/collada/SCollada.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 using namespace eng;
@@ -58,6 +60,18 @@ TEST(ParticleGenerationTest, TheCapDropsBirthsWithoutCarryingThem)
     system->setParameter("MaxParticles", 0);
     system->update(1.5f);
     EXPECT_EQ(system->Particles.size(), 55u);
+}
+
+// A database's emitter without a cap and with a huge rate stops at a ceiling instead of
+// taking memory without bound.
+TEST(ParticleGenerationTest, AnUncappedSystemStopsAtTheCeiling)
+{
+    auto system = systemWith({{"BirthRate", 2.0e6f}}, 0);
+    system->init();
+    system->update(1.0f);
+    EXPECT_EQ(system->Particles.size(), size_t(UncappedParticleCeiling));
+    system->update(2.0f);
+    EXPECT_EQ(system->Particles.size(), size_t(UncappedParticleCeiling));
 }
 
 TEST(ParticleGenerationTest, ALoweredCapKeepsTheBirthRangeInside)
@@ -211,6 +225,56 @@ TEST(ParticleDrawsTest, EachBirthTakesTheDrawsItsParametersAskFor)
         system->update(1.0f);
         ASSERT_EQ(system->Particles.size(), 1u) << c.What;
         EXPECT_EQ(system->Random.getState(), stateAfter(c.Draws)) << c.What;
+    }
+}
+
+namespace {
+
+// A colour track that keeps the times it is read at.
+struct TimeRecordingTrack : collada::IAnimationTrackEx {
+    int getValueSize() const override { return 4; }
+    void getIdentityValue(void*) const override {}
+    void getBlendedValue(const void*, const float*, int, void*) const override {}
+    void getAddedValue(const void*, const float*, int, void*) const override {}
+    void getKeyBasedValue(const Acc&, int, int, float, void*) const override {}
+    void getKeyBasedValue(const Acc&, int, int, int, float, void*) const override {}
+    void getKeyBasedValue(const Acc&, int, void*) const override {}
+    void getKeyBasedValue(const Acc&, int, int, void*) const override {}
+    void getValue(const Acc&, int, void*, bool) const override {}
+    void applyValue(const Acc&, int, void*, collada::CApplicatorInfo*, bool) const override {}
+    void getValue(const Acc&, int time, void*, int&, bool) const override { Times.push_back(time); }
+    void applyValue(const Acc&, int, void*, collada::CApplicatorInfo*, int&, bool) const override {}
+    void applyValue(const void*, void*, collada::CApplicatorInfo*) const override {}
+    void getValue(const Acc&, int, int, void*, int&, bool) const override {}
+    void getValue(const Acc&, int, void*, float, bool) const override {}
+    void getValue(const Acc&, int, void*, int&, float, bool) const override {}
+    void applyValue(const Acc&, int, int, void*, collada::CApplicatorInfo*, int&, bool) const override {}
+    void applyValue(const Acc&, int, void*, collada::CApplicatorInfo*, float, bool) const override {}
+    void applyValue(const Acc&, int, void*, collada::CApplicatorInfo*, int&, float, bool) const override {}
+    void retrieveValue(void*, void*) const override {}
+    mutable std::vector<int> Times;
+};
+
+} // namespace
+
+// Track times from a database's offsets beyond the millisecond range are held at its ends,
+// never wrapped to the other end of the track.
+TEST(ParticleColorTest, TrackTimesOutsideTheRangeStopAtItsEnds)
+{
+    const struct {
+        f32 offset;
+        int ms;
+    } cases[] = {{2.0f, 3000}, {3.0e6f, INT_MAX}, {-3.0e6f, INT_MIN}};
+    for (const auto& c : cases) {
+        TimeRecordingTrack recorder;
+        collada::SAnimation track;
+        track.Track = &recorder;
+        auto system = systemWith({{"AnimOffset", c.offset}});
+        system->setParameter("DiffuseColorTrack", &track);
+        system->init();
+        system->update(1.0f);
+        ASSERT_EQ(recorder.Times.size(), 1u) << c.offset;
+        EXPECT_EQ(recorder.Times[0], c.ms) << c.offset;
     }
 }
 

@@ -34,12 +34,15 @@ struct RenderRig {
     std::unique_ptr<IParticleSystem<SParticle>> System;
     u32 Stride = 0;
 
+    // padding: bytes after each template vertex, as a file may lay its vertices out.
     RenderRig(bool billboards, const std::vector<vector3df>& positions, u16 indexCount, u32 indexedCopies,
-              u32 outputCopies = 64)
+              u32 outputCopies = 64, u32 padding = 0)
     {
         Mesh->VertexStreams = video::CVertexStreams::allocate(BillboardMask);
         auto buffer = Driver.createBuffer(video::EBT_VERTEX, video::EBU_MEMORY, 0, nullptr, false);
-        Stride = Mesh->VertexStreams->setupStreams(buffer, BillboardMask);
+        Stride = Mesh->VertexStreams->setupStreams(buffer, BillboardMask) + padding;
+        for (video::SVertexStream& s : *Mesh->VertexStreams)
+            s.Stride = u16(Stride);
         TemplateBytes.assign(positions.size() * Stride, 0);
         const video::SVertexStream* tex = Mesh->VertexStreams->getStream(video::EVA_TEXCOORD0);
         const core::vector2df uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -203,6 +206,19 @@ TEST(ParticleRenderDataTest, AMeshParticleIsScaledTurnedAndMoved)
     expectNear(rig.position(0), vector3df(5, 2, 0));
     expectNear(rig.position(1), vector3df(3, 0, 0));
     expectNear(rig.position(2), vector3df(5, 0, 2));
+}
+
+// The particles' vertices are one copy of the template's bytes each, so a template laid out
+// otherwise is refused: copied as it was, its vertices ran into one another.
+TEST(ParticleRenderDataTest, AMeshLaidOutOtherwiseThanTheParticlesDrawsNothing)
+{
+    const std::vector<vector3df> triangle = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    RenderRig rig(false, triangle, 3, 8, 64, 4);
+    rig.add({5, 0, 0}, 1);
+    const PRenderData* out = rig.System->getRenderData(0);
+    EXPECT_EQ(out->Primitives.ElementCount, 0u);
+    EXPECT_EQ(out->Primitives.VertexEnd, 0u);
+    EXPECT_EQ(rig.System->getRenderBufferSizeNeeded(), 0u);
 }
 
 TEST(ParticleRenderDataTest, MeshSpinDoesNotLeakIntoTheNextSystem)

@@ -1,4 +1,5 @@
 // Compiling static nodes into a batch node through the scene manager's batch driver.
+#include "eng/os/Timer.h"
 #include "eng/scene/CBatchSceneNode.h"
 #include "eng/scene/CMesh.h"
 #include "eng/scene/CMeshSceneNode.h"
@@ -132,6 +133,67 @@ TEST_F(SceneCompileTest, TransparentNodesAreMergedAndEachBatchGetsItsOwnRenderer
     EXPECT_STREQ(a->getTechnique(0).Name.c_str(), "ZeTechnique");
     EXPECT_STREQ(b->getTechnique(0).Name.c_str(), "ZeTechnique");
     EXPECT_TRUE(isTransparent(mesh.getMaterial(1).get()));
+}
+
+TEST_F(SceneCompileTest, BatchRendererStartsFromIdentityDefaults)
+{
+    addCube(V(0, 0, 0), material("rock", false));
+    boost::intrusive_ptr<CBatchSceneNode> node(
+        manager->compile(nodes(), nullptr, false, nullptr, nullptr, V(0, 0, 0)), false);
+    ASSERT_EQ(node->getBatchMesh().getMeshBufferCount(), 1u);
+    const video::CMaterialRenderer* r = node->getBatchMesh().getMaterial(0)->getMaterialRenderer().get();
+    ASSERT_TRUE(r);
+    // A later instance of the batch renderer starts white, not black.
+    bool sawColour = false;
+    for (u16 id = 0; id < r->getParameterCount(); ++id) {
+        if (r->getParameterDefs()[id].ValueType != video::ESPVT_COLOR)
+            continue;
+        video::SColor c(0);
+        ASSERT_TRUE(r->getParameter(id, 0, c));
+        EXPECT_EQ(c.color, 0xFFFFFFFFu) << r->getParameterDefs()[id].Name.c_str();
+        sawColour = true;
+    }
+    EXPECT_TRUE(sawColour);
+}
+
+TEST_F(SceneCompileTest, DynamicSegmentKeepsItsSourceAliveForItsBox)
+{
+    struct Node : CMeshSceneNode {
+        using CMeshSceneNode::CMeshSceneNode;
+        ~Node() override { *Gone = true; }
+        bool* Gone = nullptr;
+    };
+    bool gone = false;
+    {
+        std::vector<V> positions;
+        std::vector<u16> indices;
+        testkit::makeSeparateFaceCube(positions, indices);
+        boost::intrusive_ptr<CMeshBuffer> buffer = testkit::makeIndexedMeshBuffer(&driver, positions, indices);
+        buffer->IsAppendBuffer = true; // a buffer whose draws stay live in a batch
+        boost::intrusive_ptr<CMesh> mesh(new CMesh(), false);
+        mesh->addMeshBuffer(buffer, material("rock", false), nullptr);
+        mesh->recalculateBoundingBox();
+        boost::intrusive_ptr<Node> node(new Node(mesh, 5, V(20, 0, 0)), false);
+        node->Gone = &gone;
+        manager->getRootSceneNode()->addChild(node.get());
+        node->updateAbsolutePosition();
+        cubes.push_back(node);
+    }
+    boost::intrusive_ptr<CBatchSceneNode> batch(
+        manager->compile(nodes(), nullptr, false, nullptr, nullptr, V(0, 0, 0)), false);
+    ASSERT_EQ(batch->getBatchMesh().getSegmentCount(), 1u);
+    ASSERT_TRUE(batch->getBatchMesh().getSegment(0).isDynamic());
+    const core::aabbox3d<f32> box = cubes[0]->getBoundingBox();
+
+    // The scene lets go of the compiled node, as a compile's caller does.
+    cubes[0]->remove();
+    cubes.clear();
+    EXPECT_FALSE(gone) << "the batch still reads the node's box every frame";
+    ++os::Timer::TickCount;
+    EXPECT_EQ(batch->getBatchMesh().getBoundingBox().MinEdge, box.MinEdge);
+    EXPECT_EQ(batch->getBatchMesh().getBoundingBox().MaxEdge, box.MaxEdge);
+    batch.reset();
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(SceneCompileTest, CompiledNodeDrawsEachBatchWithOneCall)

@@ -1,6 +1,8 @@
 #include "eng/IDevice.h"
 #include "eng/io/CAttributes.h"
 #include "eng/io/CFileSystem.h"
+#include "eng/video/CNullDriver.h"
+#include "eng/video/CNullShader.h"
 #include "eng/video/IShaderManager.h"
 #include "eng/core/ProcessBuffer.h"
 #include "support/MaterialTestSupport.h"
@@ -301,6 +303,21 @@ TEST(ShaderRegistryTest, ShadersOutlivingTheirRegistryHaveNoBaker)
     }
     EXPECT_FALSE(kept->getBatchBaker());
     kept->removeBatchBaker();
+}
+
+TEST(ShaderRegistryTest, ShaderHeldPastItsDriverNeverReachesItAgain)
+{
+    // A material or renderer kept past the driver keeps its shaders: their last release
+    // must not tell a driver that is gone.
+    boost::intrusive_ptr<IShader> kept;
+    {
+        boost::intrusive_ptr<CNullDriver> driver(createNullDriver(nullptr), false);
+        kept = driver->getNullShaderManager()->createShader("outlives the driver");
+        ASSERT_EQ(kept->getDriver(), driver.get());
+    }
+    EXPECT_EQ(kept->getDriver(), nullptr);
+    EXPECT_FALSE(kept->getBatchBaker());
+    kept.reset();
 }
 
 }  // namespace test_ShaderRegistryTest

@@ -1,4 +1,4 @@
-// A textured heightmap terrain drawn by the OpenGL ES 2.0 driver on Mesa (headless EGL), seen
+// A textured heightmap terrain drawn by both driver generations on Mesa (headless EGL), seen
 // from straight above: each quarter of the grid shows its quarter of a 2 x 2 texture.
 #include "Game/platform/linux/GLContext.h"
 #include "eng/io/CFileSystem.h"
@@ -7,6 +7,7 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/CTerrainSceneNode.h"
 #include "eng/video/CMaterialRenderer.h"
+#include "support/FixedMaterials.h"
 #include "support/GLES2Materials.h"
 #include "support/GLTestGeometry.h"
 #include "support/ImageFixtures.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -27,11 +29,11 @@ namespace {
 
 constexpr int W = 64, H = 64;
 
-struct TerrainMesaTest : ::testing::Test {
+struct TerrainMesaTest : ::testing::TestWithParam<platform::GLApi> {
     void SetUp() override
     {
-        Driver = testkit::CreateMesaDriver(Ctx, platform::GLApi::ES2, W, H);
-        ASSERT_NE(Driver, nullptr) << "no headless OpenGL ES 2.0 context";
+        Driver = testkit::CreateMesaDriver(Ctx, GetParam(), W, H);
+        ASSERT_NE(Driver, nullptr) << "no headless OpenGL ES context";
     }
     void TearDown() override
     {
@@ -41,8 +43,32 @@ struct TerrainMesaTest : ::testing::Test {
     std::tuple<int, int, int> pixel(int x, int y)
     {
         u8 px[4] = {};
-        Ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        if (GetParam() == platform::GLApi::ES1)
+            Ctx.GLES1()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else
+            Ctx.GLES2()->ReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
         return {px[0], px[1], px[2]};
+    }
+    // The texture as it is: modulated by white vertex colours on the fixed pipeline.
+    boost::intrusive_ptr<video::CMaterial> texturedMaterial(const boost::intrusive_ptr<video::ITexture>& texture)
+    {
+        boost::intrusive_ptr<video::CMaterial> material;
+        if (GetParam() == platform::GLApi::ES1) {
+            video::SFixedGLShaderFragmentState fs;
+            fs.setActiveUnitCount(1);
+            fs.TexEnv[0].EnvMode = video::ETEM_MODULATE;
+            fs.TexEnv[0].updateTextureFlags();
+            material = testkit::makeFixedMaterial(Driver, "terrain", video::SFixedGLShaderVertexState(), fs);
+        } else {
+            material = testkit::makeMaterial(Driver, "terrain",
+                                             testkit::makeGLSLShader(Driver, "terrain", testkit::TexturedVertexShader,
+                                                                     testkit::TexturedFragmentShader),
+                                             testkit::passState(false, false));
+        }
+        if (material)
+            material->setParameter(material->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE, 0), 0,
+                                   texture);
+        return material;
     }
 
     platform::GLContext Ctx;
@@ -51,7 +77,7 @@ struct TerrainMesaTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(TerrainMesaTest, QuartersOfTheGridShowQuartersOfTheTexture)
+TEST_P(TerrainMesaTest, QuartersOfTheGridShowQuartersOfTheTexture)
 {
     boost::intrusive_ptr<io::IFileSystem> files(io::createFileSystem(), false);
     boost::intrusive_ptr<CSceneManager> manager(new CSceneManager(Driver, files, nullptr, nullptr, nullptr), false);
@@ -71,12 +97,8 @@ TEST_F(TerrainMesaTest, QuartersOfTheGridShowQuartersOfTheTexture)
     static const u8 texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     boost::intrusive_ptr<video::ITexture> texture = testkit::makeRGBATexture(Driver, "checker", 2, 2, texels);
     ASSERT_TRUE(texture);
-    boost::intrusive_ptr<video::CMaterial> material = testkit::makeMaterial(
-        Driver, "terrain",
-        testkit::makeGLSLShader(Driver, "terrain", testkit::TexturedVertexShader, testkit::TexturedFragmentShader),
-        testkit::passState(false, false));
+    boost::intrusive_ptr<video::CMaterial> material = texturedMaterial(texture);
     ASSERT_TRUE(material);
-    material->setParameter(material->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE, 0), 0, texture);
     terrain->getMesh()->setMaterial(0, material, nullptr);
 
     boost::intrusive_ptr<CCameraSceneNode> camera(
@@ -99,6 +121,12 @@ TEST_F(TerrainMesaTest, QuartersOfTheGridShowQuartersOfTheTexture)
     EXPECT_EQ(pixel(0, 0), std::make_tuple(0, 0, 0));
     EXPECT_TRUE(Driver->endScene());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothGenerations, TerrainMesaTest,
+                         ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),
+                         [](const ::testing::TestParamInfo<platform::GLApi>& info) {
+                             return std::string(info.param == platform::GLApi::ES1 ? "ES1" : "ES2");
+                         });
 
 }  // namespace test_TerrainMesaTest
 }  // namespace

@@ -173,6 +173,20 @@ TEST_F(TerrainTest, LevelFollowsTheSquaredDistanceOfThePatchCentre)
     }
 }
 
+TEST_F(TerrainTest, ThresholdsKeptFromBeforeTheFirstHeightmapLeaveEveryPatchAtLevelZero)
+{
+    // Kept thresholds from before any heightmap: there are none for the four levels.
+    CTerrainSceneNode* node = make();
+    node->OverrideThresholds = true;
+    ASSERT_TRUE(load(node, greyPng(17, 17, [](u32, u32) { return 255; })));
+    ASSERT_TRUE(node->getLodThresholds().empty());
+    const V centre = node->getPatches()[0].Centre;
+    look(centre + V(0, 90, 0), centre + V(0.01f, 0, 0));
+    node->onRegisterSceneNode();
+    EXPECT_EQ(node->getPatches()[0].Lod, 0);
+    EXPECT_EQ(node->getDrawIndexCount(), 1536u);
+}
+
 TEST_F(TerrainTest, SmallCameraMovesKeepTheLevelsAndTenUnitsRecomputeThem)
 {
     CTerrainSceneNode* node = flat(17);

@@ -2,6 +2,7 @@
 #include "eng/core/ProcessBuffer.h"
 #include "eng/scene/CAppendMeshBuffer.h"
 #include "eng/scene/CMeshBuffer.h"
+#include "eng/video/CNullDriver.h"
 #include "eng/video/CVertexAttributeMap.h"
 #include "eng/video/CVertexStreams.h"
 #include "eng/video/IVideoDriver.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 namespace test_VideoStreamsTest {
@@ -82,6 +84,11 @@ TEST(VideoStreamsTest, SetupStreamsInterleavesTheDefaultLayout)
     EXPECT_EQ(c->getState(), s->getState());
     EXPECT_EQ((*c)[0].Buffer, b) << "a clone shares the buffers";
     EXPECT_EQ(b->getReferenceCount(), 1 + 3 + 3);
+
+    // A layout made before its buffer exists still names its vertex size.
+    EXPECT_EQ(s->setupStreams(boost::intrusive_ptr<IBuffer>(), 0x40007), 32);
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_EQ((*s)[i].Stride, 32) << "record " << i;
 }
 
 TEST(VideoStreamsTest, HomogeneityAndMemoryStateFollowTheBuffers)
@@ -459,6 +466,42 @@ TEST_F(VideoProcessBufferTest, BindingBufferIsMadeOnceAndKeptForTheSameRequest)
     EXPECT_EQ(driver.getProcessBuffer(EPBT_BINDING, 7, 7, 0x1, streams, &binding, true), EDAR_FAILED);
     EXPECT_EQ(binding->VertexEnd, 5u) << "the binding keeps describing what it holds";
     delete binding; // empties its buffer through the driver
+}
+
+TEST_F(VideoProcessBufferTest, BindingReleasedAfterItsDriverEmptiesItsBufferAlone)
+{
+    // A mesh buffer may hold its binding past the driver that made it.
+    alignas(CNullDriver) unsigned char storage[sizeof(CNullDriver)];
+    CNullDriver* made = new (storage) CNullDriver(static_cast<IDevice*>(nullptr));
+    CDriverBinding* binding = nullptr;
+    ASSERT_EQ(made->getProcessBuffer(EPBT_BINDING, 0, 4, 1, streams, &binding, true), EDAR_ALLOCATED);
+    const boost::intrusive_ptr<IBuffer> held = binding->ProcessBuffer;
+    made->~CNullDriver();
+    std::memset(storage, 0, sizeof(storage)); // what is left of a freed driver
+    delete binding;
+    EXPECT_EQ(held->getSize(), 0u);
+    EXPECT_EQ(held->getData(), nullptr);
+}
+
+TEST_F(VideoProcessBufferTest, RequestThatCannotBeMetLeavesTheStreamsAsTheyWere)
+{
+    const boost::intrusive_ptr<VideoTestBuffer> mesh = buffer(64);
+    for (SVertexStream& r : *streams) {
+        r.Buffer = mesh;
+        r.Offset = 4 + r.Attribute;
+        r.Stride = 32;
+    }
+    const std::vector<SVertexStream> before(streams->begin(), streams->end());
+    CDriverBinding* binding = nullptr;
+    // Far more vertices than a process buffer may hold.
+    EXPECT_EQ(driver.getProcessBuffer(EPBT_TEMPORARY, 0, 0x7FFFFFFF, 0x20001, streams, nullptr, false), EDAR_FAILED);
+    EXPECT_EQ(driver.getProcessBuffer(EPBT_BINDING, 0, 0x7FFFFFFF, 0x20001, streams, &binding, true), EDAR_FAILED);
+    for (u32 i = 0; i < streams->getRecordCount(); ++i) {
+        EXPECT_EQ((*streams)[i].Buffer, before[i].Buffer) << "record " << i;
+        EXPECT_EQ((*streams)[i].Offset, before[i].Offset) << "record " << i;
+        EXPECT_EQ((*streams)[i].Stride, before[i].Stride) << "record " << i;
+    }
+    delete binding;
 }
 
 TEST_F(VideoProcessBufferTest, EmptyBindingWithoutAllocationHasNothing)

@@ -1,3 +1,6 @@
+#include "fplayer/src/fplayer/as_function.h"
+#include "fplayer/src/fplayer/as_global.h"
+#include "fplayer/src/fplayer/as_number.h"
 #include "fplayer/src/fplayer/as_object.h"
 #include "fplayer/src/fplayer/as_value.h"
 
@@ -302,6 +305,25 @@ TEST(AsValueTest, UnboundPropertyCopiesAsProperty)
     EXPECT_EQ(result.to_number(), 7);
     EXPECT_FALSE(copy.to_bool());
     EXPECT_FALSE(as_value(prop) == as_value(prop)); // a getterless property reads as undefined
+}
+
+// A native function held as a value is a function object of its own kind: primitives answer
+// instanceof against the constructor of their kind and against Object's, not against another's.
+TEST(AsValueTest, NativeFunctionValuesAreConstructorsPrimitivesAreInstancesOf)
+{
+    as_value number_ctor, string_ctor, object_ctor;
+    number_ctor.m_flags = as_value::READ_ONLY;
+    number_ctor.set_as_c_function(as_global_number_ctor);
+    string_ctor.set_as_c_function(as_global_string_ctor);
+    object_ctor.set_as_c_function(as_global_object_ctor);
+    EXPECT_EQ(number_ctor.m_flags, as_value::READ_ONLY) << "a setter keeps the flags";
+    ASSERT_TRUE(number_ctor.is_function());
+    EXPECT_STREQ(number_ctor._typeof(), "function");
+    EXPECT_TRUE(as_value(3.0).is_instance_of(number_ctor.to_function()));
+    EXPECT_FALSE(as_value(3.0).is_instance_of(string_ctor.to_function()));
+    EXPECT_TRUE(as_value("x").is_instance_of(string_ctor.to_function()));
+    EXPECT_TRUE(as_value(true).is_instance_of(object_ctor.to_function()));
+    EXPECT_FALSE(as_value().is_instance_of(object_ctor.to_function()));
 }
 
 TEST(AsValueTest, WideTextBecomesUtf8)

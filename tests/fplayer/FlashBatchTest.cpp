@@ -420,6 +420,16 @@ TEST(RegionIntersector, OverlapOfTwoSetsIsTheOverlapOfTheirUnions)
         {"degenerate and not finite triangles cover nothing",
          {{0, 0}, {5, 5}, {10, 10}, {1, 1}, {nan, 1}, {1, 9}, {2, 2}, {8, 2}, {2, 8}},
          18},
+        // Eight triangles of either winding around a 4 x 4 hole, sharing their sides: the hole stays out.
+        {"a frame around a hole",
+         {{0, 0}, {10, 0}, {7, 3}, {0, 0}, {3, 3}, {7, 3}, {10, 0}, {10, 10}, {7, 7}, {10, 0}, {7, 3}, {7, 7},
+          {10, 10}, {0, 10}, {3, 7}, {10, 10}, {7, 7}, {3, 7}, {0, 10}, {0, 0}, {3, 3}, {0, 10}, {3, 7}, {3, 3}},
+         84},
+        // The corner (5, 5) of two triangles halves the long side of a third.
+        {"a point on another triangle's side",
+         {{0, 0}, {10, 0}, {0, 10}, {10, 0}, {10, 10}, {5, 5}, {10, 10}, {5, 5}, {0, 10}},
+         100},
+        {"a shared side at 0 and at -0", {{0, 0}, {10, 0}, {-0.0f, 10}, {10, 0}, {0, 10}, {10, 10}}, 100},
     };
     region_intersector intersector;
     std::vector<point> out = {{99, 99}, {98, 99}, {99, 98}};

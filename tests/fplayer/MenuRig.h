@@ -11,9 +11,22 @@
 
 namespace menutest {
 
-// The menu layer set up once; the in-memory opener registered after it, as the game does.
+// The menu layer set up for the rig; the in-memory opener registered after it, as the game does.
+// A rig that set the layer up takes it down again: left behind without a video driver, it would
+// keep a later client in the same process from drawing any menu.
 struct Initialized {
-    Initialized() { RoradeVO::Initialize(RoradeVO::InitializationParameters()); }
+    Initialized() : owner(RoradeVO::GetDefaultContext() == nullptr)
+    {
+        RoradeVO::Initialize(RoradeVO::InitializationParameters());
+    }
+    ~Initialized()
+    {
+        if (owner)
+            RoradeVO::Finalize();
+    }
+    Initialized(const Initialized&) = delete;
+    Initialized& operator=(const Initialized&) = delete;
+    bool owner;
 };
 
 // A menu movie loaded into a RoradeVO (a RezoVE by default), driven as the menu manager does.

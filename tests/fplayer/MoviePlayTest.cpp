@@ -1,3 +1,4 @@
+#include "fplayer/src/fplayer/as_environment.h"
 #include "fplayer/src/fplayer/display_tags.h"
 #include "fplayer/src/fplayer/generic_character.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
@@ -253,8 +254,17 @@ TEST(MoviePlay, TargetFrameStopsPlayingAndRecycleForgetsIt)
     EXPECT_EQ(2, m->get_current_frame());
     EXPECT_EQ(character::STOP, m->get_play_state());
     m->set_target_frame(3);
+    m->get_environment()->global_register(0) = as_value(7.0);
+    as_value before;
+    ASSERT_TRUE(m->get_member(ut_stringi("transform"), &before));
+    smart_ptr<as_object> held(before.to_object());
     m->recycle(nullptr, -1);
     EXPECT_EQ(-1, m->get_target_frame());
+    // Nothing of the old life's script state reaches the new one.
+    EXPECT_TRUE(m->get_environment()->global_register(0).is_undefined());
+    as_value after;
+    ASSERT_TRUE(m->get_member(ut_stringi("transform"), &after));
+    EXPECT_NE(held.get_ptr(), after.to_object());
 }
 
 TEST(MoviePlay, NestedClipsPlayLabelsAndDrawTheirTree)

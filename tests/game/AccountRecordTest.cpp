@@ -8,6 +8,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuScreens.h"
 #include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
 #include "support/MoneyChanges.h"
@@ -62,6 +63,8 @@ class AccountRecordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The menu layer's screens, as the first screen manager registers them.
+        RegisterMenuScreens();
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
         session->m_sendTap = [this](const INetPacket& p) {

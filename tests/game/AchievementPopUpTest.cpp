@@ -6,7 +6,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgObtainAvatar.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"

@@ -70,6 +70,21 @@ protected:
         child->drop();
     }
 
+    // A body and a fin bound to a cross-fade of two children, a quarter into its 400 ms and animated once.
+    CMySceneNodeAnimatorBlender* QuarterFaded(eng::collada::CRootSceneNode& root)
+    {
+        auto* blender = new CMySceneNodeAnimatorBlender();
+        Add(*blender, Animator({Still("body", kTranslation, {2, 0, 0}), Still("fin", kTranslation, {0, 4, 0})}));
+        Add(*blender, Animator({Still("body", kTranslation, {6, 0, 0})}));
+        blender->compile();
+        root.addAnimator(blender);
+        blender->drop();
+        blender->setBlendTimeTotal(400);
+        blender->update(100);
+        root.onAnimate(10);
+        return blender;
+    }
+
     testkit::TempDir dir;
     int files = 0;
 };
@@ -173,18 +188,28 @@ TEST_F(AnimBlenderTest, TheBlendMovesTheBoundNodeByTheRow)
 {
     eng::collada::CRootSceneNode* root = Skeleton({"body", "fin"});
     ASSERT_NE(root, nullptr);
-    auto* blender = new CMySceneNodeAnimatorBlender();
-    Add(*blender, Animator({Still("body", kTranslation, {2, 0, 0}), Still("fin", kTranslation, {0, 4, 0})}));
-    Add(*blender, Animator({Still("body", kTranslation, {6, 0, 0})}));
-    blender->compile();
-    root->addAnimator(blender);
-    blender->drop();
-    blender->setBlendTimeTotal(400);
-    blender->update(100);
-    root->onAnimate(10);
+    CMySceneNodeAnimatorBlender* blender = QuarterFaded(*root);
     EXPECT_NEAR(root->getSceneNodeFromUID("body")->getPosition().X, 0.25f * 2 + 0.75f * 6, 1e-4f);
     EXPECT_NEAR(root->getSceneNodeFromUID("fin")->getPosition().Y, 4.0f, 1e-4f) << "the first child alone";
     EXPECT_EQ(blender->getTimelineCtrl(), blender->getAnimator(0)->getTimelineCtrl());
+    root->drop();
+}
+
+// A child added after the compile is not blended in until the next compile: the slices and rows
+// are laid out for the children compiled, and the node keeps what they gave it.
+TEST_F(AnimBlenderTest, AChildAddedSinceTheCompileIsNotBlendedUntilTheNextCompile)
+{
+    eng::collada::CRootSceneNode* root = Skeleton({"body", "fin"});
+    ASSERT_NE(root, nullptr);
+    CMySceneNodeAnimatorBlender* blender = QuarterFaded(*root);
+    const vector3d<float> body = root->getSceneNodeFromUID("body")->getPosition();
+    Add(*blender, Animator({Still("body", kTranslation, {9, 9, 9})}));
+    blender->setWeight(2, 1.0f);
+    root->onAnimate(20);
+    const vector3d<float> after = root->getSceneNodeFromUID("body")->getPosition();
+    EXPECT_NEAR(after.X, body.X, 1e-4f);
+    EXPECT_NEAR(after.Y, body.Y, 1e-4f);
+    EXPECT_NEAR(after.Z, body.Z, 1e-4f);
     root->drop();
 }
 

@@ -4,6 +4,7 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/Camera.h"
@@ -12,6 +13,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Aquarium/TankRandom.h"
 #include "Game/game/Game.h"
+#include "Game/game/NewbieTasks.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
@@ -23,7 +25,7 @@
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/Marry/MarriageConfig.h"
+#include "Game/ui/MarriageConfig.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
@@ -41,7 +43,9 @@
 #include "support/DropSingleton.h"
 #include "support/FakeLobby.h"
 #include "support/GameDisplayFixture.h"
+#include "support/NewcomerTasks.h"
 #include "support/PacketRecordWriter.h"
+#include "support/SentPackets.h"
 #include "support/ScopedScreenSize.h"
 #include "support/ScriptedTouchPad.h"
 #include "support/SessionPackets.h"
@@ -268,6 +272,52 @@ TEST_F(AquariumTest, SavingTheSelectedFishShiftsTheRecentSlots)
     session->m_characterGuid = 5;
     tank->SaveSelectedFish(0);
     EXPECT_EQ(5u, session->m_characterGuid);
+}
+
+// Choosing another fish than the current one is the newcomer step asking for it, while that step is
+// current and the task screen exists: its completion goes to the server.
+TEST_F(AquariumTest, ChoosingAnotherFishCompletesItsNewcomerTask)
+{
+    const struct {
+        const char* what;
+        bool taskScreen;
+        uint32_t currentTask;
+        uint64_t currentFish;
+        std::vector<uint32_t> completed;
+    } rows[] = {
+        {"another fish", true, 866, Fish(1), {866}},
+        {"the current fish again", true, 866, Fish(2), {}},
+        {"no current fish yet", true, 866, 0, {}},
+        {"no task screen", false, 866, Fish(1), {}},
+        {"another current task", true, 865, Fish(1), {}},
+    };
+    Game* game = new Game(nullptr, nullptr);
+    auto* user = new GameRoomUser();
+    user->m_userId = "10001";
+    game->SetCurUser(user);
+    std::vector<testkit::SentPacket> sent;
+    session->m_sendTap = [&sent](const INetPacket& p) {
+        sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
+    };
+    LGM* lgm = LGM::newInstance();
+    testkit::NewcomerTasks newcomer;
+    Fill({Fish(1), Fish(2)});
+    for (const auto& r : rows) {
+        sent.clear();
+        g_mapTaskFinish.clear();
+        newcomer.Clear(game);
+        newcomer.Add(*game, r.currentTask, false);
+        lgm->SetDlg(LGM::DLG_TASK, r.taskScreen ? new DlgBase() : nullptr);
+        session->m_characterGuid = r.currentFish;
+        tank->SaveSelectedFish(Fish(2));
+        EXPECT_EQ(r.completed, testkit::SentIds(sent, 103)) << r.what;
+        EXPECT_EQ(Fish(2), session->m_characterGuid) << r.what;
+    }
+    session->m_sendTap = nullptr;
+    newcomer.Clear(game);
+    g_mapTaskFinish.clear();
+    testkit::DropSingleton<LGM>();
+    delete game;
 }
 
 TEST_F(AquariumTest, RemovedRecentFishStaysOutAfterAReload)

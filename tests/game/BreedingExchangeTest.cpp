@@ -6,6 +6,7 @@
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
+#include "Game/menu/MenuScreens.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
@@ -28,6 +29,8 @@ class BreedingExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The menu layer's screens, as the first screen manager registers them.
+        RegisterMenuScreens();
         DatabaseMgr::GetTable<SpellCreation>(false, true);
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();

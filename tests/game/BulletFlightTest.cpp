@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +285,81 @@ TEST_F(BulletFlightTest, TheThrowPacketMakesTheBulletWithTheThrownSpeed)
     shooter->HandleShootBullet(fromNode);
     ASSERT_NE(nullptr, objects->GetGameItemBullet(78));
     EXPECT_EQ(BV(4, 5, 6), objects->GetGameItemBullet(78)->m_origin);
+}
+
+// The items whose effects a thaw (item 13) lifts from the local fish, as their triggers name them.
+std::vector<uint32_t> ThawedItems(const std::vector<testkit::SentPacket>& sent)
+{
+    std::vector<uint32_t> items;
+    for (const testkit::SentPacket& p : sent)
+        if (p.code == 2397 && p.body.size() >= 12) {
+            uint32_t item = 0;
+            std::memcpy(&item, p.body.data() + 8, 4);
+            items.push_back(item);
+        }
+    return items;
+}
+
+// A frozen fish is thawed by item 13 however it froze (an item's aura or the server's status),
+// and whoever threw it: the thaw comes before the test that spares the thrower's team.
+TEST_F(BulletFlightTest, ItemThirteenThawsAFrozenFish)
+{
+    const struct {
+        const char* name;
+        bool auraFrozen;
+        uint32_t statusFlags;
+        bool teammate;
+        bool thawed;
+    } cases[] = {
+        {"frozen by an aura", true, 0, false, true},
+        {"frozen by the server", false, 0x4, false, true},
+        {"frozen, thrown by a teammate", false, 0x4, true, true},
+        {"not frozen", false, 0, false, false},
+    };
+    const std::vector<uint32_t> thaw = {5, 17, 23, 37, 45, 69, 71, 84, 89};
+    for (const auto& c : cases) {
+        sent.clear();
+        Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+        hero->m_team = 1;
+        hero->m_auraHold[0] = c.auraFrozen;
+        hero->SetU32Value(UNIT_STATE_FLAGS, c.statusFlags);
+        auto* thrower = new GameUnit(KIND_UNIT);
+        thrower->SetGUID(MakeGuid(KIND_UNIT, 40 + serial));
+        thrower->m_team = c.teammate ? 1 : 2;
+        objects->AddUnit(thrower);
+        NPCPrototype row = BulletRow(0, 2, 0, 100, 5000);
+        row.flags |= 1u; // hits enemies only
+        GameItemBullet* bullet = Throw(row, {1, 0, 0}, thrower->GetGUID(), 13);
+        bullet->BulletHit(hero);
+        std::vector<uint32_t> items = ThawedItems(sent);
+        std::erase_if(items, [&](uint32_t item) { return std::find(thaw.begin(), thaw.end(), item) == thaw.end(); });
+        EXPECT_EQ(c.thawed ? thaw : std::vector<uint32_t>{}, items) << c.name;
+    }
+}
+
+// A lasting bullet's cooldown is the unit's: while one lasting bullet's hit cools down, another
+// does not hit the unit either; once the unit's frames have run it out, it is hit again.
+TEST_F(BulletFlightTest, ALastingHitCoolsTheUnitDownForEveryLastingBullet)
+{
+    Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+    NPCPrototype row = BulletRow(0, 2, 0, 100, 60000, 1);
+    row.c6_9[3] = 600;
+    GameItemBullet* first = Throw(row);
+    GameItemBullet* second = Throw(row);
+    const auto reports = [this] {
+        return std::count_if(sent.begin(), sent.end(), [](const testkit::SentPacket& p) { return p.code == 2406; });
+    };
+    first->BulletHit(hero);
+    EXPECT_EQ(1, reports());
+    second->BulletHit(hero);
+    first->BulletHit(hero);
+    EXPECT_EQ(1, reports()) << "the unit is cooling down";
+    hero->GameUnit::SubUpdate(599);
+    second->BulletHit(hero);
+    EXPECT_EQ(1, reports()) << "1 ms of its 600 left";
+    hero->GameUnit::SubUpdate(1);
+    second->BulletHit(hero);
+    EXPECT_EQ(2, reports()) << "cooled down: the other lasting bullet hits";
 }
 
 } // namespace

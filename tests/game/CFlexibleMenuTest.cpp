@@ -389,6 +389,45 @@ TEST_F(CFlexibleMenuTest, TheMailBadgeCountsTheBoardsNewMessagesOnceUnlocked)
     EXPECT_FALSE(Clip(badge)->m_visible);
 }
 
+TEST_F(CFlexibleMenuTest, TheMailBadgeComesBackWhenItsButtonUnlocksAgain)
+{
+    const std::string badge = kMenu + ".menubtn05.bgtip01";
+    auto* board = dynamic_cast<DlgMessageBoard*>(lgm->GetDlg(LGM::DLG_MESSAGE_BOARD));
+    ASSERT_NE(nullptr, board);
+    board->SetNewVisitInfoCountSWFText(3);
+    Relock(6);
+    Frame();
+    ASSERT_TRUE(Clip(badge)->m_visible);
+    // Another account, for whom mail is still locked, then the first one again.
+    Relock(5);
+    Frame();
+    ASSERT_FALSE(Clip(badge)->m_visible);
+    Relock(6);
+    Frame();
+    EXPECT_TRUE(Clip(badge)->m_visible) << "the same count as before the lock must show again";
+    EXPECT_EQ("3", Text(badge + ".txtnews"));
+}
+
+TEST_F(CFlexibleMenuTest, TheHomeScreenShowsTheMenuAtTheStageATaskOrAStepNames)
+{
+    const struct {
+        int state;
+        int frame;
+        int toggle;
+    } cases[] = {{2, 18, 1}, {0, 0, 0}, {1, 9, 0}, {2, 18, 1}};
+    for (const auto& c : cases) {
+        menu->Show(false);
+        home->SetFlexibleMenuVisible(true, c.state);
+        for (int i = 0; i < 40 && menu->IsWindowAnimPlaying(); ++i)
+            Frame();
+        Frame();
+        EXPECT_TRUE(menu->IsShow()) << c.state;
+        EXPECT_EQ(c.frame, menu->GetWindow()->get_current_frame()) << c.state;
+        EXPECT_EQ(c.frame, menu->GetTargetFrame()) << c.state;
+        EXPECT_EQ(c.toggle, menu->GetToggle()->get_current_frame()) << c.state;
+    }
+}
+
 TEST_F(CFlexibleMenuTest, TheIceBreaksAtAQuarterAndTheButtonOpensWhenItStops)
 {
     menu->SetLockButtonState();
@@ -474,28 +513,29 @@ TEST_F(CFlexibleMenuTest, ATutorialStepBreaksAButtonsIceWaitsForItAndShakesIt)
     game->SetLGM(nullptr);
 }
 
-// A script step that opens the home menu (action 30) waits while the menu window plays: no tip
-// and no completion until the window stands still.
+// A script step that opens the home menu (action 30, all of it) waits while the menu window
+// plays to that stage: no tip and no completion until the window stands still.
 TEST_F(CFlexibleMenuTest, AStepThatOpensTheMenuWaitsForItsWindowToStandStill)
 {
     Tuition step = testkit::TutorialStep(8040, 0, 804);
     step.m_actionNum = 1;
     step.m_actionType[0] = 30;
-    step.m_actionParam[0] = "1";
+    step.m_actionParam[0] = "2";
     testkit::AddTutorialSteps({step});
     testkit::StopTutorial();
     testkit::StartTutorial(804);
     TuitionParser* parser = TuitionParser::instance();
-    RoradeVO::GotoFrame(menu->GetToggle(), 1, false, -1);
-    menu->onClicked(nullptr, menu->GetToggle(), 0, At(50));
+    ASSERT_EQ(9, menu->GetWindow()->get_current_frame());
+    parser->Update(16);
     Frame();
-    ASSERT_TRUE(menu->IsWindowAnimPlaying());
+    ASSERT_TRUE(menu->IsWindowAnimPlaying()) << "the step's action plays the window on to the open stage";
     for (int i = 0; i < 3; ++i)
         parser->Update(16);
     EXPECT_EQ(8040, parser->m_curStepId) << "the step waits for the window";
     EXPECT_FALSE(parser->m_tipShown);
     for (int i = 0; i < 40 && menu->IsWindowAnimPlaying(); ++i)
         Frame();
+    EXPECT_EQ(18, menu->GetWindow()->get_current_frame());
     parser->Update(16);
     EXPECT_TRUE(parser->m_tipShown);
     EXPECT_EQ(0, parser->m_curStepId) << "then it completes";

@@ -251,6 +251,40 @@ TEST_F(DlgAcountConfigTest, ANicknameAndGenderGoToThePortalAndTheNextStepFollows
     EXPECT_EQ(setup->GetStep(), 2) << "no portrait yet: the portrait step at once";
 }
 
+// A match lets the lobby's menus go; the portal may answer after that, with the lobby back or not.
+TEST_F(DlgAcountConfigTest, AnEditThatAnswersAfterTheLobbyMenusWentIsKeptAndReachesTheScreenThatIsThere)
+{
+    for (const bool lobbyBack : {true, false}) {
+        // Each round a player of its own: the saved step is kept per user.
+        session->m_client.GetCurUser().m_userId = lobbyBack ? "20001" : "20002";
+        setup->CheckConfigStep();
+        ASSERT_EQ(setup->GetStep(), 1);
+        Type(kDlg + ".bgxuanzhe.text06", DlgAcountConfig::BOX_NICKNAME, "Coral");
+        Tap(kDlg + ".bgjisas.btnsjosa");
+        ASSERT_FALSE(setup->IsShow());
+        lgm->Release();
+        testkit::DropSingleton<LGM>();
+        lgm = nullptr;
+        setup = nullptr;
+        if (lobbyBack) {
+            lgm = LGM::newInstance();
+            lgm->Init(0);
+            setup = dynamic_cast<DlgAcountConfig*>(lgm->GetDlg(LGM::DLG_ACOUNT_CONFIG));
+            ASSERT_NE(nullptr, setup);
+            EXPECT_TRUE(gameThread->PumpUntil([&] { return setup->IsShow(); })) << "the lobby's screen missed the answer";
+            EXPECT_EQ(setup->GetStep(), 2);
+        } else {
+            EXPECT_TRUE(gameThread->PumpUntil([&] { return Saved() == "2"; })) << "the done step was lost";
+            lgm = LGM::newInstance();
+            lgm->Init(0);
+            setup = dynamic_cast<DlgAcountConfig*>(lgm->GetDlg(LGM::DLG_ACOUNT_CONFIG));
+            ASSERT_NE(nullptr, setup);
+        }
+        EXPECT_EQ(Saved(), "2") << lobbyBack;
+        setup->Show(false);
+    }
+}
+
 TEST_F(DlgAcountConfigTest, AStoreThatArrivesAfterTheFirstStepOpenedFillsItsPreview)
 {
     testkit::TableRows rows;
@@ -361,6 +395,11 @@ TEST_F(DlgAcountConfigTest, APortalCodeBecomesTheTipOfTheSameStep)
     EXPECT_EQ(setup->GetStep(), 1);
     EXPECT_EQ(Text(kDlg + ".text04"), "S2102");
     EXPECT_EQ(Saved(), "");
+    // Skipped: the next step does not open under the skipped one's error.
+    Tap(kDlg + ".btnguan");
+    ASSERT_EQ(setup->GetStep(), 2);
+    EXPECT_EQ(Text(kDlg + ".text04"), "");
+    EXPECT_STREQ(setup->GetTip(), "");
 }
 
 } // namespace acount_config_test

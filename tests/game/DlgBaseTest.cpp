@@ -8,7 +8,7 @@
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgObtainAvatar.h"

@@ -279,6 +279,23 @@ TEST_F(DlgCharacterStrengthenTest, StarsShowTheProgress)
     EXPECT_EQ(STAR_EMPTY, window.m_stars[1].m_state);
 }
 
+// A star level past what five stars can show fills all five, in the window and in the list; it
+// never wraps round to fewer.
+TEST_F(DlgCharacterStrengthenTest, AStarLevelPastFiveShowsFiveFullStars)
+{
+    const std::string item = kScreen + ".bgattributegroup.group.bgattributeoptions01.bgstargroup.bgstar";
+    for (uint32_t level : {4u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        game->m_vecStrengthenInfo.clear();
+        Record(7, {Slot(21, true, level)});
+        screen->Show(true);
+        screen->Window().show(true, 0, 0);
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(STAR_FULL, screen->Window().m_stars[k].m_state) << level << ", window star " << k + 1;
+            EXPECT_EQ(0, Frame(Numbered(item, k + 1))) << level << ", list star " << k + 1;
+        }
+    }
+}
+
 // A roll sends the fish, slot and star level and waits for the reply; the reveal shows the
 // result, lights a quality of 3 or more and opens keep for another kind only; keep sends 223 and
 // leaves the slot to the server's answer.

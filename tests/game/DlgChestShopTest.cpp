@@ -1669,6 +1669,43 @@ TEST_F(ChestShopBagTest, ASelectionDoesNotOutliveItsTabOrVisit)
     }
 }
 
+// A tutorial that points at an owned item opens the bag scrolled to the page that holds it, its
+// rows filled from the bag and not from the shop's goods.
+TEST_F(ChestShopBagTest, ALocatedItemOpensTheBagOnItsPage)
+{
+    shop->Show(false);
+    constexpr uint32_t kFar = 820;
+    for (uint32_t id = 810; id <= kFar; ++id) {
+        ItemPrototype proto;
+        proto.id = id;
+        proto.nameId = id;
+        proto.c4_13[7] = 1;
+        rows.Add(proto);
+        auto* entry = new GameRoomUserItem();
+        entry->m_item = new Item();
+        entry->m_item->m_protoId = int32_t(id);
+        // The bag lists the newest (highest GUID) first: the worn one comes last, past the first page.
+        entry->m_item->SetGUID(id == kFar ? 1 : 0x4000000000ULL | id);
+        entry->m_count = id == kFar ? 5 : 0; // worn by the viewed fish: its cell carries a label
+        game->m_bagItems.push_back(entry);
+    }
+    shop->m_viewFishGuid = kViewed;
+    shop->SetTarLocateItem(int(kFar), 2);
+    shop->DisplayChest();
+    shop->Update(33);
+    ASSERT_EQ(2, shop->m_curTab);
+    const int index = IndexOf(kFar);
+    ASSERT_GE(index, DlgChestShop::kCells);
+    EXPECT_FALSE(shop->m_locateItem);
+    const int first = shop->m_book.m_firstItemIdx;
+    EXPECT_GT(first, 0) << "the bag stayed on its first page";
+    EXPECT_EQ(0, first % 2) << "a row's first cell";
+    ASSERT_GE(index - first, 0);
+    ASSERT_LT(index - first, DlgChestShop::kCells);
+    EXPECT_TRUE(Visible(kShop + "." + Cell(index - first, "bglabel")));
+    EXPECT_EQ("ui230", Text(kShop + "." + Cell(index - first, "txtlabel")));
+}
+
 // Putting the first gear on completes the newcomer task that asks for it, in either chain; other
 // items and other current tasks complete nothing.
 TEST_F(ChestShopBagTest, PuttingOnTheFirstGearCompletesItsNewcomerTask)

@@ -5,7 +5,7 @@
 #include "Game/data/WorldRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -184,6 +184,30 @@ TEST_F(DlgFishExchangeTest, BreakingNeedsTwoFishAndAConfirmation)
     EXPECT_FALSE(Visible(kScreen + ".btnok"));
 }
 
+// A break whose screen was closed from elsewhere before its done button (an accepted invitation
+// closes every dialog) leaves the next opening asking again: its break button does not just close.
+TEST_F(DlgFishExchangeTest, AnOpeningAfterABreakClosedFromElsewhereAsksAgain)
+{
+    Fish(2);
+    Open(Guid(1));
+    Pearls(5, 8);
+    Tap(kScreen + ".btnok");
+    Answer(10);
+    ASSERT_EQ(1, Sent(229));
+    testkit::ReceivePacket(*session, 230, BodyWriter().u8(1).u32(1).u32(1).u32(0).u32(5).str());
+    lgm->CloseAllDlg(nullptr);
+
+    Open(Guid(1));
+    Pearls(5, 8);
+    screen->Update(16);
+    ASSERT_TRUE(Visible(kScreen + ".btnok"));
+    const size_t boxes = Box()->GetQueue().size();
+    Tap(kScreen + ".btnok");
+    EXPECT_TRUE(screen->IsShow()) << "the break button closed the screen";
+    ASSERT_EQ(boxes + 1, Box()->GetQueue().size());
+    EXPECT_EQ("Break this fish?", LastBoxText());
+}
+
 // The result after the fade: the bonus amount shows the bonus texts and animation; the plain
 // amount, or a bonus equal to it, shows the plain text.
 TEST_F(DlgFishExchangeTest, TheResultShowsTheBonusOnlyWhenGranted)
@@ -246,6 +270,8 @@ TEST_F(DlgFishExchangeTest, ATapEndsTheFade)
     EXPECT_EQ(DlgFishExchange::STATE_RESULT, screen->m_state);
     screen->Update(16);
     EXPECT_EQ(DlgFishExchange::STATE_DONE, screen->m_state);
+    EXPECT_EQ(0u, screen->m_fadeColor.color) << "the broken fish stays faded out, not back in white";
+    EXPECT_EQ(0.0f, screen->m_modelScale);
 }
 
 // Breaking the fish the player plays with takes it out of the recent fish.

@@ -9,7 +9,7 @@
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"

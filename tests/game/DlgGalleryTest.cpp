@@ -3,6 +3,7 @@
 #include "Game/menu/gallery/DlgGallery.h"
 
 #include "Game/app/GameThread.h"
+#include "Game/data/ItemRows.h"
 #include "Game/data/SpellRows.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
@@ -97,6 +98,7 @@ std::string GalleryMovie()
     for (int r = 1; r <= 6; ++r)
         AddRow(m, Numbered(kGallery + ".bgcollectgroup.bggroup", r), 60 + 210 * (r - 1));
     m.Box(kGallery + ".bgcollectgroup01", 60, 60, 900, 560);
+    m.Box(kGallery + ".bgcollectgroup01.bgcollectiongroup", 60, 60, 900, 560);
     for (int r = 1; r <= 6; ++r)
         AddRow(m, Numbered(kGallery + ".bgcollectgroup01.bggroup", r), 60 + 210 * (r - 1));
     m.Box(kGallery + ".bgcollectgroup01.btnscroll", 60, 60, 900, 560);
@@ -314,6 +316,58 @@ TEST_F(DlgGalleryTest, TwoExchangeTabsTakeTheMiddleButtons)
     EXPECT_EQ(2u, exchange->m_curTab);
 }
 
+// Each exchange tab opens its own list at the top, wherever the previous tab's list was scrolled.
+TEST_F(DlgGalleryTest, AnotherExchangeTabOpensAtItsFirstRecipe)
+{
+    Load({}, {});
+    BodyWriter w;
+    w.u32(18);
+    for (uint32_t k = 0; k < 10; ++k)
+        w.u32(7001 + k).u32(1);
+    for (uint32_t k = 0; k < 8; ++k)
+        w.u32(7101 + k).u32(2);
+    testkit::ReceivePacket(*session, 242, w.u32(0).str());
+    screen->SetShowTabIdx(3);
+    screen->Show(true);
+    screen->RefreshGalExTabRes();
+    GalExchange* list = screen->GetExchange();
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(list->IsShow());
+    list->m_book.SetFirstItemIdx(3, false);
+    list->RefreshBook();
+    ASSERT_EQ(3, list->m_book.m_firstItemIdx) << "the first tab scrolled down";
+    screen->SelectGalExTab(1);
+    EXPECT_EQ(2u, exchange->m_curTab);
+    EXPECT_EQ(0, list->m_book.m_firstItemIdx) << "the second tab starts where the first was scrolled";
+    EXPECT_EQ(7101u, exchange->GetSkillIdByTabDataIdx(list->m_book.m_firstItemIdx));
+}
+
+// A recipe without a product shows none in its row, not the product of the recipe the row
+// showed before.
+TEST_F(DlgGalleryTest, ARecipeWithoutAProductShowsNoneOfTheRowsLastOne)
+{
+    testkit::TableRows rows;
+    ItemDisplayInfo fin;
+    fin.id = 316;
+    fin.icon = "fin.png";
+    rows.Add(fin);
+    Load({}, {});
+    testkit::ReceivePacket(*session, 242, BodyWriter().u32(0).u32(0).str());
+    exchange->m_skills[7001].id = 7001;
+    exchange->m_skills[7001].itemCreate.push_back({316, 1, 0, 0});
+    exchange->m_skills[7002].id = 7002;
+    exchange->m_tabLists[1] = {7001};
+    screen->SetShowTabIdx(3);
+    screen->Show(true);
+    GalExchange* list = screen->GetExchange();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ("fin.png", list->m_rows[0].m_model.m_picture) << "the product's picture";
+    exchange->m_tabLists[1] = {7002};
+    list->RefreshBook();
+    EXPECT_EQ("", list->m_rows[0].m_model.m_picture);
+    EXPECT_FALSE(list->m_rows[0].m_model.m_render.m_key.IsValid());
+}
+
 // The attribute pop-up's sources: a series reward offers the achievement alone, whose tap opens
 // the portal's page of the series; a listed entry shows its usable sources; an entry the store
 // does not list leaves none of the previous ones.
@@ -349,6 +403,49 @@ TEST_F(DlgGalleryTest, TheAttributeSourcesFollowTheEntry)
 
     info->setInfo(&store->Items().begin()->second->m_record, nullptr, nullptr);
     EXPECT_EQ("0000", usable()) << "no stale source after an unlisted entry";
+}
+
+// Once the fish tab has been opened, a series' reward on the collection tab of a later showing
+// names the fish it gives: the attribute panel lists where that fish is found.
+TEST_F(DlgGalleryTest, ASeriesRewardNamesItsFishOnTheCollectionTab)
+{
+    AchievementBody series = Series(400, {Entry(31, 29, 5)});
+    series.slots[0].f = 1;
+    series.slots[0].row.id = 90;
+    series.slots[0].row.goodsKind[0] = 1;
+    series.slots[0].row.goodsId[0] = 5;
+    // The fish card of race 5, found in the lottery.
+    Load({series}, {Entry(32, 29, 5)});
+    CNetPacket<256> sources;
+    const std::string body = BodyWriter().u32(1).u32(32).u32(0).u32(5).u32(0).u32(0).str();
+    sources.Append(body.data(), body.size());
+    ASSERT_TRUE(store->InitGallerySourcesFromPacket(sources));
+    const Gallery* gallery = store->Galleries().front().get();
+    ASSERT_EQ(1u, gallery->m_rewards.size());
+    ASSERT_EQ(1u, store->Items().count(32));
+    const Achievement* fish = &store->Items().at(32)->m_record;
+    for (int showing = 0; showing < 2; ++showing) {
+        screen->SetShowTabIdx(showing == 0 ? 1 : 0);
+        screen->Show(true);
+        screen->Show(false);
+    }
+    screen->SetShowTabIdx(0);
+    screen->Show(true);
+    EXPECT_EQ(fish, screen->GetGalleryList().GetAchieveOfGalleryRewardTarget(gallery));
+
+    RoradeVO::Cursor at;
+    at.x = 700;
+    at.y = 150;
+    char path[] = "";
+    fplayer::character* area = Clip(kGallery + ".bgcollectgroup.btnscroll");
+    screen->onPressed(path, area, 0, at);
+    screen->onReleased(path, area, 0, at);
+    screen->onClicked(path, area, 0, at);
+    ASSERT_TRUE(info->IsShow()) << "the reward area opens the attribute panel";
+    std::string usable;
+    for (const char* b : {"btnshop", "btnlottery", "btnachievement", "btnother"})
+        usable += Frame(kInfo + "." + b) == 0 ? '1' : '0';
+    EXPECT_EQ("0100", usable) << "the panel lists where the reward's fish is found";
 }
 
 // A failed exchange is a notice; a made one shows the product on the done face.

@@ -4,7 +4,7 @@
 #include "Game/menu/DlgGamePodium.h"
 
 #include "Game/engine/3d/Model.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "support/ClipTreeMovie.h"

@@ -14,7 +14,7 @@
 #include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"

@@ -7,7 +7,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/menu/DlgLottery.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"

@@ -16,7 +16,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/menu/Marry/DlgMarrySelRing.h"
-#include "Game/menu/Marry/MarriageConfig.h"
+#include "Game/ui/MarriageConfig.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"

@@ -5,7 +5,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "authoring/FileBytes.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"

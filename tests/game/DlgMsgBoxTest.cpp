@@ -2,7 +2,7 @@
 // label and result tables, the requests a callback may make, hold buttons, the two-line
 // layout, the back key and withdrawing an owner's messages.
 #include "Game/app/MatchScreens.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/IGM.h"

@@ -253,9 +253,12 @@ TEST_F(DlgMyInformationTest, ButtonsOpenPortalPagesAndTheVipTipWaitsForItsArticl
     const std::pair<int, const char*> pages[] = {{2, "achievement"}, {4, "home"}, {5, "settings"}, {6, "suggest"}};
     for (const auto& [button, page] : pages) {
         g_showReefGemPlus = false;
+        // Left by a notice's page that was closed without its exit command.
+        g_strReefGemParams = "id=7";
         Click(info->GetButton(button));
         EXPECT_TRUE(g_showReefGemPlus) << page;
         EXPECT_EQ(page, g_strReefGemPage);
+        EXPECT_EQ("", g_strReefGemParams) << page;
     }
     DlgMsgBox* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
     Click(info->GetVipButton());
@@ -269,6 +272,24 @@ TEST_F(DlgMyInformationTest, ButtonsOpenPortalPagesAndTheVipTipWaitsForItsArticl
     EXPECT_FALSE(info->IsVipTipPending());
     EXPECT_EQ(6, box->GetQueue().back().buttons);
     EXPECT_EQ(0u, box->GetQueue().back().vipText.find("Be a VIP"));
+}
+
+// The player taps the VIP mark before its article is known and leaves; the article arrives later.
+TEST_F(DlgMyInformationTest, AVipTipAskedBeforeTheScreenWasLeftDoesNotComeUpWhenItOpensAgain)
+{
+    info->Show(true);
+    DlgMsgBox* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX));
+    Click(info->GetVipButton());
+    ASSERT_TRUE(info->IsVipTipPending());
+    info->Show(false);
+    Store vip;
+    vip.flags = 0x10;
+    session->AddNewStoreInMap(441, vip);
+    info->Show(true);
+    info->Update(33);
+    for (const DlgMsgBox::tag_MsgItem& item : box->GetQueue())
+        EXPECT_NE(6, item.buttons) << "the buying tip came up unasked";
+    EXPECT_FALSE(info->IsVipTipPending());
 }
 
 // A player without a guild is offered the guild creation, which first needs the guild stone's article.

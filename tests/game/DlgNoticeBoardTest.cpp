@@ -293,6 +293,75 @@ TEST_F(DlgNoticeBoardTest, TappingATitleShowsItsNoticeAndARefilledRowForgetsItsP
     EXPECT_FALSE(board->GetSlot(0).imageReady);
 }
 
+// The first rows' pictures come with the list; a banner of a notice further down opens the
+// board there, and its picture is fetched then.
+TEST_F(DlgNoticeBoardTest, ANoticeOpenedFurtherDownTheListShowsItsPicture)
+{
+    std::vector<NoticeInfo> notices;
+    for (int n = 0; n < 12; ++n) {
+        const std::string name = std::to_string(n) + ".png";
+        portal.http.Route("/pics/" + name, testkit::HttpReply::Text(200, "picture " + name, "image/png"));
+        notices.push_back(Notice(std::to_string(n), "Notice " + std::to_string(n), PictureUrl(name)));
+    }
+    DlgNoticeBoard::CallbackGetNotice(notices, false, nullptr);
+    Settle();
+    ASSERT_TRUE(Stored(PictureUrl("1.png")));
+    for (const int index : {1, 10}) {
+        board->ShowNoticeByIdx(index);
+        Settle();
+        const int slot = board->GetCurIndex();
+        ASSERT_TRUE(slot >= 0 && slot < DlgNoticeBoard::kRows) << index;
+        EXPECT_EQ(std::to_string(index), board->GetSlot(slot).id);
+        EXPECT_TRUE(board->GetSlot(slot).imageReady) << index;
+        EXPECT_TRUE(Clip("btnxiangxixinxi")->m_visible) << index;
+    }
+    EXPECT_TRUE(Stored(PictureUrl("10.png")));
+}
+
+// The titles scroll until their rows show later notices: the notice on show keeps its details,
+// its picture and its highlight, whichever row holds it now.
+TEST_F(DlgNoticeBoardTest, TheNoticeOnShowKeepsItsDetailsWhenTheTitlesScroll)
+{
+    ASSERT_TRUE(WriteExFile(NoticePictureName("http://p/2.png").c_str(), "png", EX_FILE_CACHES));
+    std::vector<NoticeInfo> notices;
+    for (int n = 0; n < 20; ++n)
+        notices.push_back(Notice(std::to_string(n), "Notice " + std::to_string(n), n == 2 ? "http://p/2.png" : ""));
+    DlgNoticeBoard::CallbackGetNotice(notices, false, nullptr);
+    Settle();
+    board->ShowNoticeByIdx(0);
+    for (int i = 0; i < 20; ++i)
+        board->Update(100); // the opening effect ends
+    Click(Clip("bgchoose.btnscroll"), At(Clip("bgchoose.bglinegroup.anim.bgnoticeitem03.bgannouncement.btn")));
+    ASSERT_EQ("text of 2", Text("bgxinxi.text"));
+    ASSERT_TRUE(Clip("btnxiangxixinxi")->m_visible);
+    board->Update(16);
+    fplayer::character* area = Clip("bgchoose.btnscroll");
+    RoradeVO::Cursor at = At(Row(5));
+    at.x = 115; // beside the titles: a swipe that ends on a title also taps it
+    // Upward swipes until the first row shows a later notice (bounded).
+    for (int swipe = 0; swipe < 12 && board->GetSlot(0).id == "0"; ++swipe) {
+        at.y = 500;
+        board->onPressedGeneral(nullptr, area, 0, at);
+        for (; at.y >= 140; at.y -= 30) {
+            board->onDraggedGeneral(nullptr, area, 0, at);
+            board->Update(16);
+        }
+        board->onReleasedGeneral(nullptr, area, 0, at);
+        board->onClickedGeneral(nullptr, area, 0, at);
+        for (int i = 0; i < 60; ++i)
+            board->Update(16);
+    }
+    ASSERT_NE("0", board->GetSlot(0).id) << "the titles never moved their rows on";
+    for (int slot = 0; slot < DlgNoticeBoard::kRows; ++slot)
+        EXPECT_EQ(board->GetSlot(slot).id == "2" ? 1 : 0, board->GetSlot(slot).itemClip->get_current_frame())
+            << "row " << slot << " shows notice " << board->GetSlot(slot).id;
+    EXPECT_EQ("text of 2", Text("bgxinxi.text"));
+    g_showReefGemPlus = false;
+    Click(Clip("btnscroll"), At(Clip("btnxiangxixinxi")));
+    EXPECT_TRUE(g_showReefGemPlus.load());
+    EXPECT_EQ("id=2", g_strReefGemParams) << "the details of another notice opened";
+}
+
 TEST_F(DlgNoticeBoardTest, ATitleWiderThanItsRowRollsAndAShortOneStandsStill)
 {
     DlgNoticeBoard::CallbackGetNotice({Notice("1", std::string(80, 'W')), Notice("2", "Hi")}, false, nullptr);

@@ -10,6 +10,7 @@
 #include "support/ClipTreeMovie.h"
 #include "support/LobbyScreenFixture.h"
 #include "support/UiStringsFixture.h"
+#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,29 @@ TEST_F(DlgRechargeTest, PurchaseResultsSpeakThroughTheMessageBox)
         DlgRecharge::CallBackInAppBuy(row.first, row.error, info, 0, "");
         EXPECT_EQ(row.message, DlgRecharge::s_lastMessage) << row.code << " " << row.error;
     }
+}
+
+// A purchase's result ends it on every channel, also on those that pay on their own screens and
+// start no purchase wait: a flag left standing would keep the shelf from ever being redrawn.
+TEST_F(DlgRechargeTest, APurchaseResultEndsThePurchaseOnEveryChannel)
+{
+    const std::string savedChannel = _iap_pay_channel;
+    for (const char* channel : {"", "android_xiaomi"}) {
+        _iap_pay_channel = channel;
+        for (InAppPurchaseBuyError error : {IAP_BUY_SUCCEEDED, IAP_BUY_FAILED, IAP_BUY_CANCELLED}) {
+            int network = 3;
+            DlgRecharge::BuyItemParam param{"pack1", 0, ""};
+            recharge->NetCheckCallback(&network, &param);
+            ASSERT_TRUE(recharge->IsBuying()) << channel;
+            DlgRecharge::CallBackInAppBuy(false, error, PURCHASE_INFO(), 0, "");
+            EXPECT_FALSE(recharge->IsBuying()) << channel << " " << error;
+            EXPECT_FALSE(UIWaitMgr::instance()->IsWaiting()) << channel;
+            recharge->SetNeedRefresh(true);
+            EXPECT_TRUE(recharge->NeedsRefresh()) << channel << " " << error;
+            recharge->SetNeedRefresh(false);
+        }
+    }
+    _iap_pay_channel = savedChannel;
 }
 
 } // namespace recharge_test

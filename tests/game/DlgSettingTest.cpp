@@ -13,7 +13,7 @@
 #include "Game/engine/CTouchPad.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameConfig.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"

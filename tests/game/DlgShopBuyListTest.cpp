@@ -86,6 +86,10 @@ std::string BuyListMovie()
     m.Box(kPanel + ".bgsign", 0, 400, 100, 430, 2).Text(kPanel + ".txtfirendorhome", 0, 400);
     m.Text(kPanel + ".txtfamily", 100, 400);
     m.Box(kPanel + ".modeHallfriend.btnscroll_f", 0, 440, 600, 640);
+    // A sideways scroll bar under the slots: its track and its thumb.
+    m.Box(kPanel + ".bgScrollbargroup", 0, 0, 600, 8).Place(kPanel + ".bgScrollbargroup", 0, 630);
+    m.Box(kPanel + ".bgScrollbargroup.bgScrollbar", 0, 0, 100, 8);
+    m.Box(kPanel + ".bgScrollbargroup.btnBar", 0, 0, 100, 8);
     for (int n = 1; n <= 10; ++n) {
         const std::string slot = BuyListNumbered(kPanel + ".listfriend.bg", n);
         m.Box(slot, 0, 0, 100, 150).Place(slot, (n - 1) * 110, 460);
@@ -524,6 +528,83 @@ TEST_F(DlgShopBuyListTest, EditingStoresEachFieldWhenTheOtherIsChosenOrTheKeyboa
     EXPECT_EQ("Hi", form.title);
     EXPECT_FALSE(form.editBox->IsActive());
     EXPECT_EQ("Hi", Text(kForm + ".txttitle01"));
+}
+
+// The form closed mid-edit lets the keyboard go: no hidden box keeps it. While the box is open the
+// field shows what is typed, since no system text view is drawn over the picture.
+TEST_F(DlgShopBuyListTest, ClosingTheFormEndsTheOpenEditAndTheFieldShowsTheTypedText)
+{
+    const Store goods = Goods(1);
+    for (const char* closer : {"btnok", "back"}) {
+        OpenGiftFormFor(goods);
+        ASSERT_TRUE(Visible(kForm)) << closer;
+        DlgShopBuyList::_st_send_info& form = popup->m_sendInfo;
+        EXPECT_TRUE(Click(kForm + ".btninput"));
+        ASSERT_TRUE(form.editBox->IsActive());
+        form.editBox->ShowTypedText("Fair tides");
+        popup->Update(33);
+        EXPECT_EQ("Fair tides", Text(kForm + ".txtinfo")) << closer;
+        if (std::string(closer) == "back")
+            popup->OnClickCommonBack();
+        else
+            EXPECT_TRUE(Click(kForm + "." + closer));
+        EXPECT_FALSE(popup->IsShow()) << closer;
+        EXPECT_FALSE(form.editBox->IsActive()) << closer;
+        EXPECT_EQ(nullptr, CCustomControl::GetActiveControl()) << closer;
+    }
+}
+
+// A bag item with an expiry shows its days left, rounded up; the message naming the item keeps to
+// 511 bytes however long the name.
+TEST_F(DlgShopBuyListTest, TheFormShowsTheDaysLeftAndKeepsTheMessageTo511Bytes)
+{
+    String_Item longName;
+    longName.id = 78;
+    longName.text = std::string(600, 'k');
+    tables.Add(longName);
+    ItemPrototype proto;
+    proto.id = 951;
+    proto.kind = 7;
+    proto.subKind = 2;
+    proto.nameId = 78;
+    tables.Add(proto);
+    GameRoomUserItem entry;
+    entry.m_item = new Item();
+    entry.m_item->m_protoId = 951;
+    entry.m_value64 = uint64_t(std::time(nullptr) + 2 * 86400 + 600);
+    shop->m_isShopFace = false;
+    popup->SetNeedInfo(nullptr, &entry, 0);
+    popup->ShowDlgSend(0);
+    EXPECT_EQ("3 days", Text(kForm + ".txtitem01"));
+    EXPECT_EQ(511u, popup->m_sendInfo.message.size());
+    EXPECT_EQ(0u, popup->m_sendInfo.message.rfind("A gift: kkk", 0));
+}
+
+// More than five receivers show the scroll bar, and its thumb follows the list as it moves; five
+// or fewer show none.
+TEST_F(DlgShopBuyListTest, TheReceiversScrollBarShowsPastFiveAndFollowsTheList)
+{
+    const Store goods = Goods(1);
+    const std::string thumb = kPanel + ".bgScrollbargroup.bgScrollbar";
+    for (int count : {5, 7}) {
+        std::vector<Friend> friends;
+        std::vector<std::string> ids(static_cast<size_t>(count));
+        for (int n = 0; n < count; ++n) {
+            ids[size_t(n)] = std::to_string(20001 + n);
+            friends.push_back({ids[size_t(n)].c_str(), "Finn", true, 150, true});
+        }
+        Friends(friends);
+        ASSERT_EQ(count, popup->GetFriendNumOfIntimacySatifiedWith(1));
+        OpenGiftFormFor(goods);
+        ASSERT_TRUE(Visible(kForm));
+        EXPECT_EQ(count > 5, Visible(kPanel + ".bgScrollbargroup")) << count;
+        if (count <= 5)
+            continue;
+        const float start = GetClipMember(Clip(thumb), "_x");
+        popup->m_friendBook.SetAnimPosForMove(-150.0f, 33);
+        popup->m_friendBook.UpdateScrollBarPos();
+        EXPECT_GT(GetClipMember(Clip(thumb), "_x"), start + 1.0f) << "the thumb stays where the list began";
+    }
 }
 
 // Sending: nothing without a receiver; a chosen friend gets packet 151 for the goods' id with the

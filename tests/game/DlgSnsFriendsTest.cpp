@@ -7,6 +7,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/AppBridges.h"
 #include "Game/game/Game.h"
+#include "Game/menu/CustomControl.h"
+#include "Game/menu/DlgHeadCapturer.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "fplayer/src/rezove/RezoVE.h"
@@ -293,6 +295,37 @@ TEST_F(DlgSnsFriendsTest, PagingStopsAtTheCapOrAtAPageThatAddsNothing)
     }
 }
 
+// Closed and opened again while its list is on the way, the picker logs in again and asks again:
+// both answers arrive, and each friend is still listed once.
+TEST_F(DlgSnsFriendsTest, AListAskedForTwiceListsEachFriendOnce)
+{
+    const std::string sina =
+        R"({"users":[{"id":7001,"name":"a"},{"id":7002,"name":"b"},{"id":7003,"name":"c"}],"total_number":3})";
+    const struct {
+        int network;
+        std::string reply;
+        int rows;
+    } cases[] = {{0, sina, 3}, {1, TencentPage(0, 12, 1), 12}};
+    for (const auto& c : cases) {
+        g_asked.clear();
+        picker->ClearFriends();
+        picker->m_network = c.network;
+        picker->Show(true);
+        LoginAnswered(true, c.network);
+        Tap(kRoot + ".btnWindowClose");
+        picker->Show(true);
+        EXPECT_EQ(DlgSnsFriends::STATE_LOADING, picker->GetState()) << c.network;
+        LoginAnswered(true, c.network);
+        ASSERT_EQ((std::vector<int>{0, 0}), FriendStarts()) << c.network;
+        FriendsAnswered(c.reply, true, c.network);
+        FriendsAnswered(c.reply, true, c.network);
+        Frames(1);
+        EXPECT_EQ(c.rows, picker->GetTotalDisplayListNb()) << c.network;
+        EXPECT_EQ(DlgSnsFriends::STATE_PICKING, picker->GetState()) << c.network;
+        picker->Show(false);
+    }
+}
+
 TEST_F(DlgSnsFriendsTest, FailuresWithoutRowsShowTheNetworksText)
 {
     picker->m_network = 1;
@@ -426,6 +459,63 @@ TEST_F(DlgSnsFriendsTest, ShareModePostsThePreparedTextWithItsPictureBelowTheLim
         }
         picker->Show(false);
     }
+}
+
+// The photo mode marks its share as outstanding; only a post that is on its way may keep the mark,
+// or a later share of any other kind would be credited as the photo's.
+TEST_F(DlgSnsFriendsTest, APhotoShareThatEndsWithoutAPostLeavesNoMarkBehind)
+{
+    enum End { CLOSED_BEFORE_POSTING, POST_FAILED, CLOSED_WITH_POST_ON_ITS_WAY };
+    const struct {
+        End end;
+        bool marked;
+    } cases[] = {{CLOSED_BEFORE_POSTING, false}, {POST_FAILED, false}, {CLOSED_WITH_POST_ON_ITS_WAY, true}};
+    for (const auto& c : cases) {
+        g_bTakeHeadCapture = true;
+        picker->SetSnsForShare(true, "my fish", "/tmp/shot.jpg");
+        picker->Show(true);
+        Tap(kRoot + ".bgshare.btn01");
+        LoginAnswered(true, 1);
+        ASSERT_EQ(DlgSnsFriends::STATE_COMPOSING, picker->GetState());
+        if (c.end != CLOSED_BEFORE_POSTING)
+            Tap(kRoot + ".btnok");
+        if (c.end == POST_FAILED) {
+            const std::string error = "rate limited";
+            FromUiThread([&] { DlgSnsFriends::SNSShareCallback(false, 1, &error, picker); });
+            Frames(1);
+        }
+        Tap(kRoot + ".btnWindowClose");
+        EXPECT_FALSE(picker->IsShow());
+        EXPECT_EQ(c.marked, g_bTakeHeadCapture.load()) << int(c.end);
+    }
+    g_bTakeHeadCapture = false;
+}
+
+// The overlay closes every dialog at once (a match starting, a new login) while the player may be
+// typing the post: the typing ends with the picker, and what was typed then is not carried into
+// the next share's text.
+TEST_F(DlgSnsFriendsTest, ClosingThePickerWhileTypingEndsTheTyping)
+{
+    picker->SetSnsForShare(true, "my fish", nullptr);
+    picker->Show(true);
+    Tap(kRoot + ".bgshare.btn01");
+    LoginAnswered(true, 1);
+    ASSERT_EQ(DlgSnsFriends::STATE_COMPOSING, picker->GetState());
+    Tap(kRoot + ".bgsdkgroup02.btn");
+    CCustomControl* box = CCustomControl::GetActiveControl();
+    ASSERT_NE(nullptr, box) << "the text area opens the text box";
+    box->SetValue("half a sentence");
+    cgm->CloseAllDlg(nullptr);
+    EXPECT_FALSE(picker->IsShow());
+    EXPECT_FALSE(box->IsActive()) << "the text box is still taking the keyboard";
+    EXPECT_EQ(nullptr, CCustomControl::GetActiveControl());
+
+    picker->SetSnsForShare(true, "a new day", nullptr);
+    picker->Show(true);
+    Tap(kRoot + ".bgshare.btn01");
+    LoginAnswered(true, 1);
+    Frames(2);
+    EXPECT_EQ("a new day", picker->GetShareText());
 }
 
 TEST_F(DlgSnsFriendsTest, OutsideCnRegionsSharingReachesNoNetwork)

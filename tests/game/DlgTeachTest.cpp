@@ -8,7 +8,7 @@
 #include "Game/game/GameConfig.h"
 #include "Game/game/NewbieTasks.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/TuitionMgr.h"
 #include "authoring/FileBytes.h"
 #include "base/data/ftable/DatabaseMgr.h"

@@ -40,6 +40,8 @@ class ShownScreen : public Shown<DlgCharacterStrengthen> {
 public:
     using Shown<DlgCharacterStrengthen>::Shown;
     void TapSlot(int slot) { m_curSlot = slot; }
+    bool IsShow() override { return shown; }
+    bool shown = true;
 };
 
 using Attr = testkit::EnhanceAttr;
@@ -227,16 +229,26 @@ TEST_F(EnhancePacketsTest, ListsPastTheCapLeaveTheRestOfTheReplyInStep)
     }
 }
 
-TEST_F(EnhancePacketsTest, UpdatesOfUnknownFishEndNoWait)
+// An update that names no listed fish changes no record but settles the roll as failed: a wait
+// left running would block input until its time-out ended the connection.
+TEST_F(EnhancePacketsTest, UpdatesOfUnknownFishFailTheRollAndEndTheWait)
 {
     Wait(197);
+    screen->Window().m_state = st_strengthen_window::STATE_WAITING;
     Receive(197, BodyWriter().u8(1).u8(0).raw(RecordBody(7, false, {}, 0, 1, 0)).str());
-    EXPECT_TRUE(waits->IsWaiting(197));
+    EXPECT_FALSE(waits->IsWaiting(197));
+    EXPECT_EQ(st_strengthen_window::STATE_FAILED, screen->Window().m_state);
+    EXPECT_TRUE(game->m_vecStrengthenInfo.empty());
     ListOneFish();
     Wait(197);
+    screen->Window().m_state = st_strengthen_window::STATE_WAITING;
     Receive(197, BodyWriter().u8(1).u8(0).raw(RecordBody(8, false, {}, 0, 1, 0)).str());
-    EXPECT_TRUE(waits->IsWaiting(197));
+    EXPECT_FALSE(waits->IsWaiting(197));
+    EXPECT_EQ(st_strengthen_window::STATE_FAILED, screen->Window().m_state);
     EXPECT_EQ(1u, game->m_vecStrengthenInfo.size());
+    EXPECT_EQ(7u, game->m_vecStrengthenInfo[0].characterId);
+    Wait(197);
+    screen->Window().m_state = st_strengthen_window::STATE_WAITING;
     Receive(197, BodyWriter().u8(0).u32(3).str());
     EXPECT_FALSE(waits->IsWaiting(197));
     EXPECT_EQ(st_strengthen_window::STATE_FAILED, screen->Window().m_state);
@@ -285,6 +297,22 @@ TEST_F(EnhancePacketsTest, AKeepAfterTheListWasReplacedFindsTheShownFishAgain)
         EXPECT_EQ(c.kindAfter, slot.detail2);
         EXPECT_EQ(c.valueAfter, slot.detail3);
     }
+}
+
+// A keep answered after the player left the screen still lands in its slot, so the screen shows
+// the kept result when it opens again rather than the one the server replaced.
+TEST_F(EnhancePacketsTest, AKeepAnsweredAfterTheScreenClosedLandsInItsSlot)
+{
+    ListOneFish();
+    screen->Window().setInfo(0, 1);
+    screen->SetCurLevelInfo(3, 44, 4);
+    screen->shown = false;
+    Receive(224, BodyWriter().u32(7).u32(2).u8(1).u32(5).u32(6).u32(7).u32(8).str());
+    EXPECT_EQ((std::vector<uint32_t>{5, 6, 7, 8}), game->m_vecStrengthenInfo[0].values);
+    const st_strengthen_attri& slot = game->m_vecStrengthenInfo[0].attributes[1];
+    EXPECT_EQ(3u, slot.detail2);
+    EXPECT_EQ(44u, slot.detail3);
+    EXPECT_EQ(4u, slot.detail7);
 }
 
 // Lock states and resolves fill the exchange map and redraw the exchange screen and the shop; a

@@ -240,6 +240,30 @@ TEST_F(EntityGroupTest, CollisionIsRegisteredAtOnceWithClonesForRepeatedNames)
     group->Destroy();
 }
 
+// A world of 2-unit cells has tiles 128 units wide: tile (1, 2) starts at x 128, z 256, and its
+// objects and their collision are placed there.
+TEST_F(EntityGroupTest, ObjectsFollowTheWorldsCellSize)
+{
+    testkit::PhyWriter phy;
+    phy.Shape(CPhysicsGeom::TYPE_BOX, 0, 0, {0, 0, 0}, {1, 1, 1});
+    ASSERT_TRUE(testkit::WriteFileBytes(dir.file("model/fish/shark.phy"), phy.Bytes()));
+    ItmFile f;
+    f.names = {"model/fish/shark_h.bdae"};
+    f.Add(2, 0, 4, 1, 5);
+    STerrainTile tile(1, 2, 2);
+    EntityGroup* group = NewGroup();
+    group->m_tile = &tile;
+    ASSERT_TRUE(group->Load(WriteTile(f).c_str(), true));
+    ASSERT_EQ(group->m_children.size(), 1u);
+    EXPECT_EQ(group->m_children[0]->GetPosition(), vector3d<float>(4 + 128, 1, 5 + 256));
+    ASSERT_EQ(tile.m_geoms.size(), 1u);
+    EXPECT_NEAR(tile.m_geoms[0]->m_chainBox.getCenter().X, 132.0f, 1e-3f);
+    EXPECT_NEAR(tile.m_geoms[0]->m_chainBox.getCenter().Z, 261.0f, 1e-3f);
+    EXPECT_EQ(group->m_children[0]->m_flags & Entity::EF_INSIDE_TILE, (uint32_t)Entity::EF_INSIDE_TILE)
+        << "the model lies inside its wider tile";
+    group->Destroy();
+}
+
 TEST_F(EntityGroupTest, HidingForAHouseRemembersOnlyWhatItHid)
 {
     EntityGroup* group = NewGroup();

@@ -26,6 +26,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "Game/menu/MenuScreens.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/storekit/CStoreFacade.h"
@@ -84,6 +85,8 @@ class GameSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The menu layer's screens, as the first screen manager registers them.
+        RegisterMenuScreens();
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
         interrupts = InterruptMgr::newInstance();

@@ -4,7 +4,9 @@
 #include "Game/app/StartupIncludes.h"
 #include "Game/game/ResourceUpdater.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/engine/CTouchPad.h"
 #include "eng/video/IVideoDriver.h"
+#include "support/WorkingDirectoryListener.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,26 @@ TEST_F(GameThreadTest, ResumeRunsFramesAgain)
     ApplicationDidBecomeActive();
     EXPECT_TRUE(WaitFor([&] { return g_frames.load() > frames; }));
     EXPECT_EQ(GameLog(), (std::vector<std::string>{"OnHide", "OnShow"}));
+}
+
+TEST_F(GameThreadTest, LosingAndRegainingTheActiveStatePausesTheMovieAndForgetsHeldFingers)
+{
+    GameThreadHooks hooks;
+    hooks.sleep = [](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    hooks.suspendMovie = [] { RecordGameStep("suspendMovie"); };
+    hooks.resumeMovie = [] { RecordGameStep("resumeMovie"); };
+    SetGameThreadHooks(hooks);
+    StartRunning();
+    CTouchPad::Start();
+    CTouchPad::TouchBegin(10, 10, false, 7);
+    ASSERT_EQ(CTouchPad::GetCurrentTouchedPoints(), 1);
+
+    ApplicationWillResignActive();
+    EXPECT_EQ(GameLog(), (std::vector<std::string>{"suspendMovie", "OnHide"}));
+    ApplicationDidBecomeActive();
+    EXPECT_EQ(GameLog(), (std::vector<std::string>{"suspendMovie", "OnHide", "resumeMovie", "OnShow"}));
+    EXPECT_EQ(CTouchPad::GetCurrentTouchedPoints(), 0) << "a finger lifted while inactive is never reported";
+    CTouchPad::Stop();
 }
 
 TEST_F(GameThreadTest, PauseAndResumeAreNotRepeated)

@@ -8,6 +8,7 @@
 #include "Game/Network/GameRoom.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ItemRows.h"
+#include "Game/engine/CCheatParser.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/MatchTuning.h"
@@ -17,6 +18,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
@@ -234,16 +236,16 @@ TEST_F(GameUnitItemsTest, AnEffectOnAUnitRidesItsNamedNode)
     spec.dummies.push_back({"dummy_center", {0, 1, 0}});
     Write("model/fish/centred.bdae", authoring::ModelFileBytes(spec));
     ASSERT_TRUE(unit->LoadModel("model/fish/centred.bdae", nullptr, false, false));
-    eng::scene::ISceneNode* centre = unit->m_pModel->FindNamedNode("dummy_center");
-    ASSERT_NE(nullptr, centre);
+    eng::scene::ISceneNode* fin = unit->m_pModel->FindNamedNode("dummy_center");
+    ASSERT_NE(nullptr, fin);
     const int riding = unit->CreateEffectOnUnit("fx/flash.beff", "dummy_center-node");
     ASSERT_GE(riding, 0);
-    EXPECT_EQ(centre, effects->GetParentNode(riding));
+    EXPECT_EQ(fin, effects->GetParentNode(riding));
     unit->m_appliedScale = 3.0f;
     unit->SetPosition({5, 0, 7});
     const int standing = unit->CreateEffectOnUnit("fx/flash.beff", "dummy_missing");
     ASSERT_GE(standing, 0);
-    EXPECT_NE(centre, effects->GetParentNode(standing));
+    EXPECT_NE(fin, effects->GetParentNode(standing));
     EXPECT_EQ(GameUnit::vec3(5, 0, 7), effects->GetAbsolutePosition(standing));
     EXPECT_EQ(GameUnit::vec3(3, 3, 3), effects->Find(standing)->GetScale());
 }
@@ -461,7 +463,7 @@ TEST_F(GameUnitItemsTest, ComboAndScoreTexts)
     EXPECT_EQ(std::vector<std::string>{"+9"}, Texts()) << "a score text replaces the one before";
 }
 
-// The swim trail hangs on the tail, hidden until the fish swims; the sprint trail on the centre.
+// The swim trail hangs on the tail, hidden until the fish swims; the sprint trail on the fin.
 // A body without those nodes keeps no trail.
 TEST_F(GameUnitItemsTest, TrailsHangOnTheirNodesAndShowOnceTheFishSwims)
 {
@@ -519,7 +521,7 @@ TEST_F(GameUnitItemsTest, AnEatenPickupPassesItsItemEffectToTheEater)
     EXPECT_GE(unit->m_itemEffects[kPickup][0], 0);
 }
 
-// A transformation shows another model: the aura's lasting effect moves onto its centre node,
+// A transformation shows another model: the aura's lasting effect moves onto its fin node,
 // and stays alive when the unit's own model comes back.
 TEST_F(GameUnitItemsTest, AurasFollowTheShownModelThroughATransformation)
 {
@@ -536,6 +538,104 @@ TEST_F(GameUnitItemsTest, AurasFollowTheShownModelThroughATransformation)
     EXPECT_TRUE(effects->IsAlive(aura));
     unit->HandleDestroyItem(kAura, false);
     EXPECT_FALSE(effects->IsAlive(aura));
+}
+
+// The console's "effect" command plays an effect on the hero: on the named node of its model, or at
+// the hero's position when the model has no such node; without a hero nothing is made.
+TEST_F(GameUnitItemsTest, TheConsoleEffectCommandPlaysTheEffectOnTheHero)
+{
+    // The handle the next effect gets: the slot a probe took, with the serial after the probe's.
+    const auto next = [this] {
+        const int probe = effects->CreateEffectInstance("fx/aura.beff");
+        effects->DestoryEffectInstance(probe);
+        return probe + 1;
+    };
+    int handle = next();
+    EXPECT_EQ(1, CCheatParser::ParseCheatCommand("/effect fx/aura.beff fin"));
+    EXPECT_FALSE(effects->IsAlive(handle)) << "no hero, no effect";
+
+    Hero* hero = testkit::PlaceTestHero({5, 6, 7});
+    ASSERT_TRUE(hero->LoadModel("model/fish/shark_h.bdae", nullptr, false, false));
+    eng::scene::ISceneNode* fin = hero->GetModel()->GetRootNode()->getSceneNodeFromName("fin");
+    ASSERT_NE(fin, nullptr);
+    handle = next();
+    EXPECT_EQ(1, CCheatParser::ParseCheatCommand("/effect fx/aura.beff fin"));
+    ASSERT_TRUE(effects->IsAlive(handle));
+    EXPECT_EQ(fin, effects->GetParentNode(handle));
+
+    handle = next();
+    EXPECT_EQ(1, CCheatParser::ParseCheatCommand("/effect fx/aura.beff no_such_node"));
+    ASSERT_TRUE(effects->IsAlive(handle));
+    EXPECT_EQ(effects->GetAbsolutePosition(handle), eng::core::vector3d<float>(5, 6, 7));
+
+    handle = next();
+    EXPECT_EQ(1, CCheatParser::ParseCheatCommand("/effect fx/missing.beff fin"));
+    EXPECT_FALSE(effects->IsAlive(handle));
+}
+
+// An item effect that reached a player before its fish was drawn shows once the body is built;
+// the queue is used up.
+TEST_F(GameUnitItemsTest, APlayerComingIntoViewShowsTheItemEffectsItAlreadyHas)
+{
+    CNetPacket<64> empty;
+    auto* player = dynamic_cast<Player*>(ObjectServer::instance()->SpawnUnit(MakeGuid(KIND_PLAYER, 2), empty, false));
+    ASSERT_NE(nullptr, player);
+    player->AddUsingGameItemAfterLoadModel(kAura);
+    player->LoadModelsAndAnimations();
+    EXPECT_TRUE(player->HasEffect(kAura));
+    EXPECT_GE(player->m_itemEffects[kAura][1], 0);
+    EXPECT_TRUE(player->TakePendingItemEffects().empty());
+}
+
+// The same for a creature: an item effect that reached it before its body was built shows on the body.
+TEST_F(GameUnitItemsTest, ACreatureComingIntoViewShowsTheItemEffectsItAlreadyHas)
+{
+    DatabaseMgr::instance();
+    NPCPrototype proto;
+    proto.id = 10;
+    proto.appearanceId = 20;
+    DatabaseMgr::GetTable<NPCPrototype>(false)->AddEntry(&proto);
+    NPCAppearance look;
+    look.id = 20;
+    look.displayId = 30;
+    DatabaseMgr::GetTable<NPCAppearance>(false)->AddEntry(&look);
+    CreatureDisplayInfo display;
+    display.id = 30;
+    display.c1_2[0] = 40;
+    display.scale = 100;
+    DatabaseMgr::GetTable<CreatureDisplayInfo>(false)->AddEntry(&display);
+    CreatureModelData body;
+    body.id = 40;
+    body.c1 = 1;
+    body.c2_15[0] = "model/fish/shark_h.bdae";
+    DatabaseMgr::GetTable<CreatureModelData>(false)->AddEntry(&body);
+    {
+        GameNPC creature;
+        ASSERT_TRUE(creature.InitCreature(10, 0));
+        creature.AddUsingGameItemAfterLoadModel(kAura);
+        creature.LoadModelsAndAnimations();
+        ASSERT_NE(nullptr, creature.GetModel());
+        EXPECT_TRUE(creature.HasEffect(kAura));
+        EXPECT_TRUE(creature.TakePendingItemEffects().empty());
+    }
+    DatabaseMgr::GetTable<NPCPrototype>(false, true);
+    DatabaseMgr::GetTable<NPCAppearance>(false, true);
+    DatabaseMgr::GetTable<CreatureDisplayInfo>(false, true);
+    DatabaseMgr::GetTable<CreatureModelData>(false, true);
+}
+
+// A player's aura buffs keep the unit's size when its effects are rescaled.
+TEST_F(GameUnitItemsTest, APlayersAurasTakeItsSizeWhenItsEffectsAreRescaled)
+{
+    Player player{KIND_PLAYER};
+    player.m_auraEffects[1] = effects->CreateEffectInstance("fx/aura.beff");
+    ASSERT_GE(player.m_auraEffects[1], 0);
+    player.m_sizeFactor = 2.5f;
+    static_cast<GameUnit&>(player).UpdateCurrentEffectsScale();
+    const GameUnit::vec3 scale = effects->Find(player.m_auraEffects[1])->GetScale();
+    EXPECT_NEAR(2.5f, scale.X, 1e-5f);
+    EXPECT_NEAR(2.5f, scale.Z, 1e-5f);
+    player.DestroyAuraEffects();
 }
 
 } // namespace unit_items_test

@@ -64,7 +64,7 @@ protected:
         unit->SetPosition({x, 0, z});
         unit->m_level = level;
         unit->m_team = team;
-        unit->m_creature = true;
+        unit->m_isAI = true;
         unit->m_pModel = new Model();
         ground.m_unitList.push_back(unit);
         return unit;
@@ -94,6 +94,47 @@ TEST_F(HeroAimTest, TheAimPrefersAMarkedFishThenABiggerOneThenTheNearest)
     for (GameUnit* unit : {near, big, marked})
         unit->SetPosition({1500, 0, 0});
     EXPECT_EQ(nullptr, hero.PickAimTarget(12));
+}
+
+// The creature flag comes from the fish's own create packet: a computer fish the server makes is
+// a target, an item fish is not.
+TEST_F(HeroAimTest, AComputerFishTheServerCreatedIsATargetAndAnItemFishIsNot)
+{
+    for (bool computer : {true, false}) {
+        const std::string body =
+            testkit::WriteGameUnitCreateLayer({}) + testkit::WriteGameNpcCreateLayer(10, -1, computer);
+        CNetPacket<512> packet;
+        packet.Append(body.data(), body.size());
+        auto* fish = new GameNPC(-1);
+        fish->LoadFromCreatePacket(packet);
+        fish->SetGUID(MakeGuid(KIND_NPC, 5));
+        fish->SetPosition({3, 0, 0});
+        fish->m_team = 2;
+        fish->m_pModel = new Model();
+        ground.m_unitList.push_back(fish);
+        EXPECT_EQ(computer ? fish : nullptr, hero.PickAimTarget(12)) << computer;
+        ground.m_unitList.clear();
+        delete fish;
+    }
+}
+
+// A hero shown as a stand-in body (a bone, a blast) throws without the landing marker.
+TEST_F(HeroAimTest, AHeroShownAsAStandInBodyThrowsWithoutTheMarker)
+{
+    auto* session = CGameSession::newInstance();
+    int sent = 0;
+    session->m_sendTap = [&](const INetPacket&) { ++sent; };
+    Model standIn;
+    hero.m_savedModel = &standIn;
+    hero.UseGameItem(0, 12, {1, 0, 1});
+    hero.m_savedModel = nullptr;
+    EXPECT_EQ(1, sent);
+    EXPECT_FALSE(hero.m_markerPlaceRequest);
+    EXPECT_FALSE(hero.m_markerShowRequest);
+    hero.UseGameItem(0, 12, {1, 0, 1});
+    EXPECT_TRUE(hero.m_markerPlaceRequest);
+    CGameSession::s_instance = nullptr;
+    delete session;
 }
 
 TEST_F(HeroAimTest, TheLeadPointMeetsTheTargetOnItsWay)
@@ -347,9 +388,10 @@ protected:
         testkit::DropActorRegistries();
     }
     // A computer fish carrying `item` at (x, 9, z); far away in y, which does not count.
-    GameNPC* AddFish(int item, float x, float z, int level = 3, bool body = true)
+    GameNPC* AddFish(int item, float x, float z, int level = 3, bool body = true, bool computer = true)
     {
         auto* fish = new GameNPC(item);
+        fish->m_isAI = computer;
         fish->SetGUID(MakeGuid(KIND_NPC, ++serial));
         fish->SetPosition({x, 9, z});
         fish->m_level = level;
@@ -374,6 +416,7 @@ TEST_F(HeroPointerTest, TheNearestFishOfTheLevelAskedFor)
     dying->m_bFakeDeathCinematic = true;
     GameNPC* equal = AddFish(1, 6, 0, 3);
     GameNPC* big = AddFish(1, -7, 0, 5);
+    AddFish(1, 0, 1, 2, true, false); // an item fish, not a creature
     const struct {
         int mode;
         GameNPC* expected;

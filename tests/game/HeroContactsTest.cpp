@@ -191,7 +191,7 @@ TEST_F(HeroContactsTest, ContactsWriteTheTutorialScriptsInputs)
         made->SetGUID(c.other);
         made->m_level = c.level;
         made->m_team = 2;
-        made->m_creature = c.creature;
+        made->m_isAI = c.creature;
         made->m_immortal = false;
         made->SetU32Value(7, 0);
         if (auto* fish = dynamic_cast<GameNPC*>(made.get()))

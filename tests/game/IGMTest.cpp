@@ -211,6 +211,23 @@ TEST_F(IGMTest, CloseAllDlgKeepsOne)
     EXPECT_FALSE(igm->GetDlg(IGM::DLG_GAME_RESULT)->IsShow());
 }
 
+// The in-match menus go as a match ends, the way the game lets them go: no finger is left holding,
+// or counted as having let go of, one of their clips.
+TEST_F(IGMTest, TheInMatchMenusGoingLeaveNoFingerOnTheirClips)
+{
+    igm->InitIGM();
+    fplayer::character* hud = igm->GetDlg(IGM::DLG_HUD)->GetDlgCharacter();
+    ASSERT_NE(hud, nullptr);
+    BaseMenu::s_captured[0] = hud;
+    BaseMenu::s_released_capture[3] = hud;
+    igm->Release();
+    delete igm;
+    igm = nullptr;
+    EXPECT_EQ(nullptr, BaseMenu::GetCapture(0));
+    EXPECT_EQ(nullptr, BaseMenu::GetCaptureReleased(3));
+    EXPECT_EQ(0, BaseMenu::GetFirstNotCapturedCursorID());
+}
+
 class IGMKickTest : public IGMTest {
 protected:
     void SetUp() override

@@ -4,6 +4,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/LockerToolBar.h"
 #include "Game/menu/MenuCGM.h"
+#include "fplayer/src/fplayer/character.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/MenuMovieFixture.h"
@@ -28,6 +29,8 @@ std::string StripMovie()
         m.Box(item, x, 100, x + 120, 140);
         m.Box(item + ".btnMain", x, 100, x + 120, 140, 3);
         m.Text(item + ".text", x, 110);
+        if (n != 2) // the second item has no place for an icon
+            m.Box(item + ".displayCallback", x + 4, 104, x + 36, 136);
     }
     return m.Bytes();
 }
@@ -162,6 +165,34 @@ TEST_F(LockerToolBarTest, ADisabledItemIgnoresClicks)
     other.onClicked(nullptr, Item(1), 0, At(150, 120));
     EXPECT_TRUE(listener.events.empty());
     EXPECT_FALSE(other.IsItemMaskOff(42)) << "an unknown id";
+}
+
+struct Drawn {
+    int id;
+    BaseMenu* menu;
+    bool operator==(const Drawn& o) const { return id == o.id && menu == o.menu; }
+};
+std::vector<Drawn> g_drawn;
+
+void RecordDraw(fplayer::render_state&, void* params)
+{
+    auto* record = static_cast<DlgBase::DisplayCallbackParams*>(params);
+    g_drawn.push_back({record->id, record->menu});
+}
+
+// Each button's icon place is drawn through the overlay under the button's own index; a button
+// without one is skipped.
+TEST_F(LockerToolBarTest, EachButtonsIconPlaceIsDrawnThroughTheOverlayUnderItsIndex)
+{
+    g_drawn.clear();
+    bar.RegisterDisplayCallback(&RecordDraw);
+    ASSERT_EQ(2u, bar.GetDisplayCallbackCount());
+    for (int n : {1, 2, 3})
+        if (fplayer::character* place = Clip(("TST.owner.panelToolBar.group.item0" + std::to_string(n) +
+                                               ".displayCallback").c_str()))
+            place->do_display_callback();
+    BaseMenu* overlay = CGM::s_instance.get();
+    EXPECT_EQ(std::vector<Drawn>({{0, overlay}, {2, overlay}}), g_drawn);
 }
 
 } // namespace locker_tool_bar_test

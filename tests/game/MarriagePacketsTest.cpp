@@ -5,7 +5,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/Marry/MarriageConfig.h"
+#include "Game/ui/MarriageConfig.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuServices.h"

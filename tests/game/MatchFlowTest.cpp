@@ -384,6 +384,44 @@ TEST_F(MatchFlowTest, TheMapLoadsFirstFlagSendsAMatchedPlayerBackToTheAquarium)
     }
 }
 
+// The answer to the hero's logout selects it again exactly when the return keeps it in the room
+// the match was played in: not after a matched match, nor when the player leaves the room. Its
+// login answer, which comes while the exit still waits, sends no ready check: the exit's entry
+// into the room sends the one, once the match is unloaded.
+TEST_F(MatchFlowTest, AHeroStayingInTheRoomIsSelectedAgainAndReadiesOnlyOnceTheMatchIsGone)
+{
+    const struct {
+        bool matched;
+        bool leaveRoom;
+        bool selectedAgain;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "matched " << c.matched << ", leaving the room " << c.leaveRoom);
+        WalkToPlay(17); // a solo mode: its room reports readiness at once
+        game->SetMatchState(c.matched);
+        session->m_characterGuid = 0xC80A00000001ull;
+        sent.clear();
+        game->SetReturnToRoom(c.leaveRoom);
+        testkit::ReceivePacket(*session, 42, std::string());
+        testkit::ReceivePacket(*session, 42, std::string()); // a repeated answer selects nothing more
+        std::vector<std::string> expected = {"LogoutCharacter"};
+        if (c.selectedAgain)
+            expected.push_back("39");
+        EXPECT_EQ(Sent(), expected);
+        EXPECT_FALSE(game->m_bStayInRoom);
+        testkit::ReceivePacket(*session, 40, testkit::BodyWriter().i32(16385).guid(0xC80A00000001ull).str());
+        EXPECT_EQ(Sent(), expected) << "a ready check went out before the match was unloaded";
+        for (int i = 0; i < 40 && !InMenu(); ++i)
+            game->UpdateUnLoadGameplay(33);
+        ASSERT_TRUE(InMenu());
+        if (c.selectedAgain) {
+            expected.push_back("CheckReady");
+            EXPECT_EQ(Sent(), expected);
+        }
+        game->SetMatchState(false);
+    }
+}
+
 TEST_F(MatchFlowTest, ALogoutEndsTheSession)
 {
     WalkToPlay(21);

@@ -10,6 +10,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/InterruptMgr.h"
@@ -330,6 +331,50 @@ TEST_F(MenuBarTest, AVipTapBeforeItsArticleShowsOneButtonThenBothWhenItArrives)
     EXPECT_EQ(1, Sent(127));
 }
 
+// Both ways the common message box gets an answer that calls a bar: the VIP tap's tip, and the
+// VIP check's notice, whose closing refreshes the bar's VIP figures.
+TEST_F(MenuBarTest, AMessageThatAnswersToABarGoesWithTheBarAndOtherMessagesStay)
+{
+    for (int way = 0; way < 2; ++way) {
+        if (!bar) {
+            bar = std::make_unique<MenuBar>(info, Clip(kBar), lgm, nullptr, 2);
+            bar->Init();
+        }
+        Box()->Clear();
+        Box()->ShowMsg("kept", nullptr, 10, 2, 1, false, false, true, false, false, "", "", false, false);
+        if (way == 0) {
+            AddStore(441, 0x02);
+            Click(bar->GetHeadVipButton());
+        } else {
+            game->m_vipTipText = "Your VIP ends soon";
+            game->m_bShowVipTip = true;
+            Box()->Show(false);
+            game->CheckVIPValidity(bar.get());
+        }
+        ASSERT_EQ(2u, Box()->GetQueue().size()) << way;
+        const void* gone = bar.get();
+        bar.reset();
+        ASSERT_EQ(1u, Box()->GetQueue().size()) << way << ": its answer would reach freed memory";
+        EXPECT_EQ("kept", Box()->GetQueue().back().text) << way;
+        for (const DlgMsgBox::tag_MsgItem& item : Box()->GetQueue())
+            EXPECT_NE(gone, item.callback ? item.callback->GetCallbackClass() : nullptr) << way;
+    }
+}
+
+TEST_F(MenuBarTest, ThePortraitOnTheInformationScreensOwnBarKeepsItsWayBack)
+{
+    DlgBase* home = lgm->GetDlg(LGM::DLG_AQUARIUM);
+    ASSERT_NE(nullptr, home);
+    info->SetLastDlg(home);
+    info->Show(true);
+    Click(bar->GetPlayerButton());
+    EXPECT_TRUE(info->IsShow());
+    EXPECT_EQ(home, info->GetLastDlg());
+    info->BackToLastDlg();
+    EXPECT_FALSE(info->IsShow());
+    EXPECT_TRUE(home->IsShow()) << "Back from the information screen leads where it came from";
+}
+
 TEST_F(MenuBarTest, AVipsTipNamesTheirLevel)
 {
     game->GetCurUser()->m_vipLevel = 2;
@@ -339,6 +384,19 @@ TEST_F(MenuBarTest, AVipsTipNamesTheirLevel)
     Click(bar->GetHeadVipButton());
     ASSERT_FALSE(Box()->GetQueue().empty());
     EXPECT_EQ("VIP level 3\n%s faster", Box()->GetQueue().back().vipText);
+}
+
+TEST_F(MenuBarTest, ALongVipBenefitTextIsCutBetweenCharacters)
+{
+    game->GetCurUser()->m_vipLevel = 2;
+    game->m_vipValue = 3;
+    game->m_vipServerText.clear();
+    for (int i = 0; i < 1100; ++i)
+        game->m_vipServerText += "\xC3\xA9";
+    // "VIP level 3\n" takes 12 bytes, so a cut at 2,047 would split the last character.
+    const std::string text = MenuBar::VipTipText(true);
+    EXPECT_EQ(2046u, text.size());
+    EXPECT_EQ("\xC3\xA9", text.substr(text.size() - 2));
 }
 
 TEST_F(MenuBarTest, BuffIconsAreClippedToThePanelMask)

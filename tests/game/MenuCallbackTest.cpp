@@ -1,4 +1,4 @@
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 
 #include <gtest/gtest.h>
 

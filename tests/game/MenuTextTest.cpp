@@ -1,4 +1,4 @@
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>

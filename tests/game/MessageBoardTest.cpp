@@ -16,7 +16,7 @@
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/DlgPlayerLink.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/Marry/MarriageConfig.h"
+#include "Game/ui/MarriageConfig.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
@@ -810,6 +810,84 @@ TEST_F(MessageBoardTest, TheOwnMessageSystemListsTheOwnBoardAndDeletesOnSuccess)
     mine->Update(16);
     EXPECT_EQ(3u, mine->GetEntries().size());
     EXPECT_EQ(3, Frame(kMine + ".btnfelicitate.bgedit"));
+}
+
+// A newer list (a visitor wrote meanwhile) moves the entries under a selection: a delete takes
+// the entry the player chose, and a chosen entry that left the list is no longer chosen.
+TEST_F(MessageBoardTest, TheOwnMessageSystemsSelectionFollowsItsEntryIntoANewerList)
+{
+    mine->Show(true);
+    HandOver(3);
+    for (int i = 0; i < 20; ++i)
+        mine->Update(100); // the opening effect ends
+    const std::string own = session->m_client.GetCurUser().m_userId.c_str();
+    const VisitInfo newest = Entry("m9", "Reef", LocalTime(14, 9, 0), "New");
+    mine->onClickedGeneral(nullptr, Clip(kMine + ".btnscroll"), 0, At(300, 180));
+    ASSERT_EQ(0, mine->GetSelectedRow());
+    data->GetRecentVisitsCallback(own.c_str(), 0, {newest, portalList[0], portalList[1], portalList[2]},
+                                  NewYearGreetingInfo(), nullptr);
+    data->Update(16);
+    ASSERT_EQ(4u, mine->GetEntries().size());
+    EXPECT_EQ(1, mine->GetSelectedRow());
+    EXPECT_FALSE(Visible(kMine + ".bgplayergroup.bgplayer01.bgblack"));
+    EXPECT_TRUE(Visible(kMine + ".bgplayergroup.bgplayer02.bgblack"));
+    Tap(mine, kMine + ".btnfelicitate");
+    mine->Update(16);
+    ASSERT_EQ(1u, Asked("delete", 1).size());
+    EXPECT_NE(std::string::npos, Asked("delete")[0].query.find("&id=m1")) << Asked("delete")[0].query;
+
+    // The chosen entry was deleted elsewhere: nothing is chosen, nothing deleted.
+    mine->onClickedGeneral(nullptr, Clip(kMine + ".btnscroll"), 0, At(300, 180));
+    ASSERT_EQ(0, mine->GetSelectedRow());
+    data->GetRecentVisitsCallback(own.c_str(), 0, {portalList[1], portalList[2]}, NewYearGreetingInfo(), nullptr);
+    data->Update(16);
+    EXPECT_EQ(-1, mine->GetSelectedRow());
+    EXPECT_EQ(3, Frame(kMine + ".btnfelicitate.bgedit"));
+    Tap(mine, kMine + ".btnfelicitate");
+    mine->Update(16);
+    EXPECT_EQ(1u, Asked("delete").size());
+}
+
+// A long list scrolls until its rows show later entries, and the highlight goes with the
+// chosen entry, not with the row that showed it.
+TEST_F(MessageBoardTest, TheOwnMessageSystemsLongListScrollsAndItsHighlightStaysWithItsEntry)
+{
+    mine->Show(true);
+    HandOver(3);
+    for (int i = 0; i < 20; ++i)
+        mine->Update(100); // the opening effect ends
+    std::vector<VisitInfo> many;
+    for (int n = 0; n < 20; ++n)
+        many.push_back(Entry("e" + std::to_string(n), "Diver" + std::to_string(n), LocalTime(14, 9, 0), "Hello"));
+    data->GetRecentVisitsCallback(session->m_client.GetCurUser().m_userId.c_str(), 0, many, NewYearGreetingInfo(),
+                                  nullptr);
+    data->Update(16);
+    ASSERT_EQ(20u, mine->GetEntries().size());
+    mine->onClickedGeneral(nullptr, Clip(kMine + ".btnscroll"), 0, At(300, 180));
+    ASSERT_EQ(0, mine->GetSelectedRow());
+    const std::string first = Text(kMine + ".bgplayergroup.bgplayer01.txtname");
+    fplayer::character* area = Clip(kMine + ".btnscroll");
+    mine->Update(16);
+    // Upward swipes, each held to a stop, until the rows show other entries (bounded).
+    for (int swipe = 0; swipe < 12 && Text(kMine + ".bgplayergroup.bgplayer01.txtname") == first; ++swipe) {
+        mine->onPressedGeneral(nullptr, area, 0, At(300, 500));
+        for (int y = 500; y >= 140; y -= 30) {
+            mine->onDraggedGeneral(nullptr, area, 0, At(300, y));
+            mine->Update(16);
+        }
+        for (int i = 0; i < 10; ++i)
+            mine->Update(16);
+        mine->onReleasedGeneral(nullptr, area, 0, At(300, 140));
+        mine->onClickedGeneral(nullptr, area, 0, At(300, 140));
+        for (int i = 0; i < 60; ++i)
+            mine->Update(16);
+    }
+    ASSERT_NE(first, Text(kMine + ".bgplayergroup.bgplayer01.txtname")) << "the list never moved its rows on";
+    ASSERT_EQ(0, mine->GetSelectedRow());
+    for (int n = 1; n <= 8; ++n) {
+        const std::string row = kMine + ".bgplayergroup.bgplayer0" + std::to_string(n);
+        EXPECT_EQ(Text(row + ".txtname") == "Diver0", Visible(row + ".bgblack")) << row << " " << Text(row + ".txtname");
+    }
 }
 
 } // namespace message_board_test

@@ -4,12 +4,14 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/menu/CRankMgr.h"
+#include "Game/menu/MenuScreens.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/ui/Screens.h"
 #include "authoring/ModeSyncWriter.h"
 #include "base/network/NetPacket.h"
 #include "eng/os/Timer.h"
@@ -50,9 +52,12 @@ protected:
             sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
         };
         ranks = CRankMgr::newInstance();
+        // The rank manager is the menu layer's: the session reaches it through the screens' side.
+        ui::RegisterScreens({.progress = MenuProgressScreens()});
     }
     void TearDown() override
     {
+        ui::ResetScreens();
         game->m_pGameLevelMgr = nullptr;
         CGameSession::s_instance = nullptr;
         delete session;

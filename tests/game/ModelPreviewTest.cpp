@@ -368,7 +368,8 @@ TEST(ModelRenderingTest, PreviewsTakeTheirModelRowFromTheTables)
                  {"an item of type 9 turns", 1, kSpinner, true, 1, kHatModel, true},
                  {"a race without rows", 0, 99, false, -1, 0, false},
                  {"an item without a display row", 1, kCoupon, false, -1, 0, false},
-                 {"a kind above 1", 2, kHat, false, -1, 0, false}};
+                 {"a kind above 1", 2, kHat, false, -1, 0, false},
+                 {"a negative kind names no race", -1, kRace, false, -1, 0, false}};
     for (const Case& c : cases) {
         ModelRendering r;
         EXPECT_EQ(r.InitCharacterAndAvatarModel(c.kind, c.id), c.ok) << c.what;

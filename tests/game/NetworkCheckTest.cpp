@@ -1,7 +1,7 @@
 // The network check's answers from the platform's reachability flags: the result slot, the
 // answer the callback gets, and the cellular flag it keeps.
 #include "Game/app/ShellServices.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/UINetCheck.h"
 
 #include <gtest/gtest.h>

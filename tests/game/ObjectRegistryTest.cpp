@@ -145,6 +145,28 @@ TEST_F(ObjectRegistryTest, AnAuraCountPastThePacketStopsAtItsEnd)
     EXPECT_EQ(2, unit.m_aurasRead);
 }
 
+// Records past the cap are passed over, not left for the subclass's fields to read.
+TEST_F(ObjectRegistryTest, AurasPastTheCapAreSkippedToTheFieldsAfterThem)
+{
+    const struct {
+        size_t records;
+        int read;
+    } cases[] = {{256, 256}, {300, 256}};
+    for (const auto& c : cases) {
+        testkit::UnitCreateLayer layer;
+        layer.auras.assign(c.records, {5, 11, 1});
+        const std::string body = testkit::WriteUnitCreateLayer(layer) + "TAIL";
+        CNetPacket<16384> packet;
+        packet.Append(body.data(), body.size());
+        GameUnit unit(KIND_UNIT);
+        unit.Unit::LoadFromCreatePacket(packet);
+        EXPECT_EQ(c.read, unit.m_aurasRead) << c.records;
+        char tail[4] = {};
+        EXPECT_EQ(4u, packet.Remaining()) << c.records;
+        EXPECT_TRUE(packet.Read(tail, 4) && std::string(tail, 4) == "TAIL") << c.records;
+    }
+}
+
 TEST_F(ObjectRegistryTest, StatusPacketsKillOnlyKnownPlayersAndCreatures)
 {
     Unit* npc = Spawn(KIND_NPC, 1);

@@ -1,6 +1,7 @@
 // The arena of a match: its mode tests, its clock from the count-down to play, the slow motion
 // after game over and the road back to the menus on simulated time, its lists and records.
 #include "Game/Network/CGameSession.h"
+#include "Game/app/GameThread.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/SoundRows.h"
@@ -277,6 +278,17 @@ TEST_F(PlayGroundTest, SlowMotionOfNoLengthEndsAtOnce)
     s_frameTimeScale = 0.5f;
     ground.Update(16);
     EXPECT_FLOAT_EQ(1.0f, s_frameTimeScale);
+}
+
+// A match that ends stops reading the device's motion: the fish steered by tilting sits out the
+// results while the device is put down.
+TEST_F(PlayGroundTest, GameOverStopsTheDeviceMotion)
+{
+    PlayGround ground;
+    StartPlaying(ground, 0);
+    g_isMotionUpdateEnabled = true;
+    ground.SetGameOver(true, true, 0, false);
+    EXPECT_FALSE(g_isMotionUpdateEnabled.load());
 }
 
 TEST_F(PlayGroundTest, WithoutAHeroTimeRunsAtFullSpeed)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -57,6 +58,28 @@ TEST_F(PlayerAppearanceTest, EquipmentSlotsMapToTheirUpdateValues)
     } cases[] = {{0, 41}, {7, 48}, {8, -1}, {11, -1}, {12, 53}, {26, 67}, {27, -1}, {-1, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.value, Player::GetU32SlotByEquipSlot(c.slot)) << c.slot;
+}
+
+// The fish file by value 5 (goby, then clown) and its growth step by level; the texture stays.
+TEST_F(PlayerAppearanceTest, TheModelNameFollowsTheFishKindAndLevel)
+{
+    const struct {
+        int32_t kind, level;
+        const char* model;
+    } cases[] = {
+        {1, 1, "model/npc/creature/goby_01/goby.bdae"},   {1, 4, "model/npc/creature/goby_02/goby.bdae"},
+        {2, 5, "model/npc/creature/clown_03/clown.bdae"}, {3, 10, "model/npc/creature/clown_05/clown.bdae"},
+        {9, 1, "model/npc/creature/clown_01/clown.bdae"}, {0, 1, "model/npc/creature/goby_01/goby.bdae"},
+        {INT32_MIN, 1, "model/npc/creature/goby_01/goby.bdae"},
+    };
+    for (const auto& c : cases) {
+        player.SetU32Value(5, uint32_t(c.kind));
+        player.m_level = c.level;
+        std::string model, texture = "kept.tga";
+        player.GetModelAndTextureName(model, texture);
+        EXPECT_EQ(model, c.model) << c.kind << " " << c.level;
+        EXPECT_EQ(texture, "kept.tga");
+    }
 }
 
 TEST_F(PlayerAppearanceTest, TheCoveringItemInSlotTwentyFiveHidesMostWornItems)

@@ -295,6 +295,28 @@ TEST_F(RechargeTiersTest, AwardsSplitIntoLargeAndSmallRewardsAndTheLargeOnesStan
     EXPECT_FALSE(Visible(kLine + "02"));
 }
 
+// A small reward the client cannot picture yet (its row not arrived, or a kind without a picture)
+// shows none: the entry does not keep the picture of the reward it showed before.
+TEST_F(RechargeTiersTest, ASmallRewardWithoutAPictureDropsThePreviousOne)
+{
+    const struct {
+        const char* what;
+        RechargeRewardItem award;
+    } cases[] = {
+        {"an item whose row has not arrived", Award("item", 2, 777)},
+        {"a kind without a picture", Award("gift", 2)},
+    };
+    for (const auto& c : cases) {
+        recharge->SetRechargeInfo({Tier(0, "Pearl", 300, {Award("coin", 1), Award("speaker", 3)})});
+        ASSERT_EQ(recharge->GetSmallRewards().size(), 2u);
+        ASSERT_EQ(recharge->SmallCell(0).entries[1].preview.m_picture, "horn02.png");
+        recharge->SetRechargeInfo({Tier(0, "Coral", 300, {Award("coin", 1), c.award})});
+        ASSERT_EQ(recharge->GetSmallRewards().size(), 2u) << c.what;
+        EXPECT_EQ(Text(kLine + "02.text"), "x2") << c.what;
+        EXPECT_EQ(recharge->SmallCell(0).entries[1].preview.m_picture, "") << c.what;
+    }
+}
+
 TEST_F(RechargeTiersTest, TheLargeListPagesWithItsDesignedPitchAfterASingleReward)
 {
     FishRow(501);
@@ -368,6 +390,37 @@ TEST_F(RechargeTiersTest, AReachedTierIsClaimedOncePerClickIntoTheMailAndAClaime
     recharge->Show(true);
     TapTitle(1, 1);
     EXPECT_EQ(ConfigRequests("fetch_first_pay_awards", 1), 1u);
+}
+
+// A drag along the tier titles only moves them: the finger lifted over a reached tier neither
+// picks nor claims it, and the screen stays.
+TEST_F(RechargeTiersTest, ADragAlongTheTitlesPicksAndClaimsNothing)
+{
+    std::vector<RechargeInfo> tiers = {Tier(0, "Coral", 1000), Tier(1, "Pearl", 300)};
+    for (int i = 0; i < 4; ++i)
+        tiers.push_back(Tier(0, "Reef" + std::to_string(i), 2000));
+    recharge->SetRechargeInfo(tiers);
+    recharge->Show(true);
+    ASSERT_EQ(recharge->GetSelectedTier(), 0);
+    fplayer::character* button = Clip(TitleEntry(1, 2) + ".btnanniu");
+    fplayer::character* area = Clip(kDlg + ".bgtab.btnscroll");
+    RoradeVO::Cursor at;
+    at.x = DlgBase::GetChrCenterSwfX(button);
+    at.y = DlgBase::GetChrCenterSwfY(button);
+    recharge->onPressedGeneral(nullptr, area, 0, at);
+    for (int step = 0; step < 3; ++step) {
+        at.x -= 4;
+        recharge->onDraggedGeneral(nullptr, area, 0, at);
+    }
+    recharge->onReleasedGeneral(nullptr, area, 0, at);
+    recharge->onClickedGeneral(nullptr, area, 0, at);
+    EXPECT_EQ(recharge->GetSelectedTier(), 0);
+    EXPECT_TRUE(recharge->IsShow());
+    EXPECT_FALSE(mail->IsShow());
+    // The same finger without the drag claims the tier.
+    TapTitle(1, 2);
+    EXPECT_EQ(recharge->GetSelectedTier(), 1);
+    EXPECT_TRUE(mail->IsShow());
 }
 
 TEST_F(RechargeTiersTest, TheOpeningsAnswerMarksTheGiftGroupAndHandsTheTiersToTheScreen)

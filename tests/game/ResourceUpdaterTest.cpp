@@ -550,7 +550,17 @@ TEST_F(ResourceUpdaterTest, AKilledDownloadResumesToTheWholeFile)
         }
         const long long left = FileSize(data);
         const bool recorded = !loalLocalFileInfo(record).empty();
-        const size_t seen = DataRequests("/data/a.bin").size();
+        // A request the killed child had sent may reach the server a moment after the kill: count
+        // once the server's tally has stood still.
+        size_t seen = DataRequests("/data/a.bin").size();
+        for (auto still = std::chrono::steady_clock::now(), end = still + std::chrono::seconds(2);
+             std::chrono::steady_clock::now() < end && std::chrono::steady_clock::now() - still < std::chrono::milliseconds(150);) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (const size_t now = DataRequests("/data/a.bin").size(); now != seen) {
+                seen = now;
+                still = std::chrono::steady_clock::now();
+            }
+        }
         TearDown();
         SetUp();
         EXPECT_EQ(Run(), 9);

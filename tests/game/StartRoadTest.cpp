@@ -9,7 +9,7 @@
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/GameLevelMgr.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/CheatController.h"
 #include "Game/menu/DataFromServer.h"

@@ -1,3 +1,4 @@
+#include "Common/terrain/BinTree.h"
 #include "Common/thread/CLoadingThread.h"
 #include "Common/thread/CMultiThread.h"
 #include "Common/thread/GameThreadId.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
 
 namespace {
@@ -162,6 +164,42 @@ TEST_F(TiledTerrainTest, CompletionsForReplacedTilesAreDropped)
     EXPECT_FLOAT_EQ(t.GetHeight(10, 140, nullptr, nullptr), 2.0f);
 }
 
+TEST_F(TiledTerrainTest, AWorldNarrowerThanTheWindowHoldsEachTileOnceWithMutualTreeLinks)
+{
+    // Two tiles wide: the window's outer columns name the same tile.
+    world.World().m_tileMaxX = 2;
+    world.World().m_tileMaxZ = 2;
+    TerrainTiled& t = Make();
+    const V walk[] = {V(32, 0, 32), V(96, 0, 32), V(96, 0, 96), V(160, 0, 96), V(224, 0, 224), V(32, 0, 160)};
+    for (const V& viewer : walk) {
+        SCOPED_TRACE(testing::Message() << "viewer at " << viewer.X << "," << viewer.Z);
+        ASSERT_EQ(Settle(viewer), 1);
+        // Each of the world's four tiles once: a second copy would lie on the first.
+        std::set<std::pair<int, int>> tiles;
+        int held = 0;
+        for (int s = 0; s < TerrainTiled::kSlots; ++s)
+            if (const STerrainTile* tile = t.SlotTile(s)) {
+                tiles.insert({tile->m_x, tile->m_y});
+                ++held;
+            }
+        EXPECT_EQ(tiles.size(), 4u);
+        EXPECT_EQ(held, 4);
+        std::set<const CBinTreeRootNode*> live;
+        for (int s = 0; s < TerrainTiled::kSlots; ++s)
+            if (STerrainTile* tile = t.SlotTile(s))
+                live.insert(tile->m_roots, tile->m_roots + 2);
+        for (const CBinTreeRootNode* w : live)
+            for (int tag = 2; tag <= 3; ++tag) {
+                const CBinTreeRootNode* n = w->link[tag];
+                if (!n)
+                    continue;
+                // A link to a wrapper of a tile that has left the window would be followed after it is freed.
+                ASSERT_TRUE(live.count(n)) << "a tree links a tile that left the window";
+                EXPECT_EQ(n->link[5 - tag], w) << "a tree links a neighbour that links another";
+            }
+    }
+}
+
 TEST_F(TiledTerrainTest, HeightsFollowTheCellSplit)
 {
     TrnTileData tile(0, 0);
@@ -244,6 +282,44 @@ TEST_F(TiledTerrainTest, ShapesAndGroundAnswerSegmentsAndHeights)
     EXPECT_NEAR(d, 47.5f, 1e-3f);
     EXPECT_EQ(info.geom, nullptr);
     EXPECT_NEAR(info.point.Y, 2.5f, 1e-3f);
+}
+
+TEST_F(TiledTerrainTest, ATallShapeKeepsItsTileBoxWhetherTheTileStreamsOrLoadsAtOnce)
+{
+    using testkit::PhyWriter;
+    // A pillar from y 10 to 30 on tile (2, 0) at local (10, 10), far above the ground at 2.
+    world.Files().Add(TilePath("reef", "phy", 2, 0, ".phy"),
+                      PhyWriter().Shape(3, 0, 0, V(10, -10, 20), V(1, 1, 10)).Bytes());
+    const struct {
+        const char* way;
+        V start, viewer;
+    } cases[] = {
+        // One tile over: the column streams, its shapes load before its ground file has come.
+        {"streamed", V(32, 0, 32), V(70, 0, 32)},
+        {"at once", V(32, 0, 160), V(160, 0, 32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        TerrainTiled& t = Make();
+        ASSERT_EQ(Settle(c.start), 1);
+        for (int i = 0; i < 15 && t.GetTerrainTile(2, 0) == nullptr; ++i)
+            t.UpdateTiles(c.viewer);
+        ASSERT_EQ(Settle(c.viewer), 1);
+        const STerrainTile* tile = t.GetTerrainTile(2, 0);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_EQ(tile->m_geoms.size(), 1u);
+        EXPECT_GE(tile->m_box.MaxEdge.Y, 29.9f);
+        EXPECT_NEAR(tile->m_terrainBox.MaxEdge.Y, 2.0f, 1e-4f);
+        // Across the pillar's top half, where only the shape rises.
+        _Intersect_Segment s;
+        s.start.set(130, 25, 10);
+        s.end.set(150, 25, 10);
+        CPhysicsGeom::ComputeIntersectLine(s);
+        float d = 0;
+        _Intersect_Info info;
+        EXPECT_TRUE(t.IsIntersectSegment(s, d, nullptr, &info, true, false, false, 0));
+        EXPECT_NEAR(d, 7.0f, 1e-3f);
+    }
 }
 
 TEST_F(TiledTerrainTest, TheReplaceFileFollowsTheWorldName)

@@ -366,6 +366,19 @@ TEST_F(TopUpRewardScreensTest, TheLadderShowsTheTiersNotYetClaimedWithTheFirstTo
     }
 }
 
+// A tab holds 127 bytes of text: a long tier name is cut before a whole character, never inside one.
+TEST_F(TopUpRewardScreensTest, ALongTierNameIsCutAtACharacter)
+{
+    std::string name, kept;
+    for (int n = 0; n < 45; ++n)
+        name += "\xe7\x8f\x8a"; // three bytes each
+    for (int n = 0; n < 40; ++n)
+        kept += "\xe7\x8f\x8a";
+    ladder->SetRechargeInfo({Tier(0, name.c_str(), 1000, {Award("coin", 9)})});
+    EXPECT_EQ(Text(kLadder + ".bgtab.bgtabtab.animtabtab.bgtab01.text"), "Tier " + kept);
+    EXPECT_EQ(Text(kLadder + ".bgchongzhikuang.text"), "Tier " + kept);
+}
+
 TEST_F(TopUpRewardScreensTest, TheLadderSaysWhatIsLeftAndPlacesOneLargeReward)
 {
     ladder->SetRechargeInfo({Tier(1, "Pearl", 300, {Award("cash", 500), Award("speaker", 3)}),

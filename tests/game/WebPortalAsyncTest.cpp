@@ -4,6 +4,7 @@
 #include "WebPortalFixture.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/strings/StringManager.h"
+#include "base/http/JsonRead.h"
 #include "base/http/ParamList.h"
 #include "base/proto/ObjAttr.h"
 
@@ -320,6 +321,99 @@ TEST_F(WebPortalAsyncTest, NewsCountsAreAskedAtMostEveryTenMinutes)
     EXPECT_EQ("get_count", QueryValue(requests[2].query, "action"));
 }
 
+void RecordUnreadVisits(int count, void* user)
+{
+    *static_cast<int*>(user) = count;
+}
+
+// The portal's word on one account (news and mail counters, unread visits, the next gift
+// package) is not shown to another that logs in after it, even while the new one's own requests
+// fail; the same account logging in again keeps it.
+TEST_F(WebPortalAsyncTest, ALoginOfAnotherAccountForgetsWhatThePortalSaidOfThePrevious)
+{
+    session->m_client.GetCurUser().m_userId = _UserId("100");
+    web->requestInitialData();
+    portal.Answer("api/news.php", R"({"result":0,"data":{"notice_count":2,"message_count":5}})");
+    portal.Answer("api/mail.php", R"({"result":0,"data":{"unread_count":3,"user_unread_count":3}})");
+    portal.Answer("api/visit.php", R"({"result":0,"data":{"new_count":4}})");
+    CountsSeen news;
+    ASSERT_TRUE(web->getNewsCountAsync(&RecordCounts, &news));
+    MailInfo mail;
+    web->getMailInfo(mail);
+    int visits = -1;
+    web->getUnreadMessageCountAsync(50, &RecordUnreadVisits, &visits);
+    ASSERT_TRUE(gameThread.PumpUntil([&] {
+        return news.calls > 0 && visits >= 0 && !web->existsPendingRequest("mail_info");
+    }));
+    Json::Value tiers;
+    const std::string body = R"({"pay_awards":[{"number":1,"status":0,"name":"pearl"}]})";
+    ASSERT_TRUE(jsonread::ParseObject(body.data(), body.data() + body.size(), tiers));
+    std::vector<RechargeInfo> list;
+    FirstRechargeInfo first;
+    web->processGetRechargeInfoResponse(tiers, list, first);
+
+    web->requestInitialData();
+    CountsSeen again;
+    web->getNewsCountAsync(&RecordCounts, &again);
+    EXPECT_EQ(5, again.messages) << "the same account's counts within the throttle";
+
+    session->m_client.GetCurUser().m_userId = _UserId("200");
+    web->requestInitialData();
+    for (const char* script : {"api/news.php", "api/mail.php", "api/visit.php"})
+        portal.Answer(script, "{}", 500);
+    CountsSeen newsAfter;
+    ASSERT_TRUE(web->getNewsCountAsync(&RecordCounts, &newsAfter));
+    EXPECT_EQ(0, newsAfter.calls) << "answered from the previous account's counts";
+    MailInfo mailAfter;
+    web->getMailInfo(mailAfter);
+    EXPECT_EQ(0, mailAfter.unread_count);
+    int visitsAfter = -1;
+    web->getUnreadMessageCountAsync(50, &RecordUnreadVisits, &visitsAfter);
+    ASSERT_TRUE(gameThread.PumpUntil([&] { return newsAfter.calls > 0 && visitsAfter >= 0; }));
+    EXPECT_EQ(0, newsAfter.notices);
+    EXPECT_EQ(0, newsAfter.messages);
+    EXPECT_EQ(0, visitsAfter);
+    RechargeInfo package;
+    EXPECT_FALSE(web->getNextRechargeGiftPackage(package));
+    EXPECT_EQ(2u, portal.RequestsTo("api/news.php").size());
+}
+
+// The counts the screens add up and subtract (news, mail counters, new visits) come in between
+// none and a million, whatever the reply says.
+TEST_F(WebPortalAsyncTest, ReplyCountsAreHeldBetweenNoneAndAMillion)
+{
+    const struct {
+        const char* sent;
+        int read;
+    } cases[] = {{"7", 7}, {"\"12\"", 12}, {"-4", 0}, {"2147483647", 1000000}, {"1e12", 1000000}};
+    for (const auto& c : cases) {
+        const std::string n = c.sent;
+        HttpResponse news;
+        news.SetStatus(200);
+        news.AppendData(R"({"result":0,"data":{"notice_count":)" + n + R"(,"message_count":)" + n + "}}");
+        int notices = -1, messages = -1;
+        web->processGetNewsCountResponse(true, news, notices, messages);
+        EXPECT_EQ(c.read, notices) << n;
+        EXPECT_EQ(c.read, messages) << n;
+
+        const std::string counters = R"({"unread_count":)" + n + R"(,"user_unread_count":)" + n + "}";
+        Json::Value data;
+        ASSERT_TRUE(jsonread::ParseObject(counters.data(), counters.data() + counters.size(), data));
+        const MailInfo mail = ReefgemPlusWebService::ReadMailInfo(data);
+        EXPECT_EQ(c.read, mail.unread_count) << n;
+        EXPECT_EQ(c.read, mail.user_unread_count) << n;
+
+        HttpResponse board;
+        board.SetStatus(200);
+        board.AppendData(R"({"result":0,"data":{"new_count":)" + n + "}}");
+        int newCount = -1;
+        std::vector<VisitInfo> visits;
+        NewYearGreetingInfo greeting;
+        ASSERT_TRUE(web->processGetRecentVisitsResponse(true, board, newCount, visits, greeting));
+        EXPECT_EQ(c.read, newCount) << n;
+    }
+}
+
 // Reads a configuration reply as the initial data and says so.
 struct InitialRound {
     ReefgemPlusWebService* web = nullptr;
@@ -367,6 +461,11 @@ TEST_F(WebPortalAsyncTest, TheInitialDataSetsFlagsByNumberAndDefaults)
         {R"({"adwall_popup_times_one_day":4,"adwall_popup_interval":"60"})", false, true, true, true, 7, 4, 60, 30},
         // A failed request calls back with nothing: flags to their defaults, values kept.
         {nullptr, false, true, true, true, 7, 4, 60, 30},
+        // Seconds the banner cannot wait (none or fewer, or more than a day) keep the last ones.
+        {R"({"banner_rotation_seconds":0})", false, true, true, true, 7, 4, 60, 30},
+        {R"({"banner_rotation_seconds":"-3"})", false, true, true, true, 7, 4, 60, 30},
+        {R"({"banner_rotation_seconds":99999999})", false, true, true, true, 7, 4, 60, 30},
+        {R"({"banner_rotation_seconds":86400})", false, true, true, true, 86400, 4, 60, 30},
     };
     for (const auto& c : cases) {
         const std::string data = c.data ? c.data : "failed";

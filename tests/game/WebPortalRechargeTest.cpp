@@ -2,6 +2,7 @@
 // tiers and the next gift package, one cached reply for both top-up calls, the recharge guide's
 // defaults, logo addresses and the leaderboard rewards' ids and end times.
 #include "WebPortalFixture.h"
+#include "base/http/JsonRead.h"
 
 #include "Game/game/Game.h"
 #include "Game/menu/DlgRechargeGift.h"
@@ -120,6 +121,26 @@ TEST_F(WebPortalRechargeTest, TheFirstTierOfStatusZeroIsTheNextGiftPackage)
     web->removeCache("recharge_info", true);
     EXPECT_TRUE(Tiers().tiers.empty());
     EXPECT_FALSE(web->getNextRechargeGiftPackage(package));
+}
+
+// The screens subtract the player's total from a tier's quantity: both come in between none and
+// a billion, whatever the reply says.
+TEST_F(WebPortalRechargeTest, ATiersQuantitiesAreHeldSoThatTheScreensCanSubtractThem)
+{
+    const std::string body = R"({"pay_awards":[{"number":1,"quantity":2147483647,"user_total_reefgem":-2147483648},)"
+                             R"({"number":2,"quantity":"600","user_total_reefgem":"250"},)"
+                             R"({"number":0,"reefgem_quantity":-7}]})";
+    Json::Value data;
+    ASSERT_TRUE(jsonread::ParseObject(body.data(), body.data() + body.size(), data));
+    std::vector<RechargeInfo> tiers;
+    FirstRechargeInfo first;
+    web->processGetRechargeInfoResponse(data, tiers, first);
+    ASSERT_EQ(2u, tiers.size());
+    EXPECT_EQ(1000000000, tiers[0].quantity);
+    EXPECT_EQ(0, tiers[0].user_total_reefgem);
+    EXPECT_EQ(600, tiers[1].quantity);
+    EXPECT_EQ(250, tiers[1].user_total_reefgem);
+    EXPECT_EQ(0, first.reefgem_quantity);
 }
 
 // Another account's data: the rewards centre's tiers and the first top-up offer are asked for

@@ -152,6 +152,31 @@ TEST_F(WebPortalVisitsTest, TheOwnBoardIsCachedAtLeastTenSecondsAndOthersAreAlwa
     AwaitSent("get_recent_visits", 5);
 }
 
+// Another account logs in while the first one's own board is on its way: that reply answers its
+// own request but is not kept for the new account's own board.
+TEST_F(WebPortalVisitsTest, AnOwnBoardAskedBeforeALoginIsNotTheNextAccountsBoard)
+{
+    const auto board = [](const char* text) {
+        return std::string(R"({"result":0,"data":{"new_count":1,"visit_list":[{"type":1,"id":"1","uid":"7",)"
+                           R"("nickname":"Coral","timestamp":"1","content":")") +
+               text + "\"}]}}";
+    };
+    portal.Answer("api/visit.php", board("to 100"));
+    VisitsSeen first;
+    ASSERT_TRUE(web->getRecentVisitsAsync("100", 50, &RecordVisits, &first));
+    session->m_client.GetCurUser().m_userId = _UserId("200");
+    web->requestInitialData();
+    ASSERT_TRUE(gameThread.PumpUntil([&] { return first.calls > 0; }));
+    ASSERT_EQ(1u, first.visits.size());
+    EXPECT_EQ("to 100", first.visits[0].content);
+
+    portal.Answer("api/visit.php", board("to 200"));
+    const VisitsSeen next = Visits("200");
+    ASSERT_EQ(1u, next.visits.size());
+    EXPECT_EQ("to 200", next.visits[0].content) << "the previous account's board answered";
+    EXPECT_EQ(2u, Sent("get_recent_visits"));
+}
+
 TEST_F(WebPortalVisitsTest, AFailedOrPartialVisitListReply)
 {
     portal.Answer("api/visit.php", R"({"result":0,"data":{"new_count":1}})");

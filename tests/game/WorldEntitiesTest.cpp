@@ -13,6 +13,7 @@
 #include "Game/game/entities/EntityEffect.h"
 #include "Game/game/entities/EntityGroup.h"
 #include "Game/game/entities/EntityHouse.h"
+#include "Game/game/entities/EntityPool.h"
 #include "Game/game/entities/EntitySkybox.h"
 #include "ModelTestFixture.h"
 #include "authoring/TileObjectWriter.h"
@@ -191,6 +192,28 @@ TEST_F(EffectFadeTest, TheEffectShowsOnlyWhenVisibleAndNear)
     }
 }
 
+// The interior is found by the house model's directory and base name, which drops a detailed
+// model's "_h"; a house without its interior is refused.
+TEST_F(WorldEntitiesTest, AHouseFindsTheInteriorOfItsModelsBaseName)
+{
+    WriteBox("model/hut.bdae", {1, 1, 1});
+    WriteBox("model/hut_h.bdae", {1, 1, 1});
+    WriteBox("model/hut_inside.bdae", {1, 1, 1});
+    WriteBox("model/shed.bdae", {1, 1, 1});
+    const struct {
+        const char* model;
+        bool loads;
+    } houses[] = {{"model/hut.bdae", true}, {"model/hut_h.bdae", true}, {"model/shed.bdae", false}};
+    for (const auto& h : houses) {
+        EntityHouse house(nullptr, 1);
+        EXPECT_EQ(house.LoadModel(h.model, nullptr, false), h.loads) << h.model;
+        const Model* inside = house.GetInsideModel();
+        EXPECT_EQ(inside != nullptr, h.loads) << h.model;
+        if (inside)
+            EXPECT_TRUE(inside->IsSameFileName("model/hut_inside.bdae")) << h.model;
+    }
+}
+
 // Two houses on tile (0, 0) with a plain model between them. Each interior has a closed room
 // (flag 1) around x = 0 and an open room (flag 2) around x = 10, relative to the house.
 class HouseTest : public WorldEntitiesTest {
@@ -291,6 +314,21 @@ TEST_F(HouseTest, ADestroyedCurrentHouseShowsTheOutside)
     EXPECT_TRUE(Shown(rock->GetModel()));
     WalkTo(0);
     EXPECT_EQ(EntityHouse::CurrentHeroHouse, second) << "the other house takes the hero in";
+}
+
+// The terrain drops the tile while the hero is in a closed room: the rock that the room hid goes
+// to the pool and must come back shown when a tile takes it again.
+TEST_F(HouseTest, AModelHiddenForARoomLeavesForThePoolShown)
+{
+    WalkTo(0);
+    ASSERT_FALSE(Shown(rock->GetModel()));
+    EntityPool pool;
+    ASSERT_EQ(group->MoveOutChildren(pool), 1);
+    group->Destroy();
+    group = nullptr;
+    EXPECT_EQ(EntityHouse::CurrentHeroHouse, nullptr);
+    ASSERT_EQ(pool.Size(), 1u);
+    EXPECT_TRUE(Shown(rock->GetModel()));
 }
 
 } // namespace

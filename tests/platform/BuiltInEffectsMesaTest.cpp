@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -105,6 +106,38 @@ TEST_P(BuiltInEffectsMesaTest, TexturedImageDrawnThroughTheBuiltInMaterial)
     const boost::intrusive_ptr<video::CMaterial>& material = device->get2DDriver()->getTextureMaterial();
     ASSERT_TRUE(material);
     EXPECT_STREQ(material->getMaterialRenderer()->getName(), "Unlit Textured Blend No Depth");
+}
+
+// A texture uploaded outside a draw is forced onto the device by a point drawn with it; a bind
+// with nothing pending draws nothing.
+TEST_P(BuiltInEffectsMesaTest, AnUploadOutsideADrawForcesTheTextureOntoTheDevice)
+{
+    // The client switches the option off at start-up; a driver that keeps it takes this road.
+    ASSERT_TRUE(driver->hasCapability(video::IVideoDriver::EC_FORCE_COMMIT_TEXTURE));
+    driver->setOption(video::IVideoDriver::EO_FORCE_COMMIT_TEXTURE, true);
+    boost::intrusive_ptr<video::ITexture> texture;
+    // Pixels other than the clear colour in a frame that runs `step`.
+    const auto marked = [&](const std::function<void()>& step) {
+        std::vector<std::vector<int>> found;
+        if (!display->BeginRender(true, true, video::SColor(0, 0, 255, 255)))
+            return found;
+        step();
+        display->EndRender();
+        std::vector<uint8_t> px;
+        if (!view.readPixels(px))
+            return found;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (!Near(Pixel(px, x, y), 0, 0, 255))
+                    found.push_back(Pixel(px, x, y));
+        return found;
+    };
+    const std::vector<std::vector<int>> upload = marked([&] { texture = redGreen(); });
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(texture->hasStateFlag(video::ITexture::ESF_HAS_DRIVER_OBJECT));
+    EXPECT_FALSE(upload.empty()) << "no point was drawn with the texture";
+    EXPECT_TRUE(marked([&] { texture->bind(false); }).empty());
+    driver->setOption(video::IVideoDriver::EO_FORCE_COMMIT_TEXTURE, false);
 }
 
 // 3D icons and a text's inline images pick their cell out of a shared picture through the

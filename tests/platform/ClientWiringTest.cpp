@@ -8,6 +8,7 @@
 #include "Game/engine_ext/GameFileAccess.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/engine_ext/CMTFileSystem.h"
+#include "Game/engine/CTouchPad.h"
 #include "Game/engine_ext/CPackReader.h"
 #include "Game/menu/DlgHeadCapturer.h"
 #include "Game/platform/linux/ClientApp.h"
@@ -158,6 +159,23 @@ TEST_F(ModalWiringTest, MailAndPortalRequestsReachTheirScreens)
     ClosePolls();
     EXPECT_FALSE(g_inReefGemPlus.load());
     EXPECT_FALSE(g_softInterrupt.load());
+}
+
+TEST_F(ModalWiringTest, OpeningAndClosingThePortalForgetTheFingersHeldOnTheGame)
+{
+    CTouchPad::Start();
+    for (bool open : {true, false}) {
+        CTouchPad::TouchBegin(10, 10, false, 7);
+        ASSERT_EQ(CTouchPad::GetCurrentTouchedPoints(), 1);
+        g_showReefGemPlus = open; // cleared: the portal's close action
+        if (open)
+            ASSERT_TRUE(GameThreadIteration(pacer));
+        else
+            ClosePolls();
+        EXPECT_EQ(g_inReefGemPlus.load(), open);
+        EXPECT_EQ(CTouchPad::GetCurrentTouchedPoints(), 0) << (open ? "opening" : "closing");
+    }
+    CTouchPad::Stop();
 }
 
 TEST_F(ModalWiringTest, WithoutRegisteredScreensARequestIsClosedAtOnce)

@@ -338,6 +338,21 @@ TEST_F(GLSLShaderFake, ALinkedProgramReleasesItsShaders)
     }
 }
 
+// A program object the driver cannot make is a failed shader, not a registered one without program.
+TEST_F(GLSLShaderFake, AProgramTheDriverCannotMakeIsNoShader)
+{
+    fake.ProgramIntegers[GL_LINK_STATUS] = 1;
+    fake.Functions.CreateProgram = []() -> GLuint { return 0; };
+    io::IReadFile* v = memFile("v", "v");
+    io::IReadFile* f = memFile("f", "f");
+    EXPECT_FALSE(manager->createShader("s", "v", nullptr, "f", nullptr, v, f));
+    v->drop();
+    f->drop();
+    EXPECT_EQ(manager->getId("s"), 0xFFFF);
+    EXPECT_EQ(fake.count("glAttachShader"), 0u);
+    EXPECT_TRUE(log.contains("s : GLSL shader program could not be created", ELL_ERROR));
+}
+
 // What a broken driver reports is a logged failure.
 TEST_F(GLSLShaderFake, UniformsWithoutAttributeInformationFailTheLink)
 {

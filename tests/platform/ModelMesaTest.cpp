@@ -136,6 +136,10 @@ TEST_P(ModelMesaTest, APooledItemPreviewDrawsInItsRectangleFromItsCreationTurnOn
     preview.m_render.m_colour = eng::video::SColor(255, 255, 255, 128);
     draw();
     EXPECT_EQ(pool->GetModel(preview.m_render.m_key)->m_technique, TECH_ALPHA) << "a faded preview";
+    // A preview shrunk to no size (the end of a fade) shows nothing, not the model at its own size.
+    preview.m_render.m_scale = 0.0f;
+    preview.m_render.m_colour = eng::video::SColor(0xFFFFFFFFu);
+    EXPECT_EQ(CountDrawn(draw()), 0);
     testkit::DropSingleton<ModelPool>();
 }
 

@@ -3,9 +3,12 @@
 #include "Game/app/ScreenMetrics.h"
 #include "Game/platform/linux/LocalMicroblog.h"
 #include "Game/platform/linux/LocalPlatformConfig.h"
+#include "Game/platform/linux/MenuKeys.h"
 #include "Game/platform/linux/OfferWallBridge.h"
+#include "Game/platform/linux/OfferWallWindow.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 
+#include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -121,6 +124,55 @@ TEST_F(OfferWallTest, EveryWallOpensPollsAndCloses)
         EXPECT_EQ(g_offerWallCalls.back(), "title music");
         EXPECT_EQ(platform::UiTimers::Instance().Pending(), 0u);
     }
+}
+
+// The desktop has no wall page: Escape closes whichever wall is on screen as its own close does, and
+// the next poll resumes the game.
+TEST_F(OfferWallTest, EscapeClosesTheWallOnScreen)
+{
+    platform::MenuKeyTaps keys;
+    const auto escape = [&keys](bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        return keys.FromSdlEvent(e);
+    };
+    for (int index = 0; index < ADWALL_COUNT; ++index) {
+        g_offerWallCalls.clear();
+        Request(index);
+        ASSERT_TRUE(g_bInAdWall.load()) << index;
+        ASSERT_TRUE(platform::UiTimers::Instance().RunNext());
+        ASSERT_NE(g_adPowerWall, nullptr) << "a poll alone leaves the wall open";
+        EXPECT_TRUE(escape(true));
+        EXPECT_TRUE(escape(false));
+        EXPECT_FALSE(g_bInAdWall.load()) << index;
+        ASSERT_TRUE(platform::UiTimers::Instance().RunNext());
+        EXPECT_EQ(g_adPowerWall, nullptr) << index;
+        EXPECT_FALSE(g_softInterrupt.load()) << index;
+        EXPECT_FALSE(platform::PeripheryRenderDisabled()) << index;
+        EXPECT_EQ(g_offerWallCalls.back(), "title music") << index;
+    }
+    // With no wall on screen Escape is the menus' again and closes nothing.
+    EXPECT_TRUE(escape(true));
+    EXPECT_TRUE(escape(false));
+    EXPECT_EQ(platform::UiTimers::Instance().Pending(), 0u);
+}
+
+// The desktop's window over an open wall names the wall and says how to leave it; without a
+// window (headless) nothing is shown and the wall stays as it is.
+TEST_F(OfferWallTest, TheDesktopWindowNamesTheWallAndNeedsAWindow)
+{
+    for (int index = 0; index < ADWALL_COUNT; ++index) {
+        const std::string network = CreateAdWall(index)->Component().network;
+        const std::string text = platform::OfferWallWindow::TextFor(network);
+        EXPECT_NE(text.find("The " + network + " offer wall"), std::string::npos) << text;
+        EXPECT_NE(text.find("Escape"), std::string::npos) << text;
+    }
+    Request(ADWALL_IMMOB);
+    platform::OfferWallWindow window;
+    window.Serve(nullptr);
+    EXPECT_TRUE(g_bInAdWall.load());
+    EXPECT_NE(g_adPowerWall, nullptr);
 }
 
 TEST_F(OfferWallTest, InvalidIndexClearsTheRequest)

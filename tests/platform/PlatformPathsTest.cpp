@@ -2,6 +2,7 @@
 
 #include "support/EnvGuard.h"
 #include "support/TempDir.h"
+#include "support/WorkingDirectoryListener.h"
 
 #include <gtest/gtest.h>
 

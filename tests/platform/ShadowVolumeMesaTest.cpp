@@ -1,4 +1,4 @@
-// Stencil shadows drawn by the OpenGL ES 2.0 driver on Mesa (headless EGL, 8 stencil bits) with
+// Stencil shadows drawn by both driver generations on Mesa (headless EGL, 8 stencil bits) with
 // the client's own "ShadowVolume.bdae" and built-in materials: a point light above a box (an
 // animated mesh) floating over a floor, seen through an FPS camera moved by scripted key events.
 // Floor pixels under the box darken; the rest of the picture stays as it was without the shadow.
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,12 +34,12 @@ typedef core::vector3d<f32> V;
 
 constexpr int W = 64, H = 64;
 
-struct ShadowVolumeMesaTest : ::testing::Test {
+struct ShadowVolumeMesaTest : ::testing::TestWithParam<platform::GLApi> {
     void SetUp() override
     {
-        device = std::make_unique<testkit::MesaDataDevice>(platform::GLApi::ES2, W, H);
+        device = std::make_unique<testkit::MesaDataDevice>(GetParam(), W, H);
         driver = device->getVideoDriver();
-        ASSERT_NE(driver, nullptr) << "no headless OpenGL ES 2.0 context or no REEF_SOURCE_DIR/data";
+        ASSERT_NE(driver, nullptr) << "no headless OpenGL ES context or no REEF_SOURCE_DIR/data";
         ASSERT_GE(driver->getStencilBits(), 8);
         manager = boost::intrusive_ptr<CSceneManager>(
             new CSceneManager(driver, device->getFileSystem(), nullptr, nullptr, nullptr), false);
@@ -108,7 +109,7 @@ std::vector<V> corners(const V& lo, const V& hi)
 
 } // namespace
 
-TEST_F(ShadowVolumeMesaTest, BoxUnderAPointLightShadowsTheFloorBelowIt)
+TEST_P(ShadowVolumeMesaTest, BoxUnderAPointLightShadowsTheFloorBelowIt)
 {
     os::Timer::setTime(0);
     ISceneNode* root = manager->getRootSceneNode();
@@ -176,3 +177,9 @@ TEST_F(ShadowVolumeMesaTest, BoxUnderAPointLightShadowsTheFloorBelowIt)
         }
     EXPECT_EQ(changedElsewhere, 0) << "pixels away from the box and its footprint changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothGenerations, ShadowVolumeMesaTest,
+                         ::testing::Values(platform::GLApi::ES2, platform::GLApi::ES1),
+                         [](const ::testing::TestParamInfo<platform::GLApi>& info) {
+                             return std::string(info.param == platform::GLApi::ES1 ? "ES1" : "ES2");
+                         });

@@ -188,6 +188,21 @@ TEST_F(TextMgrTest, ATagLongerThanTheTagBufferIsCut)
     EXPECT_EQ(records[1].imageName.size(), 490u);
 }
 
+// An image tag with an empty source lays out its box but draws nothing: not the atlas's first glyph.
+TEST_F(TextMgrTest, AnImageWithoutANameDrawsNothing)
+{
+    Add('a', 24); // the atlas's first cell holds a glyph
+    eng::video::IVideoDriver* driver = device.getVideoDriver();
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(0, 0, 0, 255)));
+    driver->beginScene2D();
+    testkit::MesaTestDevice::s_draws = 0;
+    text->draw("\x12img src=''\x13", 24, eng::core::position2d<float>(10, 40), SColor(255, 255, 255, 255),
+               FONT_STYLE_PLAIN, SColor(0, 0, 0, 255), FONT_ALIGN_LEFT, FONT_ALIGN_LEFT, 1.0f);
+    driver->endScene2D();
+    EXPECT_EQ(testkit::MesaTestDevice::s_draws, 0);
+    driver->endScene();
+}
+
 TEST(TextTagTest, Attributes)
 {
     std::map<std::string, std::string> a;

@@ -6,6 +6,7 @@
 #include "Game/menu/GamepadMgr.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuServices.h"
+#include "Game/menu/MenuWGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "authoring/PackWriter.h"
 #include "support/DropSingleton.h"
@@ -38,6 +39,9 @@ protected:
         DropSingleton<InterruptMgr>();
         BaseMenu::ResetCaptured();
         BaseMenu::ResetReleaseCaptured();
+        // The lobby's flow makes the world introduction's manager by itself: its movie's player
+        // must go before the menu layer it was made under.
+        DropSingleton<WGM>();
         RoradeVO::Finalize();
         GameDisplayFixture::TearDown();
     }

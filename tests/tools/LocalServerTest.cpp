@@ -220,6 +220,19 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
     EXPECT_EQ(404, AnswerHttp(s, a, ask).status);
     const std::string banner = v["data"][0]["banner"].asString();
     ASSERT_EQ(0u, banner.find("http://127.0.0.9:4000/plus/"));
+    // A longer list: the later notices show the first's picture, and the banner moves to the one asked.
+    ASSERT_TRUE(s.SetLine("portal.notices = 12", error)) << error;
+    ASSERT_TRUE(s.SetLine("portal.notice_banner = 11", error)) << error;
+    ask.path = "/plus/api/news.php";
+    ask.query = "action=get_notice";
+    Json::Value longer;
+    ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, longer));
+    ASSERT_EQ(12u, longer["data"].size());
+    EXPECT_EQ("11", longer["data"][10]["id"].asString());
+    EXPECT_EQ(v["data"][0]["image"], longer["data"][11]["image"]);
+    EXPECT_EQ(banner, longer["data"][10]["banner"].asString());
+    for (Json::Value::ArrayIndex n = 0; n < longer["data"].size(); ++n)
+        EXPECT_EQ(n == 10, longer["data"][n].isMember("banner")) << n;
     ask.path = banner.substr(std::string("http://127.0.0.9:4000").size());
     ask.query.clear();
     // The picture is the portal folder's file; without the folder or the file there is none.
@@ -260,6 +273,15 @@ TEST(LocalServerTest, ThePortalAnswersTheStartRoadsRequests)
         EXPECT_EQ(greeting ? 1 : 0, v["data"]["new_year_greeting_info"]["remain"].asInt()) << owner;
         for (const Json::Value& entry : v["data"]["visit_list"])
             EXPECT_LT(std::stoll(entry["timestamp"].asString()), int64_t(std::time(nullptr))) << owner;
+    }
+    // A longer own board: older entries past the first three, as many as asked and never past 50.
+    for (const auto& [asked, entries] : {std::pair{"12", 12u}, {"80", 50u}}) {
+        ASSERT_TRUE(s.SetLine(std::string("portal.own_board_entries = ") + asked, error)) << error;
+        ask.body = "action=get_recent_visits&target_uid=10001&count_limit=50";
+        ASSERT_TRUE(reader.parse(AnswerHttp(s, a, ask).body, v));
+        ASSERT_EQ(entries, v["data"]["visit_list"].size()) << asked;
+        EXPECT_EQ("Coral", v["data"]["visit_list"][0]["nickname"].asString());
+        EXPECT_EQ("o1", v["data"]["visit_list"][3]["id"].asString());
     }
     ask.body.clear();
     ask.path = "/plus/api/get_config.php";

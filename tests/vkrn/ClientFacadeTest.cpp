@@ -409,9 +409,11 @@ TEST(ClientFacadeTest, DiscoveryRefusalAndPortraitDownloads)
     client.RequestUserPortraitData("gone.png");
     client.RequestUserPortraitData("");
     client.Update(); // starts a.png
-    // The refused login may still report its end; only the portraits are this part's.
+    // The refused login may still report its end; only the portraits are this part's. One frame has
+    // started only a.png: at most its own result (a loopback download may end within the frame).
     const std::string portraits = "OnUserPortraitLoaded";
-    EXPECT_TRUE(obs.Of(portraits).empty()) << ::testing::PrintToString(obs.events);
+    EXPECT_EQ(obs.Of(portraits).size(), obs.Count("OnUserPortraitLoaded a.png PNGDATA"))
+        << ::testing::PrintToString(obs.events);
     ASSERT_TRUE(PumpUntil(client, [&] { return obs.Count("OnUserPortraitLoaded  ") == 1 && obs.Count("OnUserPortraitLoaded a.png PNGDATA") == 1; }));
     // The third download starts a frame later; a loaded machine may take a while to send it.
     ASSERT_TRUE(PumpUntil(client, [&] { return web.RequestCount() >= 3; }));

@@ -58,7 +58,9 @@ void AddChatTabs(ScreenMovieSpec& overlay)
         const std::string tab = Numbered(g + ".btntab", n);
         const int x = 200 + (n - 1) * 97;
         AddTimeline(overlay, tab, {x, 45, x + 92, 85}, 3);
-        AddText(overlay, tab + ".bgtab.text", {x + 6, 52, x + 86, 78});
+        // Each tab's label, whose longest word must stay on one line.
+        static const char* const kLabels[3] = {"All", "Private", "guild"};
+        AddFittedText(overlay, tab + ".bgtab.text", {x + 6, 52, x + 86, 78}, kLabels[n - 1]);
         for (const char* icon : {".bghorn", ".bgguild", ".bgworld"})
             AddSpot(overlay, tab + icon, {x + 2, 47, x + 6, 51});
     }
@@ -110,7 +112,7 @@ void AddChatInput(ScreenMovieSpec& overlay)
     AddButton(overlay, in + ".btnSend", {385, 10, 465, 50});
     AddText(overlay, in + ".btnSend.textChat", {390, 15, 460, 45});
     AddButton(overlay, in + ".btnmyfriend", {470, 10, 555, 50});
-    AddText(overlay, in + ".btnmyfriend.txtmyfriend", {475, 15, 550, 45});
+    AddFittedText(overlay, in + ".btnmyfriend.txtmyfriend", {475, 15, 550, 45}, "Friends");
     AddSpot(overlay, in + ".btnhorn", {0, 0, 4, 4});
     AddText(overlay, in + ".btnhorn.txthorn", {0, 0, 4, 4});
     AddPlaced(overlay, kPanel + ".bgwater", {0, 580, 4, 584}, true);

@@ -115,6 +115,8 @@ void AddContestListClips(ScreenMovieSpec& spec)
     } headings[] = {{"txtroomID", 104, 300}, {"txtmoney", 306, 470}, {"txtreward", 476, 680}, {"txtnumber", 686, 760}};
     for (const auto& h : headings)
         AddText(spec, kContestList + "." + h.name, {h.x0, 80, h.x1, 104});
+    // The narrowest heading in a size its word fits.
+    spec.longestTexts[kContestList + ".txtnumber"] = "Players";
     AddClearClip(spec, kContestList + ".mask", {40, 110, 900, 110 + 3 * kContestRowPitch});
     AddClearClip(spec, kContestList + ".animteam", {40, 110, 900, 110 + 3 * kContestRowPitch});
     const std::string team = kContestList + ".animteam.bgteam";

@@ -85,6 +85,16 @@ std::vector<std::string> ThrownItemRow()
                                        {81, kKitPearl}});
 }
 
+// Item 13, the thaw: thrown like item 52 (same flight, look and life) but meant for the thrower's
+// own side (flags bit 0: it spares the thrower's team); a frozen fish it reaches lifts its freezes.
+std::vector<std::string> ThawItemRow()
+{
+    std::vector<std::string> row = ThrownItemRow();
+    row[0] = "13";
+    row[44] = "9";
+    return row;
+}
+
 // A pickup's or a tank decoration's creature row: its looks are the appearance of its own id
 // (KitModels.cpp); which game item a pickup stands for comes with it from the server.
 std::vector<std::string> PickupRow(int entry)
@@ -118,6 +128,7 @@ std::vector<std::vector<std::string>> CreatureRows()
 {
     std::vector<std::vector<std::string>> rows = {
         KitSparseRow(kKitCreatureFormat, {{0, kCreature}, {64, kCreature}, {67, kCreature}}), ThrownItemRow(),
+        ThawItemRow(),
         PickupRow(kKitCoinEntry), PickupRow(kKitBeanEntry), PickupRow(kKitFlagEntries[0]), PickupRow(kKitFlagEntries[1]),
         KitSparseRow(kKitCreatureFormat, {{0, kRobot}, {64, kRobot}, {67, kCreature}}), PickupRow(kKitPodiumKind),
         PickupRow(kKitRingBottleKind), TrophyRow(kKitDefaultWeekTrophy.kind)};

@@ -31,6 +31,7 @@ DataFiles BuildDataFiles(const DataFiles& project)
     AddPacks(resources, files);
     AddStartPacks(files);
     AddPortalFiles(files);
+    AddLaunchImages(files);
     files.insert(files.end(), project.begin(), project.end());
     return files;
 }

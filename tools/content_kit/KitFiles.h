@@ -84,8 +84,9 @@ int SeaTileObjectCount();
 void AddSeaSceneryModels(DataFiles& out);
 DataFiles SeaPhysics();
 // The hut stands at (kSeaHutX, kSeaHutZ) on the ground; its closed room is the west half (x - 6
-// to x), its open room the east half.
-constexpr const char* kSeaHut = "model/scene/reef/hut.bdae";
+// to x), its open room the east half. A detailed model's name: its interior and shapes go by the
+// base name without "_h".
+constexpr const char* kSeaHut = "model/scene/reef/hut_h.bdae";
 constexpr float kSeaHutX = 158;
 constexpr float kSeaHutZ = 94;
 // The zones' sky boxes; the shallows hide the hills ("0"), the deep water shows these.
@@ -139,6 +140,10 @@ std::string PatchedSplashPicture();
 constexpr const char* kPortalDir = "portal";
 constexpr const char* kNoticeBanner = "portal/notice/banner.png";
 void AddPortalFiles(DataFiles& out);
+
+// The launch images beside the packs ("Default.png" and its sizes), as the device's bundle
+// holds them: the client shows one until the game runs.
+void AddLaunchImages(DataFiles& out);
 
 // The models (in "res.bin"): two fish avatars (displays 1 and 2; display 18, the one a player
 // without a display gets, shows the second), the gallery's fish, the match's creature (7001), thrown item (52) and

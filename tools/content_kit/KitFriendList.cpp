@@ -47,7 +47,7 @@ void AddFriendEntry(ScreenMovieSpec& spec, const std::string& e, int x, int y, b
     AddButton(spec, e + ".btninvite", {x + 10, y + 130, x + 96, y + 184});
     AddText(spec, e + ".btninvite.text", {x + 14, y + 144, x + 92, y + 172});
     AddButton(spec, e + ".bgchat", {x + 104, y + 130, x + 190, y + 184});
-    AddText(spec, e + ".bgchat.text", {x + 108, y + 144, x + 186, y + 172});
+    AddFittedText(spec, e + ".bgchat.text", {x + 108, y + 144, x + 186, y + 172}, "Private");
     if (!recommended) {
         AddClip(spec, e + ".bgchatsi", {x + 178, y + 12, x + 194, y + 28});
         AddSpot(spec, e + ".displaycallback_gameicon", {x + 150, y + 50, x + 190, y + 84});

@@ -188,7 +188,7 @@ void AddGuildInfoPage(ScreenMovieSpec& spec, const std::string& i)
     AddText(spec, i + ".text01", {140, 116, 200, 140});
     AddClearClip(spec, i + ".bglv01", {210, 114, 250, 142});
     AddText(spec, i + ".bglv01.text01", {214, 116, 246, 140});
-    AddText(spec, i + ".txtexp", {40, 148, 130, 172});
+    AddFittedText(spec, i + ".txtexp", {40, 148, 130, 172}, "Activity");
     AddTimeline(spec, i + ".bglv02", {140, 150, 400, 170}, kGuildActivityFrames);
     AddText(spec, i + ".bglv02.text", {150, 148, 260, 172});
     AddText(spec, i + ".bglv02.text01", {290, 148, 396, 172});
@@ -217,7 +217,7 @@ void AddGuildInfoPage(ScreenMovieSpec& spec, const std::string& i)
         const ScreenBox tab = {540 + 130 * (t - 1), 210, 660 + 130 * (t - 1), 240};
         const std::string button = GuildNumbered(i + ".", "btnshenqing%02d", t);
         AddButton(spec, button, tab);
-        AddText(spec, button + ".text", {tab.x0 + 6, tab.y0 + 4, tab.x1 - 6, tab.y1 - 4});
+        AddFittedText(spec, button + ".text", {tab.x0 + 6, tab.y0 + 4, tab.x1 - 6, tab.y1 - 4}, "Applications");
         AddClearClip(spec, GuildNumbered(i + ".", "btnenter%02d", t), tab);
     }
     AddButton(spec, i + ".btnchangeheraldry", {820, 84, 920, 116});

@@ -396,7 +396,7 @@ void AddCurrencyPanel(ScreenMovieSpec& lobby)
     AddClearClip(lobby, kLottery + ".bgcamera", {902, 14, 958, 54});
     AddButton(lobby, kLottery + ".bgcamera.btncamera", {902, 14, 958, 54});
     AddButton(lobby, kLottery + ".btncollect", {16, 62, 116, 92});
-    AddText(lobby, kLottery + ".btncollect.text", {20, 66, 112, 88});
+    AddFittedText(lobby, kLottery + ".btncollect.text", {20, 66, 112, 88}, "Collection");
 }
 
 // The ultimate page's title with its help button, the five level boxes under the chest and the

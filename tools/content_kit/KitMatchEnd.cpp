@@ -95,7 +95,7 @@ void AddTrophyPanelClips(ScreenMovieSpec& match, const std::string& panel)
         const int x = 210 + (n - 1) * 108;
         AddClip(match, slot, {x, 160, x + 100, 390});
         AddSpot(match, slot + ".displaycallback01", {x + 10, 170, x + 90, 250});
-        AddText(match, slot + ".text01", {x + 4, 260, x + 96, 290});
+        AddFittedText(match, slot + ".text01", {x + 4, 260, x + 96, 290}, "Platinum");
         AddText(match, slot + ".txtsh01", {x + 4, 296, x + 96, 326});
     }
     AddText(match, panel + ".quyu05.textdes", {210, 340, 750, 380});

@@ -69,12 +69,12 @@ void AddTipLines(ScreenMovieSpec& spec)
     }
 }
 
-void AddTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box)
+void AddTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box, const std::string& label)
 {
     // The tab's look is its state clip; the label and the count stand right of that clip's name.
     AddClearClip(spec, tab, box);
     AddButton(spec, tab + ".bgtab", box);
-    AddText(spec, tab + ".text", {box.x0 + 64, box.y0 + 12, box.x1 - 36, box.y1 - 8});
+    AddFittedText(spec, tab + ".text", {box.x0 + 64, box.y0 + 12, box.x1 - 36, box.y1 - 8}, label);
     AddClearClip(spec, tab + ".bgnewmsgbox", {box.x1 - 34, box.y0 + 12, box.x1 - 4, box.y1 - 8});
     AddText(spec, tab + ".bgnewmsgbox.txtnews", {box.x1 - 32, box.y0 + 12, box.x1 - 4, box.y1 - 8});
 }
@@ -84,8 +84,8 @@ void AddTab(ScreenMovieSpec& spec, const std::string& tab, const ScreenBox& box)
 void AddBoardClips(ScreenMovieSpec& spec)
 {
     spec.boxes[kMsgBoard] = {20, 40, 520, 600};
-    AddTab(spec, kMsgBoard + ".btntab01", {40, 52, 240, 104});
-    AddTab(spec, kMsgBoard + ".btntab02", {250, 52, 450, 104});
+    AddTab(spec, kMsgBoard + ".btntab01", {40, 52, 240, 104}, "Assistant");
+    AddTab(spec, kMsgBoard + ".btntab02", {250, 52, 450, 104}, "Visits");
     AddMessageRows(spec, kMsgBoard, {40, 170, 440, 540});
     AddTipLines(spec);
     // Both lists are seen through the board's window (their rows' outlines with them): a row

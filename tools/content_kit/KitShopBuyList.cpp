@@ -88,11 +88,23 @@ void AddBuyListReceivers(ScreenMovieSpec& lobby)
         AddButton(lobby, slot + ".bgItem", {0, 0, 80, 130});
         AddSpot(lobby, slot + ".displaycallback", {8, 8, 72, 72});
         AddSpot(lobby, slot + ".bgvip", {2, 2, 12, 12});
+        AddText(lobby, slot + ".txtname", {2, 98, 78, 122});
     }
     AddClip(lobby, p + ".modeHallfriend", {60, 492, 920, 622});
     lobby.clears.insert(p + ".modeHallfriend");
     AddClip(lobby, p + ".modeHallfriend.btnscroll_f", {60, 492, 920, 622});
     lobby.clears.insert(p + ".modeHallfriend.btnscroll_f");
+    // The sideways scroll bar under the slots, shown past five receivers: the track, and the thumb
+    // in three pieces that the bar stretches to the share of the list shown.
+    const std::string bar = p + ".bgScrollbargroup";
+    AddClip(lobby, bar, {60, 626, 920, 634});
+    const std::string thumb = bar + ".bgScrollbar";
+    AddClearClip(lobby, thumb, {60, 626, 200, 634});
+    AddClip(lobby, thumb + ".bg02", {60, 626, 66, 634});
+    AddClip(lobby, thumb + ".bg01", {66, 626, 194, 634});
+    AddClip(lobby, thumb + ".bg03", {194, 626, 200, 634});
+    AddButton(lobby, bar + ".btnBar", {60, 626, 200, 634});
+    lobby.clears.insert(bar + ".btnBar");
 }
 
 } // namespace

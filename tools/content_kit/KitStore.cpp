@@ -85,7 +85,7 @@ void AddRechargeClips(ScreenMovieSpec& lobby)
         AddSpot(lobby, s + ".displaycallback", {x + 6, y + 10, x + 50, y + 54});
         AddText(lobby, s + ".text01", {x + 54, y + 6, x + w - 4, y + 30});
         AddClip(lobby, s + ".bgditu", {x + 52, y + 34, x + w - 2, y + 58});
-        AddFittedText(lobby, s + ".text02", {x + 54, y + 34, x + w - 4, y + 58}, "+100 bonus");
+        AddFittedText(lobby, s + ".text02", {x + 54, y + 34, x + w - 4, y + 58}, "+100 0 bonus"); // the 0 stands for the reefgem
         AddClip(lobby, s + ".bgcard", {x + w - 40, y + 62, x + w - 4, y + 80});
         lobby.timelines[s + ".bgcard"] = 2;
         // The free slot's price line is two words: its own and the screen's "free" beside it.

@@ -115,6 +115,23 @@ void AddTutorialPanels(ScreenMovieSpec& overlay, const std::string& t)
     AddButton(overlay, t + ".bg.btnok", {400, 370, 560, 420});
     AddText(overlay, t + ".bg.btnok.text", {410, 378, 550, 412});
     AddHiddenPanel(overlay, t + ".bglight", {-60, -60, 60, 60});
+    // The question before a mode's tutorial match: its title, the question and the yes and no
+    // buttons.
+    const std::string q = t + ".bgnewteach";
+    AddHiddenPanel(overlay, q, {240, 170, 720, 460});
+    AddText(overlay, q + ".txttitle", {260, 186, 700, 222});
+    AddClip(overlay, q + ".bgnewteach", {260, 236, 700, 360});
+    overlay.clears.insert(q + ".bgnewteach");
+    AddText(overlay, q + ".bgnewteach.text", {270, 246, 690, 350});
+    AddClip(overlay, q + ".buttongroup", {280, 380, 680, 440});
+    overlay.clears.insert(q + ".buttongroup");
+    for (const char* button : {".btn01", ".btn02"}) {
+        const std::string b = q + ".buttongroup" + button;
+        const int x = button[5] == '1' ? 280 : 520;
+        AddButton(overlay, b, {x, 380, x + 160, 440});
+        AddTimeline(overlay, b + ".anim", {x, 380, x + 160, 440}, 2);
+        AddText(overlay, b + ".txt", {x + 10, 392, x + 150, 428});
+    }
 }
 
 // The teaching animations, each drawn around the point it is placed at.

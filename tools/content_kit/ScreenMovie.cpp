@@ -545,24 +545,42 @@ std::string NumberedChild(const std::string& parent, const char* stem, int n)
 
 namespace {
 
-// Each printable ASCII character's advance at 18 pixels, as the device font draws the kit's
-// texts (its advances are whole pairs of pixels).
-constexpr uint8_t kAdvanceAt18[95] = {
-    6,  8,  14, 14, 14, 14, 14, 4,  8,  8,  14, 16, 14, 6,  6,  6,  12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 6,  6,  16, 16, 16, 14, 14, 12, 12, 12, 14, 12, 10, 14, 14, 6,  6,  12, 10, 16, 14, 14,
-    10, 14, 12, 12, 12, 14, 12, 18, 12, 12, 14, 14, 14, 14, 14, 14, 14, 12, 12, 10, 12, 12, 6,  12,
-    12, 6,  12, 10, 6,  18, 12, 12, 12, 12, 8,  10, 8,  12, 10, 14, 10, 10, 10, 14, 14, 14, 14};
+// On a small screen the menus draw the kit's texts in its English face at half their size in
+// pixels, then doubled (so in whole pairs of pixels): every glyph advances three fifths of that,
+// rounded to a pixel; the space has no outline and comes from the device font (six pixels at 18).
+int HalfScaleAdvance(unsigned char c, int size)
+{
+    const int half = size / 2;
+    if (c == ' ')
+        return 2 * ((6 * size + 35) / 36);
+    if (c > 32 && c < 127)
+        return 2 * ((3 * half + 2) / 5);
+    // A character beyond ASCII counts as a full square.
+    return c >= 0xC0 ? 2 * ((size + 1) / 2) : 0;
+}
 
-// The width of one line of `text` at `size` pixels, rounded up; a character beyond ASCII counts
-// as a full square.
+// The same advance in device pixels where the menus draw glyphs at `pixels` (retina screens draw
+// them at their size or twice it), where each glyph rounds on its own.
+int DeviceAdvance(unsigned char c, int pixels)
+{
+    if (c == ' ')
+        return (pixels + 2) / 3;
+    if (c > 32 && c < 127)
+        return (3 * pixels + 2) / 5;
+    return c >= 0xC0 ? pixels : 0;
+}
+
+// The width of one line of `text` at `size` pixels: the widest the line comes out at any of the
+// menus' glyph scales, so that no screen size breaks a word the kit laid out on one line.
 int TextWidth(const std::string& text, int size)
 {
-    int width = 0;
+    int half = 0, whole = 0, twice = 0;
     for (unsigned char c : text) {
-        const int at18 = c >= 32 && c < 127 ? kAdvanceAt18[c - 32] : c >= 0xC0 ? 18 : 0;
-        width += 2 * ((at18 * size + 35) / 36);
+        half += HalfScaleAdvance(c, size);
+        whole += DeviceAdvance(c, size);
+        twice += DeviceAdvance(c, 2 * size);
     }
-    return width;
+    return std::max({half, whole, (twice + 1) / 2});
 }
 
 } // namespace

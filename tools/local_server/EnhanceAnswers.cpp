@@ -71,7 +71,8 @@ bool EnhanceCharacterAttr(const Scenario& s, GameClient&, FieldLog& f, std::vect
             WriteRecord(FishId(s) + 0x100u * i, true, false, i > 0, b);
         b.U32(0).U32(0).U32(0).U32(1).U32(10).U32(1);
     } else {
-        WriteRecord(character, false, true, false, b);
+        const uint32_t named = uint32_t(s.Number("game.roll_answer_fish"));
+        WriteRecord(named ? named : character, false, true, false, b);
         b.U32(1);
     }
     out.push_back({197, b.bytes()});

@@ -121,6 +121,7 @@ bool GameLogin(const Scenario& s, GameClient& c, FieldLog& f, std::vector<LobbyR
     c.loggedIn = true;
     // A login to a room leaves the room before it: the end its match put off is not this room's.
     c.matchEnded = true;
+    c.backInRoom = false;
     const std::string watchSuffix = kWatchKeySuffix;
     c.watching = key.size() > watchSuffix.size() && key.ends_with(watchSuffix);
     // The room's members: the client, and in the game room the scripted match's second player
@@ -339,6 +340,10 @@ bool CharacterLogin(const Scenario& s, GameClient& client, FieldLog& f, std::vec
         RoomMemberRecords(s, client, out);
         return true;
     }
+    if (client.backInRoom) {
+        client.backInRoom = false;
+        return true;
+    }
     out.push_back(LoadMap(s, client));
     client.mapLoading = true;
     // The breeding tree once a connection: the fish with its four values and one accelerator list.
@@ -396,6 +401,7 @@ bool CharacterLogout(const Scenario&, GameClient& client, FieldLog& f, std::vect
     // The hero left the match: its put-off end is not sent to the waiting room or the home screen.
     client.matchEnded = true;
     client.played.reset();
+    client.backInRoom = true;
     out.push_back({GAME_CHARACTER_LOGOUT_RET, {}});
     return true;
 }
@@ -517,6 +523,8 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     out.push_back({GAME_ENTER_MAP_RET,
                    LobbyBody().I64(int64_t(FishGuid(s))).U16(map).U32(0).U32(0).U32(0).bytes()});
     out.push_back({GAME_PLAY_GROUND_INFO, MatchConfiguration(s, c)});
+    if (s.Number("match.console") != 0)
+        out.push_back({GAME_SERVER_CONFIGURATION, LobbyBody().U8(1).bytes()});
     // The members' records tie each member to its fish before the fish comes: the teaching
     // match's lessons find the player's row of the board by it, and the hero's model is kept for
     // the results by it.

@@ -52,6 +52,9 @@ struct GameClient {
     // The match ended by its goal, or the hero left it or came to another: the end put off to its
     // time limit is not to be sent.
     bool matchEnded = false;
+    // The hero left the match for the room it played in: selected again, it waits there for its
+    // ready check before the next map.
+    bool backInRoom = false;
     // The resumes the scripted tower-defence match has had (its rounds go by them).
     int towerResumes = 0;
     // The player's score in the scripted teaching match.
@@ -93,6 +96,7 @@ enum GamePacket : uint16_t {
     GAME_ENTER_MAP_RET = 45,
     GAME_ROOM_MEMBER = 47,
     GAME_BUY_ACCOUNT_ITEM = 88,
+    GAME_SERVER_CONFIGURATION = 94,
     GAME_MAP_LIST = 95,
     GAME_OTHER_ACCOUNT_CHARACTERS = 130,
     GAME_OTHER_ACCOUNT_CHARACTERS_RET = 131,

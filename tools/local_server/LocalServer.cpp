@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,7 +107,7 @@ bool IsLoopbackAddress(const std::string& host)
 
 LocalServer::LocalServer(const ServerOptions& options, const Scenario& scenario, ServerLog& log, Clock clock)
     : m_options(options), m_scenario(scenario), m_log(log), m_clock(clock),
-      m_runClock(clock, options.clockFile, log),
+      m_runClock(clock, options.clockFile, log), m_report(options.clockFile.empty() ? "" : options.clockReport),
       m_end(clock() + std::chrono::seconds(options.seconds))
 {
 }
@@ -162,6 +164,7 @@ bool LocalServer::Step(int waitMs)
         m_log.Line("stopping: the run time of " + std::to_string(m_options.seconds) + " s is over");
         return false;
     }
+    const uint64_t stepMs = m_report.On() ? m_runClock.Ms() : 0;
     std::vector<pollfd> fds = {{m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}, {m_gameListener, POLLIN, 0}};
     for (auto& c : m_connections)
         fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
@@ -184,12 +187,47 @@ bool LocalServer::Step(int waitMs)
             TickPlayed(*c);
     CloseIdle();
     std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->closed; });
+    if (m_report.On())
+        ReportCaughtUp(stepMs);
     return true;
+}
+
+bool LocalServer::Settled() const
+{
+    pollfd listeners[] = {{m_httpListener, POLLIN, 0}, {m_lobbyListener, POLLIN, 0}, {m_gameListener, POLLIN, 0}};
+    if (::poll(listeners, 3, 0) != 0)
+        return false;
+    for (const auto& c : m_connections) {
+        if (!c->out.empty())
+            return false;
+        // Unread input, or output the client's side has not taken in yet.
+        int unread = 0, unsent = 0;
+        if (::ioctl(c->fd, FIONREAD, &unread) != 0 || unread > 0 || ::ioctl(c->fd, SIOCOUTQ, &unsent) != 0 ||
+            unsent > 0)
+            return false;
+    }
+    return true;
+}
+
+void LocalServer::ReportCaughtUp(uint64_t stepMs)
+{
+    // The step began at stepMs: what the client sent before that was there to read, and every
+    // reply due by then went out in it.
+    if (!Settled())
+        return;
+    std::string why;
+    const bool ok = m_report.Write(stepMs, why);
+    if (!ok && !m_reportFailing)
+        m_log.Error("clock report " + m_options.clockReport + ": " + why);
+    m_reportFailing = !ok;
 }
 
 int LocalServer::WaitUntilDue(int waitMs) const
 {
     if (m_runClock.FollowsFile()) {
+        // A harness waiting on the report waits on each of our steps.
+        if (m_report.On())
+            return std::min(waitMs, 1);
         // The run's time may run ahead of the wall clock's: what waits for it is looked at often.
         constexpr int kClockFileWaitMs = 2;
         const bool pending = std::any_of(m_connections.begin(), m_connections.end(), [](const auto& c) {

@@ -34,6 +34,7 @@ struct ServerOptions {
     std::string updatesDir;         // the files the download service offers (empty: none)
     std::string portalDir;          // the portal's own files, its notice picture (empty: none)
     std::string clockFile;          // the run's time for matches and put-off replies (empty: the wall clock)
+    std::string clockReport;        // where the time caught up with is noted (empty: nowhere; needs clockFile)
 };
 
 class LocalServer {
@@ -84,12 +85,18 @@ private:
     void SendDue();
     // Runs the connection's played match to now and sends what it says.
     void TickPlayed(Connection& c);
+    // Nothing is waiting: no input unread, no connection to accept, all output taken by the peers.
+    bool Settled() const;
+    // Notes `stepMs` (the run's time the step began at) once the step has left everything settled.
+    void ReportCaughtUp(uint64_t stepMs);
 
     ServerOptions m_options;
     const Scenario& m_scenario;
     ServerLog& m_log;
     Clock m_clock;
     RunClock m_runClock;
+    ClockReport m_report;
+    bool m_reportFailing = false;
     TimePoint m_end;
     ServerAddress m_address;
     int m_httpListener = -1;

@@ -1,5 +1,6 @@
 #include "MatchCreatures.h"
 
+#include "MatchObjects.h"
 #include "MatchScript.h"
 #include "RequestFields.h"
 #include "authoring/LobbyBody.h"
@@ -14,7 +15,6 @@ using authoring::LobbyBody;
 using Point = std::array<float, 3>;
 
 constexpr uint32_t kCreatureEntry = 7001;
-constexpr uint32_t kThrownItem = 52;
 constexpr uint32_t kMovePatrol = 33;
 constexpr uint32_t kMoveChase = 44;
 
@@ -63,12 +63,21 @@ LobbyReply CreatureChase(uint64_t guid, const Point& from, const Point& to, uint
 LobbyReply OtherThrow(const Scenario& s, const Point& from, const Point& at)
 {
     LobbyBody b;
-    b.I64(int64_t(MatchOtherGuid(s))).U8(0).U32(kThrownItem);
+    b.I64(int64_t(MatchOtherGuid(s))).U8(0).U32(uint32_t(s.Number("match.throw_item")));
     CreaturePoint(b, from);
     CreaturePoint(b, {1, 1, 1});
     CreaturePoint(b, at);
     b.U32(uint32_t(s.Number("match.throw_speed"))).U32(1).U32(0).U8(0);
     return {MATCH_SHOOT_BULLET, b.bytes()};
+}
+
+// The hero's state flags (value 23) with the frozen bit: one mask word with bit 23 set.
+LobbyReply HeroFrozen(uint64_t hero)
+{
+    enum : unsigned { kStateFlags = 23 };
+    constexpr uint32_t kFrozen = 0x4;
+    return {MATCH_OBJECT_VALUES,
+            LobbyBody().I64(int64_t(hero)).U32(kStateFlags + 1).U32(1u << kStateFlags).U32(kFrozen).bytes()};
 }
 
 } // namespace
@@ -103,6 +112,8 @@ void MatchCreaturesSwitch(const Scenario& s, uint16_t opcode, std::vector<LobbyR
     const std::array<Point, 3> patrol = {patrolFrom, MatchHeroStart(s, 20, 0, 10), MatchHeroStart(s, 20, 0, 20)};
     out.push_back(CreaturePatrol(kMatchPatrolCreature, patrol, speed));
     out.push_back(CreatureChase(kMatchChaseCreature, chaseFrom, hero, uint64_t(s.Number("game.character_guid")), speed));
+    if (s.Number("match.hero_frozen") != 0)
+        out.push_back(HeroFrozen(uint64_t(s.Number("game.character_guid"))));
     out.push_back(OtherThrow(s, MatchHeroStart(s, s.Number("match.other_offset")), hero));
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -30,6 +31,10 @@ constexpr int kTopUpUserTotal = 320;
 constexpr int kTopUpMedalStore = 1104;
 // The portal's refusal of a flower send below the level that may send.
 constexpr int kFlowerLevelRefused = 20502;
+// The longest notice list the portal sends.
+constexpr int64_t kMostNotices = 30;
+// The longest board the portal sends, as the client asks for at most 50 entries.
+constexpr int64_t kMostBoardEntries = 50;
 
 std::string PortalJson(int result, const Json::Value& data)
 {
@@ -101,7 +106,8 @@ Json::Value Configuration(const Scenario& s, const ServerAddress& a, const HttpA
     return data;
 }
 
-// The news counts, or the two notices (the first with a banner picture served below the portal).
+// The news counts, or the notices (the first with the picture served below the portal, the
+// second with one the portal lacks, the later ones with the first's; one of them with a banner).
 Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
 {
     if (QueryValue(ask.query, "action") == "get_count") {
@@ -120,7 +126,6 @@ Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
     first["title"] = "The reef opens";
     first["content"] = "Dive in.";
     first["image"] = PortalBase(a) + kNoticePicture;
-    first["banner"] = PortalBase(a) + kNoticePicture;
     first["link"] = "";
     first["type"] = 1;
     Json::Value second(Json::objectValue);
@@ -134,6 +139,19 @@ Json::Value News(const Scenario& s, const ServerAddress& a, const HttpAsk& ask)
         data.append(first);
     if (count >= 2)
         data.append(second);
+    for (int64_t n = 3; n <= std::min<int64_t>(count, kMostNotices); ++n) {
+        Json::Value later(Json::objectValue);
+        later["id"] = std::to_string(n);
+        later["time"] = "2026-12-03";
+        later["title"] = "Reef news " + std::to_string(n);
+        later["content"] = "More news from the reef.";
+        later["image"] = PortalBase(a) + kNoticePicture;
+        later["type"] = 0;
+        data.append(later);
+    }
+    const Json::Value::ArrayIndex banner = Json::Value::ArrayIndex(s.Number("portal.notice_banner") - 1);
+    if (banner < data.size())
+        data[banner]["banner"] = PortalBase(a) + kNoticePicture;
     return data;
 }
 
@@ -165,7 +183,8 @@ Json::Value BoardEntry(int type, const char* id, const char* uid, const char* ni
 }
 
 // Visits and message boards: the player's own board holds three entries (a plain visit among
-// them) without greetings, any other board two entries with one new-year greeting left;
+// them), or more older ones when the scenario asks, without greetings, any other board two
+// entries with one new-year greeting left;
 // reports, messages and deletes are taken.
 Json::Value Visits(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
 {
@@ -180,6 +199,13 @@ Json::Value Visits(const Scenario& s, const ServerAddress&, const HttpAsk& ask)
             list.append(BoardEntry(0, "m1", "10002", "Coral", 2, "Lovely fish!"));
             list.append(BoardEntry(1, "v1", "10003", "Kelp", 3, ""));
             list.append(BoardEntry(0, "m2", "10004", "Pearl", 6, "See you in the arena"));
+            // Older messages past the first page, as many as the scenario asks.
+            const int64_t more = std::min<int64_t>(s.Number("portal.own_board_entries"), kMostBoardEntries) - 3;
+            for (int64_t n = 1; n <= more; ++n) {
+                const std::string id = "o" + std::to_string(n);
+                const std::string name = "Diver " + std::to_string(n);
+                list.append(BoardEntry(0, id.c_str(), "10005", name.c_str(), int(6 + n), "Hello from the deep"));
+            }
         } else {
             list.append(BoardEntry(0, "m7", "10002", "Coral", 4, "Nice tank"));
             list.append(BoardEntry(1, "v7", "10004", "Pearl", 9, ""));
@@ -322,9 +348,9 @@ Json::Value TopUpTier(int number, int status, const char* name, int quantity, st
 }
 
 // The top-up rewards: the first top-up gift (topped up, not claimed), a claimed tier, a reached
-// one and one ahead. A claim takes the gift or every reached tier; the next answer shows them
-// claimed (status 2).
-Json::Value PayAwards(const PurchaseLedger& ledger)
+// one and one ahead, then `ahead` more tiers ahead. A claim takes the gift or every reached tier;
+// the next answer shows them claimed (status 2).
+Json::Value PayAwards(const PurchaseLedger& ledger, int ahead)
 {
     Json::Value first(Json::objectValue);
     first["number"] = 0;
@@ -341,11 +367,14 @@ Json::Value PayAwards(const PurchaseLedger& ledger)
                                         {TopUpAward("cash", 0, 500), TopUpAward("speaker", 0, 3)}));
     data["pay_awards"].append(
         TopUpTier(3, 0, "Coral", 1000, {TopUpAward("coin", 0, 200), TopUpAward("item", kTopUpMedalStore, 1)}));
+    static const char* const kAheadNames[] = {"Kelp", "Lagoon", "Trench", "Abyss", "Atoll", "Delta", "Fjord", "Gulf"};
+    for (int k = 0; k < ahead && k < int(std::size(kAheadNames)); ++k)
+        data["pay_awards"].append(TopUpTier(4 + k, 0, kAheadNames[k], 2000 * (k + 1), {TopUpAward("coin", 0, 300)}));
     return data;
 }
 
 // The configuration names of the top-up rewards and their claims; false for any other.
-bool TopUpRewards(const std::string& name, PurchaseLedger& ledger, Json::Value& data)
+bool TopUpRewards(const std::string& name, PurchaseLedger& ledger, int ahead, Json::Value& data)
 {
     if (name == "fetch_first_pay_awards" || name == "fetch_pay_awards") {
         ledger.Claim(name == "fetch_pay_awards" ? "tiers" : "first");
@@ -355,7 +384,7 @@ bool TopUpRewards(const std::string& name, PurchaseLedger& ledger, Json::Value& 
     }
     if (name != "pay_awards2")
         return false;
-    data = PayAwards(ledger);
+    data = PayAwards(ledger, ahead);
     return true;
 }
 
@@ -534,7 +563,8 @@ HttpAnswer AnswerPortal(const Scenario& scenario, const ServerAddress& address, 
     if (script == "api/get_config.php") {
         PurchaseLedger scratch; // without the server's ledger a claim lasts for this answer
         Json::Value data;
-        if (TopUpRewards(QueryValue(ask.query, "name"), ledger ? *ledger : scratch, data))
+        const int ahead = int(scenario.Number("portal.topup_tiers_ahead"));
+        if (TopUpRewards(QueryValue(ask.query, "name"), ledger ? *ledger : scratch, ahead, data))
             return {200, "application/json", PortalJson(0, data)};
     }
     if (script == "api/flower.php" && ActionOf(ask) == "send_flower") {

@@ -52,6 +52,35 @@ bool ClockFile::Read(uint64_t& ms, std::string& why)
     return false;
 }
 
+ClockReport::~ClockReport()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ClockReport::Write(uint64_t ms, std::string& why)
+{
+    if (m_fd < 0)
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    uint8_t bytes[16];
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = uint8_t(ms >> (8 * i));
+        bytes[8 + i] = uint8_t((m_steps + 1) >> (8 * i));
+    }
+    // One write: a reader that reads twice alike has the whole of one report.
+    const ssize_t n = ::pwrite(m_fd, bytes, sizeof bytes, 0);
+    if (n != ssize_t(sizeof bytes)) {
+        why = n < 0 ? std::string(std::strerror(errno)) : "wrote " + std::to_string(n) + " of its 16 bytes";
+        return false;
+    }
+    ++m_steps;
+    return true;
+}
+
 RunClock::RunClock(ServerClock wall, const std::string& path, ServerLog& log)
     : m_wall(wall), m_file(path), m_log(log), m_origin(wall()), m_last(m_origin), m_lastWall(m_origin)
 {
@@ -79,6 +108,11 @@ ServerTime RunClock::Now()
     m_lastWall = wall;
     m_last = std::max(m_last, now);
     return m_last;
+}
+
+uint64_t RunClock::Ms()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Now() - m_origin).count());
 }
 
 } // namespace localserver

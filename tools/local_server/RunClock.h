@@ -32,12 +32,34 @@ private:
     int m_fd = -1;
 };
 
+// Where the server notes, after each step that left nothing waiting, the run's time the step began
+// at and how many such steps there were (two little-endian eight-byte counts): a harness waits on
+// it before its client draws the next frame.
+class ClockReport {
+public:
+    explicit ClockReport(std::string path) : m_path(std::move(path)) {}
+    ~ClockReport();
+    ClockReport(const ClockReport&) = delete;
+    ClockReport& operator=(const ClockReport&) = delete;
+
+    bool On() const { return !m_path.empty(); }
+    // Notes one more settled step, begun at `ms`; false with why when it cannot be written.
+    bool Write(uint64_t ms, std::string& why);
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    uint64_t m_steps = 0;
+};
+
 class RunClock {
 public:
     // `path` empty: the wall clock alone.
     RunClock(ServerClock wall, const std::string& path, ServerLog& log);
     bool FollowsFile() const { return !m_file.Path().empty(); }
     ServerTime Now();
+    // Now() as the milliseconds of the run (the clock file's count when it follows one).
+    uint64_t Ms();
 
 private:
     ServerClock m_wall;

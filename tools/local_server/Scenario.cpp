@@ -35,9 +35,16 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // the guilds' weekly board shares them, so the trophy showcase's guild panel has its ranks.
     {"portal.lb_boards", "42,43"},
     {"portal.lb_rules", "1:1:2:5000,1:3:2:2000,1:10:1:20"},
-    // Notices in the portal's list (0 to 2).
+    // Notices in the portal's list: the first two as below, the later ones with the first's
+    // picture (capped at 30).
     {"portal.notices", "0"},
+    // The notice (counted from 1) that carries the home screen's banner.
+    {"portal.notice_banner", "1"},
     {"portal.message_count", "0"},
+    // Entries on the player's own message board (3 to 50).
+    {"portal.own_board_entries", "3"},
+    // Top-up tiers ahead beyond the portal's usual four (0 to 8), each a step further.
+    {"portal.topup_tiers_ahead", "0"},
     // The account has an e-mail address (so the account setup offers no e-mail step).
     {"portal.has_email", "1"},
     // How the portal answers a flower send: 0 sent, else the refusal code; a level refusal (20502)
@@ -148,6 +155,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"game.difficulty_grade", "0"},
     // Fish of the list after the served one (the home aquarium's run shows three).
     {"game.extra_fish", "0"},
+    // The fish a roll's answer names (0: the rolled one); another names a fish the client lacks.
+    {"game.roll_answer_fish", "0"},
     // The maps a room creation offers (comma-separated ids), sent after the fish list; empty: none.
     {"game.map_list", ""},
     // The account record after the fish list, as the game service sends it after every login
@@ -377,6 +386,8 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     // members' character records, which tie each member to its fish (the client's own; the
     // second player's when it is in the room).
     {"match.member_records", "0"},
+    // 1: the map load is followed by the server configuration with the developer console on.
+    {"match.console", "0"},
     // The experience and gold the scripted match earns the client.
     {"match.exp_gain", "45"},
     {"match.gold_gain", "120"},
@@ -463,6 +474,10 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"match.relay_speed", "5"},
     {"match.creature_speed", "3"},
     {"match.throw_speed", "2000"},
+    // The item the second player throws, and whether the hero is frozen (its state flags, value
+    // 23, get bit 0x4) just before the throw.
+    {"match.throw_item", "52"},
+    {"match.hero_frozen", "0"},
     // A computer fish of that creature row after the client's game packet of that code (0: none),
     // beside and above the hero's start, facing the hero and swimming along z at that speed.
     {"match.robot_after", "0"},

@@ -2,6 +2,7 @@
 //   reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--join-game-port N]
 //               [--scenario FILE]
 //               [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR] [--clock-file FILE]
+//               [--clock-report FILE]
 // Prints "ready http=HOST:PORT lobby=HOST:PORT game=HOST:PORT" once it listens; stops on SIGTERM or SIGINT.
 #include "LocalServer.h"
 
@@ -36,6 +37,7 @@ const char kServerUsage[] =
     "usage: reef_server [--host 127.0.0.1] [--http-port N] [--lobby-port N] [--game-port N] [--join-game-port N]\n"
     "                   [--scenario FILE]\n"
     "                   [--log FILE] [--seconds N] [--idle N] [--updates DIR] [--portal DIR] [--clock-file FILE]\n"
+    "                   [--clock-report FILE]\n"
     "  Serves lobby discovery, the region list and the files of --updates DIR for download over HTTP, the lobby\n"
     "  session and its rooms, and the game service on the loopback interface, answering from the\n"
     "  scenario file (defaults otherwise), and the web portal with its notice picture from --portal DIR;\n"
@@ -43,7 +45,9 @@ const char kServerUsage[] =
     "  logs every request and packet. Stops after --seconds (3600)\n"
     "  and closes a connection that sends nothing for --idle seconds (120), both on the wall clock;\n"
     "  --clock-file FILE plays the matches and the put-off replies on the milliseconds FILE holds (its\n"
-    "  first 8 bytes, little-endian, which a test harness rewrites as its client's time goes on).";
+    "  first 8 bytes, little-endian, which a test harness rewrites as its client's time goes on);\n"
+    "  --clock-report FILE notes there, after each step that left no input unread and no output untaken,\n"
+    "  the milliseconds it began at and the count of such steps (two little-endian 8-byte counts).";
 
 } // namespace
 
@@ -78,6 +82,9 @@ int main(int argc, char** argv)
         } else if (arg == "--clock-file" && ok) {
             options.clockFile = value;
             ok = !options.clockFile.empty();
+        } else if (arg == "--clock-report" && ok) {
+            options.clockReport = value;
+            ok = !options.clockReport.empty();
         } else if (arg == "--log" && ok) {
             logPath = value;
         } else if (arg == "--seconds" && ok) {

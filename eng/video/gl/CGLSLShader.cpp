@@ -146,6 +146,12 @@ CGLSLShader::CGLSLShader(u16 id, const char* name, const boost::intrusive_ptr<CG
         return;
     }
     Program = f->CreateProgram();
+    if (!Program) {
+        // Registered without a program it would draw nothing and never be made again.
+        os::Printer::logf(ELL_ERROR, "%s : GLSL shader program could not be created", Name.c_str());
+        Valid = false;
+        return;
+    }
     f->AttachShader(Program, vertex->getGLShader());
     f->AttachShader(Program, fragment->getGLShader());
     if (link && !linkProgram()) {

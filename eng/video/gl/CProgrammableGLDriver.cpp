@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace eng {
 namespace video {
@@ -59,6 +60,18 @@ core::CMatrix4<float> transposed(const core::CMatrix4<float>& m)
             t[4 * c + r] = m[4 * r + c];
     t.setDefinitelyIdentityMatrix(m.getDefinitelyIdentityMatrix());
     return t;
+}
+
+// Truncated toward zero, held in range: a plane that is not finite must not make the conversion undefined.
+GLint truncatedInRange(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.f)
+        return std::numeric_limits<GLint>::max();
+    if (v <= -2147483648.f)
+        return std::numeric_limits<GLint>::min();
+    return (GLint)v;
 }
 
 } // namespace
@@ -411,7 +424,7 @@ void CProgrammableGLDriverES2::commitAutomatic(const SShaderParameterDef& def)
         const core::CMatrix4<float>& m = Matrices[ETS_PROJECTION];
         const float zNear = -m[14] / m[10], zFar = -m[14] / (m[10] - 1.f);
         if (def.ValueType == ESPVT_INT2) {
-            const GLint v[2] = {(GLint)zNear, (GLint)zFar};
+            const GLint v[2] = {truncatedInRange(zNear), truncatedInRange(zFar)};
             gl.Uniform2iv(location, 1, v);
         } else if (def.ValueType == ESPVT_FLOAT2) {
             const GLfloat v[2] = {zNear, zFar};

@@ -35,17 +35,35 @@ CReadResFile::~CReadResFile()
         std::fclose(m_stream);
 }
 
+namespace {
+
+// The name lower-cased where the file system does not have it as written: the folders that exist
+// as given (a home folder with capitals) keep their case.
+std::string LowerCasedBelowExistingFolder(const std::string& name)
+{
+    size_t kept = 0;
+    for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0; slash = name.rfind('/', slash - 1)) {
+        struct stat st {};
+        if (stat(name.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            kept = slash;
+            break;
+        }
+    }
+    std::string lower = name;
+    for (size_t i = kept; i < lower.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+    return lower;
+}
+
+} // namespace
+
 void CReadResFile::openFile()
 {
     if (m_name.empty())
         return;
     m_stream = std::fopen(m_name.c_str(), "rb");
-    if (!m_stream) {
-        std::string lower = m_name;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        m_stream = std::fopen(lower.c_str(), "rb");
-    }
+    if (!m_stream)
+        m_stream = std::fopen(LowerCasedBelowExistingFolder(m_name).c_str(), "rb");
     if (!m_stream)
         return;
     // Only regular files: a directory opens with fopen but has no meaningful size.

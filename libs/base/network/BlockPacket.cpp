@@ -15,7 +15,8 @@ void PutHeader(uint8_t* at, uint16_t length, uint16_t opcode)
 }
 } // namespace
 
-BlockPacket::BlockPacket(SendBuffer& buffer) : INetPacket(0, 0), m_buffer(buffer), m_block(&buffer.CurrentBlock())
+BlockPacket::BlockPacket(SendBuffer& buffer)
+    : INetPacket(0, Uncounted{}), m_buffer(buffer), m_block(&buffer.CurrentBlock())
 {
     // A block whose inline room is spent takes no further packet, as with the copying framer.
     if (m_block->Size() > 0 && m_block->Size() + kHeader > SendBuffer::Block::InlineSize())

@@ -15,6 +15,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <typeinfo>
 #include <unistd.h>
 
 std::atomic<int> ConnectionBase::s_total_cnt{0};
@@ -47,6 +48,7 @@ void ConnectionBase::FreeBuffers()
     _send_buf_ex = nullptr;
     delete _recv_buf_ex;
     _recv_buf_ex = nullptr;
+    m_recvPlain = false;
     delete[] m_headerArea;
     m_headerArea = nullptr;
     ResetFrames();
@@ -56,6 +58,7 @@ void ConnectionBase::ResetFrames()
 {
     if (m_frames)
         INetPacket::Free(m_frames);
+    m_recvDirect = false;
     m_framed = 0;
     m_continued = 0;
 }
@@ -87,6 +90,7 @@ int ConnectionBase::Connect2Server(const char* host, unsigned short port, CONNEC
     if (m_lock.TryLock(10)) {
         delete _recv_buf_ex;
         _recv_buf_ex = nullptr;
+        m_recvPlain = false;
         ResetFrames();
         // Nor anything of its output: the new stream's coder starts from its first escape byte.
         SendBuffer* old = nullptr;
@@ -146,6 +150,8 @@ bool ConnectionBase::InitRecvBuffer(CONNECTION_COMPRESS_TYPE type)
     if (b) {
         delete _recv_buf_ex;
         _recv_buf_ex = b;
+        // Only the plain ring itself hands its bytes on unchanged; a derived one may strip or decode.
+        m_recvPlain = typeid(*b) == typeid(RecvBuffer);
     }
     return _recv_buf_ex != nullptr;
 }
@@ -209,10 +215,32 @@ bool ConnectionBase::_ProcessHeader(const char* header)
     return true;
 }
 
+char* ConnectionBase::FrameBlockWriteArea(unsigned int& size)
+{
+    // Plain bytes need no decoding: with a session to take them and nothing older waiting in the
+    // ring, they are received into the frame block itself instead of being copied there after.
+    m_recvDirect = false;
+    if (!m_recvPlain || m_protocolError || !m_session.load() || _recv_buf_ex->Held() != 0)
+        return nullptr;
+    if (!m_frames) {
+        m_frames = NEW_NETPACKET(kFrameBlockBytes, 0, 0);
+        m_frames->MarkFrameBlock();
+    }
+    const uint32_t room = kFrameBlockBytes - m_frames->Size();
+    if (room == 0)
+        return nullptr;
+    m_recvDirect = true;
+    size = room;
+    return reinterpret_cast<char*>(m_frames->PrepareWrite(room));
+}
+
 char* ConnectionBase::GetWriteBuffer(unsigned int& size)
 {
-    if (_recv_buf_ex)
+    if (_recv_buf_ex) {
+        if (char* block = FrameBlockWriteArea(size))
+            return block;
         return _recv_buf_ex->GetContiguousWriteBuffer(size);
+    }
     unsigned int need = _GetRecvHeaderSize();
     if (!m_headerArea) {
         // Large enough for any header variant.
@@ -225,7 +253,10 @@ char* ConnectionBase::GetWriteBuffer(unsigned int& size)
 
 void ConnectionBase::ReportWritenSize(unsigned int n)
 {
-    if (_recv_buf_ex)
+    if (m_recvDirect) {
+        m_recvDirect = false;
+        m_frames->CommitWrite(n);
+    } else if (_recv_buf_ex)
         _recv_buf_ex->PostContiguousWrite(n);
     else
         m_headerGot += n;
@@ -345,14 +376,16 @@ INetPacket* ConnectionBase::_ReadFramesFromBuffer(uint32_t now)
             m_frames->MarkFrameBlock();
         }
         // A frame is at most 0xFFFF bytes: a full block always holds a whole one to hand on.
+        // The block may have been filled by the receive itself: it is walked all the same.
         const uint32_t room = kFrameBlockBytes - m_frames->Size();
-        if (room == 0)
-            break;
-        char* p = reinterpret_cast<char*>(m_frames->PrepareWrite(room));
-        const unsigned got = rb->ReadAndRemove(p, room);
-        m_frames->CommitWrite(got);
+        unsigned got = 0;
+        if (room > 0) {
+            char* p = reinterpret_cast<char*>(m_frames->PrepareWrite(room));
+            got = rb->ReadAndRemove(p, room);
+            m_frames->CommitWrite(got);
+        }
         // After a protocol error only the whole frames before it still go on.
-        if (!WalkFrames() || got < room)
+        if (!WalkFrames() || room == 0 || got < room)
             break;
     }
     if (m_framed == 0)

@@ -139,6 +139,11 @@ protected:
     INetPacket* m_frames = nullptr;
     uint32_t m_framed = 0;
     uint32_t m_continued = 0;
+    // Where a plain stream's next receive may land in the frame block itself (null when it goes
+    // to the ring); m_recvDirect tells ReportWritenSize which of the two it filled.
+    char* FrameBlockWriteArea(unsigned int& size);
+    bool m_recvPlain = false;
+    bool m_recvDirect = false;
 
     std::atomic<bool> m_headSent{false};
     std::atomic<bool> m_peerHead{false};

@@ -144,7 +144,11 @@ INetPacket::INetPacket(uint16_t opcode, uint32_t createTime) : m_opcode(opcode),
     PacketBatch::Add(s_total_cnt, 1);
 }
 
-INetPacket::~INetPacket() { PacketBatch::Add(s_total_cnt, -1); }
+INetPacket::~INetPacket()
+{
+    if (m_counted)
+        PacketBatch::Add(s_total_cnt, -1);
+}
 
 void INetPacket::Free(INetPacket*& packet)
 {

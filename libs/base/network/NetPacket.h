@@ -102,9 +102,16 @@ public:
 
     static std::atomic<int32_t> s_total_cnt;
 
+protected:
+    // A view over storage that belongs to something else, alive for one call: it stays out of
+    // s_total_cnt, which would cost a send two shared-line updates per packet.
+    struct Uncounted {};
+    INetPacket(uint16_t opcode, Uncounted) : m_opcode(opcode), m_counted(false), m_createTime(0) {}
+
 private:
     uint16_t m_opcode;
     bool m_frameBlock = false;
+    bool m_counted = true;
     uint32_t m_createTime;
 };
 

@@ -3,15 +3,11 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
-#include "Game/app/StartupIncludes.h"
 #include "Game/data/ItemRows.h"
+#include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuWGM.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "vkrn_client/User.h"
 
 #include <algorithm>
@@ -37,28 +33,11 @@ uint64_t GuidOf(const GameRoomUserItem* r)
     return r->m_item ? r->m_item->GetGUID() : 0;
 }
 
-void RefreshWaitingRoomOfLobby()
-{
-    if (LGM* lgm = LGM::s_instance.get())
-        if (auto* waiting = dynamic_cast<DlgWaiting*>(lgm->GetDlg(29)))
-            waiting->RefreshWaitingRoom();
-}
-
-// The in-match manager's HUD, when a match is up.
-DlgHUD* MatchHud()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
-}
-
 } // namespace
 
 void RefreshFriendLists()
 {
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->RefreshFriendList();
-    if (LGM* lgm = LGM::s_instance.get())
-        lgm->RefreshFriendList();
+    ui::Match().FriendListsChanged();
 }
 
 GameRoomUserItem::~GameRoomUserItem()
@@ -197,10 +176,9 @@ void GameRoom::AddUser(const vkrn::User& user)
         if (std::find(m_users.begin(), m_users.end(), cur) == m_users.end())
             m_users.push_back(cur);
     }
-    if (local || LGM::s_instance)
-        RefreshWaitingRoomOfLobby();
-    if (DlgHUD* hud = MatchHud())
-        hud->DisplayAddUser(user);
+    if (local || ui::Match().LobbyMenuExists())
+        ui::Match().WaitingRoomChanged();
+    ui::Match().RoomMemberJoined(user);
 }
 
 void GameRoom::RemoveUser(const vkrn::User& user)
@@ -211,19 +189,16 @@ void GameRoom::RemoveUser(const vkrn::User& user)
         CGameSession* session = CGameSession::s_instance.get();
         if (session && session->m_client.GetCurUser().IsObserver() && ObjectMgr::s_instance &&
             (*it)->m_guid == ObjectMgr::s_instance->GetFocusHeroGuid())
-            if (IGM* igm = IGM::s_instance.get())
-                if (DlgBase* death = igm->GetDlg(IGM::DLG_DEATH_AND_REBORN); death && death->IsShow())
-                    death->Show(false);
+            ui::Match().FollowedPlayerLeft();
         if (*it == m_self)
             m_self = nullptr;
         else
             delete *it;
         m_users.erase(it);
     }
-    RefreshWaitingRoomOfLobby();
+    ui::Match().WaitingRoomChanged();
     RefreshFriendLists();
-    if (DlgHUD* hud = MatchHud())
-        hud->DisplayRemoveUser(user);
+    ui::Match().RoomMemberLeft(user);
 }
 
 void GameRoom::Reset()

@@ -6,9 +6,9 @@
 #include "Game/Network/GameSessionSend.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
-#include "Game/app/StartupIncludes.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuLGM.h"
+#include "Game/game/Game.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/GameServerSession.h"
 
@@ -125,23 +125,17 @@ void CGameSession::HandleKicked(INetPacket& p)
     if (IsMatchKeepingKick(code) && m_inMap)
         return;
     const bool otherDevice = code == 0x3103;
-    if (IGM* igm = IGM::s_instance.get()) {
-        igm->ReceivePlayerKicked(otherDevice);
-    } else if (LGM* lgm = LGM::s_instance.get()) {
-        lgm->ReceivePlayerKicked(otherDevice);
-    } else {
-        LGM::s_msgDelay = otherDevice ? 2 : 1;
+    // Without a menu to tell, the notice waits for the lobby and the player is logged out.
+    if (!ui::Match().PlayerKicked(otherDevice))
         if (Game* game = Game::getInstance())
             game->SetLogout();
-    }
 }
 
 void CGameSession::HandleGError(INetPacket& p)
 {
     int32_t code = 0;
     p >> code;
-    if (IGM* igm = IGM::s_instance.get())
-        igm->ReportError(GetErrorMessage(code));
+    ui::Match().ErrorReported(GetErrorMessage(code));
 }
 
 void CGameSession::HandleServerInfo(INetPacket& p)
@@ -247,8 +241,7 @@ void SaveInAppPurchaseTransaction(const char* transactionId)
 {
     if (!transactionId || !*transactionId)
         return;
-    LGM::SetLocalConfig(transactionId, "1");
-    LGM::_SaveLocalConfig();
+    ui::Match().KeepDeviceSetting(transactionId, "1");
 }
 
 bool DidInAppPurchaseTransactionSubmit(const char* transactionId)
@@ -256,5 +249,5 @@ bool DidInAppPurchaseTransactionSubmit(const char* transactionId)
     if (!transactionId || !*transactionId)
         return false;
     char value[100];
-    return LGM::GetLocalConfig(transactionId, value, sizeof value);
+    return ui::Match().DeviceSetting(transactionId, value, sizeof value);
 }

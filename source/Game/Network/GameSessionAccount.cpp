@@ -9,10 +9,11 @@
 #include "Game/game/DayInterval.h"
 #include "Game/game/Game.h"
 #include "Game/game/Honours.h"
-#include "Game/menu/DlgMenuBar.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/game/TuitionParser.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
 
@@ -203,7 +204,7 @@ void CGameSession::HandleAccountInfo(INetPacket& p)
     // A member's first record is what it holds, not a gain: floating "+n keys" over the screen at
     // every login (or room join) would tell the player of keys never won.
     if (game && !game->m_accountDataUserId.empty() && game->m_accountDataUserId == f.id && member->m_hasAccountRecord)
-        MenuBar::ShowMoneyChange(2, f.keys - member->m_keys, 10);
+        ui::Account().ShowMoneyChange(2, f.keys - member->m_keys, 10);
     member->m_hasAccountRecord = true;
 
     member->m_level = f.level;
@@ -224,14 +225,10 @@ void CGameSession::HandleAccountInfo(INetPacket& p)
         game->m_aquariumCapacity = f.capacity;
         game->m_bagCapacity = f.bagCapacity;
     }
-    if (DlgWaiting* waiting = sessionui::WaitingRoom())
-        waiting->RefreshWaitingRoom();
+    ui::Account().MemberRecordChanged();
     SendAccountGetMatchInfo();
     if (isCurUser)
-        if (UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get()) {
-            unlocks->InitFuncTipConfig(f.level);
-            unlocks->SetUpdateFuntionShow(true, f.id);
-        }
+        ui::Account().OwnLevelKnown(f.level, f.id);
     if (!local)
         return;
     for (int* rule : {&aquarium_init_capacity, &first_add_capacity_moneyNum, &add_capacity_moneyNum,
@@ -315,16 +312,15 @@ void CGameSession::HandleVIPInfo(INetPacket& p)
     game->m_vipTipText = serverText;
     game->m_bShowVipTip = true;
     char seen[16] = {};
-    const int key = LGM::GetLocalConfig("tip_vip_invalid_after_1_day", seen) ? std::atoi(seen) : 0;
+    IAccountScreens& screens = ui::Account();
+    const int key = screens.ReadLocalSetting("tip_vip_invalid_after_1_day", seen, sizeof seen) ? std::atoi(seen) : 0;
     if (days == 1 && key == 0) {
         game->m_vipTipText = MenuText(469);
         game->m_bShowVipTip = false;
         game->m_bVipChanged = true;
-        LGM::SetLocalConfig("tip_vip_invalid_after_1_day", "1");
-        LGM::_SaveLocalConfig();
+        screens.SaveLocalSetting("tip_vip_invalid_after_1_day", "1");
     } else if (days > 1 && key != 0) {
-        LGM::SetLocalConfig("tip_vip_invalid_after_1_day", "0");
-        LGM::_SaveLocalConfig();
+        screens.SaveLocalSetting("tip_vip_invalid_after_1_day", "0");
     }
 }
 
@@ -363,8 +359,8 @@ void CGameSession::HandleGetAccountInfoPart(INetPacket& p)
         return;
     _UserId owner = m_client.GetCurUser().m_userId;
     if (game->m_bVisitingOtherAquarium)
-        if (auto* visit = sessionui::LobbyDlg<DlgOtherAquarium>(LGM::DLG_OTHER_AQUARIUM))
-            owner = visit->GetOwnerGuid();
+        if (_UserId visited; ui::Account().VisitedAquariumOwner(visited))
+            owner = visited;
     if (!(owner == id))
         return;
     const int points = info.values[7];

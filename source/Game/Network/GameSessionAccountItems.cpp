@@ -2,10 +2,8 @@
 // the local player, the game's list), bought, equipped, used, selected, deleted, and the
 // aquarium's capacity raised.
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/DlgGuildHomepage.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/PlayerItems.h"
 #include "Game/game/Game.h"
@@ -13,17 +11,11 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ItemStorage.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgChestShop.h"
-#include "Game/menu/DlgFriendList.h"
-#include "Game/menu/DlgMyInformation.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/Marry/DlgMarry.h"
-#include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/ShopItemNames.h"
+#include "Game/strings/MenuText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,29 +32,13 @@ constexpr int kBuyOk = 0x6000;
 
 void PlayUiSound(int index)
 {
-    SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(index), nullptr, 0);
-}
-
-template <class D>
-D* ShownLobbyDlg(unsigned slot)
-{
-    D* dlg = sessionui::LobbyDlg<D>(slot);
-    return dlg && dlg->IsShow() ? dlg : nullptr;
-}
-
-template <class D>
-D* OverlayScreen(unsigned slot)
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<D*>(cgm->GetDlg(slot)) : nullptr;
+    ui::Account().PlayUiSound(index);
 }
 
 // A notice in the overlay's message box with the layout the item replies use.
 void ShowItemNotice(int textId, int third)
 {
-    if (DlgMsgBox* box = sessionui::OverlayMsgBox())
-        box->ShowMsg(MenuText(textId), nullptr, 10, 2, third, false, false, true, false, false, "", "",
-                     false, false);
+    sessionui::ShowBoxForm(10, MenuText(textId), third);
 }
 
 GameRoomUser* FindMember(CGameSession& session, const _UserId& id)
@@ -106,8 +82,8 @@ void CGameSession::HandleGetAccountItems(INetPacket& p)
     GameRoomUser* member = FindMember(*this, id);
     if (!member)
         return;
-    DlgChestShop* shop = sessionui::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-    DlgChestShop* shown = shop && shop->IsShow() ? shop : nullptr;
+    IAccountScreens& screens = ui::Account();
+    const bool shown = screens.ShopShown();
     if (replace) {
         // The game's copy of the local list goes with the entries.
         if (Game* game = Game::getInstance(); game && member == game->GetCurUser()) {
@@ -117,8 +93,7 @@ void CGameSession::HandleGetAccountItems(INetPacket& p)
         for (GameRoomUserItem* entry : member->m_items)
             delete entry;
         member->m_items.clear();
-        if (shop)
-            shop->ClearTabItems();
+        screens.AccountItemsReplaced();
     }
     // A record holds at least its 45 bytes: the bytes left bound the count.
     const int32_t n = std::min<int32_t>(std::max(count, 0), int32_t(p.Remaining() / PlayerItems::kMinBody));
@@ -151,9 +126,9 @@ void CGameSession::HandleGetAccountItems(INetPacket& p)
         }
         entry->m_value64 = r.value;
         // A piece bought in the shop that can be worn is put on at once.
-        if (shown && r.record.values[0] == 0 && !shown->m_noAutoEquip &&
+        if (shown && r.record.values[0] == 0 &&
             ItemPrototype::GetValidEquipSlotByType(built->GetProto()->c4_13[7]) != 0xFFFFFFFFu)
-            shown->EquipAvatarAfterBuy(built, true, i == n - 1);
+            screens.BoughtPieceArrived(built, i == n - 1);
     }
     RefreshUserItems(member);
 }
@@ -170,8 +145,6 @@ bool IsCouponProto(const ItemPrototype* proto)
 // coupons that the session does not hold yet, each asked for once.
 void RefreshAurasAndSubstitute(CGameSession& session, Game& game, const GameRoomUser& member)
 {
-    DlgLottery* lottery = ShownLobbyDlg<DlgLottery>(LGM::DLG_LOTTERY);
-    const int instead = lottery ? lottery->GetCurLottoInsteadItem() : 0;
     std::set<int> asked;
     for (GameRoomUserItem* entry : member.m_items) {
         if (!entry || !entry->m_item)
@@ -189,9 +162,7 @@ void RefreshAurasAndSubstitute(CGameSession& session, Game& game, const GameRoom
                 session.SendGetSpecificStore(unsigned(store));
         }
     }
-    // The bag's first stack of the substitute, as the lottery reads it when it draws.
-    if (instead > 0)
-        lottery->RefreshLottoInsteadItemInfoShow(GetItemStackCount(instead));
+    ui::Account().LotterySubstituteChanged();
 }
 
 } // namespace
@@ -206,12 +177,7 @@ void CGameSession::RefreshUserItems(GameRoomUser* member)
     game->ResetAuraStatus();
     if (!member->m_items.empty())
         RefreshAurasAndSubstitute(*this, *game, *member);
-    if (auto* strengthen = ShownLobbyDlg<DlgCharacterStrengthen>(LGM::DLG_CHARACTER_STRENGTHEN))
-        strengthen->RefreshItemCount(true);
-    if (auto* shop = ShownLobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
-        shop->RefreshPearlCount(true);
-    if (auto* profile = ShownLobbyDlg<DlgMyInformation>(LGM::DLG_MY_INFORMATION))
-        profile->SetHonorInfo();
+    ui::Account().OwnItemsChanged();
     // The monthly card's reminder follows the bag.
     RefreshLocalNotification();
 }
@@ -221,7 +187,8 @@ void CGameSession::HandleAccountBuyRespon(INetPacket& p)
     int32_t result = 0;
     p >> result;
     sessionui::EndWait(89);
-    DlgChestShop* shop = ShownLobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
+    IAccountScreens& screens = ui::Account();
+    const bool shop = screens.ShopShown();
     if (result == kBuyOk || result == 0x6018) {
         PlayUiSound(44);
     } else {
@@ -229,15 +196,10 @@ void CGameSession::HandleAccountBuyRespon(INetPacket& p)
         if (!shop)
             ShowItemNotice(PurchaseFailureText(result), 1);
     }
-    if (shop) {
-        shop->FinishBuyArticle(result);
-        return;
-    }
-    auto* friends = OverlayScreen<DlgFriendList>(CGM::DLG_FRIEND_LIST);
-    // A ring bought for the marriage panel ends its purchase also when the list was closed meanwhile.
-    const DlgMarry* marry = friends ? friends->GetMarry() : nullptr;
-    if (friends && (friends->IsShow() || (marry && marry->IsBuyingRing())))
-        friends->FinishBuyRing(result);
+    if (shop)
+        screens.ShopPurchaseFinished(result);
+    else
+        screens.RingPurchaseFinished(result);
 }
 
 void CGameSession::HandleAccountItemEquip(INetPacket& p)
@@ -247,8 +209,7 @@ void CGameSession::HandleAccountItemEquip(INetPacket& p)
     uint8_t success = 0;
     p >> success;
     if (!success)
-        if (auto* shop = sessionui::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
-            shop->SetItemEquipFailed(true);
+        ui::Account().EquipFailed();
 }
 
 void CGameSession::HandleAddAccountAquariumCap(INetPacket& p)
@@ -259,9 +220,7 @@ void CGameSession::HandleAddAccountAquariumCap(INetPacket& p)
     sessionui::EndWait(97);
     PlayUiSound(success ? 44 : 45);
     ShowItemNotice(success ? 64 : 65, 3);
-    // The shown aquarium draws itself again at its next update.
-    if (DlgAquarium* aquarium = ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
-        aquarium->m_refresh = true;
+    ui::Account().AquariumCapacityChanged();
     if (Game* game = Game::getInstance())
         game->m_aquariumCapacity = capacity;
 }
@@ -292,8 +251,7 @@ void CGameSession::HandleAccountDeleteItem(INetPacket& p)
         delete gone;
     }
     RefreshUserItems(member);
-    if (DlgChestShop* shop = ShownLobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
-        shop->RefreshCurPage();
+    ui::Account().ItemDeleted();
 }
 
 void CGameSession::HandleAccountItemUse(INetPacket& p)
@@ -315,9 +273,7 @@ void CGameSession::HandleAccountItemSelect(INetPacket& p)
         if (self && self->m_userId == id && count != g_mapSpecialItemProtoId.end())
             member->m_selectedSpecialItemCount = count->second;
     }
-    DlgWaiting* waiting = sessionui::WaitingRoom();
-    if (waiting && waiting->IsShow())
-        waiting->RefreshWaitingRoom();
+    ui::Account().SpecialItemSelected();
 }
 
 void CGameSession::HandleGetGuildUpgradeActivity(INetPacket& p)
@@ -326,8 +282,7 @@ void CGameSession::HandleGetGuildUpgradeActivity(INetPacket& p)
     p >> activity;
     if (Game* game = Game::getInstance())
         game->SetGuildUpgradeActivity(activity);
-    if (auto* home = OverlayScreen<DlgGuildHomepage>(CGM::DLG_GUILD_HOMEPAGE))
-        home->SetUpdateGuildHomepage(true);
+    ui::Account().GuildActivityChanged();
 }
 
 void CGameSession::HandleAccountUseProductSkill(INetPacket& p)
@@ -336,8 +291,7 @@ void CGameSession::HandleAccountUseProductSkill(INetPacket& p)
     int32_t value = 0;
     p >> success >> value;
     sessionui::EndWait(166);
-    if (auto* info = sessionui::LobbyDlg<DlgAttributeInfo>(LGM::DLG_ATTRIBUTE_INFO))
-        info->ShowCompletedGalEx(success != 0, value);
+    ui::Account().ProductSkillUsed(success != 0, value);
 }
 
 void CGameSession::HandleBuyRespon(INetPacket& p)
@@ -345,8 +299,8 @@ void CGameSession::HandleBuyRespon(INetPacket& p)
     int32_t result = 0;
     uint8_t flag = 0;
     p >> result >> flag;
-    DlgBase* recharge = ShownLobbyDlg<DlgBase>(LGM::DLG_RECHARGE);
-    IGM* igm = IGM::s_instance.get();
+    IAccountScreens& screens = ui::Account();
+    const bool recharge = screens.RechargeShown();
     switch (result) {
     case 0x6019:
         PlayUiSound(45);
@@ -363,13 +317,11 @@ void CGameSession::HandleBuyRespon(INetPacket& p)
         break;
     case 0x601A:
         PlayUiSound(45);
-        if (igm)
-            igm->ReportError(MenuText(29));
+        screens.ReportBuyError(MenuText(29));
         break;
     default:
         PlayUiSound(45);
-        if (igm)
-            igm->ReportError(ResultCodeText(result).c_str());
+        screens.ReportBuyError(ResultCodeText(result).c_str());
     }
 }
 
@@ -393,8 +345,7 @@ void CGameSession::HandleShowMerchandises(INetPacket& p)
         p >> dropped;
         item.LoadFromCreatePacket(p);
     }
-    if (IGM* igm = IGM::s_instance.get())
-        igm->UpdateGoods(goods, value);
+    ui::Account().MerchandisesArrived(goods, value);
 }
 
 // The hero's bank, sent only during a match.

@@ -2,48 +2,21 @@
 // lists the game keeps (keys locked behind achievements, a mode's own ones, the story levels').
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionSend.h"
-#include "Game/Network/GameSessionUi.h"
-#include "Game/app/MatchScreens.h"
+#include "Game/data/AchievementRecord.h"
+#include "Game/data/ShopRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgUnlockAchievement.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/ui/IProgressScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace {
-
-DlgAquarium* ShownAquarium()
-{
-    auto* aquarium = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    return aquarium && aquarium->IsShow() ? aquarium : nullptr;
-}
-
-template <class D>
-D* OverlayDlg(unsigned slot)
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<D*>(cgm->GetDlg(slot)) : nullptr;
-}
-
-// An unlock redraws the rewards centre's online page while it or the home screen is shown, and
-// the home screen's marker with it.
-void RefreshOnlineRewardsAfterUnlock()
-{
-    auto* centre = OverlayDlg<DlgReward>(CGM::DLG_REWARD);
-    if (!centre || !(centre->IsShow() || ShownAquarium()))
-        return;
-    centre->ShowRewardOnline();
-    if (auto* aquarium = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
-        aquarium->RefreshOnlineRewardInfo();
-}
 
 // Reads past a list of u32 words led by its count.
 void SkipWordList(INetPacket& p)
@@ -92,18 +65,13 @@ void CGameSession::HandleAchievement(INetPacket& p)
         }
     }
     if (game) {
-        if (IGM* igm = IGM::s_instance.get())
-            if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
-                hud->DisplayAchieveInfo(member->m_userId, row);
+        ui::Progress().AchievementShownInMatch(member->m_userId, row);
         const GameRoomUser* self = game->GetCurUser();
-        auto* popup = OverlayDlg<DlgUnlockAchievement>(CGM::DLG_UNLOCK_ACHIEVEMENT);
-        if (self && self->m_userId == achiever && popup && !IsGetAvatarTask(&row))
-            popup->AchieveAchievement(id, &row, rewards, false, false);
-        RefreshOnlineRewardsAfterUnlock();
+        if (self && self->m_userId == achiever)
+            ui::Progress().AchievementUnlocked(id, row, rewards);
+        ui::Progress().OnlineRewardsUnlocked();
     }
-    CheckCurUserLevelTask();
-    if (DlgAquarium* aquarium = ShownAquarium())
-        aquarium->RefreshTaskState();
+    ui::Progress().AchievementReceived();
 }
 
 void CGameSession::HandleGetAchievement(INetPacket& p)
@@ -127,12 +95,7 @@ void CGameSession::HandleAccountGetAchievementReward(INetPacket& p)
     for (int group : {3, 4, 2, 101})
         game->SetTaskTakenReward(group, id);
     game->RemoveFinishedNormalTask();
-    // A taken reward redraws only what is shown.
-    auto* centre = OverlayDlg<DlgReward>(CGM::DLG_REWARD);
-    if (centre && centre->IsShow())
-        centre->ShowRewardOnline();
-    if (DlgAquarium* aquarium = ShownAquarium())
-        aquarium->RefreshOnlineRewardInfo();
+    ui::Progress().AchievementRewardTaken();
 }
 
 void CGameSession::HandleGetModeAchievementLockList(INetPacket& p)

@@ -3,14 +3,15 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/menu/gallery/CBreedMgr.h"
-#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/Buffer.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -37,30 +38,31 @@ bool ReadListCount(IStreamBuffer& p, uint32_t minBytes, const char* what, uint32
     return true;
 }
 
-bool ReadBreedTree(INetPacket& p, std::map<uint32_t, st_breed_info>& infos, std::vector<st_breed_acc>& accs)
+bool ReadBreedTree(INetPacket& p, ui::BreedStates& infos, ui::BreedAccelerators& accs)
 {
     uint32_t count = 0;
     bool whole = true;
     if (!ReadListCount(p, 20, "breeding entries", count, whole))
         return false;
     for (uint32_t k = 0; k < count; ++k) {
-        st_breed_info info;
-        p >> info.id >> info.values[0] >> info.values[1] >> info.values[2] >> info.values[3];
-        infos[info.id] = info;
+        uint32_t id = 0;
+        std::array<int32_t, 4> values{};
+        p >> id >> values[0] >> values[1] >> values[2] >> values[3];
+        infos[id] = values;
     }
     if (!whole || p.Remaining() < 4)
         return true;
     if (!ReadListCount(p, 4, "breeding accelerators", count, whole))
         return false;
     for (uint32_t k = 0; k < count; ++k) {
-        st_breed_acc acc;
+        std::vector<std::pair<uint32_t, uint32_t>> acc;
         uint32_t pairs = 0;
         if (!ReadListCount(p, 8, "accelerator pairs", pairs, whole))
             return false;
         for (uint32_t j = 0; j < pairs; ++j) {
             std::pair<uint32_t, uint32_t> pair;
             p >> pair.first >> pair.second;
-            acc.pairs.push_back(pair);
+            acc.push_back(pair);
         }
         if (!whole)
             return true;
@@ -85,15 +87,13 @@ void CGameSession::HandleAccountBreedFish(INetPacket& p)
 void CGameSession::HandleAccountGetBreedFishTree(INetPacket& p)
 {
     sessionui::EndWait(176);
-    CBreedMgr* breed = CBreedMgr::s_instance.get();
-    if (breed)
-        breed->Clear();
-    std::map<uint32_t, st_breed_info> infos;
-    std::vector<st_breed_acc> accs;
-    if (!ReadBreedTree(p, infos, accs) || !breed)
+    IAccountScreens& screens = ui::Account();
+    screens.BreedTreeCleared();
+    ui::BreedStates infos;
+    ui::BreedAccelerators accs;
+    if (!ReadBreedTree(p, infos, accs))
         return;
-    breed->m_breedInfo = std::move(infos);
-    breed->m_accs = std::move(accs);
+    screens.BreedTreeArrived(std::move(infos), std::move(accs));
 }
 
 void CGameSession::HandleAccountUseBreedAccelerator(INetPacket& p)
@@ -112,8 +112,7 @@ void CGameSession::HandleAccountGetExchangeList(INetPacket& p)
     bool whole = true;
     std::vector<std::pair<uint32_t, uint32_t>> entries;
     if (!ReadListCount(p, 8, "exchange recipes", count, whole)) {
-        if (CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get())
-            exchange->SetExchangeList(entries);
+        ui::Account().ExchangeListArrived(entries);
         return;
     }
     for (uint32_t k = 0; k < count; ++k) {
@@ -123,8 +122,7 @@ void CGameSession::HandleAccountGetExchangeList(INetPacket& p)
         if (Game::getInstance() && !GetSpell(recipe))
             LOG_W("CGameSession: exchange recipe %u has no creation row", recipe);
     }
-    if (CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get())
-        exchange->SetExchangeList(entries);
+    ui::Account().ExchangeListArrived(entries);
     if (p.Remaining() >= 4)
         p.Skip(4);
 }

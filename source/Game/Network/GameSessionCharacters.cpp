@@ -1,40 +1,31 @@
 // The account on the game server: login, the character list, selecting a character, loading
 // a map, and the packets that reposition units.
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgChestShop.h"
-#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/game/Aquarium/Aquarium.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/game/entities/Actors/Hero.h"
-#include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/menu/InterruptMgr.h"
-
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
-#include "Game/app/MatchScreens.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/Network/GameSessionUi.h"
 #include "Game/data/WorldRows.h"
+#include "Game/game/Aquarium/Aquarium.h"
+#include "Game/game/Game.h"
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GameState.h"
 #include "Game/game/Zones/ZoneMgr.h"
-#include "Game/menu/DlgMsgBox.h"
-#include "Game/menu/DlgPlayerLink.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuWGM.h"
-#include "Game/strings/StringManager.h"
-#include "base/data/ftable/DatabaseMgr.h"
-#include <cstring>
-#include "base/thread/Logger.h"
+#include "Game/game/entities/Actors/Hero.h"
+#include "Game/game/entities/Actors/ObjectMgr.h"
+#include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
+#include "Game/strings/StringManager.h"
+#include "Game/ui/ILobbyScreens.h"
+#include "Game/ui/Screens.h"
+#include "base/data/ftable/DatabaseMgr.h"
+#include "base/thread/Logger.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 int g_gameroomDifficultGrade = 5;
 bool g_bSendSynAccountModeInfo = false;
@@ -42,31 +33,6 @@ bool g_bSendSynAccountModeInfo = false;
 namespace {
 
 constexpr uint64_t kPlayerKindHigh = 0x480AULL << 32;
-
-void CancelKeyWait(int key)
-{
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->CancelWait(key);
-}
-
-void HideServerRegion()
-{
-    if (LGM* lgm = LGM::s_instance.get())
-        if (DlgBase* region = lgm->GetDlg(LGM::DLG_SERVER_REGION); region && region->IsShow())
-            region->Show(false);
-}
-
-DlgAquarium* AquariumScreen()
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-}
-
-DlgChestShop* ChestShop()
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP)) : nullptr;
-}
 
 bool IsPlayerKind(const Unit* unit)
 {
@@ -91,9 +57,7 @@ void CGameSession::SendReqListCharacter()
     LOG_N("CGameSession::SendReqListCharacter\n");
     Send(37);
     _canPlay = false;
-    if (InterruptMgr* im = InterruptMgr::s_instance.get())
-        im->SetOverTimeUIWait(37, false);
-    else
+    if (!ui::Lobby().StartWaitIfManaged(37, false))
         LOG_N("CGameSession::SendReqListCharacter, LGM is null.\n");
 }
 
@@ -129,9 +93,7 @@ void CGameSession::SendGetOtherAccountCharacters(const _UserId& user, int value)
 {
     LOG_N("CGameSession::SendGetOtherAccountCharacters\n");
     Send(130, user, int32_t(value));
-    if (InterruptMgr* im = InterruptMgr::s_instance.get())
-        im->SetOverTimeUIWait(130, false);
-    else
+    if (!ui::Lobby().StartWaitIfManaged(130, false))
         LOG_N("CGameSession::SendGetOtherAccountCharacters, LGM is null.\n");
 }
 
@@ -150,26 +112,22 @@ void CGameSession::HandleLoginResp(INetPacket& p)
     // A reply without its result is no success.
     if (p.Remaining() < 4 || (p >> result, result != 16385)) {
         WebLog(WEBLOG_GS_LOGIN, result, "", 0);
-        if (InterruptMgr* im = InterruptMgr::s_instance.get())
-            im->JoinRoomFailed();
-        if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-            waits->CancelAll();
+        ui::Lobby().ShowInterruption(ui::Interruption::JoinRoomFailed);
+        ui::Lobby().EndAllWaits();
         return;
     }
     int32_t level = 0;
     p >> level;
     LOG_I("CGameSession::HandleLoginResp: level:%d\n", level);
     WebLog(WEBLOG_GS_LOGIN, 0, "", 0);
-    if (LGM* lgm = LGM::s_instance.get())
-        lgm->SetPlayerQueueOver(true);
+    ui::Lobby().LoginQueueOver();
 }
 
 void CGameSession::HandleLoginQueueUpdate(INetPacket& p)
 {
     int32_t position = 0, second = 0;
     p >> position >> second;
-    if (LGM* lgm = LGM::s_instance.get(); lgm && !lgm->IsPlayerQueueOver())
-        lgm->SetPlayerQueueInfo(static_cast<unsigned>(position), static_cast<unsigned>(second));
+    ui::Lobby().LoginQueueChanged(static_cast<unsigned>(position), static_cast<unsigned>(second));
 }
 
 void CGameSession::HandleLogoutResp(INetPacket&)
@@ -192,8 +150,7 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
         game->ResetDependAccountData();
     } else {
         SendGetDailyQuest(false);
-        if (CMarriageMgr* marriage = CMarriageMgr::s_instance.get())
-            marriage->ClearMarriageRequests();
+        ui::Lobby().ClearMarriageRequests();
         SendGetMarriageInfo();
         SendGetAccountMarriageConfig();
     }
@@ -202,21 +159,12 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
         SendSyncAccountSpecialConfig(true);
         game->m_userPower.costsPower = 0;
     }
-    g_showLocalAquarium = false;
-    CancelKeyWait(37);
-    HideServerRegion();
+    ui::Lobby().CharactersArrived(37);
     Aquarium* aquarium = Aquarium::s_instance.get();
     if (aquarium) {
         aquarium->InitAquariumFromCreatePacket(p);
         aquarium->InitAquarium();
-        // The aquarium takes the whole screen: no focus mask over it.
-        if (LGM* lgm = LGM::s_instance.get()) {
-            lgm->m_focusMaskOn = false;
-            lgm->m_focusAlpha = 255;
-            lgm->m_focusScale = 3.0f;
-        }
-        if (DlgAquarium* screen = AquariumScreen())
-            screen->ShowTipAndBtns(true);
+        ui::Lobby().AquariumShown();
     }
     _canPlay = true;
     if (p.Remaining() > 3)
@@ -229,9 +177,7 @@ void CGameSession::HandleCharacterListResp(INetPacket& p)
 
 void CGameSession::HandleGetAccountCharacters(INetPacket& p)
 {
-    g_showLocalAquarium = false;
-    CancelKeyWait(130);
-    HideServerRegion();
+    ui::Lobby().CharactersArrived(130);
     Aquarium* aquarium = Aquarium::s_instance.get();
     if (p.Remaining() >= 2) {
         _UserId owner;
@@ -239,9 +185,7 @@ void CGameSession::HandleGetAccountCharacters(INetPacket& p)
         if (owner != m_client.GetCurUser().m_userId) {
             if (aquarium)
                 aquarium->m_visiting = true;
-            CGM* cgm = CGM::s_instance.get();
-            if (auto* link = cgm ? dynamic_cast<DlgPlayerLink*>(cgm->GetDlg(CGM::DLG_PLAYER_LINK)) : nullptr)
-                link->VisitOtherAquarium();
+            ui::Lobby().VisitOtherAquarium();
             if (aquarium)
                 aquarium->InitAquariumFromCreatePacket(p);
             _canPlay = true;
@@ -255,17 +199,14 @@ void CGameSession::HandleGetAccountCharacters(INetPacket& p)
         uint8_t flag = 0;
         p >> flag;
         if (!flag)
-            if (CGM* cgm = CGM::s_instance.get())
-                if (auto* box = dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)))
-                    box->ShowMsg(CStringManager::GetString(1081), nullptr, 10, 2, 1, false, false, true, false, false,
-                                 "", "", false, false);
+            sessionui::ShowNotice(CStringManager::GetString(1081));
     }
     _canPlay = true;
 }
 
 void CGameSession::HandleCharacterDelete(INetPacket& p)
 {
-    if (!LGM::s_instance)
+    if (!ui::Lobby().HasLobbyScreens())
         return;
     int32_t result = 0, count = 0;
     p >> result >> count;
@@ -286,7 +227,7 @@ void CGameSession::HandleCharacterDelete(INetPacket& p)
         if (Game* game = Game::getInstance())
             game->RemoveStrengthenInfo(id);
     }
-    CancelKeyWait(36);
+    sessionui::EndWait(36);
     _canPlay = true;
     if (result != 20482 || count == 0)
         return;
@@ -298,15 +239,7 @@ void CGameSession::HandleCharacterDelete(INetPacket& p)
     for (uint32_t id : deleted)
         if (id == static_cast<uint32_t>(m_characterGuid))
             m_characterGuid = aquarium ? aquarium->GetFirstFish() : 0;
-    if (LGM* lgm = LGM::s_instance.get())
-        if (DlgBase* after = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH))
-            after->Show(false);
-    if (DlgAquarium* screen = AquariumScreen(); screen && screen->IsShow())
-        screen->m_refresh = true;
-    if (DlgChestShop* shop = ChestShop(); shop && shop->IsShow()) {
-        shop->m_entryCount = count;
-        shop->m_deletedCount = static_cast<int>(deleted.size());
-    }
+    ui::Lobby().CharactersDeleted(count, static_cast<int>(deleted.size()));
 }
 
 void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
@@ -321,14 +254,13 @@ void CGameSession::HandleAccountCharacterAppearence(INetPacket& p)
     player->SetGUID(guid);
     player->LoadFromCharacterListPacket(p);
     player->ReloadPlayerModel(player->AppearanceModel(), -1, false);
-    if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
-        if (Player* fish = view->GetViewFish(guid); fish && fish != player) {
-            fish->CopyAppearenceFromOther(player);
-            fish->ReloadPlayerModel(fish->AppearanceModel(), -1, false);
-        }
+    if (Player* fish = ui::Lobby().ViewFish(guid); fish && fish != player) {
+        fish->CopyAppearenceFromOther(player);
+        fish->ReloadPlayerModel(fish->AppearanceModel(), -1, false);
+    }
     player->SetPosition(position);
-    if (DlgChestShop* shop = ChestShop(); shop && shop->IsShow() && Aquarium::s_instance)
-        shop->FinishEquip(guid);
+    if (Aquarium::s_instance)
+        ui::Lobby().CharacterAppearanceChanged(guid);
 }
 
 void CGameSession::HandleAccountAddCharacter(INetPacket& p)
@@ -356,15 +288,14 @@ void CGameSession::HandleCharacterLoginResp(INetPacket& p)
     }
     if (result != 16385) {
         WebLog(WEBLOG_CHARACTER_LOGIN, result, "", 0);
-        if (InterruptMgr* im = InterruptMgr::s_instance.get())
-            im->JoinRoomFailed();
+        ui::Lobby().ShowInterruption(ui::Interruption::JoinRoomFailed);
         return;
     }
     Game* game = Game::getInstance();
-    if (game)
-        game->m_reselectCharacter = false;
     p >> m_characterGuid;
-    if (game)
+    // The hero selected again to stay in the room after a match: the exit, still under way, enters
+    // the waiting room once the match is unloaded, so no ready check goes out before.
+    if (game && !game->m_bReturnToRoom)
         game->EnterWaitingRoom(false);
     WebLog(WEBLOG_CHARACTER_LOGIN, 0, "", 0);
 }
@@ -376,8 +307,11 @@ void CGameSession::HandleCharacterLogoutResp(INetPacket&)
         return;
     if (game->m_characterLogout)
         game->SetLogoutCharacter();
-    if (!game->IsForMatching() && game->m_reselectCharacter)
+    // A hero returning from a match to the room it played in is selected again to stay there.
+    if (game->m_bStayInRoom) {
+        game->m_bStayInRoom = false;
         SendSelectCharacter(m_characterGuid);
+    }
 }
 
 // ---- maps ----
@@ -400,11 +334,7 @@ void CGameSession::HandleCharacterLoadMap(INetPacket& p)
         game->m_bMapLoadFlag = flagA != 0;
         game->UnloadCurrentWorld();
     }
-    g_mainMenuIsOver = true;
-    if (LGM* lgm = LGM::s_instance.get()) {
-        lgm->DestoryLoginModel();
-        lgm->EnableEnter(true);
-    }
+    ui::Lobby().MapLoadStarted();
     auto hero = std::make_unique<Hero>(0xC80A);
     hero->SetPosition(x, y, z);
     hero->SetGUID(m_characterGuid);
@@ -442,11 +372,7 @@ void CGameSession::HandleCharacterEnterMapResp(INetPacket& p)
     uint32_t c = 0, d = 0, e = 0;
     p >> a >> b >> c >> d >> e;
     m_inMap = true;
-    if (IGM* igm = IGM::s_instance.get())
-        if (auto* stick = dynamic_cast<TouchStick*>(igm->GetDlg(IGM::DLG_TOUCH_STICK))) {
-            stick->ResetTouchStick();
-            stick->ShowTouchStick(false, false);
-        }
+    ui::Lobby().MapEntered();
 }
 
 void CGameSession::HandleCharacterLeaveMapResp(INetPacket& p)
@@ -458,8 +384,7 @@ void CGameSession::HandleCharacterLeaveMapResp(INetPacket& p)
         game->m_mapLeft = true;
     if (ObjectServer* server = ObjectServer::s_instance.get())
         server->DeleteAllObjects();
-    if (IGM* igm = IGM::s_instance.get())
-        igm->CloseUIWhenTeleport();
+    ui::Lobby().MapLeft();
 }
 
 // ---- units ----

@@ -2,16 +2,18 @@
 // creatures as speakers, and the configuration of the chat panel's channels.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/game/Game.h"
 #include "Game/game/Zones/ZoneMgr.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
+#include "Game/ui/ChatTypes.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/ISocialScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
+#include "base/network/NetPacket.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +21,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include "Game/menu/ChatTypes.h"
-#include "Game/menu/DlgChatControl.h"
 
 namespace {
 
@@ -85,12 +85,6 @@ ChatSpeaker ReadChatSpeaker(INetPacket& p)
     return s;
 }
 
-DlgChatControl* OverlayChatPanel()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
-}
-
 // A zone channel joined or left: the zone is looked up, nothing is shown.
 void ReadLocalChannel(INetPacket& p)
 {
@@ -119,8 +113,7 @@ void CGameSession::OnChatMsg(int result, MESSAGE_TYPE type, uint32_t channel, ui
     }
     if (m_client.IsInBlackList(sender))
         return;
-    CGM* cgm = CGM::s_instance.get();
-    if (!cgm)
+    if (!ui::Social().OverlayExists())
         return;
     MsgInfo msg;
     msg.type = type;
@@ -130,8 +123,8 @@ void CGameSession::OnChatMsg(int result, MESSAGE_TYPE type, uint32_t channel, ui
     msg.receiver = receiver;
     msg.receiverName = StripMarkupBytes(receiverName ? receiverName : "");
     msg.text = shown;
-    cgm->ReceiveMsg(msg);
-    cgm->SetLastMsg(sent.c_str(), failed);
+    ui::Common().ChatLine(msg);
+    ui::Social().ChatLineSent(sent, failed);
 }
 
 void CGameSession::HandleChatMessage(INetPacket& p)
@@ -141,9 +134,6 @@ void CGameSession::HandleChatMessage(INetPacket& p)
     uint32_t type = 0;
     p >> type;
     const std::string text = SanitizePlayerText(ReadChatText(p));
-    CGM* cgm = CGM::s_instance.get();
-    if (!cgm)
-        return;
     MsgInfo msg;
     msg.type = int(type);
     msg.channel = IsCurUserInGame() ? kChatLineMatchChannel : kChatLineLobbyChannel;
@@ -153,17 +143,15 @@ void CGameSession::HandleChatMessage(INetPacket& p)
     msg.receiverName = receiver.name;
     msg.text = text;
     msg.objectId = sender.creature ? sender.objectId : 0;
-    cgm->ReceiveMsg(msg);
+    ui::Common().ChatLine(msg);
 }
 
 void CGameSession::ApplyChatChannelMask(uint32_t mask, int mode)
 {
-    DlgChatControl* panel = OverlayChatPanel();
-    if (!panel)
-        return;
+    ISocialScreens& screens = ui::Social();
     for (int channel = 1; channel <= 15; ++channel)
-        panel->SetChannelValid(channel, channel < 14 && ((mask >> channel) & 1) &&
-                                            (channel != 5 || ChatModeAllowsChannel5(mode)));
+        screens.ChatChannelChanged(channel, channel < 14 && ((mask >> channel) & 1) &&
+                                                (channel != 5 || ChatModeAllowsChannel5(mode)));
 }
 
 void CGameSession::HandleChatChannelConfig(INetPacket& p)

@@ -1,8 +1,6 @@
 // Combat from the wire: attacks, targets and hits with their combat logs, deaths, stand states,
 // rebirths, rescues, team-mate deaths, avatar changes, the hero's item counts and throws.
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/DlgHelpTips.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/engine/FontMgr.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/game/CGamePhysics.h"
@@ -17,11 +15,12 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/data/CreatureRows.h"
-#include "Game/menu/IGM.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/System.h"
-#include "Game/menu/MenuText.h"
 
 #include <memory>
 
@@ -280,9 +279,7 @@ void CGameSession::HandleRescueTeammate(INetPacket& p)
         rescuer->GetTeamId() != rescuedUnit->GetTeamId())
         return;
     if (CombatIsComputerPlayer(rescuerGuid)) {
-        IGM* igm = IGM::s_instance.get();
-        if (auto* tips = igm ? dynamic_cast<DlgHelpTips*>(igm->GetDlg(IGM::DLG_HELP_TIPS)) : nullptr)
-            tips->SetTipStatus(rescuedGuid, false);
+        ui::Match().HelpTipChanged(rescuedGuid, false);
         ShowCombatLine(CombatLineWithName(476, rescued->m_name.c_str()), 0xFF00FFFF);
     } else if (CombatIsComputerPlayer(rescuedGuid)) {
         ShowCombatLine(CombatLineWithName(475, rescuer->m_name.c_str()), 0xFF00FFFF);

@@ -12,7 +12,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
 #include <cstring>
 

@@ -8,10 +8,9 @@
 #include "Game/game/AccountChecks.h"
 #include "Game/game/AccountRecords.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgChestShop.h"
-#include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/game/TuitionParser.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -26,21 +25,10 @@ constexpr uint32_t kNoFlaggedAttribute = 100;
 constexpr unsigned kQuestEnhanced = 864;
 constexpr unsigned kQuestHighDetail = 875;
 constexpr unsigned kQuestResolved = 874;
-// The lobby's slots of the enhancement screen, the fish panel and the fish exchange screen.
-constexpr unsigned kEnhanceScreenSlot = 65;
-constexpr unsigned kEnhanceFishPanelSlot = 56;
-constexpr unsigned kEnhanceExchangeSlot = 67;
 
-template <class D>
-D* ShownEnhanceDlg(unsigned slot)
+bool EnhanceQuestDone(unsigned quest)
 {
-    D* dlg = sessionui::LobbyDlg<D>(slot);
-    return dlg && dlg->IsShow() ? dlg : nullptr;
-}
-
-DlgCharacterStrengthen* StrengthenScreen()
-{
-    return sessionui::LobbyDlg<DlgCharacterStrengthen>(kEnhanceScreenSlot);
+    return ui::Account().NewcomerTaskDone(int(quest));
 }
 
 // A (u32, u32) list replacing `pairs`.
@@ -57,8 +45,7 @@ void ReadPairs(INetPacket& p, std::vector<Pair>& pairs, const char* what)
 
 void StartCharacterStateWait()
 {
-    if (InterruptMgr* im = InterruptMgr::s_instance.get())
-        im->SetOverTimeUIWait(239, false);
+    ui::Account().ShowCharacterStateWait();
 }
 
 void CompleteQuest(unsigned quest)
@@ -66,7 +53,7 @@ void CompleteQuest(unsigned quest)
     Game* game = Game::getInstance();
     CGameSession* session = CGameSession::s_instance.get();
     const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
-    if (session && self && !IsNewComerTaskCompleted(int(quest)))
+    if (session && self && !EnhanceQuestDone(quest))
         session->SendCompleteNewbieQuest(self->m_userId, quest);
 }
 
@@ -136,8 +123,7 @@ void ReadStrengthenAttribute(INetPacket& p, st_strengthen_attri& attr, bool toSc
         attr.detail5 = d[4];
         attr.detail6 = d[5];
         if (toScreen) {
-            if (DlgCharacterStrengthen* screen = StrengthenScreen())
-                screen->SetCurLevelInfo(d[1], d[2], d[6]);
+            ui::Account().StrengthenLevelArrived(d[1], d[2], d[6]);
             if (TuitionParser* parser = TuitionParser::s_instance.get()) {
                 parser->m_enhancedAttr = int(d[1]);
                 parser->m_attrEnhanced = true;
@@ -210,7 +196,7 @@ bool ReadStrengthenRecord(INetPacket& p, bool full, int curAttr, uint8_t& lastW,
 // Sums of `detail6` above 0 and a `detail1` of 4 or more complete their newcomer quests.
 void CheckEnhanceQuests(const std::vector<st_strengthen_info>& records)
 {
-    if (!IsNewComerTaskCompleted(int(kQuestEnhanced)))
+    if (!EnhanceQuestDone(kQuestEnhanced))
         for (const st_strengthen_info& r : records) {
             int64_t sum = 0;
             for (const st_strengthen_attri& a : r.attributes)
@@ -220,7 +206,7 @@ void CheckEnhanceQuests(const std::vector<st_strengthen_info>& records)
                 break;
             }
         }
-    if (!IsNewComerTaskCompleted(int(kQuestHighDetail)))
+    if (!EnhanceQuestDone(kQuestHighDetail))
         for (const st_strengthen_info& r : records)
             if (std::any_of(r.attributes.begin(), r.attributes.end(),
                             [](const st_strengthen_attri& a) { return a.detail1 >= 4; })) {
@@ -234,15 +220,15 @@ void CheckEnhanceQuests(const std::vector<st_strengthen_info>& records)
 void CGameSession::HandleAccountEnhanceCharacterAttr(INetPacket& p)
 {
     Game* game = Game::getInstance();
-    DlgCharacterStrengthen* screen = StrengthenScreen();
-    const bool screenShown = screen && screen->IsShow();
+    IAccountScreens& screens = ui::Account();
+    const bool screenShown = screens.StrengthenShown();
     uint8_t ok = 0;
     p >> ok;
     if (!ok) {
         uint32_t ignored = 0;
         p >> ignored;
         if (screenShown)
-            screen->RefreshStrengthenWindow(false, false);
+            screens.StrengthenWindowChanged(false, false);
         sessionui::EndWait(197);
         return;
     }
@@ -255,14 +241,26 @@ void CGameSession::HandleAccountEnhanceCharacterAttr(INetPacket& p)
         p >> records;
         records = std::min(records, p.Remaining() / 10);
         LogPastCap(records, kEnhanceListCap, "enhancement records");
-    } else if (!game || game->m_vecStrengthenInfo.empty()) {
+    }
+    // An update the list cannot take settles the roll as failed: left waiting, the window would
+    // block input until the wait's time-out ended the connection.
+    const auto dropUpdate = [&]() {
+        if (screenShown)
+            screens.StrengthenWindowChanged(false, false);
+        sessionui::EndWait(197);
+    };
+    if (!full && (!game || game->m_vecStrengthenInfo.empty())) {
+        LOG_W("CGameSession: enhancement update while no record is listed");
+        dropUpdate();
         return;
     }
-    const int curAttr = screen ? screen->GetCurAttrIndex() : 0;
+    const int curAttr = screens.StrengthenAttrIndex();
     uint8_t lastW = 0;
     for (uint32_t k = 0; k < records; ++k)
-        if (!ReadStrengthenRecord(p, full != 0, curAttr, lastW, k < kEnhanceListCap))
+        if (!ReadStrengthenRecord(p, full != 0, curAttr, lastW, k < kEnhanceListCap)) {
+            dropUpdate();
             return;
+        }
     if (full) {
         uint32_t v1 = 0, v2 = 0, v3 = 0;
         p >> v1 >> v2 >> v3;
@@ -283,12 +281,11 @@ void CGameSession::HandleAccountEnhanceCharacterAttr(INetPacket& p)
     }
     if (screenShown) {
         if (full)
-            screen->RefreshThisPage();
+            screens.StrengthenPageChanged();
         else
-            screen->RefreshStrengthenWindow(lastW != 0, true);
+            screens.StrengthenWindowChanged(lastW != 0, true);
     }
-    if (auto* panel = ShownEnhanceDlg<DlgAfterSelectFish>(kEnhanceFishPanelSlot))
-        panel->RefreshFishAttribute();
+    screens.FishAttributesChanged();
     sessionui::EndWait(197);
 }
 
@@ -315,10 +312,7 @@ void CGameSession::HandleAccountEnhanceCharacterAttrSave(INetPacket& p)
     record->values.assign(4, 0);
     for (uint32_t& v : record->values)
         p >> v;
-    if (auto* screen = ShownEnhanceDlg<DlgCharacterStrengthen>(kEnhanceScreenSlot)) {
-        screen->RefreshCharacterAttribute();
-        screen->RefreshStrengthenWindowAttri(characterId, attrId);
-    }
+    ui::Account().EnhanceSaved(characterId, attrId);
 }
 
 void CGameSession::HandleAccountEnhanceCharacterAttrBreakLimit(INetPacket& p)
@@ -334,8 +328,7 @@ void CGameSession::HandleAccountEnhanceCharacterAttrBreakLimit(INetPacket& p)
     Game* game = Game::getInstance();
     if (st_strengthen_info* record = game ? game->FindStrengthenInfo(characterId) : nullptr)
         record->limitBroken = 1;
-    if (auto* screen = ShownEnhanceDlg<DlgCharacterStrengthen>(kEnhanceScreenSlot))
-        screen->RefreshAttributeBook();
+    ui::Account().EnhanceLimitBroken();
 }
 
 void CGameSession::HandleAccountChangeCharacterState(INetPacket& p)
@@ -350,8 +343,7 @@ void CGameSession::HandleAccountChangeCharacterState(INetPacket& p)
         if (game)
             game->m_mapExchangeInfo[characterId].locked = locked != 0;
     }
-    if (auto* shop = ShownEnhanceDlg<DlgChestShop>(LGM::DLG_SHOP))
-        shop->RefreshLockState();
+    ui::Account().FishLocksChanged();
 }
 
 void CGameSession::HandleAccountGetCharacterResolveResult(INetPacket& p)
@@ -369,11 +361,9 @@ void CGameSession::HandleAccountGetCharacterResolveResult(INetPacket& p)
         p >> a >> b >> c;
         if (game)
             game->AddFishPearl(characterId, a, b, c);
-        if (auto* exchange = ShownEnhanceDlg<DlgFishExchange>(kEnhanceExchangeSlot))
-            exchange->ShowNormalInfo();
+        ui::Account().FishPearlAdded();
     }
-    if (auto* shop = ShownEnhanceDlg<DlgChestShop>(LGM::DLG_SHOP))
-        shop->ShowNormalInfo();
+    ui::Account().ResolveResultsArrived();
 }
 
 void CGameSession::HandleAccountGetCharacterDoResolve(INetPacket& p)
@@ -389,18 +379,7 @@ void CGameSession::HandleAccountGetCharacterDoResolve(INetPacket& p)
         if (game)
             game->setExchangeResult(characterId, x2, x1);
     }
-    auto* exchange = ShownEnhanceDlg<DlgFishExchange>(kEnhanceExchangeSlot);
-    auto* shop = ShownEnhanceDlg<DlgChestShop>(LGM::DLG_SHOP);
-    if (ok) {
-        if (exchange)
-            exchange->ShowResultInfo();
-        if (shop)
-            shop->ShowResultInfo();
+    ui::Account().ResolveDone(ok != 0);
+    if (ok)
         CompleteQuest(kQuestResolved);
-    } else {
-        if (exchange)
-            exchange->ShowResultFailed();
-        if (shop)
-            shop->ShowResultFailed();
-    }
 }

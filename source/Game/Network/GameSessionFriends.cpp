@@ -5,25 +5,19 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
-#include "Game/menu/DlgFriendList.h"
-#include "Game/menu/DlgInviteMsg.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/DlgWaiting.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/ChatTypes.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/ISocialScreens.h"
+#include "Game/ui/Screens.h"
 #include "vkrn_client/User.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "Game/menu/ChatTypes.h"
+#include <vector>
 
 namespace {
 
@@ -72,13 +66,6 @@ int FriendReplyRefusalText(int result)
     }
 }
 
-// A setting of the local file that reads as the number 1.
-bool FriendSettingOn(const char* key)
-{
-    char value[32] = {};
-    return LGM::GetLocalConfig(key, value) && std::atoi(value) == 1;
-}
-
 // The mode name of an invitation's extra text ("mode" or "mode,count"): every record of the mode
 // names it, and the first one for that count ends the scan.
 std::string FriendInviteModeName(const char* extra, int& modeId)
@@ -120,16 +107,16 @@ void CGameSession::OnAddFriendRet(int result, const vkrn::User& other, bool flag
     const std::string name = FriendName(other.GetName());
     if (result == 0) {
         const std::string raw = MenuText(flag ? 523 : 521);
-        if (CGM::s_instance) {
+        if (ui::Social().OverlayExists()) {
             sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, CurUserId(), CurUserName(), other.m_userId,
                                 name, raw);
             sessionui::ShowNotice(FillText(raw.c_str(), {name}));
             m_client.RequestRecommendedFriends(10);
         }
-        if (!flag && !IsNewComerTaskCompleted(int(kFriendNewcomerTask)))
+        if (!flag && ui::Social().NewcomerTaskOpen(int(kFriendNewcomerTask)))
             SendCompleteNewbieQuest(CurUserId(), kFriendNewcomerTask);
     } else if (const int text = FriendAddRefusalText(result)) {
-        sessionui::ShowBoxForm(10, MenuText(text), nullptr, 3);
+        sessionui::ShowBoxForm(10, MenuText(text), 3);
     }
     RefreshFriendLists();
 }
@@ -144,7 +131,7 @@ void CGameSession::OnDelFriendRet(int result, const _UserId& removed, const char
 
 void CGameSession::FriendPresenceLine(const _UserId& user, const char* name, int text)
 {
-    if (FriendSettingOn("open_friend_onoffline_tip"))
+    if (ui::Social().LocalSettingOn("open_friend_onoffline_tip"))
         sessionui::ChatLine(kFriendSystemType, kFriendLineChannel, CurUserId(), CurUserName(), user, FriendName(name),
                             MenuText(text));
     RefreshFriendLists();
@@ -182,34 +169,28 @@ void CGameSession::OnInvite(int result, const _UserId& inviter, const char* invi
     msg.senderName = FriendName(inviterName);
     msg.receiver = CurUserId();
     msg.receiverName = CurUserName();
-    CGM* cgm = CGM::s_instance.get();
     switch (int(type)) {
     case 2: case 3:
         msg.roomId = room.m_roomId;
         msg.text = SanitizePlayerText(extra ? extra : "");
-        if (cgm)
-            cgm->ReceiveMsg(msg);
+        ui::Common().ChatLine(msg);
         return;
     case 0:
         msg.text = invitation;
         msg.gameModeId = uint32_t(modeId);
-        if (cgm)
-            cgm->ReceiveMsg(msg);
+        ui::Common().ChatLine(msg);
         return;
     case 1: break;
     default: return;
     }
-    if (DlgWaiting* waiting = sessionui::WaitingRoom(); waiting && waiting->IsShow() && !waiting->CanAcceptInvite())
+    ISocialScreens& screens = ui::Social();
+    if (screens.InvitationsRefused())
         return;
-    if (IsCurUserInGame() || !cgm)
+    if (IsCurUserInGame() || !screens.OverlayExists())
         return;
-    if (DlgTopTipMsg* tip = sessionui::TopTip())
-        tip->SetTopTipMsg((msg.senderName + invitation).c_str(), TOP_TIP_MSG_INVITED);
-    if (DlgInviteMsg* box = sessionui::InviteBox())
-        box->SetInviteMsg(0,
-                          {inviter.c_str(), msg.senderName, mode, std::to_string(room.m_roomId % 10000),
-                           MenuText(1321)},
-                          false, room.m_attrs);
+    ui::Common().ShowTopTip(msg.senderName + invitation, ui::kTipInvited);
+    screens.ShowInvitation(
+        {inviter.c_str(), msg.senderName, mode, std::to_string(room.m_roomId % 10000), MenuText(1321)}, room.m_attrs);
 }
 
 void CGameSession::OwnInviteAnswered(int result, const _UserId& inviter, const char* inviterName,
@@ -218,9 +199,6 @@ void CGameSession::OwnInviteAnswered(int result, const _UserId& inviter, const c
 {
     Game* game = Game::getInstance();
     if (result == 0) {
-        CGM* cgm = CGM::s_instance.get();
-        if (!cgm)
-            return;
         MsgInfo msg;
         msg.type = kFriendInvitationType;
         msg.channel = kFriendLineChannel;
@@ -231,7 +209,7 @@ void CGameSession::OwnInviteAnswered(int result, const _UserId& inviter, const c
         msg.receiver = invited;
         msg.receiverName = FriendName(invitedName);
         msg.text = type == 2 || type == 3 ? SanitizePlayerText(extra ? extra : "") : MenuText(518);
-        cgm->ReceiveMsg(msg);
+        ui::Common().ChatLine(msg);
         return;
     }
     game->ResetInviteTime(invited);
@@ -272,7 +250,7 @@ void CGameSession::OnInviteReply(int result, const _UserId& answering, const cha
 
 void CGameSession::OnAddFollowerNotify(const FriendInfo_V3& follower, bool flag)
 {
-    if (flag || !CGM::s_instance)
+    if (flag || !ui::Social().OverlayExists())
         return;
     const _UserId& id = follower.m_user.m_userId;
     const std::string name = follower.m_user.m_name.size() > 0 ? FriendName(follower.m_user.m_name.c_str())
@@ -282,7 +260,5 @@ void CGameSession::OnAddFollowerNotify(const FriendInfo_V3& follower, bool flag)
 
 void CGameSession::OnRecommendedFriends(const std::vector<UserInfo_V2>& users)
 {
-    CGM* cgm = CGM::s_instance.get();
-    if (auto* list = cgm ? dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr)
-        list->ReceiveRecommendFriends(users);
+    ui::Social().RecommendedFriendsArrived(users);
 }

@@ -1,9 +1,7 @@
 #pragma once
-#include <string>
 // Process-wide flags of the room search and join road, shared with the lobby screens.
-#include "Game/menu/MenuLGM.h"
-
 #include <cstdint>
+#include <string>
 
 extern bool g_bObserverMode;
 extern bool g_bPlayWithFriend;

@@ -4,30 +4,22 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgGuildCreat.h"
-#include "Game/menu/DlgGuildHomepage.h"
-#include "Game/menu/DlgGuildList.h"
-#include "Game/menu/DlgRankHonor.h"
-#include "Game/menu/DlgRankList.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/UIWaitMgr.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/ChatTypes.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/ISocialScreens.h"
+#include "Game/ui/Screens.h"
 #include "vkrn_client/GuildRecords.h"
 #include "vkrn_client/User.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
+#include <map>
 #include <string>
-#include "Game/menu/ChatTypes.h"
-#include "Game/menu/DlgChatControl.h"
+#include <vector>
 
 namespace {
 
@@ -63,81 +55,14 @@ enum GuildOp : int {
     kGuildOpUpgradeB = 4098,
 };
 
-// Every open wait ends: a guild answer does not say which request it answers.
-void GuildEndWaits()
-{
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->CancelAll();
-}
-
-template <class D>
-D* GuildOverlayDlg(unsigned slot)
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<D*>(cgm->GetDlg(slot)) : nullptr;
-}
-
-DlgGuildHomepage* GuildHome()
-{
-    return GuildOverlayDlg<DlgGuildHomepage>(CGM::DLG_GUILD_HOMEPAGE);
-}
-
-DlgGuildList* GuildListDlg()
-{
-    return GuildOverlayDlg<DlgGuildList>(CGM::DLG_GUILD_LIST);
-}
-
-DlgChatControl* GuildChatPanel()
-{
-    return GuildOverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
-}
-
-bool GuildShown(DlgBase* dlg)
-{
-    return dlg && dlg->IsShow();
-}
-
-DlgAquarium* GuildHomeAquarium()
-{
-    return sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-}
-
-// The home page reloads; while the home aquarium shows, the guild's applications are asked for
-// again (and the page's tab marked where the notice says so).
-void GuildMarkHome(bool flag, bool tab)
-{
-    DlgGuildHomepage* home = GuildHome();
-    if (!home)
-        return;
-    home->SetUpdateGuildHomepage(true);
-    if (GuildShown(GuildHomeAquarium())) {
-        home->SendGetGuildMsgInfo(flag);
-        if (tab)
-            home->SetUpdateGuildTab(true);
-    }
-}
-
-void GuildReloadHome()
-{
-    if (DlgGuildHomepage* home = GuildHome())
-        home->SetUpdateGuildHomepage(true);
-}
-
 void GuildTopTip(const std::string& text)
 {
-    if (DlgTopTipMsg* tip = sessionui::TopTip())
-        tip->SetTopTipMsg(text.c_str(), TOP_TIP_MSG_NOTICE);
+    ui::Common().ShowTopTip(text, ui::kTipNotice);
 }
 
 void GuildNotice(const std::string& text)
 {
     sessionui::ShowNotice(text);
-}
-
-bool GuildSettingOn(const char* key)
-{
-    char value[32] = {};
-    return LGM::GetLocalConfig(key, value) && std::atoi(value) == 1;
 }
 
 // The notice of a refused guild operation of the current user; 0 for none.
@@ -189,13 +114,12 @@ void CGameSession::GuildMemberLine(const _UserId& member, const _UserId& other, 
 void CGameSession::OnGetGuildListRet(int result, uint32_t first, uint32_t second, const char* filter,
                                      const std::vector<GUILD_BRIEF_INFO>& guilds)
 {
-    GuildEndWaits();
+    ui::Social().EndAllWaits();
     if (result != 0) {
         GuildNotice("ERROR or No guild!");
         return;
     }
-    if (DlgGuildList* list = GuildListDlg())
-        list->PushBackGuildList(first, second, guilds, kqv::string_t<32>(filter ? filter : ""));
+    ui::Social().GuildListArrived(first, second, guilds, filter);
 }
 
 void CGameSession::OnGetGuildDetailRet(int result, const GUILD& guild, const std::map<_UserId, vkrn::User>& members)
@@ -203,58 +127,35 @@ void CGameSession::OnGetGuildDetailRet(int result, const GUILD& guild, const std
     sessionui::EndWait(kGuildDetailWait);
     if (result != 0)
         return;
-    if (auto* buy = sessionui::LobbyDlg<DlgShopBuyList>(LGM::DLG_BUY_LIST); GuildShown(buy)) {
-        buy->SetItemBindGuildMembers(guild, members);
-        return;
-    }
-    DlgGuildHomepage* home = GuildHome();
-    if (!home)
-        return;
-    if (DlgGuildList* list = GuildListDlg(); GuildShown(list)) {
-        list->Show(false);
-        home->SetLastDlg(list);
-        home->ShowVisitGuildHomepage(guild, members);
-    }
-    if (auto* honours = sessionui::LobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR); GuildShown(honours)) {
-        home->SetLastDlg(honours);
-        home->ShowVisitGuildHomepage(guild, members);
-    }
+    ui::Social().GuildDetailArrived(guild, members);
 }
 
 void CGameSession::OnGetGuildApplicationCountRet(int result, uint32_t count)
 {
-    if (DlgGuildHomepage* home = GuildHome(); result == 0 && home)
-        home->RefreshGuildMsgNum(int(count));
+    if (result == 0)
+        ui::Social().GuildApplicationCountArrived(int(count));
 }
 
 void CGameSession::OnGetGuildApplicationsListRet(int result, const std::vector<GUILD_APPLICATION_INFO>& applications)
 {
-    GuildEndWaits();
+    ui::Social().EndAllWaits();
     if (result != 0) {
         ShowOperateFailedTip();
         return;
     }
-    if (DlgGuildHomepage* home = GuildHome()) {
-        home->PushBackVecGuildMsg(applications);
-        home->RefreshGuildMsgList();
-    }
+    ui::Social().GuildApplicationsArrived(applications);
 }
 
 void CGameSession::GuildOperationRefused(int result, const _UserId& target)
 {
     // No other answer follows a refusal: a wait left running would end in a timed-out login.
-    GuildEndWaits();
+    ui::Social().EndAllWaits();
     if (const int text = GuildRefusalText(result))
         GuildNotice(MenuText(text));
-    if (result == 515) {
-        if (DlgGuildHomepage* home = GuildHome(); GuildShown(home)) {
-            home->EraseCurMsgFromVecGuildMsg(target);
-            home->RefreshGuildMsgList();
-        }
-    } else if (result == 522) {
-        if (DlgGuildList* list = GuildListDlg())
-            list->SetGuildApplyVisible(false, 0);
-    }
+    if (result == 515)
+        ui::Social().GuildApplicationAnswered(target);
+    else if (result == 522)
+        ui::Social().GuildApplyClosed();
 }
 
 void CGameSession::OnGuildNotify(int result, const _UserId& op, GUILD_OPERATE_TYPE kind, const _UserId& target,
@@ -270,58 +171,52 @@ void CGameSession::OnGuildNotify(int result, const _UserId& op, GUILD_OPERATE_TY
         GuildOperationDone(mine, op, operation, target, a, b, text ? text : "");
         const bool quiet = operation == kGuildOpChat || operation == kGuildOpUpgradeA || operation == kGuildOpUpgradeB;
         if (!quiet)
-            GuildReloadHome();
+            ui::Social().GuildHomepageChanged();
     }
-    if (DlgChatControl* panel = GuildChatPanel())
-        panel->SetUpdateGuildChannelValid(true);
+    ui::Social().GuildChatChannelChanged();
 }
 
 void CGameSession::GuildOperationDone(bool mine, const _UserId& op, int operation, const _UserId& target, int a, int b,
                                       const char* rawText)
 {
     const _UserId me = m_client.GetCurUser().m_userId;
-    DlgGuildHomepage* home = GuildHome();
+    ISocialScreens& screens = ui::Social();
     // The current user's own operations end the wait of the request that caused them.
     static const int kGuildOpsEndingWaits[] = {kGuildOpApprove, kGuildOpApply,    kGuildOpRefuse,
                                                 kGuildOpKick,    kGuildOpQuit,     kGuildOpPromote,
                                                 kGuildOpDemote,  kGuildOpAnnounce, kGuildOpDismiss};
     if (mine && std::find(std::begin(kGuildOpsEndingWaits), std::end(kGuildOpsEndingWaits), operation) !=
                     std::end(kGuildOpsEndingWaits))
-        GuildEndWaits();
+        screens.EndAllWaits();
     const std::string text = StripMarkupBytes(rawText);
     switch (operation) {
     case kGuildOpApprove:
         GuildMemberLine(target, op, GuildPlaceholderLine(989, MenuText(959)));
-        GuildMarkHome(true, true);
+        screens.GuildApplicationsChanged(true, true);
         break;
     case kGuildOpApply:
         break;
     case kGuildOpRefuse:
         if (mine) {
-            if (GuildShown(home)) {
-                home->EraseCurMsgFromVecGuildMsg(target);
-                home->RefreshGuildMsgList();
-            } else {
-                GuildReloadHome();
-            }
+            if (!screens.GuildApplicationAnswered(target))
+                screens.GuildHomepageChanged();
             break;
         }
         if (b == 0 && target == me) {
-            if (DlgGuildList* list = GuildListDlg())
-                list->EraseVecAlreadySendApply(unsigned(a));
+            screens.GuildApplicationRefused(unsigned(a));
             sessionui::ChatLine(kGuildAnswerLineType, kGuildAnswerChannel, op, "", target, "",
                                 FillText(MenuText(992), {text}, kGuildLineBytes));
         }
-        GuildMarkHome(false, false);
+        screens.GuildApplicationsChanged(false, false);
         break;
     case kGuildOpKick:
-        if (!mine && target == me && GuildShown(home) && home->m_bState)
-            home->Show(false);
+        if (!mine && target == me)
+            screens.LeftGuild();
         GuildMemberLine(target, op, MenuText(981));
         break;
     case kGuildOpQuit:
-        if (mine && GuildShown(home) && home->m_bState)
-            home->Show(false);
+        if (mine)
+            screens.LeftGuild();
         GuildMemberLine(op, target, MenuText(982));
         break;
     case kGuildOpPromote:
@@ -335,10 +230,7 @@ void CGameSession::GuildOperationDone(bool mine, const _UserId& op, int operatio
         break;
     case kGuildOpAnnounce:
         GuildMemberLine(op, target, MenuText(984));
-        if (GuildShown(home))
-            home->RefreshGuildAnnouncement(text.c_str());
-        else
-            GuildReloadHome();
+        screens.GuildAnnouncementChanged(text);
         break;
     case kGuildOpRename:
         GuildMemberLine(op, target, MenuText(1138));
@@ -357,22 +249,20 @@ void CGameSession::GuildOperationDone(bool mine, const _UserId& op, int operatio
     case kGuildOpDismiss:
         if (mine) {
             GuildTopTip(MenuText(966));
-            if (DlgGuildList* list = GuildListDlg())
-                list->SetGuildApplyVisible(false, 0);
+            screens.GuildApplyClosed();
         } else {
-            GuildMarkHome(false, false);
+            screens.GuildApplicationsChanged(false, false);
             GuildTopTip(MenuText(969));
         }
         break;
     case kGuildOpOnline:
     case kGuildOpOffline:
-        if (!mine && GuildSettingOn("open_guildemem_onoffline_tip"))
+        if (!mine && screens.LocalSettingOn("open_guildemem_onoffline_tip"))
             GuildMemberLine(op, target, MenuText(operation == kGuildOpOnline ? 996 : 997));
         break;
     case kGuildOpUpgradeA:
     case kGuildOpUpgradeB:
-        if (GuildShown(home))
-            GuildReloadHome();
+        screens.GuildUpgraded();
         break;
     default:
         break;
@@ -390,12 +280,12 @@ void CGameSession::GuildTitleChanged(bool mine, const _UserId& op, int operation
                         GuildPlaceholderLine(operation == kGuildOpPromote ? 989 : 990, GetGuildTitleStr(title)));
     }
     if (!mine)
-        GuildMarkHome(true, true);
+        ui::Social().GuildApplicationsChanged(true, true);
 }
 
 void CGameSession::OnGuildInvitation(const std::vector<GuildInvitation>& invitations)
 {
-    if (!CGM::s_instance)
+    if (!ui::Social().OverlayExists())
         return;
     const _UserId me = m_client.GetCurUser().m_userId;
     const std::string myName = CurUserName();
@@ -414,7 +304,7 @@ void CGameSession::OnGuildInvitation(const std::vector<GuildInvitation>& invitat
         msg.receiverName = myName;
         msg.guildId = invitation.guild.id;
         msg.text = text;
-        CGM::s_instance->ReceiveMsg(msg);
+        ui::Common().ChatLine(msg);
         const char* gap = CStringManager::m_nLanguage == kGuildChineseLanguage ? "" : " ";
         GuildTopTip((inviter + gap + text).substr(0, kGuildTipBytes));
     }
@@ -422,9 +312,10 @@ void CGameSession::OnGuildInvitation(const std::vector<GuildInvitation>& invitat
 
 void CGameSession::OnGuildAddMember(const vkrn::User& member)
 {
-    GuildEndWaits();
+    ISocialScreens& screens = ui::Social();
+    screens.EndAllWaits();
     const _UserId me = m_client.GetCurUser().m_userId;
-    if (!member.m_userId.empty() && CGM::s_instance) {
+    if (!member.m_userId.empty() && screens.OverlayExists()) {
         const std::string name = StripMarkupBytes(member.GetName());
         if (member.m_userId == me) {
             const std::string text = FillText(MenuText(963),
@@ -433,43 +324,25 @@ void CGameSession::OnGuildAddMember(const vkrn::User& member)
             GuildTopTip(text);
             if (m_guildEntry == 1)
                 OpenOwnGuildAfterJoining();
-            if (DlgChatControl* panel = GuildChatPanel())
-                panel->SetUpdateGuildChannelValid(true);
+            screens.GuildChatChannelChanged();
         } else {
             sessionui::ChatLine(kGuildMemberLineType, kGuildNoticeChannel, member.m_userId, name, _UserId(), "",
                                 MenuText(980));
         }
     }
-    if (DlgGuildHomepage* home = GuildHome()) {
-        if (GuildShown(GuildHomeAquarium()))
-            home->SendGetGuildMsgInfo(true);
-        home->SetUpdateGuildHomepage(true);
-    }
+    screens.GuildMemberJoined();
 }
 
 void CGameSession::OpenOwnGuildAfterJoining()
 {
-    bool closed = false;
-    DlgBase* forms[] = {GuildOverlayDlg<DlgGuildCreat>(CGM::DLG_GUILD_CREAT), GuildListDlg()};
-    for (DlgBase* form : forms)
-        if (GuildShown(form)) {
-            form->Show(false);
-            closed = true;
-        }
-    DlgGuildHomepage* home = GuildHome();
-    if (!closed || !home)
-        return;
-    if (home->IsShow())
-        home->Show(false);
-    home->SetLastDlg(GuildHomeAquarium());
-    home->ShowMyGuildHomepage();
+    ui::Social().OwnGuildJoined();
 }
 
 void CGameSession::OnCreateGuildRet(int result)
 {
     sessionui::EndWait(kGuildCreateWait);
     if (result == 526) {
-        if (const Store* stone = GetStoreInMap(g_guildStoneId))
+        if (const Store* stone = GetStoreInMap(ui::Social().GuildStoneStoreId()))
             GuildNotice(FillText(MenuText(978), {stone->level}, kGuildLineBytes));
         return;
     }

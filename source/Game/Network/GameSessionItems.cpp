@@ -1,7 +1,6 @@
 // Game items from the wire: sprint changes, pick-ups, item effects starting and ending, hits on
 // protected units, aura hints, thrown items reaching a unit and energy changes.
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/FontMgr.h"
@@ -13,11 +12,10 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "Game/menu/DlgHudTarget.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/game/TuitionParser.h"
+#include "Game/strings/MenuText.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 
@@ -185,13 +183,10 @@ void CGameSession::HandleGetNewItem(INetPacket& p)
     Hero* hero = ObjectMgr::FindHero();
     if (hero && guid == ItemsFocusGuid()) {
         hero->DisplayGetItemInfo(int(item));
-        IGM* igm = IGM::s_instance.get();
-        auto* target = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr;
-        if (item == 34 && target)
-            target->PlayBombRainTipAnim(true);
+        if (item == 34)
+            ui::Match().BombRainTipShown();
     }
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (guid == ItemsHeroGuid() && guid != 0 && tuition && tuition->IsShow()) {
+    if (guid == ItemsHeroGuid() && guid != 0 && ui::Match().TutorialShown()) {
         if (TuitionParser* parser = TuitionParser::s_instance.get()) {
             parser->AddGetItemNum(int(item), 1);
             parser->m_gotItemType = int(item);

@@ -4,26 +4,17 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/DlgMyInformation.h"
-#include "Game/menu/DlgNewGameMode.h"
-#include "Game/menu/DlgRankHomepage.h"
-#include "Game/menu/DlgRankHonor.h"
-#include "Game/menu/DlgRankList.h"
-#include "Game/menu/DlgUnlockAchievement.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IProgressScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/Leaderboard.h"
 
 #include <algorithm>
 #include <string>
-#include "Game/menu/DlgChatControl.h"
 
 namespace {
 
@@ -45,24 +36,6 @@ constexpr size_t kFlowerTextBytes = 511;
 constexpr int kFlowerLineType = 200;
 constexpr int kFlowerLineChannel = 8;
 constexpr const char* kFlowerDefaultEffect = "Effects/didiver/item/flower.beff";
-
-template <class D>
-D* RankShownLobbyDlg(unsigned slot)
-{
-    D* dlg = sessionui::LobbyDlg<D>(slot);
-    return dlg && dlg->IsShow() ? dlg : nullptr;
-}
-
-// The detail lists of the ranking screens that show one, each when shown.
-void RefreshRankDetailBooks(bool homepage)
-{
-    if (auto* list = RankShownLobbyDlg<DlgRankList>(LGM::DLG_RANK_LIST))
-        list->RefreshDetailBook();
-    if (auto* home = RankShownLobbyDlg<DlgRankHomepage>(LGM::DLG_RANK_HOMEPAGE); home && homepage)
-        home->RefreshDetailBook();
-    if (auto* honours = RankShownLobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR))
-        honours->RefreshDetailBook();
-}
 
 // A link to a player's card in the chat markup; the id and name lose any markup of their own.
 std::string FlowerPlayerLink(const _UserId& id, const char* name)
@@ -87,33 +60,20 @@ void CGameSession::OnLeaderboardListRet(int result, const std::string& text,
     std::sort(game->m_vecLeaderboardViews.begin(), game->m_vecLeaderboardViews.end(),
               [](const LEADERBOARD_VIEW& a, const LEADERBOARD_VIEW& b) { return a.number3 < b.number3; });
     game->InitRankDetail();
-    if (!LGM::s_instance)
-        return;
-    if (auto* list = RankShownLobbyDlg<DlgRankList>(LGM::DLG_RANK_LIST))
-        list->RefreshRankListPage();
-    if (auto* home = RankShownLobbyDlg<DlgRankHomepage>(LGM::DLG_RANK_HOMEPAGE)) {
-        home->InitRankDataIdx();
-        home->initRankBook();
-    }
-    if (auto* modes = RankShownLobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
-        modes->RefreshModeRankShow();
+    ui::Progress().LeaderboardListChanged();
 }
 
 void CGameSession::OnLeaderboardRankRet(int result, uint32_t board, uint32_t period, uint32_t first, uint32_t count,
                                         const std::vector<USER_RANK_SCORE_INFO>& records)
 {
-    if (!LGM::s_instance)
+    if (!ui::Progress().HasLobby())
         return;
-    CRankMgr* ranks = CRankMgr::s_instance.get();
     if (result != 0) {
         LOG_W("leaderboard %u: the page of %u ranks from %u failed (%d)", board, count, first, result);
-        if (ranks)
-            ranks->FailRankDetail(board, period, count, first);
+        ui::Progress().RankPageFailed(board, period, count, first);
         return;
     }
-    if (ranks)
-        ranks->PushBackRankDetail(board, period, count, first, records);
-    RefreshRankDetailBooks(true);
+    ui::Progress().RankPageReceived(board, period, count, first, records);
 }
 
 void CGameSession::OnRankChanged(uint32_t board, int a, int b, const char* name)
@@ -126,9 +86,7 @@ void CGameSession::OnRankChanged(uint32_t board, int a, int b, const char* name)
         const std::string text2 = CStringManager::m_nLanguage != 0
                                       ? FillText(raw.c_str(), {who, text1}, kRankTextBytes)
                                       : FillText(raw.c_str(), {text1, who}, kRankTextBytes);
-        CGM* cgm = CGM::s_instance.get();
-        if (auto* popup = cgm ? dynamic_cast<DlgUnlockAchievement*>(cgm->GetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT)) : nullptr)
-            popup->AchieveMsgAchievement(text2.c_str());
+        ui::Progress().ShowRankChange(text2.c_str());
     }
     if (Game* game = Game::getInstance())
         game->PushBackMyRankAndScore(board, 0, uint32_t(b), 0, false, uint32_t(a), nullptr);
@@ -138,19 +96,17 @@ void CGameSession::OnSendFlowerMessage(const _UserId& sender, const char* sender
                                        const char* receiverName, uint32_t kind, uint32_t, uint32_t showEffect,
                                        const char* effect)
 {
-    CGM* cgm = CGM::s_instance.get();
-    if (!cgm)
+    if (!ui::Progress().HasOverlay())
         return;
     const std::string text =
         FillText(MenuText(1031),
                  {FlowerPlayerLink(receiver, receiverName), FlowerPlayerLink(sender, senderName),
-                  DlgSendFlowers::GetFlowersText(int(kind), false)},
+                  ui::Progress().FlowersText(int(kind))},
                  kFlowerTextBytes);
     sessionui::ChatLine(kFlowerLineType, kFlowerLineChannel, sender, StripMarkupBytes(senderName ? senderName : ""),
                         receiver, StripMarkupBytes(receiverName ? receiverName : ""), text);
-    auto* panel = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL));
-    if (showEffect != 0 && panel && panel->IsShow())
-        panel->ShowChatEffect(effect && *effect ? effect : kFlowerDefaultEffect, 0);
+    if (showEffect != 0)
+        ui::Progress().ShowFlowerEffect(effect && *effect ? effect : kFlowerDefaultEffect);
 }
 
 void CGameSession::OnUserLeaderboardScoreRet(int result, uint32_t board, uint32_t scoreType,
@@ -163,25 +119,21 @@ void CGameSession::OnUserLeaderboardScoreRet(int result, uint32_t board, uint32_
             game->PushBackMyRankAndScore(board, scoreType, 0, 0, true, 0, nullptr);
         return;
     }
-    if (CRankMgr* ranks = CRankMgr::s_instance.get())
-        ranks->RefreshTrophyRank(board, scoreType, records);
-    if (!game || !LGM::s_instance)
+    ui::Progress().TrophyRankReceived(board, scoreType, records);
+    if (!game || !ui::Progress().HasLobby())
         return;
     if (friendsOnly) {
-        if (CRankMgr* ranks = CRankMgr::s_instance.get())
-            ranks->PushbackFriendRank(board, records);
-        RefreshRankDetailBooks(false);
+        ui::Progress().FriendRanksReceived(board, records);
         return;
     }
     const bool users = RanksUsers(*game, board, scoreType);
     const vkrn::CurrentUser& me = m_client.GetCurUser();
     const uint32_t guild = me.m_userId.empty() ? 0 : me.GetGuildId();
-    auto* profile = sessionui::LobbyDlg<DlgMyInformation>(LGM::DLG_MY_INFORMATION);
     for (const USER_RANK_SCORE_INFO& record : records) {
         for (const auto& [id, basic] : record.members) {
             const bool mine = id == me.m_userId;
-            if (mine && profile)
-                profile->RefreshMyInfoVal(board, uint32_t(record.score));
+            if (mine)
+                ui::Progress().MyRankScoreChanged(board, uint32_t(record.score));
             if (users ? mine : unsigned(id) == guild) {
                 game->PushBackMyRankAndScore(board, scoreType, uint32_t(record.rank), uint32_t(record.score), true, 0,
                                              &record);

@@ -1,44 +1,29 @@
 // The lobby login, the room searches and joins, and the waiting-room packets.
-#include "Game/menu/DlgInviteMsg.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgNewGameMode.h"
-#include "Game/menu/DataFromServer.h"
-#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/Network/CGameSession.h"
-
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "Game/menu/Channel.h"
-#include "Game/menu/DlgGameRank.h"
-#include "Game/menu/DlgLoginNew.h"
-#include "Game/menu/DlgSearchRoom.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/MenuWGM.h"
-#include "Game/menu/ReefgemPlusWebService.h"
-#include "Game/menu/SoundUIDefine.h"
-#include "Game/menu/WebViewDelegate.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/ChatTypes.h"
+#include "Game/ui/ILobbyScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
 #include "vkrn_client/User.h"
 
 #include <algorithm>
 #include <iterator>
-#include "Game/menu/ChatTypes.h"
-#include "Game/menu/DlgChatControl.h"
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 bool g_bObserverMode = false;
 bool g_bPlayWithFriend = false;
@@ -55,46 +40,27 @@ int s_cur_chatChannelConfig = 0;
 int s_chatChannelDefaultOpenConfig = int(0xFFFFFFFFu);
 int g_lastSpecialItemProtoId = -1;
 
-using sessionui::LobbyDlg;
-using sessionui::WaitingRoom;
-
 namespace {
 
-typedef void (InterruptMgr::*InterruptEntry)();
-
-void Interrupt(InterruptEntry entry)
+void Interrupt(ui::Interruption kind)
 {
-    if (InterruptMgr* im = InterruptMgr::s_instance.get())
-        (im->*entry)();
+    ui::Lobby().ShowInterruption(kind);
 }
 
 // The login wait is the interruption manager's own; the room waits are the session's.
 int WaitKey(SessionWaitStep step)
 {
-    return step == WAIT_LOGIN ? InterruptMgr::LOGIN_WAIT_ID : kSessionWaitBase + step;
+    return step == WAIT_LOGIN ? ui::kLoginWaitKey : kSessionWaitBase + step;
 }
 
 void StartWait(SessionWaitStep step, bool indicator)
 {
-    InterruptMgr::instance()->SetOverTimeUIWait(WaitKey(step), indicator);
+    ui::Lobby().StartWait(WaitKey(step), indicator);
 }
 
 void CancelWait(SessionWaitStep step)
 {
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->CancelWait(WaitKey(step));
-}
-
-void TargetVersionInterrupt(bool newer)
-{
-    if (InterruptMgr* im = InterruptMgr::s_instance.get())
-        im->TargetVersionNotMatch(newer);
-}
-
-void ShowAquariumIfHidden()
-{
-    if (auto* aquarium = LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); aquarium && !aquarium->IsShow())
-        aquarium->Show(true);
+    sessionui::EndWait(WaitKey(step));
 }
 
 bool IntAttrIs(const RoomAttributes& attrs, unsigned key, int value)
@@ -106,18 +72,18 @@ bool IntAttrIs(const RoomAttributes& attrs, unsigned key, int value)
 }
 
 // The interruption of a failed lobby login, in the order the codes are tested.
-InterruptEntry LoginFailureInterrupt(int result)
+std::optional<ui::Interruption> LoginFailureInterrupt(int result)
 {
     switch (result) {
-    case 2: return &InterruptMgr::WrongPara;
-    case 4: return &InterruptMgr::VersionLow;
-    case 49: return &InterruptMgr::ConnectHttpFailed;
-    case 50: return &InterruptMgr::ConnectGameLobbyFailed;
-    case 65: return &InterruptMgr::SeverMaintain;
-    case 8467: return &InterruptMgr::UserNotExist;
-    case 8468: case 8469: return &InterruptMgr::InvideUidToken;
-    case 8513: return &InterruptMgr::UserFull;
-    default: return nullptr;
+    case 2: return ui::Interruption::WrongPara;
+    case 4: return ui::Interruption::VersionLow;
+    case 49: return ui::Interruption::ConnectHttpFailed;
+    case 50: return ui::Interruption::ConnectGameLobbyFailed;
+    case 65: return ui::Interruption::SeverMaintain;
+    case 8467: return ui::Interruption::UserNotExist;
+    case 8468: case 8469: return ui::Interruption::InvideUidToken;
+    case 8513: return ui::Interruption::UserFull;
+    default: return std::nullopt;
     }
 }
 
@@ -165,12 +131,6 @@ int FollowRefusal(const RoomAttributes& attrs, bool observer)
     return -1;
 }
 
-void ClearFishView()
-{
-    if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
-        view->Clear();
-}
-
 } // namespace
 
 bool CGameSession::OnRegister()
@@ -180,8 +140,7 @@ bool CGameSession::OnRegister()
         return true;
     }
     g_bShowHasChooseLoginMode = true;
-    if (auto* login = LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN))
-        login->ShowChooseLoginMode();
+    ui::Lobby().ShowChooseLoginMode();
     return false;
 }
 
@@ -190,8 +149,8 @@ void CGameSession::OnLoginRet(int result)
     CancelWait(WAIT_LOGIN);
     if (result != 0) {
         m_loginOk = false;
-        if (InterruptEntry entry = LoginFailureInterrupt(result))
-            Interrupt(entry);
+        if (std::optional<ui::Interruption> kind = LoginFailureInterrupt(result))
+            Interrupt(*kind);
         return;
     }
     m_online = true;
@@ -205,14 +164,9 @@ void CGameSession::OnLoginRet(int result)
     SearchAndJoinAquariumRoom();
     if (game)
         game->InitIAPstore();
-    if (auto* mail = LobbyDlg<DlgMail>(71))
-        mail->RefreshMailList();
+    ui::Lobby().MailListChanged();
     g_lastSpecialItemProtoId = -1;
-    // The client makes the portal's service at start-up; a session without one (tests) asks nothing.
-    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
-        web->requestInitialData();
-    if (g_pChannel)
-        g_pChannel->onGameSessionLoginSuccess();
+    ui::Lobby().LobbyLoginSucceeded();
 }
 
 void CGameSession::SearchAndJoinAquariumRoom()
@@ -231,7 +185,7 @@ void CGameSession::SearchAndJoinAquariumRoom()
     StartWait(WAIT_SEARCH, false);
     if (!ReefgemPlus::SearchRoom(search, 9, 1, 0)) {
         CancelWait(WAIT_SEARCH);
-        Interrupt(&InterruptMgr::SendMsgFailed);
+        Interrupt(ui::Interruption::SendMsgFailed);
     }
 }
 
@@ -240,28 +194,26 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
     if (result != 0) {
         if (page == 0) {
             CancelWait(WAIT_SEARCH);
-            Interrupt(&InterruptMgr::JoinRoomFailed);
+            Interrupt(ui::Interruption::JoinRoomFailed);
         } else if (page == 100) {
-            if (auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL))
-                hall->DropRoomSearchReply();
+            ui::Lobby().HallRoomSearchFailed();
         }
         return;
     }
     if (page != 0) {
         if (page == 100)
-            if (auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL))
-                hall->SetOrdinaryRoomInfo(rooms);
+            ui::Lobby().HallRoomsFound(rooms);
         return;
     }
     CancelWait(WAIT_SEARCH);
     if (rooms.empty()) {
-        Interrupt(&InterruptMgr::JoinRoomFailed);
+        Interrupt(ui::Interruption::JoinRoomFailed);
         return;
     }
     int sent = 1;
     switch (RoomIntAttr(rooms[0].m_attrs, 1)) {
     case 1:
-        ClearFishView();
+        ui::Lobby().ClearViewFish();
         m_gameRoom.Reset();
         m_aquariumRoom.m_roomId = rooms[0].m_roomId;
         StartWait(WAIT_JOIN, false);
@@ -270,7 +222,7 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
     case 2: {
         const size_t pick = static_cast<size_t>(System::Rand(0u, static_cast<unsigned>(rooms.size())));
         const RoomProperty& room = rooms[pick < rooms.size() ? pick : 0];
-        ClearFishView();
+        ui::Lobby().ClearViewFish();
         StartWait(WAIT_JOIN, true);
         sent = JoinGamePlayRoom(room.m_roomId, g_bObserverMode, false);
         break;
@@ -280,7 +232,7 @@ void CGameSession::OnSearchRoomRet(int result, const std::vector<RoomProperty>& 
     }
     if (!sent) {
         CancelWait(WAIT_JOIN);
-        Interrupt(&InterruptMgr::SendMsgFailed);
+        Interrupt(ui::Interruption::SendMsgFailed);
     }
 }
 
@@ -292,7 +244,7 @@ int CGameSession::SearchRoom(const RoomSearchAttributes& attrs, unsigned a, unsi
         return sent;
     if (page == 0)
         CancelWait(WAIT_SEARCH);
-    Interrupt(&InterruptMgr::SendMsgFailed);
+    Interrupt(ui::Interruption::SendMsgFailed);
     return 0;
 }
 
@@ -304,7 +256,7 @@ int CGameSession::SearchRoomByUserName(const char* name, unsigned page)
         return sent;
     if (page == 0)
         CancelWait(WAIT_SEARCH_BY_NAME);
-    Interrupt(&InterruptMgr::SendMsgFailed);
+    Interrupt(ui::Interruption::SendMsgFailed);
     return 0;
 }
 
@@ -312,7 +264,7 @@ int CGameSession::SearchRoomByFriends(unsigned page)
 {
     if (int sent = ReefgemPlus::SearchRoomByFriends(page))
         return sent;
-    Interrupt(&InterruptMgr::SendMsgFailed);
+    Interrupt(ui::Interruption::SendMsgFailed);
     return 0;
 }
 
@@ -320,8 +272,7 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
 {
     if (page != 0) {
         if (page == 100 && !locations.empty())
-            if (auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL))
-                hall->SetFriendRoomInfo(locations);
+            ui::Lobby().HallFriendRoomsFound(locations);
         return;
     }
     CancelWait(WAIT_SEARCH_BY_NAME);
@@ -329,9 +280,9 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
         ~ResetInvite() { g_bBeInvitedByInRoomPlayer = false; }
     } resetInvite;
     if (locations.empty() || IntAttrIs(locations[0].m_room.m_attrs, 1, 1)) {
-        Interrupt(&InterruptMgr::SearchUserRoomFailed);
+        Interrupt(ui::Interruption::SearchUserRoomFailed);
         if (g_bPlayWithFriend)
-            ShowAquariumIfHidden();
+            ui::Lobby().ShowAquarium();
         return;
     }
     const RoomProperty& room = locations[0].m_room;
@@ -340,17 +291,16 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
     const bool observer = g_bObserverMode;
     const int reason = FollowRefusal(attrs, observer);
     if (reason >= 0) {
-        if (InterruptMgr* im = InterruptMgr::s_instance.get())
-            im->CanNotJoinGame(reason);
+        ui::Lobby().ShowCanNotJoinGame(reason);
         return;
     }
     if (!observer && !PlayerMayEnter(RoomIntAttr(attrs, 2), attrs))
         return;
     if (g_bPlayWithFriend && room.m_num1 > 0 && room.m_num2 >= room.m_num1) {
-        Interrupt(&InterruptMgr::RoomUserFull);
+        Interrupt(ui::Interruption::RoomUserFull);
         return;
     }
-    ClearFishView();
+    ui::Lobby().ClearViewFish();
     m_aquariumRoom.Reset();
     m_gameRoom.m_roomId = room.m_roomId;
     if (Game* game = Game::getInstance()) {
@@ -362,12 +312,11 @@ void CGameSession::OnSearchRoomByUserRet(int, const std::vector<UserLocation>& l
     StartWait(WAIT_JOIN, true);
     if (!m_client.JoinRoom(room.m_roomId, USER_ROLE(observer ? 1 : 0), false)) {
         CancelWait(WAIT_JOIN);
-        Interrupt(&InterruptMgr::SendMsgFailed);
+        Interrupt(ui::Interruption::SendMsgFailed);
         if (g_bPlayWithFriend)
-            ShowAquariumIfHidden();
+            ui::Lobby().ShowAquarium();
     } else if (g_bPlayWithFriend) {
-        if (auto* search = LobbyDlg<DlgSearchRoom>(LGM::DLG_SEARCH_ROOM))
-            search->Show(true);
+        ui::Lobby().ShowRoomSearch();
     }
 }
 
@@ -379,14 +328,14 @@ bool CGameSession::PlayerMayEnter(int mode, const RoomAttributes& attrs)
         return true;
     GameLevelRecord* level = game->GetGameLevelByAttr(attrs);
     if (!game->CheckHasEnoughPower(mode, false, level)) {
-        Interrupt(&InterruptMgr::UserPowerNotEnough);
+        Interrupt(ui::Interruption::UserPowerNotEnough);
         return false;
     }
     if (!game->CheckHasChalngTimes(mode, level)) {
         m_aquariumRoom.Reset();
         game->TipChalngTimesNotEnough(mode, nullptr);
         if (g_bPlayWithFriend)
-            ShowAquariumIfHidden();
+            ui::Lobby().ShowAquarium();
         return false;
     }
     return true;
@@ -394,7 +343,7 @@ bool CGameSession::PlayerMayEnter(int mode, const RoomAttributes& attrs)
 
 int CGameSession::JoinGamePlayRoom(unsigned roomId, bool asObserver, bool flag)
 {
-    ClearFishView();
+    ui::Lobby().ClearViewFish();
     m_aquariumRoom.Reset();
     m_gameRoom.m_roomId = roomId;
     return m_client.JoinRoom(roomId, USER_ROLE(asObserver ? 1 : 0), flag);
@@ -406,14 +355,12 @@ void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
     if (roomId != m_aquariumRoom.m_roomId)
         sessionui::ResetInviteBox();
     if (result == 0) {
-        g_bJoinGameFromFriendList = false;
+        ui::Lobby().RoomJoined();
         if (roomId == m_aquariumRoom.m_roomId) {
             if (Game* game = Game::getInstance())
                 game->ResetInGameData();
         } else if (roomId == m_gameRoom.m_roomId) {
-            if (CGM* cgm = CGM::s_instance.get())
-                if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
-                    chat->SetChannelState(true);
+            ui::Lobby().RoomChatOpened();
             g_bInAquariumRoom = false;
             SendSelectCharacter(m_characterGuid);
         } else {
@@ -424,24 +371,24 @@ void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
         const char* version = m_client.GetNewVersion();
         if (game && game->m_newVersionCheck && version && *version) {
             game->m_newVersionCheck = false;
-            Interrupt(&InterruptMgr::NewVersion);
+            Interrupt(ui::Interruption::NewVersion);
         }
         return;
     }
     if (result == 4) {
         m_loginOk = false;
-        Interrupt(&InterruptMgr::VersionLow);
+        Interrupt(ui::Interruption::VersionLow);
     } else if (result == 8498 || result == 8513) {
-        Interrupt(&InterruptMgr::RoomUserFull);
+        Interrupt(ui::Interruption::RoomUserFull);
     } else if (result == 51) {
-        Interrupt(&InterruptMgr::ConnectGameServerFailed);
+        Interrupt(ui::Interruption::ConnectGameServerFailed);
     } else {
         m_gameRoom.Reset();
         switch (result) {
-        case 10: case 12548: Interrupt(&InterruptMgr::RoomNotExist); break;
-        case 14: Interrupt(&InterruptMgr::CanNotJoinRoom); break;
-        case 15: TargetVersionInterrupt(true); break;
-        case 16: TargetVersionInterrupt(false); break;
+        case 10: case 12548: Interrupt(ui::Interruption::RoomNotExist); break;
+        case 14: Interrupt(ui::Interruption::CanNotJoinRoom); break;
+        case 15: ui::Lobby().ShowTargetVersionMismatch(true); break;
+        case 16: ui::Lobby().ShowTargetVersionMismatch(false); break;
         case 11:
             if (RetryFullRoom())
                 return;
@@ -450,9 +397,9 @@ void CGameSession::OnJoinRoomRet(int result, uint32_t roomId, USER_ROLE)
                 g_bJoinGameFromHallRoomList = false;
                 g_bJoinFullUserRoomFailed = true;
             }
-            Interrupt(&InterruptMgr::RoomUserFull);
+            Interrupt(ui::Interruption::RoomUserFull);
             break;
-        default: Interrupt(&InterruptMgr::ConnectGameServerFailed); break;
+        default: Interrupt(ui::Interruption::ConnectGameServerFailed); break;
         }
     }
     g_bObserverMode = false;
@@ -470,19 +417,18 @@ bool CGameSession::RetryFullRoom()
         return true;
     }
     if (!g_bPlayWithFriend && !g_bJoinRoomFromHall) {
-        if (auto* modes = LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
-            modes->SearchRoom(0);
+        ui::Lobby().SearchRoomFromModeScreen();
         return true;
     }
     if (!g_bJoinGameFromHallRoomList || g_bPlayWithFriend || !game)
         return false;
-    auto* hall = LobbyDlg<DlgHall>(LGM::DLG_HALL);
-    const int mode = g_iJoinGameModeFromHallRoomList;
+    const int mode = ui::Lobby().HallRoomListMode();
     game->SetGameModeID(mode);
-    game->SearchOrCreateGameRoom(hall, false, mode, 0, nullptr, 1);
+    // From the hall, where it has one.
+    if (!ui::Lobby().SearchRoomFromHall(mode))
+        game->SearchOrCreateGameRoom(nullptr, false, mode, 0, nullptr, 1);
     g_bSearchNewSameModeRoom = true;
-    if (DlgBase* search = LobbyDlg<DlgBase>(LGM::DLG_SEARCH_ROOM))
-        search->Show(true);
+    ui::Lobby().ShowRoomSearch();
     return true;
 }
 
@@ -513,21 +459,15 @@ void CGameSession::OnUserLeaveRoom(const vkrn::User& user, USER_ROLE role)
     if (game && game->IsForMatching())
         return;
     if (const GameRoomUser* member = m_gameRoom.GetGameRoomUser(user.m_userId))
-        if (!DataFromServer::instance()->IsInCurTeam(user.m_userId))
-            if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
-                view->RemoveViewFish(member->m_guid);
+        if (!ui::Lobby().IsInCurTeam(user.m_userId))
+            ui::Lobby().RemoveViewFish(member->m_guid);
     m_gameRoom.RemoveUser(user);
     RefreshRoom();
 }
 
 void CGameSession::OnAddGood(const _UserId& giver, const _UserId& receiver)
 {
-    IGM* igm = IGM::s_instance.get();
-    auto* ranking = igm ? dynamic_cast<DlgGameRank*>(igm->GetDlg(IGM::DLG_GAME_RANK)) : nullptr;
-    if (ranking && ranking->IsShow()) {
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(77), nullptr, 0);
-        ranking->SetJustLikedUser(receiver);
-    }
+    ui::Lobby().UserLiked(receiver);
     // A like for the current user from someone in the room is told in the chat.
     Game* game = Game::getInstance();
     if (!game || !game->GetCurUser() || receiver != game->GetCurUser()->m_userId || !m_client.GetRoomUser(giver))
@@ -548,8 +488,8 @@ void CGameSession::OnKickout(int)
         game->CatchLoadingInterrupt(18);
     m_client.Stop();
     m_online = false;
-    g_webViewDelegate.Close(g_pWebView);
-    Interrupt(&InterruptMgr::LoginAtOtherPlace);
+    ui::Lobby().CloseWebView();
+    Interrupt(ui::Interruption::LoginAtOtherPlace);
 }
 
 void CGameSession::OnConnectionLost(int)
@@ -559,24 +499,20 @@ void CGameSession::OnConnectionLost(int)
     if (game)
         game->CatchLoadingInterrupt(6);
     LOG_N("!!!CGameSession::OnConnectionLost");
-    g_webViewDelegate.Close(g_pWebView);
-    Interrupt(&InterruptMgr::ConnectLost);
+    ui::Lobby().CloseWebView();
+    Interrupt(ui::Interruption::ConnectLost);
     if (game)
         game->m_accountDataUserId.Clear();
 }
 
 void CGameSession::RefreshRoom()
 {
-    if (DlgWaiting* waiting = WaitingRoom())
-        waiting->RefreshWaitingRoom();
+    ui::Lobby().WaitingRoomChanged();
 }
 
 void CGameSession::ShowChatLine(int type, const _UserId& receiver, const char* receiverName, const std::string& text,
                                 bool fromSelf)
 {
-    CGM* cgm = CGM::s_instance.get();
-    if (!cgm)
-        return;
     MsgInfo msg;
     msg.type = type;
     msg.channel = 8;
@@ -588,7 +524,7 @@ void CGameSession::ShowChatLine(int type, const _UserId& receiver, const char* r
     msg.receiver = receiver;
     msg.receiverName = receiverName ? receiverName : "";
     msg.text = text;
-    cgm->ReceiveMsg(msg);
+    ui::Common().ChatLine(msg);
 }
 
 // ---- waiting-room packets ----
@@ -607,9 +543,8 @@ void CGameSession::HandleGameRoomMember(INetPacket& p)
         return;
     // A member who chose another fish: the last one leaves the view instead of staying loaded.
     if (member->m_guid && member->m_guid != guid)
-        if (WaitingRoomViewModel* view = WaitingRoomViewModel::s_instance.get())
-            view->RemoveViewFish(member->m_guid);
-    auto* player = new Player(0x480A);
+        ui::Lobby().RemoveViewFish(member->m_guid);
+    auto player = std::make_unique<Player>(0x480A);
     player->m_guid = guid;
     player->LoadFromCharacterListPacket(p);
     player->SetPlayGround(nullptr);
@@ -618,7 +553,9 @@ void CGameSession::HandleGameRoomMember(INetPacket& p)
     member->m_attr5 = static_cast<uint8_t>(player->GetUInt32Value(5));
     member->m_attr4 = static_cast<uint8_t>(player->GetUInt32Value(4));
     member->m_level = static_cast<int32_t>(player->GetUInt32Value(3));
-    WaitingRoomViewModel::instance()->AddViewFish(player, true);
+    // The view owns the fish it takes.
+    if (ui::Lobby().AddViewFish(player.get(), true))
+        player.release();
 }
 
 void CGameSession::HandleMapList(INetPacket& p)
@@ -660,8 +597,7 @@ void CGameSession::HandleRoomPlayerReady(INetPacket& p)
         if (GameRoomUser* member = m_gameRoom.GetGameRoomUser(id))
             member->m_ready = ready;
     }
-    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow())
-        waiting->RefreshUserWaitState(allReady != 0);
+    ui::Lobby().ReadyStatesChanged(allReady != 0);
 }
 
 void CGameSession::HandleRoomReady(INetPacket& p)
@@ -676,8 +612,7 @@ void CGameSession::HandleRoomReady(INetPacket& p)
         LOG_E("room ready: a count-down of %u ms, cut to %u", time, kMaxRoomReadyMs);
         time = kMaxRoomReadyMs;
     }
-    if (DlgWaiting* waiting = WaitingRoom())
-        waiting->SetReadyTime(static_cast<int>(time), flag != 0);
+    ui::Lobby().ReadyTimeChanged(static_cast<int>(time), flag != 0);
 }
 
 void CGameSession::HandleRoomInfo(INetPacket& p)
@@ -724,21 +659,12 @@ void CGameSession::HandleChangeRoomSeat(INetPacket& p)
     p >> result;
     if (Game* game = Game::getInstance())
         game->m_changingSeat = false;
-    if (DlgWaiting* waiting = WaitingRoom()) {
-        if (result)
-            waiting->RefreshWaitingRoom();
-        else
-            DlgWaiting::FailChangedUserPos();
-    }
+    ui::Lobby().SeatChanged(result != 0);
 }
 
 void CGameSession::HandleGameMatchCanceled(INetPacket&)
 {
-    DataFromServer::instance()->ClearTeamsForReturnRoom();
-    if (DlgWaiting* waiting = WaitingRoom()) {
-        waiting->EnterState(!g_bObserverMode);
-        waiting->Show(true);
-    }
+    ui::Lobby().MatchCanceled(!g_bObserverMode);
 }
 
 void CGameSession::SendCheckReady(bool ready)
@@ -778,7 +704,7 @@ void CGameSession::HandleGameRoomInvite(INetPacket& p)
 {
     uint8_t result = 0;
     p >> result;
-    if (!LGM::s_instance || !CGM::s_instance)
+    if (!ui::Lobby().HasLobbyScreens() || !ui::Lobby().HasOverlay())
         return;
     Game* game = Game::getInstance();
     const GameRoomUser* cur = game ? game->GetCurUser() : nullptr;

@@ -6,7 +6,8 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
-#include "Game/menu/DlgMenuBar.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -21,12 +22,6 @@ namespace {
 constexpr uint32_t kMaxLottoTypes = 64;
 constexpr uint32_t kMaxLottoPrizes = 256;
 constexpr uint32_t kMaxFreeLottos = 64;
-
-DlgLottery* ShownLottery()
-{
-    DlgLottery* lottery = sessionui::LobbyDlg<DlgLottery>(LGM::DLG_LOTTERY);
-    return lottery && lottery->IsShow() ? lottery : nullptr;
-}
 
 // The prizes of type `index`: each a store and a flags word whose bit 2 marks it special and
 // whose bit 1 goes with it to the game. Sorted once read. False when the reply ends inside a prize,
@@ -93,8 +88,7 @@ bool ReadDrawnPrizes(INetPacket& p, std::vector<Store>& prizes)
 void FailDraw()
 {
     sessionui::EndWait(115);
-    if (DlgLottery* lottery = ShownLottery())
-        lottery->SetLottoSuccessOrNot(false);
+    ui::Account().LotteryDrawFailed();
 }
 
 // The per-type values after the prizes, each group only while its bytes are there.
@@ -218,11 +212,7 @@ void CGameSession::HandleAskLottoInfo(INetPacket& p)
     }
     if (game)
         game->SetLottoInfoNeedRefresh(false);
-    if (LGM::s_instance) {
-        if (DlgLottery* lottery = ShownLottery())
-            lottery->RefreshDlgLottery();
-        g_show_menubar_key_tip = true;
-    }
+    ui::Account().LotteryInfoChanged();
     sessionui::EndWait(113);
 }
 
@@ -245,13 +235,9 @@ void CGameSession::HandleGetLotto(INetPacket& p)
     uint32_t more = 0;
     if (p.Remaining() >= 4)
         p >> more;
-    DlgLottery* lottery = ShownLottery();
-    if (lottery) {
-        lottery->SetLottoReward(prizes, true, more == 1);
-        lottery->SetLottoSuccessOrNot(true);
-    }
+    const bool luckWait = ui::Account().LotteryDrawn(prizes, more == 1);
     // Only a card draw waits on for its luck animation; any other draw is answered here.
-    if (more != 1 || !lottery || !lottery->WaitsForLuck())
+    if (more != 1 || !luckWait)
         sessionui::EndWait(115);
 }
 
@@ -297,6 +283,5 @@ void CGameSession::HandleAccountGetFreeLottoInfo(INetPacket& p)
         }
     }
     RefreshLocalNotification();
-    if (DlgLottery* lottery = ShownLottery())
-        lottery->RefreshCardInfo();
+    ui::Account().FreeLotteriesChanged();
 }

@@ -5,17 +5,17 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/Network/GameSessionUi.h"
+#include "Game/data/MarriageInfo.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/Marry/MarriageConfig.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/ISocialScreens.h"
+#include "Game/ui/MarriageConfig.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
@@ -42,15 +42,9 @@ constexpr const char* kFlirtEffects[] = {
     "Effects/didiver/scene/world.beff",
 };
 
-CMarriageMgr* Marriages()
-{
-    return CMarriageMgr::s_instance.get();
-}
-
 void MarriageTopTip(int text)
 {
-    if (DlgTopTipMsg* tip = sessionui::TopTip())
-        tip->SetTopTipMsg(MenuText(text), TOP_TIP_MSG_NOTICE);
+    ui::Common().ShowTopTip(MenuText(text), ui::kTipNotice);
 }
 
 // A value of the rules, when the packet still holds one; else the value stays.
@@ -172,17 +166,7 @@ void CGameSession::HandleAccountGetMarriageInfo(INetPacket& p)
             return;
         }
     }
-    CMarriageMgr* marriage = Marriages();
-    if (!marriage)
-        return;
-    if ((married != 0) != ((marriage->m_state & CMarriageMgr::kMarried) != 0)) {
-        marriage->ClearMarriageRequests();
-        marriage->m_state = (married ? CMarriageMgr::kMarried : 0) | CMarriageMgr::kDataChanged;
-    }
-    if (married) {
-        marriage->SetMarriageInfo(info);
-        marriage->m_state |= CMarriageMgr::kDataChanged;
-    }
+    ui::Social().MarriageInfoArrived(married != 0, info);
 }
 
 void CGameSession::HandleAccountGetMarriageRequest(INetPacket& p)
@@ -192,16 +176,15 @@ void CGameSession::HandleAccountGetMarriageRequest(INetPacket& p)
     std::vector<MarriageRequest> requests;
     if (!ReadMarriageRequests(p, requests))
         return;
-    if (CMarriageMgr* marriage = Marriages())
-        marriage->SetMarriageRequest(replace != 0, requests);
+    ui::Social().MarriageRequestsArrived(replace != 0, requests);
 }
 
 void CGameSession::HandleAccountRemoveRequest(INetPacket& p)
 {
     uint32_t id = 0;
     p >> id;
-    if (CMarriageMgr* marriage = Marriages(); marriage && id != 0)
-        marriage->DelMarriageRequest(id);
+    if (id != 0)
+        ui::Social().MarriageRequestRemoved(id);
 }
 
 void CGameSession::HandleAccountMarriageCreate(INetPacket& p)
@@ -212,21 +195,14 @@ void CGameSession::HandleAccountMarriageCreate(INetPacket& p)
         LOG_E("marriage created: the record is cut and dropped");
         return;
     }
-    CMarriageMgr* marriage = Marriages();
-    if (!marriage)
+    ISocialScreens& screens = ui::Social();
+    if (!screens.MarriageCreated(info))
         return;
-    if (!(marriage->m_state & CMarriageMgr::kMarried)) {
-        // The requests are gone, and with them the own proposal and the proposals counted.
-        marriage->ClearMarriageRequests();
-        marriage->m_state = CMarriageMgr::kMarried | CMarriageMgr::kDataChanged;
-    }
-    marriage->SetMarriageInfo(info);
-    marriage->m_state |= CMarriageMgr::kDataChanged;
     MarriageTopTip(1669);
-    if (!Game::getInstance() || !(marriage->m_state & CMarriageMgr::kMarried))
+    if (!Game::getInstance())
         return;
     for (unsigned task : kMarriageNewcomerTasks)
-        if (!IsNewComerTaskCompleted(int(task)))
+        if (screens.NewcomerTaskOpen(int(task)))
             SendCompleteNewbieQuest(m_client.GetCurUser().m_userId, task);
 }
 
@@ -262,19 +238,17 @@ void CGameSession::HandleAccountMarriageRequestRet(INetPacket& p)
     uint8_t kind = 0;
     uint32_t unused = 0;
     p >> kind >> unused;
-    CMarriageMgr* marriage = Marriages();
-    if (kind != 0 || !marriage)
+    if (kind != 0)
         return;
+    ISocialScreens& screens = ui::Social();
     const _UserId me = m_client.GetCurUser().m_userId;
     std::string text;
-    if (const MarriageRequest* divorce = marriage->GetDivorceRequest(); divorce && me == divorce->name1)
-        text = FillText(MenuText(1679), {MarriageUserName(m_client, divorce->name2)},
-                        kMarriageTextBytes);
-    if (const MarriageRequest* proposal = marriage->GetProposeRequest(me))
-        text = FillText(MenuText(1675), {MarriageUserName(m_client, proposal->name2)},
-                        kMarriageTextBytes);
-    if (DlgTopTipMsg* tip = sessionui::TopTip(); tip && !text.empty())
-        tip->SetTopTipMsg(text.c_str(), TOP_TIP_MSG_NOTICE);
+    if (MarriageRequest divorce; screens.OwnDivorceRequest(divorce) && me == divorce.name1)
+        text = FillText(MenuText(1679), {MarriageUserName(m_client, divorce.name2)}, kMarriageTextBytes);
+    if (MarriageRequest proposal; screens.OwnProposal(me, proposal))
+        text = FillText(MenuText(1675), {MarriageUserName(m_client, proposal.name2)}, kMarriageTextBytes);
+    if (!text.empty())
+        ui::Common().ShowTopTip(text, ui::kTipNotice);
 }
 
 void CGameSession::HandleAccountDivorceResult(INetPacket& p)
@@ -284,12 +258,8 @@ void CGameSession::HandleAccountDivorceResult(INetPacket& p)
     p >> id;
     first.unpack(p);
     second.unpack(p);
-    CMarriageMgr* marriage = Marriages();
-    if (!marriage || !(marriage->m_state & CMarriageMgr::kMarried) || marriage->m_info.id != id)
-        return;
-    marriage->m_state = CMarriageMgr::kDataChanged;
-    marriage->ClearMarriageRequests();
-    MarriageTopTip(1676);
+    if (ui::Social().MarriageDivorced(id))
+        MarriageTopTip(1676);
 }
 
 void CGameSession::HandleAccountMarriageFlirting(INetPacket& p)
@@ -297,17 +267,15 @@ void CGameSession::HandleAccountMarriageFlirting(INetPacket& p)
     uint8_t success = 0;
     int32_t kind = -1;
     p >> success >> kind;
-    CMarriageMgr* marriage = Marriages();
     if (!success) {
-        if (marriage)
-            marriage->m_state &= ~CMarriageMgr::kFlirting;
+        ui::Social().OwnFlirtEnded();
         ShowOperateFailedTip();
         return;
     }
     _UserId flirting;
     flirting.unpack(p);
-    if (marriage && flirting == m_client.GetCurUser().m_userId)
-        marriage->m_state &= ~CMarriageMgr::kFlirting;
+    if (flirting == m_client.GetCurUser().m_userId)
+        ui::Social().OwnFlirtEnded();
     ShowFlirt(FlirtKind(kind));
 }
 

@@ -1,14 +1,9 @@
 // The match as the server runs it: its configuration.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/network/NetPacket.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-
-namespace {
-
-} // namespace
 
 void CGameSession::HandlePlayGroundInfo(INetPacket& p)
 {

@@ -3,8 +3,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionSend.h"
-#include "Game/Network/GameSessionUi.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
@@ -17,14 +15,8 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/DlgDeathAndReborn.h"
-#include "Game/menu/DlgGamePodium.h"
-#include "Game/menu/DlgHelpTips.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/SoundUIDefine.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 
@@ -50,13 +42,6 @@ int MatchStateModeId()
 bool MatchStateModeIn(int mode, std::initializer_list<int> modes)
 {
     return std::find(modes.begin(), modes.end(), mode) != modes.end();
-}
-
-template <class D>
-D* MatchStateDlg(unsigned slot)
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<D*>(igm->GetDlg(slot)) : nullptr;
 }
 
 // Modes whose rank shows the first side's value rather than a member's score.
@@ -102,12 +87,6 @@ bool MatchStateIsHumanPlayer(uint64_t guid)
     return IsKindOf(kind, KIND_PLAYER) && !IsKindOf(kind, KIND_HERO);
 }
 
-void ShowHudCoins(int coins)
-{
-    if (DlgHUD* hud = MatchStateDlg<DlgHUD>(IGM::DLG_HUD))
-        hud->SetHUDCoin(coins);
-}
-
 } // namespace
 
 // ---- senders ----
@@ -146,7 +125,7 @@ void CGameSession::HandleAnnounceGameState(INetPacket& p)
     if (hasOvertime && ground)
         ground->SetOverTimeState(overtime != 0, ot[0], ot[1], ot[2]);
     g_bWaitOtherPlayerLoading = loading != 0;
-    if (LGM::s_instance) {
+    if (ui::Match().LobbyMenuExists()) {
         // Back in the aquarium room (signed out idle, gone home), a late state is of a match the
         // player has left: opening its waiting room would draw it under the home screen.
         if (g_bInAquariumRoom) {
@@ -154,12 +133,7 @@ void CGameSession::HandleAnnounceGameState(INetPacket& p)
             return;
         }
         // Still in the waiting room: only its dialog hears of it.
-        if (DlgWaiting* waiting = sessionui::WaitingRoom()) {
-            waiting->EnterState(0);
-            waiting->Show(true);
-            if (!g_bObserverMode)
-                waiting->RefreshWaitingRoom();
-        }
+        ui::Match().WaitingRoomMatchStarted(!g_bObserverMode);
         return;
     }
     if (ground) {
@@ -174,14 +148,13 @@ void CGameSession::HandleAnnounceGameState(INetPacket& p)
     }
     g_bHasMatchTimeLimitMode = false;
     if (loading || over || countingDown) {
-        DlgHUD::s_bShowMatchTimer = false;
+        ui::Match().MatchTimerAllowed(false);
         return;
     }
-    DlgHUD::s_bShowMatchTimer = true;
+    ui::Match().MatchTimerAllowed(true);
     bFirstUpdateDisWhenShowHud = true;
     g_bHasMatchTimeLimitMode = timeLimit != 0;
-    if (DlgHUD* hud = MatchStateDlg<DlgHUD>(IGM::DLG_HUD))
-        hud->ShowMatchTimer();
+    ui::Match().MatchTimerStarted();
 }
 
 void CGameSession::HandleEndGameCountDown(INetPacket& p)
@@ -192,19 +165,15 @@ void CGameSession::HandleEndGameCountDown(INetPacket& p)
     Hero* hero = ObjectMgr::FindHero();
     if (!hero)
         return;
-    auto* dialog = MatchStateDlg<DlgDeathAndReborn>(IGM::DLG_DEATH_AND_REBORN);
     if (start) {
         _end_game_count_time = time;
         hero->m_cinematicTimer = std::min(hero->m_cinematicTimer, _stick_time + 1);
-        if (dialog)
-            dialog->StartCountDown(_end_game_count_time);
+        ui::Match().EndCountDownStarted(_end_game_count_time);
     } else if (!hero->IsInFakeDeathCinematic()) {
-        if (dialog)
-            dialog->StopCountDown();
+        ui::Match().EndCountDownStopped();
     } else {
         _end_game_count_time = 0;
-        if (dialog)
-            dialog->StartCountDown(0);
+        ui::Match().EndCountDownStarted(0);
     }
 }
 
@@ -276,17 +245,14 @@ void CGameSession::HandleSyncScore(INetPacket& p)
         Player* focusHero = ObjectMgr::s_instance ? ObjectMgr::s_instance->GetFocusHero() : nullptr;
         if (KeepsScoreBeforeMaxLevel(mode) && focusHero && focusHero->GetLevel() != 5)
             g_hero_score_before_max_level = mine.score;
-        if (DlgHUD* hud = MatchStateDlg<DlgHUD>(IGM::DLG_HUD)) {
-            const int members = int(ground->m_scoreBoard.size());
-            if (RankShowsSideValue(mode))
-                hud->SetRankScore(1, members, ground->m_seatValues[0]);
-            else
-                hud->SetRankScore(focusIndex + 1, members,
-                                  _i_kill_fish_times_to_finish_game >= 1 ? mine.kills : mine.score);
-        }
+        const int members = int(ground->m_scoreBoard.size());
+        if (RankShowsSideValue(mode))
+            ui::Match().RankScoreChanged(1, members, ground->m_seatValues[0]);
+        else
+            ui::Match().RankScoreChanged(focusIndex + 1, members,
+                                         _i_kill_fish_times_to_finish_game >= 1 ? mine.kills : mine.score);
     }
-    if (auto* podium = MatchStateDlg<DlgGamePodium>(IGM::DLG_GAME_PODIUM); podium && podium->IsShow())
-        podium->ShowPodiumUserName();
+    ui::Match().ScoreBoardChanged();
 }
 
 void CGameSession::HandleMyScoreChange(INetPacket& p)
@@ -300,10 +266,8 @@ void CGameSession::HandleMyScoreChange(INetPacket& p)
     p >> combo >> coins >> target >> hitKind;
     if (Hero* hero = objects->GetHero(); hero && !g_bObserverMode) {
         hero->m_coins = coins;
-        if (DlgHUD* hud = MatchStateDlg<DlgHUD>(IGM::DLG_HUD)) {
-            hud->SetHUDCoin(coins);
-            hud->SetComboScore(combo);
-        }
+        ui::Match().CoinsChanged(coins);
+        ui::Match().ComboScoreChanged(combo);
     }
     if (change == 0)
         return;
@@ -335,7 +299,7 @@ void CGameSession::HandleMyCoinChange(INetPacket& p)
     if (!hero)
         return;
     hero->m_coins = coins;
-    ShowHudCoins(coins);
+    ui::Match().CoinsChanged(coins);
 }
 
 void CGameSession::HandleKillInfo(INetPacket& p)
@@ -369,8 +333,7 @@ void CGameSession::HandleKillInfo(INetPacket& p)
         victim->m_rebirthsUsed = rebirths;
     ObjectMgr* objects = ObjectMgr::s_instance.get();
     if (MatchStateIsHumanPlayer(victimGuid) && objects && victim->GetTeamId() == objects->GetFocusHeroTeamId())
-        if (auto* tips = MatchStateDlg<DlgHelpTips>(IGM::DLG_HELP_TIPS))
-            tips->SetTipStatus(victimGuid, true);
+        ui::Match().HelpTipChanged(victimGuid, true);
 }
 
 void CGameSession::HandlePlayerLevelChange(INetPacket& p)
@@ -401,7 +364,7 @@ void CGameSession::HandlePlayerLevelChange(INetPacket& p)
             play = !(objects && guid == objects->GetHeroGuid());
     }
     if (play)
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(81), nullptr, 0);
+        ui::Match().PlayUiSound(81);
 }
 
 void CGameSession::HandleSyncLevelUpExp(INetPacket& p)
@@ -423,7 +386,6 @@ void CGameSession::HandleSyncLevelUpExp(INetPacket& p)
             continue;
         player->SetLevelUpExp(forLevel);
         if (user->m_guid == objects->GetFocusHeroGuid())
-            if (auto* target = MatchStateDlg<DlgHudTarget>(IGM::DLG_HUD_TARGET))
-                target->SetExpInLevel(inLevel, forLevel);
+            ui::Match().ExpInLevelChanged(inLevel, forLevel);
     }
 }

@@ -4,8 +4,6 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/Network/GameSessionUi.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/CSoundUtility.h"
@@ -19,13 +17,10 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/DlgGamePause.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/SoundUIDefine.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "eng/scene/ISceneNode.h"
@@ -33,6 +28,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,13 +85,6 @@ std::string ModeInfoUnitName(uint64_t guid)
     return unit ? unit->m_name : std::string();
 }
 
-template <class D>
-D* ModeInfoDlg(unsigned slot)
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<D*>(igm->GetDlg(slot)) : nullptr;
-}
-
 // The stars of a finished tower round: the base kept, and the two hit ratios.
 int TowerRoundStars()
 {
@@ -125,16 +115,15 @@ bool FocusBoardScore(const PlayGround& ground, uint64_t focus, int& score)
 // The flag tutorial's steps that a flag packet moves on.
 void FlagTutorialStep(bool taken, bool ours, bool returned)
 {
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (!tuition || !tuition->IsCurTuitionType(kFlagTutorial))
+    int step = 0;
+    if (!ui::Match().TutorialStep(kFlagTutorial, step))
         return;
-    const int step = tuition->GetCurTuitionStep();
     if (taken && !ours && (step == 10 || step == 11))
-        tuition->SetStep(step == 10 ? 12 : 14);
+        ui::Match().TutorialStepSet(step == 10 ? 12 : 14);
     else if (!taken && !ours && !returned && step == 14)
-        tuition->SetStep(11);
+        ui::Match().TutorialStepSet(11);
     else if (!taken && ours && returned && step == 14)
-        tuition->Next();
+        ui::Match().TutorialStepDone();
 }
 
 // The storm of special event 5: off every player's fish, then, when it starts, on those not in
@@ -196,22 +185,17 @@ void CGameSession::HandleModeInfo(INetPacket& p)
     } else if (kind == 36) {
         int32_t count = 0;
         p >> count;
-        CHudTargetMgr* hud = CHudTargetMgr::s_instance.get();
-        std::vector<st_dodgeball_rate> rates;
+        std::vector<std::pair<uint64_t, int32_t>> rates;
         for (int32_t i = 0; i < count && p.Remaining() >= 12; ++i) {
-            st_dodgeball_rate rate;
-            p >> rate.guid >> rate.rate;
+            std::pair<uint64_t, int32_t> rate;
+            p >> rate.first >> rate.second;
             rates.push_back(rate);
         }
-        if (hud) {
-            hud->m_dodgeBallRates = std::move(rates);
-            hud->RefreshDodgeBallInfo(int(hud->m_dodgeBallRates.size()));
-        }
+        ui::Match().DodgeBallRatesChanged(std::move(rates));
     } else if (kind == 37) {
         int32_t time = 0;
         p >> time;
-        if (auto* target = ModeInfoDlg<DlgHudTarget>(IGM::DLG_HUD_TARGET))
-            target->RefreshThunderStrikeTime(time);
+        ui::Match().ThunderStrikeTimeChanged(time);
     }
 }
 
@@ -243,7 +227,7 @@ void CGameSession::ModeInfoFlag(INetPacket& p)
         colour = kYellow;
     }
     if (sound)
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(sound), nullptr, 0);
+        ui::Match().PlayUiSound(sound);
     FlagTutorialStep(taken != 0, ours, returned != 0);
     // Without the unit the lines that carry a name would be left unset: nothing is shown.
     if (!known && (taken || returned))
@@ -278,9 +262,7 @@ void CGameSession::ModeInfoTower(INetPacket& p)
             unit->Play3DSfx("sound/sfxgameeggget.wav");
         }
     }
-    if (IGM::s_instance)
-        if (CHudTargetMgr* hud = CHudTargetMgr::s_instance.get())
-            hud->SetTowerRound(value1, value2, level);
+    ui::Match().TowerRoundChanged(value1, value2, level);
 }
 
 // ---- ghosts ----
@@ -335,8 +317,7 @@ void CGameSession::HandleTipRoundInfo(INetPacket& p)
         }
         if (PlayGround* ground = MatchPlayGround())
             ground->ModifyTDModeInfo(round + 1, round + 1, 0);
-        if (DlgHUD* hud = ModeInfoDlg<DlgHUD>(IGM::DLG_HUD))
-            hud->SetDodgeBallModeRound(round + 1);
+        ui::Match().DodgeBallRoundChanged(round + 1);
         return;
     }
     std::string pattern = MenuText(461);
@@ -349,10 +330,7 @@ void CGameSession::HandleTipRoundInfo(INetPacket& p)
 
 void CGameSession::ModeInfoTowerRound(INetPacket& p, bool starts, int round, int value)
 {
-    if (!IGM::s_instance)
-        return;
-    auto* pause = ModeInfoDlg<DlgGamePause>(IGM::DLG_GAME_PAUSE);
-    if (!pause)
+    if (!ui::Match().TowerPauseScreenExists())
         return;
     if (starts) {
         g_bTowerAttacked = false;
@@ -369,18 +347,10 @@ void CGameSession::ModeInfoTowerRound(INetPacket& p, bool starts, int round, int
         } else {
             GetTowerAIDisplayInfo(round, value);
         }
-        if (round == 1)
-            pause->setNumRound(0);
-        pause->SetEnemyFishModelList(mapProtoId);
-        if (!pause->IsShow())
-            pause->Show(true);
+        ui::Match().TowerWaveStarting(round == 1, mapProtoId);
         return;
     }
-    if (pause->IsShow())
-        return;
-    pause->setNumRound(round);
-    pause->setStarResult(TowerRoundStars());
-    pause->Show(true);
+    ui::Match().TowerWaveEnded(round, TowerRoundStars());
 }
 
 // ---- events ----
@@ -442,8 +412,5 @@ void CGameSession::HandleKeyUnitInfo(INetPacket& p)
         p >> id;
         ids.push_back(id);
     }
-    if (CHudTargetMgr* hud = CHudTargetMgr::s_instance.get()) {
-        hud->m_keyUnits = std::move(ids);
-        hud->InitShow();
-    }
+    ui::Match().KeyUnitsChanged(std::move(ids));
 }

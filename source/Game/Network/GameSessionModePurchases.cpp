@@ -3,9 +3,8 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgNewGameMode.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/ui/IProgressScreens.h"
+#include "Game/ui/Screens.h"
 
 #include <algorithm>
 
@@ -15,17 +14,14 @@ void CGameSession::HandleBuyGameModePassport(INetPacket& p)
     int32_t mode = 0;
     uint8_t dropped = 0;
     p >> mode >> dropped;
-    if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
-        modes->RefreshGameMode();
+    ui::Progress().ModePassportBought();
     Game* game = Game::getInstance();
     const GameRoomUser* self = game ? game->GetCurUser() : nullptr;
     // Buying a mode's passport completes the newcomer task that waits on the mode.
-    for (int i = 0; i < kUnlockModeTaskCount; ++i)
-        if (g_unlockMode[i] == mode && self && !IsNewComerTaskCompleted(g_unlockModeTask[i]))
-            SendCompleteNewbieQuest(self->m_userId, unsigned(g_unlockModeTask[i]));
-    auto* hall = sessionui::LobbyDlg<DlgHall>(LGM::DLG_HALL);
-    if (hall && hall->IsShow())
-        hall->RefreshModeLock();
+    if (self)
+        for (const int task : ui::Progress().UncompletedModeUnlockTasks(mode))
+            SendCompleteNewbieQuest(self->m_userId, unsigned(task));
+    ui::Progress().ModeLocksChanged();
 }
 
 void CGameSession::HandleBuyGameModeChallengeTimes(INetPacket& p)
@@ -43,9 +39,7 @@ void CGameSession::HandleBuyGameModeChallengeTimes(INetPacket& p)
     p >> total;
     if (Game* game = Game::getInstance())
         game->m_mapChalngTimes[uint32_t(mode)].limit = uint32_t(total);
-    auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE);
-    if (modes && modes->IsShow())
-        modes->RefreshGameMode();
+    ui::Progress().ChallengeTimesBought();
 }
 
 void CGameSession::HandleAccountGameModeChallengeTimesChange(INetPacket& p)

@@ -2,7 +2,6 @@
 // and special-item tables, the mode records the lobby lists, limited stores, story-level limits,
 // ranks and medals. Requested with 136, also sent unasked.
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -10,17 +9,15 @@
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/SocialValues.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/DlgNewGameMode.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/NewModeTips.h"
+#include "Game/ui/IProgressScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "eng/os/Timer.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 int _iLimitStoreNum = 0;
 int _iLimitStoreList[kMaxLimitStores] = {};
@@ -289,20 +286,15 @@ void ReadModeSyncRanks(INetPacket& p)
 {
     if (p.Remaining() < 4)
         return;
-    CRankMgr* ranks = CRankMgr::s_instance.get();
-    if (ranks)
-        ranks->ClearRankInfo();
+    ui::Progress().RankTablesCleared();
     const int32_t count = ModeSyncRead<int32_t>(p);
     if (!ModeSyncCountFits(p, count, 4, "rank ids"))
         return;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t id = ModeSyncRead<uint32_t>(p);
-        if (ranks)
-            ranks->m_weekTrophyIds.push_back(id);
-    }
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; i < count; ++i)
+        ids.push_back(ModeSyncRead<uint32_t>(p));
     const uint8_t value = ModeSyncRead<uint8_t>(p);
-    if (ranks)
-        ranks->m_bShowWeekTrophy = value != 0;
+    ui::Progress().WeekTrophiesRead(ids, value != 0);
     ReadModeSyncMedals(p);
 }
 
@@ -344,8 +336,7 @@ bool ReadModeSyncFull(INetPacket& p, Game& game, CGameSession& session)
     ReadModeSyncSkillsAndTexts(p, game);
     if (!ReadModeSyncRecords(p, game))
         return false;
-    if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE))
-        modes->_InitGameModeSum();
+    ui::Progress().ModeListChanged();
     game.AskToResumeUnfinishedGame();
     ReadModeSyncSpecialItems(p, modeEnd);
     ReadModeSyncHonours(p, game);
@@ -401,5 +392,5 @@ void ReadSyncAccountGameMode(INetPacket& p, CGameSession& session)
 void CGameSession::HandleSyncAccountGameMode(INetPacket& p)
 {
     ReadSyncAccountGameMode(p, *this);
-    InitNewModeTipConfig();
+    ui::Progress().ModesSynchronised();
 }

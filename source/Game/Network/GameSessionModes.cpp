@@ -1,33 +1,25 @@
 // Game modes, teams and matching: what the platform client reports, forwarded to the lobby's
 // data holder and shown as notices and chat lines.
-#include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/DlgInviteMsg.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/DlgNewGameMode.h"
-
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/menu/DataFromServer.h"
-#include "Game/menu/WaitingRoomViewModel.h"
-#include "Game/app/StartupIncludes.h"
 #include "Game/game/Game.h"
+#include "Game/game/entities/Actors/Player.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
-#include "Game/menu/MenuCGM.h"
+#include "Game/ui/IProgressScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/User.h"
-#include "Game/menu/MenuText.h"
+
+#include <memory>
 
 int g_days_judge_guild_member = 7;
 
 using namespace sessionui;
 
 namespace {
-
-DataFromServer& Data()
-{
-    return *DataFromServer::instance();
-}
 
 // The UI text of a result from a table of (result, text); the last row is every other result.
 struct ResultText {
@@ -41,15 +33,6 @@ int TextFor(int result, const ResultText (&rows)[N])
         if (rows[i].result == result)
             return rows[i].text;
     return rows[N - 1].text;
-}
-
-// Back in the room after a failed match.
-void WaitingRoomBackToRoom()
-{
-    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow()) {
-        Data().ClearMatchTeams();
-        waiting->EnterState(1);
-    }
 }
 
 // A team invitation's description line, by the kind of game in attribute 10.
@@ -80,7 +63,7 @@ void CGameSession::OnQueryGameModeUserCountRet(int result, const std::vector<Gam
 {
     if (result != 0)
         return;
-    Data().SetModeCounts(counts);
+    ui::Progress().ModeUserCountsChanged(counts);
 }
 
 void CGameSession::OnEnterGameModeRet(int result, const GameInfo& info, const ObjAttrs& attrs)
@@ -88,13 +71,13 @@ void CGameSession::OnEnterGameModeRet(int result, const GameInfo& info, const Ob
     if (Game* game = Game::getInstance())
         game->SetGameModeUserNumMin(info.m_byte3);
     if (result == 0)
-        Data().UpdateCurUserAttrs(attrs);
+        ui::Progress().EnteredModeAttrsChanged(attrs);
 }
 
 void CGameSession::OnUpdateGameModeInfo(const GameInfo& mode, const std::vector<GameUserInfo>& users, uint32_t first,
                                         uint32_t second)
 {
-    Data().FillNewGameUsers(mode, users, first, second);
+    ui::Progress().ModeUsersChanged(mode, users, first, second);
 }
 
 void CGameSession::OnMatchingStartFailed(int result, const char* logLine)
@@ -106,17 +89,13 @@ void CGameSession::OnMatchingStartFailed(int result, const char* logLine)
     else
         text = MenuText(result == 37 ? 1479 : 1420);
     ShowNotice(text);
-    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow()) {
-        Data().ClearMatchTeams();
-        waiting->EnterState(1);
-        waiting->Show(true);
-    }
+    ui::Progress().MatchingNotStarted();
 }
 
 void CGameSession::OnQuickPlayRet(int result)
 {
     if (result == 0)
-        Data().SetCurPlayerStatus(1);
+        ui::Progress().MatchingStarted();
     else
         OnMatchingStartFailed(result, "OnQuickPlayRet: Some errors");
 }
@@ -124,40 +103,31 @@ void CGameSession::OnQuickPlayRet(int result)
 void CGameSession::OnStartMatchingRet(int result)
 {
     if (result == 0)
-        Data().SetCurPlayerStatus(1);
+        ui::Progress().MatchingStarted();
     else
         OnMatchingStartFailed(result, "OnStartMatchingRet: Some errors");
 }
 
 void CGameSession::OnTeamMatching(uint32_t value)
 {
-    DlgWaiting* waiting = WaitingRoom();
-    if (!waiting)
+    if (!ui::Progress().HasWaitingRoom())
         return;
     if (Game* game = Game::getInstance()) {
         game->SetMatchState(true);
         game->m_matchingValue = value;
     }
-    waiting->EnterState(2);
-    waiting->Show(true);
-    if (auto* modes = LobbyDlg<DlgNewGameMode>(38); modes && modes->IsShow())
-        modes->Show(false);
+    ui::Progress().TeamMatching();
 }
 
 void CGameSession::OnTeamMatchResult(int result, const std::vector<TeamInfo>& teams)
 {
-    DlgWaiting* waiting = WaitingRoom();
     if (result == 0) {
-        if (waiting && waiting->IsShow() && waiting->m_state >= 1) {
-            Data().UpdateMatchTeams(teams);
-            waiting->EnterState(3);
-            waiting->Show(true);
-        }
+        ui::Progress().TeamMatched(teams);
         return;
     }
     static const ResultText kTexts[] = {{6, 1417}, {33, 1418}, {34, 1419}, {0, 1420}};
     ShowNotice(MenuText(TextFor(result, kTexts)));
-    WaitingRoomBackToRoom();
+    ui::Progress().MatchingFailed();
 }
 
 void CGameSession::OnTeamCreateRoomResult(int result, const RoomProperty& room)
@@ -166,61 +136,56 @@ void CGameSession::OnTeamCreateRoomResult(int result, const RoomProperty& room)
         JoinGamePlayRoom(room.m_roomId, false, false);
         return;
     }
-    WaitingRoomBackToRoom();
-    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow())
-        waiting->Show(true);
+    ui::Progress().MatchRoomNotCreated();
 }
 
 void CGameSession::OnLeaveTeamRet(int)
 {
-    Data().ClearAllTeams();
+    ui::Progress().TeamLeft();
 }
 
 void CGameSession::OnTeamUpdate(const TeamInfo& team)
 {
-    Data().UpdateOurTeamInfo(team);
+    ui::Progress().TeamChanged(team);
     if (team.m_teamId != 0)
         sessionui::ResetInviteBox();
 }
 
 void CGameSession::OnUserJoinTeam(const TeamMemberInfo& member)
 {
-    Data().AddTeamMember(member);
+    ui::Progress().TeamMemberJoined(member);
 }
 
 void CGameSession::OnTeamLeaderChanged(const vkrn::User& user)
 {
-    Data().ChangeTeamLeader(user);
+    ui::Progress().TeamLeaderChanged(user);
 }
 
 void CGameSession::OnTeamMemberStatusChanged(const vkrn::User& user, TEAM_MEMBER_STATUS status)
 {
-    Data().ChangeTeamMemberStatus(user, uint8_t(status));
+    ui::Progress().TeamMemberStatusChanged(user, uint8_t(status));
 }
 
 void CGameSession::OnUserLeaveTeam(const vkrn::User& user, MEMBER_LEAVE_REASON reason)
 {
     const bool me = user.m_userId == m_client.GetCurUser().m_userId;
     if (me) {
-        if (reason == MEMBER_LEAVE_KICKED && LGM::s_instance && CGM::s_instance)
+        if (reason == MEMBER_LEAVE_KICKED && ui::Progress().HasLobby() && ui::Progress().HasOverlay())
             ShowNotice(MenuText(1339));
-        Data().ClearAllTeams();
+        ui::Progress().TeamLeft();
         if (reason == MEMBER_LEAVE_KICKED)
-            if (DlgWaiting* waiting = WaitingRoom())
-                waiting->BeKickedOutFromTeam();
+            ui::Progress().KickedFromTeam();
         return;
     }
     ShowChatLine(200, user.m_userId, user.GetName(), MenuText(reason == MEMBER_LEAVE_KICKED ? 1341 : 1423));
-    Data().RemoveTeamMember(user);
-    if (reason != MEMBER_LEAVE_KICKED)
-        Data().RemovePlayerFromMatchResult(user.m_userId);
+    ui::Progress().TeamMemberLeft(user, reason == MEMBER_LEAVE_KICKED);
 }
 
 void CGameSession::OnTeamInviteRet(int result, const vkrn::User& invitee)
 {
     if (Game* game = Game::getInstance(); game && result != 0)
         game->ResetInviteTime(invitee.m_userId);
-    if (!CGM::s_instance)
+    if (!ui::Progress().HasOverlay())
         return;
     if (result == 0) {
         ShowChatLine(101, invitee.m_userId, invitee.GetName(), MenuText(656), true);
@@ -240,7 +205,7 @@ void CGameSession::OnTeamInviteReply(const vkrn::User& user, bool accepted, TEAM
 {
     if (Game* game = Game::getInstance(); game && accepted)
         game->ResetInviteTime(user.m_userId);
-    if (!CGM::s_instance)
+    if (!ui::Progress().HasOverlay())
         return;
     if (user.m_userId != m_client.GetCurUser().m_userId)
         ShowChatLine(200, user.m_userId, user.GetName(), MenuText(accepted ? 520 : 519), true);
@@ -257,7 +222,7 @@ void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, b
         ShowNotice(MenuText(TextFor(result, kTexts)));
         return;
     }
-    if (CGM::s_instance) {
+    if (ui::Progress().HasOverlay()) {
         ShowChatLine(200, inviter.m_userId, inviter.GetName(),
                      FillText(MenuText(535), {MenuText(accepted ? 893 : 894)}));
         if (accepted)
@@ -270,30 +235,22 @@ void CGameSession::OnTeamInviteReplyRet(int result, const vkrn::User& inviter, b
         game->SetMatchState(true);
         game->BackToGameStart(false);
     }
-    if (LGM* lgm = LGM::s_instance.get()) {
-        if (DlgWaiting* waiting = WaitingRoom())
-            waiting->EnterState(1);
-        lgm->SetCurDlg(29, true);
-    }
+    ui::Progress().TeamInvitationAccepted();
 }
 
 void CGameSession::OnTeamInvite(const _UserId& inviter, const char* inviterName, const GameInfo& info)
 {
-    if (m_gameRoom.m_roomId || !CGM::s_instance)
+    if (m_gameRoom.m_roomId || !ui::Progress().HasOverlay())
         return;
-    if (DlgWaiting* waiting = WaitingRoom(); waiting && waiting->IsShow() && !waiting->CanAcceptInvite())
+    if (ui::Progress().WaitingRoomRefusesInvitations())
         return;
     Game* game = Game::getInstance();
     const std::string mode = game ? game->GetGameModeName(info, false) : "";
     const std::string name = SanitizePlayerText(inviterName ? inviterName : "");
-    if (DlgTopTipMsg* tip = sessionui::TopTip())
-        tip->SetTopTipMsg((name + FillText(MenuText(513), {mode})).c_str(), 2);
-    DlgInviteMsg* box = sessionui::InviteBox();
-    if (!box)
-        return;
+    ui::Common().ShowTopTip((name + FillText(MenuText(513), {mode})).c_str(), ui::kTipInvited);
     const int kind = RoomIntAttr(info.m_attrs, 10);
-    box->SetInviteMsg(1, {inviter.c_str(), name, mode, TeamInviteDescription(info.m_attrs)}, kind >= 4 && kind <= 6,
-                      info.m_attrs);
+    ui::Progress().ShowTeamInvitation(inviter.c_str(), name, mode, TeamInviteDescription(info.m_attrs),
+                                      kind >= 4 && kind <= 6, info.m_attrs);
 }
 
 void CGameSession::SendTeamInviteAnswer(const _UserId& inviter, bool accept)
@@ -306,7 +263,7 @@ void CGameSession::SendTeamInviteAnswer(const _UserId& inviter, bool accept)
 void CGameSession::OnChangeGameModeRet(int result)
 {
     Game* game = Game::getInstance();
-    if (result != 0 || !LGM::s_instance || !game)
+    if (result != 0 || !ui::Progress().HasLobby() || !game)
         return;
     const GameInfo info = game->m_gameInfo;
     bool isInt = false;
@@ -314,20 +271,12 @@ void CGameSession::OnChangeGameModeRet(int result)
     const int k = info.m_kind;
     const bool matching = !isInt || m <= 2 || m == 4 || m == 5 || m == 17 || m == 18 || m == 21 || m == 24 ||
                           m == 31 || (m >= 34 && m <= 38) || m > 41 || ((m == 3 || m == 6 || m == 22) && k == 2);
-    auto* modes = LobbyDlg<DlgNewGameMode>(38);
     if (!matching) {
-        if (modes)
-            modes->Show(false);
-        if (DlgWaiting* waiting = WaitingRoom()) {
-            waiting->SetLastDlg(modes);
-            waiting->EnterState(1);
-            waiting->Show(true);
-        }
+        ui::Progress().RoomModeChosen();
         return;
     }
-    if (!modes)
+    if (!ui::Progress().MatchingFromModeScreen())
         return;
-    modes->m_fromWaitingRoom = false;
     ObjAttrs attrs;
     attrs[64] = ObjAttrValue::Make(ObjAttrValue::T_UINT64, static_cast<uint64_t>(m_characterGuid));
     game->SetGameInfoEx(info, true);
@@ -338,20 +287,19 @@ void CGameSession::OnGameModeChanged(const GameInfo& info)
 {
     if (Game* game = Game::getInstance())
         game->SetGameInfoEx(info, true);
-    // The team's mode is the one to leave now.
-    DataFromServer::instance()->m_curGame = info;
+    ui::Progress().EnteredModeChanged(info);
 }
 
 void CGameSession::OnUpdateCharacterData(const _UserId&, const ObjAttrs&, IStreamBuffer& data)
 {
     uint64_t guid = 0;
     data >> guid;
-    auto* player = new Player(0x480A);
+    auto player = std::make_unique<Player>(0x480A);
     player->m_guid = guid;
     player->LoadFromCharacterListPacket(data);
     player->SetPlayGround(nullptr);
     player->Init();
-    WaitingRoomViewModel::instance()->AddViewFish(player, true);
+    ui::Progress().MemberFishLoaded(player);
 }
 
 void CGameSession::OnExistsUnfinishedGame(int result, const GameInfo& info, const std::vector<TeamInfo>& teams,

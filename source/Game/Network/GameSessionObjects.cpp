@@ -3,7 +3,6 @@
 // money and items the current user gains.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Draw2dMsgMgr.h"

@@ -3,13 +3,13 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/HeldCount.h"
 #include "Game/Network/GameSessionSend.h"
-#include "Game/Network/GameSessionUi.h"
-#include "Game/app/MatchScreens.h"
+#include "Game/strings/StringManager.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
-#include "Game/menu/DlgContestList.h"
-#include "Game/menu/DlgNewCompetition.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
+#include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -57,8 +57,7 @@ void CGameSession::HandleGameLevelData(INetPacket& p)
         level->slotValue1[slot] = v1;
         level->slotValue2[slot] = v2;
         if (i == 0)
-            if (CHudTargetMgr* hud = CHudTargetMgr::s_instance.get())
-                hud->SetTarget(target, slot);
+            ui::Match().LevelTargetChanged(target, slot);
     }
 }
 
@@ -123,10 +122,7 @@ void CGameSession::HandleAccountGetMatchInfo(INetPacket& p)
                 g_vecGameMatch[i].*time = now + int64_t(offset);
         }
     }
-    if (auto* screen = sessionui::LobbyDlg<DlgNewCompetition>(LGM::DLG_NEW_COMPETITION))
-        screen->SetData();
-    if (auto* list = sessionui::LobbyDlg<DlgContestList>(LGM::DLG_CONTEST_LIST))
-        list->SetContests(DlgContestList::kTopLevel);
+    ui::Match().ContestsChanged();
 }
 
 void CGameSession::SendAccountGetMatchInfo()

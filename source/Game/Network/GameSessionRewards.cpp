@@ -9,11 +9,11 @@
 #include "Game/data/RewardRecords.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgAquarium.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/ClientSettings.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/gallery/DlgGallery.h"
+#include "Game/strings/MenuText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,28 +26,10 @@ namespace {
 // dropped where more of the reply follows them.
 constexpr uint32_t kRewardListCap = 64;
 constexpr uint32_t kGalleryProgressionCap = 4096;
-constexpr int kSheet = DlgSignIn::kSheetSize;
+constexpr int kSheet = ui::kSignInSheet;
 // The newcomer package's refusals that are told in the message box.
 constexpr uint32_t kNewbieAlreadyTaken = 61443;
 constexpr uint32_t kNewbieUnavailable = 61444;
-
-DlgReward* RewardCentre()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)) : nullptr;
-}
-
-DlgSignIn* SignInPage()
-{
-    DlgReward* centre = RewardCentre();
-    return centre ? centre->GetSignInDlg() : nullptr;
-}
-
-DlgNewbieReward* NewbieRewardDlg()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgNewbieReward*>(cgm->GetDlg(CGM::DLG_NEWBIE_REWARD)) : nullptr;
-}
 
 // A sheet size held to the sheet; the cells past it are read and dropped.
 uint32_t SheetSize(uint32_t count, const char* what)
@@ -76,8 +58,7 @@ struct SignInSheet {
 };
 
 // The cells, row by row: two flag bytes, then with rewards the cell's value and goods.
-void ReadSheetCells(INetPacket& p, bool withRewards, uint32_t rows, uint32_t columns, SignInSheet& sheet,
-                    DlgSignIn* page)
+void ReadSheetCells(INetPacket& p, bool withRewards, uint32_t rows, uint32_t columns, SignInSheet& sheet)
 {
     // Rows without columns hold no cells: a huge row count must not be walked for nothing.
     for (uint32_t i = 0; i < rows && columns > 0 && p.Remaining() > 0; ++i)
@@ -95,8 +76,8 @@ void ReadSheetCells(INetPacket& p, bool withRewards, uint32_t rows, uint32_t col
             p >> value;
             Store store;
             ReadOptionalStore(p, store);
-            if (page && inSheet)
-                page->SaveRewardList(int(i), int(j), value, store);
+            if (inSheet)
+                ui::Account().SignInRewardRead(int(i), int(j), value, store);
         }
 }
 
@@ -108,7 +89,7 @@ uint32_t OptionalU32(INetPacket& p)
 }
 
 // One collected newcomer package: its rewards, each a flag and a value; false when none came.
-bool ReadNewbieRewards(INetPacket& p, int index, DlgNewbieReward* dlg)
+bool ReadNewbieRewards(INetPacket& p, int index)
 {
     const uint32_t count = ReadHeldCount(p, kRewardListCap, 5, "newcomer rewards");
     bool added = false;
@@ -119,17 +100,15 @@ bool ReadNewbieRewards(INetPacket& p, int index, DlgNewbieReward* dlg)
         p >> value;
         if (!has)
             continue;
-        if (dlg)
-            dlg->AddReward(value, index);
+        ui::Account().NewbieRewardAdded(value, index);
         added = true;
     }
     return added;
 }
 
-void FailNewbieReward(DlgNewbieReward* dlg)
+void FailNewbieReward()
 {
-    if (dlg)
-        dlg->Show(false);
+    ui::Account().CloseNewbieReward();
     ShowOperateFailedTip();
 }
 
@@ -177,8 +156,7 @@ void CGameSession::HandleAccountLoginReward(INetPacket& p)
     }
     uint8_t extra = 0;
     p >> extra;
-    if (DlgReward* centre = RewardCentre())
-        centre->SetCurrentDailyLoginReward(days, int(today), goods, extra != 0);
+    ui::Account().LoginRewardArrived(days, int(today), goods, extra != 0);
 }
 
 void CGameSession::HandleAccountCheckIn(INetPacket& p)
@@ -190,8 +168,7 @@ void CGameSession::HandleAccountCheckIn(INetPacket& p)
         OptionalU32(p);
         return;
     }
-    if (DlgSignIn* page = SignInPage())
-        page->ShowFailed();
+    ui::Account().CheckInFailed();
 }
 
 void CGameSession::HandleAccountTakeCheckInReward(INetPacket& p)
@@ -203,18 +180,12 @@ void CGameSession::HandleAccountTakeCheckInReward(INetPacket& p)
         OptionalU32(p);
         OptionalU32(p);
     }
-    DlgSignIn* page = SignInPage();
-    if (!page)
-        return;
-    if (ok)
-        page->Show(true);
-    else
-        page->ShowFailed();
+    ui::Account().CheckInRewardTaken(ok != 0);
 }
 
 void CGameSession::HandleAccountCheckInInfo(INetPacket& p)
 {
-    DlgSignIn* page = SignInPage();
+    IAccountScreens& screens = ui::Account();
     std::map<int, CheckInData> periods;
     p >> periods;
     uint8_t withRewards = 0;
@@ -223,9 +194,8 @@ void CGameSession::HandleAccountCheckInInfo(INetPacket& p)
     rows = SheetSize(rows, "rows");
     columns = SheetSize(columns, "columns");
     auto sheet = std::make_unique<SignInSheet>();
-    ReadSheetCells(p, withRewards != 0, rows, columns, *sheet, page);
-    if (page)
-        page->SaveRewardInfo(sheet->flags1, sheet->flags2);
+    ReadSheetCells(p, withRewards != 0, rows, columns, *sheet);
+    screens.SignInSheetRead(sheet->flags1, sheet->flags2);
     const uint32_t infoA = OptionalU32(p), infoB = OptionalU32(p);
     const uint32_t listed = std::min(rows, uint32_t(kSheet));
     if (withRewards) {
@@ -237,23 +207,19 @@ void CGameSession::HandleAccountCheckInInfo(INetPacket& p)
                 sheet->cost3[i] = c;
             }
         }
-        if (page)
-            page->SaveCostInfo(sheet->cost1, sheet->cost2, sheet->cost3);
+        screens.SignInCostsRead(sheet->cost1, sheet->cost2, sheet->cost3);
     }
     for (uint32_t i = 0; i < rows && p.Remaining() > 0; ++i) {
         const int count = int(OptionalU32(p));
         if (i < listed)
             sheet->signedCount[i] = count;
     }
-    if (page)
-        page->SaveSigned(sheet->signedCount);
+    screens.SignInCountsRead(sheet->signedCount);
     uint32_t info[4] = {};
     if (withRewards)
         for (uint32_t& v : info)
             v = OptionalU32(p);
-    if (page)
-        page->SaveSignIninfo(periods, int(infoA), int(infoB), int(info[0]), int(info[1]), int(info[2]),
-                             int(info[3]));
+    screens.SignInInfoRead(periods, int(infoA), int(infoB), int(info[0]), int(info[1]), int(info[2]), int(info[3]));
 }
 
 void CGameSession::HandleAccountNewbieRewardPackage(INetPacket& p)
@@ -261,7 +227,6 @@ void CGameSession::HandleAccountNewbieRewardPackage(INetPacket& p)
     int32_t index = -1;
     p >> index;
     Game* game = Game::getInstance();
-    DlgNewbieReward* dlg = NewbieRewardDlg();
     if (index == -1) {
         if (!game)
             return;
@@ -284,9 +249,7 @@ void CGameSession::HandleAccountNewbieRewardPackage(INetPacket& p)
             }
             game->m_vecNewbieReward.push_back(std::move(package));
         }
-        DlgAquarium* home = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-        if (home && home->IsShow() && dlg)
-            dlg->CheckReward();
+        ui::Account().NewbiePackagesArrived();
         return;
     }
     Game::st_newbie_reward* package = nullptr;
@@ -297,23 +260,22 @@ void CGameSession::HandleAccountNewbieRewardPackage(INetPacket& p)
     if (ok) {
         if (package)
             package->taken = 1;
-        if (!ReadNewbieRewards(p, index, dlg))
-            FailNewbieReward(dlg);
+        if (!ReadNewbieRewards(p, index))
+            FailNewbieReward();
     } else if (p.Remaining() < 4) {
         if (package)
             package->taken = 1;
-        FailNewbieReward(dlg);
+        FailNewbieReward();
     } else {
         uint32_t code = 0;
         p >> code;
         if (code == kNewbieAlreadyTaken || code == kNewbieUnavailable) {
-            if (dlg)
-                dlg->Show(false);
-            sessionui::ShowBoxForm(10, MenuText(code == kNewbieAlreadyTaken ? 1903 : 1902), nullptr);
+            ui::Account().CloseNewbieReward();
+            sessionui::ShowBoxForm(10, MenuText(code == kNewbieAlreadyTaken ? 1903 : 1902));
             if (code == kNewbieAlreadyTaken && package)
                 package->taken = 1;
         } else {
-            FailNewbieReward(dlg);
+            FailNewbieReward();
         }
     }
     sessionui::EndWait(219);
@@ -356,8 +318,7 @@ void CGameSession::HandleGetGalleryList(INetPacket& p)
     // at once); the screen lets go of the galleries the reading freed.
     if (full && !gallery->InitGalleryListFromPacket(p)) {
         LOG_E("CGameSession: gallery list malformed");
-        if (auto* screen = sessionui::LobbyDlg<DlgGallery>(LGM::DLG_GALLERY))
-            screen->RefreshCollection();
+        ui::Account().GalleryRefused();
         sessionui::EndWait(117);
         return;
     }
@@ -374,11 +335,6 @@ void CGameSession::HandleGetGalleryList(INetPacket& p)
         return;
     gallery->InitGallerySourcesFromPacket(p);
     gallery->SetNeedGetGallery(false);
-    if (auto* screen = sessionui::LobbyDlg<DlgGallery>(LGM::DLG_GALLERY)) {
-        screen->SetVecGalTable();
-        screen->SetGalleryCategoryShow(0);
-        if (screen->IsShow())
-            screen->Show(true);
-    }
+    ui::Account().GalleryArrived();
     sessionui::EndWait(117);
 }

@@ -19,10 +19,8 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Actors/StateManager.h"
-#include "Game/menu/ButtonSwitch.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/SoundUIDefine.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
@@ -46,20 +44,10 @@ uint32_t SpellKind(uint64_t guid)
     return uint32_t(guid >> 32);
 }
 
-// The in-match skill button, while the game runs its match menus.
-ButtonSwitch* SpellSkillButton()
-{
-    IGM* igm = Game::IsHaveInstance() ? Game::getInstance()->GetIGM() : nullptr;
-    return igm ? dynamic_cast<ButtonSwitch*>(igm->GetDlg(IGM::DLG_BUTTON_SWITCH)) : nullptr;
-}
-
 // Every spell packet tells the skill button; true when there was one.
 bool SpellAfterAttack(uint32_t spell)
 {
-    ButtonSwitch* button = SpellSkillButton();
-    if (button)
-        button->AfterAttack(spell);
-    return button != nullptr;
+    return ui::Match().SkillButtonAfterAttack(spell);
 }
 
 // Only computer-controlled players keep the flag in step with the server.
@@ -77,8 +65,7 @@ void SpellRemoveVisuals(uint64_t caster)
 
 void SpellReportError(uint32_t code)
 {
-    if (IGM* igm = IGM::s_instance.get())
-        igm->ReportError(GetErrorMessage(GErrorCode(code)));
+    ui::Match().ErrorReported(GetErrorMessage(GErrorCode(code)));
 }
 
 // Reads count target GUIDs (as many as the packet holds).
@@ -230,8 +217,8 @@ void CGameSession::HandleSpellCastFailed(INetPacket& p)
             SpellRemoveVisuals(casterGuid);
         }
     }
-    if (IGM::s_instance && (button || caster))
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kSpellUiSoundFailed), nullptr, 0);
+    if (ui::Match().MatchMenuExists() && (button || caster))
+        ui::Match().PlayUiSound(kSpellUiSoundFailed);
 }
 
 void CGameSession::HandleSpellChannelStart(INetPacket& p)
@@ -324,8 +311,7 @@ void CGameSession::HandleLootPrizes(INetPacket& p)
     }
     if (count == 0 && money == 0)
         return;
-    if (IGM* igm = IGM::s_instance.get())
-        igm->SetItems2LootDlg(shown.data(), counts.data(), kept, source, money);
+    ui::Match().LootListed(shown.data(), counts.data(), kept, source, money);
     if (m_hero)
         m_hero->GetStateManager()->SetState(POSTURE_STATE_LOOT, 0);
 }
@@ -335,8 +321,7 @@ void CGameSession::HandleLootItemRemove(INetPacket& p)
     uint64_t skipped = 0, item = 0;
     uint32_t index = 0;
     p >> skipped >> index >> item;
-    if (IGM* igm = IGM::s_instance.get())
-        igm->RemoveLootItem(int(index), item);
+    ui::Match().LootItemRemoved(int(index), item);
 }
 
 void CGameSession::HandleLootState(INetPacket& p)
@@ -390,9 +375,9 @@ void CGameSession::HandleItemSwapSlot(INetPacket& p)
     if (!storage->SwapItem(int(slot), int(otherSlot)))
         return;
     if (SpellIsWorn(int(slot)) && SpellIsInBag(int(otherSlot)))
-        SfxUI::PlayEquipSound(item, false);
+        ui::Match().PlayEquipSound(item, false);
     else if (SpellIsInBag(int(slot)) && SpellIsWorn(int(otherSlot)))
-        SfxUI::PlayEquipSound(item, true);
+        ui::Match().PlayEquipSound(item, true);
     m_hero->SynchroBagItems();
 }
 
@@ -431,8 +416,7 @@ void CGameSession::HandleItemUpdateCount(INetPacket& p)
     if (!item)
         return;
     item->SetU32Value(3, count);
-    if (IGM* igm = IGM::s_instance.get())
-        igm->RefreshItemDlg();
+    ui::Match().ItemCountsChanged();
 }
 
 void CGameSession::HandleItemUpdateBind(INetPacket& p)

@@ -5,12 +5,10 @@
 #include "Game/Network/GameSessionUi.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgChestShop.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuCGM.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
 #include <algorithm>
 
@@ -28,15 +26,13 @@ void CGameSession::HandleGetSpecificStore(INetPacket& p)
     int32_t id = 0;
     p >> id;
     if (id == 0) {
-        if (auto* lottery = sessionui::LobbyDlg<DlgLottery>(LGM::DLG_LOTTERY))
-            lottery->ResetWaitPickUpLotto();
+        ui::Account().LotteryPickReset();
         return;
     }
     Store store;
     store.Load(p);
     AddNewStoreInMap(id, store);
-    if (auto* shop = sessionui::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
-        shop->SetStoreInCouponDialog(id, store);
+    ui::Account().StoreArrived(id, store);
 }
 
 // A page of one shop tab. The shop keeps what it shows; the map gets only what it hands back.
@@ -58,9 +54,7 @@ void CGameSession::HandleGetStoreGoods(INetPacket& p)
         if (Game* game = Game::getInstance())
             game->m_bShopTab3HasGoods = total != 0;
     sessionui::EndWait(85);
-    auto* shop = sessionui::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP);
-    if (shop && shop->IsShow())
-        shop->ReceiverGoodsList(tab, goods, total);
+    ui::Account().ShopGoodsArrived(tab, goods, total);
 }
 
 void CGameSession::SendGetStoreGoods(int tab, int first, int last, int filter)
@@ -78,9 +72,7 @@ void CGameSession::HandleAccountSendItem(INetPacket& p)
     uint8_t success = 0;
     p >> success;
     // On success the receiver and the item follow; the notice names neither.
-    CGM* cgm = CGM::s_instance.get();
-    if (auto* tip = cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr)
-        tip->SetTopTipMsg(MenuText(success ? 1158 : 1159), TOP_TIP_MSG_NOTICE);
+    ui::Common().ShowTopTip(MenuText(success ? 1158 : 1159), ui::kTipNotice);
 }
 
 void CGameSession::SendGetSpecificStore(unsigned storeId)
@@ -91,12 +83,7 @@ void CGameSession::SendGetSpecificStore(unsigned storeId)
 void CGameSession::SendBuyAccountItem(const _UserId& buyer, unsigned storeId, int option, unsigned discount,
                                       unsigned extra)
 {
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get()) {
-        InterruptMgr* interrupts = InterruptMgr::s_instance.get();
-        CallbackFuncBase* onOverTime =
-            interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts) : nullptr;
-        waits->StartWait(89, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
-    }
+    ui::Account().ShowPurchaseWait();
     Send(88, buyer, uint32_t(storeId), int32_t(option), uint32_t(discount), uint32_t(extra));
 }
 

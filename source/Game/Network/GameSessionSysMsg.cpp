@@ -3,19 +3,18 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
 #include "Game/data/CDbStringMgr.h"
+#include "Game/data/MarriageInfo.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
-#include "Game/menu/AttributeText.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/ISocialScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/utils/StringUtils.h"
 #include "vkrn_client/User.h"
@@ -25,7 +24,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "Game/menu/DlgChatControl.h"
 
 namespace {
 
@@ -86,18 +84,6 @@ std::string SysCut(std::string text, size_t max)
     return text;
 }
 
-DlgChatControl* SysChatPanel()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
-}
-
-bool SysChatPanelShown()
-{
-    DlgChatControl* panel = SysChatPanel();
-    return panel && panel->IsShow();
-}
-
 // Hands one system-channel line to the overlay.
 void SysSend(int type, const _UserId& sender, const std::string& senderName, const _UserId& receiver,
              const std::string& receiverName, const std::string& text)
@@ -129,7 +115,7 @@ void CGameSession::OnSysMsg(MESSAGE_TYPE type, const _UserId&, const char*, cons
     case 210: SysMsgEnhance(SplitString(body, '|')); return;
     default: break;
     }
-    if (!CGM::s_instance)
+    if (!ui::Social().OverlayExists())
         return;
     Game* game = Game::getInstance();
     const _UserId me = game && game->GetCurUser() ? game->GetCurUser()->m_userId : _UserId();
@@ -146,11 +132,10 @@ void CGameSession::SysMsgShopItem(const SysFields& fields)
         return;
     const std::string kind = MenuText(SysShopKindText(SysNumber(fields[5])));
     const std::string line = FillText(MenuText(670), {kind, item}, kSysLineMax);
-    CGM* cgm = CGM::s_instance.get();
-    if (!cgm)
+    if (!ui::Social().OverlayExists())
         return;
     SysSend(202, _UserId(fields[0].c_str()), StripMarkupBytes(fields[1].c_str()), _UserId(), "", line);
-    cgm->SetLastMsg(line.c_str(), false);
+    ui::Social().ChatLineSent(line, false);
 }
 
 void CGameSession::SysMsgChatExpression(const SysFields& fields)
@@ -171,8 +156,8 @@ void CGameSession::SysMsgChatExpression(const SysFields& fields)
         row = table->GetEntry(uint32_t(SysNumber(fields[2])));
     if (!row)
         return;
-    if (!row->c5.empty() && SysChatPanelShown())
-        SysChatPanel()->ShowChatEffect(row->c5.c_str(), int(row->c7));
+    if (!row->c5.empty())
+        ui::Social().ShowChatEffect(row->c5.c_str(), int(row->c7));
     const uint32_t textId = row->c10;
     std::string text;
     if (textId == 0 ||
@@ -196,46 +181,44 @@ void CGameSession::SysMsgWedding(const SysFields& fields)
         return;
     const _UserId first(fields[0].c_str());
     const _UserId second(fields[3].c_str());
-    CMarriageMgr* marriage = CMarriageMgr::s_instance.get();
-    if (marriage && !(marriage->m_state & CMarriageMgr::kMarried) && (marriage->m_state & CMarriageMgr::kProposing)) {
-        const _UserId me = m_client.GetCurUser().m_userId;
-        const MarriageRequest* proposal = marriage->GetProposeRequest(me);
-        const _UserId target = proposal ? _UserId(proposal->name2) : _UserId();
-        if (proposal && (target == first || target == second) && me != first && me != second) {
+    ISocialScreens& screens = ui::Social();
+    const _UserId me = m_client.GetCurUser().m_userId;
+    if (MarriageRequest proposal; screens.OwnOpenProposal(me, proposal)) {
+        const _UserId target(proposal.name2);
+        if ((target == first || target == second) && me != first && me != second) {
             const vkrn::User* user = m_client.GetUser(target, true);
             const std::string name = StripMarkupBytes(user && user->GetName() ? user->GetName() : "");
             const std::string tip = FillText(MenuText(1675), {name}, 511);
-            if (DlgTopTipMsg* bar = sessionui::TopTip(); bar && !tip.empty())
-                bar->SetTopTipMsg(tip.c_str(), TOP_TIP_MSG_NOTICE);
-            marriage->DelMarriageRequest(proposal->id);
+            if (!tip.empty())
+                ui::Common().ShowTopTip(tip, ui::kTipNotice);
+            screens.MarriageRequestRemoved(proposal.id);
         }
     }
-    if (CGM::s_instance) {
+    if (screens.OverlayExists()) {
         const std::string partA = SysCut(SysPlayerLink(fields[3].c_str(), fields[4].c_str(), true), kSysLineMax) +
                                   SysRingName(fields[2]).c_str();
         const std::string partB = SysCut(SysPlayerLink(fields[0].c_str(), fields[1].c_str(), true), kSysLineMax) +
                                   SysRingName(fields[5]).c_str();
         SysSend(209, _UserId(), "", _UserId(), "", FillText(MenuText(1659), {partA, partB}, 1023));
     }
-    if (SysChatPanelShown())
-        SysChatPanel()->ShowChatEffect(kSysWeddingEffect, kSysWeddingEffectKind);
+    screens.ShowChatEffect(kSysWeddingEffect, kSysWeddingEffectKind);
 }
 
 void CGameSession::SysMsgEnhance(const SysFields& fields)
 {
-    if (fields.size() < 7 || !CGM::s_instance)
+    ISocialScreens& screens = ui::Social();
+    if (fields.size() < 7 || !screens.OverlayExists())
         return;
     std::string fish;
     if (auto* races = DatabaseMgr::GetTable<CharacterRace>())
         if (const CharacterRace* race = races->GetEntry(uint32_t(SysNumber(fields[2]))))
             CDbStringMgr<String_Creature>::GetUtf8String(int(race->nameId), fish, DatabaseMgr::m_curLang.load(),
                                                          false);
-    kqv::string_t<512> attribute;
-    GetAttributeText(unsigned(SysNumber(fields[5])), unsigned(SysNumber(fields[6])), attribute, false);
+    const std::string attribute = screens.AttributeText(unsigned(SysNumber(fields[5])), unsigned(SysNumber(fields[6])));
     const std::string line =
         FillText(MenuText(1792),
-                 {SysCut(fish, 127), SysNumberFromOneText(fields[3]), EnhanceQualityName(SysNumber(fields[4])),
-                  attribute.c_str()},
+                 {SysCut(fish, 127), SysNumberFromOneText(fields[3]), screens.EnhanceQualityText(SysNumber(fields[4])),
+                  attribute},
                  kSysLineMax);
     SysSend(210, _UserId(fields[0].c_str()), StripMarkupBytes(fields[1].c_str()), _UserId(), "", line);
 }

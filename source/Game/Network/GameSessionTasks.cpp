@@ -2,10 +2,11 @@
 // requests that ask for it or collect a task's reward.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionSend.h"
+#include "Game/data/AchievementRecord.h"
+#include "Game/data/ShopRows.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgTask.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/ui/IProgressScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@ AchievementRecord* TaskOfGroup(Game* game, int group, uint32_t id)
         return nullptr;
     const auto it = std::find_if(tasks->begin(), tasks->end(), [id](const AchievementRecord& t) { return t.id == id; });
     return it == tasks->end() ? nullptr : &*it;
-}
-
-// The task screen rebuilds from the new lists when it is shown.
-void DisplayShownTaskScreen()
-{
-    LGM* lgm = LGM::s_instance.get();
-    auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(LGM::DLG_TASK)) : nullptr;
-    if (tasks && tasks->IsShow())
-        tasks->DisplayDlgTask();
 }
 
 // A count held to the entries of at least `minBytes` the bytes left can hold.
@@ -141,8 +133,7 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
         ReadProgressList(p, game, 101);
         if (game)
             game->RemoveFinishedNormalTask();
-        DisplayShownTaskScreen();
-        CheckCurUserLevelTask();
+        ui::Progress().TasksChanged();
         return;
     }
     if (game)
@@ -162,8 +153,7 @@ void CGameSession::HandleAccountDailyQuest(INetPacket& p)
         game->AdjustNormalTaskSequence();
         game->RemoveFinishedNormalTask();
     }
-    DisplayShownTaskScreen();
-    CheckCurUserLevelTask();
+    ui::Progress().TasksChanged();
 }
 
 void CGameSession::SendCompleteDailyQuest()

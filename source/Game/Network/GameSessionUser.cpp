@@ -3,14 +3,14 @@
 
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/menu/DlgMenuBar.h"
-#include "Game/app/StartupIncludes.h"
-#include "Game/menu/ReefgemPlusWebService.h"
-#include "Game/menu/MenuCGM.h"
+#include "Game/game/Game.h"
+#include "Game/strings/MenuText.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/config/Config.h"
 #include "base/io/ExternalFile.h"
+#include "base/proto/ObjAttr.h"
 #include "vkrn_client/User.h"
-#include "Game/menu/MenuText.h"
 
 #include <cstring>
 
@@ -79,9 +79,7 @@ void CGameSession::OnUserAttrUpdate(const _UserId& id, const uint32_t& key, cons
 {
     if (id != m_client.GetCurUser().m_userId || oldValue == newValue || key != 34)
         return;
-    CGM* cgm = CGM::s_instance.get();
-    if (auto* goods = cgm ? dynamic_cast<DlgObtainGoods*>(cgm->GetDlg(CGM::DLG_OBTAIN_GOODS)) : nullptr)
-        goods->ShowObtainTrophy(SessionAttrInt(oldValue) < SessionAttrInt(newValue), SessionAttrInt(newValue));
+    ui::Account().TrophyChanged(SessionAttrInt(oldValue) < SessionAttrInt(newValue), SessionAttrInt(newValue));
 }
 
 void CGameSession::OnUpdateUserCurrency(const _UserId& id, uint32_t c1, uint32_t c2, uint32_t, uint32_t)
@@ -92,16 +90,13 @@ void CGameSession::OnUpdateUserCurrency(const _UserId& id, uint32_t c1, uint32_t
         return;
     const uint32_t p1 = m_client.GetCurUser().m_currency1;
     const uint32_t p2 = m_client.GetCurUser().m_currency2;
-    MenuBar::ShowMoneyChange(1, static_cast<int>(c1 - p1), 10);
-    MenuBar::ShowMoneyChange(0, static_cast<int>(c2 - p2), c1 == p1 ? 10 : 1500);
+    ui::Account().ShowMoneyChange(1, static_cast<int>(c1 - p1), 10);
+    ui::Account().ShowMoneyChange(0, static_cast<int>(c2 - p2), c1 == p1 ? 10 : 1500);
 }
 
 void CGameSession::OnUserFriendsInfoUpdate()
 {
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->RefreshFriendList();
-    if (LGM* lgm = LGM::s_instance.get())
-        lgm->RefreshFriendList();
+    ui::Account().FriendsChanged();
 }
 
 void CGameSession::OnNotification(uint32_t type, const ObjAttrs& attrs)
@@ -111,6 +106,5 @@ void CGameSession::OnNotification(uint32_t type, const ObjAttrs& attrs)
         const GameRoomUser* cur = game ? game->GetCurUser() : nullptr;
         SendCompleteNewbieQuest(cur ? cur->m_userId : _UserId(), quest);
     }
-    if (ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get())
-        web->onNotification(type, attrs);
+    ui::Account().NotificationArrived(type, attrs);
 }

@@ -1,5 +1,7 @@
 #include "Game/Network/ReefgemPlus.h"
-#include "Game/menu/DataFromServer.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/Screens.h"
+#include "base/proto/GameRecords.h"
 
 #include "base/thread/Logger.h"
 
@@ -33,12 +35,12 @@ int ReefgemPlus::SearchRoomByFriends(unsigned page)
 
 int ReefgemPlus::EnterGameMode(const GameInfo& info, const ObjAttrs& attrs)
 {
-    DataFromServer::instance()->m_curGame = info;
+    ui::Account().CurrentGameChanged(info);
     return m_client.EnterGameMode(info, attrs);
 }
 
 int ReefgemPlus::LeaveGameMode(const GameInfo& info)
 {
-    DataFromServer::instance()->m_curGame = GameInfo();
+    ui::Account().CurrentGameChanged(GameInfo());
     return m_client.LeaveGameMode(info);
 }

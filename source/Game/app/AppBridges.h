@@ -3,7 +3,7 @@
 // the menu framework). Each has a do-nothing default here; the
 // owning area defines the real one, which the linker prefers.
 
-#include "Game/menu/SnsLoginData.h"
+#include "Game/app/SnsLoginData.h"
 
 #include <string>
 

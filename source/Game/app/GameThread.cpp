@@ -5,6 +5,7 @@
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/engine/CTouchPad.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
@@ -403,14 +404,19 @@ void ApplicationWillResignActive()
         sound->PauseAllSounds(100);
         sound->ApplicationWillResignActive();
     }
+    if (const auto suspend = CopyHooks().suspendMovie)
+        suspend();
     GamePause();
     hasGameThread = gameThreadId.load() != 0;
 }
 
 void ApplicationDidBecomeActive()
 {
-    // The touch pad's reset after an interruption ends in this flag.
-    g_recoverFromInterrupt = true;
+    // Fingers held when the application went inactive are gone; the reset also raises
+    // g_recoverFromInterrupt.
+    CTouchPad::ResetForInterrupt();
+    if (const auto resume = CopyHooks().resumeMovie)
+        resume();
     GameResume();
     if (VurSoundManager* sound = VurSoundManager::s_instance.get()) {
         sound->ApplicationDidBecomeActive();

@@ -69,6 +69,10 @@ struct GameThreadHooks {
     std::function<void()> releaseContext;
     FramePacer::Clock now;
     FramePacer::Sleep sleep;
+    // The movie player's, on the UI thread: a playing movie pauses while the application is
+    // inactive and goes on when it is active again.
+    std::function<void()> suspendMovie;
+    std::function<void()> resumeMovie;
 };
 void SetGameThreadHooks(const GameThreadHooks& hooks);
 

@@ -4,6 +4,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 
 #include "Common/profile/Profile.h"
+#include "EffectEditor/Efflib/EffectManager.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Common/terrain/BinTree.h"
 #include "Game/app/ConsoleFlags.h"
@@ -192,10 +193,22 @@ bool BatchSegment(int)
     return true;
 }
 
+// The effect w1 on the hero: on its model's node w2, or at the hero when the model has no such node.
 bool Effect(int)
 {
-    // Effects go on the hero; without one there is nothing to do. The effect manager is not
-    // part of this client yet, so with a hero the command is only accepted.
+    Hero* hero = ObjectMgr::FindHero();
+    EffectManager* effects = EffectManager::s_instance.get();
+    if (!hero || !effects || !Arg(1)[0])
+        return true;
+    const int handle = effects->CreateEffectInstance(Arg(1));
+    if (handle < 0)
+        return true;
+    Model* model = hero->GetModel();
+    eng::scene::ISceneNode* root = model ? model->GetRootNode() : nullptr;
+    if (eng::scene::ISceneNode* node = root && Arg(2)[0] ? root->getSceneNodeFromName(Arg(2)) : nullptr)
+        effects->AttachToNode(handle, node);
+    else
+        effects->SetPosition(handle, hero->GetPosition());
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "Game/engine/FontMgr.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/IconBillboard.h"

@@ -148,8 +148,10 @@ int TTFMgr::EmitText(int count, int size, float x0, const eng::core::position2d<
     float pen = x0;
     for (int i = 0; i < count; ++i) {
         const TTFCharValue& record = parseBuffer[size_t(i)];
-        if (record.isImage && !record.imageName.empty()) {
-            DrawImage(record, pen, pos, colour, scale);
+        if (record.isImage) {
+            // An image without a name shows nothing; its box is not a glyph of the atlas.
+            if (!record.imageName.empty())
+                DrawImage(record, pen, pos, colour, scale);
         } else if (record.code != 32 && (record.width || record.height)) {
             const float l = pen + float(record.bearingX) * scale, t = pos.Y - float(record.bearingY) * scale;
             const float r = l + float(record.width) * scale, b = t + float(record.height) * scale;
@@ -184,6 +186,7 @@ void TTFMgr::draw(const char* utf8, int size, const eng::core::position2d<float>
     const int vertices = EmitText(count, size, x0, pos, colour, style, outlineColour, scale);
     if (!m_driver || !streams || vertices == 0)
         return;
+    FlushGlyphs();
     m_driver->setMaterial(textMaterial, textMaterial ? textMaterial->getTechnique() : eng::u8(255), nullptr);
     eng::video::IBuffer* buffer = (*streams)[0].Buffer.get();
     if (buffer && buffer->getUsage() != eng::video::EBU_MEMORY)

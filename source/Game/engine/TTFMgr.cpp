@@ -273,25 +273,148 @@ void TTFMgr::WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int 
     const int S = TTF_TEX_SCALE;
     const int side = BitmapExtent(entry.width, entry.height) <= 16 * S ? 16 * S : 32 * S;
     const int x0 = entry.x * S, y0 = entry.y * S;
-    // Only the glyph's block changes: it is sent alone.
+    // Only the glyph's block changes: it is sent alone or with its neighbours.
     const int width = std::min(side, TTF_TEX_SIZE - x0), height = std::min(side, TTF_TEX_SIZE - y0);
     if (width <= 0 || height <= 0)
         return;
-    std::vector<uint8_t> block(size_t(width) * size_t(height) * 4);
-    for (int r = 0; r < height; ++r) {
-        uint8_t* row = block.data() + size_t(r) * size_t(width) * 4;
-        for (int c = 0; c < width; ++c) {
-            uint8_t value = 0;
-            if (r < entry.height && c < entry.width) {
-                const uint8_t* src = coverage + ptrdiff_t(r) * pitch;
-                value = mono ? uint8_t(((src[c >> 3] >> (7 - (c & 7))) & 1) * 0xFF) : src[c * bytesPerPixel];
-            }
-            row[c * 4 + 0] = row[c * 4 + 1] = row[c * 4 + 2] = 0xFF;
-            row[c * 4 + 3] = value;
+    const size_t offset = m_staging.size();
+    m_staging.resize(offset + size_t(width) * size_t(height) * 4);
+    // White everywhere, the coverage as alpha inside the bitmap, nothing around it.
+    static const uint8_t kClear[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    uint8_t* block = m_staging.data() + offset;
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        std::memcpy(block + i * 4, kClear, 4);
+    const int rows = std::min(entry.height, height), columns = std::min(entry.width, width);
+    for (int r = 0; r < rows; ++r) {
+        uint8_t* alpha = block + size_t(r) * size_t(width) * 4 + 3;
+        const uint8_t* src = coverage + ptrdiff_t(r) * pitch;
+        if (mono)
+            for (int c = 0; c < columns; ++c)
+                alpha[c * 4] = uint8_t(((src[c >> 3] >> (7 - (c & 7))) & 1) * 0xFF);
+        else
+            for (int c = 0; c < columns; ++c)
+                alpha[c * 4] = src[c * bytesPerPixel];
+    }
+    QueueBlock(x0, y0, width, height);
+}
+
+void TTFMgr::QueueBlock(int x0, int y0, int width, int height)
+{
+    // Staging bytes kept before a flush is forced: bounds what a burst of new glyphs holds.
+    constexpr size_t kStagingLimit = 64u << 10;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    const int cell = 16 * TTF_TEX_SCALE;
+    const int firstRow = y0 / cell, lastRow = std::min(kGrid, (y0 + height + cell - 1) / cell);
+    const int firstColumn = x0 / cell, lastColumn = std::min(kGrid, (x0 + width + cell - 1) / cell);
+    bool overlaps = false;
+    for (int r = firstRow; r < lastRow; ++r)
+        for (int c = firstColumn; c < lastColumn; ++c)
+            overlaps = overlaps || m_pendingCells[size_t(r * kGrid + c)] != 0;
+    if (overlaps) {
+        // A block written again before a flush: the older texels go first, so the newer ones win.
+        std::vector<uint8_t> texels(m_staging.end() - ptrdiff_t(bytes), m_staging.end());
+        m_staging.resize(m_staging.size() - bytes);
+        FlushGlyphs();
+        m_staging = std::move(texels);
+    }
+    m_pending.push_back(PendingBlock{x0, y0, width, height, m_staging.size() - bytes});
+    for (int r = firstRow; r < lastRow; ++r)
+        for (int c = firstColumn; c < lastColumn; ++c)
+            m_pendingCells[size_t(r * kGrid + c)] = 1;
+    if (m_staging.size() >= kStagingLimit)
+        FlushGlyphs();
+}
+
+void TTFMgr::SendRun(size_t first, size_t last)
+{
+    const PendingBlock& head = m_pending[first];
+    const uint8_t* texels = m_staging.data() + head.offset;
+    int width = 0;
+    for (size_t i = first; i < last; ++i)
+        width += m_pending[i].width;
+    if (last - first > 1) {
+        // Side by side blocks of one band become one rectangle, row after row.
+        m_run.resize(size_t(width) * size_t(head.height) * 4);
+        size_t column = 0;
+        for (size_t i = first; i < last; ++i) {
+            const PendingBlock& b = m_pending[i];
+            for (int r = 0; r < b.height; ++r)
+                std::memcpy(m_run.data() + (size_t(r) * size_t(width) + column) * 4,
+                            m_staging.data() + b.offset + size_t(r) * size_t(b.width) * 4, size_t(b.width) * 4);
+            column += size_t(b.width);
+        }
+        texels = m_run.data();
+    }
+    if (!glyphTexture->writeRect(eng::u32(head.x), eng::u32(head.y), eng::u32(width), eng::u32(head.height), texels))
+        LOG_E("text: the glyph atlas refused the block at %d,%d", head.x, head.y);
+}
+
+void TTFMgr::FlushGlyphs()
+{
+    if (m_pending.empty())
+        return;
+    if (glyphTexture) {
+        std::sort(m_pending.begin(), m_pending.end(), [](const PendingBlock& a, const PendingBlock& b) {
+            return a.y != b.y ? a.y < b.y : a.height != b.height ? a.height < b.height : a.x < b.x;
+        });
+        size_t first = 0;
+        for (size_t i = 1; i <= m_pending.size(); ++i) {
+            const PendingBlock& prev = m_pending[i - 1];
+            if (i < m_pending.size() && m_pending[i].y == prev.y && m_pending[i].height == prev.height &&
+                m_pending[i].x == prev.x + prev.width)
+                continue;
+            SendRun(first, i);
+            first = i;
         }
     }
-    if (!glyphTexture->writeRect(eng::u32(x0), eng::u32(y0), eng::u32(width), eng::u32(height), block.data()))
-        LOG_E("text: the glyph atlas refused the block at %d,%d", x0, y0);
+    m_pending.clear();
+    m_staging.clear();
+    std::fill(m_pendingCells.begin(), m_pendingCells.end(), uint8_t(0));
+}
+
+bool TTFMgr::FindFresh(int span, int& row, int& column)
+{
+    const int n = kGrid - span + 1;
+    int& from = m_freshFrom[span - 1];
+    for (; from < n * n; ++from) {
+        // Small glyphs fill the grid from the top-left, large ones from the bottom-right.
+        const int i = from / n, j = from % n;
+        const int r = span == 2 ? kGrid - 2 - i : i, c = span == 2 ? kGrid - 2 - j : j;
+        bool fits = true;
+        for (int dr = 0; dr < span && fits; ++dr)
+            for (int dc = 0; dc < span && fits; ++dc)
+                fits = Cell(r + dr, c + dc).key == 0;
+        if (fits) {
+            row = r;
+            column = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TTFMgr::FindReusable(int span, int& row, int& column)
+{
+    if (m_reuseExhausted[span - 1])
+        return false;
+    const int n = kGrid - span + 1;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int r = span == 2 ? kGrid - 2 - i : i, c = span == 2 ? kGrid - 2 - j : j;
+            bool fits = true;
+            for (int dr = 0; dr < span && fits; ++dr)
+                for (int dc = 0; dc < span && fits; ++dc) {
+                    const GlyphCell& cell = Cell(r + dr, c + dc);
+                    fits = cell.inUse == 0 && cell.reusable != 0;
+                }
+            if (fits) {
+                row = r;
+                column = c;
+                return true;
+            }
+        }
+    m_reuseExhausted[span - 1] = true;
+    return false;
 }
 
 bool TTFMgr::findFreeSpace(int& x, int& y, uint32_t key, int extent)
@@ -299,35 +422,18 @@ bool TTFMgr::findFreeSpace(int& x, int& y, uint32_t key, int extent)
     x = y = 0;
     if (extent <= 0)
         return true;
-    const bool block = extent >= 17;
-    const int span = block ? 2 : 1;
-    auto fits = [&](int r, int c, bool fresh) {
-        for (int dr = 0; dr < span; ++dr)
-            for (int dc = 0; dc < span; ++dc) {
-                const GlyphCell& cell = Cell(r + dr, c + dc);
-                if (fresh ? cell.key != 0 : (cell.inUse != 0 || cell.reusable == 0))
-                    return false;
-            }
-        return true;
-    };
-    for (bool fresh : {true, false}) {
-        // Small glyphs fill the grid from the top-left, large ones from the bottom-right.
-        for (int i = 0; i <= kGrid - span; ++i) {
-            const int r = block ? kGrid - 2 - i : i;
-            for (int j = 0; j <= kGrid - span; ++j) {
-                const int c = block ? kGrid - 2 - j : j;
-                if (!fits(r, c, fresh))
-                    continue;
-                for (int dr = 0; dr < span; ++dr)
-                    for (int dc = 0; dc < span; ++dc)
-                        cells[(r + dr) * kGrid + c + dc] = GlyphCell{key, extent, 1, 0};
-                y = r * 16;
-                x = c * 16;
-                return true;
-            }
-        }
-    }
-    return false;
+    const int span = extent >= 17 ? 2 : 1;
+    int r = 0, c = 0;
+    if (!FindFresh(span, r, c) && !FindReusable(span, r, c))
+        return false;
+    for (int dr = 0; dr < span; ++dr)
+        for (int dc = 0; dc < span; ++dc)
+            cells[(r + dr) * kGrid + c + dc] = GlyphCell{key, extent, 1, 0};
+    if (key == 0)
+        m_freshFrom[0] = m_freshFrom[1] = 0; // its cells still count as fresh
+    y = r * 16;
+    x = c * 16;
+    return true;
 }
 
 void TTFMgr::Release(uint32_t key)
@@ -352,10 +458,13 @@ void TTFMgr::removeTTFChar(wchar_t code, int size)
 
 void TTFMgr::updateTexture()
 {
+    FlushGlyphs();
     // A cell given back during a frame is handed out again only from the next frame on.
     for (GlyphCell& cell : cells)
-        if (cell.inUse == 0 && cell.reusable == 0)
+        if (cell.inUse == 0 && cell.reusable == 0) {
             cell.reusable = 1;
+            m_reuseExhausted[0] = m_reuseExhausted[1] = false;
+        }
 }
 
 bool TTFMgr::checkTTFChar(wchar_t code)

@@ -82,6 +82,9 @@ public:
     void removeTTFChar(wchar_t code, int size);
     bool findFreeSpace(int& x, int& y, uint32_t key, int extent);
     void updateTexture();
+    // Sends the glyph blocks written since the last call to the texture; every draw that samples
+    // it calls this first.
+    void FlushGlyphs();
     bool checkTTFChar(wchar_t code);
     int ParseText(TTFCharValue* out, const char* utf8, int size, FONT_STYLE style);
     static bool parse_tag(std::map<std::string, std::string>& attributes, const char* tagText);
@@ -100,6 +103,8 @@ public:
     // The engine's built-in textured material (type 7): billboard registration and inline images.
     const boost::intrusive_ptr<eng::video::CMaterial>& ImageMaterial() const { return imageMaterial; }
     eng::video::IVideoDriver* Driver() const { return m_driver; }
+    // The face Latin text is drawn from (null when the font pack lacks it); the menus' player shares it.
+    FT_FaceRec_* EnglishFace() const { return englishFace; }
     // Glyphs rasterised since construction (each new bitmap or device glyph counts once).
     int RasterCount() const { return m_rasterCount; }
 
@@ -113,6 +118,10 @@ private:
     void SetBlock(int row, int column, int extent, uint32_t key, bool inUse);
     bool BlockHolds(int row, int column, int extent, uint32_t key) const;
     void CloseFaces();
+    bool FindFresh(int span, int& row, int& column);
+    bool FindReusable(int span, int& row, int& column);
+    void QueueBlock(int x0, int y0, int width, int height);
+    void SendRun(size_t first, size_t last);
     int EmitText(int count, int size, float x0, const eng::core::position2d<float>& pos, eng::video::SColor colour,
                  FONT_STYLE style, eng::video::SColor outlineColour, float scale);
     void DrawImage(const TTFCharValue& record, float penX, const eng::core::position2d<float>& pos,
@@ -133,4 +142,19 @@ private:
     std::vector<TTFVertex> vertexArray;
     eng::video::IVideoDriver* m_driver = nullptr;
     int m_rasterCount = 0;
+
+    // Blocks written since the last flush: sent together, neighbours in one band in one upload.
+    struct PendingBlock {
+        int x, y, width, height;
+        size_t offset; // into m_staging
+    };
+    std::vector<PendingBlock> m_pending;
+    std::vector<uint8_t> m_staging;
+    std::vector<uint8_t> m_run;
+    std::vector<uint8_t> m_pendingCells = std::vector<uint8_t>(kGrid * kGrid, 0); // 1 under a pending block
+    // Per span (1, 2): the scan position before which no fresh place fits. Cells never turn fresh
+    // again except when the key 0 is placed, which resets it.
+    int m_freshFrom[2] = {0, 0};
+    // Per span: no reusable place fitted since the last frame made cells reusable.
+    bool m_reuseExhausted[2] = {false, false};
 };

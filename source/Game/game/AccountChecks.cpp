@@ -4,21 +4,18 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
-#include "Game/menu/CallbackFunc.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgMenuBar.h"
-#include "Game/menu/DlgMsgVipBox.h"
-#include "Game/menu/LastPurchase.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/strings/MenuText.h"
+#include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/storekit/StoreTypes.h"
+#include "Game/ui/CallbackFunc.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "vkrn_client/ClientSettings.h"
 
@@ -42,14 +39,9 @@ bool RechargesInTheLobby(const std::string& channel)
            std::any_of(std::begin(kChannels), std::end(kChannels), [&](const char* c) { return channel == c; });
 }
 
-void ShowLobbyRecharge(DlgBase* last)
+void ShowAccountNotice(const std::string& text)
 {
-    DlgBase* recharge = sessionui::LobbyDlg<DlgBase>(LGM::DLG_RECHARGE);
-    if (!recharge || recharge->IsShow())
-        return;
-    if (last)
-        recharge->SetLastDlg(last);
-    recharge->Show(true);
+    ui::Common().ShowMessage(10, text, 1);
 }
 
 void OpenPortalPage(const std::string& page, const char* params = nullptr)
@@ -74,11 +66,10 @@ bool Game::IsAquariumCapacityEnough(DlgBase* caller)
 void Game::BuyCapacity(DlgBase* caller)
 {
     if (m_aquariumCapacity >= g_aquarium_capacity_max_num) {
-        sessionui::ShowNotice(MenuText(66));
+        ShowAccountNotice(MenuText(66));
         return;
     }
-    DlgAquarium* aquarium = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-    if (!aquarium || !sessionui::OverlayMsgBox())
+    if (!ui::Game().CanOfferCapacity())
         return;
     const int price =
         m_aquariumCapacity == aquarium_init_capacity ? first_add_capacity_moneyNum : add_capacity_moneyNum;
@@ -88,37 +79,25 @@ void Game::BuyCapacity(DlgBase* caller)
     text += FillText(MenuText(239),
                      {add_capacity_addCap, GetMoneyTextOrAvatarName(3, price).c_str()}, kCapacityTextBytes);
     g_pCallbackBaseDlg = caller;
-    sessionui::ShowOffer(text, new CallbackFuncMember<DlgAquarium>(&DlgAquarium::CallbackExtendCapacity, aquarium));
+    ui::Game().OfferCapacity(text);
 }
 
 void Game::CheckBagCapacity()
 {
     if (static_cast<int64_t>(m_bagItems.size()) >= m_bagCapacity)
-        sessionui::ShowNotice(MenuText(673));
+        ShowAccountNotice(MenuText(673));
 }
 
 void Game::CheckVIPValidity(MenuBar* bar)
 {
-    CGM* cgm = CGM::s_instance.get();
-    DlgMsgBox* box = sessionui::OverlayMsgBox();
-    DlgBase* vipBox = cgm ? cgm->GetDlg(CGM::DLG_MSG_VIP_BOX) : nullptr;
-    if ((box && box->IsShow()) || (vipBox && vipBox->IsShow()))
+    if (ui::Game().VipTipBlocked())
         return;
     if (!m_bShowVipTip)
         return;
     m_bShowVipTip = false;
     if (!GetCurUser())
         return;
-    if (m_bUseVipBox) {
-        if (auto* vip = dynamic_cast<DlgMsgVipBox*>(vipBox))
-            vip->ShowVipMsg(m_vipTipText.c_str(), m_vipTipText2.c_str(), bar);
-        return;
-    }
-    // A server that sent no tip text gets no empty box over the home screen.
-    if (!box || m_vipTipText.empty())
-        return;
-    CallbackFuncBase* onClose = bar ? new CallbackFuncMember<MenuBar>(&MenuBar::ShowVIP, bar) : nullptr;
-    box->ShowMsg(m_vipTipText.c_str(), onClose, 10, 0, 1, false, false, true, false, false, "", "", true, false);
+    ui::Game().ShowVipTip(m_bUseVipBox, m_vipTipText, m_vipTipText2, bar);
 }
 
 void ChangedStoreMoneyTypeToARPVType(int& type)
@@ -138,12 +117,9 @@ void ShowDlgRecharge(DlgBase* caller)
     if (caller)
         g_pLastDlg = caller;
     if (RechargesInTheLobby(_iap_pay_channel)) {
-        if (caller)
-            caller->Show(false);
-        ShowLobbyRecharge(caller);
+        ui::Game().OpenLobbyRecharge(caller, true);
     } else if (_iap_pay_channel == "android_tw") {
-        ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get();
-        OpenPortalPage(web ? web->getUrl("api/vodere.php", "action=recharge", false) : std::string());
+        OpenPortalPage(ui::Game().PortalUrl("api/vodere.php", "action=recharge"));
     } else if (_iap_pay_channel == "android_kqv") {
         if (Game* game = Game::getInstance())
             game->rechargeAndroidKqv();
@@ -159,23 +135,11 @@ void Game::GoToRecharge(DlgBase* caller)
 
 void Game::rechargeAndroidKqv()
 {
-    if (!g_enableChinaUnionPay) {
+    if (!ui::Game().ChinaUnionPayEnabled()) {
         OpenPortalPage("recharge");
         return;
     }
-    DlgMsgBox* box = sessionui::OverlayMsgBox();
-    if (!box)
-        return;
-    DlgMsgBox::tag_MsgItem item;
-    item.buttons = 128;
-    item.textAlign = 2;
-    item.style = 7;
-    item.modal = 1;
-    item.yesLabel = CStringManager::GetString(1034);
-    item.okLabel = CStringManager::GetString(1035);
-    item.customLabels = 1;
-    item.callback = new CallbackFuncMember<Game>(&Game::chinaUnionPayCallBack, this);
-    box->ShowMsg(item, false);
+    ui::Game().AskPayChoice(new CallbackFuncMember<Game>(&Game::chinaUnionPayCallBack, this));
 }
 
 void Game::chinaUnionPayCallBack(void* button)
@@ -188,26 +152,25 @@ void Game::chinaUnionPayCallBack(void* button)
     } else if (choice == 0x200) {
         OpenPortalPage("recharge", "paychann=alipay");
     } else if (choice == 0x100) {
-        if (g_pLastDlg)
-            g_pLastDlg->Show(false);
-        ShowLobbyRecharge(g_pLastDlg);
+        ui::Game().OpenLobbyRecharge(g_pLastDlg, true);
     }
     choice = kUnionPayChoice;
 }
 
 void ShowOperateFailedTip()
 {
-    sessionui::ShowNotice(MenuText(995));
+    ShowAccountNotice(MenuText(995));
 }
 
 void Game::CheckLasrPurchaseTip()
 {
-    if (!g_bDisplayLastPurchaseTip)
+    int errorCode = 0;
+    PURCHASE_INFO info;
+    if (!ui::Game().TakeLastPurchaseTip(errorCode, info))
         return;
-    g_bDisplayLastPurchaseTip = false;
-    const std::string format = MenuText(g_lastPurchaseErrCode != 0 ? 116 : 115);
-    const std::string currency = MenuText(g_lastPurchaseinfo.ptype == 1 ? 144 : 143);
-    sessionui::ShowNotice(FillText(format.c_str(), {g_lastPurchaseinfo.increment, currency}));
+    const std::string format = MenuText(errorCode != 0 ? 116 : 115);
+    const std::string currency = MenuText(info.ptype == 1 ? 144 : 143);
+    ShowAccountNotice(FillText(format.c_str(), {info.increment, currency}));
 }
 
 bool Game::IsCurUserId(const _UserId& id) const

@@ -1,7 +1,8 @@
 #include "Game/game/CGamePhysics.h"
 
 #include "Game/app/DeviceInfo.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
+#include "Game/game/GameResMgr.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "base/io/PackPatchReader.h"

@@ -557,30 +557,38 @@ void Game::ReleaseShared2DTextures()
         driver->removeUnused();
 }
 
+namespace {
+
+// A menu manager goes unregistered first: the UI thread hands touches to the game's managers.
+template <class MENU>
+void ReleaseMenuManager()
+{
+    if (MENU* menu = MENU::s_instance.get()) {
+        MENU::s_instance = nullptr;
+        menu->Release();
+        delete menu;
+    }
+}
+
+} // namespace
+
 // The lobby's menus go; unregistered before they go, as the UI thread hands touches to the
 // game's managers.
 void Game::ReleaseLobbyMenus()
 {
     m_pLGM = nullptr;
-    if (LGM* lgm = LGM::s_instance.get()) {
-        LGM::s_instance = nullptr;
-        lgm->Release();
-        delete lgm;
-    }
+    ReleaseMenuManager<LGM>();
 }
 
 void Game::DestroyManagers()
 {
     DestroySingletonOf<UIWaitMgr>();
     DestroySingletonOf<UINetCheck>();
-    // Unregistered before they go: the UI thread hands touches to the game's managers.
     ReleaseLobbyMenus();
-    if (IGM* igm = IGM::s_instance.get()) {
-        IGM::s_instance = nullptr;
-        m_pIGM = nullptr;
-        igm->Release();
-        delete igm;
-    }
+    // A game ended on the world introduction: its movie's player must not outlive the menu layer.
+    ReleaseMenuManager<WGM>();
+    m_pIGM = nullptr;
+    ReleaseMenuManager<IGM>();
     DestroySingletonOf<InterruptMgr>();
     DestroySingletonOf<GalleryManager>();
     DestroySingletonOf<CGM>();

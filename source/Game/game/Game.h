@@ -13,7 +13,6 @@
 #include "Game/game/LottoState.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/StrengthenInfo.h"
-#include "Game/menu/FlowerRecords.h"
 #include "base/utils/kqvString.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/UserId.h"
@@ -39,6 +38,8 @@ class EntitySkybox;
 class CStateMachine;
 class CStoreFacade;
 class DlgBase;
+// The web portal's record; the files that read the offers below include it.
+struct FlowerItem;
 struct GameMatch;
 class GameLevelMgr;
 struct GameLevelRecord;
@@ -767,7 +768,6 @@ public:
     bool m_allReady = false;
     // The lobby's matching notice's value, shown by the waiting room while it matches.
     uint32_t m_matchingValue = 0;
-    bool m_reselectCharacter = false;
     bool m_characterLogout = false;
     bool m_logoutPending = false;
     bool m_newVersionCheck = false;

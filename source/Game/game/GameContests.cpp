@@ -3,13 +3,13 @@
 #include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionUi.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/data/GameMatch.h"
 #include "Game/data/ItemRows.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/entities/Actors/Item.h"
-#include "Game/menu/CallbackFunc.h"
-#include "Game/menu/DlgAquarium.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
@@ -27,14 +27,12 @@ struct ContestFee {
     int moneyType;           // the IsMoneyEnough type whose balance pays it
     int feeIndex;            // the round value holding the price
     const char* icon;        // the currency's picture, between the markup bytes
-    void (DlgAquarium::*buy)(void*);
 };
 
 const ContestFee kFees[] = {
-    {0, GameMatchRound::kFeeGold, "\x12img src='texture/2d/symbol/gold.png'/\x13", &DlgAquarium::CallbackToBuyCoins},
-    {1, GameMatchRound::kFeePremium, "\x12img src='texture/2d/symbol/reefgem.png'/\x13",
-     &DlgAquarium::CallbackToRecharge},
-    {2, GameMatchRound::kFeeKeys, "\x12img src='texture/2d/symbol/keys.png'/\x13", &DlgAquarium::CallbackToBuyKeys},
+    {0, GameMatchRound::kFeeGold, "\x12img src='texture/2d/symbol/gold.png'/\x13"},
+    {1, GameMatchRound::kFeePremium, "\x12img src='texture/2d/symbol/reefgem.png'/\x13"},
+    {2, GameMatchRound::kFeeKeys, "\x12img src='texture/2d/symbol/keys.png'/\x13"},
 };
 
 std::string ContestText(int id)
@@ -125,12 +123,11 @@ bool Game::ContestEnrollResult(GameMatch* match, bool show, DlgBase* from)
             continue;
         if (fee.moneyType == 2)
             g_pCallbackBaseDlg = from;
-        if (show && sessionui::OverlayMsgBox()) {
+        if (show && ui::World().HasMessageBox()) {
             g_pCallbackBaseDlg = from;
             const std::string text =
                 FillText(ContestText(1356).c_str(), {fee.icon, price, fee.icon, fee.icon}, kContestTextBytes);
-            auto* aquarium = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-            sessionui::ShowOffer(text, new CallbackFuncMember<DlgAquarium>(fee.buy, aquarium));
+            ui::World().OfferContestFee(fee.moneyType, text);
         }
         return false;
     }

@@ -12,7 +12,6 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ConsoleFlags.h"
 #include "Game/app/GameThread.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/2d/IconMgr.h"
@@ -30,24 +29,10 @@
 #include "Game/game/GameStates/CStateMachine.h"
 #include "Game/game/GameStates/GS_GamePlay.h"
 #include "Game/game/entities/EntitySkybox.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/CallbackFunc.h"
-#include "Game/menu/CustomControl.h"
-#include "Game/menu/DlgBase.h"
-#include "Game/menu/DlgMessageBoard.h"
-#include "Game/menu/GamepadMgr.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuWGM.h"
-#include "Game/menu/ModelPool.h"
-#include "Game/menu/PortraitMgr.h"
-#include "Game/menu/SoundUIDefine.h"
-#include "Game/menu/VisitInfoModel/WebServiceData.h"
-#include "Game/menu/gallery/CBreedMgr.h"
-#include "Game/menu/gallery/CGalExchangeMgr.h"
+#include "Game/game/MatchTuning.h"
+#include "Game/ui/CallbackFunc.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
 #include "Game/storekit/CStoreFacade.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
@@ -58,12 +43,13 @@
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/video/IVideoDriver.h"
+#include "vkrn_client/GameServerSession.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "Game/menu/DlgChatControl.h"
 
 float s_frameTimeScale = 1.0f;
 int s_oldFrameTime = 33;
@@ -74,27 +60,10 @@ bool _move_on_UI = false;
 std::atomic<uint32_t> Game::m_lastTouchPressTime{0};
 
 namespace {
-// The overlay's full-screen dialogs: friend list, chat control, guild creation, list and home page.
-const unsigned cgmFullScreenDlg[] = {3, 2, 15, 16, 17};
-// The lobby's message board, which follows the keyboard.
-constexpr unsigned kLobbyMessageBoard = 57;
 // The input operation that shows or hides the menus.
 constexpr int kToggleInterfaceOperation = 22;
 // The longest frame the update pass takes (ms).
 constexpr int kMaxFrameMs = 132;
-
-bool CgmFullScreenOverlayOpen()
-{
-    CGM* cgm = CGM::s_instance.get();
-    if (!cgm)
-        return false;
-    for (unsigned id : cgmFullScreenDlg) {
-        DlgBase* dlg = cgm->GetDlg(id);
-        if (dlg && dlg->IsShow())
-            return true;
-    }
-    return false;
-}
 
 // One green debug line with a black shadow.
 void DrawDebugLine(const char* text, int x, int y, int size, float scale)
@@ -103,6 +72,22 @@ void DrawDebugLine(const char* text, int x, int y, int size, float scale)
         fonts->drawText2d(text, eng::core::position2d<int>(x, y), eng::video::SColor(0, 255, 0, 255), size, scale,
                           FontMgr::FONT_TTF, FONT_STYLE_SHADOW, eng::video::SColor(0, 0, 0, 255), false, false, nullptr,
                           true);
+}
+
+// The platform client's last measured round trip; the largest value without a session.
+uint32_t NetRoundTripMs()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    if (!session)
+        return UINT32_MAX;
+    const vkrn::GameServerSession* server = session->m_client.GetGameServerSession();
+    return server ? server->GetRoundTrip() : 0;
+}
+
+void SendHeroLastMove()
+{
+    if (Hero* hero = ObjectMgr::FindHero())
+        hero->SendMoveMessage();
 }
 
 float MillisSince(uint32_t start)
@@ -182,8 +167,7 @@ void Game::DoFrame()
         icons->updateTexture();
     if (TTFMgr* text = TTFMgr::s_instance.get())
         text->updateTexture();
-    if (PortraitMgr* portraits = PortraitMgr::s_instance.get())
-        portraits->updateTexture();
+    ui::Game().UpdatePortraitTextures();
     if (!g_bDisableRender.load()) {
         const uint32_t r0 = System::CurrentTimeMillis();
         FrameRender();
@@ -221,10 +205,8 @@ void Game::UpdateSpecialItemCoolDown(int dt)
     if (i < 0 || i >= 64)
         return;
     const float coolDownMs = _special_item_cd[i] * 1000.0f;
-    IGM* igm = IGM::s_instance.get();
-    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
-    if (hud && _special_item_cd[i] != 0)
-        hud->SetSpecialItemAnimFrame(m_specialItem.elapsed / coolDownMs);
+    if (_special_item_cd[i] != 0)
+        ui::Game().SpecialItemCoolingDown(m_specialItem.elapsed / coolDownMs);
     if (m_specialItem.elapsed >= coolDownMs)
         m_specialItem.endCD();
 }
@@ -232,22 +214,8 @@ void Game::UpdateSpecialItemCoolDown(int dt)
 // The work of a return to the foreground, once, on the game thread.
 void Game::ResumeAfterShow()
 {
-    // The callback is made only when the network check takes it over.
-    if (UINetCheck* check = UINetCheck::s_instance.get())
-        check->CheckNetWork(nullptr, new CallbackFuncMember<Game>(&Game::OnShowCallback, this), true, false);
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->ResumeAll();
-    if (m_pLGM) {
-        if (DlgRecharge* recharge = dynamic_cast<DlgRecharge*>(m_pLGM->GetDlg(LGM::DLG_RECHARGE));
-            recharge && recharge->IsShow())
-            recharge->SetNeedRefresh(true);
-    }
-    if (m_pIGM) {
-        if (auto* stick = dynamic_cast<TouchStick*>(m_pIGM->GetDlg(IGM::DLG_TOUCH_STICK)))
-            stick->ResetTouchStick();
-    }
-    if (LGM* lgm = LGM::s_instance.get())
-        lgm->OnInterruptReturn();
+    ui::Game().CheckNetworkOnResume(new CallbackFuncMember<Game>(&Game::OnShowCallback, this));
+    ui::Game().MenusResumed(m_pLGM, m_pIGM);
 }
 
 void Game::FrameUpdate(int dt)
@@ -344,65 +312,21 @@ void Game::RenderSkyPass(EntitySkybox& sky)
 
 void Game::UpdateUI(int dt)
 {
-    if (ModelPool* previews = ModelPool::s_instance.get())
-        previews->Update(dt);
-    if (WebServiceData* web = WebServiceData::s_instance.get())
-        web->Update(dt);
+    ui::Game().UpdateMenuData(dt);
     CEventManager* events = CEventManager::s_instance.get();
     if (events && events->IsPressed((EVENT_OPERATION_DEFINE)kToggleInterfaceOperation))
         m_bShowInterface = !m_bShowInterface;
-    CGM* cgm = CGM::s_instance.get();
-    if (cgm)
-        cgm->ShowChatIcon();
+    ui::Game().ShowChatIcon();
     if (!m_bShowInterface)
         return;
     // The menus may switch the 3D scene off again for this frame.
     SceneMgr::s_renderEnable = true;
-    if (cgm)
-        cgm->Update(dt);
-    if (m_pIGM)
-        m_pIGM->Update(dt);
-    if (m_pLGM) {
-        if (WGM* wgm = WGM::s_instance.get())
-            wgm->Update(dt);
-        m_pLGM->Update(dt);
-    }
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->Update(dt);
-    SfxUI::Update(dt);
-    BaseMenu::ResetEventedMenu();
-    if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
-        tuition->Update(dt);
-    if (UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get())
-        unlocks->Update(dt);
-    if (CGalExchangeMgr* exchanges = CGalExchangeMgr::s_instance.get())
-        exchanges->Update(dt);
-    if (CBreedMgr* breeding = CBreedMgr::s_instance.get())
-        breeding->Update(dt);
-    if (CRankMgr* ranks = CRankMgr::s_instance.get())
-        ranks->Update(dt);
-    if (GamepadMgr* pads = GamepadMgr::s_instance.get())
-        pads->Update(dt);
+    ui::Game().UpdateMenus(dt, m_pLGM, m_pIGM);
 }
 
 void Game::RenderUI()
 {
-    if (!CgmFullScreenOverlayOpen()) {
-        if (m_pIGM)
-            m_pIGM->Render();
-        if (m_pLGM)
-            m_pLGM->Render();
-    }
-    if (m_pLGM) {
-        if (WGM* wgm = WGM::s_instance.get())
-            wgm->Render();
-    }
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->Render();
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->RenderWait();
-    if (GamepadMgr* pads = GamepadMgr::s_instance.get())
-        pads->Render();
+    ui::Game().RenderMenus(m_pLGM, m_pIGM);
 }
 
 void Game::SetOrientation(bool orientation)
@@ -413,17 +337,21 @@ void Game::SetOrientation(bool orientation)
 
 void Game::OnHide()
 {
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->InterruptAll();
+    // The server keeps the hero's last position. The session belongs to the game thread, so from
+    // the UI thread the move waits for the game thread's next frame.
+    if (IsGameThread())
+        SendHeroLastMove();
+    else
+        PostCallToMainThread(&SendHeroLastMove);
+    ui::Game().MenusInterrupted();
 }
 
 void Game::OnShow()
 {
     // The start screen (lobby dialog 0) does its own checks.
-    DlgBase* start = m_pLGM ? m_pLGM->GetDlg(0) : nullptr;
-    m_bResumePending = !(start && start->IsShow());
+    m_bResumePending = !ui::Game().StartScreenShown(m_pLGM);
     char value[32] = {};
-    if (LGM::GetLocalConfig("vp_scale_x", value, sizeof(value)))
+    if (ui::Game().ReadLocalConfig("vp_scale_x", value, sizeof(value)))
         s_needResetViewport = 4;
 }
 
@@ -432,7 +360,7 @@ void Game::OnShowCallback(void* result)
     const int status = result ? *static_cast<int*>(result) : 0;
     if (status == 3)
         return;
-    if (!g_beforeLogin)
+    if (ui::Game().PastLogin())
         OnLostConnect();
 }
 
@@ -441,12 +369,7 @@ void Game::OnWindowSizeChanged(int w, int h)
     if (m_display)
         m_display->Resize(w, h);
     const eng::core::dimension2d<int> size(w, h);
-    if (IGM* igm = IGM::s_instance.get())
-        igm->OnResize(size);
-    if (LGM* lgm = LGM::s_instance.get())
-        lgm->OnResize(size);
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->OnResize(size);
+    ui::Game().MenusResized(size.Width, size.Height);
     if (m_pSceneMgr)
         m_pSceneMgr->SetViewPort(eng::core::rect<int>(0, 0, w, h));
 }
@@ -469,18 +392,13 @@ void Game::GameKeyboardChangeInGameThread()
     // Cleared before the height is read, so a change arriving meanwhile waits for the next frame.
     m_bKeyboardChanged = false;
     const int h = std::max(m_keyboardHeight.load(), (int)(SCREEN_HEIGHT * 0.45f));
-    CGM* cgm = CGM::s_instance.get();
-    auto* chat = cgm ? dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)) : nullptr;
-    if (chat && chat->IsShow())
-        chat->OnKeyboardHeightChange(h);
-    auto* board = m_pLGM ? dynamic_cast<DlgMessageBoard*>(m_pLGM->GetDlg(kLobbyMessageBoard)) : nullptr;
-    if (board && board->IsShow())
-        board->OnKeyboardHeightChange(h);
-    CCustomControl* active = CCustomControl::GetActiveControl();
+    ui::Game().KeyboardHeightChanged(m_pLGM, h);
+    int bottom = 0;
+    const bool active = ui::Game().ActiveControlBottom(bottom);
     // The view is shifted up so the active box stays above the keyboard.
-    adjustEAGLView(active ? std::max(0, active->GetBottom() - (SCREEN_HEIGHT - h)) : 0);
+    adjustEAGLView(active ? std::max(0, bottom - (SCREEN_HEIGHT - h)) : 0);
     if (active)
-        active->OnKeyboardHeightChange(h);
+        ui::Game().ActiveControlFollowsKeyboard(h);
 }
 
 int Game::Scaled(int v)
@@ -571,10 +489,14 @@ void Game::ProfileCounterRender(CProfile& profile, eng::video::IVideoDriver& dri
 
 void Game::DebugInfoRender()
 {
+    char line[128];
+    if (s_enable_net_lag) {
+        std::snprintf(line, sizeof(line), "NetLag: %u", NetRoundTripMs());
+        DrawDebugLine(line, (int)(240 * scaling_X), (int)(30 * scaling_Y), 16, 1.5f);
+    }
     const SubstanceObject* hero = ObjectMgr::FindHero();
     if (!hero || !s_enable_gps)
         return;
-    char line[128];
     std::snprintf(line, sizeof(line), "Pos: %d %.1f %.1f %.1f", m_curMapId, hero->GetPosition().X, hero->GetPosition().Y,
                   hero->GetPosition().Z);
     DrawDebugLine(line, (int)(140 * scaling_X), (int)(80 * scaling_Y), 16, 1.5f);

@@ -3,14 +3,12 @@
 #include "Game/game/Game.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 
 #include <algorithm>
@@ -110,11 +108,7 @@ void Game::StartGameLevel(GameLevelRecord* level)
         GameInfo record;
         PrepareGameInfo(record, nullptr, level);
         SetGameInfoEx(record, true);
-        if (DlgWaiting* waiting = sessionui::LobbyDlg<DlgWaiting>(LGM::DLG_WAITING)) {
-            waiting->EnterState(1);
-            waiting->SetLastDlg(sessionui::LobbyDlg<DlgBase>(LGM::DLG_NEW_GAME_MODE));
-            waiting->Show(true);
-        }
+        ui::World().LevelRoomPending();
     } else {
         GameInfo record;
         record.m_attrs[2].m_type = 1;
@@ -126,8 +120,7 @@ void Game::StartGameLevel(GameLevelRecord* level)
         m_bForMatching = false;
         m_bTutorialLevel = level->HasTuition();
         if (m_bTutorialLevel)
-            if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
-                tuition->StartTuition(level->Col(GameLevelRecord::COL_TUITION), false);
+            ui::World().StartTuition(level->Col(GameLevelRecord::COL_TUITION), false);
         SearchOrCreateGameRoom(nullptr, true, 0, 0, level, 1);
     }
     if (m_pGameLevelMgr)
@@ -213,9 +206,7 @@ void Game::CheckPveTargetAchievementComplete(int achievementId)
         return;
     it->status[0] = 1;
     m_bPveTargetDone = true;
-    if (IGM* igm = IGM::s_instance.get())
-        if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
-            hud->RefreshPveTarShow();
+    ui::World().PveTargetReached();
 }
 
 AchievementRecord* Game::GetCurUnlockPveTargetAchievement(int modeId)

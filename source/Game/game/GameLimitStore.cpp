@@ -1,14 +1,14 @@
 // The mode-choice screen's limited offers, and the fish gallery's requests with their waits.
 #include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/MoneyChecks.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/TextFiller.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
 namespace {
 

@@ -1,19 +1,15 @@
 // Moving between the lobby and a match: entering, the exits carried out by a later frame,
 // the main-menu question, warnings, lost connections and the idle logout.
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DataFromServer.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/InterruptMgr.h"
 #include "base/thread/Singleton.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ConsoleFlags.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/event/CEventManager.h"
@@ -24,17 +20,13 @@
 #include "Game/game/GameStates/GS_Menu.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Entity.h"
-#include "Game/menu/CallbackFunc.h"
-#include "Game/menu/DlgMsgBox.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuStore.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/MenuWGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/Network/GameSessionGlobals.h"
+#include "Game/app/ShellServices.h"
+#include "Game/ui/CallbackFunc.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/vkrn_client.h"
@@ -51,39 +43,12 @@ std::vector<int> g_vecInterruptState;
 namespace {
 // How long an exit shows the loading screen before it is carried out (ms).
 constexpr int kExitWaitMs = 1000;
-// Lobby dialogs the exits look at.
-constexpr unsigned kLobbyWaiting = 29;
-constexpr unsigned kLobbySearchRoom = 37;
-constexpr unsigned kLobbyNewGameMode = 38;
 // Interrupt codes.
 constexpr int kInterruptNoNetwork = 5;
 // Modes whose rooms report readiness at once.
 const int kReadyAtOnceModes[] = {8, 9, 14, 15, 16, 17, 18, 19, 23};
 // The mode that always reports readiness after the room is shown.
 constexpr int kReadyCheckMode = 24;
-
-DlgMsgBox* OverlayMessageBox()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgMsgBox*>(cgm->GetDlg(CGM::DLG_MSGBOX)) : nullptr;
-}
-
-void CloseOverlayKeepingMessageBox()
-{
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->CloseAllDlg(cgm->GetDlg(CGM::DLG_MSGBOX));
-}
-
-bool IsLobbyDlgShown(LGM* lgm, unsigned id)
-{
-    DlgBase* dlg = lgm ? lgm->GetDlg(id) : nullptr;
-    return dlg && dlg->IsShow();
-}
-
-DlgWaiting* LobbyWaitingDialog(LGM* lgm)
-{
-    return lgm ? dynamic_cast<DlgWaiting*>(lgm->GetDlg(kLobbyWaiting)) : nullptr;
-}
 
 void LeavePlatformRoom()
 {
@@ -99,11 +64,6 @@ bool MatchOver()
     const PlayGround* arena = MatchPlayGround();
     return arena && arena->m_gameOver;
 }
-
-bool TutorialRunning(TuitionMgr* tuition)
-{
-    return tuition && tuition->IsShow() && !tuition->IsFinish();
-}
 } // namespace
 
 bool Game::IsMatchStateCurrent() const
@@ -114,23 +74,19 @@ bool Game::IsMatchStateCurrent() const
 
 bool Game::IsInGame() const
 {
-    return !LGM::s_instance;
+    return !ui::Game().LobbyMenusUp();
 }
 
 bool Game::EnterGame(unsigned long long heroGuid)
 {
-    if (DlgWaiting* waiting = LobbyWaitingDialog(m_pLGM); waiting && waiting->IsShow())
-        waiting->Show(false);
-    if (m_pLGM)
-        m_pLGM->EnableEnter(true);
+    ui::Game().MatchEntering(m_pLGM);
     ObjectMgr::instance()->SetHeroGuid(heroGuid);
     auto* match = new GS_GamePlay();
     match->m_heroGuid = heroGuid;
     if (!m_pStateMachine)
         m_pStateMachine = new CStateMachine();
     m_pStateMachine->SetState(match);
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->CloseAllDlg(nullptr);
+    ui::Game().CloseOverlayScreens();
     if (CEventManager* events = CEventManager::s_instance.get()) {
         events->StartVisualKeyMap();
         events->StartTargetSel();
@@ -180,7 +136,7 @@ void Game::UpdateUnLoadGameplay(int dt)
 {
     if (m_unloadTimer < kExitWaitMs) {
         m_unloadTimer += dt;
-        CloseOverlayKeepingMessageBox();
+        ui::Game().CloseOverlayKeepingMessageBox();
         return;
     }
     m_unloadTimer = 0;
@@ -195,21 +151,9 @@ void Game::UpdateUnLoadGameplay(int dt)
     if (m_pLGM && IsMatchStateCurrent())
         ReleaseLobbyMenus();
     if (!m_pLGM) {
-        if (m_pIGM) {
-            m_pIGM = nullptr;
-            if (IGM* igm = IGM::s_instance.get()) {
-                IGM::s_instance = nullptr;
-                igm->Release();
-                delete igm;
-            }
-        }
-        if (ModelPool* pool = ModelPool::s_instance.get()) {
-            for (auto& entry : pool->m_models)
-                delete entry.second.model;
-            pool->m_models.clear();
-        }
-        m_pLGM = LGM::newInstance();
-        DestroySingletonOf<STOREM>();
+        const bool matchMenus = m_pIGM != nullptr;
+        m_pIGM = nullptr;
+        m_pLGM = ui::Game().MenusBackToLobby(matchMenus);
         if (m_pStateMachine) {
             m_pStateMachine->PopState(true);
             m_pStateMachine->DestroyUselessState();
@@ -232,7 +176,7 @@ void Game::CarryOutExitInLobby()
     if (GameState* state = m_pStateMachine ? m_pStateMachine->GetCurrentState() : nullptr) {
         state->DeInitState();
         state->InitState();
-        if (!m_bReturnToRoom && !g_bShowLogin && loggedIn)
+        if (!m_bReturnToRoom && !ui::Game().LoginShown() && loggedIn)
             session->SearchAndJoinAquariumRoom();
     } else {
         if (!m_pStateMachine)
@@ -244,14 +188,11 @@ void Game::CarryOutExitInLobby()
         if (session)
             session->FiniSession();
     } else if (m_bLogoutCharacter) {
-        if (m_pLGM)
-            m_pLGM->SetCurDlg(5, true);
+        ui::Game().CharacterLoggedOut(m_pLGM);
     } else if (m_bReturnToRoom) {
         if (!(m_bMapLoadFlag && m_bForMatching)) {
             m_bReturnToRoom = false;
-            g_bChooseFish = true;
-            g_isCurrentAquarium = true;
-            g_bChooseGameMode = true;
+            ui::Game().ReturnToRoomStarted();
             EnterWaitingRoom(true);
         } else {
             // Carried out even without a session: a flag left set would block every later return
@@ -259,7 +200,7 @@ void Game::CarryOutExitInLobby()
             m_bReturnToRoom = false;
             if (loggedIn) {
                 session->SearchAndJoinAquariumRoom();
-                LGM::ResetLGMParams(true);
+                ui::Game().ResetLobbyParams();
                 if (Aquarium* aquarium = Aquarium::s_instance.get())
                     aquarium->FishSwimBack();
             }
@@ -271,15 +212,9 @@ void Game::BackToGameStart(bool resetLobby)
 {
     if (m_bReturnToRoom)
         return;
-    LGM* lgm = LGM::s_instance.get();
-    const bool waitingShown = IsLobbyDlgShown(lgm, kLobbyWaiting);
-    const bool searchShown = IsLobbyDlgShown(lgm, kLobbySearchRoom);
-    if (lgm)
-        lgm->CloseAllDlg(nullptr);
-    if (IGM* igm = IGM::s_instance.get())
-        igm->CloseAllDlg(nullptr);
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->CloseAllDlg(nullptr);
+    bool waitingShown = false;
+    bool searchShown = false;
+    const bool lobbyUp = ui::Game().CloseMenusForStart(waitingShown, searchShown);
     if (Aquarium* aquarium = Aquarium::s_instance.get())
         aquarium->FishSwimBack();
     CGameSession* session = CGameSession::s_instance.get();
@@ -288,12 +223,11 @@ void Game::BackToGameStart(bool resetLobby)
         LeavePlatformRoom();
         g_bJoinRoomFromHall = false;
     }
-    if (lgm)
-        LGM::ResetLGMParams(true);
+    if (lobbyUp)
+        ui::Game().ResetLobbyParams();
     const bool loggedIn = session && session->m_loginOk;
     if (!loggedIn) {
-        g_bToShopMenuDirectly = false;
-        g_bToGameHallDirectly = false;
+        ui::Game().ForgetLobbyShortcuts();
         g_bJoinRoomFromHall = false;
     }
     // The room was left above, but the match it played is still loaded: it goes through the exit.
@@ -303,22 +237,18 @@ void Game::BackToGameStart(bool resetLobby)
     } else {
         if (g_bJoinRoomFromHall) {
             g_bJoinRoomFromHall = false;
-            g_bToGameHallDirectly = true;
+            ui::Game().GoToHallDirectly();
         }
         // The room was left above (its record is gone already): the user was in one when this began.
-        if (!g_bShowLogin && inGame && loggedIn) {
+        if (!ui::Game().LoginShown() && inGame && loggedIn) {
             session->SearchAndJoinAquariumRoom();
-            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                interrupts->SetOverTimeUIWait(37, true);
-            else
+            if (!ui::Game().StartOverTimeWait(37))
                 LOG_N("CGameSession::SendReqListCharacter, LGM is null.\n");
         }
     }
     if (resetLobby) {
-        g_showLocalAquarium = true;
+        ui::Game().LobbyReset();
         g_bInAquariumRoom = false;
-        if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
-            tuition->Reset();
         g_bSendSynAccountModeInfo = true;
     }
     if (m_chatTextFlag == 0)
@@ -327,7 +257,6 @@ void Game::BackToGameStart(bool resetLobby)
 
 void Game::EnterWaitingRoom(bool afterMatch)
 {
-    DlgWaiting* wait = LobbyWaitingDialog(m_pLGM);
     GameLevelRecord* level = m_pGameLevelMgr ? m_pGameLevelMgr->GetCurGameLevel() : nullptr;
     const int mode = GetGameModeID();
     const bool readyAtOnce =
@@ -335,24 +264,15 @@ void Game::EnterWaitingRoom(bool afterMatch)
               : std::find(std::begin(kReadyAtOnceModes), std::end(kReadyAtOnceModes), mode) !=
                     std::end(kReadyAtOnceModes);
     const bool observer = IsGameObserver();
-    const bool tutorialMode = IsTuitionMode();
+    const bool tutorialMode = ui::Game().TutorialMode();
     CGameSession* session = CGameSession::s_instance.get();
-    if (wait && afterMatch)
-        wait->m_bAfterMatch = false;
+    if (afterMatch)
+        ui::Game().WaitingRoomMatchOver(m_pLGM);
     if (m_bForMatching && !observer && !m_bIdleLoggedOut && !readyAtOnce && !tutorialMode) {
-        if (afterMatch) {
-            if (wait) {
-                wait->SetLastDlg(m_pLGM->GetDlg(kLobbyNewGameMode));
-                // The match's teams are over: the team forms again on its own.
-                if (DataFromServer* data = DataFromServer::s_instance.get())
-                    data->ClearTeamsForReturnRoom();
-                wait->m_bAfterMatch = true;
-                wait->EnterState(1);
-                wait->Show(true);
-            }
-        } else if (wait && wait->IsShow() && wait->m_state == 3 && session) {
+        if (afterMatch)
+            ui::Game().WaitingRoomFormsTeamAgain(m_pLGM);
+        else if (ui::Game().WaitingRoomAwaitsReady(m_pLGM) && session)
             session->SendCheckReady(true);
-        }
         return;
     }
     const bool sameRoom = m_bIdleLoggedOut && session && session->m_gameRoom.m_roomId == m_unfinishedGame.room.m_roomId;
@@ -360,11 +280,8 @@ void Game::EnterWaitingRoom(bool afterMatch)
         if (session)
             session->SendCheckReady(true);
         m_bIdleLoggedOut = false;
-    } else if (wait) {
-        wait->EnterState(0);
-        m_pLGM->SetCurDlg(kLobbyWaiting, true);
-        if (afterMatch)
-            wait->m_bAfterMatch = true;
+    } else {
+        ui::Game().WaitingRoomShows(m_pLGM, afterMatch);
     }
 }
 
@@ -374,26 +291,16 @@ void Game::ShowBackToMMDlg(DlgBase* from, bool now)
     const bool matchOver = MatchOver();
     int text;
     if (matchOver)
-        text = g_bToGameHallDirectly ? 168 : g_bToShopMenuDirectly ? 160 : 138;
+        text = ui::Game().GoesToHallDirectly() ? 168 : ui::Game().GoesToShopDirectly() ? 160 : 138;
     else
         text = IsGameObserver() ? 138 : 137;
     if (now) {
         GoToMainMenuFromGamePlay(matchOver);
         return;
     }
-    DlgMsgBox* box = OverlayMessageBox();
-    if (!box)
+    if (!ui::Game().CanShowNotice())
         return;
-    DlgMsgBox::tag_MsgItem item;
-    item.text = MenuText(text);
-    item.yesLabel = CStringManager::GetString(135);
-    item.noLabel = CStringManager::GetString(136);
-    item.customLabels = 1;
-    item.callback = new CallbackFuncMember<Game>(&Game::CallbackBackToMM, this);
-    item.buttons = 30;
-    item.textAlign = 2;
-    item.style = 9;
-    box->ShowMsg(item, false);
+    ui::Game().AskBackToLobby(MenuText(text), new CallbackFuncMember<Game>(&Game::CallbackBackToMM, this));
 }
 
 void Game::CallbackBackToMM(void* result)
@@ -403,9 +310,8 @@ void Game::CallbackBackToMM(void* result)
         GoToMainMenuFromGamePlay(matchOver);
         return;
     }
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (TutorialRunning(tuition) && matchOver)
-        tuition->Finish(true);
+    if (matchOver)
+        ui::Game().EndRunningTutorial();
     ResetSpecialTurnParam();
     if (g_bAcceptInvite) {
         g_bAcceptInvite = false;
@@ -413,7 +319,7 @@ void Game::CallbackBackToMM(void* result)
         g_roomId = 0;
     }
     if (m_pBackToMMDlg) {
-        m_pBackToMMDlg->Show(true);
+        ui::Game().ShowAgain(m_pBackToMMDlg);
         m_pBackToMMDlg = nullptr;
     }
 }
@@ -427,9 +333,8 @@ void Game::GoToMainMenuFromGamePlay(bool matchOver)
         m_pGameLevelMgr->SetGameLevelStoryTypeAndIdx(-1, -1);
     if (!matchOver)
         ResetSpecialTurnParam();
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    if (TutorialRunning(tuition) && !matchOver)
-        tuition->Finish(true);
+    if (!matchOver)
+        ui::Game().EndRunningTutorial();
 }
 
 void Game::LeaveTeam()
@@ -437,26 +342,17 @@ void Game::LeaveTeam()
     CGameSession* session = CGameSession::s_instance.get();
     if (session)
         session->m_client.LeaveTeam();
-    if (DataFromServer* data = DataFromServer::s_instance.get())
-        data->ClearAllTeams();
+    ui::Game().TeamLeft();
 }
 
 void Game::SetWarning(const char* text, bool logout, bool b)
 {
     m_warning = text ? text : "";
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
-        waits->TerminateAll(true);
-    DlgMsgBox* box = OverlayMessageBox();
-    if (!box)
+    ui::Game().EndAllWaits();
+    if (!ui::Game().CanShowNotice())
         return;
-    CallbackFuncBase* callback = nullptr;
-    if (logout) {
-        box->CancelMsg(this);
-        callback = new CallbackFuncMember<Game>(&Game::MsgCallbackSetLogout, this);
-    }
-    box->ShowMsg(text, callback, 10, 2, 1, false, true, b, false, false, "", "", false, false);
-    if (logout)
-        box->SetLastMsgLocked(true);
+    CallbackFuncBase* onClose = logout ? new CallbackFuncMember<Game>(&Game::MsgCallbackSetLogout, this) : nullptr;
+    ui::Game().ShowWarning(text, logout, b, onClose, this);
 }
 
 void Game::CatchLoadingInterrupt(int code)
@@ -474,8 +370,7 @@ void Game::CatchLoadingInterrupt(int code)
 void Game::OnLostConnect()
 {
     CatchLoadingInterrupt(kInterruptNoNetwork);
-    if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-        interrupts->NotHasNetwork();
+    ui::Game().NetworkLost();
 }
 
 void Game::CheckTimeOutLogOut()
@@ -483,17 +378,12 @@ void Game::CheckTimeOutLogOut()
     if (!g_bTimeOutLogOut)
         return;
     g_bTimeOutLogOut = false;
-    if (DlgMsgBox* box = OverlayMessageBox())
-        box->ShowMsg(CStringManager::GetString(459), nullptr, 10, 2, 1, false, false, true, false, false, "", "",
-                     false, false);
+    ui::Common().ShowMessage(10, CStringManager::GetString(459), 1);
 }
 
 void Game::OnExitReefgemPlus()
 {
-    LGM* lgm = LGM::s_instance.get();
-    if (auto* aquarium = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-        aquarium && aquarium->IsShow())
-        aquarium->m_refresh = true;
+    ui::Game().PortalClosed();
 }
 
 void Game::CheckIdleLogout()

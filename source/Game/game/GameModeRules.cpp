@@ -6,7 +6,8 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/NewbieTasks.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/menu/MenuServices.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 
 #include <algorithm>
 
@@ -147,7 +148,7 @@ bool IsModeHideSettingAndChat()
     Game* game = Game::getInstance();
     if (!game || !game->m_bTutorialLevel)
         return false;
-    if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && tuition->GetCurTuitionType() == 708)
+    if (ui::World().IsTuitionOfType(708))
         return false;
     return IsStoryMode();
 }

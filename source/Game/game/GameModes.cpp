@@ -1,15 +1,14 @@
 // The game's mode lists, mode names and the maps offered for room creation.
 #include "Game/game/Game.h"
-#include "Game/menu/DlgNewGameMode.h"
 
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/Zones/ZoneMgr.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/utils/StringUtils.h"
 
 #include <algorithm>
@@ -17,8 +16,6 @@
 
 namespace {
 
-// LGM slot of the mode-choice screen.
-constexpr unsigned kModeChoiceDlg = 38;
 constexpr size_t kMaxMapEntries = 8;
 constexpr size_t kMinMapEntries = 4;
 
@@ -53,10 +50,9 @@ void Game::SetGameModeList(const std::vector<_st_game_mode_data>& records)
 
 const std::vector<_st_game_mode_data>& Game::GetGameModeInfo()
 {
-    LGM* lgm = LGM::s_instance.get();
-    auto* choice = lgm ? dynamic_cast<DlgNewGameMode*>(lgm->GetDlg(kModeChoiceDlg)) : nullptr;
-    if (choice && choice->ShowsModePages())
-        return m_mapGameModes[choice->IsOnTutorialPages() ? 1 : 0];
+    const int pages = ui::World().ShownModePages();
+    if (pages >= 0)
+        return m_mapGameModes[pages];
     return m_vecGameModes;
 }
 

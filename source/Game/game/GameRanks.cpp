@@ -1,15 +1,10 @@
 // The player's rank per leaderboard and class: built from the lobby's views, asked for when
 // unknown or old, stored when the server reports it.
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgGameResult.h"
-#include "Game/menu/DlgNewGameMode.h"
-#include "Game/menu/DlgRankHonor.h"
-#include "Game/menu/DlgRankList.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "vkrn_client/User.h"
 #include "vkrn_client/vkrn_client.h"
 
@@ -18,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned kDlgGameResult = 86;
 constexpr int64_t kRankFreshSeconds = 300;
 constexpr int kPlayerBoard = 1;
 constexpr int kGuildBoard = 2;
@@ -27,22 +21,6 @@ constexpr int kGuildBoard = 2;
 int ViewKind(const LEADERBOARD_VIEW& view)
 {
     return view.number2;
-}
-
-void RefreshRankScreens()
-{
-    if (auto* modes = sessionui::LobbyDlg<DlgNewGameMode>(LGM::DLG_NEW_GAME_MODE); modes && modes->IsShow())
-        modes->RefreshModeRankShow();
-    if (auto* list = sessionui::LobbyDlg<DlgRankList>(LGM::DLG_RANK_LIST); list && list->IsShow())
-        list->RefreshMyRankShow();
-    if (auto* honour = sessionui::LobbyDlg<DlgRankHonor>(LGM::DLG_RANK_HONOR); honour && honour->IsShow())
-        honour->RefreshMyRankShow();
-}
-
-DlgGameResult* ResultScreen()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgGameResult*>(igm->GetDlg(kDlgGameResult)) : nullptr;
 }
 
 } // namespace
@@ -98,9 +76,8 @@ void Game::PushBackMyRankAndScore(uint32_t boardId, uint32_t classId, uint32_t r
             record->score = int32_t(score);
         record->updateTime = int64_t(std::time(nullptr));
     }
-    RefreshRankScreens();
-    const DlgGameResult* result = ResultScreen();
-    if (result && uint32_t(result->GetModeLeardBoardId()) == boardId)
+    ui::World().MyRankChanged();
+    if (ui::World().IsResultOfBoard(boardId))
         m_bRankImproved = oldRank != 0 ? oldRank > rank : rank != 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Game/app/GameThread.h"
 #include "Game/app/StartupFault.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/engine_ext/CMTFileSystem.h"
 #include "Game/engine_ext/CPackReader.h"
 #include "Game/game/ResourceUpdater.h"

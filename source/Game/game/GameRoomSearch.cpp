@@ -5,16 +5,13 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameModeRules.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/MenuWGM.h"
+#include "Game/strings/MenuText.h"
+#include "Game/ui/CallbackFunc.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
 #include "vkrn_client/vkrn_client.h"
 
 #include <cstdio>
@@ -86,18 +83,6 @@ uint32_t LevelPlayers(const GameLevelRecord& level)
     return level.c58;
 }
 
-template <class D>
-D* LobbyScreen(unsigned slot)
-{
-    return sessionui::LobbyDlg<D>(slot);
-}
-
-DlgTopTipMsg* TopTip()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgTopTipMsg*>(cgm->GetDlg(CGM::DLG_TOP_TIP)) : nullptr;
-}
-
 } // namespace
 
 long (*Game::s_secondsClock)() = &SystemSeconds;
@@ -115,8 +100,7 @@ long Game::SecondsNow()
 void Game::SearchOrCreateGameRoom(DlgBase* from, bool create, int modeId, int mapId, GameLevelRecord* level,
                                   uint32_t searchFlags)
 {
-    if (DlgWaiting* waiting = LobbyScreen<DlgWaiting>(LGM::DLG_WAITING))
-        waiting->SetLastDlg(from);
+    ui::Game().WaitingRoomReturnsTo(from);
     int map = mapId, mode = modeId;
     uint32_t players = GetGameModeUserNumMax();
     if (level) {
@@ -159,13 +143,7 @@ void Game::SearchOrCreateGameRoom(DlgBase* from, bool create, int modeId, int ma
     const unsigned second = create ? 1 : (AttrIsInt(m_gameInfo.m_attrs, 2, 1) ? 4 : 1);
     if (session->SearchRoom(attrs, first, second, 0) != 1)
         return;
-    if (LGM* lgm = LGM::s_instance.get()) {
-        if (DlgBase* search = lgm->GetDlg(LGM::DLG_SEARCH_ROOM))
-            search->Show(true);
-        lgm->SetCurDlg(LGM::DLG_SEARCH_ROOM, true);
-    }
-    if (!create)
-        g_bChooseFish = true;
+    ui::Game().RoomSearchStarted(create);
 }
 
 void Game::PrepareGameInfo(GameInfo& info, const _st_game_mode_data* record, const GameLevelRecord* level)
@@ -212,9 +190,7 @@ void Game::SetGameInfoEx(const GameInfo& info, bool forMatching)
 
 void Game::QuickStartGame(bool chooseFish, bool createMap)
 {
-    g_isCreateMap = createMap;
-    g_isCurrentAquarium = true;
-    g_bChooseFish = chooseFish;
+    ui::Game().QuickStart(chooseFish, createMap);
 }
 
 void Game::JoinCertainGameRoom(const char* userName, uint32_t roomId, bool observer, bool second)
@@ -222,8 +198,7 @@ void Game::JoinCertainGameRoom(const char* userName, uint32_t roomId, bool obser
     m_bVisitingOtherAquarium = false;
     if (Aquarium* aquarium = Aquarium::s_instance.get())
         aquarium->AutoSelectFish();
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->CloseAllDlg(nullptr);
+    ui::Game().CloseOverlayScreens();
     g_bPlayWithFriend = userName && *userName && !observer;
     CGameSession* session = CGameSession::s_instance.get();
     bool ok = false;
@@ -232,19 +207,11 @@ void Game::JoinCertainGameRoom(const char* userName, uint32_t roomId, bool obser
     else if (session && userName && *userName)
         ok = session->SearchRoomByUserName(userName, 0) == 1;
     if (ok) {
-        g_isCurrentAquarium = true;
-        g_isCreateMap = false;
-        DlgBase* hall = LobbyScreen<DlgBase>(LGM::DLG_HALL);
-        g_bToGameHallDirectly = hall && hall->IsShow();
-        g_bChooseFish = true;
-        if (!g_bPlayWithFriend)
-            if (DlgBase* search = LobbyScreen<DlgBase>(LGM::DLG_SEARCH_ROOM))
-                search->Show(true);
+        ui::Game().RoomJoinStarted(g_bPlayWithFriend);
         return;
     }
     if (g_bPlayWithFriend)
-        if (DlgBase* aquarium = LobbyScreen<DlgBase>(LGM::DLG_AQUARIUM); aquarium && !aquarium->IsShow())
-            aquarium->Show(true);
+        ui::Game().FriendRoomJoinFailed();
 }
 
 void Game::AcceptUserInvite(const _UserId& inviter, const char* inviterName, uint32_t modeId, uint32_t roomId)
@@ -259,8 +226,7 @@ void Game::AcceptUserInvite(const _UserId& inviter, const char* inviterName, uin
         }
     }
     if (const auto it = m_mapChalngTimes.find(modeId); it != m_mapChalngTimes.end() && it->second.limit <= it->second.used) {
-        CGM* cgm = CGM::s_instance.get();
-        TipChalngTimesNotEnough(int(modeId), cgm ? cgm->GetDlg(CGM::DLG_CHAT_CONTROL) : nullptr);
+        TipChalngTimesNotEnough(int(modeId), ui::Game().ChatScreen());
         return;
     }
     m_bForMatching = false;
@@ -273,10 +239,9 @@ void Game::AcceptUserInvite(const _UserId& inviter, const char* inviterName, uin
     }
     g_bAcceptInvite = true;
     g_strInviteName = inviterName ? inviterName : "";
-    g_bToGameHallDirectly = false;
     g_roomId = int(roomId);
     g_bJoinRoomFromHall = false;
-    g_bToShopMenuDirectly = false;
+    ui::Game().ForgetLobbyShortcuts();
 }
 
 void Game::AcceptInviteGame()
@@ -296,12 +261,11 @@ void Game::SendInviteMsg(const _UserId& user, bool team)
     if (!session || session->m_client.GetCurUser().IsObserver())
         return;
     if (!team && session->m_gameRoom.m_users.size() >= size_t(std::max(0, g_waitingroom_max_player_num))) {
-        sessionui::ShowNotice(MenuText(538));
+        ui::Common().ShowMessage(10, MenuText(538), 1);
         return;
     }
     if (!CheckInviteTime(user)) {
-        if (DlgTopTipMsg* tip = TopTip(); tip && tip->GetCurMsgType() != 3)
-            tip->SetTopTipMsg(MenuText(552), 3);
+        ui::Game().InviteTooSoon(MenuText(552));
         return;
     }
     if (team) {
@@ -333,8 +297,7 @@ bool Game::CheckInviteTime(const _UserId& user)
         m_mapInviteTime[user] = now;
         m_vecInviteOrder.push_back(user);
     }
-    if (DlgTopTipMsg* tip = TopTip())
-        tip->ClearMsg(3);
+    ui::Game().InviteAllowed();
     return true;
 }
 
@@ -347,28 +310,20 @@ void Game::ResetInviteTime(const _UserId& user)
 
 void Game::VersionNotMatch(bool first, bool withCallback)
 {
-    if (!sessionui::OverlayMsgBox())
+    if (!ui::Game().CanShowNotice())
         return;
-    sessionui::ShowNotice(MenuText(first ? 754 : 755),
+    ui::Game().ShowNotice(MenuText(first ? 754 : 755),
                           withCallback ? new CallbackFuncMember<Game>(&Game::CallbackVersionNotMatch, this) : nullptr);
 }
 
 void Game::CallbackVersionNotMatch(void*)
 {
-    g_bShowLogin = false;
+    ui::Game().LoginNotShown();
     BackToGameStart(false);
-    if (g_bShowLogin) {
-        g_bConnecting = false;
-        return;
-    }
-    if (DlgBase* login = LobbyScreen<DlgBase>(LGM::DLG_LOGIN)) {
-        g_bConnecting = true;
-        login->Show(true);
-    }
+    ui::Game().LoginAfterRestart();
 }
 
 bool Game::IsDuringMakingTeamOrMatching() const
 {
-    DlgWaiting* waiting = LobbyScreen<DlgWaiting>(LGM::DLG_WAITING);
-    return waiting && waiting->IsShow() && waiting->m_state > 0;
+    return ui::Game().WaitingRoomBusy();
 }

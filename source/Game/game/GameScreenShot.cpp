@@ -3,20 +3,17 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/app/AppBridges.h"
 #include "Game/app/GameThread.h"
 #include "Game/app/ShellServices.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
-#include "Game/menu/DlgSnsFriends.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/ReefgemPlusWebService.h"
-#include "Game/menu/SnsGlue.h"
+#include "Game/strings/MenuText.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
+#include "base/http/ParamList.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -60,22 +57,17 @@ void ShareText(const std::string& text, const char* imagePath)
     if (vkrn::snsUseSinaWeibo()) {
         if (IconMgr* icons = IconMgr::s_instance.get(); icons && imagePath)
             icons->RemovedCacheIcon(imagePath);
-        CGM* cgm = CGM::s_instance.get();
-        if (auto* picker = cgm ? dynamic_cast<DlgSnsFriends*>(cgm->GetDlg(CGM::DLG_SNS_FRIENDS)) : nullptr) {
-            picker->SetSnsForShare(true, text.c_str(), imagePath);
-            picker->Show(true);
-        }
+        ui::Game().PickShareFriends(text, imagePath);
         return;
     }
-    ShareSns(kShareNetwork, imagePath, text.c_str(), nullptr, nullptr);
+    ui::Game().PostShare(kShareNetwork, imagePath, text);
 }
 
 // The named member of the portal's configuration of that name; false when it cannot be had.
 bool PortalConfigText(const char* name, ParamList* extra, std::string& text)
 {
-    ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get();
     ParamList reply;
-    if (!web || !web->getConfig(name, reply, extra))
+    if (!ui::Game().PortalConfig(name, reply, extra))
         return false;
     text.clear();
     reply.get(name, text, true);
@@ -104,12 +96,8 @@ bool Game::ScreenShot(const eng::core::rect<int>* area)
     MapScreenToSubViewport(scale, scale, 0, 0, false, false);
     driver->clearBuffers(3);
     driver->beginScene();
-    if (SceneMgr::s_renderEnable) {
-        if (CGM* cgm = CGM::s_instance.get())
-            SceneMgr::s_renderEnable = cgm->Is3dRenderEnable();
-        if (LGM* lgm = LGM::s_instance.get(); lgm && SceneMgr::s_renderEnable)
-            SceneMgr::s_renderEnable = lgm->Is3dRenderEnable();
-    }
+    if (SceneMgr::s_renderEnable && ui::Game().MenusHide3dScene())
+        SceneMgr::s_renderEnable = false;
     GameRender();
     driver->endScene();
     const eng::core::rect<int> capture = CaptureRect(area, scale);
@@ -134,7 +122,7 @@ bool Game::ScreenShot(const eng::core::rect<int>* area)
 void Game::PhotoAndSaveToPhotoAlbum(const eng::core::rect<int>* area)
 {
     const bool saved = ScreenShot(area) && SaveImageToPhotoAlbumByPath(ScreenShotPath().c_str());
-    sessionui::ShowNotice(MenuText(saved ? 1022 : 1021));
+    ui::Common().ShowMessage(10, MenuText(saved ? 1022 : 1021), 1);
 }
 
 bool Game::PhotoAndShare(ParamList extra, const eng::core::rect<int>* area)
@@ -145,7 +133,7 @@ bool Game::PhotoAndShare(ParamList extra, const eng::core::rect<int>* area)
         session->SendActionLog(kShareActionLog);
     std::string text;
     if (!ScreenShot(area) || !PortalConfigText("share_text", &extra, text)) {
-        sessionui::ShowNotice(MenuText(118));
+        ui::Common().ShowMessage(10, MenuText(118), 1);
         return false;
     }
     ShareText(text, ScreenShotPath().c_str());

@@ -6,11 +6,8 @@
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/PacketRecordUtil.h"
 #include "Game/game/NewbieTasks.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgTask.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
 #include <algorithm>
@@ -131,22 +128,13 @@ void Game::AdjustNormalTaskSequence()
         if (stage < 3 && int(task->id) == GetNewbieTaskEndTaskId(stage))
             ++stage;
     }
-    CGM* cgm = CGM::s_instance.get();
-    if (auto* rewards = cgm ? dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)) : nullptr)
-        rewards->ShowRewardOnline();
-    LGM* lgm = LGM::s_instance.get();
-    if (auto* aquarium = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-        aquarium && aquarium->IsShow())
-        aquarium->RefreshOnlineRewardInfo();
+    ui::World().NewcomerTasksRebuilt();
 }
 
 void Game::RefreshCurTaskShow()
 {
     ++m_taskShowRefreshes;
-    LGM* lgm = LGM::s_instance.get();
-    auto* tasks = lgm ? dynamic_cast<DlgTask*>(lgm->GetDlg(LGM::DLG_TASK)) : nullptr;
-    if (tasks && tasks->IsShow() && tasks->m_curTaskType == MY_TASK_NEWCOMER)
-        tasks->RefreshCurTaskShow();
+    ui::World().NewcomerTaskShowChanged();
 }
 
 void Game::RemoveFinishedNormalTask()
@@ -154,10 +142,7 @@ void Game::RemoveFinishedNormalTask()
     for (GameTask& stage : m_newbieTaskGroup)
         stage.CheckTaskCondition();
     m_conditionTaskGroup.CheckTaskCondition();
-    LGM* lgm = LGM::s_instance.get();
-    if (auto* aquarium = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-        aquarium && aquarium->IsShow())
-        aquarium->RefreshTaskState();
+    ui::World().TaskStateChanged();
 }
 
 const AchievementRecord* Game::GetFirstUnFinishedNewcomerTask() const

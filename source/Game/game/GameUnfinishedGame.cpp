@@ -1,31 +1,12 @@
 // A match the lobby reports as unfinished: kept for resuming, the question whether to resume it,
 // and the lobby page that was due when there is none.
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
 #include "Game/game/Game.h"
-#include "Game/menu/CallbackFunc.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgLoginNew.h"
-#include "Game/menu/DlgWaiting.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
 
 namespace {
-
-
-void ShowAfter(DlgBase* screen, DlgBase* previous)
-{
-    screen->SetLastDlg(previous);
-    screen->Show(true);
-}
-
-void AquariumModePage()
-{
-    if (auto* aquarium = sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
-        aquarium->EnterGameModePage(aquarium, true, false, 3);
-}
 
 void AskMatchInfo()
 {
@@ -44,50 +25,33 @@ void Game::SetUnfinishedGameInfo(const GameInfo& info, const std::vector<TeamInf
 
 void Game::AskToResumeUnfinishedGame()
 {
-    if (!m_bHasUnfinishedGame || !CGM::s_instance || !LGM::s_instance)
+    if (!m_bHasUnfinishedGame || !ui::Game().CanAskToResume())
         return;
     m_pendingLobbyPage = 0;
-    if (!sessionui::OverlayMsgBox())
-        return;
-    auto* login = sessionui::LobbyDlg<DlgLoginNew>(LGM::DLG_LOGIN);
-    sessionui::ShowOffer(MenuText(1336),
-                         new CallbackFuncMember<DlgLoginNew>(&DlgLoginNew::CallbackResumeUnfinishedGame, login));
+    ui::Game().AskToResume(MenuText(1336));
 }
 
 void Game::OpenPendingLobbyPage()
 {
     const int page = m_pendingLobbyPage;
     m_pendingLobbyPage = 0;
-    DlgBase* aquarium = sessionui::LobbyDlg<DlgBase>(LGM::DLG_AQUARIUM);
-    DlgBase* hall = sessionui::LobbyDlg<DlgBase>(LGM::DLG_HALL);
     switch (page) {
     case 1:
     case 3:
-        AquariumModePage();
+        ui::Game().OpenModePage();
         break;
     case 2:
-        if (!hall || hall->IsShow())
+        if (!ui::Game().HallPageClosed())
             break;
         AskMatchInfo();
-        if (aquarium)
-            aquarium->Show(false);
-        ShowAfter(hall, aquarium);
+        ui::Game().OpenHallPage();
         break;
-    case 4: {
-        DlgBase* contests = sessionui::LobbyDlg<DlgBase>(LGM::DLG_CONTEST_LIST);
-        if (!contests || contests->IsShow())
-            break;
-        if (hall)
-            hall->Show(false);
-        ShowAfter(contests, hall);
-        AskMatchInfo();
+    case 4:
+        if (ui::Game().OpenContestListPage())
+            AskMatchInfo();
         break;
-    }
     case 5:
-        if (DlgWaiting* waiting = sessionui::WaitingRoom()) {
-            waiting->EnterState(1);
-            ShowAfter(waiting, hall);
-        }
+        ui::Game().OpenWaitingRoomPage();
         break;
     default:
         break;

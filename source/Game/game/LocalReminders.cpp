@@ -3,11 +3,11 @@
 #include "Game/app/AppBridges.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Item.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
 
 #include <ctime>
 #include <string>
@@ -74,9 +74,7 @@ void RefreshLocalNotification()
     const int untilDue = kReminderHour - clock.secondsOfDay;
     std::vector<std::string> reminders;
     FreeDrawReminders(*game, clock.now + untilDue, reminders);
-    CGM* cgm = CGM::s_instance.get();
-    auto* rewards = cgm ? dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)) : nullptr;
-    if (HoldsMonthCard(*game) && rewards && !rewards->m_bLoginRewardTaken)
+    if (HoldsMonthCard(*game) && ui::Game().LoginRewardUntaken())
         reminders.push_back(std::string(MenuText(1957)).substr(0, kReminderBytes - 1));
     if (reminders.empty()) {
         AppDelegate_ScheduleLocalNotification(-1, nullptr, true);

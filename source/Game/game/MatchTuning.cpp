@@ -1,6 +1,5 @@
 #include "Game/game/MatchTuning.h"
 
-#include "Game/app/MatchScreens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "Game/game/entities/Actors/PlayGround.h"

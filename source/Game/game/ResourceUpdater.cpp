@@ -3,7 +3,7 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/FontMgr.h"

@@ -9,7 +9,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgHUD.h"

@@ -3,7 +3,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "eng/core/SColor.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"

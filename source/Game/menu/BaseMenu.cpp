@@ -6,8 +6,10 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
+#include "Game/engine/TTFMgr.h"
 #include "Game/menu/BaseMenuState.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/MenuScreens.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/SpecialIndicator.h"
@@ -57,6 +59,8 @@ void FillInitParameters(RoradeVO::InitializationParameters& p, eng::IDevice* dev
     const bool ipadLike = (SCREEN_WIDTH == 1024 && SCREEN_HEIGHT == 768) || (SCREEN_WIDTH == 2048 && SCREEN_HEIGHT == 1536);
     p.m_textScale = ipadLike ? 0.82f : 1.0f;
     p.m_deviceFont = s_useDeviceFont;
+    // Latin menu text is drawn from the same English face as the HUD's; the device font takes the rest.
+    p.m_face = TTFMgr::s_instance ? TTFMgr::s_instance->EnglishFace() : nullptr;
     p.m_uniqueFontName = "Fontin";
 }
 
@@ -73,6 +77,8 @@ void ViewportToScreen(RezoVE* movie)
 
 BaseMenu::BaseMenu()
 {
+    // The session and the game core reach the screens through these from the first manager on.
+    RegisterMenuScreens();
     for (std::atomic<bool>& queued : m_moveQueued)
         queued.store(false, std::memory_order_relaxed);
 }

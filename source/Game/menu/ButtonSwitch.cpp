@@ -11,7 +11,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/geometry.h"
 

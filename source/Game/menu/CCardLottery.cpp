@@ -10,7 +10,7 @@
 #include "Game/menu/GuildScreens.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/DlgGalleryList.h"

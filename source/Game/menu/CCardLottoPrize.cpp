@@ -14,7 +14,7 @@
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/GuildScreens.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/ToolFunction.h"

@@ -15,7 +15,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -370,6 +370,8 @@ void CFlexibleMenu::UpdateButtonTipNum()
     if (!unlockedIce(mail)) {
         Hide(mail.bgtip);
         Hide(mail.bgtip01);
+        // Nothing is shown now: once unlocked again the count is shown afresh.
+        mail.shownCount = 0;
         return;
     }
     LGM* lgm = LGM::s_instance.get();

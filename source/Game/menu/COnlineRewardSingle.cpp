@@ -10,7 +10,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgTaskTexts.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/TextFiller.h"

@@ -9,7 +9,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/DlgRankList.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/vkrn_client.h"

@@ -8,7 +8,7 @@
 #include "Game/menu/DlgNewCompetition.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

@@ -8,7 +8,7 @@
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgMsgBox.h"

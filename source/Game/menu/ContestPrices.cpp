@@ -10,7 +10,7 @@
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
 #include <string>
 

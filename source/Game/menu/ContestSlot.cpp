@@ -9,7 +9,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgContestList.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "eng/core/SColor.h"
 #include "fplayer/src/fplayer/character.h"

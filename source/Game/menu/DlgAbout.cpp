@@ -5,7 +5,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLanguage.h"
 #include "Game/menu/GetHtmlString.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/menu/SettingControls.h"
 #include "Game/strings/StringManager.h"

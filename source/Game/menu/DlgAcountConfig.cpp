@@ -13,7 +13,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SnsGlue.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/StringManager.h"
@@ -48,6 +48,25 @@ constexpr SetupErrorText kSetupErrorTexts[] = {{1, 995},      {2, 200},      {20
                                      {20608, 2096}, {20609, 2117}, {20611, 2094}, {20612, 2114}};
 constexpr int kSetupOtherError = 2123;
 
+// What a done edit shows and the step it leads to.
+struct SetupDone {
+    ACCOUNT_FLAG kind;
+    int text;
+    int next;
+};
+constexpr SetupDone kSetupDone[] = {{ACCOUNT_NICKNAME_GENDER, 2092, 2},
+                                    {ACCOUNT_PORTRAIT, 2124, 3},
+                                    {ACCOUNT_USERNAME_PASSWORD, 2098, 4},
+                                    {ACCOUNT_EMAIL, 2112, 5}};
+
+const SetupDone* SetupDoneOf(ACCOUNT_FLAG kind)
+{
+    for (const SetupDone& d : kSetupDone)
+        if (d.kind == kind)
+            return &d;
+    return nullptr;
+}
+
 CGameSession* SetupSession() { return CGameSession::s_instance.get(); }
 
 const vkrn::CurrentUser* SetupUser()
@@ -71,6 +90,14 @@ DlgBase* SetupOverlay(unsigned slot)
 {
     CGM* cgm = CGM::s_instance.get();
     return cgm ? cgm->GetDlg(slot) : nullptr;
+}
+
+// The screen the lobby holds now: a match lets the lobby's menus go, so a reply or a login that
+// comes back later may find another screen, or none, in place of the one that asked.
+DlgAcountConfig* SetupHeldByLobby()
+{
+    LGM* lgm = LGM::s_instance.get();
+    return lgm ? dynamic_cast<DlgAcountConfig*>(lgm->GetDlg(LGM::DLG_ACOUNT_CONFIG)) : nullptr;
 }
 
 bool SetupOverlayShown(unsigned slot)
@@ -481,6 +508,8 @@ bool DlgAcountConfig::onClicked(char* path, const fplayer::character* ch, int co
     if (ch && ch == m_btnClose) {
         TakeInputs({BOX_NICKNAME, BOX_USERNAME, BOX_PASSWORD, BOX_PASSWORD_AGAIN, BOX_EMAIL});
         StoreNextStep(m_step + 1);
+        // The skipped step's error is no tip for the next one.
+        m_tip = "";
         Show(false);
         CheckConfigStep();
         return true;
@@ -643,39 +672,32 @@ std::string DlgAcountConfig::ErrorCodeToString(KQP_ERROR_CODE code)
     return MenuText(kSetupOtherError);
 }
 
-void DlgAcountConfig::CallbackSetAcountInfo(ACCOUNT_FLAG kind, KQP_ERROR_CODE code, void* self)
+void DlgAcountConfig::CallbackSetAcountInfo(ACCOUNT_FLAG kind, KQP_ERROR_CODE code, void*)
 {
-    auto* dlg = static_cast<DlgAcountConfig*>(self);
-    if (!dlg)
+    DlgAcountConfig* dlg = SetupHeldByLobby();
+    if (!dlg) {
+        // The edit is done on the portal all the same: the step stays done.
+        if (const SetupDone* done = SetupDoneOf(kind); done && code == KQP_SUCCESS)
+            StoreNextStep(done->next);
         return;
+    }
     if (code != KQP_SUCCESS) {
         dlg->m_tip = ErrorCodeToString(code).c_str();
+    } else if (const SetupDone* done = SetupDoneOf(kind)) {
+        if (auto* box = dynamic_cast<DlgMsgBox*>(SetupOverlay(CGM::DLG_MSGBOX)))
+            box->ShowMsg(MenuText(done->text), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false,
+                         false);
+        StoreNextStep(done->next);
+        dlg->m_tip = "";
     } else {
-        struct Done {
-            ACCOUNT_FLAG kind;
-            int text;
-            int next;
-        };
-        const Done done[] = {{ACCOUNT_NICKNAME_GENDER, 2092, 2},
-                             {ACCOUNT_PORTRAIT, 2124, 3},
-                             {ACCOUNT_USERNAME_PASSWORD, 2098, 4},
-                             {ACCOUNT_EMAIL, 2112, 5}};
-        for (const Done& d : done) {
-            if (d.kind != kind)
-                continue;
-            if (auto* box = dynamic_cast<DlgMsgBox*>(SetupOverlay(CGM::DLG_MSGBOX)))
-                box->ShowMsg(MenuText(d.text), nullptr, 10, 2, 1, false, false, true, false, false, "", "", false,
-                             false);
-            dlg->StoreNextStep(d.next);
-        }
         dlg->m_tip = "";
     }
     dlg->CheckConfigStep();
 }
 
-void DlgAcountConfig::SNSLoginCallback(bool ok, int network, SnsLoginData* data, const std::string*, void* self)
+void DlgAcountConfig::SNSLoginCallback(bool ok, int network, SnsLoginData* data, const std::string*, void*)
 {
-    auto* dlg = static_cast<DlgAcountConfig*>(self);
+    DlgAcountConfig* dlg = SetupHeldByLobby();
     if (!dlg)
         return;
     if (ok)

@@ -86,7 +86,7 @@ private:
     void TakeInputs(std::initializer_list<Box> boxes);
     void FillPreviews();
     void FillArrivedPreviews();
-    void StoreNextStep(int step);
+    static void StoreNextStep(int step);
     bool Touched(fplayer::character* clip, int controller, const RoradeVO::Cursor& cursor) const;
     void ClickGender(const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor);
     void ClickPortrait(const fplayer::character* ch, int controller, const RoradeVO::Cursor& cursor);

@@ -579,6 +579,13 @@ void DlgAquarium::ShowFlexibleMenu(bool visible)
         m_pFlexibleMenu->ShowNotEffect(visible);
 }
 
+void DlgAquarium::SetFlexibleMenuVisible(bool visible, int state)
+{
+    ShowFlexibleMenu(visible);
+    if (visible && m_pFlexibleMenu)
+        m_pFlexibleMenu->SetMenuState(FlexibleMenuState(state));
+}
+
 void DlgAquarium::ShowTipAndBtns(bool show)
 {
     SetMoreFishButtonVisible(g_bChooseAquarium && show);

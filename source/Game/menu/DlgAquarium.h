@@ -4,7 +4,7 @@
 // for the line-up, opens the other screens from its buttons and its "more" menu, and is the road
 // into the mode choice. Its badges and tips are in DlgAquariumBadges.cpp.
 #include "Game/menu/AquariumTips.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgTuition.h"
 #include "Game/menu/MenuServices.h"
@@ -106,12 +106,9 @@ public:
     // true: the free-swim view (no back button, no page arrows); false: the line-up view.
     void CheckPageInfo(bool freeSwim);
     void SetAllElementsVisible(bool visible, bool keepUnlockTip, bool forceBar);
-    // A tutorial step shows or hides the flexible menu; the menu keeps no state of its own yet.
-    void SetFlexibleMenuVisible(bool visible, int state)
-    {
-        (void)state;
-        ShowFlexibleMenu(visible);
-    }
+    // A tutorial step or a task shows or hides the flexible menu; shown, it moves to that stage
+    // (a FlexibleMenuState).
+    void SetFlexibleMenuVisible(bool visible, int state);
     // The flexible menu's window, ice and shake, for tutorials (false or nothing without the menu).
     bool IsMenuWindowAnimPlaying() const;
     bool IsMenuIceAnimPlaying() const;

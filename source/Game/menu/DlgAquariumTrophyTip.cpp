@@ -11,7 +11,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/GuildRecords.h"

@@ -3,7 +3,7 @@
 #include "Game/app/StartupIncludes.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/BookBase.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgObtainAvatar.h"
 #include "Game/menu/DlgObtainGoods.h"
@@ -126,13 +126,8 @@ void DlgBase::WithdrawFromOthers()
     if (UIWaitMgr* waits = UIWaitMgr::s_instance.get())
         waits->DropCallbacksOf(this);
     CGM* common = CGM::s_instance.get();
-    if (auto* box = OverlayPopUp<DlgMsgBox>(common, CGM::DLG_MSGBOX, this)) {
-        const std::list<DlgMsgBox::tag_MsgItem>& queue = box->GetQueue();
-        if (std::any_of(queue.begin(), queue.end(), [this](const DlgMsgBox::tag_MsgItem& item) {
-                return item.callback && item.callback->GetCallbackClass() == static_cast<void*>(this);
-            }))
-            box->CancelMsg(this);
-    }
+    if (auto* box = OverlayPopUp<DlgMsgBox>(common, CGM::DLG_MSGBOX, this))
+        box->WithdrawMsgOf(this);
     if (auto* avatar = OverlayPopUp<DlgObtainAvatar>(common, CGM::DLG_OBTAIN_AVATAR, this))
         avatar->DropCallBackOf(this);
     if (auto* goods = OverlayPopUp<DlgObtainGoods>(common, CGM::DLG_OBTAIN_GOODS, this))
@@ -182,11 +177,11 @@ void DlgBase::Release()
     m_displayCallbacks.clear();
 }
 
-void DlgBase::AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id)
+void DlgBase::AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id, BaseMenu* menu)
 {
     if (!clip || !callback)
         return;
-    auto* params = new DisplayCallbackParams(id, m_pMenu);
+    auto* params = new DisplayCallbackParams(id, menu ? menu : m_pMenu);
     m_displayCallbacks.push_back(params);
     RoradeVO::RegisterDisplayCallback(clip, callback, params);
 }

@@ -278,8 +278,9 @@ protected:
     void DrawImage(const char* image, int x, int y, int w, int h, eng::video::SColor* colour,
                    fplayer::character* clipTo = nullptr);
     void BindClip(fplayer::character* clip);
-    // Draws clip through callback under id; the dialog owns the parameters. Nothing without both.
-    void AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id);
+    // Draws clip through callback under id, for menu (the dialog's own when null); the dialog owns
+    // the parameters. Nothing without both.
+    void AddDisplayCallback(SwfDisplayCallback callback, fplayer::character* clip, int id, BaseMenu* menu = nullptr);
     void RunTutorialHooksOnHide();
     // Nothing that lives on may reach a screen that is gone: see the destructor.
     void WithdrawFromOthers();

@@ -2,7 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/app/UIColors.h"
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Display.h"
@@ -13,7 +13,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CFlexibleMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAfterSelectFish.h"
 #include "Game/menu/DlgChestShop.h"
@@ -23,7 +23,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
@@ -557,7 +557,7 @@ void DlgCharacterStrengthen::SetAttributeData(int slot, int index)
         else
             SetAttributeAddInfo(m_pMenu, item.text01, attr->detail2, attr->detail3);
         SetClipVisible(item.lock, locked);
-        SetAttributeStar(m_pMenu, item.clip, attr->hasDetail ? attr->detail1 + 1 : 0);
+        SetAttributeStar(m_pMenu, item.clip, unsigned(StrengthenShownStars(*attr)));
         StopClipOnFrame(item.clip, attr->flagB || attr->flagA ? 1 : 0);
     } else {
         Game* game = Game::getInstance();

@@ -5,7 +5,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgChestShop.h"

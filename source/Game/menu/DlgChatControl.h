@@ -8,7 +8,7 @@
 // and the layout (ChatLayout.cpp). Game thread only.
 #include "Game/data/WorldRows.h"
 #include "Game/menu/AnimPlayingOnDragged.h"
-#include "Game/menu/ChatTypes.h"
+#include "Game/ui/ChatTypes.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/LockerToolBar.h"
 

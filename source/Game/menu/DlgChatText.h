@@ -4,7 +4,7 @@
 // channel; it cleans every incoming line before the panel composes it; and it draws the newest
 // line, the horn ticker and the chat buttons. Game thread only; the native field's reads and
 // writes go to the UI thread through the edit box.
-#include "Game/menu/ChatTypes.h"
+#include "Game/ui/ChatTypes.h"
 #include "Game/menu/DlgBase.h"
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "Game/menu/DlgShopBuyList.h"
 
 #include "Game/Network/CGameSession.h"
+#include "Game/Network/GameRoom.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/StringRows.h"
@@ -15,6 +16,7 @@
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/PreviewModels.h"
 #include "Game/game/entities/Actors/ExpressionStateManager.h"
+#include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/BaseMenu.h"
@@ -466,8 +468,14 @@ void DlgChestShop::LocateSpecialItem()
         total = ChestShopListTabValid(m_curTab) ? m_goodsTotal[m_curTab] : 0;
     } else {
         const auto it = m_bagItems.find(m_curTab);
-        received = total = it == m_bagItems.end() ? 0 : int(it->second.size());
-        found = -1;
+        if (it != m_bagItems.end()) {
+            const std::vector<GameRoomUserItem*>& list = it->second;
+            received = int(list.size());
+            for (int k = 0; k < received && found < 0; ++k)
+                if (list[size_t(k)] && list[size_t(k)]->m_item && list[size_t(k)]->m_item->m_protoId == key)
+                    found = k;
+        }
+        total = received;
     }
     if (found < 0) {
         if (received >= total)
@@ -475,9 +483,8 @@ void DlgChestShop::LocateSpecialItem()
         return;
     }
     m_book.SetFirstItemIdx(LocateFirstIndex(found, received));
+    // The rows are filled through the face's own callback: goods on the shop, owned items in the bag.
     m_book.Rebind();
-    for (int r = 0; r < kRows; ++r)
-        SetGoodListItem(r, m_book.m_firstItemIdx + 2 * r, 2);
     m_locateStore = m_locateItem = false;
 }
 

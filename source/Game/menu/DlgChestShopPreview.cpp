@@ -10,7 +10,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/data/ShopRows.h"
 #include "Game/menu/ModelInfo.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"

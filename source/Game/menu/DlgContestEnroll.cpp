@@ -5,7 +5,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 

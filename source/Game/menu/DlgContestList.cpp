@@ -3,7 +3,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModes.h"
@@ -16,7 +16,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"

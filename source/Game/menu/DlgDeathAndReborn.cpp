@@ -14,7 +14,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUD.h"

@@ -1,6 +1,6 @@
 #include "Game/menu/DlgFirstConsume.h"
 
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/data/ShopRows.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -14,13 +14,14 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/RechargeRewards.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "base/utils/StringUtils.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstddef>
@@ -172,7 +173,10 @@ std::string DlgFirstConsume::TabText(const RechargeInfo& tier) const
 {
     if (tier.name.empty())
         return MenuText(kLadderFirstTierText);
-    return (MenuText(kLadderTierText) + tier.name).substr(0, 127);
+    // The tab's 128-byte text, cut before a whole character.
+    std::string text = MenuText(kLadderTierText) + tier.name;
+    text.resize(Utf8FitLength(text.c_str(), 127));
+    return text;
 }
 
 void DlgFirstConsume::SetTittleTxt()

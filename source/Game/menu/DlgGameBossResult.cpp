@@ -12,7 +12,7 @@
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/PlayerText.h"

@@ -9,7 +9,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgBase.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"

@@ -9,7 +9,7 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"

@@ -2,7 +2,7 @@
 
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/GuildScreens.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "eng/os/Timer.h"

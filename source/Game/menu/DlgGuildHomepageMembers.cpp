@@ -12,7 +12,7 @@
 #include "Game/menu/GuildScreens.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"

@@ -11,7 +11,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MatchTeamCounters.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

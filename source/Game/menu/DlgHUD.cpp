@@ -20,7 +20,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/NewModeTips.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

@@ -14,10 +14,10 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/ChatTypes.h"
+#include "Game/ui/ChatTypes.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 

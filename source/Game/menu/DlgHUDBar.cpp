@@ -21,7 +21,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ServerSignal.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

@@ -17,7 +17,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

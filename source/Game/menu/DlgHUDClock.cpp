@@ -18,7 +18,7 @@
 #include "Game/menu/DlgHudTarget.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/strings/StringManager.h"

@@ -10,7 +10,7 @@
 #include "Game/menu/DlgHUDModes.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>

@@ -24,7 +24,7 @@
 #include "base/thread/Logger.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/strings/StringManager.h"
 #include "base/http/ParamList.h"

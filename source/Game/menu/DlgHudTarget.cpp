@@ -24,7 +24,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/LevelGoal.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

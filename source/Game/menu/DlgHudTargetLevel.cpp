@@ -17,7 +17,7 @@
 #include "Game/menu/CHudTargetMgr.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/HudTargetModes.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "eng/core/aabbox3d.h"
 #include "eng/core/SColor.h"
 #include "eng/core/rect.h"

@@ -13,7 +13,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgGameLevel.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 

@@ -9,7 +9,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/edit_text_character.h"

@@ -4,7 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
 #include "Game/menu/TrophyDisplay.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/WaitingRoomNames.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"

@@ -14,7 +14,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/SnsGlue.h"
 #include "Game/strings/StringManager.h"

@@ -1,10 +1,10 @@
 #include "Game/menu/DlgLottery.h"
 
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
 #include "fplayer/src/fplayer/character.h"

@@ -11,7 +11,7 @@
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"

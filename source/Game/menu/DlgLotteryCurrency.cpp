@@ -7,7 +7,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMenuBar.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 

@@ -12,7 +12,7 @@
 #include "Game/menu/DlgLottery.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/LottoPrizeList.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/engine/3d/Model.h"
 #include "fplayer/src/fplayer/character.h"

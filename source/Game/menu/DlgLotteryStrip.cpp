@@ -6,7 +6,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgLottery.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 
 namespace dlglotterystrip {

@@ -13,7 +13,7 @@
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CFlexibleMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/ShopItemNames.h"
@@ -22,11 +22,12 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "base/utils/StringUtils.h"
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"
 #include "fplayer/src/fplayer/character.h"
@@ -160,6 +161,12 @@ MenuBar::MenuBar(DlgBase* parent, fplayer::character* clip, BaseMenu* menu, fpla
 {
     m_headIcon = Under("displaycallbackicon");
     Visible(Under("bglight"), false);
+}
+
+MenuBar::~MenuBar()
+{
+    if (DlgMsgBox* box = MessageBox())
+        box->WithdrawMsgOf(this);
 }
 
 fplayer::character* MenuBar::Under(const char* path) const
@@ -700,7 +707,9 @@ void MenuBar::OpenInformation()
     if (!Lobby())
         return;
     DlgBase* info = LobbyDlg(kSlotInformation);
-    if (info && m_parent) {
+    // On the information screen's own bar it is open already: made its own last screen, Back
+    // would show it again and lose the screen it came from.
+    if (info && m_parent && info != m_parent) {
         info->SetLastDlg(m_parent);
         m_parent->Show(false);
         info->Show(true);
@@ -780,8 +789,8 @@ std::string MenuBar::VipTipText(bool vipArticleKnown)
         first = FillText(MenuText(1586), {condition}, 512);
     }
     std::string text = first + "\n" + (game ? game->m_vipServerText : std::string());
-    if (text.size() > 2047)
-        text.resize(2047);
+    // The benefits come from the server: cut at a character, never inside one.
+    text.resize(Utf8FitLength(text.c_str(), 2047));
     return text;
 }
 

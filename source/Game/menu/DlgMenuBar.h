@@ -57,6 +57,8 @@ public:
     static const char* const moneyChangeIcon[5];
 
     MenuBar(DlgBase* parent, fplayer::character* clip, BaseMenu* menu, fplayer::character* host, int);
+    // A VIP tip still queued in the common message box goes with the bar: its answer calls the bar.
+    ~MenuBar();
     MenuBar(const MenuBar&) = delete;
     MenuBar& operator=(const MenuBar&) = delete;
 

@@ -6,7 +6,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgNewGameMode.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "base/proto/UserId.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/IGM.h"
@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <iterator>
 #include <vector>
-#include "Game/menu/ChatTypes.h"
+#include "Game/ui/ChatTypes.h"
 #include "Game/menu/DlgChatText.h"
 
 float singleLineHeight = 0;
@@ -230,6 +230,16 @@ void DlgMsgBox::CancelMsg(void* owner)
         Show(false);
     else
         _ShowLastMsg();
+}
+
+void DlgMsgBox::WithdrawMsgOf(const void* owner)
+{
+    if (!owner)
+        return;
+    if (std::any_of(m_queue.begin(), m_queue.end(), [owner](const tag_MsgItem& item) {
+            return item.callback && item.callback->GetCallbackClass() == owner;
+        }))
+        CancelMsg(const_cast<void*>(owner));
 }
 
 void DlgMsgBox::Clear()

@@ -61,6 +61,8 @@ public:
     // A non-zero key names the message by its callback pointer.
     void SetCurMsgText(const char* text, intptr_t key);
     void CancelMsg(void* owner);
+    // Drops the owner's messages when it has any queued (a going owner's answer must not run).
+    void WithdrawMsgOf(const void* owner);
     void Clear();
 
     bool Init() override;

@@ -5,7 +5,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 
 #include <cstdio>

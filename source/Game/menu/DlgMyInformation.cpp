@@ -15,7 +15,7 @@
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/CFlexibleMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -25,7 +25,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/ShopItemNames.h"
@@ -211,6 +211,8 @@ void DlgMyInformation::Show(bool show)
     if (show) {
         _InitText();
         m_guildStorePending = false;
+        // A VIP tip asked for before the screen was last left is not brought up unasked now.
+        m_vipPending = false;
         m_shownUser = InfoOwnId();
         SetHonorInfo();
         SetMyInfo();
@@ -444,6 +446,8 @@ void DlgMyInformation::OpenPortalPage(const char* page)
     if (!IsCanAccessReefgem())
         return;
     g_strReefGemPage = page;
+    // These pages take no parameters: another screen's, left by a page closed without "exit", would go along.
+    g_strReefGemParams.clear();
     g_showReefGemPlus = true;
 }
 

@@ -6,8 +6,9 @@
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -122,11 +123,31 @@ void DlgMyMsgBoard::SetUpList()
     SetClipFrame(group, 0);
 }
 
+void DlgMyMsgBoard::SetVisitInfos(const std::vector<VisitInfo>& list)
+{
+    // A newer list may hold other entries where the selected one was: a delete must not take them.
+    if (m_selectedRow < 0 || m_selectedRow >= int(m_entries.size())) {
+        m_entries = list;
+        return;
+    }
+    const VisitInfo selected = m_entries[size_t(m_selectedRow)];
+    m_entries = list;
+    auto same = std::find_if(m_entries.begin(), m_entries.end(), [&selected](const VisitInfo& v) {
+        return v.id == selected.id && v.type == selected.type;
+    });
+    if (same == m_entries.end())
+        CancelSelection();
+    else
+        m_selectedRow = int(same - m_entries.begin());
+}
+
 void DlgMyMsgBoard::RefreshBook()
 {
     const int count = int(m_entries.size());
     m_list.m_bNeedsRebind = 1;
     m_list.m_itemCount = count;
+    // A list moves only while it is active: entries below the first page are reached by scrolling.
+    m_list.m_bEnabled = count > 0;
     if (count > 0) {
         SetClipVisible(m_list.m_pListClip, true);
         SetClipVisible(FindUnder("bgScrollbargroup"), count > kMyMsgVisibleRows);
@@ -144,10 +165,13 @@ int DlgMyMsgBoard::SetMsgItem(int slot, int index, int)
 {
     if (slot < 0 || slot >= int(m_rows.size()))
         return index + 1;
-    if (index >= 0 && index < int(m_entries.size()))
+    const bool entry = index >= 0 && index < int(m_entries.size());
+    if (entry)
         m_rows[size_t(slot)].FillWithMsg(m_entries[size_t(index)]);
     else
         m_rows[size_t(slot)].Clear();
+    // The highlight belongs to the chosen entry, wherever the scrolled list puts it.
+    SetClipVisible(m_rows[size_t(slot)].selection, entry && index == m_selectedRow);
     return index + 1;
 }
 

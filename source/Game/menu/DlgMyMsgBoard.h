@@ -30,8 +30,8 @@ public:
     void RegisterDisplayCallback(SwfDisplayCallback callback) override;
     void _InitText() override;
 
-    // The hand-off of the own aquarium's visit list.
-    void SetVisitInfos(const std::vector<VisitInfo>& list) { m_entries = list; }
+    // The hand-off of the own aquarium's visit list; a selection follows its entry into it.
+    void SetVisitInfos(const std::vector<VisitInfo>& list);
     void RefreshBook();
 
     int SetMsgItem(int slot, int index, int perLine);

@@ -4,7 +4,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 

@@ -2,7 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
@@ -18,7 +18,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"

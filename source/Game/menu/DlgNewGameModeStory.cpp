@@ -13,7 +13,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"

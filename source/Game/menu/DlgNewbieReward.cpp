@@ -4,7 +4,7 @@
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgObtainGoods.h"
 #include "Game/menu/InterruptMgr.h"

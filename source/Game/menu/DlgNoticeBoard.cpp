@@ -13,7 +13,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/strings/StringManager.h"
@@ -217,6 +217,7 @@ void DlgNoticeBoard::CallbackGetNotice(const std::vector<NoticeInfo>& notices, b
         return;
     std::lock_guard<std::mutex> hold(board->m_lock);
     board->m_notices.clear();
+    board->m_shown.index = -1;
     board->m_bannerList.clear();
     board->m_failedPictures.clear();
     board->m_listChanged = changed;
@@ -230,6 +231,8 @@ void DlgNoticeBoard::CallbackGetNotice(const std::vector<NoticeInfo>& notices, b
         record.content = n.content;
         if (!n.banner.empty())
             board->m_bannerList.push_back({n.banner, int(i)});
+        if (!board->m_shown.id.empty() && n.id == board->m_shown.id)
+            board->m_shown.index = int(i);
         board->m_notices.push_back(record);
         board->m_state = STATE_LIST_RECEIVED;
     }
@@ -243,15 +246,22 @@ void DlgNoticeBoard::GetNoticeImageExIO_NameFromURL(const std::string& url, std:
     fileName = NoticePictureName(url);
 }
 
+bool DlgNoticeBoard::IsStored(const std::string& image)
+{
+    if (image.empty())
+        return false;
+    std::string name;
+    GetNoticeImageExIO_NameFromURL(image, name);
+    return IsExFileExist(name.c_str(), EX_FILE_CACHES);
+}
+
 void DlgNoticeBoard::GetNoticeImage()
 {
     ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get();
     for (_st_announcement& row : m_slots) {
         if (row.id.empty() || row.imageReady || row.image.empty() || m_failedPictures.count(row.image))
             continue;
-        std::string name;
-        GetNoticeImageExIO_NameFromURL(row.image, name);
-        if (IsExFileExist(name.c_str(), EX_FILE_CACHES)) {
+        if (IsStored(row.image)) {
             row.imageReady = true;
             continue;
         }
@@ -311,6 +321,11 @@ void DlgNoticeBoard::UpdateNoticeReceive()
     }
     if (m_state != STATE_PICTURES_PRESENT)
         return;
+    // A picture that arrived for the notice on show brings its details button.
+    if (IsShow() && !m_shown.imageReady && IsStored(m_shown.image)) {
+        m_shown.imageReady = true;
+        SetClipVisible(m_detailsBtn, true);
+    }
     if (m_listChanged && HeldByOverlay() == this && AutoOpenAllowed()) {
         MarkRow(m_curIndex, true);
         ShowNoticeByIdx(0);
@@ -367,16 +382,26 @@ int DlgNoticeBoard::FillTittleSlot(int slot, int index, int)
         return index + 1;
     }
     const _st_announcement& notice = m_notices[size_t(index)];
-    // Another notice in this row: its picture is looked up afresh.
-    if (notice.id != row.id || notice.image != row.image)
-        row.imageReady = false;
+    // Another notice in this row (the list scrolled or opened further down): its own picture is
+    // looked up, and fetched when the board is idle, as only the first rows' were at arrival.
+    if (notice.id != row.id || notice.image != row.image) {
+        row.imageReady = IsStored(notice.image);
+        if (!row.imageReady && !notice.image.empty() && !m_failedPictures.count(notice.image) &&
+            m_state == STATE_IDLE)
+            m_state = STATE_PICTURE_ARRIVED;
+    }
     row.setStringAndId(notice.title, notice.time, notice.type, notice.id);
     row.image = notice.image;
     row.banner = notice.banner;
     row.link = notice.link;
     row.content = notice.content;
     if (!row.id.empty()) {
-        row.setTitleColor(m_pMenu, kTitleColour);
+        // The row that now holds the notice on show is the current one.
+        const bool shown = index == m_shown.index;
+        if (shown)
+            m_curIndex = slot;
+        SetClipFrame(row.itemClip, shown ? 1 : 0);
+        row.setTitleColor(m_pMenu, shown ? kSelectedTitleColour : kTitleColour);
         SetClipVisible(row.itemRoot, true);
     } else {
         SetClipVisible(row.itemRoot, false);
@@ -400,9 +425,13 @@ void DlgNoticeBoard::SetNoticeContent(int slot)
         return;
     for (int n = 0; n < kRows; ++n)
         MarkRow(n, n == slot);
-    SetText(m_contentText, m_slots[slot].content.c_str());
+    const _st_announcement& row = m_slots[slot];
+    const int index = m_titleBook.m_shownFirst + slot;
+    const bool listed = index >= 0 && index < int(m_notices.size()) && m_notices[size_t(index)].id == row.id;
+    m_shown = {listed ? index : -1, row.id, row.image, row.link, row.imageReady};
+    SetText(m_contentText, row.content.c_str());
     InitContenBook();
-    SetClipVisible(m_detailsBtn, m_slots[slot].imageReady);
+    SetClipVisible(m_detailsBtn, row.imageReady);
 }
 
 void DlgNoticeBoard::InitContenBook()
@@ -442,10 +471,10 @@ void DlgNoticeBoard::RegisterDisplayCallback(SwfDisplayCallback callback)
 
 void DlgNoticeBoard::displayCallback(int x, int y, int w, int h, int id, eng::video::SColor*)
 {
-    if (id != kPictureCallback || m_curIndex < 0 || m_curIndex >= kRows || !m_slots[m_curIndex].imageReady)
+    if (id != kPictureCallback || !m_shown.imageReady)
         return;
     std::string name;
-    GetNoticeImageExIO_NameFromURL(m_slots[m_curIndex].image, name);
+    GetNoticeImageExIO_NameFromURL(m_shown.image, name);
     IconMgr* icons = IconMgr::s_instance.get();
     RenderIcon* icon = icons ? icons->AddIcon(name.c_str(), false) : nullptr;
     eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
@@ -511,18 +540,17 @@ bool DlgNoticeBoard::onReleased(char* path, const fplayer::character* ch, int co
 
 void DlgNoticeBoard::OpenDetails()
 {
-    const _st_announcement& row = m_slots[m_curIndex];
-    // A board with no notice in the row has no page to show: the portal would open on nothing
+    // A board with no notice on show has no page to show: the portal would open on nothing
     // over a game that stops drawing under it.
-    if (row.id.empty() && row.link.empty())
+    if (m_shown.id.empty() && m_shown.link.empty())
         return;
-    if (!row.link.empty()) {
+    if (!m_shown.link.empty()) {
         if (IWebView* view = g_pWebView.load())
-            view->OpenExternalUrl(row.link);
+            view->OpenExternalUrl(m_shown.link);
         return;
     }
     g_strReefGemPage = "notice";
-    g_strReefGemParams = "id=" + row.id;
+    g_strReefGemParams = "id=" + m_shown.id;
     g_showReefGemPlus = true;
 }
 
@@ -535,7 +563,7 @@ bool DlgNoticeBoard::onClicked(char* path, const fplayer::character* ch, int con
         m_contentBook.OnClicked(cursor);
     const bool onPicture =
         IsCursorOnChr(m_detailsBtn, controller, cursor) || IsCursorOnChr(m_pictureClick, controller, cursor);
-    if (m_clickCandidate && onPicture && m_curIndex >= 0 && m_curIndex < kRows) {
+    if (m_clickCandidate && onPicture) {
         PlayClickNormalSound(m_detailsBtn);
         OpenDetails();
     } else if (ch && ch == m_closeBtn) {

@@ -117,6 +117,7 @@ public:
 
 private:
     static DlgNoticeBoard* HeldByOverlay();
+    static bool IsStored(const std::string& image);
     // The current row gets frame 1 and the light title, the others frame 0 and the dark one.
     void MarkRow(int slot, bool selected);
     bool AutoOpenAllowed() const;
@@ -140,6 +141,16 @@ private:
     bool m_clickCandidate = true;
     bool m_listChanged = false;
     RoradeVO::Cursor m_pressCursor;
+    // The notice whose text is on show, by its place in the notices: the rows move under it as
+    // the titles scroll.
+    struct ShownNotice {
+        int index = -1;
+        std::string id;
+        std::string image;
+        std::string link;
+        bool imageReady = false;
+    };
+    ShownNotice m_shown;
     // Pictures of the current list whose download failed: skipped until another list arrives.
     std::set<std::string> m_failedPictures;
     std::mutex m_lock;

@@ -12,7 +12,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MatchTeamCounters.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "vkrn_client/ClientSettings.h"

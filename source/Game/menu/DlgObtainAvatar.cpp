@@ -12,7 +12,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgUnlockAchievement.h"

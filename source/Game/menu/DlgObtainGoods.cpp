@@ -13,7 +13,7 @@
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAcountConfig.h"
 #include "Game/menu/DlgChestShop.h"

@@ -9,7 +9,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

@@ -7,7 +7,7 @@
 #include "Game/app/GameThread.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgGuildHomepage.h"

@@ -4,7 +4,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 
 #include <cstdio>

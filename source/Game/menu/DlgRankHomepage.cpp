@@ -8,7 +8,7 @@
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/GuildScreens.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"

@@ -5,7 +5,7 @@
 // top-up reward tiers: their titles in groups of four, the picked tier's rewards (large
 // previews and a line of small ones), what is left to top up, and the claim of a reached tier.
 #include "Game/menu/AnimPlayingOnDragged.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"

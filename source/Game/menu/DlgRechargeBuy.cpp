@@ -6,13 +6,13 @@
 #include "Game/engine/3d/Display.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/UINetCheck.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -158,8 +158,11 @@ void DlgRecharge::CallBackInAppBuy(bool first, InAppPurchaseBuyError error, cons
     if (!lgm)
         return;
     DlgRecharge* screen = Screen();
-    if (screen)
+    if (screen) {
         UIWaitMgr::instance()->CancelWait(screen->BuyWaitId());
+        // Channels that pay on their own screens start no wait whose cancel would end the purchase.
+        screen->m_bBuying = false;
+    }
     CStoreFacade* store = RechargeStore();
     if (error == IAP_BUY_FAILED) {
         PlaySound(45);

@@ -17,7 +17,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/RechargeRewards.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -493,6 +493,9 @@ bool DlgRecharge::TierPanelClicked(const fplayer::character* ch, int controller,
         return true;
     if (ch != m_titleScroll)
         return false;
+    // The list took the click first: only a tap picks, the end of a drag only moved the titles.
+    if (m_titleBook.m_moveState != BookImpl::MOVE_CLICKED)
+        return true;
     for (int g = 0; g < kTitleCells; ++g) {
         for (int k = 0; k < kTiersPerTitle; ++k) {
             const TitleGroupOfFour::Entry& e = m_titleCells[g].entries[k];

@@ -5,7 +5,7 @@
 #include "Game/menu/DlgSignIn.h"
 #include "Game/menu/FreeReefgemList.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 

@@ -12,7 +12,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/ModelOperation.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/TextFiller.h"

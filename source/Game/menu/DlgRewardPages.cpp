@@ -7,7 +7,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 

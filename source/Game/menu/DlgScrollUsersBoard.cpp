@@ -6,7 +6,7 @@
 #include "Game/menu/DisplayCallbackUserIcon.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 

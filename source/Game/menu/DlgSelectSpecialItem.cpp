@@ -2,7 +2,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ItemRows.h"
 #include "Game/data/StringRows.h"
@@ -15,7 +15,7 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"

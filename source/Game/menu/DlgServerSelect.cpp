@@ -5,7 +5,7 @@
 #include "Game/app/ShellServices.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "fplayer/src/fplayer/character.h"
 

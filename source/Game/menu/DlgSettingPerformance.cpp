@@ -3,7 +3,7 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SettingControls.h"
 
 #include <cstdio>

@@ -184,6 +184,7 @@ void DlgShopBuyList::_InitText()
 void DlgShopBuyList::Show(bool show)
 {
     if (!show) {
+        m_sendInfo.closeEdit();
         RecoverBuyListPos();
         DlgBase::Show(false);
         return;

@@ -60,8 +60,11 @@ public:
         void initText();
         // Offered every click first: true when it was one of the two input buttons.
         bool onClickedInput(const fplayer::character* ch);
-        // Takes over an edit the player ended on the keyboard.
+        // Takes over an edit the player ended on the keyboard; meanwhile the field shows the typed
+        // text, as no system text view is drawn over the picture.
         void updateInput();
+        // The form goes away mid-edit: the box lets the keyboard go, its text is dropped.
+        void closeEdit();
         void relocateEditBox(fplayer::character* target);
 
         BaseMenu* menu = nullptr;

@@ -133,8 +133,23 @@ bool DlgShopBuyList::_st_send_info::onClickedInput(const fplayer::character* ch)
 
 void DlgShopBuyList::_st_send_info::updateInput()
 {
-    if (editBox && editBox->IsActive() && editBox->IsEditEnded())
+    if (!editBox || !editBox->IsActive())
+        return;
+    if (editBox->IsEditEnded()) {
         CommitEdit();
+        return;
+    }
+    std::string typed;
+    if (editBox->TakeTypedText(typed))
+        Write(editTarget, typed.c_str());
+}
+
+void DlgShopBuyList::_st_send_info::closeEdit()
+{
+    if (!editBox || !editBox->IsActive())
+        return;
+    editBox->ClearEditEnded();
+    editBox->SetActive(false);
 }
 
 void DlgShopBuyList::_st_send_info::relocateEditBox(fplayer::character* target)

@@ -18,7 +18,7 @@
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuDialogs.h"
@@ -265,6 +265,10 @@ void DlgShopBuyList::InitFriendBook()
         m_friendBook.InitAnimStart();
         m_friendBook.InitFirstItemIdx();
         m_friendBook.UpdateMoveScope();
+        // The bar's thumb follows the list, and a drag on it moves the list.
+        const float pitch = m_friendBook.m_itemWidth;
+        m_friendBook.m_scrollBar.Init(1, m_pMenu, bar, pitch * float(kVisibleFriends),
+                                      pitch * float(m_candidates.size()));
     }
     for (int slot = 0; slot < kFriendSlots; ++slot)
         SetFriendItem(slot, m_friendBook.m_firstItemIdx + slot, 1);
@@ -408,7 +412,7 @@ void DlgShopBuyList::ShowDlgSend(int option)
     m_friendPanel.initShow(kGiftPanelFrame);
     Put(m_sendInfo.item, name.c_str());
     Put(m_sendInfo.itemDetail, detail.c_str());
-    m_sendInfo.message = FillText(CStringManager::GetString(kGiftMessageText), {name}, kGiftMessageBytes + 1);
+    m_sendInfo.message = FillText(CStringManager::GetString(kGiftMessageText), {name}, kGiftMessageBytes);
     Put(m_sendInfo.info, m_sendInfo.message.c_str());
     Put(m_sendInfo.name, "");
 }

@@ -1,7 +1,7 @@
 #include "Game/menu/DlgSignIn.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/app/UIColors.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
@@ -10,7 +10,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

@@ -6,10 +6,11 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomEditSwfBox.h"
 #include "Game/menu/DlgAcountConfig.h"
+#include "Game/menu/DlgHeadCapturer.h"
 #include "Game/menu/GuildScreens.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SnsGlue.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/PlayerText.h"
@@ -18,6 +19,8 @@
 #include "base/utils/StringUtils.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/DeviceIdentity.h"
+
+#include <unordered_set>
 
 namespace {
 
@@ -391,10 +394,19 @@ void DlgSnsFriends::Show(bool show)
         }
         _InitText();
         StopClipOnFrame(m_pBtnOk, 0);
-    } else if (m_state == STATE_CHOOSE_BIND) {
-        m_state = STATE_FINISHED;
-    } else if (m_state == STATE_COMPOSING) {
-        m_state = STATE_PICKING;
+    } else {
+        // A photo share the player leaves before posting will not complete.
+        if (m_bShare && !PostOnItsWay())
+            g_bTakeHeadCapture = false;
+        // Closed while typing (the overlay closing everything): the typing ends unread.
+        if (m_pEditBox && m_pEditBox->IsActive()) {
+            m_pEditBox->ClearEditEnded();
+            m_pEditBox->SetActiveAutoRelocate(false);
+        }
+        if (m_state == STATE_CHOOSE_BIND)
+            m_state = STATE_FINISHED;
+        else if (m_state == STATE_COMPOSING)
+            m_state = STATE_PICKING;
     }
     DlgBase::Show(show);
 }
@@ -512,6 +524,7 @@ void DlgSnsFriends::ApplyFriendList(bool ok, int network, const std::string& tex
     }
     const size_t before = m_friends.size();
     const int result = TransformToFriendItemData(network, text, m_friends);
+    DropRepeatedFriends(before);
     const int added = int(m_friends.size() - before);
     // A page that adds nothing ends the list, whatever it says of further pages.
     if (network == SNS_NETWORK_TENCENT_WEIBO && added > 0 && result > added &&
@@ -522,12 +535,42 @@ void DlgSnsFriends::ApplyFriendList(bool ok, int network, const std::string& tex
     m_state = STATE_LIST_COMPLETE;
 }
 
+void DlgSnsFriends::DropRepeatedFriends(size_t from)
+{
+    // Two requests for the list may both be answered (the picker reopened while one was on its way).
+    std::unordered_set<std::string> ids;
+    for (size_t i = 0; i < from && i < m_friends.size(); ++i)
+        ids.insert(m_friends[i].m_id.str());
+    size_t kept = from;
+    for (size_t i = from; i < m_friends.size(); ++i) {
+        const std::string id = m_friends[i].m_id.str();
+        if (!id.empty() && !ids.insert(id).second)
+            continue;
+        if (kept != i)
+            m_friends[kept] = m_friends[i];
+        ++kept;
+    }
+    if (kept < m_friends.size()) {
+        LOG_N("sns friends: %zu repeated rows dropped", m_friends.size() - kept);
+        m_friends.resize(kept);
+    }
+}
+
 void DlgSnsFriends::ApplyShare(bool ok, const std::string* errorText)
 {
-    if (ok)
+    if (ok) {
         m_state = STATE_FINISHED;
-    else if (errorText)
+        return;
+    }
+    // Only a completed share credits the photo mode's.
+    g_bTakeHeadCapture = false;
+    if (errorText)
         SetHasError(errorText->c_str());
+}
+
+bool DlgSnsFriends::PostOnItsWay() const
+{
+    return m_pBtnOk && m_pBtnOk->get_current_frame() == 2;
 }
 
 // ---- touches ----

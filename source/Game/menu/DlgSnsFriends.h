@@ -8,7 +8,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/FriendItemData.h"
 #include "Game/menu/ListSlotBase.h"
-#include "Game/menu/SnsLoginData.h"
+#include "Game/app/SnsLoginData.h"
 #include "base/utils/kqvString.h"
 
 #include <functional>
@@ -135,6 +135,8 @@ private:
     void ApplyLogin(bool ok, int network, const std::string* errorText);
     void ApplyFriendList(bool ok, int network, const std::string& text);
     void ApplyShare(bool ok, const std::string* errorText);
+    // Rows from `from` on whose id an earlier row has are dropped.
+    void DropRepeatedFriends(size_t from);
     static void PostToPicker(void* dialog, std::function<void(DlgSnsFriends&)> apply);
 
     void InitBook();
@@ -146,6 +148,8 @@ private:
     bool RouteToRows(int kind, int controller, const RoradeVO::Cursor& cursor);
     bool IsListArea(const fplayer::character* ch) const { return ch && ch == m_pListArea; }
     bool InputRefused() const;
+    // The ok button shows a post sent and not yet answered.
+    bool PostOnItsWay() const;
 
     bool m_bTextRefresh = false;
     fplayer::character* m_pListPanel = nullptr;

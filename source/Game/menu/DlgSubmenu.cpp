@@ -14,7 +14,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/StrengthenWindow.h"
 #include "Game/menu/UIWaitMgr.h"

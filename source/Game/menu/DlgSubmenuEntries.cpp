@@ -28,7 +28,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/gallery/DlgGallery.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/ClientSettings.h"

@@ -14,7 +14,7 @@
 #include "Game/game/NewbieTasks.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgChestShop.h"

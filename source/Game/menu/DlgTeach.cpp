@@ -18,7 +18,7 @@
 #include "Game/menu/IGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SettingControls.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/menu/TouchStick.h"

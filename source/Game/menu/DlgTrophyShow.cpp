@@ -13,7 +13,7 @@
 #include "Game/menu/DlgHall.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"

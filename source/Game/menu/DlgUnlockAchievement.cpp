@@ -9,7 +9,7 @@
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgGameOver.h"
 #include "Game/menu/DlgMsgVipBox.h"

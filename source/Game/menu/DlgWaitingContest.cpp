@@ -2,12 +2,12 @@
 // members seated, the start button that follows both, and the notice a refused start shows.
 #include "Game/menu/DlgWaiting.h"
 
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/PlayerSeat.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

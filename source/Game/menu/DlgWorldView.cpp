@@ -8,7 +8,7 @@
 #include "Game/menu/CheatController.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/MenuWGM.h"
 #include "Game/strings/StringManager.h"
 #include "eng/core/SColor.h"

@@ -6,7 +6,7 @@
 #include "Game/game/Game.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgReefgemGuide.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/strings/StringManager.h"

@@ -44,7 +44,8 @@ void HttpAsyncTask::Run()
     Json::Value data;
     const KQP_ERROR_CODE code = ReadEnvelope(m_ok, m_response, data);
     if (code == KQP_SUCCESS && m_useCache && !m_fromCache)
-        if (ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get())
+        if (ReefgemPlusWebService* service = ReefgemPlusWebService::s_instance.get();
+            service && service->CacheEpoch() == m_cacheEpoch)
             service->GetCache().Set(m_cacheKey, m_response, m_cacheMaxTime, m_cacheMinTime);
     OnComplete(code, data);
 }

@@ -61,6 +61,9 @@ public:
     uint32_t m_startTime;
     // Answered from the cache: not stored again, so the item keeps its age and any shortened life.
     bool m_fromCache = false;
+    // The login the request was sent under (ReefgemPlusWebService::CacheEpoch): a reply that
+    // arrives after the next login's cache clear belongs to the previous one and is not stored.
+    uint32_t m_cacheEpoch = 0;
     void* m_user = nullptr;
 };
 

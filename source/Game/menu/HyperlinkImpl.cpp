@@ -2,7 +2,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuServices.h"

@@ -12,7 +12,7 @@
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/HyperlinkImpl.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/StringManager.h"
 #include "vkrn_client/vkrn_client.h"

@@ -11,7 +11,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/menu/ButtonSwitch.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgAddItemSlot.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgDeathAndReborn.h"

@@ -3,7 +3,7 @@
 #include "Game/Network/CGameSession.h"
 #include "Game/app/ShellServices.h"
 #include "Game/game/Game.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"

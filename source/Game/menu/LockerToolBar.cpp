@@ -1,7 +1,7 @@
 #include "Game/menu/LockerToolBar.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/MenuCGM.h"
@@ -351,10 +351,13 @@ void LockerToolBar::Update(int ms)
         listener->OnMaskChanged();
 }
 
+// The bar has no menu of its own: its icons are drawn as the overlay's, whose dialog holding the
+// clip (the owner) forwards to displayCallback.
 void LockerToolBar::RegisterDisplayCallback(SwfDisplayCallback callback)
 {
-    (void)callback;
-    // The chat panel's items carry no icon: the owner draws through displayCallback.
+    BaseMenu* overlay = CGM::s_instance.get();
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        AddDisplayCallback(callback, m_buttons[i].display, m_firstCallbackIndex + int(i), overlay);
 }
 
 void LockerToolBar::displayCallback(int x, int y, int index)

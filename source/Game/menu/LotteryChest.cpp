@@ -3,7 +3,7 @@
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/sound/VurSoundManager.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "base/thread/System.h"
 #include "eng/core/quaternion.h"
 #include "eng/scene/ISceneNode.h"

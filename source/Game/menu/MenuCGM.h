@@ -9,7 +9,7 @@
 #include "eng/core/rect.h"
 
 #include <boost/intrusive_ptr.hpp>
-#include "Game/menu/ChatTypes.h"
+#include "Game/ui/ChatTypes.h"
 
 struct _UserId;
 namespace eng {

@@ -25,7 +25,7 @@
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Entity.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMsgBox.h"

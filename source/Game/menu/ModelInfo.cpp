@@ -77,7 +77,7 @@ void ModelRendering::Reset()
 bool ModelRendering::InitCharacterAndAvatarModel(int kind, int id)
 {
     Reset();
-    if (kind > 1)
+    if (kind < 0 || kind > 1)
         return false;
     uint32_t displayId = 0;
     bool spin = false;
@@ -190,6 +190,9 @@ void ModelRendering::Render3D(eng::core::rect<int>& rect, int type, bool centre,
     if (!entry)
         return;
     entry->lastUse = eng::os::Timer::getRealTime();
+    // No size asked puts the camera infinitely far: nothing of the model shows.
+    if (!(scale > 0.0f))
+        return;
     const PreviewPlacement p = Place(*entry, model->GetScale().X, type, centre, scale, eye, rotation);
     model->SetRotation(p.rotation);
     model->SetPosition(p.position);

@@ -6,7 +6,7 @@
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/TextFiller.h"

@@ -19,7 +19,7 @@
 #include "Game/menu/DlgWaiting.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/WaitingRoomNames.h"
 #include "Game/menu/WaitingRoomViewModel.h"

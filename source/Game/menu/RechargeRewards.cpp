@@ -41,13 +41,19 @@ void RechargeRewardSmallPreview(const RechargeRewardItem& reward, ModelInfo& pre
     if (const char* picture = RechargeRewardPicture(reward.type)) {
         preview = ModelInfo();
         preview.m_picture = picture;
-    } else if (reward.type == "item") {
+        return;
+    }
+    if (reward.type == "item") {
         const Store* row = RechargeRewardStore(reward.id);
         Aquarium* tank = Aquarium::s_instance.get();
         ObjectMgr* objects = ObjectMgr::s_instance.get();
-        if (row && tank && objects && objects->GetUnit(tank->GetFirstFish()))
+        if (row && tank && objects && objects->GetUnit(tank->GetFirstFish())) {
             DlgChestShop::SetStoreModel(row, preview, nullptr, false);
+            return;
+        }
     }
+    // Nothing to show for it yet: the entry drops the picture of the reward it showed before.
+    preview = ModelInfo();
 }
 
 void RechargeRewardLargeModel(const Store* row, ModelInfo& preview)

@@ -5,6 +5,7 @@
 #include "Game/game/Game.h"
 #include "base/data/MultiLang.h"
 #include "base/http/HttpUtils.h"
+#include "base/http/JsonRead.h"
 #include "base/thread/Logger.h"
 #include "vkrn_client/ClientSettings.h"
 #include "vkrn_client/DeviceIdentity.h"
@@ -139,6 +140,15 @@ std::string ReefgemPlusWebService::MaskSecrets(const std::string& url)
     return out;
 }
 
+int ReefgemPlusWebService::ReadCount(const Json::Value& data, const char* key, int most)
+{
+    const int count = jsonread::Int(data, key);
+    if (count >= 0 && count <= most)
+        return count;
+    LOG_W("portal reply: %s of %d held to 0..%d", key, count, most);
+    return count < 0 ? 0 : most;
+}
+
 bool ReefgemPlusWebService::tryCacheFirst(HttpAsyncTask* task)
 {
     if (!task || !task->m_useCache)
@@ -217,6 +227,7 @@ bool ReefgemPlusWebService::Queue(HttpAsyncTask* task)
 bool ReefgemPlusWebService::Send(HttpAsyncTask* task, const char* pendingKind)
 {
     Track(task);
+    task->m_cacheEpoch = m_cacheEpoch;
     if (tryCacheFirst(task))
         return true;
     addPendingRequest(pendingKind);

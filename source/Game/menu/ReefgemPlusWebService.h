@@ -87,6 +87,12 @@ public:
     static std::string GetBaseUrl();
     // The address as it may be logged: values of secret keys as "***".
     static std::string MaskSecrets(const std::string& url);
+    // A count of a reply (news, mail, visits; a top-up quantity up to kMaxReplyQuantity) held
+    // between 0 and `most`, so that the screens adding and subtracting them cannot overflow; one
+    // outside is logged.
+    static constexpr int kMaxReplyCount = 1000000;
+    static constexpr int kMaxReplyQuantity = 1000000000;
+    static int ReadCount(const Json::Value& data, const char* key, int most = kMaxReplyCount);
 
     // --- configuration, string tables, device, logs (WebServiceConfig.cpp) ---
     void registerDevice();
@@ -177,6 +183,10 @@ public:
     bool getRechargeList(std::vector<RechargeItem>& items);
     bool getGuildLogoList(std::vector<GuildLogo>& logos, CURRENCY_TYPE& currency, int& price);
     bool getLBRewardsAsync(LBRewardsCallback cb, void* user);
+    // The readers of the guide list, the logo catalogue and the leaderboard rewards' "data".
+    static std::vector<RechargeItem> ReadRechargeItems(const Json::Value& data);
+    static std::vector<GuildLogo> ReadGuildLogos(const Json::Value& data, CURRENCY_TYPE& currency, int& price);
+    static std::vector<LBReward> ReadLBRewards(const Json::Value& data);
 
     // --- accessors ---
     bool alreadyPaid() const { return m_alreadyPaid; }
@@ -192,6 +202,8 @@ public:
     bool isPopupNotice() const { return m_popupNotice; }
 
     Cache<std::string, HttpResponse, Mutex>& GetCache() { return m_cache; }
+    // Counts the cache clears of the lobby logins; a task keeps the one it was sent under.
+    uint32_t CacheEpoch() const { return m_cacheEpoch; }
     HttpClient& GetHttpClient() { return m_httpClient; }
     // Seconds of the cache and the news throttle; the wall clock unless a test sets another.
     void SetClock(Clock clock);
@@ -250,6 +262,8 @@ public:
 
 private:
     void Track(HttpAsyncTask* task);
+    // A login of another account drops what the portal said of the previous one.
+    void ForgetOtherAccount();
 
     HttpClient m_httpClient;
     Cache<std::string, HttpResponse, Mutex> m_cache;
@@ -263,5 +277,7 @@ private:
     Mutex m_stringTableMutex;
     StringTableManager m_stringTables;
     Clock m_clock;
+    uint32_t m_cacheEpoch = 0;
+    std::string m_accountUid;
     unsigned m_syncTimeoutMS = HttpRequest::kDefaultTimeoutMS;
 };

@@ -4,7 +4,7 @@
 // and the networks' JSON replies read into the game's records. The networks themselves are the
 // platform's, reached through its app-bridge hooks.
 #include "Game/menu/FriendItemData.h"
-#include "Game/menu/SnsLoginData.h"
+#include "Game/app/SnsLoginData.h"
 #include "base/utils/kqvString.h"
 
 #include <string>

@@ -2,18 +2,18 @@
 
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Game.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/StrengthenInfo.h"
 #include "Game/menu/BaseMenu.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/GetHtmlString.h"
 #include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/UIWaitMgr.h"
@@ -108,6 +108,11 @@ void StartEnhanceWait()
 }
 
 } // namespace
+
+int StrengthenShownStars(const st_strengthen_attri& slot)
+{
+    return slot.hasDetail ? int(std::min<uint32_t>(slot.detail1, st_strengthen_window::kStars)) + 1 : 0;
+}
 
 void SendEnhanceQuery()
 {
@@ -353,7 +358,7 @@ void st_strengthen_window::setInfo(int fish, int slot)
     for (fplayer::character* clip : {m_txtQuality, m_txtRolled, m_txtCost[0], m_txtCost[1], m_txtTip})
         text(clip, "");
     // detail1 star level, detail2 kind, detail3 value, detail4/5 progress and its need, detail7 quality.
-    const int stars = attr->hasDetail ? int(attr->detail1) + 1 : 0;
+    const int stars = StrengthenShownStars(*attr);
     if (rolling()) {
         m_starsAnimating = true;
         setStar(m_starsShownBefore, stars + 1, attr->detail4, attr->detail5, true);

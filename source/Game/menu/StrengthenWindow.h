@@ -20,6 +20,10 @@ class character;
 // Asks for every fish's enhancement record and waits for the reply.
 void SendEnhanceQuery();
 
+// The stars a slot shows: its star level + 1 when detailed, else 0; a level past what five stars
+// can show shows them all, never wrapping round to fewer.
+int StrengthenShownStars(const st_strengthen_attri& slot);
+
 enum StarState {
     STAR_EMPTY = 0,
     STAR_START = 1,

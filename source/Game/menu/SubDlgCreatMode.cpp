@@ -3,7 +3,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/app/GameThread.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/data/PacketRecordUtil.h"
@@ -26,7 +26,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"

@@ -10,7 +10,7 @@
 #include "Game/menu/CRankMgr.h"
 #include "Game/menu/DlgRankHonor.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "fplayer/src/fplayer/character.h"

@@ -2,7 +2,7 @@
 
 #include "Game/app/ShellServices.h"
 #include "Game/game/Game.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 
 bool UINetCheck::s_has3GNetWork = false;
 

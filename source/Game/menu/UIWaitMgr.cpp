@@ -1,7 +1,7 @@
 #include "Game/menu/UIWaitMgr.h"
 
 #include "Game/app/ShellServices.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <initializer_list>

@@ -13,6 +13,26 @@
 
 namespace {
 
+// The home screen's banner waits at least a second and at most a day between pictures; its
+// millisecond timer holds no more.
+constexpr int32_t kMaxBannerRotationSeconds = 86400;
+
+// The requests of this endpoint by name; what each does on completion is its function.
+class GetConfigTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetStringTableTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetNewsCountTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
 // The device identifiers every registration and action log carries.
 void AddDeviceKeys(ParamList& params)
 {
@@ -102,7 +122,7 @@ bool ReefgemPlusWebService::getConfigAsync(ConfigCallback cb, void* user, const 
         ParamList values = ReadConfigValues(data); // empty on any failure
         cb(values, task.User());
     };
-    return Send(new HttpReplyTask(request, done, user), nullptr);
+    return Send(new GetConfigTask(request, done, user), nullptr);
 }
 
 bool ReefgemPlusWebService::getConfig(const char* name, ParamList& out, ParamList* extra)
@@ -120,8 +140,30 @@ bool ReefgemPlusWebService::getConfig(const char* name, ParamList& out, ParamLis
 void ReefgemPlusWebService::requestInitialData()
 {
     m_cache.Clear();
+    ++m_cacheEpoch;
+    ForgetOtherAccount();
     getConfigAsync(&ReefgemPlusWebService::getInitialDataCallback, this, "initial_data", nullptr);
     requestStringTables();
+}
+
+void ReefgemPlusWebService::ForgetOtherAccount()
+{
+    CGameSession* session = CGameSession::s_instance.get();
+    const std::string uid = session ? session->m_client.GetCurUser().m_userId.c_str() : "";
+    if (uid == m_accountUid)
+        return;
+    m_accountUid = uid;
+    {
+        ScopedLock<Mutex> hold(m_newsMutex);
+        m_noticeCount = 0;
+        m_messageCount = 0;
+    }
+    m_newsCheckTime = 0;
+    m_popupNotice = false;
+    m_mailInfo = MailInfo();
+    m_unreadVisitCount = 0;
+    m_nextRechargeGiftPackage = RechargeInfo();
+    m_nextRechargeGiftPackage.status = -1;
 }
 
 void ReefgemPlusWebService::getInitialDataCallback(ParamList& values, void* user)
@@ -137,7 +179,12 @@ void ReefgemPlusWebService::getInitialDataCallback(ParamList& values, void* user
     s->m_shareTaskCompleted = InitialFlag(values, "share_task_completed", 0);
     s->m_feedbackCompleted = InitialFlag(values, "feedback_task_completed", 0);
     s->m_bannerRotationEnabled = InitialFlag(values, "banner_rotation_enabled", 1);
-    values.get("banner_rotation_seconds", s->m_bannerRotationSeconds, true);
+    int32_t rotationSeconds = s->m_bannerRotationSeconds;
+    values.get("banner_rotation_seconds", rotationSeconds, true);
+    if (rotationSeconds >= 1 && rotationSeconds <= kMaxBannerRotationSeconds)
+        s->m_bannerRotationSeconds = rotationSeconds;
+    else
+        LOG_W("initial data: a banner rotation of %d s is ignored", int(rotationSeconds));
     s->m_adwallEnable = InitialFlag(values, "adwall_enable", 0);
     s->m_enableChinaUnionPay = InitialFlag(values, "enable_china_union_pay", 1);
     s->m_privateRechargeEnabled = InitialFlag(values, "private_recharge_enabled", 1);
@@ -160,7 +207,8 @@ void ReefgemPlusWebService::requestStringTables()
             return;
         service->setStringTables(ReadStringTables(data));
     };
-    Send(new HttpReplyTask(HttpRequest(getUrl("api/get_config.php", QueryOf(params).c_str(), false)), done), nullptr);
+    const HttpRequest request(getUrl("api/get_config.php", QueryOf(params).c_str(), false));
+    Send(new GetStringTableTask(request, done), nullptr);
 }
 
 void ReefgemPlusWebService::setStringTables(const StringTableManager& other)
@@ -207,7 +255,7 @@ bool ReefgemPlusWebService::getNewsCountAsync(NewsCountCallback cb, void* user)
         service->processGetNewsCountResponse(false, task.GetResponse(), noticeCount, messageCount);
         cb(noticeCount, messageCount, task.User());
     };
-    return Send(new HttpReplyTask(request, done, user), nullptr);
+    return Send(new GetNewsCountTask(request, done, user), nullptr);
 }
 
 void ReefgemPlusWebService::processGetNewsCountResponse(bool, const HttpResponse& response, int& noticeOut,
@@ -225,9 +273,9 @@ void ReefgemPlusWebService::processGetNewsCountResponse(bool, const HttpResponse
     m_noticeCount = 0;
     m_messageCount = 0;
     if (jsonread::Has(data, "notice_count"))
-        noticeOut = m_noticeCount = jsonread::Int(data, "notice_count");
+        noticeOut = m_noticeCount = ReadCount(data, "notice_count");
     if (jsonread::Has(data, "message_count"))
-        messageOut = m_messageCount = jsonread::Int(data, "message_count");
+        messageOut = m_messageCount = ReadCount(data, "message_count");
     m_popupNotice = jsonread::Has(data, "popup_notice") ? jsonread::Bool(data, "popup_notice") : m_noticeCount > 0;
 }
 

@@ -7,6 +7,17 @@
 
 namespace {
 
+// The requests of this endpoint by name; what each does on completion is its function.
+class GetFlowerListTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetFlowerInfoTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
 constexpr int kFlowerLevelRefused = 20502;
 
 GiverInfo ReadGiver(const Json::Value& entry)
@@ -39,7 +50,8 @@ bool ReefgemPlusWebService::getFlowerListAsync(FlowerListCallback cb, void* user
         service->processGetFlowerListResponse(code == KQP_SUCCESS, task.GetResponse(), items);
         cb(items, task.User());
     };
-    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done, user), nullptr);
+    const HttpRequest request(getUrl("api/flower.php", query.c_str(), false));
+    return Send(new GetFlowerListTask(request, done, user), nullptr);
 }
 
 bool ReefgemPlusWebService::getFlowerInfoAsync(const char* targetUid, FlowerInfoCallback cb, void* user)
@@ -55,7 +67,8 @@ bool ReefgemPlusWebService::getFlowerInfoAsync(const char* targetUid, FlowerInfo
         service->processGetFlowerInfoResponse(code == KQP_SUCCESS, task.GetResponse(), info);
         cb(target.c_str(), info, task.User());
     };
-    return Send(new HttpReplyTask(HttpRequest(getUrl("api/flower.php", query.c_str(), false)), done, user), nullptr);
+    const HttpRequest request(getUrl("api/flower.php", query.c_str(), false));
+    return Send(new GetFlowerInfoTask(request, done, user), nullptr);
 }
 
 bool ReefgemPlusWebService::processGetFlowerListResponse(bool ok, const HttpResponse& response,

@@ -11,6 +11,47 @@
 
 namespace {
 
+// The requests of this endpoint by name; what each does on completion is its function.
+class GetMailInfoTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetMailsTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetMailAttachmentTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class SetMailReadFlagTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class SetMailStarFlagTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetMailRecentContactsTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class SendMailTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class FetchMailAttachmentTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
 constexpr const char* kMailScript = "api/mail.php";
 constexpr const char* kMailInfoKind = "mail_info";
 constexpr const char* kMailsKind = "mails";
@@ -84,14 +125,14 @@ HttpReplyTask::Completion MailFlagDone(ReefgemPlusWebService::MailFlagCallback c
 MailInfo ReefgemPlusWebService::ReadMailInfo(const Json::Value& data)
 {
     MailInfo info;
-    info.total_count = jsonread::Int(data, "total_count");
-    info.unread_count = jsonread::Int(data, "unread_count");
-    info.system_count = jsonread::Int(data, "system_count");
-    info.system_unread_count = jsonread::Int(data, "system_unread_count");
-    info.system_unfetched_count = jsonread::Int(data, "system_unfetched_count");
-    info.user_count = jsonread::Int(data, "user_count");
-    info.user_unread_count = jsonread::Int(data, "user_unread_count");
-    info.user_unfetched_count = jsonread::Int(data, "user_unfetched_count");
+    info.total_count = ReadCount(data, "total_count");
+    info.unread_count = ReadCount(data, "unread_count");
+    info.system_count = ReadCount(data, "system_count");
+    info.system_unread_count = ReadCount(data, "system_unread_count");
+    info.system_unfetched_count = ReadCount(data, "system_unfetched_count");
+    info.user_count = ReadCount(data, "user_count");
+    info.user_unread_count = ReadCount(data, "user_unread_count");
+    info.user_unfetched_count = ReadCount(data, "user_unfetched_count");
     return info;
 }
 
@@ -127,7 +168,7 @@ bool ReefgemPlusWebService::getMailInfo(MailInfo& out)
         if (code == KQP_SUCCESS)
             service->m_mailInfo = ReadMailInfo(data);
     };
-    auto* task = new HttpReplyTask(HttpRequest(getUrl(kMailScript, "action=get_mail_info", true)), done);
+    auto* task = new GetMailInfoTask(HttpRequest(getUrl(kMailScript, "action=get_mail_info", true)), done);
     task->UseCache(kMailInfoKind, 0, m_maxCacheTime);
     return Send(task, kMailInfoKind);
 }
@@ -151,7 +192,7 @@ bool ReefgemPlusWebService::getMailAsync(MailListCallback cb, int type, int offs
             mails = ReadMails(data, more);
         cb(mails, type, offset, more, task.User());
     };
-    return Send(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done, user), kMailsKind);
+    return Send(new GetMailsTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done, user), kMailsKind);
 }
 
 bool ReefgemPlusWebService::getMailAttachmentAsync(MailAttachmentsCallback cb, unsigned mailId, void* user)
@@ -166,7 +207,7 @@ bool ReefgemPlusWebService::getMailAttachmentAsync(MailAttachmentsCallback cb, u
             items = ReadMailAttachments(data, id);
         cb(items, id, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
+    return Queue(new GetMailAttachmentTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
 }
 
 bool ReefgemPlusWebService::setMailReadFlagAsync(MailReadFlagCallback cb, unsigned mailId, void* user)
@@ -177,14 +218,14 @@ bool ReefgemPlusWebService::setMailReadFlagAsync(MailReadFlagCallback cb, unsign
         if (cb)
             cb(code == KQP_SUCCESS, mailId, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
+    return Queue(new SetMailReadFlagTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
 }
 
 bool ReefgemPlusWebService::setMailStarFlagAsync(MailFlagCallback cb, unsigned mailId, bool starFlag, void* user)
 {
     const std::string query = PortalQuery(
         {{"action", "set_star_flag"}, {"mail_id", std::to_string(mailId)}, {"star_flag", starFlag ? "1" : "0"}});
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
+    return Queue(new SetMailStarFlagTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
                                    MailFlagDone(cb, mailId, starFlag), user));
 }
 
@@ -194,7 +235,7 @@ bool ReefgemPlusWebService::setMailComplaintFlagAsync(MailFlagCallback cb, unsig
     const std::string query = PortalQuery({{"action", "set_complaint_flag"},
                                            {"mail_id", std::to_string(mailId)},
                                            {"complaint_flag", complaintFlag ? "1" : "0"}});
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
+    return Queue(new SetMailStarFlagTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)),
                                    MailFlagDone(cb, mailId, complaintFlag), user));
 }
 
@@ -210,7 +251,7 @@ bool ReefgemPlusWebService::getMailRecentContactsAsync(MailContactsCallback cb, 
             contacts = ReadMailContacts(data);
         cb(code == KQP_SUCCESS, contacts, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
+    return Queue(new GetMailRecentContactsTask(HttpRequest(getUrl(kMailScript, query.c_str(), false)), done, user));
 }
 
 bool ReefgemPlusWebService::sendMailAsync(MailSentCallback cb, const char* toUid, const char* title,
@@ -228,7 +269,7 @@ bool ReefgemPlusWebService::sendMailAsync(MailSentCallback cb, const char* toUid
         if (cb)
             cb(code == KQP_SUCCESS, task.User());
     };
-    return Queue(new HttpReplyTask(request, done, user));
+    return Queue(new SendMailTask(request, done, user));
 }
 
 bool ReefgemPlusWebService::fetchMailAttachmentAsync(MailFetchCallback cb, unsigned mailId, unsigned attachmentId,
@@ -242,5 +283,5 @@ bool ReefgemPlusWebService::fetchMailAttachmentAsync(MailFetchCallback cb, unsig
         if (cb)
             cb(code == KQP_SUCCESS, mailId, attachmentId, task.User());
     };
-    return Queue(new HttpReplyTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done, user));
+    return Queue(new FetchMailAttachmentTask(HttpRequest(getUrl(kMailScript, query.c_str(), true)), done, user));
 }

@@ -6,6 +6,12 @@
 
 namespace {
 
+// The requests of this endpoint by name; what each does on completion is its function.
+class GetNoticesTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
 class GetNoticeImageTask : public HttpAsyncTask {
 public:
     GetNoticeImageTask(const HttpRequest& request, ReefgemPlusWebService::ImageCallback cb, void* user)
@@ -58,7 +64,7 @@ bool ReefgemPlusWebService::getNoticesAsync(NoticesCallback cb, void* user)
         service->processGetNoticesResponse(code == KQP_SUCCESS, data, notices, changed);
         cb(notices, changed, task.User());
     };
-    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/news.php", "action=get_notice", false)), done, user);
+    auto* task = new GetNoticesTask(HttpRequest(getUrl("api/news.php", "action=get_notice", false)), done, user);
     task->UseCache("notices", m_minCacheTime, kNoticeCacheSeconds);
     return Send(task, "notices");
 }

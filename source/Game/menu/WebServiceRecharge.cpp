@@ -6,6 +6,22 @@
 
 namespace {
 
+// The requests of this endpoint by name; what each does on completion is its function.
+class GetRechargeInfoTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetFirstRechargeInfoTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetLBRewardsTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
 constexpr int32_t kNoGiftPackage = 2;
 
 std::vector<RechargeRewardItem> ReadAwards(const Json::Value& list)
@@ -30,8 +46,9 @@ RechargeInfo ReadTier(const Json::Value& e)
     tier.name = jsonread::Text(e, "name");
     tier.amount_rmb = jsonread::Text(e, "amount_rmb");
     tier.amount_dollar = jsonread::Text(e, "amount_dollar");
-    tier.quantity = jsonread::Int(e, "quantity");
-    tier.user_total_reefgem = jsonread::Int(e, "user_total_reefgem");
+    tier.quantity = ReefgemPlusWebService::ReadCount(e, "quantity", ReefgemPlusWebService::kMaxReplyQuantity);
+    tier.user_total_reefgem =
+        ReefgemPlusWebService::ReadCount(e, "user_total_reefgem", ReefgemPlusWebService::kMaxReplyQuantity);
     tier.awards = ReadAwards(jsonread::Member(e, "awards"));
     return tier;
 }
@@ -54,7 +71,9 @@ std::vector<RewardRule> ReadRules(const Json::Value& list)
     return rules;
 }
 
-std::vector<LBReward> ReadLBRewards(const Json::Value& data)
+} // namespace
+
+std::vector<LBReward> ReefgemPlusWebService::ReadLBRewards(const Json::Value& data)
 {
     std::vector<LBReward> rewards;
     const uint32_t endTime = jsonread::UInt(data, "lb_end_time");
@@ -74,7 +93,42 @@ std::vector<LBReward> ReadLBRewards(const Json::Value& data)
     return rewards;
 }
 
-} // namespace
+std::vector<RechargeItem> ReefgemPlusWebService::ReadRechargeItems(const Json::Value& data)
+{
+    std::vector<RechargeItem> items;
+    for (unsigned i = 0; i < jsonread::Size(data); ++i) {
+        const Json::Value& e = jsonread::Element(data, i);
+        RechargeItem item;
+        item.type = jsonread::Text(e, "type");
+        item.enabled = jsonread::Bool(e, "enabled");
+        item.quantity = jsonread::Int(e, "quantity");
+        item.islink = jsonread::Bool(e, "islink");
+        item.external = jsonread::Bool(e, "external");
+        item.url = jsonread::Text(e, "url");
+        item.page = jsonread::Text(e, "page");
+        item.params = jsonread::Text(e, "params");
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::vector<GuildLogo> ReefgemPlusWebService::ReadGuildLogos(const Json::Value& data, CURRENCY_TYPE& currency,
+                                                             int& price)
+{
+    std::vector<GuildLogo> logos;
+    const std::string base = jsonread::Text(data, "url_base");
+    currency = jsonread::Int(data, "currency_type");
+    price = jsonread::Int(data, "price");
+    const Json::Value& list = jsonread::Member(data, "logo_list");
+    for (unsigned i = 0; i < jsonread::Size(list); ++i) {
+        const Json::Value& e = jsonread::Element(list, i);
+        GuildLogo logo{jsonread::Text(e, "name"), jsonread::Text(e, "url")};
+        if (logo.url.empty())
+            logo.url = base + logo.name;
+        logos.push_back(logo);
+    }
+    return logos;
+}
 
 HttpRequest ReefgemPlusWebService::ConfigRequest(const char* name, const ParamList* extra)
 {
@@ -95,7 +149,7 @@ void ReefgemPlusWebService::processGetRechargeInfoResponse(const Json::Value& da
             first.status = jsonread::Int(e, "status");
             first.amount = jsonread::Text(e, "amount");
             first.amount_dollar = jsonread::Text(e, "amount_dollar");
-            first.reefgem_quantity = jsonread::Int(e, "reefgem_quantity");
+            first.reefgem_quantity = ReadCount(e, "reefgem_quantity", kMaxReplyQuantity);
             const std::vector<RechargeRewardItem> awards = ReadAwards(jsonread::Member(e, "awards"));
             first.awards.insert(first.awards.end(), awards.begin(), awards.end());
             continue;
@@ -124,7 +178,7 @@ bool ReefgemPlusWebService::getRechargeInfoAsync(RechargeInfoCallback cb, void* 
         service->processGetRechargeInfoResponse(data, tiers, first);
         cb(tiers, task.User());
     };
-    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done, user);
+    auto* task = new GetRechargeInfoTask(ConfigRequest("pay_awards2", extra), done, user);
     task->UseCache("recharge_info", m_minCacheTime, m_maxCacheTime);
     return Send(task, "recharge_info");
 }
@@ -140,7 +194,7 @@ bool ReefgemPlusWebService::getFirstRechargeInfoAsync(FirstRechargeCallback cb, 
         service->processGetRechargeInfoResponse(data, tiers, first);
         cb(code == KQP_SUCCESS, first, task.User());
     };
-    auto* task = new HttpReplyTask(ConfigRequest("pay_awards2", extra), done, user);
+    auto* task = new GetFirstRechargeInfoTask(ConfigRequest("pay_awards2", extra), done, user);
     task->UseCache("recharge_info", m_minCacheTime, m_maxCacheTime);
     return Send(task, nullptr);
 }
@@ -169,19 +223,7 @@ bool ReefgemPlusWebService::getRechargeList(std::vector<RechargeItem>& items)
     Json::Value data;
     if (RequestSync(HttpRequest(getUrl("api/recharge_guide.php", nullptr, false)), data) != KQP_SUCCESS)
         return false;
-    for (unsigned i = 0; i < jsonread::Size(data); ++i) {
-        const Json::Value& e = jsonread::Element(data, i);
-        RechargeItem item;
-        item.type = jsonread::Text(e, "type");
-        item.enabled = jsonread::Bool(e, "enabled");
-        item.quantity = jsonread::Int(e, "quantity");
-        item.islink = jsonread::Bool(e, "islink");
-        item.external = jsonread::Bool(e, "external");
-        item.url = jsonread::Text(e, "url");
-        item.page = jsonread::Text(e, "page");
-        item.params = jsonread::Text(e, "params");
-        items.push_back(item);
-    }
+    items = ReadRechargeItems(data);
     return true;
 }
 
@@ -191,17 +233,7 @@ bool ReefgemPlusWebService::getGuildLogoList(std::vector<GuildLogo>& logos, CURR
     Json::Value data;
     if (RequestSync(HttpRequest(getUrl("api/guild_logo.php", nullptr, false)), data) != KQP_SUCCESS)
         return false;
-    const std::string base = jsonread::Text(data, "url_base");
-    currency = jsonread::Int(data, "currency_type");
-    price = jsonread::Int(data, "price");
-    const Json::Value& list = jsonread::Member(data, "logo_list");
-    for (unsigned i = 0; i < jsonread::Size(list); ++i) {
-        const Json::Value& e = jsonread::Element(list, i);
-        GuildLogo logo{jsonread::Text(e, "name"), jsonread::Text(e, "url")};
-        if (logo.url.empty())
-            logo.url = base + logo.name;
-        logos.push_back(logo);
-    }
+    logos = ReadGuildLogos(data, currency, price);
     return true;
 }
 
@@ -217,5 +249,5 @@ bool ReefgemPlusWebService::getLBRewardsAsync(LBRewardsCallback cb, void* user)
         if (cb)
             cb(code, ReadLBRewards(data), task.User());
     };
-    return Send(new HttpReplyTask(ConfigRequest("get_lb_rewards", nullptr), done, user), "lb_rewards");
+    return Send(new GetLBRewardsTask(ConfigRequest("get_lb_rewards", nullptr), done, user), "lb_rewards");
 }

@@ -9,6 +9,17 @@
 
 namespace {
 
+// The requests of this endpoint by name; what each does on completion is its function.
+class GetUnreadVisitsCountTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
+class GetRecentVisitsTask : public HttpReplyTask {
+public:
+    using HttpReplyTask::HttpReplyTask;
+};
+
 constexpr int32_t kOwnBoardMinCacheSeconds = 10;
 
 bool IsOwnBoard(const char* targetUid)
@@ -65,10 +76,10 @@ bool ReefgemPlusWebService::getUnreadMessageCountAsync(int countLimit, UnreadCou
             return;
         // A failed request keeps and reports the last count rather than clearing the badge.
         if (code == KQP_SUCCESS)
-            service->m_unreadVisitCount = jsonread::Int(data, "new_count");
+            service->m_unreadVisitCount = ReadCount(data, "new_count");
         cb(service->m_unreadVisitCount, task.User());
     };
-    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done, user);
+    auto* task = new GetUnreadVisitsCountTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done, user);
     task->UseCache("unread_visits_count", m_minCacheTime, m_maxCacheTime);
     return Send(task, "unread_visits_count");
 }
@@ -91,7 +102,7 @@ bool ReefgemPlusWebService::getRecentVisitsAsync(const char* targetUid, int coun
                                                     greeting))
             cb(target.c_str(), newCount, visits, greeting, task.User());
     };
-    auto* task = new HttpReplyTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done, user);
+    auto* task = new GetRecentVisitsTask(HttpRequest(getUrl("api/visit.php", query.c_str(), false)), done, user);
     if (IsOwnBoard(targetUid))
         task->UseCache("visit_info", kOwnBoardMinCacheSeconds, m_maxCacheTime);
     return Send(task, nullptr);
@@ -105,7 +116,7 @@ bool ReefgemPlusWebService::processGetRecentVisitsResponse(bool ok, const HttpRe
     Json::Value data;
     if (!ok || HttpAsyncTask::ReadEnvelope(true, response, data) != KQP_SUCCESS)
         return false;
-    newCount = m_unreadVisitCount = jsonread::Int(data, "new_count");
+    newCount = m_unreadVisitCount = ReadCount(data, "new_count");
     const Json::Value& list = jsonread::Member(data, "visit_list");
     for (unsigned i = 0; i < jsonread::Size(list); ++i)
         visits.push_back(ReadVisit(jsonread::Element(list, i)));

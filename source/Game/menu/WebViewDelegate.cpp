@@ -5,7 +5,7 @@
 #include "Game/app/Application.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/Game.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/Channel.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/InterruptMgr.h"

@@ -1,7 +1,8 @@
 #include "Game/storekit/CStore.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 
 #include <ctime>
@@ -62,8 +63,7 @@ void CStore::productsRequestDidReceiveResponse(const SKProductsResponse& respons
             message += (message.empty() ? "" : ", ") + std::string("product not found: ") +
                        response.invalidProductIdentifiers[i];
     }
-    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
-        portal->writeLog("iap", message.c_str());
+    ui::World().PortalLog("iap", message);
     if (m_callbackProduct)
         m_callbackProduct(response.products, m_caller);
     else

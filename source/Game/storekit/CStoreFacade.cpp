@@ -2,9 +2,9 @@
 
 #include "Game/Network/CGameSession.h"
 #include "Game/engine/CCheatParser.h"
-#include "Game/menu/LastPurchase.h"
-#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/storekit/CStoreFacadeImp.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/http/JsonRead.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
@@ -186,15 +186,13 @@ void CStoreFacade::RequestList(const char* ptype, PurchaseListReply reply, Store
 
 void CStoreFacade::getReefgemMap(StoreListCallback callback)
 {
-    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
-        portal->writeLog("iap", "request reefgem");
+    ui::World().PortalLog("iap", "request reefgem");
     RequestList("1", &callbackContentList, callback);
 }
 
 void CStoreFacade::getGoldMap(StoreListCallback callback)
 {
-    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get())
-        portal->writeLog("iap", "request gold");
+    ui::World().PortalLog("iap", "request gold");
     RequestList("2", &callbackContentList, callback);
 }
 
@@ -294,7 +292,7 @@ void CStoreFacade::update()
     if (buyCallback)
         buyCallback(noPurchaseYet, buyResult, info, userValue, userText);
     if (submitResult)
-        LastPurchaseSubmitted(submitError, info);
+        ui::World().PurchaseReported(submitError, info);
     if (listCallback)
         listCallback(items);
     if (submitNext)

@@ -51,6 +51,11 @@ const as_value& fn_call::arg(int n) const
     return env->bottom(index);
 }
 
+void as_value::set_as_c_function(void (*fn)(const fn_call&))
+{
+    set_as_object(new as_c_function(nullptr, fn));
+}
+
 as_function* as_value::to_function() const
 {
     as_object* o = to_object();

@@ -9,6 +9,7 @@ namespace fplayer {
 class as_function;
 class as_object;
 class as_property;
+struct fn_call;
 
 // The one value type of the script engine: a compact tagged union, no cached text.
 class as_value {
@@ -56,6 +57,8 @@ public:
     void set_string(const char* text);
     void set_ut_string(const ut_string& s);
     void set_as_object(as_object* obj);
+    // A native function object of no player around fn, held as an object value.
+    void set_as_c_function(void (*fn)(const fn_call&));
     void set_undefined();
     void set_null() { set_as_object(nullptr); }
     void set_property_target(as_object* target);

@@ -4,6 +4,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fplayer {
@@ -25,6 +26,27 @@ double signed_area(const point* t)
 bool finite(const point& p)
 {
     return std::isfinite(p.m_x) && std::isfinite(p.m_y);
+}
+
+// -0 as 0, so that a side's two ends compare as the same point whatever their sign.
+point plain(const point& p)
+{
+    return point(p.m_x + 0.0f, p.m_y + 0.0f);
+}
+
+bool before(const point& a, const point& b)
+{
+    return a.m_x < b.m_x || (a.m_x == b.m_x && a.m_y < b.m_y);
+}
+
+bool same(const point& a, const point& b)
+{
+    return a.m_x == b.m_x && a.m_y == b.m_y;
+}
+
+bool low_before(const region_intersector::side& a, const region_intersector::side& b)
+{
+    return before(a.low, b.low) || (same(a.low, b.low) && before(a.high, b.high));
 }
 
 } // namespace
@@ -63,22 +85,84 @@ void region_intersector::add(double x, double y)
     gluTessVertex(m_tess, m_vertices.back().data(), &m_vertices.back());
 }
 
-void region_intersector::outline(const std::vector<point>& tris, std::vector<contour>& out)
+void region_intersector::open_sides(const std::vector<point>& tris, std::vector<run>& out)
 {
-    out.clear();
-    m_contours = &out;
-    begin(true, GLU_TESS_WINDING_POSITIVE);
+    std::vector<side>& sides = m_sides;
+    sides.clear();
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         const point* p = &tris[t];
         const double area = signed_area(p);
         if (area == 0 || !std::isfinite(area) || !finite(p[0]) || !finite(p[1]) || !finite(p[2]))
             continue; // covers nothing
         // Every triangle counter-clockwise, so the winding number counts the triangles over a point.
-        gluTessBeginContour(m_tess);
+        const point q[3] = {plain(p[0]), plain(area > 0 ? p[1] : p[2]), plain(area > 0 ? p[2] : p[1])};
         for (int j = 0; j < 3; j++) {
-            const point& q = p[area > 0 ? j : 2 - j];
-            add(q.m_x, q.m_y);
+            const point& a = q[j];
+            const point& b = q[(j + 1) % 3];
+            sides.push_back(before(a, b) ? side{a, b, 1} : side{b, a, -1});
         }
+    }
+    // A side two triangles share, one each way, adds nothing to any winding number: only what is left
+    // of each side counts.
+    std::sort(sides.begin(), sides.end(), low_before);
+    out.clear();
+    for (size_t i = 0; i < sides.size();) {
+        int turns = 0;
+        size_t j = i;
+        for (; j < sides.size() && same(sides[j].low, sides[i].low) && same(sides[j].high, sides[i].high); j++)
+            turns += sides[j].turns;
+        for (; turns > 0; turns--)
+            out.push_back(run{sides[i].low, sides[i].high});
+        for (; turns < 0; turns++)
+            out.push_back(run{sides[i].high, sides[i].low});
+        i = j;
+    }
+}
+
+void region_intersector::chain(std::vector<run>& runs, std::vector<contour>& out)
+{
+    // Every point has as many runs in as out, so a walk along unused runs from any run comes back to its
+    // start: the runs fall into closed contours.
+    std::sort(runs.begin(), runs.end(), [](const run& a, const run& b) { return before(a.from, b.from); });
+    // next[i]: for the first run of each start point, the first of its runs not walked yet.
+    std::vector<size_t>& next = m_next;
+    next.assign(runs.size(), 0);
+    for (size_t i = 0; i < runs.size(); i++)
+        next[i] = i;
+    auto take = [&](const point& from) -> const run* {
+        const auto first = std::lower_bound(runs.begin(), runs.end(), from,
+                                            [](const run& r, const point& p) { return before(r.from, p); });
+        const size_t f = (size_t)(first - runs.begin());
+        if (f == runs.size() || next[f] >= runs.size() || !same(runs[next[f]].from, from))
+            return nullptr;
+        return &runs[next[f]++];
+    };
+    for (size_t i = 0; i < runs.size(); i++) {
+        const run* r = take(runs[i].from);
+        if (!r)
+            continue; // walked already
+        const point start = r->from;
+        contour c;
+        c.push_back(vertex{start.m_x, start.m_y, 0});
+        while (!same(r->to, start) && (r = take(r->to)) != nullptr)
+            c.push_back(vertex{r->from.m_x, r->from.m_y, 0});
+        if (c.size() >= 3)
+            out.push_back(std::move(c));
+    }
+}
+
+void region_intersector::outline(const std::vector<point>& tris, std::vector<contour>& out)
+{
+    std::vector<contour> loops;
+    open_sides(tris, m_runs);
+    chain(m_runs, loops);
+    out.clear();
+    m_contours = &out;
+    begin(true, GLU_TESS_WINDING_POSITIVE);
+    for (const contour& c : loops) {
+        gluTessBeginContour(m_tess);
+        for (const vertex& v : c)
+            add(v[0], v[1]);
         gluTessEndContour(m_tess);
     }
     gluTessEndPolygon(m_tess);

@@ -34,9 +34,24 @@ public:
                                  region_intersector* self);
     static void callback_error(unsigned error, region_intersector* self);
 
+    // A side of the triangles, from its lower end to its upper one (x first, then y); `turns` counts the
+    // triangles that run it that way less those that run it the other way.
+    struct side {
+        point low, high;
+        int turns;
+    };
+    // A directed side.
+    struct run {
+        point from, to;
+    };
+
 private:
     // The outline of the union of tris, as closed contours wound counter-clockwise around the inside.
     void outline(const std::vector<point>& tris, std::vector<contour>& out);
+    // The sides of tris wound counter-clockwise, less those that two triangles run both ways.
+    void open_sides(const std::vector<point>& tris, std::vector<run>& out);
+    // Runs in which every point has as many in as out, joined into closed contours; runs is reordered.
+    void chain(std::vector<run>& runs, std::vector<contour>& out);
     // Starts a polygon whose points live in m_vertices until the next one.
     void begin(bool boundary_only, double winding_rule);
     void add(double x, double y);
@@ -47,6 +62,10 @@ private:
     bool m_boundary_only = false;
     std::vector<contour>* m_contours = nullptr;
     std::vector<point>* m_triangles = nullptr;
+    // Scratch of outline(), kept for its capacity.
+    std::vector<side> m_sides;
+    std::vector<run> m_runs;
+    std::vector<size_t> m_next;
 };
 
 } // namespace fplayer

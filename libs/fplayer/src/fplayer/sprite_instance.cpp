@@ -66,6 +66,11 @@ void sprite_instance::recycle(character* parent, int id)
     m_action_list.resize(0);
     m_goto_action_list.resize(0);
     m_canvas = nullptr;
+    // The old life's registers and Transform object must not reach the new clip: a script still
+    // holding that Transform would otherwise move it.
+    delete m_as_environment;
+    m_as_environment = nullptr;
+    m_transform = nullptr;
     delete m_frame_scripts;
     m_frame_scripts = nullptr;
     m_frame_script = nullptr;

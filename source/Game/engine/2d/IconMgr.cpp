@@ -1,13 +1,14 @@
 #include "Game/engine/2d/IconMgr.h"
 
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/engine/AtlasTexture.h"
 #include "Game/engine/3d/BillboardSupport.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/IconBillboard.h"
 #include "Game/engine/2d/NoticePictureName.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/io/ExternalFile.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
@@ -240,7 +241,7 @@ void IconMgr::Request(const char* name, int kind)
         requests.insert(found, _requestItem{text, now});
     }
     if (kind == 1)
-        ReefgemPlusWebService::instance()->getNoticeImageAsync(text, &IconMgr::get_http_image_callback, this);
+        ui::World().RequestNoticeImage(text, &IconMgr::get_http_image_callback, this);
     else
         s_requestPortrait(name);
 }

@@ -1,6 +1,6 @@
 #include "Game/engine/3d/BillboardSupport.h"
 
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/scene/ICameraSceneNode.h"

@@ -2,6 +2,7 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/AppBridges.h"
+#include "Game/app/DefaultImageView.h"
 #include "Game/app/GameThread.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/engine/3d/CCustomResFactory.h"
@@ -269,8 +270,11 @@ void Display::EndRender()
     // The target was pushed only when the mode was on at BeginRender and its target exists.
     if (s_enableRender2SmallTexture && s_rtt && driver->getCurrentRenderTarget() == s_rtt.get())
         EndSmallTexture();
-    if (!m_bIsAppPaused.load())
+    if (!m_bIsAppPaused.load()) {
+        // The launch image lies over the GL view until the game runs.
+        g_defualtImageView.Draw(driver);
         driver->swapBuffers(0);
+    }
 }
 
 void Display::Resize(int width, int height)
@@ -284,6 +288,7 @@ void Display::Close()
     if (!m_opened && !m_device)
         return;
     ReleaseSmallTexture();
+    g_defualtImageView.Release();
     if (s_engDevice == m_device)
         s_engDevice = nullptr;
     if (m_device)

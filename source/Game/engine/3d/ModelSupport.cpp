@@ -1,6 +1,6 @@
 #include "Game/engine/3d/ModelSupport.h"
 
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"

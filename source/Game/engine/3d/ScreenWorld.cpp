@@ -1,7 +1,7 @@
 // Conversions between screen points and world positions through the game's active camera.
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/EntityCamera.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "eng/scene/CCameraSceneNode.h"

@@ -246,6 +246,7 @@ void TTFBillboard::render(void*)
         for (size_t i = 0; i < m_records.size(); ++i)
             if (m_firstVertex[i] >= 0 && !m_records[i].isImage)
                 WriteTexCoords(i);
+    m_mgr->FlushGlyphs();
     const float scale = WorldScale();
     driver->setTransform(eng::video::ETS_WORLD, billboard::FacingTransform(this, {scale, scale, scale}));
     const boost::intrusive_ptr<eng::video::CMaterial>& material = getMaterial(0);

@@ -4,7 +4,7 @@
 #include "Common/thread/CLoadingThread.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/EntityGroup.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/MapReplace.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -326,6 +326,10 @@ void STerrainTile::BuildFrom(const STrnFile* file, float defaultWater)
             water = std::max(water, m_chunks[i].m_waterLevel);
     m_box.MaxEdge.Y = std::max(m_box.MaxEdge.Y, water);
     m_terrainBox = m_box;
+    // Shapes that came before the ground file keep their part of the tile box.
+    for (const CPhysicsGeom* g : m_geoms)
+        if (g)
+            m_box.addInternalBox(g->m_chainBox);
     TerrainTextures::PrepareStreams(*this);
     BuildBinTrees();
     m_stateFlags |= STATE_TERRAIN;

@@ -6,7 +6,8 @@
 #include "Game/game/entities/Entity.h"
 #include "Game/game/entities/EntityGroup.h"
 #include "Game/game/entities/EntityPool.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/MapReplace.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -210,21 +211,47 @@ int TerrainTiled::UpdateTiles(const PhyVec& viewer)
     m_entityPool->IncreaseAllLife();
     m_windowPending = true;
     const CGameWorld& w = CGameWorld::Loaded();
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int row = -1; row <= 1; ++row) {
-            for (int col = -1; col <= 1; ++col) {
-                const int x = WrapInto(tx + col, w.m_tileMinX, w.m_tileMaxX);
-                const int y = WrapInto(ty + row, w.m_tileMinZ, w.m_tileMaxZ);
-                if (pass == 0)
-                    GetTile(x, y, SlotOf(tx + col, ty + row));
-                else
-                    GetTileObjects(x, y);
-            }
-        }
+    Place places[kSlots];
+    int n = 0;
+    for (int row = -1; row <= 1; ++row)
+        for (int col = -1; col <= 1; ++col)
+            places[n++] = {WrapInto(tx + col, w.m_tileMinX, w.m_tileMaxX),
+                           WrapInto(ty + row, w.m_tileMinZ, w.m_tileMaxZ), SlotOf(tx + col, ty + row), true};
+    KeepEachTileOnce(places);
+    for (const Place& p : places) {
+        if (p.keep)
+            GetTile(p.x, p.y, p.slot);
+        else
+            DropTile(p.slot);
     }
+    for (const Place& p : places)
+        if (p.keep)
+            GetTileObjects(p.x, p.y);
     m_windowId = id;
     m_sceneKind = Game::m_curMapId;
     return 0;
+}
+
+void TerrainTiled::KeepEachTileOnce(Place (&places)[kSlots]) const
+{
+    // A world narrower than the window names a tile at two places, where both copies would lie on
+    // each other: it is kept once, at the place whose slot already holds it when one does.
+    auto holds = [this](const Place& p) {
+        const STerrainTile* tile = m_tiles[p.slot];
+        return tile && tile->m_x == p.x && tile->m_y == p.y;
+    };
+    for (int i = 0; i < kSlots; ++i)
+        for (int j = 0; j < i; ++j) {
+            Place& a = places[j];
+            Place& b = places[i];
+            if (!a.keep || a.x != b.x || a.y != b.y)
+                continue;
+            if (holds(b) && !holds(a))
+                a.keep = false;
+            else
+                b.keep = false;
+            break;
+        }
 }
 
 void TerrainTiled::SettleWindow()
@@ -308,6 +335,18 @@ void TerrainTiled::OnAddNewTile(STerrainTile* tile)
     m_forceUpdate = true;
 }
 
+namespace {
+// Links a to b on a's side tag. A side holds one partner: the one it had before forgets a, so
+// that every link stays mutual and a tile's destructor finds every wrapper that names it.
+void Attach(CBinTreeRootNode* a, int tag, CBinTreeRootNode* b)
+{
+    CBinTreeRootNode* before = a->link[tag];
+    if (before && before != b && before->link[5 - tag] == a)
+        before->link[5 - tag] = nullptr;
+    a->link[tag] = b;
+}
+} // namespace
+
 void TerrainTiled::LinkNeighbours(STerrainTile* tile)
 {
     const int x = tile->m_x, y = tile->m_y;
@@ -332,8 +371,8 @@ void TerrainTiled::LinkNeighbours(STerrainTile* tile)
         const int p = even ? 0 : 1;
         CBinTreeRootNode* a = me[l.mine[p]];
         CBinTreeRootNode* b = n->m_roots[l.theirs[p]];
-        a->link[l.tag[p]] = b;
-        b->link[5 - l.tag[p]] = a;
+        Attach(a, l.tag[p], b);
+        Attach(b, 5 - l.tag[p], a);
     }
 }
 

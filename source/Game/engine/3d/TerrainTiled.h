@@ -179,6 +179,12 @@ public:
     int m_cellSize = 1;
 
 private:
+    // A window place: the tile it names (wrapped) and the slot of its unwrapped place.
+    struct Place {
+        int x, y, slot;
+        bool keep;
+    };
+    void KeepEachTileOnce(Place (&places)[kSlots]) const;
     void DropTile(int slot);
     void CullTile(STerrainTile* tile, const eng::scene::SViewFrustum& frustum, bool heroMoved);
     void ConvergeFactors(STerrainTile* tile);

@@ -1,6 +1,6 @@
 #include "Game/engine/sound/VurSoundManager.h"
 
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/GameResMgr.h"
 #include "base/thread/System.h"
 #include "vur/src/VurEmitter.h"
 #include "vur/src/VurFileSystem.h"

@@ -7,6 +7,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/NewbieTasks.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -15,6 +16,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
+#include "Game/menu/TaskRules.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
@@ -42,6 +44,18 @@ int AquaPageCount(size_t n)
 CGameSession* AquaSession()
 {
     return CGameSession::s_instance.get();
+}
+
+// Choosing another fish is a step of the newcomer chain, while the task screen is there to show it.
+constexpr unsigned kChooseAnotherFishTask = 866;
+
+void ChoosingAnotherFishTask()
+{
+    LGM* lgm = LGM::s_instance.get();
+    if (!lgm || !lgm->GetDlg(LGM::DLG_TASK) || GetFirstUnCompletedNewComerTaskId() != kChooseAnotherFishTask)
+        return;
+    g_mapTaskFinish[int(kChooseAnotherFishTask)] = true;
+    CheckCurrentNewComerTaskCompelted();
 }
 } // namespace
 
@@ -359,8 +373,11 @@ void Aquarium::SaveSelectedFish(uint64_t id)
         id = m_selectedFish;
     if (!id)
         return;
-    if (CGameSession* session = AquaSession())
+    if (CGameSession* session = AquaSession()) {
+        if (session->m_characterGuid && session->m_characterGuid != id)
+            ChoosingAnotherFishTask();
         session->m_characterGuid = id;
+    }
     if (m_recentFish[0] == id)
         return;
     m_recentFish[2] = m_recentFish[1];

@@ -19,7 +19,7 @@
 #include "Game/menu/DlgFriendList.h"
 #include "Game/menu/DlgOtherAquarium.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/Marry/MarriageConfig.h"
+#include "Game/ui/MarriageConfig.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"

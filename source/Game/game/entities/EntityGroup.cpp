@@ -7,6 +7,7 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainFiles.h"
+#include "Game/engine/3d/TerrainTile.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/game/CGamePhysics.h"
 #include "Game/game/Game.h"
@@ -76,7 +77,8 @@ EntityGroup::~EntityGroup()
     m_id = -1;
     if (m_parent)
         m_parent->DetachChild(this);
-    m_hiddenNodes.clear();
+    // Members already handed to the pool would come back hidden: nothing else knows they were.
+    HideChildren(false);
 }
 
 const char* EntityGroup::RecordName(int nameIndex) const
@@ -84,6 +86,15 @@ const char* EntityGroup::RecordName(int nameIndex) const
     const char* name = m_file.Name(m_file.NameSlot(nameIndex));
     TerrainTiled* terrain = GroupTerrain();
     return terrain && name ? terrain->GetEntityNameWithReplaceMap(name) : name;
+}
+
+float EntityGroup::TileWorldSize() const
+{
+    // A tile spans 64 cells of the world's cell size, not 64 units.
+    if (m_tile)
+        return (float)m_tile->TileSize();
+    TerrainTiled* terrain = GroupTerrain();
+    return (float)((terrain ? terrain->m_cellSize : 1) * terrain::kTileSize);
 }
 
 bool EntityGroup::LoadAllWanted() const
@@ -139,7 +150,7 @@ void EntityGroup::LoadEntityPhysics()
         return;
     CPhysicsGeom* runGeom = nullptr;
     int runSlot = -2;
-    const float tile = (float)terrain::kTileSize;
+    const float tile = TileWorldSize();
     for (int i = 0; i < n; ++i) {
         const TileObjectRecord& r = m_file.Record(i);
         const int slot = m_file.NameSlot(r.nameIndex);
@@ -337,7 +348,7 @@ Entity* EntityGroup::CreateEntity(int record, const char* path, uint32_t poolKey
 void EntityGroup::PlaceEntity(Entity* entity, int record)
 {
     const TileObjectRecord& r = m_file.Record(record);
-    const float tile = (float)terrain::kTileSize;
+    const float tile = TileWorldSize();
     const float x0 = tile * (float)m_tileX, z0 = tile * (float)m_tileY;
     entity->SetPosition({r.position.X + x0, r.position.Y, r.position.Z + z0});
     entity->SetRotation(r.rotation);

@@ -74,6 +74,8 @@ private:
     bool BudgetSpent(int processedAtStart) const { return m_processed - processedAtStart >= m_stepBudget; }
     LoadUserData* NewUserData(int nameIndex) const;
     bool LoadAllWanted() const;
+    // The tile's side in world units.
+    float TileWorldSize() const;
 
     int m_nextMember = 1;
     bool m_hasFile = false;

@@ -29,14 +29,10 @@ EntityHouse::~EntityHouse()
     m_id = -1;
 }
 
-std::string EntityHouse::InsidePath(const char* fileName)
+std::string EntityHouse::InsidePath(const Model& house)
 {
-    std::string base = fileName ? fileName : "";
-    const size_t slash = base.find_last_of("/\\");
-    const size_t dot = base.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        base.resize(dot);
-    return base + "_inside.bdae";
+    // The loaded model's directory and base name: a detailed "_h" file shares its interior.
+    return house.GetDirectory() + house.GetBaseName() + "_inside.bdae";
 }
 
 bool EntityHouse::LoadModel(const char* fileName, eng::io::IReadFile* file, bool deferred)
@@ -46,7 +42,7 @@ bool EntityHouse::LoadModel(const char* fileName, eng::io::IReadFile* file, bool
     if (m_insideModel)
         return true;
     auto* inside = new Model();
-    if (!inside->LoadModel(InsidePath(fileName).c_str(), deferred, nullptr)) {
+    if (!inside->LoadModel(InsidePath(*m_pModel).c_str(), deferred, nullptr)) {
         delete inside;
         return false;
     }

@@ -15,7 +15,8 @@ public:
     EntityHouse(Entity* parent, int id);
     ~EntityHouse() override;
 
-    // The house, then "<dir><base>_inside.bdae" beside it; false when either fails.
+    // The house, then "<dir><base>_inside.bdae" beside it (the base without "_h"); false when
+    // either fails.
     bool LoadModel(const char* fileName, eng::io::IReadFile* file, bool deferred);
     void UnloadModel() override;
     void RegisterModel(eng::scene::ISceneNode* parent) override;
@@ -28,8 +29,8 @@ public:
 
     int GetState() const { return m_state; }
     Model* GetInsideModel() const { return m_insideModel; }
-    // The inside path of a house model file.
-    static std::string InsidePath(const char* fileName);
+    // The interior's file beside a loaded house model.
+    static std::string InsidePath(const Model& house);
 
 private:
     using Entity3D::LoadModel;

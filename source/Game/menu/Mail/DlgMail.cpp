@@ -1,6 +1,6 @@
 #include "Game/menu/Mail/DlgMail.h"
 
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/Mail/MailContent.h"
 #include "Game/menu/Mail/MailList.h"
@@ -8,7 +8,7 @@
 #include "Game/menu/Mail/MailWrite.h"
 #include "Game/menu/MailInfo.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "fplayer/src/fplayer/character.h"
 #include "vkrn_client/mail/MailList.h"

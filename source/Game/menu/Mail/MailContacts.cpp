@@ -7,7 +7,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/Mail/DlgMail.h"
 #include "Game/menu/Mail/MailWrite.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/PlayerText.h"
 #include "fplayer/src/fplayer/character.h"

@@ -10,7 +10,7 @@
 #include "Game/menu/Mail/MailMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/strings/PlayerText.h"

@@ -5,7 +5,7 @@
 #include "Game/menu/Mail/DlgMail.h"
 #include "Game/menu/Mail/MailMsgBox.h"
 #include "Game/menu/MailInfo.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/StringManager.h"

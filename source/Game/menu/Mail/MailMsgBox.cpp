@@ -1,9 +1,9 @@
 #include "Game/menu/Mail/MailMsgBox.h"
 
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "base/thread/Logger.h"
 #include "base/proto/UserId.h"
 

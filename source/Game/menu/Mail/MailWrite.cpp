@@ -1,7 +1,7 @@
 #include "Game/menu/Mail/MailWrite.h"
 
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/CustomControl.h"
 #include "Game/menu/CustomEditSwfBox.h"
@@ -9,7 +9,7 @@
 #include "Game/menu/Mail/MailContacts.h"
 #include "Game/menu/Mail/MailMsgBox.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/ScrollBase.h"
 #include "Game/strings/PlayerText.h"

@@ -5,7 +5,7 @@
 #include "Game/data/SpellRows.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
 

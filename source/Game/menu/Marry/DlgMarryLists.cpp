@@ -5,9 +5,9 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
 #include "Game/menu/Marry/DlgMarrySelRing.h"
-#include "Game/menu/Marry/MarriageConfig.h"
+#include "Game/ui/MarriageConfig.h"
 #include "Game/menu/Marry/MarryTexts.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "fplayer/src/fplayer/character.h"
 

@@ -7,7 +7,7 @@
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/Marry/DlgMarry.h"
 #include "Game/menu/Marry/MarryTexts.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/PlayerText.h"
 #include "Game/strings/TextFiller.h"
 #include "eng/core/SColor.h"

@@ -13,7 +13,7 @@
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/menu/gallery/DlgGalleryList.h"

@@ -4,7 +4,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/menu/gallery/GalleryColumn.h"

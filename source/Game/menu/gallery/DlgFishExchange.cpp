@@ -1,7 +1,7 @@
 #include "Game/menu/gallery/DlgFishExchange.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/Network/GameSessionUi.h"
+#include "Game/menu/ScreenBoxes.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/StringRows.h"
 #include "Game/data/WorldRows.h"
@@ -10,11 +10,11 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
-#include "Game/menu/CallbackFunc.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
@@ -23,6 +23,7 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -119,6 +120,9 @@ void DlgFishExchange::Show(bool show)
 {
     if (show) {
         m_bFailed = false;
+        // A break whose screen was closed from elsewhere (an accepted invitation closes every
+        // dialog) is not left sent: this opening asks again.
+        m_bSent = false;
         m_state = STATE_INFO;
         m_fishId = 0;
         m_raceId = 0;
@@ -285,7 +289,9 @@ void DlgFishExchange::UpdateState(int ms)
         break;
     case STATE_FADING: {
         m_fadeTime -= ms;
-        const int v = int(255.0 * m_fadeTime / kFadeMs);
+        // The fade runs a few milliseconds past zero before it ends; the fish stays out, not back
+        // in white.
+        const int v = std::max(0, int(255.0 * m_fadeTime / kFadeMs));
         const float scale = float(v) / 255.0f * 0.7f;
         m_modelScale = scale < 0.05f ? 0.0f : scale;
         const uint32_t byte = uint32_t(v) & 0xFFu;

@@ -5,7 +5,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CFishGalShow.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"

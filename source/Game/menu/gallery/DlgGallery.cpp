@@ -11,7 +11,7 @@
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
@@ -312,8 +312,11 @@ void DlgGallery::SelectGalExTab(int index)
             keys.push_back(key);
     if (exchange && index >= 0 && size_t(index) < keys.size())
         exchange->m_curTab = keys[size_t(index)];
-    if (m_exchange && m_exchange->IsShow())
+    // Another tab's list starts at its top, not where the previous tab's list was scrolled.
+    if (m_exchange && m_exchange->IsShow()) {
+        m_exchange->InitBook(0);
         m_exchange->RefreshBook();
+    }
     for (size_t i = 0; i < m_exTabs.size(); ++i) {
         fplayer::character* button = m_exTabs[i];
         const bool selected = int(i) == index;

@@ -12,7 +12,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
@@ -555,12 +555,22 @@ void DlgGalleryList::displayCallback(int x, int y, int w, int h, int id, eng::vi
     DrawImage(("ui/icons/item/" + card.m_icon).c_str(), x + dx, y + dy, w - 2 * dx, h - 2 * dy, &colour);
 }
 
-const Achievement* DlgGalleryList::GetAchieveOfGalleryRewardTarget(const Gallery* gallery) const
+const Achievement* DlgGalleryList::GetAchieveOfGalleryRewardTarget(const Gallery* gallery)
 {
     if (!gallery || gallery->m_rewards.empty())
         return nullptr;
     const Store& reward = gallery->m_rewards.front();
-    const std::vector<_st_galItem_attri>& list = reward.goodsKind[0] == 1 ? m_fish : m_cards;
+    const int kind = reward.goodsKind[0] == 1 ? LIST_FISH : LIST_CARD;
+    // Each showing drops the lists (their entries point into the collection): the one searched is
+    // built from the collection as it is now.
+    if (!m_bBuilt[kind] || m_builtFor[kind] != ListUser()) {
+        m_builtFor[kind] = ListUser();
+        if (kind == LIST_FISH)
+            BuildFish();
+        else
+            BuildCards();
+    }
+    const std::vector<_st_galItem_attri>& list = GetList(kind);
     for (const _st_galItem_attri& entry : list)
         if (entry.item && ListTarget(*entry.item) == reward.goodsId[0])
             return entry.item;

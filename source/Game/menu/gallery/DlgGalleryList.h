@@ -103,8 +103,8 @@ public:
     void RefreshGalListTitle();
     // Both lists are built anew when next shown.
     void ResetGalList();
-    // The entry a series' reward stands for; null when the lists lack it.
-    const Achievement* GetAchieveOfGalleryRewardTarget(const Gallery* gallery) const;
+    // The entry a series' reward stands for (its list is built when it is not); null when none is.
+    const Achievement* GetAchieveOfGalleryRewardTarget(const Gallery* gallery);
     bool IsListShown() const;
     int GetCompleteNum(int kind) const { return kind >= 0 && kind < LIST_COUNT ? m_completeNum[kind] : 0; }
     int GetRealFishNum() const { return m_realFishNum; }

@@ -7,7 +7,7 @@
 #include "Game/game/Gallery/Gallery.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/gallery/GalleryColumn.h"
 #include "Game/menu/gallery/GalleryTexts.h"

@@ -6,7 +6,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
@@ -224,8 +224,11 @@ void GalExchange::SetItemInfo(int slot, int index)
             RoradeVO::SetText(row.m_pTxtName, name.c_str(), false);
         row.m_model = ModelInfo();
         exchange->CreatSkillModel(product.id, unsigned(product.type), row.m_model);
-    } else if (row.m_pTxtName) {
-        RoradeVO::SetText(row.m_pTxtName, "", false);
+    } else {
+        // Nothing of the product the row showed before stays on a recipe without one.
+        if (row.m_pTxtName)
+            RoradeVO::SetText(row.m_pTxtName, "", false);
+        row.m_model = ModelInfo();
     }
     row.m_bFlag = exchange->IsReachedExchangeCondition(*skill);
     SetClipFrame(row.m_pChange, row.m_bFlag ? 0 : kExUnusableFrame);

@@ -1,7 +1,7 @@
 #include "Game/menu/gallery/GalleryItemGroup.h"
 
 #include "Game/menu/ClipMember.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 

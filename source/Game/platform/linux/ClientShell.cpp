@@ -1,9 +1,11 @@
 #include "Game/platform/linux/ClientShell.h"
 #include "Game/platform/linux/GameSurface.h"
+#include "Game/platform/linux/LocalMoviePlayer.h"
 #include "Game/platform/linux/LocalNotifications.h"
 #include "Game/platform/linux/NetworkReachability.h"
 
 #include "Game/app/ApplicationImpl.h"
+#include "Game/app/DefaultImageView.h"
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"
@@ -89,6 +91,8 @@ void ClientShell::InstallHooks(const ShellConfig& config)
 {
     ShellViewHooks view;
     view.displayIndicator = [this](bool show, bool centred) { m_indicator.Display(show, centred); };
+    view.setDefaultImageVisible = [](bool visible) { g_defualtImageView.SetVisible(visible); };
+    view.clearDefaultImage = [] { g_defualtImageView.Clear(); };
     view.reachabilityFlags = &ReadReachabilityFlags;
     // The application's web view exists while a portal page is open.
     view.loadWebViewUrl = [](const std::string& url) { return g_webView.IsValid() && g_webView.Load(url); };
@@ -112,6 +116,8 @@ void ClientShell::InstallHooks(const ShellConfig& config)
     hooks.releaseContext = [this] { m_view.releaseCurrentContext(); };
     hooks.now = config.now;
     hooks.sleep = config.sleep;
+    hooks.suspendMovie = &SuspendMovie;
+    hooks.resumeMovie = &ResumeMovie;
     SetGameThreadHooks(hooks);
 }
 
@@ -305,6 +311,8 @@ int ClientShell::Run(const ShellConfig& config)
         if (!GameInit()) {
             std::fprintf(stderr, "reef: start-up failed: the display could not be opened\n");
             status = 1;
+        } else {
+            initDisplay();
         }
     }
     if (status == 0) {
@@ -327,8 +335,10 @@ int ClientShell::Run(const ShellConfig& config)
             PumpEvents();
             ui.ServeFor(headless ? UiTimers::Instance().WaitMS(kIdleWaitMS) : kUiSliceMS, wakes);
             ServePeriphery();
-            if (!headless)
+            if (!headless) {
                 m_portalPage.Serve(m_view.getContext().Window(), g_pWebView.load());
+                m_offerWall.Serve(m_view.getContext().Window());
+            }
         }
         LOG_C("%llu frames", (unsigned long long)GameFrameCount());
     }
@@ -337,6 +347,9 @@ int ClientShell::Run(const ShellConfig& config)
     ui.Close();
     ui.Unbind();
     RemoveHooks();
+    // A later client in this process shows its own launch image and indicator.
+    ResetShellServices();
+    g_defualtImageView.Reset();
     ReleaseNativeTextView();
     ReleasePortalView();
     // The UI thread's timers were this client's: none fires in the next one.

@@ -4,6 +4,7 @@
 #include "Game/platform/linux/EngGLView.h"
 #include "Game/platform/linux/KeyInput.h"
 #include "Game/platform/linux/MenuKeys.h"
+#include "Game/platform/linux/OfferWallWindow.h"
 #include "Game/platform/linux/PortalPageWindow.h"
 #include "Game/platform/linux/TextInput.h"
 #include "Game/platform/linux/TouchInput.h"
@@ -73,6 +74,7 @@ private:
     KeyForwarder m_keys;
     MenuKeyTaps m_menuKeys;
     PortalPageWindow m_portalPage;
+    OfferWallWindow m_offerWall;
     TextInputView m_text;
     BusyIndicator m_indicator;
     bool m_active = false;

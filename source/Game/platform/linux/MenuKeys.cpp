@@ -4,6 +4,7 @@
 #include "Game/app/Application.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
+#include "Game/app/UiDispatcher.h"
 #include "Game/game/Game.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/DlgBase.h"
@@ -13,7 +14,9 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuWGM.h"
 #include "Game/menu/WebViewDelegate.h"
+#include "Game/platform/linux/OfferWallBridge.h"
 #include "Game/platform/linux/TouchInput.h"
+#include "base/thread/Logger.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RezoVE.h"
 
@@ -159,6 +162,12 @@ bool MenuKeyTaps::FromSdlEvent(const SDL_Event& event)
     if (press->held == down)
         return true;
     press->held = down;
+    // An offer wall lies over the suspended game: Escape closes it as its own close does.
+    if (escape && down && g_bInAdWall.load()) {
+        if (!UiDispatcher::Instance().Post(&CloseAdWallByPlayer))
+            LOG_W("the offer wall cannot be closed: the UI thread is gone");
+        return true;
+    }
     Application::PostCallToMainThread([press, down, escape] {
         if (!down) {
             if (press->touching)

@@ -1,5 +1,5 @@
 #pragma once
-#include "Game/menu/SnsLoginData.h"
+#include "Game/app/SnsLoginData.h"
 #include "Game/platform/linux/LocalMicroblog.h"
 #include "base/utils/kqvString.h"
 

@@ -8,7 +8,7 @@
 #include "Game/platform/linux/LocalPlatformConfig.h"
 #include "Game/platform/linux/PeripheryHooks.h"
 #include "Game/strings/StringManager.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "base/http/HttpUtils.h"
 #include "base/thread/Logger.h"
 

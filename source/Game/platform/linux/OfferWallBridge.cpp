@@ -337,6 +337,8 @@ void showAdWall()
         if (hooks.stopAllSounds)
             hooks.stopAllSounds(200);
         g_adPowerWall->showAdWall();
+        if (g_bInAdWall.load())
+            LOG_N("offer wall %s open: Escape closes it", g_adPowerWall->Component().network.c_str());
     }
     if (g_bInAdWall.load()) {
         platform::UiTimers::Instance().Schedule(kOfferWallPollMS, [] { showAdWall(); });
@@ -348,6 +350,14 @@ void showAdWall()
     g_adPowerWall.reset();
     g_softInterrupt = false;
     platform::SetRenderDisabledForPeriphery(false);
+}
+
+void CloseAdWallByPlayer()
+{
+    if (!g_adPowerWall || !g_bInAdWall.load())
+        return;
+    LOG_N("offer wall %s closed by the player", g_adPowerWall->Component().network.c_str());
+    g_adPowerWall->closeByPlayer();
 }
 
 void showAdBanner()

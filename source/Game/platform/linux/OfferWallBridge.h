@@ -27,6 +27,8 @@ public:
     virtual ~AdWallBase() = default;
     virtual void initAdWall() = 0;
     virtual void showAdWall() = 0;
+    // The player closes the wall: the component's own close event, as the wall's page sends it.
+    virtual void closeByPlayer() = 0;
     platform::LocalAdComponent& Component() { return m_component; }
 
 protected:
@@ -39,6 +41,7 @@ public:
     ADCPowerWallDelegate() : AdWallBase("AppDriver") {}
     void initAdWall() override;
     void showAdWall() override;
+    void closeByPlayer() override { powerWallDismissed(); }
     // Component events.
     void powerWallDismissed();
     void appListResult(const std::string& text);
@@ -50,6 +53,7 @@ public:
     DianRuWallDelegate() : AdWallBase("DianRu") {}
     void initAdWall() override;
     void showAdWall() override;
+    void closeByPlayer() override { dianruWallClosed(); }
     std::string dianruUserId();
     std::string dianruApplicationKey();
     void dianruWallClosed();
@@ -62,6 +66,7 @@ public:
     ~YouMiWallDelegate() override;
     void initAdWall() override;
     void showAdWall() override;
+    void closeByPlayer() override { offersDismissed(); }
     // The dismiss and shown actions of the rewarded offers.
     void offersDismissed();
     void offersShown() {}
@@ -76,6 +81,7 @@ public:
     ~ImmobWallDelegate() override;
     void initAdWall() override;
     void showAdWall() override;
+    void closeByPlayer() override { immobScreenDismissed(adView_AdWall.get()); }
     LocalView* viewControllerForPresentingModalView();
     void immobAdReceived(LocalView* view);
     void immobScreenDismissed(LocalView* view);
@@ -91,6 +97,7 @@ public:
     DomobWallDelegate() : AdWallBase("Domob") {}
     void initAdWall() override;
     void showAdWall() override;
+    void closeByPlayer() override { wallClosed(); }
     void wallLoadStarted() {}
     void wallLoadFinished() {}
     void wallLoadFailed(const platform::LocalError& error);
@@ -102,6 +109,7 @@ public:
     DomobVideoWallDelegate() : AdWallBase("Domob video") {}
     void initAdWall() override;
     void showAdWall() override;
+    void closeByPlayer() override { videoClosed(); }
     void videoLoadStarted();
     void videoLoadFinished();
     void videoLoadFailed(const platform::LocalError& error);
@@ -126,6 +134,9 @@ std::unique_ptr<AdWallBase> CreateAdWall(int index);
 void showAdWall();
 void showAdBanner();
 void hideAdBanner();
+// UI thread: the wall on screen is closed as the player closes it (Escape on the desktop, which
+// has no wall page to show); nothing when no wall is on screen.
+void CloseAdWallByPlayer();
 // Game thread: shows or hides the banner over the home aquarium.
 void ShowAdBanner(bool show);
 

@@ -3,6 +3,8 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/Application.h"
 #include "Game/app/StartupIncludes.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/engine/sound/VurSoundManager.h"
 #include "Game/menu/DlgHeadCapturer.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/TaskRules.h"
@@ -27,6 +29,24 @@ std::string WithSlash(const std::string& dir)
     if (dir.empty() || dir.back() == '/')
         return dir;
     return dir + "/";
+}
+
+// The modal screens run on the UI thread while the game thread may run frames: the sound
+// manager is the game thread's, so their sound requests go there.
+void StopAllSoundsOnGameThread(int fadeMs)
+{
+    Application::PostCallToMainThread([fadeMs] {
+        if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+            sound->StopAllSounds(fadeMs);
+    });
+}
+
+void PlayTitleMusicOnGameThread()
+{
+    Application::PostCallToMainThread([] {
+        if (VurSoundManager* sound = VurSoundManager::s_instance.get())
+            sound->Play2D("sound/musictitle.wav", 0, true, 1, 5000, false);
+    });
 }
 } // namespace
 
@@ -60,6 +80,12 @@ void StartPeriphery(const std::string& userDir, const std::string& documentsDir)
     AppBridge_SetScheduleLocalNotificationHook(&ScheduleLocalNotification);
     RegisterMicroblogHooks();
     PeripheryHooks hooks = GetPeripheryHooks();
+    if (!hooks.resetTouchForInterrupt)
+        hooks.resetTouchForInterrupt = &CTouchPad::ResetForInterrupt;
+    if (!hooks.stopAllSounds)
+        hooks.stopAllSounds = &StopAllSoundsOnGameThread;
+    if (!hooks.playTitleMusic)
+        hooks.playTitleMusic = &PlayTitleMusicOnGameThread;
     if (!hooks.setDisableRender)
         hooks.setDisableRender = [](bool disabled) { g_bDisableRender = disabled; };
     // The portal's pages go through the game's web view handler.

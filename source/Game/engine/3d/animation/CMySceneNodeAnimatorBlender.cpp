@@ -114,7 +114,8 @@ bool CMySceneNodeAnimatorBlender::animates(int target, int child) const
 void CMySceneNodeAnimatorBlender::blendRows(u32 timeMs, bool apply)
 {
     const int n = int(Children.size());
-    if (n == 0)
+    // Children changed since the compile: the slices and rows are laid out for the old ones.
+    if (n == 0 || NeedsCompile)
         return;
     for (int j = 0; j < n; ++j)
         if (Weights[size_t(j)] != 0.0f)

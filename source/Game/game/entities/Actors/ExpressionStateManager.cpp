@@ -1,7 +1,6 @@
 #include "Game/game/entities/Actors/ExpressionStateManager.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"
 #include "Game/data/CreatureRows.h"

@@ -1,7 +1,6 @@
 #include "Game/game/entities/Actors/GameItemBullet.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/SoundRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -490,6 +489,10 @@ void GameItemBullet::BulletHit(GameUnit* unit)
 {
     if (!unit || m_hitDone || unit->m_gone)
         return;
+    // The thaw lifts a freeze whoever threw it, before the team test spares anyone.
+    if (unit->IsLocalHero() && unit->IsFrozen() && m_itemId == 13)
+        for (int item : {5, 17, 23, 37, 45, 69, 71, 84, 89})
+            unit->SendTriggerGameItemEffect(item, 0, 0, 0, 100);
     GameUnit* shooter = BulletShooter(m_shooterGuid);
     if (shooter && m_hitsEnemies) {
         if (unit->GetTeamId() == shooter->GetTeamId())
@@ -497,9 +500,6 @@ void GameItemBullet::BulletHit(GameUnit* unit)
         if (BulletGameMode() == 4 && unit->GetLevel() > 1 && shooter->GetLevel() > 1)
             return;
     }
-    if (unit->IsLocalHero() && unit->HasOneOfFlag(UNIT_STATE_FLAGS, 4) && m_itemId == 13)
-        for (int item : {5, 17, 23, 37, 45, 69, 71, 84, 89})
-            unit->SendTriggerGameItemEffect(item, 0, 0, 0, 100);
     const bool slideOnCreature = unit->IsKind(KIND_NPC) && m_flightMode == FLIGHT_SLIDE;
     if (unit->IsLocalHero() || slideOnCreature)
         ReportHit(*unit);
@@ -510,9 +510,9 @@ void GameItemBullet::BulletHit(GameUnit* unit)
 
 void GameItemBullet::ReportHit(GameUnit& unit)
 {
+    // The cooldown is the unit's own, so no two lasting bullets hit it in one spell.
     if (m_effectKind == 1) {
-        auto cooling = m_cooldowns.find(unit.GetGUID());
-        if (cooling != m_cooldowns.end() && cooling->second > m_clock)
+        if (unit.m_hitCooldown > 0)
             return;
     } else {
         m_hitDone = true;
@@ -524,7 +524,7 @@ void GameItemBullet::ReportHit(GameUnit& unit)
     if (m_effectKind != 1)
         return;
     const int cooldown = m_proto && int(m_proto->c6_9[3]) >= 1 ? int(m_proto->c6_9[3]) : 1000;
-    m_cooldowns[unit.GetGUID()] = m_clock + cooldown;
+    unit.m_hitCooldown = cooldown;
     // A lasting bullet's end effect flashes on each unit it hits.
     const int shot = ItemEffect(3, true);
     if (shot >= 0)
@@ -533,7 +533,6 @@ void GameItemBullet::ReportHit(GameUnit& unit)
 
 void GameItemBullet::UpdateModel(int dt)
 {
-    m_clock += dt > 0 ? dt : 0;
     if (!m_pModel)
         return;
     m_pModel->SetScale(m_scale);

@@ -6,7 +6,6 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 
 #include <cstdint>
-#include <map>
 
 // Tuning of thrown items.
 extern int _default_landed_time;
@@ -96,9 +95,6 @@ public:
     // The animation last asked for (the model plays it).
     // Hits reported by this bullet (2406 then 2397 each).
     int m_hitsReported = 0;
-    // Ms the bullet has lived; a lasting bullet's units wait out their cooldown on it.
-    int m_clock = 0;
-    std::map<uint64_t, int> m_cooldowns;
 
 private:
     void Init(const NPCPrototype* row, float speed);

@@ -2,7 +2,6 @@
 
 #include "Common/mem/EngMemory.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/data/CreatureLook.h"
 #include "Game/data/CreatureRows.h"
@@ -33,7 +32,7 @@ const eng::video::SColor g_playerNameColor[3] = {
 std::atomic<int> GameNPC::s_npc_cur_cnt{0};
 std::atomic<int> GameNPC::s_npc_max_cnt{0};
 bool GameNPC::s_bNpcClicked = false;
-ThreadSafePool<void*, GameNPC::kPoolBlocks, Mutex> GameNPC::s_npc_pool;
+ThreadSafePool<void*, GameNPC::kPoolBlocks, SleepLock> GameNPC::s_npc_pool;
 int GameNPC::s_beanAnimIndex = 0;
 int GameNPC::s_rotCount = 0;
 bool GameNPC::s_coinSpunThisFrame = false;

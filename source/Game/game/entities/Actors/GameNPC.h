@@ -4,7 +4,7 @@
 // creatures of the home scenes. Its storage comes from a pool of up to 32 spare blocks.
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/NPC.h"
-#include "base/thread/Mutex.h"
+#include "base/thread/SleepLock.h"
 #include "base/thread/ThreadSafePool.h"
 #include "eng/core/SColor.h"
 
@@ -91,7 +91,8 @@ private:
     bool IsSpinningPickup() const;
     void EndTeamName();
 
-    static ThreadSafePool<void*, kPoolBlocks, Mutex> s_npc_pool;
+    // Held for one take or give-back only, never recursively: taken and given back inline.
+    static ThreadSafePool<void*, kPoolBlocks, SleepLock> s_npc_pool;
     static int s_beanAnimIndex;
     static int s_rotCount;
     static bool s_coinSpunThisFrame;

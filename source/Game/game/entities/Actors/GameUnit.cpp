@@ -12,9 +12,8 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/game/entities/EntityCamera.h"
-#include "Game/menu/ChatBubbleGroup.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "eng/scene/CSceneManager.h"
 
@@ -58,9 +57,7 @@ GameUnit::~GameUnit()
         m_savedModel = nullptr;
     }
     if (m_bubbleId >= 0)
-        if (IGM* igm = IGM::s_instance.get())
-            if (auto* bubbles = dynamic_cast<ChatBubbleGroup*>(igm->GetDlg(IGM::DLG_CHAT_BUBBLE)))
-                bubbles->RemoveChatBubble(m_guid);
+        ui::Hud().ReleaseChatBubble(m_guid);
 }
 
 void GameUnit::HandOverFocus()

@@ -315,7 +315,9 @@ public:
     void ReloadEffect();
     void MoveEffectTo(int handle, const char* node);
     // The saved model's attached effects take the applied scale.
-    void UpdateCurrentEffectsScale();
+    virtual void UpdateCurrentEffectsScale();
+    // The model file and texture a kind names for its body; the base names none.
+    virtual void GetModelAndTextureName(std::string& /*model*/, std::string& /*texture*/) {}
     void DestroyImmortalEffect();
     // A kept effect at the model's centre node, scaled like the unit (0 without model, node or
     // effect); its release (0 is none).
@@ -426,7 +428,8 @@ public:
 
     bool m_bDead = false;
     bool m_bFakeDeathCinematic = false;
-    // Computer-controlled (creatures and stand-in players).
+    // Computer-controlled (creatures and stand-in players): for a fish, the creature flag of its
+    // create packet, set on fish that count as creatures rather than items.
     bool m_isAI = false;
     // Growth level 0 to 5.
     int m_level = 1;
@@ -465,8 +468,6 @@ public:
     bool m_fakeTeleportCinematic = false;
     // The level the level change moves towards.
     int m_newLevel = 1;
-    // A computer-controlled fish that counts as a creature rather than an item.
-    bool m_creature = false;
     // Ms before touching a protected fish is reported again.
     int m_unbeatableHitCooldown = 0;
     // Flags of the active aura spells: protection (0x200000), 0x400000 and no-eat (0x100000).

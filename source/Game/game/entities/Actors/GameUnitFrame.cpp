@@ -7,20 +7,13 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "Game/menu/ChatBubbleGroup.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 
 #include <algorithm>
 
 namespace {
 constexpr int kBubbleShowMs = 5000;
-
-ChatBubbleGroup* FrameBubbleGroup()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<ChatBubbleGroup*>(igm->GetDlg(IGM::DLG_CHAT_BUBBLE)) : nullptr;
-}
 
 int EnergyRounded(float exact)
 {
@@ -69,13 +62,11 @@ void GameUnit::SetChatBubbleText(const char* text)
 {
     if (m_inkOn || !text)
         return;
-    ChatBubbleGroup* group = FrameBubbleGroup();
+    IHudScreens& hud = ui::Hud();
     if (m_bubbleId < 0 && Game::IsHaveInstance() && Game::getInstance()->m_bShowChatBubble)
-        m_bubbleId = group ? group->GetChatBubble(m_guid) : -1;
-    if (!group)
+        m_bubbleId = hud.ChatBubbleFor(m_guid);
+    if (!hud.ShowChatBubble(m_bubbleId, text))
         return;
-    group->SetBubbleText(m_bubbleId, text);
-    group->SetBubbleVisible(m_bubbleId, true);
     m_bubbleElapsed = 0;
     m_bubbleShown = true;
 }
@@ -87,8 +78,7 @@ void GameUnit::UpdateChatBubble(int dt)
     m_bubbleElapsed += dt;
     if (m_bubbleElapsed <= kBubbleShowMs)
         return;
-    if (ChatBubbleGroup* group = FrameBubbleGroup())
-        group->SetBubbleVisible(m_bubbleId, false);
+    ui::Hud().HideChatBubble(m_bubbleId);
     m_bubbleElapsed = 0;
     m_bubbleShown = false;
 }

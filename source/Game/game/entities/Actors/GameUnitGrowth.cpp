@@ -2,15 +2,15 @@
 // the 750 ms swell (or shrink) from one scale to the next with the level-up effect on the way.
 #include "Game/game/entities/Actors/GameUnit.h"
 
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuServices.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 
 #include <algorithm>
 
@@ -76,9 +76,7 @@ void GameUnit::SetLevel(int level)
         m_maxLevelNotice = true;
     if (GrowthFocusHero() != this)
         return;
-    if (IGM* igm = IGM::s_instance.get())
-        if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
-            hud->ShowHeroLevel5Timer(m_newLevel == kTopLevel && !m_gone);
+    ui::Hud().ShowTopLevelTimer(m_newLevel == kTopLevel && !m_gone);
 }
 
 void GameUnit::LevelUp()

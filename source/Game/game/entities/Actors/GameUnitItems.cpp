@@ -14,23 +14,17 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/Game.h"
-#include "Game/game/GameLevelMgr.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/ChatBubbleGroup.h"
-#include "Game/menu/DlgHudTarget.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
-#include "Game/menu/TuitionSoloTeach.h"
+#include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"
 #include "eng/scene/ISceneNode.h"
@@ -243,9 +237,7 @@ void GameUnit::RemoveGameItemAura(int item)
     const ObjectMgr* mgr = ObjectMgr::s_instance.get();
     if (item != 34 || !mgr || const_cast<ObjectMgr*>(mgr)->GetFocusHero() != this)
         return;
-    if (IGM* igm = IGM::s_instance.get())
-        if (auto* target = dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)))
-            target->PlayBombRainTipAnim(false);
+    ui::Hud().PlayBombRainTip(false);
 }
 
 void GameUnit::PlayItemSound(int item, int state)
@@ -255,37 +247,11 @@ void GameUnit::PlayItemSound(int item, int state)
         Play3DSfx(int(sound->sounds[state]));
 }
 
-namespace {
-// The lessons that wait for a thrown item or for one of the first pick-ups.
-void ItemsTutorialHooks(int item)
-{
-    TuitionMgr* tutorial = TuitionMgr::s_instance.get();
-    if (!tutorial)
-        return;
-    const int mode = ItemsGameMode();
-    if (IsManualHitItem(item) && IGM::s_instance) {
-        if (mode == 9 && tutorial->IsCurTuitionType(5) && tutorial->GetCurTuitionStep() == 32) {
-            if (TuitionSoloTeach* solo = TuitionSoloTeach::Current())
-                solo->addThrewItemCount();
-        } else if (mode == 16) {
-            GameLevelMgr* levels = Game::IsHaveInstance() ? Game::getInstance()->GetGameLevelMgr() : nullptr;
-            const bool levelRuns = levels && levels->GetCurGameLevel();
-            CGM* overlay = CGM::s_instance.get();
-            auto* lesson = overlay ? dynamic_cast<DlgTuition*>(overlay->GetDlg(CGM::DLG_TUITION)) : nullptr;
-            if (!levelRuns && lesson && lesson->IsShow())
-                lesson->ThrowItemSuccessAndSaveConfig();
-        }
-    }
-    if ((item == 11 || item == 62) && tutorial->IsCurTuitionType(5) && tutorial->GetCurTuitionStep() == 23)
-        tutorial->SetStep(24);
-}
-} // namespace
-
 void GameUnit::HandleTriggerGameItemEffect(int item, bool applied)
 {
     if (!MatchPlayGround())
         return;
-    ItemsTutorialHooks(item);
+    ui::Hud().ItemTriggered(item);
     const NPCPrototype* row = ItemRow(item);
     if (!row)
         return;
@@ -445,15 +411,7 @@ void GameUnit::ApplyInk(bool on)
     if (!InkShowsOnScreen())
         return;
     m_inkOn = on;
-    IGM* igm = IGM::s_instance.get();
-    if (!igm)
-        return;
-    igm->SetDrawInk(on);
-    if (!on)
-        return;
-    if (auto* bubbles = dynamic_cast<ChatBubbleGroup*>(igm->GetDlg(IGM::DLG_CHAT_BUBBLE)))
-        for (int i = 0; i < 8; ++i)
-            bubbles->SetBubbleVisible(i, false);
+    ui::Hud().InkChanged(on);
 }
 
 void GameUnit::ShowInvisibleLook(bool on)
@@ -555,8 +513,7 @@ void GameUnit::SendTriggerGameItemEffect(int item, uint64_t source, int timing, 
 
 void GameUnit::DisplayGetItemInfo(int item)
 {
-    IGM* igm = IGM::s_instance.get();
-    if (!igm || !igm->IsDisplayTip())
+    if (!ui::Hud().ItemTipsShown())
         return;
     const std::string text = ItemInfoText(item);
     if (text.empty())

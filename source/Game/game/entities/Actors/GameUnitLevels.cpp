@@ -1,6 +1,5 @@
 // A unit's level change as the frame applies it: the texts and sounds of the local fish, the
 // music pitch of the fever modes, the fever bonus of a fall from the top and the top-level look.
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/sound/VurSoundManager.h"
@@ -13,11 +12,12 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/IGM.h"
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "EffectEditor/Efflib/EffectManager.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "eng/scene/ISceneNode.h"
 
 #include <cmath>
@@ -75,12 +75,6 @@ int LevelUpText(int level, int mode)
     if (LevelModeIn(mode, {11, 16, 26, 29}))
         return 447;
     return 276;
-}
-
-DlgHUD* LevelHud()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 } // namespace
 
@@ -183,8 +177,7 @@ void GameUnit::FeverBonus(int mode)
     if (score > _g_hero_score_before_max_level)
         DrawFeverBonus(score - _g_hero_score_before_max_level, mode);
     if (!LevelModeIn(mode, {11, 12, 13, 20, 25, 28, 33}))
-        if (DlgHUD* hud = LevelHud())
-            hud->SetRankScore(index + 1, int(members), score);
+        ui::Hud().RankScoreChanged(index + 1, int(members), score);
     _g_hero_score_before_max_level = 0;
     LevelFlatSound("sound/sfxgamefeverbonus.wav");
 }

@@ -14,9 +14,8 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/game/entities/EntityCamera.h"
-#include "Game/menu/DlgDeathAndReborn.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "eng/scene/ISceneNode.h"
 
@@ -187,9 +186,7 @@ void GameUnit::Reborn()
             focusHero->FindFocusUnit(nullptr, true);
     }
     if (ownFish)
-        if (IGM* igm = IGM::s_instance.get())
-            if (auto* dialog = dynamic_cast<DlgDeathAndReborn*>(igm->GetDlg(IGM::DLG_DEATH_AND_REBORN)))
-                dialog->StopCountDown();
+        ui::Hud().StopRebirthCountDown();
 
     if (player && RebirthBigFishMode(mode) && m_pPlayGround) {
         CreateImmortalEffect();

@@ -2,7 +2,6 @@
 // contact, touching a protected fish, rescuing team-mates, asking for rebirth and the speed-up.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/CGamePhysics.h"
@@ -13,13 +12,9 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/SoundUIDefine.h"
-#include "Game/menu/TuitionMgr.h"
-#include "Game/menu/TuitionSoloTeach.h"
-#include "Game/menu/TuitionsMatch.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 
@@ -31,13 +26,6 @@ constexpr uint16_t kRebornCode = 2386;
 constexpr uint16_t kTriggerItemEffectCode = 2397;
 constexpr int kUnbeatableHitCooldownMs = 1000;
 constexpr int kEatenTextId = 449;
-constexpr int kSpeedUpSound = 67;
-
-DlgHUD* ContactHud()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(0)) : nullptr;
-}
 
 PlayGround* ContactGround(const GameUnit& unit)
 {
@@ -54,10 +42,6 @@ void SendContactPacket(const INetPacket& packet)
 
 // Creatures and items the hero never touches: pickups without a team, non-creatures, and the
 // flagged kinds.
-// The player-versus-creature tutorial's step that the hero's first meal moves it to.
-constexpr int kPveTuition = 9;
-constexpr int kPveEatenStep = 7;
-
 // Item fish whose swallowing counts as collecting their item for the tutorial script.
 bool IsCollectedItemFish(int itemType)
 {
@@ -67,41 +51,17 @@ bool IsCollectedItemFish(int itemType)
     return false;
 }
 
-// The running tutorials learn that the hero ate `other`.
-void TellTutorialsOfEat(GameUnit* other)
-{
-    if (TuitionSoloTeach* solo = TuitionSoloTeach::Current()) {
-        solo->eatFishSuccess(other);
-    } else if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && tuition->IsCurTuitionType(6)) {
-        if (auto* ffa = dynamic_cast<TuitionFFA*>(tuition->GetCurTuition()))
-            ffa->eatFishSuccess(other);
-    }
-    if (TuitionMgr* tuition = TuitionMgr::s_instance.get();
-        tuition && tuition->IsCurTuitionType(kPveTuition) && tuition->GetCurTuitionStep() < kPveEatenStep)
-        tuition->SetStep(kPveEatenStep);
-}
-
 // The tutorial script's record of the fish last eaten: players and creatures, not item fish.
 void RecordEatenFish(const GameUnit& other)
 {
     TuitionParser* parser = TuitionParser::s_instance.get();
     const bool player = IsKindOf(other.GetUInt32Value(0), KIND_PLAYER);
-    if (!parser || (!player && !(IsKindOf(other.GetUInt32Value(0), KIND_NPC) && other.m_creature)))
+    if (!parser || (!player && !(IsKindOf(other.GetUInt32Value(0), KIND_NPC) && other.m_isAI)))
         return;
     const NPCPrototype* proto = player ? nullptr : other.GetProto();
     parser->m_eatenKind = player ? 0 : 1;
     parser->m_eatenCreatureId = proto ? int32_t(proto->id) : 0;
     parser->m_eatenLevel = other.GetLevel();
-}
-
-// The solo lesson teaches the speed-up at its step 17; before it the fish may not sprint.
-constexpr int kSoloTuition = 5;
-constexpr int kSoloSpeedUpStep = 17;
-
-bool SoloLessonHoldsSpeedUp()
-{
-    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    return tuition && tuition->IsCurTuitionType(kSoloTuition) && tuition->GetCurTuitionStep() < kSoloSpeedUpStep;
 }
 
 bool IsUntouchableCreature(const GameUnit& unit)
@@ -112,7 +72,7 @@ bool IsUntouchableCreature(const GameUnit& unit)
     if (!proto)
         return false;
     const uint32_t flags = proto->flags;
-    return (unit.GetTeamId() == -1 && (flags & 0x2)) || (flags & 0x2000) || ((flags & 0x2) && !unit.m_creature) ||
+    return (unit.GetTeamId() == -1 && (flags & 0x2)) || (flags & 0x2000) || ((flags & 0x2) && !unit.m_isAI) ||
            (flags & 0x4002) == 0x4002;
 }
 
@@ -209,8 +169,7 @@ void Hero::HitWithFish(GameUnit* other)
     const int level = eater.GetLevel();
     const bool canEat = eater.CanEat();
     if (other->GetLevel() < level && !canEat)
-        if (DlgHUD* hud = ContactHud())
-            hud->ShowCanNotEatIcon();
+        ui::Hud().ShowCannotEat();
     if (observer)
         return;
 
@@ -236,7 +195,7 @@ void Hero::HitWithFish(GameUnit* other)
             if (TuitionParser* parser = TuitionParser::s_instance.get(); parser && IsCollectedItemFish(other->GetItemType()))
                 parser->AddGetItemNum(other->GetItemType(), 1);
         }
-        TellTutorialsOfEat(other);
+        ui::Hud().HeroAte(other);
         RecordEatenFish(*other);
     } else if (GetLevel() < other->GetLevel() && m_newLevel < other->GetLevel() && !IsProtected() &&
                !m_inFakeTeleport && !IsInFakeDeath() && other->CanEat() && _beHitProtectTime < 1) {
@@ -253,8 +212,7 @@ void Hero::HitWithFish(GameUnit* other)
             // The death scene sets the fake-death flag itself: set first, the scene would see a
             // fish already dead and show nothing.
             EnterFakeDeathCinematic(other->GetGUID(), true);
-            if (DlgHUD* hud = ContactHud())
-                hud->SetComboVisible(false, 0);
+            ui::Hud().ShowCombo(false, 0);
         }
         if (TuitionParser* parser = TuitionParser::s_instance.get())
             parser->m_bumpedKind = IsKindOf(other->GetUInt32Value(0), KIND_PLAYER) ? 0 : 1;
@@ -287,10 +245,9 @@ void Hero::BeginRescueTeammate(GameUnit* unit)
 
 void Hero::UpdateRescueTeammate(int dt)
 {
-    DlgHUD* hud = ContactHud();
+    IHudScreens& hud = ui::Hud();
     if (m_rescueTarget == 0 || !_can_rescue_teammate) {
-        if (hud)
-            hud->ShowRecuseHint(false, nullptr, 0);
+        hud.ShowRescueHint(false, nullptr, 0);
         return;
     }
     ObjectServer* server = ObjectServer::s_instance.get();
@@ -299,8 +256,7 @@ void Hero::UpdateRescueTeammate(int dt)
     const int playMs = ground ? ground->m_playTime : 0;
     const int needed =
         _i_rescue_teammate_time + int(double(playMs) / 60000.0 * double(_i_rescue_teammate_time_inc_per_min));
-    if (hud)
-        hud->ShowRecuseHint(true, unit, needed > 0 ? float(m_rescueTimer) / float(needed) : 1.0f);
+    hud.ShowRescueHint(true, unit, needed > 0 ? float(m_rescueTimer) / float(needed) : 1.0f);
     const bool done = m_rescueTimer < needed && m_rescueTimer + dt >= needed;
     m_rescueTimer += dt;
     if (unit && !IsInFakeDeath() && unit->IsInFakeDeath() && unit->GetTeamId() == GetTeamId() &&
@@ -351,7 +307,7 @@ void Hero::QuitFakeDeathCinematic()
 void Hero::SpeedUp()
 {
     ++m_speedUpRequests;
-    if (_b_disable_speed_up || SoloLessonHoldsSpeedUp() || m_speedUpRunning || m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(23, 0x16) ||
+    if (_b_disable_speed_up || ui::Hud().SpeedUpHeld() || m_speedUpRunning || m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(23, 0x16) ||
         IsInFakeDeath())
         return;
     const int cost = GetEnergyCost();
@@ -362,8 +318,7 @@ void Hero::SpeedUp()
     }
     LOG_N("__enenry %f__:", double(m_energy));
     if (m_energy < 20.0f)
-        if (DlgHUD* hud = ContactHud())
-            hud->ShowSpeedState(true, 1, 0);
+        ui::Hud().ShowSpeedState(true, 1, 0);
 }
 
 void Hero::EndSpeedUp()
@@ -374,8 +329,7 @@ void Hero::EndSpeedUp()
     m_speedUpRunning = false;
     SendTriggerGameItemEffect(1, 0, 0, 0, 100);
     m_hudSpeedUp = false;
-    if (DlgHUD* hud = ContactHud())
-        hud->StartHUDSpeedUp(false);
+    ui::Hud().ShowSpeedUp(false);
 }
 
 void Hero::StartSpeedUp()
@@ -383,19 +337,14 @@ void Hero::StartSpeedUp()
     if (m_hudSpeedUp)
         return;
     m_hudSpeedUp = true;
-    if (!IGM::s_instance)
-        return;
-    SfxUI::Play2DSfx(SfxUI::UI_SOUND_INDEX(kSpeedUpSound), nullptr, 0);
-    if (DlgHUD* hud = ContactHud())
-        hud->StartHUDSpeedUp(true);
+    ui::Hud().SpeedUpStarted();
 }
 
 void Hero::FinishSpeedUp(bool notify)
 {
     m_hudSpeedUp = false;
     if (notify)
-        if (DlgHUD* hud = ContactHud())
-            hud->StartHUDSpeedUp(false);
+        ui::Hud().ShowSpeedUp(false);
 }
 
 void Hero::SaveLastExpLevelInfo()

@@ -1,7 +1,6 @@
 // The hero's control schemes and the gestures they share.
 #include "Common/screen/ScreenMetrics.h"
 #include "EffectEditor/Efflib/EffectManager.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/event/CEventManager.h"
@@ -10,11 +9,9 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/BaseMenu.h"
-#include "Game/menu/DlgHUD.h"
-#include "Game/menu/IGM.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/utils/StringUtils.h"
-#include "fplayer/src/fplayer/character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +37,7 @@ bool CtlKeyHeld(int key, int frames = 1)
 // The name of the menu element that holds (or, released, held) a touch; null for none.
 const char* CtlCaptureName(int touch, bool released)
 {
-    fplayer::character* ch = released ? BaseMenu::GetCaptureReleased(touch) : BaseMenu::GetCapture(touch);
-    return ch ? ch->get_name().c_str() : nullptr;
+    return ui::Hud().TouchOwner(touch, released);
 }
 
 bool CtlNameIs(const char* name, const char* wanted)
@@ -76,7 +72,7 @@ bool Hero::ScenePoint(int x, int y, vec3& out) const
 
 int Hero::UpdateGameItemUse(int, int& x, int& y)
 {
-    if (!IGM::s_instance)
+    if (!ui::Hud().MatchScreensUp())
         return -1;
     const bool needsShortHold = m_ctrlType == MOVE_PULL || m_ctrlType == MOVE_DPAD || m_ctrlType == MOVE_DPAD_2 ||
                                 m_ctrlType == MOVE_DRAW_LINE || m_ctrlType == MOVE_TO_TARGET_DIR;
@@ -253,9 +249,7 @@ void Hero::UpdateDashIdle(int dt)
     }
     if (m_idleMs != 0)
         m_forceMoveTipMs = _i_max_idle_time - m_idleMs + 1000;
-    IGM* igm = IGM::s_instance.get();
-    if (auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr)
-        hud->ShowForceMoveTip(m_idleMs != 0, m_forceMoveTipMs);
+    ui::Hud().ShowForceMoveTip(m_idleMs != 0, m_forceMoveTipMs);
 }
 
 // ---- the schemes ----
@@ -304,18 +298,16 @@ void Hero::UpdateMove_Pull_Solution(int dt)
         const bool hasPoint = ScenePoint(x, y, p);
         if (CtlKeyPressed(kKeySpeedUp))
             SpeedUp();
-        TouchStick* stick = HudTouchStick();
         if (m_wantsToMove && hasPoint) {
             m_stopTimer = 0;
             MoveTo(p, false, true, 0);
             const vec3 v = CtlUnit(p - GetPosition());
             m_steerAngle = std::atan2(v.X, v.Z) - kCtlHalfPi;
-            if (stick)
-                stick->SetPullPadPos(static_cast<float>(x), static_cast<float>(y));
+            ui::Hud().ShowPullPadAt(static_cast<float>(x), static_cast<float>(y));
         } else if (!KeepsSwimming()) {
             StopMove();
-        } else if (stick) {
-            stick->HidePullPad();
+        } else {
+            ui::Hud().HidePullPad();
         }
     }
     DoPendingThrow();
@@ -538,9 +530,7 @@ bool Hero::PassesForwardTest(const vec3& point) const
 
 void Hero::UpdateMove_To_Target_Dir_Solution(int dt)
 {
-    TouchStick* stick = HudTouchStick();
-    if (stick)
-        stick->HidePullPad();
+    ui::Hud().HidePullPad();
     const char* owner = CtlCaptureName(0, true);
     if (owner && !CtlNameIs(owner, "btnstick") && !CtlNameIs(owner, "btn"))
         return;

@@ -3,7 +3,6 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/AvatarModel.h"
 #include "Game/engine/3d/Model.h"
@@ -18,13 +17,8 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/ButtonSwitch.h"
-#include "Game/menu/DlgHUD.h"
-#include "Game/menu/DlgHudTarget.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/config/Config.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/System.h"
@@ -92,7 +86,7 @@ GameUnit* Hero::PickAimTarget(int itemType) const
         if (!unit || unit == this || unit->IsInFakeDeath() || IsSneaking(*unit) || unit->GetTeamId() == GetTeamId())
             continue;
         const bool player = IsKindOf(unit->GetUInt32Value(0), KIND_PLAYER);
-        const bool creature = IsKindOf(unit->GetUInt32Value(0), KIND_NPC) && unit->m_creature;
+        const bool creature = IsKindOf(unit->GetUInt32Value(0), KIND_NPC) && unit->m_isAI;
         if (!(player || (creature && !playersOnly)))
             continue;
         // Immune to this item, or off screen.
@@ -231,30 +225,18 @@ void Hero::OnAttributesRead()
     m_attributeSpeed = int(m_attributes.Value(CharacterAttribute::kSpeedCell));
 }
 
-namespace {
-
-// The skill bar shows the hero's items.
-void RefreshSkillBar()
-{
-    IGM* igm = IGM::s_instance.get();
-    if (auto* bar = igm ? dynamic_cast<ButtonSwitch*>(igm->GetDlg(IGM::DLG_BUTTON_SWITCH)) : nullptr)
-        bar->RefreshSpell();
-}
-
-} // namespace
-
 void Hero::SetItemsInfo(INetPacket& packet)
 {
     Player::SetItemsInfo(packet);
-    RefreshSkillBar();
+    ui::Hud().SkillBarChanged();
 }
 
 void Hero::SetItemsInfo(const int* values, int count)
 {
-    if (!IGM::s_instance)
+    if (!ui::Hud().MatchScreensUp())
         return;
     Player::SetItemsInfo(values, count);
-    RefreshSkillBar();
+    ui::Hud().SkillBarChanged();
 }
 
 void Hero::SwitchToNextFocusPlayer(uint64_t skip)
@@ -286,24 +268,6 @@ void Hero::SwitchToNextFocusPlayer(uint64_t skip)
 // ---- tutorial pointers ----
 
 namespace {
-
-DlgTuition* HeroTuitionOverlay()
-{
-    CGM* overlay = CGM::s_instance.get();
-    return overlay ? dynamic_cast<DlgTuition*>(overlay->GetDlg(CGM::DLG_TUITION)) : nullptr;
-}
-
-// While the match options are open a lesson only brings its overlay back.
-bool HeroTuitionWaitsForOptions(DlgTuition* tuition)
-{
-    IGM* igm = IGM::s_instance.get();
-    DlgBase* options = igm ? igm->GetDlg(IGM::DLG_IN_GAME_MENU) : nullptr;
-    if (!options || !options->IsShow())
-        return false;
-    if (tuition)
-        tuition->Show(true);
-    return true;
-}
 
 float HeroFlatDistanceSq(const Unit& a, const Unit& b)
 {
@@ -351,21 +315,20 @@ GameNPC* HeroNearestItemFish(const Hero& hero, Wanted wanted)
     return best;
 }
 
-void HeroShowArrowOn(DlgTuition* tuition, GameNPC* fish, const eng::core::vector2d<float>& offset)
+void HeroShowArrowOn(GameNPC* fish, const eng::core::vector2d<float>& offset)
 {
-    if (!tuition || !fish)
+    if (!fish)
         return;
     eng::core::vector2d<float> point;
     const int direction = HeroPointerAt(*fish, point);
-    tuition->ShowArrow(direction, point, offset);
+    ui::Hud().ShowLessonArrow(direction, point, offset);
 }
 
 } // namespace
 
 void Hero::DrawArrowOnNPC(int itemType, const eng::core::vector2d<float>& offset)
 {
-    DlgTuition* tuition = HeroTuitionOverlay();
-    if (HeroTuitionWaitsForOptions(tuition))
+    if (ui::Hud().LessonWaitsForOptions())
         return;
     // Item 5 stands for every kind of its family.
     GameNPC* fish = HeroNearestItemFish(*this, [itemType](int type) {
@@ -373,15 +336,14 @@ void Hero::DrawArrowOnNPC(int itemType, const eng::core::vector2d<float>& offset
             return type == 5 || type == 17 || type == 23 || type == 37 || type == 45;
         return type == itemType;
     });
-    HeroShowArrowOn(tuition, fish, offset);
+    HeroShowArrowOn(fish, offset);
 }
 
 void Hero::DrawArrowOnNearestManualNPC()
 {
-    DlgTuition* tuition = HeroTuitionOverlay();
-    if (HeroTuitionWaitsForOptions(tuition))
+    if (ui::Hud().LessonWaitsForOptions())
         return;
-    HeroShowArrowOn(tuition, HeroNearestItemFish(*this, [](int type) { return IsManualHitItem(type); }), {0, 0});
+    HeroShowArrowOn(HeroNearestItemFish(*this, [](int type) { return ui::Hud().IsManualHitItem(type); }), {0, 0});
 }
 
 GameNPC* Hero::FindNpcByLevel(int mode, bool& onScreen) const
@@ -394,7 +356,7 @@ GameNPC* Hero::FindNpcByLevel(int mode, bool& onScreen) const
     float bestDistance = 0;
     for (const auto& [guid, unit] : objects->GetUnits()) {
         auto* fish = dynamic_cast<GameNPC*>(unit);
-        if (!fish || !fish->IsKind(KIND_NPC) || fish->IsInFakeDeath() || !fish->GetModel())
+        if (!fish || !fish->IsKind(KIND_NPC) || !fish->m_isAI || fish->IsInFakeDeath() || !fish->GetModel())
             continue;
         const int level = fish->GetLevel();
         const bool fits = mode < 0 || (mode == 0 && level < GetLevel()) || (mode == 1 && level == GetLevel()) ||
@@ -414,20 +376,19 @@ GameNPC* Hero::FindNpcByLevel(int mode, bool& onScreen) const
 
 void Hero::DrawArrowOrHandOnAI(int mode, bool arrow, int anim)
 {
-    DlgTuition* tuition = HeroTuitionOverlay();
-    if (HeroTuitionWaitsForOptions(tuition))
+    if (ui::Hud().LessonWaitsForOptions())
         return;
     bool onScreen = false;
     GameNPC* fish = FindNpcByLevel(mode, onScreen);
-    if (!tuition || !fish)
+    if (!fish)
         return;
     if (arrow) {
-        HeroShowArrowOn(tuition, fish, {0, 0});
+        HeroShowArrowOn(fish, {0, 0});
         return;
     }
     eng::core::vector2d<float> point;
     HeroPointerAt(*fish, point);
-    tuition->ShowTuitionAnim(true, anim, point);
+    ui::Hud().ShowLessonAnim(anim, point);
 }
 
 // ---- the followed player ----
@@ -475,9 +436,8 @@ void Hero::SyncFocusHeroScore(Player* player)
 {
     const PlayGround* ground = AimGround(*this);
     CGameSession* session = CGameSession::s_instance.get();
-    IGM* igm = IGM::s_instance.get();
-    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
-    if (!player || !ground || !session || !hud)
+    IHudScreens& hud = ui::Hud();
+    if (!player || !ground || !session || !hud.HasHud())
         return;
     const std::vector<ScoreBoardMember>& board = ground->m_scoreBoard;
     for (size_t i = 0; i < board.size(); ++i) {
@@ -487,9 +447,9 @@ void Hero::SyncFocusHeroScore(Player* player)
         const int members = int(board.size());
         // The side's figure is the one the score board shows for these modes too.
         if (FocusRankShowsSideScore(AimModeId()))
-            hud->SetRankScore(1, members, ground->m_seatValues[0]);
+            hud.RankScoreChanged(1, members, ground->m_seatValues[0]);
         else
-            hud->SetRankScore(int(i) + 1, members, _i_kill_fish_times_to_finish_game > 0 ? board[i].kills : board[i].score);
+            hud.RankScoreChanged(int(i) + 1, members, _i_kill_fish_times_to_finish_game > 0 ? board[i].kills : board[i].score);
         return;
     }
 }
@@ -510,12 +470,8 @@ void Hero::SyncFocusHeroInfo(Player* player)
         SetItemsInfo(items, player->GetItemSlotNum());
     }
     SyncFocusHeroPassiveGameItemsEffect(player);
-    if (IGM* igm = IGM::s_instance.get()) {
-        if (auto* target = dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)))
-            target->SetExpInLevel(player->GetLevel(), player->GetLevelUpExp());
-        if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
-            hud->ShowHeroLevel5Timer(player->GetLevel() == 5 && !player->IsInFakeDeath());
-    }
+    ui::Hud().ShowLevelExp(player->GetLevel(), player->GetLevelUpExp());
+    ui::Hud().ShowTopLevelTimer(player->GetLevel() == 5 && !player->IsInFakeDeath());
     SyncFocusHeroPlayGroundElements(player);
 }
 
@@ -523,10 +479,10 @@ void Hero::SyncFocusHeroPassiveGameItemsEffect(Player* player)
 {
     if (!player)
         return;
-    if (IGM* igm = IGM::s_instance.get()) {
+    if (ui::Hud().MatchScreensUp()) {
         const bool ink = std::any_of(std::begin(kFocusInkEffects), std::end(kFocusInkEffects),
                                      [player](unsigned bit) { return player->HasEffect(bit); });
-        igm->SetDrawInk(ink);
+        ui::Hud().DrawInk(ink);
         m_focusInk = ink;
     }
     const float nearAlpha = float(_invisible_alpha_value_near) * 0.1f;

@@ -1,6 +1,5 @@
 // The hero's game items: throwing or using one and the use-item request.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -47,9 +46,12 @@ void Hero::UseGameItem(int useType, int itemType, const vec3& target)
 {
     if (itemType < 0 || itemType > kLastItemType)
         return;
-    m_markerShowRequest = true;
-    m_markerPlaceRequest = true;
-    m_markerPos = target;
+    // A hero shown as a stand-in body marks no landing point.
+    if (!m_savedModel) {
+        m_markerShowRequest = true;
+        m_markerPlaceRequest = true;
+        m_markerPos = target;
+    }
     if (CountsAsHit(*this, itemType))
         ++g_iHitSumTimes;
     vec3 start = GetPosition();

@@ -3,7 +3,8 @@
 #include "Game/data/ItemRows.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Item.h"
-#include "Game/menu/IGM.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
 #include "base/network/NetPacket.h"
@@ -19,8 +20,7 @@ ItemStorage::~ItemStorage()
 
 void ItemStorage::RefreshItemDlg()
 {
-    if (IGM* igm = IGM::s_instance.get())
-        igm->RefreshItemDlg();
+    ui::Hud().ItemsChanged();
 }
 
 void ItemStorage::ReloadHeroModel() const

@@ -62,8 +62,6 @@ NPC::NPC(int kind) : GameUnit(kind)
     m_id = 9;
     // Targetable by move packets.
     m_flags |= 1u;
-    for (int& id : m_pendingItemEffects)
-        id = -1;
 }
 
 bool NPC::IsObserverView()
@@ -231,14 +229,9 @@ void NPC::LoadModelsAndAnimations()
     }
     if (!m_isAvatar)
         AttachRowEffects(*model, *modelData);
-    for (int i = 0; i < 64; ++i) {
-        const int id = m_pendingItemEffects[i];
-        if (id < 0)
-            break;
-        HandleTriggerGameItemEffect(id, true);
-    }
-    for (int& id : m_pendingItemEffects)
-        id = -1;
+    // Effects that arrived before the body existed show on it now.
+    for (int item : TakePendingItemEffects())
+        HandleTriggerGameItemEffect(item, true);
 }
 
 void NPC::AttachRowEffects(Model& model, const CreatureModelData& row)

@@ -134,8 +134,6 @@ public:
     float m_bodyDiagonal = 0;
     float m_curScale = 1.0f;
     float m_targetScale = 1.0f;
-    // Game-item effects asked for before the body existed (-1 free).
-    int m_pendingItemEffects[64];
     // Cinematic animations asked for, in order: name and whether it loops.
     std::vector<std::pair<std::string, bool>> m_cinematicAnims;
 

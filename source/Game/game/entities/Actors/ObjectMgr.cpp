@@ -19,9 +19,8 @@
 #include "Game/game/entities/Actors/EtherealObject.h"
 #include "Game/game/entities/Actors/SceneObjects.h"
 #include "Game/game/entities/Actors/ShadowMesh.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuLGM.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 
 #include "base/thread/Logger.h"
 #include "eng/video/CMaterial.h"
@@ -136,8 +135,7 @@ bool ObjectMgr::AddUnit(Unit* unit)
         m_hero = dynamic_cast<Hero*>(unit);
         ObjectMgrShowUnitModel(unit);
         unit->ResetCameraAngle();
-        if (IGM* igm = IGM::s_instance.get())
-            igm->InitIGM();
+        ui::Hud().HeroEntered();
     } else if (Player* player = ListedPlayer(unit)) {
         m_players.insert(std::upper_bound(m_players.begin(), m_players.end(), player, ActorLowerCmpDistToHero), player);
         RecomputeAdmitDist(true);
@@ -362,11 +360,8 @@ void ObjectMgr::CheckRemoveGameItemBullet(uint32_t id)
 
 void ObjectMgr::Update(int dt)
 {
-    if (LGM* lgm = LGM::s_instance.get()) {
-        const CGM* overlay = CGM::s_instance.get();
-        if (!lgm->Is3dRenderEnable() || (overlay && !overlay->Is3dRenderEnable()))
-            return;
-    }
+    if (ui::Hud().RenderHeld())
+        return;
     if (!s_enable) {
         if (Unit* hero = GetHeroUnit())
             hero->Update(dt);

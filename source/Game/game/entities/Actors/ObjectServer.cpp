@@ -2,7 +2,6 @@
 #include "Game/game/entities/EntityCamera.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"

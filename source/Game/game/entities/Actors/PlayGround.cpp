@@ -11,6 +11,7 @@
 #include "Game/data/StringRows.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/ModelSupport.h"
+#include "Game/engine/CTouchPad.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
@@ -30,7 +31,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuText.h"
+#include "Game/strings/MenuText.h"
 #include "Game/menu/TaskRules.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
@@ -312,6 +313,8 @@ void PlayGround::SetGameOver(bool over, bool result, int value, bool leave)
         g_iGameOverSysTime = MatchClockNow();
     }
     m_gameOver = true;
+    // Nothing steers after the end: the device's motion is no longer read.
+    CTouchPad::EnableDeviceMotion(false);
 }
 
 void PlayGround::UpdateSlowMotion(int dt)

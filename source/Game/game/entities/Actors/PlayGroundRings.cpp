@@ -1,7 +1,6 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayGroundTargets.h"
 
-#include "Game/app/MatchScreens.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameModeRules.h"
 #include "Game/game/entities/Actors/GameUnit.h"
@@ -10,13 +9,13 @@
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/entities/Actors/NPC.h"
-#include "Game/menu/CHudTargetMgr.h"
-#include "Game/menu/DlgHUD.h"
-#include "Game/menu/IGM.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 // The longest a temper tip stays on one unit, and how long a free slot waits for the next one.
@@ -71,12 +70,12 @@ void PlayGround::DrawUnitSafeRing()
 
 int StoryWantedCreatureId(const PlayGround& ground)
 {
-    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
-    if (!router || router->m_levelTargetValue < 0)
+    const ui::LevelTarget target = ui::Hud().StoryTarget();
+    if (target.value < 0)
         return -1;
-    if (router->m_levelTargetType == 2)
-        return router->m_levelTargetValue;
-    const size_t index = size_t(router->m_levelTargetValue);
+    if (target.type == 2)
+        return target.value;
+    const size_t index = size_t(target.value);
     if (index >= ground.m_itemList.size() || !ground.m_itemList[index])
         return -1;
     return int(ground.m_itemList[index]->id);
@@ -86,31 +85,28 @@ void PlayGround::DrawTargetTip()
 {
     if (!IsStoryMode())
         return;
-    IGM* igm = IGM::s_instance.get();
-    auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
-    if (!hud)
+    IHudScreens& hud = ui::Hud();
+    if (!hud.HideTargetTips(kTargetTipSlots))
         return;
-    for (int slot = 0; slot < kTargetTipSlots; ++slot)
-        hud->DisplayTargetTip(slot, false, nullptr, {});
     const int wanted = StoryWantedCreatureId(*this);
     if (wanted < 0)
         return;
-    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
-    const bool hasFirst = router && !router->m_keyUnits.empty();
+    const std::vector<uint32_t> keyUnits = hud.StoryTarget().keyUnits;
+    const bool hasFirst = !keyUnits.empty();
     int slot = 0;
     for (GameUnit* unit : m_unitList) {
         const auto* creature = dynamic_cast<const NPC*>(unit);
         const NPCPrototype* proto = creature ? creature->GetProto() : nullptr;
         if (!proto || int(proto->id) != wanted || unit->m_gone)
             continue;
-        if (hasFirst && uint32_t(unit->GetGUID()) == router->m_keyUnits[0])
+        if (hasFirst && uint32_t(unit->GetGUID()) == keyUnits[0])
             continue;
         eng::core::vector3d<float> top = unit->GetPosition();
         top.Y += (unit->GetSize() * 0.5f + 1.0f) * kTargetTipHeightScale;
         eng::core::vector2d<float> at;
         if (slot >= kTargetTipSlots || !Get2DPointFrom3DPosition(top, at))
             continue;
-        hud->DisplayTargetTip(slot++, !unit->m_culled, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - kTargetTipLift});
+        hud.ShowTargetTip(slot++, !unit->m_culled, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - kTargetTipLift});
     }
 }
 
@@ -144,9 +140,7 @@ void PlayGround::SetAnimTemper(int dt)
             break;
         }
     }
-    if (IGM* igm = IGM::s_instance.get())
-        if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
-            for (int slot = 0; slot < kTemperSlots; ++slot)
-                hud->SetAnimTemper(m_temperSlots[size_t(slot)].unit, slot);
+    for (int slot = 0; slot < kTemperSlots; ++slot)
+        ui::Hud().ShowTemper(m_temperSlots[size_t(slot)].unit, slot);
     DrawUnitSafeRing();
 }

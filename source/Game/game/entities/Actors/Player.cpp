@@ -1,7 +1,6 @@
 #include "Game/game/entities/Actors/Player.h"
 
 #include "EffectEditor/Efflib/EffectManager.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/MoveInfo.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
 #include "Common/screen/ScreenMetrics.h"

@@ -135,6 +135,11 @@ public:
     void LoadPlayerAuraEffect();
     void ShowPlayerAuraEffect(bool show);
     void UpdatePlayerAuraEffect(int dt);
+    // The unit's effects, then the auras, take the new scale.
+    void UpdateCurrentEffectsScale() override;
+    // The fish file by update value 5 and the level; the texture is left as it is.
+    void GetModelAndTextureName(std::string& model, std::string& texture) override;
+    static const char* const _modelName[3];
     void DestroyAuraEffects();
     // The team flag a carrier shows: red for the viewer's side, blue for the other.
     void ApplyTeamFlagTexture(CAvatarModel& avatar) const;

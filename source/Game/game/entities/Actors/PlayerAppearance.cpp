@@ -15,7 +15,9 @@
 #include "base/data/ftable/TableCache.h"
 #include "base/network/NetPacket.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -327,6 +329,29 @@ void Player::UpdatePlayerAuraEffect(int dt)
         effects->SetPosition(m_auraEffects[i],
                              GetPosition() + vec3(std::sin(radians) * radius, 0, std::cos(radians) * radius));
     }
+}
+
+const char* const Player::_modelName[3] = {"model/npc/creature/goby_%02d/goby.bdae",
+                                            "model/npc/creature/clown_%02d/clown.bdae",
+                                            "model/npc/creature/clown_%02d/clown.bdae"};
+
+void Player::GetModelAndTextureName(std::string& model, std::string& /*texture*/)
+{
+    // Value 5 runs from 1 to 3; anything below takes the first fish.
+    const int kind = int(std::clamp<int64_t>(int64_t(GetInt32Value(5)) - 1, 0, 2));
+    const int step = int((int64_t(GetLevel()) - 1) / 2 + 1);
+    char name[128];
+    std::snprintf(name, sizeof name, _modelName[kind], step);
+    model = name;
+}
+
+void Player::UpdateCurrentEffectsScale()
+{
+    GameUnit::UpdateCurrentEffectsScale();
+    if (EffectManager* effects = EffectManager::s_instance.get())
+        for (int handle : m_auraEffects)
+            if (handle != -1)
+                effects->SetScale(handle, vec3(m_sizeFactor, m_sizeFactor, m_sizeFactor));
 }
 
 void Player::DestroyAuraEffects()

@@ -84,6 +84,9 @@ void Player::LoadModelsAndAnimations()
     if (m_pModel)
         AddPodiumCopy();
     LoadSwimEffect();
+    // Effects that arrived before the body existed show on it now.
+    for (int item : TakePendingItemEffects())
+        HandleTriggerGameItemEffect(item, true);
     if (!m_auras.empty())
         LoadPlayerAuraEffect();
 }

@@ -2,7 +2,6 @@
 // achievements, held game items), and its fake-death cinematic with the focus hand-off.
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/Model.h"
@@ -18,11 +17,9 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/DlgDeathAndReborn.h"
-#include "Game/menu/DlgHUD.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
@@ -243,12 +240,10 @@ void Player::EnterFakeDeathCinematic(uint64_t killer, bool killerPart)
     if (killerUnit && killerPart)
         FakeDeathKillerPart(killerUnit);
     UpdateAnim(0);
-    if (FollowedByScreens(isFocus))
-        if (IGM* igm = IGM::s_instance.get()) {
-            if (auto* hud = dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)))
-                hud->ShowHeroLevel5Timer(false);
-            igm->SetDrawInk(false);
-        }
+    if (FollowedByScreens(isFocus)) {
+        ui::Hud().ShowTopLevelTimer(false);
+        ui::Hud().InkChanged(false);
+    }
 }
 
 bool Player::FollowedByScreens(bool isFocus) const
@@ -334,10 +329,7 @@ void Player::UpdateFakeDeathCinematic(int dt)
     }
     const bool isFocus = objects && objects->GetFocusHeroGuid() == GetGUID();
     if (FollowedByScreens(isFocus) && rebirthAllowed)
-        if (IGM* igm = IGM::s_instance.get())
-            if (auto* dialog = dynamic_cast<DlgDeathAndReborn*>(igm->GetDlg(IGM::DLG_DEATH_AND_REBORN)))
-                if (!dialog->IsShow())
-                    dialog->StartCountDown(_fake_death_time);
+        ui::Hud().StartRebirthCountDown(_fake_death_time);
     if (_can_rescue_teammate) {
         m_deathModel = "model/item/tombstone.bdae";
         ChangeModelBegin(m_deathModel);

@@ -200,9 +200,12 @@ void Unit::LoadFromCreatePacket(INetPacket& packet)
         // The count is the server's; the records are read only while the packet holds them.
         if (auras > kMaxUnitAuras)
             LOG_W("Unit 0x%llX: aura count %u capped", (unsigned long long)m_guid, auras);
-        for (uint32_t i = 0; i < std::min(auras, kMaxUnitAuras); ++i)
-            if (!LoadAndAddAura(packet))
-                break;
+        uint32_t read = 0;
+        while (read < std::min(auras, kMaxUnitAuras) && LoadAndAddAura(packet))
+            ++read;
+        // The records past the cap are passed over: the subclass's fields follow them.
+        for (; read < auras && packet.Remaining() >= kAuraRecordBytes; ++read)
+            packet.Skip(kAuraRecordBytes);
     }
     StopAttack();
 }

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks the seam between the game and its screens: the session (source/Game/Network), the screens'
+# interfaces (source/Game/ui) and the game core include no header of source/Game/menu, nor a header of
+# the layers above them (source/Game/app, source/Game/game/GameStates) that includes one, directly or
+# through another. Only the menu layer itself, the states that open screens, the app that starts them
+# and the platform layer may. The core files listed in scripts/seam-pending.txt still include screens
+# and are moving behind the interfaces: a listed file that no longer does fails the check too, so the
+# list only shrinks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+pending=scripts/seam-pending.txt
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The upper layers' headers that bring in a screen header, found until no more are.
+printf '%s\n' 'Game/menu/' >"$tmp/bearing"
+while :; do
+  grep -rlF -f "$tmp/bearing" source/Game/app source/Game/game/GameStates --include='*.h' |
+    sed 's#^source/##' | sort -u >"$tmp/found"
+  sort -u "$tmp/bearing" "$tmp/found" >"$tmp/next"
+  cmp -s "$tmp/next" "$tmp/bearing" && break
+  mv "$tmp/next" "$tmp/bearing"
+done
+sed 's#^#"#' "$tmp/bearing" >"$tmp/patterns"
+
+grep -rlF -f "$tmp/patterns" source/Game --include='*.cpp' --include='*.h' |
+  grep -v -e '^source/Game/menu/' -e '^source/Game/game/GameStates/' -e '^source/Game/app/' \
+    -e '^source/Game/platform/' | sort >"$tmp/files" || true
+
+status=0
+while read -r file; do
+  case $file in
+    source/Game/Network/* | source/Game/ui/*)
+      echo "seam check: $file includes a screen header:"; grep -nF -f "$tmp/patterns" "$file"; status=1 ;;
+    *)
+      if ! grep -qxF "$file" "$pending"; then
+        echo "seam check: $file includes a screen header and is not a listed core file:"
+        grep -nF -f "$tmp/patterns" "$file"
+        status=1
+      fi ;;
+  esac
+done <"$tmp/files"
+while read -r file; do
+  [ -n "$file" ] || continue
+  if ! grep -qxF "$file" "$tmp/files"; then
+    echo "seam check: $file no longer includes a screen header: take it off $pending"
+    status=1
+  fi
+done <"$pending"
+
+# count PATTERN: the files found under PATTERN and the distinct screen headers they include.
+count() {
+  local files
+  files=$(grep -e "$1" "$tmp/files" || true)
+  if [ -z "$files" ]; then
+    printf 'no file'
+    return
+  fi
+  printf '%d files, %d distinct screen headers' "$(grep -c . <<<"$files")" \
+    "$(xargs grep -ho '#include "[^"]*"' <<<"$files" | grep -F -f "$tmp/patterns" | sort -u | wc -l)"
+}
+echo "seam check: the session $(count '^source/Game/Network/'); the game core $(count '^source/Game/[^N]')"
+exit $status

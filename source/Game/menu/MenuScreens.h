@@ -1,0 +1,25 @@
+#pragma once
+// The menu layer's side of the screens' interfaces: one implementation an area, each calling the
+// screens it names while they exist. Registered when the first screen manager starts.
+class ICommonScreens;
+class IAccountScreens;
+class ISocialScreens;
+class IMatchScreens;
+class ILobbyScreens;
+class IProgressScreens;
+class IHudScreens;
+class IGameScreens;
+class IWorldScreens;
+
+ICommonScreens* MenuCommonScreens();
+IAccountScreens* MenuAccountScreens();
+ISocialScreens* MenuSocialScreens();
+IMatchScreens* MenuMatchScreens();
+ILobbyScreens* MenuLobbyScreens();
+IProgressScreens* MenuProgressScreens();
+IHudScreens* MenuHudScreens();
+IGameScreens* MenuGameScreens();
+IWorldScreens* MenuWorldScreens();
+
+// Installs every area's implementation; done when the program loads and by each screen manager.
+void RegisterMenuScreens();

@@ -1,0 +1,53 @@
+#pragma once
+// What the game core's rules, the aquarium, the engine layer and the store tell the screens.
+// Each call is named for what changed or what to show; the default bodies show nothing.
+#include <cstdint>
+#include <string>
+
+struct PURCHASE_INFO;
+
+class IWorldScreens {
+public:
+    virtual ~IWorldScreens() = default;
+
+    // A line of that kind for the portal's log (the store's requests and answers).
+    virtual void PortalLog(const std::string& /*kind*/, const std::string& /*text*/) {}
+    // A purchase report that reached no purchase callback: the home screen shows its notice once.
+    virtual void PurchaseReported(int /*errorCode*/, const PURCHASE_INFO& /*info*/) {}
+
+    // The portal downloads a notice picture and hands it to the reply; false when nothing was asked.
+    using ImageReply = void (*)(const char* url, const std::string& body, void* user);
+    virtual bool RequestNoticeImage(const std::string& /*url*/, ImageReply /*reply*/, void* /*user*/) { return false; }
+
+    // Whether the running tuition is of that type; false without one.
+    virtual bool IsTuitionOfType(int /*type*/) { return false; }
+    // A level with a tuition starts it (with onlyIfNotDone, only while it is not done).
+    virtual void StartTuition(int /*tuition*/, bool /*onlyIfNotDone*/) {}
+
+    // The mode list the mode-choice screen shows: 0 its ordinary pages, 1 its tutorial pages, -1
+    // when it shows none of them.
+    virtual int ShownModePages() { return -1; }
+    // A level that plays in a room is waiting for it; the waiting room shows, back to the mode choice.
+    virtual void LevelRoomPending() {}
+    // A PvE target of the running match is reached.
+    virtual void PveTargetReached() {}
+
+    // The player's rank on a board changed; the rank screens that show show it.
+    virtual void MyRankChanged() {}
+    // Whether the match result shown is that board's; false without a result screen.
+    virtual bool IsResultOfBoard(uint32_t /*boardId*/) { return false; }
+
+    // The newcomer chain was rebuilt: the online reward shows again, on the overlay and on the
+    // aquarium while it shows.
+    virtual void NewcomerTasksRebuilt() {}
+    // The task screen's newcomer tasks show again while that list shows.
+    virtual void NewcomerTaskShowChanged() {}
+    // Finished tasks left their groups: the aquarium shows the task state again while it shows.
+    virtual void TaskStateChanged() {}
+
+    // Whether the overlay has its message box to offer something in.
+    virtual bool HasMessageBox() { return false; }
+    // A contest fee the player cannot pay, offered in the message box with the aquarium's purchase
+    // of that currency (money type 0 coins, 1 reefgems, 2 keys) behind its button.
+    virtual void OfferContestFee(int /*moneyType*/, const std::string& /*text*/) {}
+};
