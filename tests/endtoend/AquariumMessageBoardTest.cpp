@@ -306,12 +306,13 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     constexpr int kOwnMessagesEntry = 1;
     constexpr uint64_t kSwipeFrames = 12;
     const std::string list = "LGM.bgMessageSystem01.bgplayergroup";
+    const std::string bar = "LGM.bgMessageSystem01.bgScrollbargroup";
     run.PaceFrames(1, kLastFrame);
     testkit::QuickLoginHome home;
     testkit::FeatureMenuTap open;
     testkit::ClipTap entry;
     uint64_t listFrame = 0, swipeFrame = 0;
-    float fromX = 0, fromY = 0, toY = 0, startY = 0, pitch = 0, endY = 0;
+    float fromX = 0, fromY = 0, toY = 0, track = 0, startBar = 0, endBar = 0;
     bool done = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         if (done || !home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
@@ -341,8 +342,8 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
             EndToEndRun::ScreenPointOf(area, fromX, y);
             EndToEndRun::ScreenPointOf(third, x, fromY);
             EndToEndRun::ScreenPointOf(first, x, toY);
-            startY = GetClipMember(testkit::LobbyClip(list), "_y");
-            pitch = GetClipMember(testkit::LobbyClip(list + ".bgplayer02"), "_y") - GetClipMember(first, "_y");
+            track = GetClipMember(testkit::LobbyClip(bar), "_height");
+            startBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
             swipeFrame = now.number;
             EndToEndRun::Touch(true, fromX, fromY);
             return;
@@ -358,7 +359,7 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
         }
         if (step < kSwipeFrames + 1 + kSettleFrames * 3)
             return;
-        endY = GetClipMember(testkit::LobbyClip(list), "_y");
+        endBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
         done = true;
     });
     run.StopWhen([&] { return done; });
@@ -366,8 +367,9 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     ASSERT_NE(listFrame, 0u) << "the own message system never listed the twelve entries; shown: "
                              << testkit::ShownScreens();
     ASSERT_TRUE(done);
-    ASSERT_GT(pitch, 0.0f);
-    // How far the list glides on follows the swipe's speed on the wall clock, which a loaded machine
-    // slows: a part of a row is the move every run shows.
-    EXPECT_LT(endY, startY - pitch / 8) << "the list did not move: " << startY << " -> " << endY;
+    ASSERT_GT(track, 0.0f);
+    // The list's clip steps back a row each time its rows are reused, so the bar tells how far it
+    // went: a row of twelve is a twelfth of the track. The swipe drags two rows; how far the list
+    // glides on follows the swipe's speed on the wall clock, which a loaded machine slows.
+    EXPECT_GT(endBar - startBar, track / 12) << "the bar did not follow the list: " << startBar << " -> " << endBar;
 }

@@ -127,13 +127,7 @@ void AddContestListClips(ScreenMovieSpec& spec)
         spec.offsets[row] = {0, (n - 1) * kContestRowPitch};
     }
     AddClearClip(spec, kContestList + ".btnscroll", {40, 110, 900, 110 + 3 * kContestRowPitch});
-    AddClip(spec, kContestList + ".bgScrollbargroup", {906, 110, 926, 110 + 3 * kContestRowPitch});
-    const std::string bar = kContestList + ".bgScrollbargroup.bgScrollbar";
-    AddClearClip(spec, bar, {906, 110, 926, 160});
-    AddClip(spec, bar + ".bg02", {906, 110, 926, 116});
-    AddClip(spec, bar + ".bg01", {906, 116, 926, 154});
-    AddClip(spec, bar + ".bg03", {906, 154, 926, 160});
-    AddButton(spec, kContestList + ".bgScrollbargroup.btnBar", {906, 110, 926, 160});
+    AddScrollBar(spec, kContestList + ".bgScrollbargroup", {906, 110, 926, 110 + 3 * kContestRowPitch}, 50);
 }
 
 void AddContestEnrolClips(ScreenMovieSpec& spec)

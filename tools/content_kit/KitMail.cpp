@@ -24,19 +24,6 @@ void AddMailMask(ScreenMovieSpec& spec, const std::string& path, const ScreenBox
     spec.offsets[path] = {box.x0, box.y0};
 }
 
-// A scroll bar group with its track and its knob.
-void AddMailScrollBar(ScreenMovieSpec& spec, const std::string& page, const ScreenBox& box)
-{
-    const std::string group = page + ".bgScrollbargroup";
-    AddClip(spec, group, box);
-    const std::string bar = group + ".bgScrollbar";
-    AddClearClip(spec, bar, {box.x0, box.y0, box.x1, box.y0 + 60});
-    AddClip(spec, bar + ".bg02", {box.x0, box.y0, box.x1, box.y0 + 6});
-    AddClip(spec, bar + ".bg01", {box.x0, box.y0 + 6, box.x1, box.y0 + 54});
-    AddClip(spec, bar + ".bg03", {box.x0, box.y0 + 54, box.x1, box.y0 + 60});
-    AddButton(spec, group + ".btnBar", {box.x0, box.y0, box.x1, box.y0 + 60});
-}
-
 void AddMailButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const char* label)
 {
     AddButton(spec, path, box);
@@ -81,7 +68,7 @@ void AddListPage(ScreenMovieSpec& spec)
         AddText(spec, row + ".txtmailinfo", {r.x0 + 70, r.y0 + 90, r.x1 - 80, r.y1 - 8});
     }
     AddClearClip(spec, kList + ".btnscroll", {40, 140, 880, 600});
-    AddMailScrollBar(spec, kList, {900, 140, 920, 600});
+    AddScrollBar(spec, kList + ".bgScrollbargroup", {900, 140, 920, 600}, 60);
     AddMailButton(spec, kList + ".btnHide", {700, 80, 930, 124}, "text");
     AddClip(spec, kList + ".btnHide.bgduigou", {704, 88, 732, 116});
 }
@@ -100,7 +87,7 @@ void AddContentPage(ScreenMovieSpec& spec)
     spec.multilineTexts.insert(kContent + ".txtmailcontent");
     AddText(spec, kContent + ".txtmailcontent", {44, 184, 876, 536});
     AddClearClip(spec, kContent + ".btnScroll", {40, 180, 880, 540});
-    AddMailScrollBar(spec, kContent, {896, 180, 916, 540});
+    AddScrollBar(spec, kContent + ".bgScrollbargroup", {896, 180, 916, 540}, 60);
     AddButton(spec, kContent + ".btnstar", {40, 560, 200, 616});
     AddTimeline(spec, kContent + ".btnstar.bgstar", {48, 568, 88, 608}, 2);
     AddText(spec, kContent + ".btnstar.text", {92, 570, 196, 606});
@@ -123,7 +110,7 @@ void AddComposer(ScreenMovieSpec& spec)
     spec.multilineTexts.insert(kComposer + ".txtinfo");
     AddText(spec, kComposer + ".txtinfo", {44, 214, 876, 556});
     AddClearClip(spec, kComposer + ".btninput", {40, 210, 880, 560});
-    AddMailScrollBar(spec, kComposer, {896, 210, 916, 560});
+    AddScrollBar(spec, kComposer + ".bgScrollbargroup", {896, 210, 916, 560}, 60);
     AddMailButton(spec, kComposer + ".btnsend", {740, 572, 920, 624}, "text");
 }
 
@@ -154,7 +141,7 @@ void AddPicker(ScreenMovieSpec& spec)
         }
     }
     AddClearClip(spec, kPicker + ".btnscroll", {40, 150, 880, 590});
-    AddMailScrollBar(spec, kPicker, {896, 150, 916, 590});
+    AddScrollBar(spec, kPicker + ".bgScrollbargroup", {896, 150, 916, 590}, 60);
 }
 
 } // namespace

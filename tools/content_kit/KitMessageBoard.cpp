@@ -92,8 +92,7 @@ void AddBoardClips(ScreenMovieSpec& spec)
     // scrolled past it does not draw over the panel's strip or below the board.
     spec.masks[kMsgBoard + ".bgplayergroup"] = {36, 166, 444, 544};
     spec.masks[kMsgBoard + ".bgassistant"] = {36, 166, 444, 544};
-    AddClip(spec, kMsgBoard + ".bgScrollbargroup", {446, 170, 466, 540});
-    AddButton(spec, kMsgBoard + ".bgScrollbargroup.btnBar", {446, 170, 466, 230});
+    AddScrollBar(spec, kMsgBoard + ".bgScrollbargroup", {446, 170, 466, 540}, 60);
     // Frames 0 to 4 open the panel, 5 holds it open, 5 to 9 close it.
     const std::string panel = kMsgBoard + ".bgmsgboxgroup";
     AddTimeline(spec, panel, {20, 544, 480, 600}, 10);
@@ -137,8 +136,7 @@ void AddMyBoardClips(ScreenMovieSpec& spec)
     AddMessageRows(spec, kMyMsgBoard, {160, 120, 760, 530});
     spec.masks[kMyMsgBoard + ".bgplayergroup"] = {156, 116, 764, 534}; // as on the board
     AddClearClip(spec, kMyMsgBoard + ".btnscroll", {160, 120, 760, 530});
-    AddClip(spec, kMyMsgBoard + ".bgScrollbargroup", {770, 120, 790, 530});
-    AddButton(spec, kMyMsgBoard + ".bgScrollbargroup.btnBar", {770, 120, 790, 180});
+    AddScrollBar(spec, kMyMsgBoard + ".bgScrollbargroup", {770, 120, 790, 530}, 60);
     AddStateButton(spec, kMyMsgBoard + ".btnfelicitate", {620, 548, 780, 604});
     AddClip(spec, kMyMsgBoard + ".bggroup", {160, 548, 600, 604});
     AddClip(spec, kMyMsgBoard + ".btnedit", {460, 548, 600, 604});

@@ -495,6 +495,19 @@ void AddClearClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBo
     spec.clears.insert(path);
 }
 
+void AddScrollBar(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& track, int thumbLength)
+{
+    constexpr int kEnd = 6;
+    const int y1 = track.y0 + thumbLength;
+    AddClip(spec, group, track);
+    const std::string thumb = group + ".bgScrollbar";
+    AddClearClip(spec, thumb, {track.x0, track.y0, track.x1, y1});
+    AddClip(spec, thumb + ".bg02", {track.x0, track.y0, track.x1, track.y0 + kEnd});
+    AddClip(spec, thumb + ".bg01", {track.x0, track.y0 + kEnd, track.x1, y1 - kEnd});
+    AddClip(spec, thumb + ".bg03", {track.x0, y1 - kEnd, track.x1, y1});
+    AddButton(spec, group + ".btnBar", {track.x0, track.y0, track.x1, y1});
+}
+
 void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest)
 {
     AddText(spec, path, box);
