@@ -312,7 +312,7 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     testkit::FeatureMenuTap open;
     testkit::ClipTap entry;
     uint64_t listFrame = 0, swipeFrame = 0;
-    float fromX = 0, fromY = 0, toY = 0, track = 0, startBar = 0, endBar = 0;
+    float fromX = 0, fromY = 0, toY = 0, track = 0, startBar = 0, endBar = 0, thumbMiddle = 0;
     bool done = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         if (done || !home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
@@ -344,6 +344,8 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
             EndToEndRun::ScreenPointOf(first, x, toY);
             track = GetClipMember(testkit::LobbyClip(bar), "_height");
             startBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
+            thumbMiddle = DlgBase::GetChrCenterSwfY(testkit::LobbyClip(bar + ".bgScrollbar")) -
+                          (DlgBase::GetChrCenterSwfY(testkit::LobbyClip(bar)) - track / 2);
             swipeFrame = now.number;
             EndToEndRun::Touch(true, fromX, fromY);
             return;
@@ -368,6 +370,8 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
                              << testkit::ShownScreens();
     ASSERT_TRUE(done);
     ASSERT_GT(track, 0.0f);
+    // At the top, the thumb is the share of the list shown (three rows of twelve), drawn in one piece.
+    EXPECT_NEAR(thumbMiddle, track * 3 / 12 / 2, 4.0f) << "the thumb is not a quarter of its track";
     // The list's clip steps back a row each time its rows are reused, so the bar tells how far it
     // went: a row of twelve is a twelfth of the track. The swipe drags two rows; how far the list
     // glides on follows the swipe's speed on the wall clock, which a loaded machine slows.

@@ -235,14 +235,8 @@ void AddGalleryClips(ScreenMovieSpec& lobby)
     AddCollection(lobby);
     AddCardList(lobby);
     AddExchangeList(lobby);
-    Clear(lobby, g + ".bgScrollbargroup", {904, 108, 918, 556});
-    // The thumb in three pieces, which the bar stretches to the share of the list shown.
-    const std::string thumb = g + ".bgScrollbargroup.bgScrollbar";
-    Clear(lobby, thumb, {904, 108, 918, 160});
-    AddClip(lobby, thumb + ".bg02", {904, 108, 918, 114});
-    AddClip(lobby, thumb + ".bg01", {904, 114, 918, 154});
-    AddClip(lobby, thumb + ".bg03", {904, 154, 918, 160});
-    AddButton(lobby, g + ".bgScrollbargroup.btnBar", {904, 108, 918, 160});
+    AddScrollBar(lobby, g + ".bgScrollbargroup", {904, 108, 918, 556}, 52);
+    lobby.clears.insert(g + ".bgScrollbargroup");
     lobby.hiddenAtStart.insert(g + ".bgScrollbargroup");
     AddScreenMenuBarClips(lobby, g + ".bghallbar", {540, 600, 920, 620});
     AddInfoPanel(lobby);

@@ -38,19 +38,6 @@ std::string GuildNumbered(const std::string& prefix, const char* format, int n)
     return prefix + name;
 }
 
-// A scroll bar: its group, the thumb of three pieces (a stretched middle between two ends) and
-// the thumb's touch button.
-void AddGuildScrollBar(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& box, const char* button = "btnBar")
-{
-    const ScreenBox thumb = {box.x0, box.y0, box.x1, box.y0 + 50};
-    AddClip(spec, group, box);
-    AddClearClip(spec, group + ".bgScrollbar", thumb);
-    AddClip(spec, group + ".bgScrollbar.bg02", {thumb.x0, thumb.y0, thumb.x1, thumb.y0 + 6});
-    AddClip(spec, group + ".bgScrollbar.bg01", {thumb.x0, thumb.y0 + 6, thumb.x1, thumb.y1 - 6});
-    AddClip(spec, group + ".bgScrollbar.bg03", {thumb.x0, thumb.y1 - 6, thumb.x1, thumb.y1});
-    AddClearClip(spec, group + "." + button, thumb);
-}
-
 // A button of three frames with its label; the tap goes to the holder over both.
 void AddGuildLabelledButton(ScreenMovieSpec& spec, const std::string& path, const std::string& anim,
                        const std::string& label, const ScreenBox& box)
@@ -119,7 +106,7 @@ void AddGuildSearchPanel(ScreenMovieSpec& spec)
     }
     AddText(spec, s + ".txtprompt", {300, 300, 660, 330});
     for (const char* bar : {"bgScrollbargroup", "bgScrollbargroup01"}) {
-        AddGuildScrollBar(spec, s + "." + bar, {906, 150, 922, 596});
+        AddScrollBar(spec, s + "." + bar, {906, 150, 922, 596}, 50);
     }
     AddClearClip(spec, s + ".btnscroll", {60, 150, 900, 596});
     AddClip(spec, s + ".bgtip", {170, 108, 480, 138});
@@ -210,7 +197,7 @@ void AddGuildInfoPage(ScreenMovieSpec& spec, const std::string& i)
     AddText(spec, i + ".txtnoticetitle", {40, 250, 300, 274});
     AddText(spec, i + ".txtnoticecontent", {40, 280, 480, 380});
     AddClearClip(spec, i + ".btn", {40, 280, 480, 380});
-    AddGuildScrollBar(spec, i + ".bgScrollbargroup", {490, 280, 506, 380}, "btnbar");
+    AddScrollBar(spec, i + ".bgScrollbargroup", {490, 280, 506, 380}, 50, false, "btnbar");
     AddGuildLabelledButton(spec, i + ".btn01", "anim", "txt", {40, 560, 220, 604});
     AddGuildLabelledButton(spec, i + ".btn03", "anim", "txt", {260, 560, 460, 604});
     for (int t = 1; t <= 3; ++t) {
@@ -257,7 +244,7 @@ void AddGuildLogoPanel(ScreenMovieSpec& spec, const std::string& h)
         }
     }
     AddClearClip(spec, h + ".btnscroll", {220, 146, 740, 480});
-    AddGuildScrollBar(spec, h + ".bgScrollbargroup", {744, 146, 756, 480});
+    AddScrollBar(spec, h + ".bgScrollbargroup", {744, 146, 756, 480}, 50);
     AddButton(spec, h + ".btnok01", {250, 490, 400, 530});
     AddText(spec, h + ".btnok01.textbtn", {258, 496, 392, 524});
     AddButton(spec, h + ".btnok02", {560, 490, 710, 530});
@@ -298,7 +285,7 @@ void AddGuildMembers(ScreenMovieSpec& spec, const std::string& m)
         AddGuildMemberItem(spec, row + ".bgmemberinfo02", 474);
     }
     AddClearClip(spec, m + ".btn", {20, 246, 920, 616});
-    AddGuildScrollBar(spec, m + ".bgScrollbargroup", {922, 250, 936, 616});
+    AddScrollBar(spec, m + ".bgScrollbargroup", {922, 250, 936, 616}, 50);
 }
 
 void AddGuildApplications(ScreenMovieSpec& spec, const std::string& a)
@@ -344,7 +331,7 @@ void AddGuildSkills(ScreenMovieSpec& spec, const std::string& k)
         AddText(spec, it + ".txtunlock", {720, 260, 900, 284});
     }
     AddClearClip(spec, k + ".btn", {20, 246, 920, 616});
-    AddGuildScrollBar(spec, k + ".bgScrollbargroup", {922, 250, 936, 616});
+    AddScrollBar(spec, k + ".bgScrollbargroup", {922, 250, 936, 616}, 50);
 }
 
 void AddGuildHomeClips(ScreenMovieSpec& spec)

@@ -46,13 +46,7 @@ void AddInvitationClips(ScreenMovieSpec& overlay)
     AddSpot(overlay, list + ".btnscroll", {210, 120, 750, 570});
     // The scroll bar shows once the list holds more than a page.
     const std::string bars = p + ".bgScrollbargroup";
-    AddClip(overlay, bars, {752, 120, 758, 570});
-    const std::string bar = bars + ".bgScrollbar";
-    AddClip(overlay, bar, {752, 120, 758, 170});
-    AddClip(overlay, bar + ".bg02", {752, 120, 758, 126});
-    AddClip(overlay, bar + ".bg01", {752, 126, 758, 164});
-    AddClip(overlay, bar + ".bg03", {752, 164, 758, 170});
-    AddButton(overlay, bars + ".btnBar", {752, 120, 758, 170});
+    AddScrollBar(overlay, bars, {752, 120, 758, 570}, 50);
     overlay.hiddenAtStart.insert(bars);
 }
 

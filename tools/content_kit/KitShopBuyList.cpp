@@ -97,14 +97,7 @@ void AddBuyListReceivers(ScreenMovieSpec& lobby)
     // The sideways scroll bar under the slots, shown past five receivers: the track, and the thumb
     // in three pieces that the bar stretches to the share of the list shown.
     const std::string bar = p + ".bgScrollbargroup";
-    AddClip(lobby, bar, {60, 626, 920, 634});
-    const std::string thumb = bar + ".bgScrollbar";
-    AddClearClip(lobby, thumb, {60, 626, 200, 634});
-    AddClip(lobby, thumb + ".bg02", {60, 626, 66, 634});
-    AddClip(lobby, thumb + ".bg01", {66, 626, 194, 634});
-    AddClip(lobby, thumb + ".bg03", {194, 626, 200, 634});
-    AddButton(lobby, bar + ".btnBar", {60, 626, 200, 634});
-    lobby.clears.insert(bar + ".btnBar");
+    AddScrollBar(lobby, bar, {60, 626, 920, 634}, 140, true);
 }
 
 } // namespace

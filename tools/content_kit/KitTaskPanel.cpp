@@ -66,14 +66,7 @@ void AddTaskList(ScreenMovieSpec& lobby)
         AddTaskRow(lobby, i);
     // The touch area lies over the rows: the screen finds the button under the finger itself.
     AddTaskClear(lobby, kTaskScreen + ".btnscroll", {130, 122, 790, 452});
-    AddClip(lobby, kTaskScreen + ".bgScrollbargroup", {800, 122, 816, 452});
-    // The thumb in three pieces, which the bar stretches to the share of the list shown.
-    const std::string bar = kTaskScreen + ".bgScrollbargroup.bgScrollbar";
-    AddTaskClear(lobby, bar, {800, 122, 816, 172});
-    AddClip(lobby, bar + ".bg02", {800, 122, 816, 128});
-    AddClip(lobby, bar + ".bg01", {800, 128, 816, 166});
-    AddClip(lobby, bar + ".bg03", {800, 166, 816, 172});
-    AddButton(lobby, kTaskScreen + ".bgScrollbargroup.btnBar", {800, 122, 816, 172});
+    AddScrollBar(lobby, kTaskScreen + ".bgScrollbargroup", {800, 122, 816, 452}, 50);
     lobby.hiddenAtStart.insert(kTaskScreen + ".bgScrollbargroup");
 }
 

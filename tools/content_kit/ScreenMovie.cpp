@@ -495,17 +495,33 @@ void AddClearClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBo
     spec.clears.insert(path);
 }
 
-void AddScrollBar(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& track, int thumbLength)
+void AddScrollBar(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& track, int thumbLength,
+                  bool across, const std::string& button)
 {
     constexpr int kEnd = 6;
-    const int y1 = track.y0 + thumbLength;
+    const int w = track.x1 - track.x0, h = track.y1 - track.y0;
+    // A clip drawn from its own corner, placed at (x, y) from the corner of what holds it.
+    const auto placed = [&spec](const std::string& path, int width, int height, int x, int y) {
+        spec.boxes[path] = {0, 0, width, height};
+        spec.offsets[path] = {x, y};
+    };
+    const auto piece = [&](const std::string& path, int along, int length) {
+        AddClip(spec, path, {});
+        if (across)
+            placed(path, length, h, along, 0);
+        else
+            placed(path, w, length, 0, along);
+    };
     AddClip(spec, group, track);
     const std::string thumb = group + ".bgScrollbar";
-    AddClearClip(spec, thumb, {track.x0, track.y0, track.x1, y1});
-    AddClip(spec, thumb + ".bg02", {track.x0, track.y0, track.x1, track.y0 + kEnd});
-    AddClip(spec, thumb + ".bg01", {track.x0, track.y0 + kEnd, track.x1, y1 - kEnd});
-    AddClip(spec, thumb + ".bg03", {track.x0, y1 - kEnd, track.x1, y1});
-    AddButton(spec, group + ".btnBar", {track.x0, track.y0, track.x1, y1});
+    const int tw = across ? thumbLength : w, th = across ? h : thumbLength;
+    AddClearClip(spec, thumb, {});
+    placed(thumb, tw, th, track.x0, track.y0);
+    piece(thumb + ".bg02", 0, kEnd);
+    piece(thumb + ".bg01", kEnd, thumbLength - 2 * kEnd);
+    piece(thumb + ".bg03", thumbLength - kEnd, kEnd);
+    AddClearClip(spec, group + "." + button, {});
+    placed(group + "." + button, tw, th, track.x0, track.y0);
 }
 
 void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest)

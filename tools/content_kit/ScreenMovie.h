@@ -111,10 +111,12 @@ void AddClearClip(ScreenMovieSpec& spec, const std::string& path, const ScreenBo
 // A text field whose longest text is `longest` (see ScreenMovieSpec::longestTexts).
 void AddFittedText(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, const std::string& longest);
 void AddButton(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box);
-// A vertical scroll bar "group" over `track`: the thumb "bgScrollbar" of three pieces (two ends and
-// the middle the bar stretches to the share of the list shown), `thumbLength` tall, and its touch
-// button "btnBar".
-void AddScrollBar(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& track, int thumbLength);
+// A scroll bar "group" over `track`: the thumb "bgScrollbar" of three pieces (two ends and the
+// middle the bar stretches to the share of the list shown), `thumbLength` long down the track (or
+// across it), and over the thumb its clear touch button. The thumb and its pieces are drawn from
+// their own corner, so that stretching the middle keeps its top where it is.
+void AddScrollBar(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& track, int thumbLength,
+                  bool across = false, const std::string& button = "btnBar");
 void AddTimeline(ScreenMovieSpec& spec, const std::string& path, const ScreenBox& box, int frames);
 // A clip the screen draws into (a display callback) or only shows and hides: no panel of its
 // own. It is placed at its box's corner, where the drawing into it starts.
