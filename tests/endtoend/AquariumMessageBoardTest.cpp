@@ -311,8 +311,9 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     testkit::QuickLoginHome home;
     testkit::FeatureMenuTap open;
     testkit::ClipTap entry;
+    testkit::ClipSwipe swipe;
     uint64_t listFrame = 0, swipeFrame = 0;
-    float fromX = 0, fromY = 0, toY = 0, track = 0, startBar = 0, endBar = 0, thumbMiddle = 0;
+    float track = 0, startBar = 0, endBar = 0, thumbMiddle = 0;
     bool done = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         if (done || !home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
@@ -331,35 +332,19 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
         }
         if (now.number < listFrame + kSettleFrames)
             return;
-        if (!swipeFrame) {
-            // From the third row up to the first, on the list's own touch area beside the portraits.
-            fplayer::character* area = testkit::LobbyClip("LGM.bgMessageSystem01.btnscroll");
-            fplayer::character* first = testkit::LobbyClip(list + ".bgplayer01");
-            fplayer::character* third = testkit::LobbyClip(list + ".bgplayer03");
-            if (!area || !first || !third)
-                return;
-            float x = 0, y = 0;
-            EndToEndRun::ScreenPointOf(area, fromX, y);
-            EndToEndRun::ScreenPointOf(third, x, fromY);
-            EndToEndRun::ScreenPointOf(first, x, toY);
+        if (!swipe.pressed) {
             track = GetClipMember(testkit::LobbyClip(bar), "_height");
             startBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
             thumbMiddle = DlgBase::GetChrCenterSwfY(testkit::LobbyClip(bar + ".bgScrollbar")) -
                           (DlgBase::GetChrCenterSwfY(testkit::LobbyClip(bar)) - track / 2);
+        }
+        // From the third row up to the first, on the list's own touch area beside the portraits.
+        if (!swipe.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem01.btnscroll"),
+                        testkit::LobbyClip(list + ".bgplayer03"), testkit::LobbyClip(list + ".bgplayer01"), kSwipeFrames))
+            return;
+        if (!swipeFrame)
             swipeFrame = now.number;
-            EndToEndRun::Touch(true, fromX, fromY);
-            return;
-        }
-        const uint64_t step = now.number - swipeFrame;
-        if (step <= kSwipeFrames) {
-            EndToEndRun::TouchMoved(fromX, fromY + (toY - fromY) * float(step) / float(kSwipeFrames));
-            return;
-        }
-        if (step == kSwipeFrames + 1) {
-            EndToEndRun::Touch(false, fromX, toY);
-            return;
-        }
-        if (step < kSwipeFrames + 1 + kSettleFrames * 3)
+        if (now.number < swipeFrame + kSettleFrames * 3)
             return;
         endBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
         done = true;
@@ -376,4 +361,65 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     // went: a row of twelve is a twelfth of the track. The swipe drags two rows; how far the list
     // glides on follows the swipe's speed on the wall clock, which a loaded machine slows.
     EXPECT_GT(endBar - startBar, track / 12) << "the bar did not follow the list: " << startBar << " -> " << endBar;
+}
+
+// The own board's to-do tips hold one more than the board shows: a swipe up brings the last one into
+// view, and the bar's thumb, a share of its track as long as the part shown, follows to the end.
+TEST(EndToEnd, TheOwnBoardsTipsScrollToTheLastOne)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.StartInEnglish("board_tips", ""));
+    constexpr uint64_t kLastFrame = 1600;
+    constexpr uint64_t kSettleFrames = 30;
+    constexpr uint64_t kSwipeFrames = 12;
+    const std::string tips = "LGM.bgMessageSystem.bgassistant";
+    const std::string bar = "LGM.bgMessageSystem.bgScrollbargroup";
+    run.PaceFrames(1, kLastFrame);
+    testkit::QuickLoginHome home;
+    testkit::ClipTap open;
+    testkit::ClipSwipe swipe;
+    uint64_t openFrame = 0, swipeFrame = 0;
+    size_t tipCount = 0;
+    float track = 0, thumb = 0, startBar = 0, endBar = 0;
+    bool barShown = false, done = false;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        if (done || !home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
+            return;
+        auto* board = testkit::LobbyDlg<DlgMessageBoard>(LGM::DLG_MESSAGE_BOARD);
+        if (!board || !open.Step(now.number, testkit::LobbyClip("LGM.moduleaquarium.bg_main.bgMessage.btnzhu")))
+            return;
+        if (!openFrame) {
+            if (board->IsShow() && board->GetAnimState() == DlgMessageBoard::ANIM_OPEN && board->GetTab() == 0)
+                openFrame = now.number;
+            return;
+        }
+        if (now.number < openFrame + kSettleFrames)
+            return;
+        if (!swipe.pressed) {
+            tipCount = board->GetTips().size();
+            fplayer::character* group = testkit::LobbyClip(bar);
+            barShown = group && group->m_visible;
+            track = GetClipMember(group, "_height");
+            thumb = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_height");
+            startBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
+        }
+        if (!swipe.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgmsgboxgroup.btnscroll"),
+                        testkit::LobbyClip(tips + ".bgline03"), testkit::LobbyClip(tips + ".bgline01"), kSwipeFrames))
+            return;
+        if (!swipeFrame)
+            swipeFrame = now.number;
+        if (now.number < swipeFrame + kSettleFrames * 3)
+            return;
+        endBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
+        done = true;
+    });
+    run.StopWhen([&] { return done; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+    ASSERT_TRUE(done) << "the board never opened on its tips; shown: " << testkit::ShownScreens();
+    ASSERT_EQ(tipCount, 4u);
+    EXPECT_TRUE(barShown);
+    ASSERT_GT(track, 0.0f);
+    EXPECT_NEAR(thumb, track * 3 / 4, 4.0f) << "the thumb is not the share of the tips shown";
+    // Two rows dragged, one row hidden: the list stops at its end, the thumb at the track's.
+    EXPECT_NEAR(endBar - startBar, track - thumb, 4.0f) << "the tips did not scroll to the last one";
 }

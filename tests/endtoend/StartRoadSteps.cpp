@@ -45,6 +45,32 @@ bool ClipTap::Step(uint64_t frame, fplayer::character* clip)
     return released;
 }
 
+bool ClipSwipe::Step(uint64_t frame, fplayer::character* area, fplayer::character* from, fplayer::character* to,
+                     uint64_t frames)
+{
+    if (released)
+        return true;
+    if (!pressed) {
+        if (!area || !from || !to)
+            return false;
+        float unused = 0;
+        EndToEndRun::ScreenPointOf(area, x, unused);
+        EndToEndRun::ScreenPointOf(from, unused, fromY);
+        EndToEndRun::ScreenPointOf(to, unused, toY);
+        EndToEndRun::Touch(true, x, fromY);
+        pressed = frame;
+        return false;
+    }
+    const uint64_t step = frame - pressed;
+    if (step <= frames) {
+        EndToEndRun::TouchMoved(x, fromY + (toY - fromY) * float(step) / float(frames));
+        return false;
+    }
+    EndToEndRun::Touch(false, x, toY);
+    released = true;
+    return true;
+}
+
 namespace {
 // The frame the feature menu's window rests on when it is fully open.
 constexpr int kFeatureMenuOpenFrame = 18;

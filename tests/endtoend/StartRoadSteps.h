@@ -26,6 +26,17 @@ struct ClipTap {
     bool Step(uint64_t frame, fplayer::character* clip);
 };
 
+// A swipe on `area` from the height of `from` to that of `to`, moved a step a frame over `frames`
+// frames, then let go. Null clips: not there yet. True once let go.
+struct ClipSwipe {
+    uint64_t pressed = 0;
+    bool released = false;
+    float x = 0, fromY = 0, toY = 0;
+
+    bool Step(uint64_t frame, fplayer::character* area, fplayer::character* from, fplayer::character* to,
+              uint64_t frames);
+};
+
 // A tap on the home screen's feature-menu button `index` once the menu's window rests fully open;
 // while it does not, its toggle is tapped (up to three times: a tap the opening took is tried
 // again, as a person taps again).

@@ -394,6 +394,8 @@ void DlgMessageBoard::RefreshMsgBook()
     const int count = int(m_entries.size());
     m_msgList.m_bNeedsRebind = 1;
     m_msgList.m_itemCount = count;
+    // A list moves only while it is active: rows below the first page are reached by scrolling.
+    m_msgList.m_bEnabled = count > 0;
     if (count > 0) {
         SetClipVisible(m_msgListClip, true);
         SetClipVisible(FindUnder("bgScrollbargroup"), count > kMsgBoardVisibleRows);
