@@ -21,6 +21,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "fplayer/src/fplayer/character.h"
+#include "support/BookDrag.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
 #include "support/LobbyScreenFixture.h"
@@ -308,6 +309,8 @@ TEST_F(ContestScreensTest, DotsAndTheCurrentContestFollowTheList)
     EXPECT_EQ(4, personal->GetCurrentIndex());
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(1, FrameOf(kPersonal + "hechengdian0" + std::to_string(n))) << n;
+    // Five contests: a drag moves their cards.
+    EXPECT_NE(testkit::DragBook(personal->GetBook(), 40, [this] { Frame(); }), 0.0f);
 }
 
 TEST(ContestTimeTest, CountdownsKeepTheirHours)

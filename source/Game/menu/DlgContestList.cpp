@@ -168,6 +168,7 @@ void DlgContestList::InitBook()
     m_book.m_pTouchArea = m_pListArea;
     m_book.m_pBarButton = m_pBarButton;
     m_book.m_itemCount = int(m_contests.size());
+    m_book.m_bEnabled = m_book.m_itemCount > 0;
     fplayer::character* group = FindUnder("bgteam");
     fplayer::character* bar = FindUnder("bgScrollbargroup");
     if (m_book.m_itemCount > 0) {
