@@ -468,6 +468,32 @@ std::vector<GameUnit::vec3> TargetsInAim(const Hero& hero)
     return found;
 }
 
+// The units of the other side the game holds but does not show yet: once a second it shows those
+// near the hero, and the aim may pick one of them if that happens between a check and the tap.
+std::vector<const GameUnit*> UnitsAwaitingShow(const Hero& hero)
+{
+    std::vector<const GameUnit*> found;
+    ObjectServer* server = ObjectServer::s_instance.get();
+    ObjectMgr* objects = ObjectMgr::s_instance.get();
+    const PlayGround* ground = server ? server->GetPlayGround() : nullptr;
+    if (!ground || !objects)
+        return found;
+    for (const GameUnit* unit : ground->m_unitList) {
+        if (!unit || unit == &hero || unit->IsActive() || unit->IsInFakeDeath() ||
+            unit->GetTeamId() == hero.GetTeamId())
+            continue;
+        const uint32_t kind = unit->GetUInt32Value(0);
+        const bool player = IsKindOf(kind, KIND_PLAYER);
+        if (!player && !(IsKindOf(kind, KIND_NPC) && unit->m_isAI))
+            continue;
+        const float dx = unit->GetPosition().X - hero.GetPosition().X;
+        const float dz = unit->GetPosition().Z - hero.GetPosition().Z;
+        if (dx * dx + dz * dz < (player ? objects->GetPlayerAdmitDist() : objects->GetNpcAdmitDist()))
+            found.push_back(unit);
+    }
+    return found;
+}
+
 // Where a throw at that point lands: the client moves a target outside the middle 80 % of the
 // screen's width and height onto that box's edge, as a unit near the screen's edge is.
 GameUnit::vec3 OnScreenLanding(const GameUnit::vec3& at)
@@ -515,22 +541,27 @@ TEST(EndToEnd, ATapOnTheItemButtonThrowsAtTheCreatureOnScreen)
                  return false;
              aimed.clear();
              heroAt = fish->GetPosition();
-             // Every one of them farther than a throw straight ahead would land.
-             for (const GameNPC* npc : CreaturesInAim(*fish)) {
-                 if (fish->GetDistanceFrom(npc) <= kAimGap)
-                     return false;
-                 aimed.push_back(npc->GetPosition());
-             }
-             if (aimed.empty())
+             const std::vector<const GameNPC*> inAim = CreaturesInAim(*fish);
+             if (inAim.empty())
                  return false;
+             // Those the game shows by the tap count as well.
+             std::vector<const GameUnit*> aimable(inAim.begin(), inAim.end());
+             for (const GameUnit* unit : UnitsAwaitingShow(*fish))
+                 aimable.push_back(unit);
+             // Every one of them farther than a throw straight ahead would land.
+             for (const GameUnit* unit : aimable) {
+                 if (fish->GetDistanceFrom(unit) <= kAimGap)
+                     return false;
+                 aimed.push_back(unit->GetPosition());
+             }
              for (const GameUnit::vec3& at : TargetsInAim(*fish))
                  aimed.push_back(at);
              for (size_t i = 0, n = aimed.size(); i < n; ++i)
                  aimed.push_back(OnScreenLanding(aimed[i]));
-             // The client throws ahead of a swimming creature, where it will be when the item arrives.
-             for (const GameNPC* npc : CreaturesInAim(*fish))
+             // The client throws ahead of a swimming unit, where it will be when the item arrives.
+             for (const GameUnit* unit : aimable)
                  aimed.push_back(OnScreenLanding(
-                     fish->CalculateFutureThrowPos(const_cast<GameNPC*>(npc), npc->GetPosition(), HeroItem())));
+                     fish->CalculateFutureThrowPos(const_cast<GameUnit*>(unit), unit->GetPosition(), HeroItem())));
              return true;
          },
          &UsableItemButton, ""},
