@@ -169,6 +169,24 @@ public:
             igm->InitIGM();
     }
 
+    void SpecialItemKeyPressed() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->useSpecialItem();
+    }
+
+    void HeroSteered() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->TimerCountDownFinish();
+    }
+
+    void HeroStopped() override
+    {
+        if (TouchStick* stick = screens::MatchDlg<TouchStick>(IGM::DLG_TOUCH_STICK))
+            stick->HidePullPad();
+    }
+
     bool RenderHeld() override
     {
         LGM* lgm = LGM::s_instance.get();

@@ -57,6 +57,12 @@ public:
     virtual void ShowLevelExp(int /*level*/, int /*exp*/) {}
     // The hero is in the match: the in-match screens lay themselves out for it.
     virtual void HeroEntered() {}
+    // The pad's special-item key went down: the HUD uses the equipped special item.
+    virtual void SpecialItemKeyPressed() {}
+    // The player steers the hero this frame: the HUD's start countdown is over.
+    virtual void HeroSteered() {}
+    // The hero stopped swimming: the touch stick's pull pad hides.
+    virtual void HeroStopped() {}
     // The lobby or its overlay holds the 3D rendering (a full screen is up); false without a lobby.
     virtual bool RenderHeld() { return false; }
 

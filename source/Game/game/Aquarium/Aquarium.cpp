@@ -343,7 +343,7 @@ void Aquarium::LoadRecentFish()
         char key[32];
         std::snprintf(key, sizeof key, "RecentFish_%02d", i + 1);
         char value[32] = {};
-        m_recentFish[i] = LGM::GetLocalConfig(key, value) ? std::strtoull(value, nullptr, 10) : 0;
+        m_recentFish[i] = CLocalConfig::GetLocalConfig(key, value) ? std::strtoull(value, nullptr, 10) : 0;
     }
 }
 
@@ -354,9 +354,9 @@ void Aquarium::SaveRecentFish()
         char key[32], value[32];
         std::snprintf(key, sizeof key, "RecentFish_%02d", i + 1);
         std::snprintf(value, sizeof value, "%" PRIu64, m_recentFish[i]);
-        LGM::SetLocalConfig(key, value);
+        CLocalConfig::SetLocalConfig(key, value);
     }
-    LGM::_SaveLocalConfig();
+    CLocalConfig::_SaveLocalConfig();
 }
 
 void Aquarium::MakeCurrentAndMostRecent(uint64_t id)
