@@ -17,7 +17,7 @@
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/game/Game.h"
-#include "Game/menu/BaseMenu.h"
+#include "Game/ui/MenuFlags.h"
 #include "Game/ui/LocalConfig.h"
 #include "eng/IDevice.h"
 #include "eng/scene/ICameraSceneNode.h"

@@ -4,37 +4,10 @@
 // the kick notice, and the per-device settings that any part of the game reads and writes.
 #include "Game/menu/BaseMenu.h"
 #include "Game/ui/LocalConfig.h"
+#include "Game/ui/MenuFlags.h"
 #include "base/thread/Singleton.h"
 
 class Model;
-
-// The lobby flow's flags: the login, server and world-introduction screens and the game
-// session set them; the lobby manager reads and clears them (game thread).
-extern bool g_gotProperLang;
-extern bool g_mainMenuIsOver;
-extern bool g_bCheckServerSelect;
-extern bool g_bShowServerSelect;
-extern bool g_bShowConnectServerOnly;
-extern bool g_bShowWorldView;
-extern bool g_bShowResponbility;
-extern bool g_showLocalAquarium;
-extern bool g_bHasCheckNetwork;
-extern bool g_beforeLogin;
-extern bool g_bShowLogin;
-extern bool g_bConnecting;
-extern bool g_bInAquariumRoom;
-extern bool g_isCurrentAquarium;
-extern bool g_bChooseGameMode;
-extern bool g_bChooseFish;
-extern bool g_bChooseAquarium;
-extern bool g_bToShopMenuDirectly;
-extern bool g_bToGameHallDirectly;
-extern bool g_bToGameModeDirectly;
-extern bool g_bJoinGameFromFriendList;
-extern bool g_enableAdwall;
-extern bool g_enableChinaUnionPay;
-extern bool g_bCreatRoom;
-extern bool g_isCreateMap;
 
 class LGM : public BaseMenu, public Singleton<LGM>, public CLocalConfig {
 public:
