@@ -181,10 +181,39 @@ public:
             hud->TimerCountDownFinish();
     }
 
-    void HeroStopped() override
+    void OverTimeComing(int interval) override
     {
-        if (TouchStick* stick = screens::MatchDlg<TouchStick>(IGM::DLG_TOUCH_STICK))
-            stick->HidePullPad();
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->EnterIntervalBeforeOverTime(interval);
+    }
+
+    void OverTimeBegan() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->EnterOverTimeState();
+    }
+
+    void MatchBegan() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->StartGame();
+    }
+
+    bool ShowGameOverBanner() override
+    {
+        IGM* igm = IGM::s_instance.get();
+        DlgBase* banner = igm ? igm->GetDlg(IGM::DLG_GAME_OVER) : nullptr;
+        if (banner)
+            banner->Show(true);
+        return banner != nullptr;
+    }
+
+    void CloseMatchMenus() override
+    {
+        if (IGM* igm = IGM::s_instance.get())
+            igm->CloseAllDlg(nullptr);
+        if (CGM* cgm = CGM::s_instance.get())
+            cgm->CloseAllDlg(nullptr);
     }
 
     bool RenderHeld() override

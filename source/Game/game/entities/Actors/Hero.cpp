@@ -249,7 +249,7 @@ void Hero::StopMove()
     SetMovingStatus(false);
     SendMoveMessage();
     EndSpeedUp();
-    ui::Hud().HeroStopped();
+    ui::Hud().HidePullPad();
 }
 
 void Hero::UpdatePosition(int dt)
