@@ -10,7 +10,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 

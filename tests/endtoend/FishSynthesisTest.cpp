@@ -15,7 +15,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgSubmenu.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/gallery/CFishGalShow.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/menu/DlgCharacterStrengthen.h"

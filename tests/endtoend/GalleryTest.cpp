@@ -13,7 +13,7 @@
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/menu/gallery/DlgGallery.h"
 #include "Game/menu/gallery/GalExchange.h"

@@ -13,7 +13,7 @@
 #include "Game/menu/DlgMyInformation.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "fplayer/src/rezove/RezoVE.h"
 #include "fplayer/src/rezove/RoradeVO.h"
 

@@ -11,7 +11,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/game/entities/Actors/Item.h"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/rezove/RoradeVO.h"

@@ -14,7 +14,7 @@
 #include "Game/menu/DlgReward.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/ModelOperation.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "authoring/BeffWriter.h"
 #include "authoring/FileBytes.h"
 #include "authoring/ModelFiles.h"

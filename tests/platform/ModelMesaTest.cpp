@@ -8,7 +8,7 @@
 #include "Game/data/ItemRows.h"
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ModelInfo.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "eng/IDevice.h"
 #include "eng/scene/CSceneManager.h"
 #include "eng/video/CMaterial.h"

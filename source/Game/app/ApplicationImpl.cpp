@@ -16,7 +16,6 @@
 
 bool g_multiLang = true;
 int s_deviceLang = 0;
-bool g_gotProperLang = false;
 const char s_LangIphoneStr[11][8] = {"en", "fr", "de", "it", "es", "br", "ja", "ko", "zh-Hans", "zh-Hant", "vi"};
 bool s_hasOpenResPack = false;
 std::atomic<bool> s_hasRenderSplash{false};

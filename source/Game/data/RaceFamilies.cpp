@@ -17,6 +17,14 @@ bool ListsRace(const RaceFamily& family, uint32_t raceId)
 
 } // namespace
 
+int RaceGradeHalves(int raceId)
+{
+    CharacterRace row;
+    if (CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>())
+        races->GetEntry(raceId, &row);
+    return int(row.gradeHalves);
+}
+
 int RaceFamilyOfRace(uint32_t raceId)
 {
     CTableCache<RaceFamily>* families = DatabaseMgr::GetTable<RaceFamily>(true, false, false);

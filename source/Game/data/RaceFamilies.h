@@ -1,5 +1,5 @@
 #pragma once
-// Race families: items name a family to say which fish may wear them.
+// Race families: items name a family to say which fish may wear them; and the races' grades.
 #include <cstdint>
 #include <string>
 
@@ -12,3 +12,6 @@ bool RaceFamilyHasRace(uint32_t familyId, uint32_t raceId);
 
 // The family's name (a "String_Creature" text) in the current language; empty for an unknown family.
 std::string GetRaceFamilyName(int familyId);
+
+// The race's grade (its star rating) in half stars; 0 when the race has no row.
+int RaceGradeHalves(int raceId);

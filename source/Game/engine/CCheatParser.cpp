@@ -10,14 +10,15 @@
 #include "Game/app/ConsoleFlags.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/game/entities/EntitySkybox.h"
-#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
 #include "Game/engine/event/CEventManager.h"
-#include "Game/menu/BaseMenu.h"
+#include "Game/game/Game.h"
+#include "Game/ui/MenuFlags.h"
+#include "Game/ui/LocalConfig.h"
 #include "eng/IDevice.h"
 #include "eng/scene/ICameraSceneNode.h"
 #include "eng/video/IVideoDriver.h"
@@ -80,8 +81,8 @@ bool Profile(int)
 bool Server(int)
 {
     g_use_default_server = !g_use_default_server;
-    LGM::SetLocalConfig("serverList", g_use_default_server ? "yes" : "no");
-    LGM::_SaveLocalConfig();
+    CLocalConfig::SetLocalConfig("serverList", g_use_default_server ? "yes" : "no");
+    CLocalConfig::_SaveLocalConfig();
     return true;
 }
 

@@ -2,14 +2,11 @@
 
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/Application.h"
-#include "Game/menu/BaseMenu.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuWGM.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuStore.h"
+#include "Game/game/Game.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/Screens.h"
 #include "eng/IDevice.h"
 #include "eng/video/IRenderTarget.h"
 #include "eng/video/IVideoDriver.h"
@@ -62,7 +59,7 @@ MenuEvent MakeEvent(int cursor, int x, int y, int state, int kind)
 void ForwardToMenus(const MenuEvent& e)
 {
     if (e.send)
-        BaseMenu::ForwardCursorState(e.cursor, e.x, e.y, e.state, e.kind);
+        ui::Game().CursorToMenus(e.cursor, e.x, e.y, e.state, e.kind);
 }
 
 MenuEvent MoveRecord(CTouchPad::TouchRecord& r, int slot, int x, int y)

@@ -66,7 +66,7 @@
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/MenuWGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/PortraitMgr.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/SoundUIDefine.h"

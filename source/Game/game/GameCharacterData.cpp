@@ -5,8 +5,7 @@
 #include "Game/data/SpellRows.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Unit.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/gallery/DlgGalleryList.h"
+#include "Game/data/RaceFamilies.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
 #include <algorithm>
@@ -33,7 +32,8 @@ void SortStrengthenCharacter()
             continue;
         if (Unit* unit = objects->GetUnit((kPlayerGuidHigh << 32) | info.characterId)) {
             info.word1 = unit->GetUInt32Value(kRaceValue);
-            info.word2 = static_cast<uint32_t>(DlgGalleryList::GetRaceFamilyIdByRaceId(static_cast<int>(info.word1)));
+            const int race = static_cast<int>(info.word1);
+            info.word2 = static_cast<uint32_t>(race < 0 ? -1 : RaceFamilyOfRace(info.word1));
         }
     }
     std::sort(game->m_vecStrengthenInfo.begin(), game->m_vecStrengthenInfo.end(),

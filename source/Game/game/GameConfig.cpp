@@ -3,12 +3,13 @@
 #include "Game/game/GameConfig.h"
 
 #include "Game/app/StartupFault.h"
-#include "Game/app/StartupIncludes.h"
 #include "Game/engine/3d/Display.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/GameResMgr.h"
-#include "Game/menu/MenuLGM.h"
+#include "Game/game/Game.h"
+#include "Game/ui/LocalConfig.h"
+#include "Game/ui/MenuFlags.h"
 #include "base/config/Config.h"
 #include "base/io/PackPatchReader.h"
 #include "base/network/TencentProxy/TcpConnectionTencentProxy.h"
@@ -90,21 +91,21 @@ double SettingNumber(const char* text)
 bool HasSetting(const char* key, char (&value)[256])
 {
     value[0] = '\0';
-    return LGM::GetLocalConfig(key, value);
+    return CLocalConfig::GetLocalConfig(key, value);
 }
 
 void StoreFormatted(const char* key, const char* format, double value)
 {
     char text[64];
     std::snprintf(text, sizeof(text), format, value);
-    LGM::SetLocalConfig(key, text);
+    CLocalConfig::SetLocalConfig(key, text);
 }
 
 void StoreInt(const char* key, int value)
 {
     char text[32];
     std::snprintf(text, sizeof(text), "%d", value);
-    LGM::SetLocalConfig(key, text);
+    CLocalConfig::SetLocalConfig(key, text);
 }
 
 void SetVolumeFromSetting(int group, const char* key, bool integerPart, float fallback)
@@ -173,7 +174,7 @@ void StoreMissingDefaults(const DefaultSetting (&defaults)[N])
     char value[256];
     for (const DefaultSetting& d : defaults)
         if (!HasSetting(d.key, value))
-            LGM::SetLocalConfig(d.key, d.value);
+            CLocalConfig::SetLocalConfig(d.key, d.value);
 }
 
 // The keys without which no lobby can be found: the file list's and the region service's addresses.
@@ -218,7 +219,7 @@ void Game::LoadLocalSettings()
     LoadSwitchSetting("ingame_move_auto_speed", s_bEnableAutoSpeed, kAutoSpeedByDefault);
     LoadSwitchSetting("left_handedness", g_bLeftHandedness, kLeftHandedByDefault);
     StoreMissingDefaults(kLaterDefaultSettings);
-    LGM::SetLocalConfig("show_once_msg_board", "0");
+    CLocalConfig::SetLocalConfig("show_once_msg_board", "0");
 }
 
 void Game::OfferWorldViewOncePerVersion()
@@ -227,7 +228,7 @@ void Game::OfferWorldViewOncePerVersion()
     std::snprintf(key, sizeof(key), "%s_first_show_world_view", g_version.c_str());
     char value[256];
     if (!HasSetting(key, value))
-        LGM::SetLocalConfig(key, "0");
+        CLocalConfig::SetLocalConfig(key, "0");
     else if (value[0] && g_bShowWorldView)
         g_bShowWorldView = std::atoi(value) == 0;
 }
@@ -238,7 +239,7 @@ void Game::SaveVolumeToConfig()
         StoreFormatted("sound_bgm", "%f", sound->GetGroupVolume(1));
         StoreFormatted("sound_sfx", "%f", sound->GetGroupVolume(2));
     }
-    LGM::_SaveLocalConfig();
+    CLocalConfig::_SaveLocalConfig();
 }
 
 void Game::SaveViewportSettingsToConfig()
@@ -247,19 +248,19 @@ void Game::SaveViewportSettingsToConfig()
     StoreFormatted("vp_scale_y", "%f", g_viewportScaleY);
     StoreFormatted("vp_offset_x", "%f", g_viewportXOff);
     StoreFormatted("vp_offset_y", "%f", g_viewportYOff);
-    LGM::_SaveLocalConfig();
+    CLocalConfig::_SaveLocalConfig();
 }
 
 void Game::SaveInGameTipToConfig(bool on)
 {
-    LGM::SetLocalConfig("ingame_tip", on ? "1" : "0");
-    LGM::_SaveLocalConfig();
+    CLocalConfig::SetLocalConfig("ingame_tip", on ? "1" : "0");
+    CLocalConfig::_SaveLocalConfig();
 }
 
 void SaveCameraTipConfig(int value)
 {
     StoreInt("hide_share_weibo_tip", value);
-    LGM::_SaveLocalConfig();
+    CLocalConfig::_SaveLocalConfig();
 }
 
 void SetDeviceMotion()
@@ -268,5 +269,5 @@ void SetDeviceMotion()
         CTouchPad::m_deviceAttitudeEularAngleRefer[i] = CTouchPad::m_deviceAttitudeEularAngle[i];
     StoreInt("move_ctrl_devicemotion_ref_roll", int(CTouchPad::m_deviceAttitudeEularAngle[0] * 57.29578f + 0.5f));
     StoreInt("move_ctrl_devicemotion_ref_pitch", int(CTouchPad::m_deviceAttitudeEularAngle[1] * 57.29578f + 0.5f));
-    LGM::_SaveLocalConfig();
+    CLocalConfig::_SaveLocalConfig();
 }

@@ -1,12 +1,15 @@
 // The mode-choice screen's limited offers, and the fish gallery's requests with their waits.
 #include "Game/game/Game.h"
 #include "Game/Network/CGameSession.h"
-#include "Game/menu/ScreenBoxes.h"
-#include "Game/menu/gallery/CGalExchangeMgr.h"
+#include "Game/Network/GameSessionUi.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/ui/CallbackFunc.h"
-#include "Game/menu/InterruptMgr.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/ILobbyScreens.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "Game/strings/TextFiller.h"
 #include "Game/strings/MenuText.h"
 
@@ -16,8 +19,7 @@ constexpr size_t kLimitTextBytes = 512;
 
 void ServerWait(int key)
 {
-    if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-        interrupts->SetOverTimeUIWait(key, false);
+    ui::Lobby().StartWaitIfManaged(key, false);
 }
 
 } // namespace
@@ -30,7 +32,7 @@ void Game::BuyLimitStore(uint32_t storeId, const char* soldOutText)
             found = int(i);
     if (found >= 0)
         m_limitStoreIndex = found;
-    if (!CGM::s_instance || found < 0)
+    if (!ui::Lobby().HasOverlay() || found < 0)
         return;
     st_limit_store& entry = m_vecLimitStore[size_t(found)];
     const bool privileged = IsPrivilegedUser();
@@ -51,7 +53,7 @@ void Game::BuyLimitStore(uint32_t storeId, const char* soldOutText)
     const std::string text = FillText(MenuText(1948),
                                       {limit - entry.boughtToday, GetMoneyTextOrAvatarName(textType, price).c_str()},
                                       kLimitTextBytes);
-    sessionui::ShowOffer(text, new CallbackFuncMember<Game>(&Game::CallbackBuyLimitStore, this));
+    ui::Common().ShowMessageWithCallback(30, text, new CallbackFuncMember<Game>(&Game::CallbackBuyLimitStore, this));
 }
 
 void Game::CallbackBuyLimitStore(void* button)
@@ -62,29 +64,26 @@ void Game::CallbackBuyLimitStore(void* button)
         return;
     const st_limit_store& entry = m_vecLimitStore[size_t(m_limitStoreIndex)];
     CGameSession* session = CGameSession::s_instance.get();
-    DlgBase* modeChoice = sessionui::LobbyDlg<DlgBase>(LGM::DLG_NEW_GAME_MODE);
-    if (session && IsMoneyEnough(entry.moneyType, entry.price, true, modeChoice, nullptr))
+    if (session && IsMoneyEnough(entry.moneyType, entry.price, true, ui::Game().ModeChoiceScreen(), nullptr))
         session->SendBuyAccountItem(session->m_client.GetCurUser().m_userId, uint32_t(entry.storeId), 0,
                                     unsigned(StoreDiscount(entry.store)), 0);
 }
 
 void Game::CallbackGalExchange(void* button)
 {
-    CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get();
+    const uint32_t skill = ui::World().ChosenExchangeSkill();
     CGameSession* session = CGameSession::s_instance.get();
-    if (!button || *static_cast<int*>(button) != 10 || !exchange || exchange->m_curSkillId == 0 || !session)
+    if (!button || *static_cast<int*>(button) != 10 || skill == 0 || !session)
         return;
-    session->SendUseProductSkill(exchange->m_curSkillId);
+    session->SendUseProductSkill(skill);
     ServerWait(166);
-    exchange->m_needRefresh = true;
-    exchange->m_curSkillId = uint32_t(-1);
+    ui::World().ExchangeSkillSent();
 }
 
 void Game::SendGetExchangeSkillInfo()
 {
-    CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get();
     CGameSession* session = CGameSession::s_instance.get();
-    if (!exchange || exchange->m_listReceived || !session)
+    if (!ui::World().ExchangeListWanted() || !session)
         return;
     session->SendGetExchangeList();
     ServerWait(241);

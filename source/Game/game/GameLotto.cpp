@@ -1,7 +1,6 @@
 // The lottery state the session's lottery packet fills.
 #include "Game/game/Game.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/gallery/DlgGalleryList.h"
+#include "Game/data/RaceFamilies.h"
 #include "base/network/Buffer.h"
 
 void _st_lotto_ask_info::reset()
@@ -111,7 +110,7 @@ bool SequenceLottoPrize(const storeWithSpecial& a, const storeWithSpecial& b)
     const int kindA = a.store.goodsKind[0], kindB = b.store.goodsKind[0];
     const int idA = a.store.goodsId[0], idB = b.store.goodsId[0];
     if (kindA == 1)
-        return kindB != 1 || DlgGalleryList::GetFishHalfStarNum(idA) > DlgGalleryList::GetFishHalfStarNum(idB);
+        return kindB != 1 || RaceGradeHalves(idA) > RaceGradeHalves(idB);
     if (kindB == 1)
         return false;
     if (idA != 0 || idB != 0)

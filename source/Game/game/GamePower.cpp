@@ -1,11 +1,9 @@
 // Power, challenge times and the currency check: whether the player may start a match or buy
 // something, the offers shown when not, and the purchases sent on confirmation.
-#include "Game/menu/DlgAquarium.h"
 #include "Game/game/Game.h"
 
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/menu/ScreenBoxes.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/ShopRows.h"
 #include "Game/data/StringRows.h"
@@ -13,12 +11,13 @@
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/ui/CallbackFunc.h"
-#include "Game/menu/DlgBase.h"
-#include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "Game/strings/MenuText.h"
+#include "Game/strings/NumberText.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -38,18 +37,6 @@ namespace {
 constexpr int kPrivilegeAuraSlot = 5;
 constexpr size_t kOfferTextBytes = 512;
 constexpr size_t kChallengeTextBytes = 256;
-
-DlgAquarium* AquariumScreen()
-{
-    return sessionui::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-}
-
-CallbackFuncBase* AquariumCallback(void (DlgAquarium::*member)(void*))
-{
-    if (!LGM::s_instance)
-        return nullptr;
-    return new CallbackFuncMember<DlgAquarium>(member, AquariumScreen());
-}
 
 // The level's entry in the level manager's power costs (key story type x 1000 + level number).
 const _st_gamemode_cost_power* LevelPowerCost(GameLevelMgr& levels, const GameLevelRecord& level)
@@ -112,37 +99,7 @@ bool IsMoneyEnough(int type, int amount, bool offer, DlgBase* from, CallbackFunc
         return true;
     }
     g_pCallbackBaseDlg = from;
-    if (!sessionui::OverlayMsgBox()) {
-        delete callback;
-        return false;
-    }
-    if (type == 0 || type == 2) {
-        delete callback;
-        const int text = type == 0 ? (offer ? 1332 : 234) : (offer ? 1333 : 235);
-        CallbackFuncBase* buy =
-            AquariumCallback(type == 0 ? &DlgAquarium::CallbackToBuyCoins : &DlgAquarium::CallbackToBuyKeys);
-        if (offer)
-            sessionui::ShowOffer(MenuText(text), buy);
-        else
-            sessionui::ShowNotice(MenuText(text), buy);
-        return false;
-    }
-    if (!callback)
-        callback = AquariumCallback(&DlgAquarium::CallbackToRecharge);
-    if (!offer) {
-        sessionui::ShowNotice(MenuText(293), callback);
-        return false;
-    }
-    DlgMsgBox::tag_MsgItem item;
-    item.text = MenuText(233);
-    item.yesLabel = MenuText(1319);
-    item.okLabel = MenuText(1239);
-    item.customLabels = 1;
-    item.buttons = 6;
-    item.textAlign = 2;
-    item.style = 1;
-    item.callback = callback;
-    sessionui::OverlayMsgBox()->ShowMsg(item, false);
+    ui::World().ShowMoneyShortage(type, offer, callback);
     return false;
 }
 
@@ -206,12 +163,12 @@ void Game::GetPowerGoods(bool shortage)
     const std::string priceText =
         FillText(MenuText(StoreCostsPremium(*store) ? 873 : 874), {price}, kOfferTextBytes);
     const std::string name = StoreName(*store);
-    if (!sessionui::OverlayMsgBox())
+    if (!ui::World().HasMessageBox())
         return;
     const std::string offer =
         FillText(MenuText(875), {priceText, name, StoreGoodsAmount(*store)}, kOfferTextBytes);
     const std::string text = shortage ? FillText("%s%s", {MenuText(876), offer}, kOfferTextBytes) : offer;
-    sessionui::ShowOffer(text, new CallbackFuncMember<Game>(&Game::CallbackBuyPower, this));
+    ui::Common().ShowMessageWithCallback(30, text, new CallbackFuncMember<Game>(&Game::CallbackBuyPower, this));
 }
 
 void Game::CallbackBuyPower(void* button)
@@ -223,8 +180,7 @@ void Game::CallbackBuyPower(void* button)
     if (!store)
         return;
     const int type = m_powerMoneyType == 3 ? 1 : 0;
-    DlgBase* modeChoice = sessionui::LobbyDlg<DlgBase>(LGM::DLG_NEW_GAME_MODE);
-    if (IsMoneyEnough(type, m_powerPrice, true, modeChoice, nullptr))
+    if (IsMoneyEnough(type, m_powerPrice, true, ui::Game().ModeChoiceScreen(), nullptr))
         session->SendBuyAccountItem(session->m_client.GetCurUser().m_userId, store->id, 0,
                                     unsigned(StoreDiscount(*store)), 0);
 }
@@ -251,41 +207,29 @@ void Game::TipChalngTimesNotEnough(int modeId, DlgBase* from)
     const bool vip = user && user->m_vipLevel != -1;
     const bool canBuy = !(session && session->IsCurUserInGame()) && from &&
                         (vip ? times.maxVip : times.maxNormal) > times.limit;
-    DlgMsgBox* box = sessionui::OverlayMsgBox();
     const auto record = std::find_if(m_vecGameModes.begin(), m_vecGameModes.end(),
                                      [modeId](const _st_game_mode_data& r) { return r.modeId == unsigned(modeId); });
-    if (!box || record == m_vecGameModes.end())
+    if (!ui::World().HasMessageBox() || record == m_vecGameModes.end())
         return;
     const std::string name = MenuText(record->shortNameKey.c_str());
-    DlgMsgBox::tag_MsgItem item;
-    item.text = canBuy ? FillText(MenuText(2040), {name, GetMoneyTextOrAvatarName(3, int(m_chalngPrice)).c_str(), 1}, kChallengeTextBytes)
-                       : FillText(MenuText(2041), {name}, kChallengeTextBytes);
+    const std::string text =
+        canBuy ? FillText(MenuText(2040), {name, GetMoneyTextOrAvatarName(3, int(m_chalngPrice)).c_str(), 1}, kChallengeTextBytes)
+               : FillText(MenuText(2041), {name}, kChallengeTextBytes);
     const auto left = [&times](uint32_t max) { return max > times.used ? int(max - times.used) : 0; };
-    item.vipText = FillText(MenuText(2042), {left(times.maxNormal), left(times.maxVip)}, kChallengeTextBytes);
-    item.yesLabel = MenuText(20);
-    item.okLabel = MenuText(40);
-    item.customLabels = 1;
-    item.buttons = canBuy ? 30 : 10;
-    item.textAlign = 2;
-    item.style = 10;
-    item.callback = canBuy ? new CallbackFuncMember<Game>(&Game::CallbackBuyChalngTime, this) : nullptr;
-    box->ShowMsg(item, false);
+    const std::string vipText = FillText(MenuText(2042), {left(times.maxNormal), left(times.maxVip)}, kChallengeTextBytes);
+    ui::World().ShowChallengeTimesOut(text, vipText,
+                                      canBuy ? new CallbackFuncMember<Game>(&Game::CallbackBuyChalngTime, this) : nullptr);
 }
 
 void Game::CallbackBuyChalngTime(void* button)
 {
     if (!button || *static_cast<int*>(button) != 10)
         return;
-    if (!IsMoneyEnough(1, int(m_chalngPrice), LGM::s_instance != nullptr, g_pCallbackBaseDlg, nullptr))
+    if (!IsMoneyEnough(1, int(m_chalngPrice), ui::Game().LobbyMenusUp(), g_pCallbackBaseDlg, nullptr))
         return;
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendBuyGameModeChallengeTimes(m_chalngMode);
-    if (UIWaitMgr* waits = UIWaitMgr::s_instance.get()) {
-        InterruptMgr* interrupts = InterruptMgr::s_instance.get();
-        CallbackFuncBase* onOverTime =
-            interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts) : nullptr;
-        waits->StartWait(244, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
-    }
+    ui::Account().ShowChallengeTimesWait();
 }
 
 // ---- texts of amounts and rewards ----
@@ -340,7 +284,7 @@ kqv::string_t<256> GetMoneyTextOrAvatarName(int type, int amount)
 {
     if (type < 1 || type > 6)
         return kqv::string_t<256>(StoreEntryName(type));
-    std::string text = DlgBase::GetNumTxtWest(amount);
+    std::string text = GetNumTxtWest(amount);
     if (type == 5) {
         text += "\xE7\x82\xB9"; // 点
     } else {

@@ -11,8 +11,7 @@
 #include "Game/game/entities/Actors/Item.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
+#include "Game/ui/LocalConfig.h"
 #include "base/data/ftable/DatabaseMgr.h"
 
 #include <algorithm>
@@ -128,12 +127,13 @@ void Game::AutoEquipSpecialItem()
     static const GameRoomUserItem s_bagOrder;
     std::sort(m_bagItems.begin(), m_bagItems.end(),
               [](const GameRoomUserItem* a, const GameRoomUserItem* b) { return s_bagOrder(a, b); });
-    DlgSelectSpecialItem::ClearSpecialItem();
+    g_mapSpecialItemProtoId.clear();
+    // Every item the selection shows has its count, none at first.
     for (int id : kShownSpecialItems)
-        DlgSelectSpecialItem::SaveSpecialItem(id, 0);
+        g_mapSpecialItemProtoId.emplace(id, 0);
     const std::string key = AutoEquipKey(*user);
     char remembered[16] = {};
-    const bool hasSetting = LGM::GetLocalConfig(key.c_str(), remembered);
+    const bool hasSetting = CLocalConfig::GetLocalConfig(key.c_str(), remembered);
     const bool autoPick = !hasSetting || std::atoi(remembered) != 0;
     if (hasSetting && autoPick && g_lastSpecialItemProtoId == -1)
         g_lastSpecialItemProtoId = std::atoi(remembered);
@@ -144,7 +144,7 @@ void Game::AutoEquipSpecialItem()
         if (!IsSpecialItemProto(proto))
             continue;
         const int id = int(proto->id);
-        DlgSelectSpecialItem::SaveSpecialItem(id, int(item->GetCount()));
+        g_mapSpecialItemProtoId[id] += int(item->GetCount());
         if (!IsSpecialItemEnable(id))
             continue;
         if (id == g_lastSpecialItemProtoId) {
@@ -162,8 +162,8 @@ void Game::AutoEquipSpecialItem()
     }
     if (g_lastSpecialItemProtoId != -1) {
         g_lastSpecialItemProtoId = -1;
-        LGM::SetLocalConfig(key.c_str(), std::to_string(user->m_selectedSpecialItem).c_str());
-        LGM::_SaveLocalConfig();
+        CLocalConfig::SetLocalConfig(key.c_str(), std::to_string(user->m_selectedSpecialItem).c_str());
+        CLocalConfig::_SaveLocalConfig();
     }
     if (CGameSession* session = CGameSession::s_instance.get())
         session->SendSelectAccountItems(user->m_userId, unsigned(user->m_selectedSpecialItem));

@@ -10,7 +10,7 @@
 #include "Game/engine/3d/ModelRowEffects.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/IDevice.h"
 #include "eng/video/C2DDriver.h"

@@ -3,6 +3,7 @@
 // manager; the game thread replays them into the manager's movie once per frame. The
 // class-wide capture tables tell which Flash character each touch slot holds.
 #include "Game/engine/event/CVisualKeyProvider.h"
+#include "Game/ui/MenuFlags.h"
 #include "base/thread/DoubleBufferQueue.h"
 #include "base/thread/Mutex.h"
 #include "base/thread/RwLock.h"
@@ -39,9 +40,6 @@ class ITexture;
 
 // Touches handed to the menus, counted for diagnostics.
 extern std::atomic<int> g_evt_count;
-// A developer switch over movie events: 0 drops them, a positive value lets that many
-// through, a negative one lets all through.
-extern int g_disable_ui_event;
 
 class BaseMenu {
 public:

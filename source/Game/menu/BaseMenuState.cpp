@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-int g_disable_ui_event = -1;
 
 namespace {
 

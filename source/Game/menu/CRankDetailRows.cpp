@@ -16,7 +16,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/TextFiller.h"

@@ -16,7 +16,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "eng/IDevice.h"

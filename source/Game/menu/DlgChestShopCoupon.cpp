@@ -7,7 +7,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/menu/ModelOperation.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "eng/core/quaternion.h"
 #include "eng/core/rect.h"
 #include "eng/core/vector3d.h"

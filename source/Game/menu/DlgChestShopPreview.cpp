@@ -11,7 +11,7 @@
 #include "Game/data/ShopRows.h"
 #include "Game/menu/ModelInfo.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/IDevice.h"

@@ -27,7 +27,7 @@
 #include "Game/menu/MenuServices.h"
 #include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/menu/WebViewDelegate.h"

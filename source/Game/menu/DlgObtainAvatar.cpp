@@ -17,7 +17,7 @@
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgUnlockAchievement.h"
 #include "Game/menu/MenuCGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/ObtainButtons.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/strings/StringManager.h"

@@ -20,7 +20,7 @@
 #include "Game/menu/DlgNewbieReward.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/ObtainButtons.h"
 #include "Game/menu/ShopItemNames.h"
 #include "Game/menu/SoundUIDefine.h"

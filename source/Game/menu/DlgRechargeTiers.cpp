@@ -18,7 +18,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/RechargeRewards.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/VisitInfoModel/WebServiceData.h"

@@ -8,7 +8,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"
 

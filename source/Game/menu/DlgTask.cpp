@@ -25,7 +25,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/ModelOperation.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "Game/menu/TuitionMgr.h"
 #include "Game/menu/UIWaitMgr.h"

@@ -18,7 +18,6 @@
 #include <string>
 
 int g_iOverTime = 30000;
-bool g_bStartGameOverTimerCount = false;
 bool g_bShowWelcome = false;
 
 namespace {

@@ -4,6 +4,7 @@
 // state, shows its text once in the overlay's message box and, when confirmed, leads back to
 // the start, the login screen or the download page. Game thread only.
 #include "base/thread/Singleton.h"
+#include "Game/ui/MenuFlags.h"
 
 #include <cstdint>
 
@@ -11,8 +12,6 @@ class DlgMsgBox;
 
 // The default wait time-out (ms).
 extern int g_iOverTime;
-// A match start is timed; a lost connection or a kick stops the timer.
-extern bool g_bStartGameOverTimerCount;
 // The home screen's welcome is due; a lost connection drops it.
 extern bool g_bShowWelcome;
 

@@ -92,6 +92,18 @@ DlgNewbieReward* NewbieReward()
     return screens::OverlayDlg<DlgNewbieReward>(CGM::DLG_NEWBIE_REWARD);
 }
 
+// A wait for the server's answer under that key, which ends in the login time-out.
+void StartServerWait(int key)
+{
+    UIWaitMgr* waits = UIWaitMgr::s_instance.get();
+    if (!waits)
+        return;
+    InterruptMgr* interrupts = InterruptMgr::s_instance.get();
+    CallbackFuncBase* onOverTime =
+        interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts) : nullptr;
+    waits->StartWait(key, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
+}
+
 class MenuAccount final : public IAccountScreens {
 public:
     // ---- sounds, settings, tasks ----
@@ -270,16 +282,9 @@ public:
             shop->ReceiverGoodsList(tab, goods, total);
     }
 
-    void ShowPurchaseWait() override
-    {
-        UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-        if (!waits)
-            return;
-        InterruptMgr* interrupts = InterruptMgr::s_instance.get();
-        CallbackFuncBase* onOverTime =
-            interrupts ? new CallbackFuncMember<InterruptMgr>(&InterruptMgr::LoginOverTime, interrupts) : nullptr;
-        waits->StartWait(89, uint64_t(g_iOverTime), "", nullptr, nullptr, onOverTime, nullptr, true);
-    }
+    void ShowPurchaseWait() override { StartServerWait(89); }
+
+    void ShowChallengeTimesWait() override { StartServerWait(244); }
 
     // ---- the lottery ----
     void LotteryPickReset() override

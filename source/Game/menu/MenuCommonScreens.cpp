@@ -30,6 +30,11 @@ public:
         return sessionui::ShowBoxForm(layout, text, nullptr, style);
     }
 
+    bool ShowMessageWithCallback(int layout, const std::string& text, CallbackFuncBase* callback) override
+    {
+        return sessionui::ShowBoxForm(layout, text, callback);
+    }
+
     bool ShowTopTip(const std::string& text, ui::TopTip form) override
     {
         auto* tip = screens::OverlayDlg<DlgTopTipMsg>(CGM::DLG_TOP_TIP);

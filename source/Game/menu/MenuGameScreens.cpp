@@ -33,7 +33,7 @@
 #include "Game/menu/gallery/CBreedMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/menu/MenuStore.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/menu/SnsGlue.h"
 #include "Game/menu/TuitionMgr.h"
@@ -319,6 +319,8 @@ public:
         if (DlgBase* aquarium = screens::LobbyDlg<DlgBase>(LGM::DLG_AQUARIUM); aquarium && !aquarium->IsShow())
             aquarium->Show(true);
     }
+
+    DlgBase* ModeChoiceScreen() override { return screens::LobbyDlg<DlgBase>(LGM::DLG_NEW_GAME_MODE); }
 
     DlgBase* ChatScreen() override
     {
@@ -715,6 +717,11 @@ public:
     {
         if (CCustomControl* active = CCustomControl::GetActiveControl())
             active->OnKeyboardHeightChange(height);
+    }
+
+    void CursorToMenus(int cursor, float x, float y, int state, int kind) override
+    {
+        BaseMenu::ForwardCursorState(cursor, x, y, state, kind);
     }
 };
 

@@ -169,6 +169,53 @@ public:
             igm->InitIGM();
     }
 
+    void SpecialItemKeyPressed() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->useSpecialItem();
+    }
+
+    void HeroSteered() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->TimerCountDownFinish();
+    }
+
+    void OverTimeComing(int interval) override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->EnterIntervalBeforeOverTime(interval);
+    }
+
+    void OverTimeBegan() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->EnterOverTimeState();
+    }
+
+    void MatchBegan() override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->StartGame();
+    }
+
+    bool ShowGameOverBanner() override
+    {
+        IGM* igm = IGM::s_instance.get();
+        DlgBase* banner = igm ? igm->GetDlg(IGM::DLG_GAME_OVER) : nullptr;
+        if (banner)
+            banner->Show(true);
+        return banner != nullptr;
+    }
+
+    void CloseMatchMenus() override
+    {
+        if (IGM* igm = IGM::s_instance.get())
+            igm->CloseAllDlg(nullptr);
+        if (CGM* cgm = CGM::s_instance.get())
+            cgm->CloseAllDlg(nullptr);
+    }
+
     bool RenderHeld() override
     {
         LGM* lgm = LGM::s_instance.get();

@@ -3,48 +3,14 @@
 // aquarium, the start-up flow over the lobby flags, the focus mask and the plain background,
 // the kick notice, and the per-device settings that any part of the game reads and writes.
 #include "Game/menu/BaseMenu.h"
-#include "base/thread/Mutex.h"
+#include "Game/ui/LocalConfig.h"
+#include "Game/ui/MenuFlags.h"
 #include "base/thread/Singleton.h"
-#include "base/utils/kqvString.h"
-
-#include <cstddef>
-#include <map>
-#include <string>
 
 class Model;
 
-// The lobby flow's flags: the login, server and world-introduction screens and the game
-// session set them; the lobby manager reads and clears them (game thread).
-extern bool g_gotProperLang;
-extern bool g_mainMenuIsOver;
-extern bool g_bCheckServerSelect;
-extern bool g_bShowServerSelect;
-extern bool g_bShowConnectServerOnly;
-extern bool g_bShowWorldView;
-extern bool g_bShowResponbility;
-extern bool g_showLocalAquarium;
-extern bool g_bHasCheckNetwork;
-extern bool g_beforeLogin;
-extern bool g_bShowLogin;
-extern bool g_bConnecting;
-extern bool g_bInAquariumRoom;
-extern bool g_isCurrentAquarium;
-extern bool g_bChooseGameMode;
-extern bool g_bChooseFish;
-extern bool g_bChooseAquarium;
-extern bool g_bToShopMenuDirectly;
-extern bool g_bToGameHallDirectly;
-extern bool g_bToGameModeDirectly;
-extern bool g_bJoinGameFromFriendList;
-extern bool g_enableAdwall;
-extern bool g_enableChinaUnionPay;
-extern bool g_bCreatRoom;
-extern bool g_isCreateMap;
-
-class LGM : public BaseMenu, public Singleton<LGM> {
+class LGM : public BaseMenu, public Singleton<LGM>, public CLocalConfig {
 public:
-    typedef std::map<kqv::string_t<32>, kqv::string_t<16>> LocalCfgMap;
-
     // Slots the flow and the kick use.
     enum {
         DLG_KICKED = 2,
@@ -120,31 +86,6 @@ public:
     static void ResetLobbyFlowFlags();
     int GetRunTime() const { return m_runTime; }
 
-    // ---- per-device settings (class-wide; any thread) ----
-    // Replaces the settings by the file's content; a missing file leaves none.
-    static void _LoadLocalConfig();
-    // Writes every setting, in key order, to the file; false (logged) when it cannot be
-    // written, and the old file stays as it was.
-    static bool _SaveLocalConfig();
-    // Copies the value into out (at most size - 1 bytes, cut at a character boundary) and
-    // returns true; false and out untouched when the key is missing.
-    static bool GetLocalConfig(const char* key, char* out, size_t size);
-    template <size_t N>
-    static bool GetLocalConfig(const char* key, char (&out)[N])
-    {
-        return GetLocalConfig(key, out, N);
-    }
-    // In memory only; callers save when the change must survive. A key with white space or a
-    // value with a line break would break the file and is refused.
-    static void SetLocalConfig(const char* key, const char* value);
-    static void ReleaseLocalConfig();
-    // The settings file in the documents directory.
-    static std::string LocalConfigPath();
-
-    static LocalCfgMap s_localCfgMap;
-    // The last save failed: the next change saves again (under the settings lock).
-    static bool s_localCfgUnsaved;
-    static Mutex s_mutexLocalCfgMap;
     // A kick notice waiting for a message box: 1 for text 25, 2 for text 26.
     static int s_msgDelay;
 

@@ -4,6 +4,7 @@
 // the server selection; while it shows, a full-screen picture lies under its movie, because the
 // lobby draws neither its background nor the 3D scene then.
 #include "Game/menu/BaseMenu.h"
+#include "Game/ui/MenuFlags.h"
 #include "base/thread/Singleton.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -11,10 +12,6 @@
 namespace eng::video {
 class ITexture;
 }
-
-// The introduction is due (cleared once it is over, or at the start when this version's
-// settings entry says it was seen).
-extern bool g_bShowWorldView;
 
 class WGM : public Singleton<WGM>, public BaseMenu {
 public:

@@ -1,4 +1,5 @@
 // The screens as the game core's notifications of this area reach them.
+#include "Game/game/NewbieTasks.h"
 #include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgGameResult.h"
 #include "Game/menu/DlgHUD.h"
@@ -17,7 +18,9 @@
 #include "Game/menu/ScreenBoxes.h"
 #include "Game/menu/ScreenLookup.h"
 #include "Game/menu/ReefgemPlusWebService.h"
+#include "Game/menu/TaskRules.h"
 #include "Game/menu/TuitionMgr.h"
+#include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/ui/CallbackFunc.h"
 #include "Game/ui/IWorldScreens.h"
 
@@ -31,6 +34,14 @@ void (DlgAquarium::*const kContestFeeBuy[])(void*) = {
     &DlgAquarium::CallbackToRecharge,
     &DlgAquarium::CallbackToBuyKeys,
 };
+
+// A purchase by the home aquarium, while the lobby is there.
+CallbackFuncBase* AquariumCallback(void (DlgAquarium::*member)(void*))
+{
+    if (!LGM::s_instance)
+        return nullptr;
+    return new CallbackFuncMember<DlgAquarium>(member, screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM));
+}
 
 class MenuWorld final : public IWorldScreens {
 public:
@@ -133,6 +144,112 @@ public:
             return;
         auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
         sessionui::ShowOffer(text, new CallbackFuncMember<DlgAquarium>(kContestFeeBuy[moneyType], aquarium));
+    }
+
+    void MatchTasksReached() override
+    {
+        CheckModeTask();
+        CheckCurUserLevelTask();
+    }
+
+    void AnotherFishChosen() override
+    {
+        // Choosing another fish is a step of the newcomer chain, while the task screen is there to show it.
+        constexpr unsigned kChooseAnotherFishTask = 866;
+        if (!screens::LobbyDlg<DlgBase>(LGM::DLG_TASK) || GetFirstUnCompletedNewComerTaskId() != kChooseAnotherFishTask)
+            return;
+        g_mapTaskFinish[int(kChooseAnotherFishTask)] = true;
+        CheckCurrentNewComerTaskCompelted();
+    }
+
+    void HomeScreenBack() override
+    {
+        if (DlgBase* screen = screens::LobbyDlg<DlgBase>(LGM::DLG_AQUARIUM)) {
+            screen->ShowNotEffect(false);
+            screen->Show(true);
+        }
+    }
+
+    void FishSwimBack() override
+    {
+        if (DlgBase* panel = screens::LobbyDlg<DlgBase>(LGM::DLG_AFTER_SELECT_FISH); panel && panel->IsShow())
+            panel->Show(false);
+    }
+
+    void ShowMoneyShortage(int type, bool offer, CallbackFuncBase* callback) override
+    {
+        DlgMsgBox* box = screens::OverlayMsgBox();
+        if (!box) {
+            delete callback;
+            return;
+        }
+        if (type == 0 || type == 2) {
+            delete callback;
+            const int text = type == 0 ? (offer ? 1332 : 234) : (offer ? 1333 : 235);
+            CallbackFuncBase* buy =
+                AquariumCallback(type == 0 ? &DlgAquarium::CallbackToBuyCoins : &DlgAquarium::CallbackToBuyKeys);
+            if (offer)
+                sessionui::ShowOffer(MenuText(text), buy);
+            else
+                sessionui::ShowNotice(MenuText(text), buy);
+            return;
+        }
+        if (!callback)
+            callback = AquariumCallback(&DlgAquarium::CallbackToRecharge);
+        if (!offer) {
+            sessionui::ShowNotice(MenuText(293), callback);
+            return;
+        }
+        DlgMsgBox::tag_MsgItem item;
+        item.text = MenuText(233);
+        item.yesLabel = MenuText(1319);
+        item.okLabel = MenuText(1239);
+        item.customLabels = 1;
+        item.buttons = 6;
+        item.textAlign = 2;
+        item.style = 1;
+        item.callback = callback;
+        box->ShowMsg(item, false);
+    }
+
+    void ShowChallengeTimesOut(const std::string& text, const std::string& vipText, CallbackFuncBase* callback) override
+    {
+        DlgMsgBox* box = screens::OverlayMsgBox();
+        if (!box) {
+            delete callback;
+            return;
+        }
+        DlgMsgBox::tag_MsgItem item;
+        item.text = text;
+        item.vipText = vipText;
+        item.yesLabel = MenuText(20);
+        item.okLabel = MenuText(40);
+        item.customLabels = 1;
+        item.buttons = callback ? 30 : 10;
+        item.textAlign = 2;
+        item.style = 10;
+        item.callback = callback;
+        box->ShowMsg(item, false);
+    }
+
+    uint32_t ChosenExchangeSkill() override
+    {
+        const CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get();
+        return exchange ? exchange->m_curSkillId : 0;
+    }
+
+    void ExchangeSkillSent() override
+    {
+        if (CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get()) {
+            exchange->m_needRefresh = true;
+            exchange->m_curSkillId = uint32_t(-1);
+        }
+    }
+
+    bool ExchangeListWanted() override
+    {
+        const CGalExchangeMgr* exchange = CGalExchangeMgr::s_instance.get();
+        return exchange && !exchange->m_listReceived;
     }
 };
 

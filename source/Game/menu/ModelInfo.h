@@ -1,7 +1,7 @@
 #pragma once
 // A preview a dialog keeps per placeholder: which pooled model and how it is shown, and
 // the pictures drawn while a model is not available.
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "base/utils/kqvString.h"
 #include "eng/core/SColor.h"
 #include "eng/core/quaternion.h"

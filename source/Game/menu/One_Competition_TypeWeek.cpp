@@ -7,7 +7,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/TrophyDisplay.h"
 #include "Game/strings/TextFiller.h"
 #include "fplayer/src/fplayer/character.h"

@@ -6,7 +6,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/ModelInfo.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/VisitInfoModel/WebServiceRecords.h"
 #include "base/data/ftable/DatabaseMgr.h"
 

@@ -4,7 +4,7 @@
 
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/ModelInfo.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "eng/core/rect.h"
 #include "fplayer/src/fplayer/character.h"
 

@@ -21,8 +21,6 @@
 #include <vector>
 
 const char* s_curSwfName = "";
-bool s_useDeviceFont = true;
-const char* s_fontPackName = "fnt.bin";
 
 namespace {
 

@@ -3,6 +3,8 @@
 // movie names become textures, which font file stands for a device font. The player
 // library never links against the game; the game registers these before each load.
 #include <cstddef>
+#include "Game/engine/SwfFontLoader.h"
+#include "Game/ui/MenuFlags.h"
 
 namespace fplayer {
 class ut_file;
@@ -15,9 +17,6 @@ class ITexture;
 
 // The manager whose movie is being loaded; its textures live under ui/<name>/.
 extern const char* s_curSwfName;
-// Fonts come from the device rather than from font files.
-extern bool s_useDeviceFont;
-extern const char* s_fontPackName;
 
 // A memory file over the whole file, read through the game device's file system; the
 // copy lives and dies with the returned file object. Null when the file is missing.
@@ -40,16 +39,6 @@ eng::video::ITexture* SwfTextureLoader(const char* name, int, int);
 bool get_fontfile(const char* fontName, bool bold, bool italic, char* out, int outSize);
 
 void my_log_callback(bool error, const char* text);
-
-struct FT_LibraryRec_;
-struct FT_FaceRec_;
-// The player's font hook: with the device-font switch on, no face and 0; else font_loader_impl.
-int swf_font_loader(FT_LibraryRec_* library, const char* path, long faceIndex, FT_FaceRec_** face);
-// Opens the face from the font pack ("fnt.bin", opened on first use and kept), or from the
-// plain file system when the pack cannot be opened. A file missing from the pack is logged;
-// the face stays null and an error comes back.
-int font_loader_impl(FT_LibraryRec_* library, const char* path, long faceIndex, FT_FaceRec_** face);
-void CloseFontPack();
 
 namespace fplayer {
 struct rect;

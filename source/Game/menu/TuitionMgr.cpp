@@ -39,7 +39,6 @@
 #include <cstdio>
 
 int auto_trigger_tuition_level_limit = 20;
-bool g_bTuitionBeginGame = false;
 
 
 namespace {

@@ -3,6 +3,7 @@
 // steps and finish, the click block after a step change, the touch test against the step's
 // characters, the focus mask and the text above the player's fish.
 #include "Game/menu/BaseTuition.h"
+#include "Game/ui/MenuFlags.h"
 #include "base/thread/Singleton.h"
 #include "eng/core/vector2d.h"
 #include "fplayer/src/rezove/RoradeVO.h"
@@ -22,8 +23,6 @@ class ITexture;
 
 // Levels above this never start a feature tutorial by themselves.
 extern int auto_trigger_tuition_level_limit;
-// A tutorial waits for its match to begin.
-extern bool g_bTuitionBeginGame;
 
 class TuitionMgr : public Singleton<TuitionMgr> {
 public:

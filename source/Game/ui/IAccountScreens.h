@@ -73,6 +73,8 @@ public:
     virtual void StoreArrived(int /*id*/, const Store& /*store*/) {}
     virtual void ShopGoodsArrived(int /*tab*/, const std::vector<Store>& /*goods*/, int /*total*/) {}
     virtual void ShowPurchaseWait() {}
+    // The wait for the challenge times bought.
+    virtual void ShowChallengeTimesWait() {}
 
     // ---- the lottery ----
     virtual void LotteryPickReset() {}

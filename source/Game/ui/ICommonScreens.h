@@ -1,6 +1,8 @@
 #pragma once
 // What the session tells the screens every area shares: the waits, the overlay's message box and
 // invitation box, and the chat's lines. The default bodies show nothing.
+#include "Game/ui/CallbackFunc.h"
+
 #include <string>
 
 struct MsgInfo;
@@ -21,6 +23,13 @@ public:
     // A text in the overlay's message box, in its notice form (layout 10) or offer form (layout
     // 30); false without a box.
     virtual bool ShowMessage(int /*layout*/, const std::string& /*text*/, int /*style*/) { return false; }
+    // The same with the callback of its buttons, which the box owns once shown; without a box the
+    // callback is deleted and false returned.
+    virtual bool ShowMessageWithCallback(int /*layout*/, const std::string& /*text*/, CallbackFuncBase* callback)
+    {
+        delete callback;
+        return false;
+    }
     // A text in the overlay's top banner, in that form; false without a banner.
     virtual bool ShowTopTip(const std::string& /*text*/, ui::TopTip /*form*/) { return false; }
     // One chat line for the overlay's chat; false without one.

@@ -89,6 +89,8 @@ public:
     virtual void FriendRoomJoinFailed() {}
     // The overlay's chat screen, as the caller of a tip (null without one).
     virtual DlgBase* ChatScreen() { return nullptr; }
+    // The lobby's mode-choice screen, as the caller of a purchase (null without one).
+    virtual DlgBase* ModeChoiceScreen() { return nullptr; }
     // The lobby opens neither the hall nor the shop by itself (an accepted invitation, no login).
     virtual void ForgetLobbyShortcuts() {}
     // The top banner says an invitation comes too soon, unless it says so already.
@@ -197,4 +199,6 @@ public:
     virtual bool ActiveControlBottom(int& /*bottom*/) { return false; }
     // The active text control follows the keyboard's height.
     virtual void ActiveControlFollowsKeyboard(int /*height*/) {}
+    // A touch (cursor slot, position, state, kind) for the menu managers, queued on the UI thread.
+    virtual void CursorToMenus(int /*cursor*/, float /*x*/, float /*y*/, int /*state*/, int /*kind*/) {}
 };

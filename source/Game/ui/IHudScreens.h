@@ -57,6 +57,18 @@ public:
     virtual void ShowLevelExp(int /*level*/, int /*exp*/) {}
     // The hero is in the match: the in-match screens lay themselves out for it.
     virtual void HeroEntered() {}
+    // The pad's special-item key went down: the HUD uses the equipped special item.
+    virtual void SpecialItemKeyPressed() {}
+    // The player steers the hero this frame: the HUD's start countdown is over.
+    virtual void HeroSteered() {}
+    // The match's clock: the interval before the over-time began, the over-time began, the match began.
+    virtual void OverTimeComing(int /*interval*/) {}
+    virtual void OverTimeBegan() {}
+    virtual void MatchBegan() {}
+    // The slow motion after the end is over: the game-over banner shows; false without one.
+    virtual bool ShowGameOverBanner() { return false; }
+    // Back from the match: the match's menus and the overlay close every screen.
+    virtual void CloseMatchMenus() {}
     // The lobby or its overlay holds the 3D rendering (a full screen is up); false without a lobby.
     virtual bool RenderHeld() { return false; }
 

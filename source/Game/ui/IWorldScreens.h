@@ -1,6 +1,8 @@
 #pragma once
 // What the game core's rules, the aquarium, the engine layer and the store tell the screens.
 // Each call is named for what changed or what to show; the default bodies show nothing.
+#include "Game/ui/CallbackFunc.h"
+
 #include <cstdint>
 #include <string>
 
@@ -50,4 +52,38 @@ public:
     // A contest fee the player cannot pay, offered in the message box with the aquarium's purchase
     // of that currency (money type 0 coins, 1 reefgems, 2 keys) behind its button.
     virtual void OfferContestFee(int /*moneyType*/, const std::string& /*text*/) {}
+
+    // ---- the newcomer tasks ----
+    // A match is over: the tasks of its mode and of the player's level are latched, and the
+    // current one is sent once latched.
+    virtual void MatchTasksReached() {}
+
+    // ---- the home aquarium ----
+    // Another fish was chosen: the newcomer chain's step for it is done while the task screen is there.
+    virtual void AnotherFishChosen() {}
+    // No fish was chosen before: the home screen shows again, without its effect.
+    virtual void HomeScreenBack() {}
+    // The fish swim back: the panel after a fish's choice closes.
+    virtual void FishSwimBack() {}
+
+    // ---- shortages ----
+    // Too little of that money type (0 coins, 1 reefgems, 2 keys), told in the message box: a
+    // notice, or with offer an offer of the currency. The callback answers the reefgem forms (the
+    // aquarium's recharge without one); the box owns it once shown, else it is deleted.
+    virtual void ShowMoneyShortage(int /*type*/, bool /*offer*/, CallbackFuncBase* callback) { delete callback; }
+    // The mode's challenges are used up: the text and the VIP line in the message box, and with
+    // a callback the button that buys more (owned as above).
+    virtual void ShowChallengeTimesOut(const std::string& /*text*/, const std::string& /*vipText*/,
+                                       CallbackFuncBase* callback)
+    {
+        delete callback;
+    }
+
+    // ---- the fish gallery's exchange ----
+    // The exchange skill the player chose to use; 0 without one (or without the exchange).
+    virtual uint32_t ChosenExchangeSkill() { return 0; }
+    // The chosen skill went to the server: the exchange lists again once it answers.
+    virtual void ExchangeSkillSent() {}
+    // The exchange has no list from the server yet; false without the exchange.
+    virtual bool ExchangeListWanted() { return false; }
 };

@@ -8,15 +8,16 @@
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/NewbieTasks.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/StateManager.h"
-#include "Game/menu/DlgBase.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/LocalConfig.h"
+#include "Game/ui/MenuFlags.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/Logger.h"
 #include "base/thread/System.h"
@@ -44,18 +45,6 @@ int AquaPageCount(size_t n)
 CGameSession* AquaSession()
 {
     return CGameSession::s_instance.get();
-}
-
-// Choosing another fish is a step of the newcomer chain, while the task screen is there to show it.
-constexpr unsigned kChooseAnotherFishTask = 866;
-
-void ChoosingAnotherFishTask()
-{
-    LGM* lgm = LGM::s_instance.get();
-    if (!lgm || !lgm->GetDlg(LGM::DLG_TASK) || GetFirstUnCompletedNewComerTaskId() != kChooseAnotherFishTask)
-        return;
-    g_mapTaskFinish[int(kChooseAnotherFishTask)] = true;
-    CheckCurrentNewComerTaskCompelted();
 }
 } // namespace
 
@@ -343,7 +332,7 @@ void Aquarium::LoadRecentFish()
         char key[32];
         std::snprintf(key, sizeof key, "RecentFish_%02d", i + 1);
         char value[32] = {};
-        m_recentFish[i] = LGM::GetLocalConfig(key, value) ? std::strtoull(value, nullptr, 10) : 0;
+        m_recentFish[i] = CLocalConfig::GetLocalConfig(key, value) ? std::strtoull(value, nullptr, 10) : 0;
     }
 }
 
@@ -354,9 +343,9 @@ void Aquarium::SaveRecentFish()
         char key[32], value[32];
         std::snprintf(key, sizeof key, "RecentFish_%02d", i + 1);
         std::snprintf(value, sizeof value, "%" PRIu64, m_recentFish[i]);
-        LGM::SetLocalConfig(key, value);
+        CLocalConfig::SetLocalConfig(key, value);
     }
-    LGM::_SaveLocalConfig();
+    CLocalConfig::_SaveLocalConfig();
 }
 
 void Aquarium::MakeCurrentAndMostRecent(uint64_t id)
@@ -375,7 +364,7 @@ void Aquarium::SaveSelectedFish(uint64_t id)
         return;
     if (CGameSession* session = AquaSession()) {
         if (session->m_characterGuid && session->m_characterGuid != id)
-            ChoosingAnotherFishTask();
+            ui::World().AnotherFishChosen();
         session->m_characterGuid = id;
     }
     if (m_recentFish[0] == id)
@@ -469,11 +458,7 @@ void Aquarium::SelectOldFish()
         return;
     }
     g_bChooseAquarium = true;
-    if (LGM* lgm = LGM::s_instance.get())
-        if (DlgBase* screen = lgm->GetDlg(LGM::DLG_AQUARIUM)) {
-            screen->ShowNotEffect(false);
-            screen->Show(true);
-        }
+    ui::World().HomeScreenBack();
 }
 
 void Aquarium::SwapSelectedWith(int index)
@@ -542,9 +527,7 @@ void Aquarium::SetSelectFishRotateAndPos(const eng::core::quaternion& rotation, 
 
 void Aquarium::FishSwimBack()
 {
-    if (LGM* lgm = LGM::s_instance.get())
-        if (DlgBase* panel = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH); panel && panel->IsShow())
-            panel->Show(false);
+    ui::World().FishSwimBack();
     switch (m_status) {
     case ST_LINING_UP:
     case ST_LINED_UP:

@@ -38,7 +38,7 @@
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/MenuStore.h"
 #include "Game/menu/MenuWGM.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/SoundUIDefine.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"

@@ -14,7 +14,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/menu/gallery/DlgGalleryList.h"
 #include "Game/menu/gallery/GalleryTexts.h"

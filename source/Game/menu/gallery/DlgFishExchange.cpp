@@ -15,7 +15,7 @@
 #include "Game/menu/DlgCharacterStrengthen.h"
 #include "Game/menu/InterruptMgr.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"

@@ -12,7 +12,7 @@
 #include "Game/menu/InterruptMgr.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/menu/gallery/CGalExchangeMgr.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"

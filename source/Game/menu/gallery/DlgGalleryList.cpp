@@ -14,7 +14,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/strings/MenuText.h"
 #include "Game/menu/ModelOperation.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/gallery/DlgAttributeInfo.h"
 #include "Game/menu/gallery/DlgGallery.h"
 #include "Game/menu/gallery/GalleryColumn.h"

@@ -18,10 +18,7 @@ const eng::video::SColor g_card_font_color[5] = {
 
 int DlgGalleryList::GetFishHalfStarNum(int raceId)
 {
-    CharacterRace row;
-    if (CTableCache<CharacterRace>* races = DatabaseMgr::GetTable<CharacterRace>())
-        races->GetEntry(raceId, &row);
-    return int(row.gradeHalves);
+    return RaceGradeHalves(raceId);
 }
 
 int DlgGalleryList::GetColorIdx(int halfStars)

@@ -8,7 +8,7 @@
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/gallery/GalleryColumn.h"
 #include "Game/menu/gallery/GalleryTexts.h"
 #include "Game/strings/TextFiller.h"

@@ -9,7 +9,7 @@
 #include "Game/menu/BaseMenu.h"
 #include "Game/menu/ClipMember.h"
 #include "Game/menu/ModelOperation.h"
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 #include "Game/menu/gallery/DlgGallery.h"
 #include "Game/menu/gallery/GalleryTexts.h"
 #include "base/data/ftable/DatabaseMgr.h"

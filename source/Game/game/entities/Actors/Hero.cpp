@@ -7,15 +7,15 @@
 #include "Game/game/entities/Actors/ItemStorage.h"
 
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/CTouchPad.h"
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuLGM.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/LocalConfig.h"
+#include "Game/ui/Screens.h"
 #include "base/network/NetPacket.h"
 #include "vkrn_client/GameServerSession.h"
 #include "Game/game/entities/Actors/PlayGround.h"
@@ -29,12 +29,6 @@ namespace {
 constexpr uint16_t kLandingCode = 340;
 constexpr const char* kGuideModel = "model/item/guide/guide.bdae";
 constexpr float kHeroPi = 3.14159265f;
-
-DlgHUD* HeroHud()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(0)) : nullptr;
-}
 
 // Brings an angle difference into (-range, range].
 float HeroWrap(float a, float range)
@@ -51,12 +45,6 @@ PlayGround* HeroPlayGround(const GameUnit& unit)
 }
 } // namespace
 
-TouchStick* Hero::HudTouchStick()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<TouchStick*>(igm->GetDlg(2)) : nullptr;
-}
-
 Hero::Hero(int kind) : Player(kind), m_itemStorage(std::make_unique<ItemStorage>(this))
 {
     SetFlag(1, 2);
@@ -65,16 +53,16 @@ Hero::Hero(int kind) : Player(kind), m_itemStorage(std::make_unique<ItemStorage>
     if (session) {
         const std::string key = FillText("%s_move_ctrl_type", {session->m_client.GetCurUser().m_userId.m_id});
         char value[16];
-        if (LGM::GetLocalConfig(key.c_str(), value))
+        if (CLocalConfig::GetLocalConfig(key.c_str(), value))
             type = std::atoi(value);
     }
     m_ctrlType = -1;
     ApplyCtrlType(type);
     m_preferredCtrlType = type;
     char roll[16], pitch[16];
-    if (type == MOVE_DEVICE_MOTION && LGM::GetLocalConfig("move_ctrl_devicemotion_ref_roll", roll)) {
+    if (type == MOVE_DEVICE_MOTION && CLocalConfig::GetLocalConfig("move_ctrl_devicemotion_ref_roll", roll)) {
         CTouchPad::m_deviceAttitudeEularAngleRefer[0] = std::atoi(roll) * 0.017453292f;
-        const bool hasPitch = LGM::GetLocalConfig("move_ctrl_devicemotion_ref_pitch", pitch);
+        const bool hasPitch = CLocalConfig::GetLocalConfig("move_ctrl_devicemotion_ref_pitch", pitch);
         CTouchPad::m_deviceAttitudeEularAngleRefer[1] = hasPitch ? std::atoi(pitch) * 0.017453292f : 0.0f;
         CTouchPad::m_deviceAttitudeEularAngleRefer[2] = 0;
     }
@@ -165,15 +153,12 @@ void Hero::Update(int dt)
         if (HasEffect(14) || HasEffect(15) || HasEffect(73) || HasEffect(76))
             m_speedLevel = std::min(m_speedSetMs / _speedSetIncreaseTime, 8);
     }
-    DlgHUD* hud = HeroHud();
-    if (!IsDashGameMode() && CTouchPad::joyStickKeycode != m_controllerKey && (CTouchPad::joyStickKeycode & 0x40) &&
-        hud)
-        hud->useSpecialItem();
+    if (!IsDashGameMode() && CTouchPad::joyStickKeycode != m_controllerKey && (CTouchPad::joyStickKeycode & 0x40))
+        ui::Hud().SpecialItemKeyPressed();
     const bool held = m_auraHold[0] || m_auraHold[1] || HasOneOfFlag(UNIT_STATE_FLAGS, 0x16);
     if (m_control && !held && ground->Playing() && !ground->m_paused && !m_gamepadBlocked) {
         UpdateGamePad(dt);
-        if (hud)
-            hud->TimerCountDownFinish();
+        ui::Hud().HeroSteered();
     } else if (held && m_moving) {
         StopMove();
     }
@@ -264,8 +249,7 @@ void Hero::StopMove()
     SetMovingStatus(false);
     SendMoveMessage();
     EndSpeedUp();
-    if (TouchStick* stick = HudTouchStick())
-        stick->HidePullPad();
+    ui::Hud().HidePullPad();
 }
 
 void Hero::UpdatePosition(int dt)

@@ -14,7 +14,6 @@ class DlgHUD;
 class PlayGround;
 class GameNPC;
 class ItemStorage;
-class TouchStick;
 class Model;
 
 class Hero : public Player {
@@ -250,8 +249,6 @@ protected:
 
 private:
     void OnAttributesRead();
-    // The in-match touch stick (slot 2), or null.
-    static TouchStick* HudTouchStick();
     // Switches the scheme with the device-motion and HUD pull-stick follow-ups.
     void ApplyCtrlType(int type);
     void SendMoveOnTick();

@@ -3,7 +3,6 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameRoom.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/CDbStringMgr.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/ShopRows.h"
@@ -19,6 +18,7 @@
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/NewbieTasks.h"
 #include "Game/game/PreviewModels.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -26,13 +26,12 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
 #include "Game/strings/MenuText.h"
-#include "Game/menu/TaskRules.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/MenuFlags.h"
+#include "Game/ui/Screens.h"
 #include "Game/strings/StringManager.h"
 #include "Game/strings/TextFiller.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -71,24 +70,6 @@ int PlayGroundCurrentMode(bool& haveGame)
 {
     haveGame = Game::IsHaveInstance();
     return haveGame ? Game::getInstance()->GetGameModeID() : 0;
-}
-
-template <class Dlg>
-Dlg* PlayGroundDlg(unsigned index)
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<Dlg*>(igm->GetDlg(index)) : nullptr;
-}
-
-DlgHUD* PlayGroundHud()
-{
-    return PlayGroundDlg<DlgHUD>(IGM::DLG_HUD);
-}
-
-bool PlayGroundTutorialShown()
-{
-    TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    return tuition && tuition->IsShow();
 }
 
 void ReleasePlayGroundModel(Model*& model)
@@ -276,13 +257,10 @@ void PlayGround::SetOverTimeState(bool flag, int time, int interval, int value)
     m_overTimeValue = value;
     if (!flag)
         return;
-    DlgHUD* hud = PlayGroundHud();
-    if (!hud)
-        return;
     if (time == 0)
-        hud->EnterIntervalBeforeOverTime(interval);
+        ui::Hud().OverTimeComing(interval);
     else if (time >= 1000)
-        hud->EnterOverTimeState();
+        ui::Hud().OverTimeBegan();
 }
 
 void PlayGround::SetGameOver(bool over, bool result, int value, bool leave)
@@ -305,8 +283,7 @@ void PlayGround::SetGameOver(bool over, bool result, int value, bool leave)
         if (FontMgr* fonts = FontMgr::s_instance.get())
             fonts->ClearAllAutoText();
         if (Hero* hero = ObjectMgr::FindHero()) {
-            if (TouchStick* stick = PlayGroundDlg<TouchStick>(IGM::DLG_TOUCH_STICK))
-                stick->HidePullPad();
+            ui::Hud().HidePullPad();
             hero->SaveLastExpLevelInfo();
         }
         g_bStartGameOverTimerCount = true;
@@ -327,10 +304,7 @@ void PlayGround::UpdateSlowMotion(int dt)
         s_frameTimeScale = 1.0f;
         if (!m_resultShown) {
             m_resultShown = true;
-            IGM* igm = IGM::s_instance.get();
-            if (DlgBase* banner = igm ? igm->GetDlg(IGM::DLG_GAME_OVER) : nullptr)
-                banner->Show(true);
-            else if (Game::IsHaveInstance())
+            if (!ui::Hud().ShowGameOverBanner() && Game::IsHaveInstance())
                 Game::getInstance()->SetReturnToRoom(false);
         }
     }
@@ -339,10 +313,7 @@ void PlayGround::UpdateSlowMotion(int dt)
 
 void PlayGround::ReturnFromMatch()
 {
-    if (IGM* igm = IGM::s_instance.get())
-        igm->CloseAllDlg(nullptr);
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->CloseAllDlg(nullptr);
+    ui::Hud().CloseMatchMenus();
     if (!Game::IsHaveInstance())
         return;
     Game* game = Game::getInstance();
@@ -362,8 +333,8 @@ void PlayGround::ReturnFromMatch()
     if (story) {
         game->BackToGameStart(false);
     } else if (IsModeOf(MODE_SOLO, mode)) {
-        if (TuitionMgr* tuition = TuitionMgr::s_instance.get(); tuition && tuition->IsCurTuitionType(9))
-            tuition->SetStep(13);
+        if (int step = 0; ui::Match().TutorialStep(9, step))
+            ui::Match().TutorialStepSet(13);
         game->BackToGameStart(false);
     } else if (IsGameObserver() || !game->CheckHasEnoughPower(mode, false, nullptr) ||
                !game->CheckHasChalngTimes(mode, nullptr)) {
@@ -377,7 +348,7 @@ void PlayGround::UpdateGameOverWait()
 {
     m_pendingSend.clear();
     m_sinceGameOver = int32_t(MatchClockNow() - g_iGameOverSysTime);
-    if (m_sinceGameOver < _default_result_wait_time || PlayGroundTutorialShown())
+    if (m_sinceGameOver < _default_result_wait_time || ui::Match().TutorialShown())
         return;
     g_bStartGameOverTimerCount = false;
     ReturnFromMatch();
@@ -439,8 +410,7 @@ void PlayGround::Update(int dt)
         SetAnimTemper(dt);
         return;
     }
-    if (DlgHUD* hud = PlayGroundHud())
-        hud->StartGame();
+    ui::Hud().MatchBegan();
     m_timeBegun = int64_t(now) - m_beginCounter;
 }
 
@@ -612,8 +582,7 @@ void PlayGround::CheckTask()
     if (!Game::IsHaveInstance())
         return;
     CheckStoryLevelTask();
-    CheckModeTask();
-    CheckCurUserLevelTask();
+    ui::World().MatchTasksReached();
 }
 
 void PlayGround::CheckStoryLevelTask()

@@ -1,7 +1,8 @@
 // The per-device settings: one "key value" line per entry, in key order, in the documents
 // directory. Every operation holds the recursive settings lock for its whole duration.
-#include "Game/app/StartupIncludes.h"
-#include "Game/menu/MenuLGM.h"
+#include "Game/ui/LocalConfig.h"
+
+#include "Game/game/Game.h"
 #include "base/io/AtomicFile.h"
 #include "base/thread/Logger.h"
 
@@ -10,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-LGM::LocalCfgMap LGM::s_localCfgMap;
-Mutex LGM::s_mutexLocalCfgMap;
-bool LGM::s_localCfgUnsaved = false;
+CLocalConfig::LocalCfgMap CLocalConfig::s_localCfgMap;
+Mutex CLocalConfig::s_mutexLocalCfgMap;
+bool CLocalConfig::s_localCfgUnsaved = false;
 
 namespace {
 
@@ -37,13 +38,13 @@ size_t FitUtf8(std::string_view text, size_t room)
 
 } // namespace
 
-std::string LGM::LocalConfigPath()
+std::string CLocalConfig::LocalConfigPath()
 {
     const std::string dir = Game::GetDocumentDirectory();
     return dir.empty() ? std::string() : dir + "LocalConfig.cnfg";
 }
 
-void LGM::_LoadLocalConfig()
+void CLocalConfig::_LoadLocalConfig()
 {
     ScopedLock<Mutex> lock(s_mutexLocalCfgMap);
     s_localCfgMap.clear();
@@ -74,7 +75,7 @@ void LGM::_LoadLocalConfig()
     }
 }
 
-bool LGM::_SaveLocalConfig()
+bool CLocalConfig::_SaveLocalConfig()
 {
     ScopedLock<Mutex> lock(s_mutexLocalCfgMap);
     std::string text;
@@ -98,7 +99,7 @@ bool LGM::_SaveLocalConfig()
     return true;
 }
 
-bool LGM::GetLocalConfig(const char* key, char* out, size_t size)
+bool CLocalConfig::GetLocalConfig(const char* key, char* out, size_t size)
 {
     if (!out || size == 0)
         return false;
@@ -115,7 +116,7 @@ bool LGM::GetLocalConfig(const char* key, char* out, size_t size)
     return true;
 }
 
-void LGM::SetLocalConfig(const char* key, const char* value)
+void CLocalConfig::SetLocalConfig(const char* key, const char* value)
 {
     key = OrEmpty(key);
     value = OrEmpty(value);
@@ -129,7 +130,7 @@ void LGM::SetLocalConfig(const char* key, const char* value)
         _SaveLocalConfig();
 }
 
-void LGM::ReleaseLocalConfig()
+void CLocalConfig::ReleaseLocalConfig()
 {
     ScopedLock<Mutex> lock(s_mutexLocalCfgMap);
     s_localCfgMap.clear();

@@ -1,4 +1,4 @@
-#include "Game/menu/ModelPool.h"
+#include "Game/game/ModelPool.h"
 
 #include "EffectEditor/Efflib/EffectImpl.h"
 #include "Game/Network/CGameSession.h"

@@ -1,6 +1,7 @@
-#include "Game/menu/SwfHooks.h"
+#include "Game/engine/SwfFontLoader.h"
 
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/GameResMgr.h"
+#include "Game/ui/MenuFlags.h"
 #include "base/io/IReadResFile.h"
 #include "base/io/PackPatchReader.h"
 #include "base/thread/Logger.h"
@@ -9,6 +10,8 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
+
+const char* s_fontPackName = "fnt.bin";
 
 namespace {
 
