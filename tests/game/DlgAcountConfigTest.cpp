@@ -196,6 +196,7 @@ TEST_F(DlgAcountConfigTest, TheStepThatOpensFollowsTheLevelTheAccountAndTheSaved
         const char* channel;
         const char* saved;
         int step;
+        bool portalRead = true;
     } cases[] = {
         {"level 6 sees nothing", 6, "KQV1", "", "KQV1", false, "apple", "", 0},
         {"a default name at 7", 7, "KQV1", "", "KQV1", false, "apple", "", 1},
@@ -204,6 +205,7 @@ TEST_F(DlgAcountConfigTest, TheStepThatOpensFollowsTheLevelTheAccountAndTheSaved
         {"a guest account at 9", 9, "Coral", "p.png", "KQV1", false, "apple", "", 3},
         {"no guest account, no e-mail at 11", 11, "Coral", "p.png", "coral", false, "apple", "", 4},
         {"an e-mail known", 11, "Coral", "p.png", "coral", true, "apple", "", 0},
+        {"the portal's account data not read yet", 11, "Coral", "p.png", "coral", false, "apple", "", 0, false},
         {"all steps done", 11, "KQV1", "", "KQV1", false, "apple", "5", 0},
         {"android_tw offers no account or e-mail step", 11, "Coral", "p.png", "KQV1", false, "android_tw", "", 0},
     };
@@ -216,6 +218,7 @@ TEST_F(DlgAcountConfigTest, TheStepThatOpensFollowsTheLevelTheAccountAndTheSaved
         me.m_account = c.account;
         _app_sale_channel = c.channel;
         web->m_hasEmail = c.email;
+        web->m_initialDataRead = c.portalRead;
         LGM::SetLocalConfig(DlgAcountConfig::NextStepKey().c_str(), c.saved);
         setup->CheckConfigStep();
         EXPECT_EQ(setup->GetStep(), c.step) << c.what;

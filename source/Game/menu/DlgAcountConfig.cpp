@@ -231,7 +231,8 @@ void DlgAcountConfig::CheckConfigStep()
         const char* account = session ? session->m_client.GetCurAccountName() : "";
         if (level >= 9 && std::strstr(account, "KQV") && next <= 3)
             m_step = 3;
-        else if (level >= 11 && next <= 4 && portal && !portal->hasEmail())
+        // A slow portal is not an account without an e-mail: the step waits for its answer.
+        else if (level >= 11 && next <= 4 && portal && portal->InitialDataRead() && !portal->hasEmail())
             m_step = 4;
     }
     if (m_step != 0) {

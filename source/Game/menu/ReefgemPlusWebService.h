@@ -199,6 +199,8 @@ public:
     bool isAdwallEnable() const { return m_adwallEnable; }
     bool isEnableChinaUnionPay() const { return m_enableChinaUnionPay; }
     bool hasEmail() const { return m_hasEmail; }
+    // Whether this account's initial data has been read: until then hasEmail() tells nothing.
+    bool InitialDataRead() const { return m_initialDataRead; }
     bool isPopupNotice() const { return m_popupNotice; }
 
     Cache<std::string, HttpResponse, Mutex>& GetCache() { return m_cache; }
@@ -251,6 +253,7 @@ public:
     int32_t m_adwallPopupTimesOneDay = 0;
     int32_t m_adwallPopupInterval = 0;
     bool m_hasEmail = false;
+    bool m_initialDataRead = false;
     int m_unreadVisitCount = 0;
     MailInfo m_mailInfo;
     // Status -1 until a top-up reply is read, then 0 holding the next package or 2 for none.

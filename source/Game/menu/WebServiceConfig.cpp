@@ -142,6 +142,7 @@ void ReefgemPlusWebService::requestInitialData()
     m_cache.Clear();
     ++m_cacheEpoch;
     ForgetOtherAccount();
+    m_initialDataRead = false;
     getConfigAsync(&ReefgemPlusWebService::getInitialDataCallback, this, "initial_data", nullptr);
     requestStringTables();
 }
@@ -190,6 +191,7 @@ void ReefgemPlusWebService::getInitialDataCallback(ParamList& values, void* user
     s->m_privateRechargeEnabled = InitialFlag(values, "private_recharge_enabled", 1);
     values.get("app_url", s->m_appUrl, true);
     s->m_hasEmail = InitialFlag(values, "has_email", 0);
+    s->m_initialDataRead = true;
     if (values.exists("adwall_popup_times_one_day", true)) {
         s->m_adwallPopupLimited = true;
         values.get("adwall_popup_times_one_day", s->m_adwallPopupTimesOneDay, true);
