@@ -27,6 +27,22 @@
 
 using testkit::EndToEndRun;
 
+namespace {
+
+// A scroll bar group's track length, and its thumb's length and place along it.
+struct BarReading {
+    float track = 0, thumb = 0, at = 0;
+};
+
+BarReading ReadBar(const std::string& bar)
+{
+    fplayer::character* thumb = testkit::LobbyClip(bar + ".bgScrollbar");
+    return {GetClipMember(testkit::LobbyClip(bar), "_height"), GetClipMember(thumb, "_height"),
+            GetClipMember(thumb, "_y")};
+}
+
+} // namespace
+
 TEST(EndToEnd, TheOwnMessageBoardListsTheVisitsAndDeletesOne)
 {
     EndToEndRun run;
@@ -313,7 +329,7 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     testkit::ClipTap entry;
     testkit::ClipSwipe swipe;
     uint64_t listFrame = 0, swipeFrame = 0;
-    float track = 0, startBar = 0, endBar = 0, thumbMiddle = 0;
+    BarReading start, end;
     bool done = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         if (done || !home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
@@ -332,12 +348,8 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
         }
         if (now.number < listFrame + kSettleFrames)
             return;
-        if (!swipe.pressed) {
-            track = GetClipMember(testkit::LobbyClip(bar), "_height");
-            startBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
-            thumbMiddle = DlgBase::GetChrCenterSwfY(testkit::LobbyClip(bar + ".bgScrollbar")) -
-                          (DlgBase::GetChrCenterSwfY(testkit::LobbyClip(bar)) - track / 2);
-        }
+        if (!swipe.pressed)
+            start = ReadBar(bar);
         // From the third row up to the first, on the list's own touch area beside the portraits.
         if (!swipe.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem01.btnscroll"),
                         testkit::LobbyClip(list + ".bgplayer03"), testkit::LobbyClip(list + ".bgplayer01"), kSwipeFrames))
@@ -346,7 +358,7 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
             swipeFrame = now.number;
         if (now.number < swipeFrame + kSettleFrames * 3)
             return;
-        endBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
+        end = ReadBar(bar);
         done = true;
     });
     run.StopWhen([&] { return done; });
@@ -354,13 +366,13 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     ASSERT_NE(listFrame, 0u) << "the own message system never listed the twelve entries; shown: "
                              << testkit::ShownScreens();
     ASSERT_TRUE(done);
-    ASSERT_GT(track, 0.0f);
-    // At the top, the thumb is the share of the list shown (three rows of twelve), drawn in one piece.
-    EXPECT_NEAR(thumbMiddle, track * 3 / 12 / 2, 4.0f) << "the thumb is not a quarter of its track";
+    ASSERT_GT(start.track, 0.0f);
+    // The thumb is the share of the list shown (three rows of twelve), drawn in one piece.
+    EXPECT_NEAR(start.thumb, start.track * 3 / 12, 4.0f) << "the thumb is not a quarter of its track";
     // The list's clip steps back a row each time its rows are reused, so the bar tells how far it
     // went: a row of twelve is a twelfth of the track. The swipe drags two rows; how far the list
     // glides on follows the swipe's speed on the wall clock, which a loaded machine slows.
-    EXPECT_GT(endBar - startBar, track / 12) << "the bar did not follow the list: " << startBar << " -> " << endBar;
+    EXPECT_GT(end.at - start.at, start.track / 12) << "the bar did not follow the list: " << start.at << " -> " << end.at;
 }
 
 // The own board's to-do tips hold one more than the board shows: a swipe up brings the last one into
@@ -380,7 +392,7 @@ TEST(EndToEnd, TheOwnBoardsTipsScrollToTheLastOne)
     testkit::ClipSwipe swipe;
     uint64_t openFrame = 0, swipeFrame = 0;
     size_t tipCount = 0;
-    float track = 0, thumb = 0, startBar = 0, endBar = 0;
+    BarReading start, end;
     bool barShown = false, done = false;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         if (done || !home.Login(now.number) || !home.AtHome(now.number, kSettleFrames))
@@ -399,9 +411,7 @@ TEST(EndToEnd, TheOwnBoardsTipsScrollToTheLastOne)
             tipCount = board->GetTips().size();
             fplayer::character* group = testkit::LobbyClip(bar);
             barShown = group && group->m_visible;
-            track = GetClipMember(group, "_height");
-            thumb = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_height");
-            startBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
+            start = ReadBar(bar);
         }
         if (!swipe.Step(now.number, testkit::LobbyClip("LGM.bgMessageSystem.bgmsgboxgroup.btnscroll"),
                         testkit::LobbyClip(tips + ".bgline03"), testkit::LobbyClip(tips + ".bgline01"), kSwipeFrames))
@@ -410,7 +420,7 @@ TEST(EndToEnd, TheOwnBoardsTipsScrollToTheLastOne)
             swipeFrame = now.number;
         if (now.number < swipeFrame + kSettleFrames * 3)
             return;
-        endBar = GetClipMember(testkit::LobbyClip(bar + ".bgScrollbar"), "_y");
+        end = ReadBar(bar);
         done = true;
     });
     run.StopWhen([&] { return done; });
@@ -418,8 +428,8 @@ TEST(EndToEnd, TheOwnBoardsTipsScrollToTheLastOne)
     ASSERT_TRUE(done) << "the board never opened on its tips; shown: " << testkit::ShownScreens();
     ASSERT_EQ(tipCount, 4u);
     EXPECT_TRUE(barShown);
-    ASSERT_GT(track, 0.0f);
-    EXPECT_NEAR(thumb, track * 3 / 4, 4.0f) << "the thumb is not the share of the tips shown";
+    ASSERT_GT(start.track, 0.0f);
+    EXPECT_NEAR(start.thumb, start.track * 3 / 4, 4.0f) << "the thumb is not the share of the tips shown";
     // Two rows dragged, one row hidden: the list stops at its end, the thumb at the track's.
-    EXPECT_NEAR(endBar - startBar, track - thumb, 4.0f) << "the tips did not scroll to the last one";
+    EXPECT_NEAR(end.at - start.at, start.track - start.thumb, 4.0f) << "the tips did not scroll to the last one";
 }

@@ -233,11 +233,6 @@ public:
 
     void AskPayChoice(CallbackFuncBase* callback) override
     {
-        DlgMsgBox* box = screens::OverlayMsgBox();
-        if (!box) {
-            delete callback;
-            return;
-        }
         DlgMsgBox::tag_MsgItem item;
         item.buttons = 128;
         item.textAlign = 2;
@@ -247,7 +242,7 @@ public:
         item.okLabel = CStringManager::GetString(1035);
         item.customLabels = 1;
         item.callback = callback;
-        box->ShowMsg(item, false);
+        sessionui::ShowBoxItem(item);
     }
 
     bool TakeLastPurchaseTip(int& errorCode, PURCHASE_INFO& info) override
@@ -493,11 +488,6 @@ public:
 
     void AskBackToLobby(const std::string& text, CallbackFuncBase* callback) override
     {
-        DlgMsgBox* box = screens::OverlayMsgBox();
-        if (!box) {
-            delete callback;
-            return;
-        }
         DlgMsgBox::tag_MsgItem item;
         item.text = text;
         item.yesLabel = CStringManager::GetString(135);
@@ -507,7 +497,7 @@ public:
         item.buttons = 30;
         item.textAlign = 2;
         item.style = 9;
-        box->ShowMsg(item, false);
+        sessionui::ShowBoxItem(item);
     }
 
     void EndRunningTutorial() override

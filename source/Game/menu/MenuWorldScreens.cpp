@@ -214,11 +214,6 @@ public:
 
     void ShowChallengeTimesOut(const std::string& text, const std::string& vipText, CallbackFuncBase* callback) override
     {
-        DlgMsgBox* box = screens::OverlayMsgBox();
-        if (!box) {
-            delete callback;
-            return;
-        }
         DlgMsgBox::tag_MsgItem item;
         item.text = text;
         item.vipText = vipText;
@@ -229,7 +224,7 @@ public:
         item.textAlign = 2;
         item.style = 10;
         item.callback = callback;
-        box->ShowMsg(item, false);
+        sessionui::ShowBoxItem(item);
     }
 
     uint32_t ChosenExchangeSkill() override

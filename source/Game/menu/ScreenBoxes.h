@@ -23,6 +23,19 @@ inline DlgTopTipMsg* TopTip()
     return screens::OverlayDlg<DlgTopTipMsg>(CGM::DLG_TOP_TIP);
 }
 
+// A message box item, whose callback the box owns once it is shown; without a box the callback is
+// deleted and false returned.
+inline bool ShowBoxItem(DlgMsgBox::tag_MsgItem item)
+{
+    DlgMsgBox* box = OverlayMsgBox();
+    if (!box) {
+        delete item.callback;
+        return false;
+    }
+    box->ShowMsg(item, false);
+    return true;
+}
+
 // The message box's forms with a callback, which the box owns once it is shown; without a box the
 // callback is deleted and false returned.
 inline bool ShowBoxForm(int layout, const std::string& text, CallbackFuncBase* callback, int style = 1)
