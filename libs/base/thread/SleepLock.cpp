@@ -12,20 +12,24 @@ long Futex(std::atomic<uint32_t>& word, int op, uint32_t value)
 }
 } // namespace
 
-void SleepLock::LockContended(uint32_t seen)
+void SleepLock::LockContended()
 {
-    // Whoever comes back from a sleep marks the lock as waited on, since it cannot
-    // know whether others still sleep: an unlock then wakes one more than needed
-    // at worst, and never leaves a sleeper behind.
-    if (seen != kHeldWaited)
-        seen = m_state.exchange(kHeldWaited, std::memory_order_acquire);
-    while (seen != kFree) {
-        Futex(m_state, FUTEX_WAIT, kHeldWaited);
-        seen = m_state.exchange(kHeldWaited, std::memory_order_acquire);
+    // A waiter counts itself, then marks the lock, then sleeps. An unlock frees the lock, then
+    // reads the count: either it sees the waiter, or the waiter's mark comes after the free and
+    // the lock's next unlock sees both.
+    for (;;) {
+        m_waiters.fetch_add(1, std::memory_order_seq_cst);
+        const uint32_t seen = m_state.exchange(kHeldWaited, std::memory_order_seq_cst);
+        if (seen != kFree)
+            Futex(m_state, FUTEX_WAIT, kHeldWaited);
+        m_waiters.fetch_sub(1, std::memory_order_seq_cst);
+        if (seen == kFree)
+            return;
     }
 }
 
-void SleepLock::WakeOne()
+void SleepLock::WakeWaiter()
 {
-    Futex(m_state, FUTEX_WAKE, 1);
+    if (m_waiters.load(std::memory_order_seq_cst) != 0)
+        Futex(m_state, FUTEX_WAKE, 1);
 }
