@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -560,6 +561,28 @@ TEST_F(HttpServiceTest, RequestThatCannotBePreparedFailsOnTheCallingThreadOnly)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(RecordingHandler::Kinds(handler.EventsFor(Ctx(1))), "F");
     EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+// A watcher that waits for no pending request (a run that holds its frames until the replies are
+// in) must not go on before the handler has taken the reply.
+TEST_F(HttpServiceTest, ARequestStaysPendingUntilItsHandlerReturns)
+{
+    struct CountingHandler : RecordingHandler {
+        std::atomic<size_t> pendingInHandler{99};
+        void OnRequestComplete(bool ok, const HttpResponse& r, void* c) override
+        {
+            pendingInHandler = HttpClientService::Instance()->GetPendingCount();
+            RecordingHandler::OnRequestComplete(ok, r, c);
+        }
+    } counting;
+    server.Route("/a", HttpReply::Text(200, "a"));
+    ASSERT_TRUE(client.RequestAsync(HttpRequest(server.url("/a")), &counting, true, Ctx(1)));
+    ASSERT_TRUE(counting.WaitCompletions(1));
+    EXPECT_EQ(counting.pendingInHandler.load(), 1u);
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (HttpClientService::Instance()->GetPendingCount() != 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(HttpClientService::Instance()->GetPendingCount(), 0u);
 }
 
 TEST_F(HttpServiceTest, NullHandlerRequestsRunQuietly)

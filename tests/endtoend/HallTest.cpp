@@ -104,11 +104,13 @@ TEST(EndToEnd, TheHallListsTheServersRoomsAndJoinsOne)
 {
     using namespace hall_e2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("hall", "rooms.difficulty = 2\nrooms.capacity = 4\n"
-                                           "rooms.hall = 1234/2/16/4/4/0,7/2/9/4/1/32,90/4/5/8/2/0\n"));
-
     constexpr uint64_t kLastFrame = 1400;
-    run.PaceFrames(1, kLastFrame);
+    // The replies reach the game on the frame their time is due, however loaded the machine is.
+    run.SettleFrames(1, kLastFrame);
+    // The game room counts down once the player is ready, so that he waits in it: without that
+    // the server sends the map with the fish's login and the room is left on the frame it shows.
+    ASSERT_TRUE(run.StartInEnglish("hall", "rooms.difficulty = 2\nrooms.capacity = 4\nroom.ready_ms = 5000\n"
+                                           "rooms.hall = 1234/2/16/4/4/0,7/2/9/4/1/32,90/4/5/8/2/0\n"));
     RoadToHall road;
     testkit::ClipTap join;
     bool captured = false;
@@ -172,11 +174,12 @@ TEST(EndToEnd, TheHallsContestAndFriendsTabsListTheirRoomsAndWatchOne)
 {
     using namespace hall_e2e;
     EndToEndRun run;
+    constexpr uint64_t kLastFrame = 1600;
+    // The replies reach the game on the frame their time is due, however loaded the machine is.
+    run.SettleFrames(1, kLastFrame);
     ASSERT_TRUE(run.StartInEnglish("hall_friends", "social.friend_name = Coral\nrooms.friends = 10002/1234/Coral\n"
                                                    "rooms.hall = 1234/2/16/4/4/0,90/4/5/8/2/0\n"));
 
-    constexpr uint64_t kLastFrame = 1600;
-    run.PaceFrames(1, kLastFrame);
     const _UserId coral("10002");
     RoadToHall road;
     testkit::ClipTap contestTab, friendsTab, watch, message;
@@ -265,10 +268,11 @@ TEST(EndToEnd, AWatchTheRoomRefusesLeavesThePlayerNoWatcher)
 {
     using namespace hall_e2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("hall", "rooms.capacity = 4\nrooms.hall = 1234/2/16/4/1/0/2\n"));
     constexpr uint64_t kLastFrame = 1200;
+    // The replies reach the game on the frame their time is due, however loaded the machine is.
+    run.SettleFrames(1, kLastFrame);
+    ASSERT_TRUE(run.StartInEnglish("hall", "rooms.capacity = 4\nrooms.hall = 1234/2/16/4/1/0/2\n"));
     constexpr uint64_t kAfterTap = 20;
-    run.PaceFrames(1, kLastFrame);
     RoadToHall road;
     testkit::ClipTap watch;
     std::string row;
@@ -313,9 +317,10 @@ TEST(EndToEnd, ATapOnTheHallsBackLabelReturnsHome)
 {
     using namespace hall_e2e;
     EndToEndRun run;
-    ASSERT_TRUE(run.StartInEnglish("hall_back", "rooms.hall = 1234/2/16/4/4/0\n"));
     constexpr uint64_t kLastFrame = 1200;
-    run.PaceFrames(1, kLastFrame);
+    // The replies reach the game on the frame their time is due, however loaded the machine is.
+    run.SettleFrames(1, kLastFrame);
+    ASSERT_TRUE(run.StartInEnglish("hall_back", "rooms.hall = 1234/2/16/4/4/0\n"));
     RoadToHall road;
     testkit::ClipTap back;
     uint64_t homeAgain = 0;

@@ -1,5 +1,6 @@
 #include "NetworkSettle.h"
 
+#include "base/http/curl/HttpClientService.h"
 #include "base/network/select/ConnectionManager.h"
 #include "base/network/select/ConnnectionWorkingThread.h"
 #include "base/thread/Singleton.h"
@@ -93,6 +94,19 @@ bool SettleSockets(bool unread, SettleClock::time_point end)
     return false;
 }
 
+// Every web request the client made has its reply handed to its handler (the local server
+// answers them at once), or false at `end`.
+bool WebRepliesIn(SettleClock::time_point end)
+{
+    HttpClientService* http = Singleton<HttpClientService>::s_instance.load();
+    while (http && http->GetPendingCount() > 0) {
+        if (SettleClock::now() >= end)
+            return false;
+        Breathe();
+    }
+    return true;
+}
+
 } // namespace
 
 NetworkSettle::NetworkSettle(std::string report, std::function<bool()> serverAnswers)
@@ -111,6 +125,10 @@ void NetworkSettle::BeforeTime(uint64_t frame)
     }
     if (!m_serverAnswers())
         return;
+    if (!WebRepliesIn(end)) {
+        GiveUp(frame, "the client's web requests were not answered");
+        return;
+    }
     // The step that noted `from` may have begun before the output arrived; the one after the
     // next began later, and it settled only having read all of it.
     const uint64_t from = Reported().steps;

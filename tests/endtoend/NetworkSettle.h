@@ -1,5 +1,6 @@
 #pragma once
-// Lock-step between a run's frames and its network. The client's replies otherwise reach the game
+// Lock-step between a run's frames and its network (the lobby's and game's connections and the
+// web requests). The client's replies otherwise reach the game
 // after as many frames as the machine happens to draw meanwhile, and everything that moves on the
 // run's simulated time (the home tank's fish, a room's count-down) would be caught elsewhere on a
 // loaded machine. Around each paced frame's new time: first what the client queued has reached
@@ -19,7 +20,7 @@ public:
     NetworkSettle(std::string report, std::function<bool()> serverAnswers);
 
     // Before the run's time moves on after `frame`: the client's queued output is with the
-    // server, which has answered it.
+    // server, which has answered it, and every web request's reply is with its handler.
     void BeforeTime(uint64_t frame);
     // Once the time is `ms`: the server has caught up with it and the client has read all it sent.
     void AfterTime(uint64_t frame, uint64_t ms);

@@ -281,9 +281,10 @@ TEST(EndToEnd, TheFirstTopUpGiftIsClaimedIntoTheMail)
 {
     using namespace topupe2e;
     EndToEndRun run;
+    // The portal's replies reach the game on the frame they are due, however loaded the machine is.
+    run.SettleFrames(1, kTopUpLastFrame);
     ASSERT_TRUE(run.StartInEnglish());
     GiftRoad road;
-    run.PaceFrames(1, kTopUpLastFrame);
     run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.mailFrame != 0; });
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
@@ -312,9 +313,10 @@ TEST(EndToEnd, TheLadderShowsTheOpenTiersAndClaimsTheReachedOne)
 {
     using namespace topupe2e;
     EndToEndRun run;
+    // The portal's replies reach the game on the frame they are due, however loaded the machine is.
+    run.SettleFrames(1, kTopUpLastFrame);
     ASSERT_TRUE(run.StartInEnglish());
     LadderRoad road;
-    run.PaceFrames(1, kTopUpLastFrame);
     run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.mailFrame != 0; });
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
@@ -338,9 +340,10 @@ TEST(EndToEnd, TheRechargeScreensTiersSayWhatIsLeftAndClaimTheReachedOne)
 {
     using namespace topupe2e;
     EndToEndRun run;
+    // The portal's replies reach the game on the frame they are due, however loaded the machine is.
+    run.SettleFrames(1, kTopUpLastFrame);
     ASSERT_TRUE(run.StartInEnglish());
     RechargeTiersRoad road;
-    run.PaceFrames(1, kTopUpLastFrame);
     run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.mailFrame != 0; });
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
@@ -373,9 +376,10 @@ TEST(EndToEnd, ADragAlongTheRechargeScreensTierTitlesClaimsNothing)
 {
     using namespace topupe2e;
     EndToEndRun run;
+    // The portal's replies reach the game on the frame they are due, however loaded the machine is.
+    run.SettleFrames(1, kTopUpLastFrame);
     ASSERT_TRUE(run.StartInEnglish("tiers", "portal.topup_tiers_ahead = 4\n"));
     TierDragRoad road;
-    run.PaceFrames(1, kTopUpLastFrame);
     run.EachFrame(1, kTopUpLastFrame, [&road](EndToEndRun::Frame& now) { road.Step(now); });
     run.StopWhen([&] { return road.captured; });
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);

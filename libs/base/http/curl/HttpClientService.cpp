@@ -166,7 +166,7 @@ int HttpClientService::GetSetupCount() const
 size_t HttpClientService::GetPendingCount() const
 {
     ScopedLock<Mutex> ll(m_listLock);
-    return m_pending.size();
+    return m_pending.size() + m_delivering;
 }
 
 int HttpClientService::_Initialize()
@@ -234,6 +234,7 @@ void HttpClientService::AddNewTransfers(std::vector<Finished>& refused)
         } else {
             // Never retried: it ends now as a failed transfer.
             refused.push_back({t, false});
+            ++m_delivering;
             it = m_pending.erase(it);
         }
     }
@@ -268,6 +269,7 @@ void HttpClientService::CollectFinished(std::vector<Finished>& out)
             if ((*it)->GetHandle() == easy) {
                 (*it)->SetAdded(false);
                 out.push_back({*it, ok});
+                ++m_delivering;
                 m_pending.erase(it);
                 break;
             }
@@ -288,6 +290,7 @@ void HttpClientService::DropPending(bool unlessAccepting)
                 curl_multi_remove_handle(m_multi, t->GetHandle());
             t->SetAdded(false);
             dropped.push_back({t, false});
+            ++m_delivering;
         }
         m_pending.clear();
     }
@@ -305,6 +308,9 @@ void HttpClientService::Deliver(std::vector<Finished>& finished)
         } catch (...) {
             LOG_E("HTTP completion handler threw");
         }
+        transfer.reset();
+        ScopedLock<Mutex> ll(m_listLock);
+        --m_delivering;
     }
     finished.clear();
 }

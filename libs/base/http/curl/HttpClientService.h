@@ -36,7 +36,7 @@ public:
     // transfer cannot be prepared): OnRequestFailed on this thread and false.
     bool RequestAsync(const HttpRequest& request, HttpHandler* handler, bool keepBody, void* context);
 
-    // For tests and diagnostics.
+    // For tests and diagnostics. A transfer is pending until its OnRequestComplete has returned.
     int GetSetupCount() const;
     size_t GetPendingCount() const;
 
@@ -73,6 +73,8 @@ private:
     mutable Mutex m_listLock; // guards the pending list and m_accepting
     Mutex m_startLock;        // serialises starting and stopping the thread (never taken on it)
     std::vector<HttpClientAsyncImpl*> m_pending;
+    // Taken off the list and not yet told to their handlers.
+    size_t m_delivering = 0;
     bool m_accepting = false;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_cleanupOnThread{false};
