@@ -1,4 +1,5 @@
 #include "EndToEndRun.h"
+#include "CrashReport.h"
 #include "LookupMisses.h"
 #include "NetworkSettle.h"
 #include "SharedKitData.h"
@@ -487,6 +488,7 @@ bool EndToEndRun::WriteFirstStartKeys() const
 int EndToEndRun::RunClient(uint64_t frames, int width, int height)
 {
     const std::string logPath = m_dir.file("client.log");
+    ReportCrashesWith(logPath);
     int status = 0;
     if (m_firstStartKeys && !WriteFirstStartKeys())
         ADD_FAILURE() << "the first start's settings cannot go to " << m_userDir;
