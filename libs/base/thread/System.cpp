@@ -31,7 +31,9 @@ const char kDigits[] = "0123456789";
 void System::Init()
 {
     SRand();
-    s_appStartTime = static_cast<int64_t>(AppNow());
+    // A run's clock started the count when it was set: the start does not hang on when this runs.
+    if (!s_appClock)
+        s_appStartTime = static_cast<int64_t>(AppNow());
 }
 
 void System::SetRunSeed(uint32_t seed)
@@ -44,6 +46,7 @@ void System::SetRunSeed(uint32_t seed)
 void System::SetAppClock(std::function<uint32_t()> clock)
 {
     s_appClock = std::move(clock);
+    s_appStartTime = static_cast<int64_t>(AppNow());
 }
 
 void System::SetStampStart(int64_t seconds)

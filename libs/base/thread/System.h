@@ -18,7 +18,8 @@ public:
     // it, and threads starting at moments of the wall clock no longer restart it. Set while no
     // other thread runs.
     static void SetRunSeed(uint32_t seed);
-    // The clock GetAppTime counts on (null: the monotonic clock); Init takes the start from it.
+    // The clock GetAppTime counts on (null: the monotonic clock), counted from when it is set; Init
+    // takes the start from the monotonic clock only.
     // Set while no other thread runs.
     static void SetAppClock(std::function<uint32_t()> clock);
     // Where GetStampTime starts in a run on simulated time (seconds since 1970; 0: the wall clock).
@@ -34,7 +35,7 @@ public:
     // Seconds since 1970 for a moment a screen stamps as it happens (a chat line's time): the wall
     // clock, or the stamp start moved on by GetAppTime, so that a simulated run shows its own times.
     static int64_t GetStampTime();
-    // Milliseconds since Init(), modulo 2^32.
+    // Milliseconds since Init(), or since a run's clock was set, modulo 2^32.
     static uint32_t GetAppTime();
 
     static int Rand();
