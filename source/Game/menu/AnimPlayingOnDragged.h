@@ -63,6 +63,12 @@ public:
     bool IsOnMostLeft();
     bool IsOnMostRight();
     float GetCurrAnimPos();
+    // The list's item count; a list moves only while it has items.
+    void SetItemCount(int count)
+    {
+        m_itemCount = count;
+        m_bEnabled = count > 0;
+    }
 
     // The clock of input times; tests put a manual one here.
     typedef uint32_t (*Clock)();

@@ -276,8 +276,7 @@ void CRankDetail::InitBook(Book<CRankDetail>& book, int layout)
     m_group = layoutClip ? RoradeVO::Find("bggroup", layoutClip) : nullptr;
     fplayer::character* barGroup = layoutClip ? RoradeVO::Find("bgScrollbargroup", layoutClip) : nullptr;
     const int visible = layout == 1 ? kVisibleRowsB : kVisibleRowsA;
-    book.m_itemCount = count;
-    book.m_bEnabled = count > 0;
+    book.SetItemCount(count);
     book.SetAxis(2);
     book.m_pListClip = m_group;
     book.m_pSlotClip0 = m_curLines.size() > 1 ? m_curLines[0]->root : nullptr;
@@ -356,8 +355,7 @@ void CRankDetail::RefreshDetailBook(int target)
     }
     if (first <= 0)
         first = -1;
-    book.m_itemCount = count;
-    book.m_bEnabled = count > 0;
+    book.SetItemCount(count);
     SetClipVisible(m_group, count > 0);
     if (book.m_pScrollBarClip)
         SetClipVisible(book.m_pScrollBarClip, count > book.m_visibleRows);

@@ -138,8 +138,7 @@ void DlgChatControl::InitExpressionList()
     book.m_slotRows = kExpressionColumns - 1;
     book.m_visibleRows = kExpressionColumnsPerPage;
     // A last column of one or two emoticons is a column too.
-    book.m_itemCount = (shown + kExpressionCells - 1) / kExpressionCells;
-    book.m_bEnabled = book.m_itemCount > 0;
+    book.SetItemCount((shown + kExpressionCells - 1) / kExpressionCells);
     if (book.m_pListClip && book.m_pSlotClip0) {
         book.UpdateAnimstartAndItemwidth();
         book.InitAnimStart();

@@ -140,8 +140,7 @@ void DlgChestShop::InitListBook()
     m_book.m_pTouchArea = touchArea;
     m_book.SetCommonInfo(m_pMenu, this, &DlgChestShop::SetGoodListItem, &DlgChestShop::ClearItemList, true);
     const int count = GetCurListNum();
-    m_book.m_itemCount = count;
-    m_book.m_bEnabled = count > 0;
+    m_book.SetItemCount(count);
     fplayer::character* group = Find("bgshopgroup");
     fplayer::character* scrollBar = Find("bgScrollbargroup");
     if (count > 0) {

@@ -167,8 +167,7 @@ void DlgContestList::InitBook()
     m_bBookRegistered = true;
     m_book.m_pTouchArea = m_pListArea;
     m_book.m_pBarButton = m_pBarButton;
-    m_book.m_itemCount = int(m_contests.size());
-    m_book.m_bEnabled = m_book.m_itemCount > 0;
+    m_book.SetItemCount(int(m_contests.size()));
     fplayer::character* group = FindUnder("bgteam");
     fplayer::character* bar = FindUnder("bgScrollbargroup");
     if (m_book.m_itemCount > 0) {

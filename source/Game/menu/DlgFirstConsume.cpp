@@ -216,8 +216,7 @@ void DlgFirstConsume::SetUpBook(Book<DlgFirstConsume>& book, fplayer::character*
     book.ResetBook();
     book.m_pTouchArea = area;
     book.SetCommonInfo(m_pMenu, this, fill, nullptr, true);
-    book.m_itemCount = count;
-    book.m_bEnabled = count > 0;
+    book.SetItemCount(count);
     book.SetAxis(axis);
     book.m_pListClip = group;
     book.m_pSlotClip0 = view0;

@@ -143,8 +143,7 @@ void DlgGameBossResult::InitListBook()
     m_book.SetCommonInfo(m_pMenu, this, &DlgGameBossResult::FillListSlot, &DlgGameBossResult::ClearListSlot, false);
     AddBook(&m_book);
     const int count = BossResultCount();
-    m_book.m_itemCount = count;
-    m_book.m_bEnabled = count > 0;
+    m_book.SetItemCount(count);
     for (int& row : m_modelRows)
         row = -1;
     if (count > 0) {

@@ -259,8 +259,7 @@ void DlgHeadCapturer::InitListBook()
                          !m_bBookRegistered);
     m_bBookRegistered = true;
     m_book.m_pTouchArea = m_pSlideArea;
-    m_book.m_itemCount = int(m_images.size());
-    m_book.m_bEnabled = m_book.m_itemCount > 0;
+    m_book.SetItemCount(int(m_images.size()));
     fplayer::character* group = FindUnder("photogroup");
     m_book.m_pListClip = group;
     m_book.m_pSlotClip0 = group ? FindUnder("bgphotogroup01", group) : nullptr;

@@ -210,8 +210,7 @@ void DlgInviteMsg::InitInviteMsgList()
     book.m_visibleRows = kRowsPerPage;
     book.m_slotRows = kRows - 1;
     book.m_slotCount = kRows;
-    book.m_itemCount = int(m_invitations.size());
-    book.m_bEnabled = book.m_itemCount > 0;
+    book.SetItemCount(int(m_invitations.size()));
     book.m_pScrollBarClip = FindUnder("bgScrollbargroup");
     if (book.m_pListClip && book.m_pSlotClip0 && book.m_pSlotClip1) {
         book.UpdateAnimstartAndItemwidth();
@@ -227,8 +226,7 @@ void DlgInviteMsg::FillListWithNewData()
 {
     Book<DlgInviteMsg>& book = m_book;
     const int count = int(m_invitations.size());
-    book.m_itemCount = count;
-    book.m_bEnabled = count > 0;
+    book.SetItemCount(count);
     if (count > 0)
         SetClipVisible(m_pListGroup, true);
     SetClipVisible(book.m_pScrollBarClip, count > kRowsPerPage);

@@ -49,8 +49,7 @@ void DlgLottery::InitLottoListBook()
     book.m_pTouchArea = FindUnder("bggoodslist.btn");
     m_stripBook.SetCommonInfo(m_pMenu, this, &DlgLottery::SetLottoItem, &DlgLottery::ClearLottoList, true);
     const int count = int(m_stripIndices.size());
-    book.m_itemCount = count;
-    book.m_bEnabled = count > 0;
+    book.SetItemCount(count);
     book.SetAxis(1);
     book.m_pListClip = FindUnder("bggoodsgroup");
     book.m_pSlotClip0 = m_goodsSlots[0];

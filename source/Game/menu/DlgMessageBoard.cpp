@@ -393,9 +393,7 @@ void DlgMessageBoard::RefreshMsgBook()
         return;
     const int count = int(m_entries.size());
     m_msgList.m_bNeedsRebind = 1;
-    m_msgList.m_itemCount = count;
-    // A list moves only while it is active: rows below the first page are reached by scrolling.
-    m_msgList.m_bEnabled = count > 0;
+    m_msgList.SetItemCount(count);
     if (count > 0) {
         SetClipVisible(m_msgListClip, true);
         SetClipVisible(FindUnder("bgScrollbargroup"), count > kMsgBoardVisibleRows);

@@ -246,9 +246,7 @@ void DlgMessageBoard::RefreshTipListBook()
         return;
     const int count = int(m_tips.size());
     m_tipList.m_bNeedsRebind = 1;
-    m_tipList.m_itemCount = count;
-    // A list moves only while it is active: rows below the first page are reached by scrolling.
-    m_tipList.m_bEnabled = count > 0;
+    m_tipList.SetItemCount(count);
     if (count > 0) {
         SetClipVisible(m_tipListClip, true);
         SetClipVisible(FindUnder("bgScrollbargroup"), count > 3);

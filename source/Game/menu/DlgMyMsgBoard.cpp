@@ -145,9 +145,7 @@ void DlgMyMsgBoard::RefreshBook()
 {
     const int count = int(m_entries.size());
     m_list.m_bNeedsRebind = 1;
-    m_list.m_itemCount = count;
-    // A list moves only while it is active: entries below the first page are reached by scrolling.
-    m_list.m_bEnabled = count > 0;
+    m_list.SetItemCount(count);
     if (count > 0) {
         SetClipVisible(m_list.m_pListClip, true);
         SetClipVisible(FindUnder("bgScrollbargroup"), count > kMyMsgVisibleRows);

@@ -352,8 +352,7 @@ void DlgNoticeBoard::InitTittleBook()
     m_titleBook.m_pTouchArea = touch;
     m_titleBook.SetCommonInfo(m_pMenu, this, &DlgNoticeBoard::FillTittleSlot, &DlgNoticeBoard::ClearTittleSlot, true);
     const int count = int(m_notices.size());
-    m_titleBook.m_itemCount = count;
-    m_titleBook.m_bEnabled = count > 0;
+    m_titleBook.SetItemCount(count);
     fplayer::character* list = FindUnder("bgchoose.bglinegroup");
     SetClipFrame(list, 0);
     m_titleBook.m_pListClip = list;

@@ -171,8 +171,7 @@ void DlgRankHomepage::initRankBook()
         book.m_slotRows = kCards;
         book.m_slotCount = kCards;
         book.m_visibleRows = 1;
-        book.m_itemCount = int(group.views.size());
-        book.m_bEnabled = book.m_itemCount > 0;
+        book.SetItemCount(int(group.views.size()));
         if (book.m_itemCount >= 1)
             SetClipVisible(group.list, true);
         if (group.list && book.m_pSlotClip0 && book.m_pSlotClip1) {

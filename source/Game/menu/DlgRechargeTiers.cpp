@@ -158,8 +158,7 @@ void DlgRecharge::SetUpTierBook(Book<DlgRecharge>& book, fplayer::character* lis
     book.ResetBook();
     book.SetCommonInfo(m_pMenu, this, fill, clear, true);
     book.m_pTouchArea = scroll;
-    book.m_itemCount = count;
-    book.m_bEnabled = count > 0;
+    book.SetItemCount(count);
     setAnimFrame(list, 0);
     book.SetAxis(1);
     book.m_pListClip = list;

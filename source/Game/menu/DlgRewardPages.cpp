@@ -58,8 +58,7 @@ void DlgReward::InitRookieBook()
     m_rookieBook.SetCommonInfo(m_pMenu, this, &DlgReward::FillRookieSlot, &DlgReward::ClearRookieSlot, true);
     const std::vector<Game::st_newbie_reward>* gifts = RookieGifts();
     const int count = gifts ? int(gifts->size()) : 0;
-    m_rookieBook.m_itemCount = count;
-    m_rookieBook.m_bEnabled = count > 0;
+    m_rookieBook.SetItemCount(count);
     fplayer::character* page = m_pages[REWARD_ROOKIE];
     fplayer::character* group = page ? FindUnder("group", page) : nullptr;
     StopClipOnFrame(group, 0);

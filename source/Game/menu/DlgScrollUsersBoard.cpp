@@ -167,8 +167,7 @@ void DlgScrollUsersBoard::InitBook()
     m_book.SetCommonInfo(m_pMenu, this, &DlgScrollUsersBoard::SetUserItem, &DlgScrollUsersBoard::ClearUsersList,
                          false);
     AddBook(&m_book);
-    m_book.m_itemCount = count;
-    m_book.m_bEnabled = count > 0;
+    m_book.SetItemCount(count);
     m_book.SetAxis(1);
     m_book.m_pListClip = m_pList;
     m_book.m_pSlotClip0 = m_cards.size() > 1 ? m_cards[0]->GetDlgCharacter() : nullptr;

@@ -191,8 +191,7 @@ void DlgSelectSpecialItem::InitSpecialItemListBook(int first)
     m_book.SetCommonInfo(m_pMenu, this, &DlgSelectSpecialItem::SetSpecialItemList,
                          &DlgSelectSpecialItem::ClearSpecialItemList, false);
     AddBook(&m_book);
-    m_book.m_itemCount = count;
-    m_book.m_bEnabled = count > 0;
+    m_book.SetItemCount(count);
     m_book.SetAxis(1);
     m_book.m_pListClip = m_pList;
     m_book.m_pSlotClip0 = m_slots[0].root;

@@ -134,8 +134,7 @@ void DlgServerRegion::InitServerRegionBook(int count)
     m_book.SetCommonInfo(m_pMenu, this, &DlgServerRegion::SetServerRegionItem, &DlgServerRegion::ClearServerRegion,
                          false);
     AddBook(&m_book);
-    m_book.m_itemCount = count;
-    m_book.m_bEnabled = count > 0;
+    m_book.SetItemCount(count);
     m_book.SetAxis(2);
     m_book.m_pListClip = m_group;
     m_book.m_pSlotClip0 = m_items[0].row;

@@ -231,8 +231,7 @@ void DlgShopBuyList::BindFriendPanel()
 void DlgShopBuyList::SetFriendBookDataCount()
 {
     const int count = int(m_candidates.size());
-    m_friendBook.m_itemCount = count;
-    m_friendBook.m_bEnabled = count > 0;
+    m_friendBook.SetItemCount(count);
     if (count > 0)
         SetClipVisible(m_friendPanel.scroll, true);
     SetClipVisible(m_friendBook.m_pScrollBarClip, count > kVisibleFriends);

@@ -339,8 +339,7 @@ void DlgTask::InitTaskListBook()
     m_book.SetCommonInfo(m_pMenu, this, &DlgTask::SetTaskListItem, &DlgTask::ClearItemList, false);
     AddBook(&m_book);
     const int count = ItemCount(m_curTaskType);
-    m_book.m_itemCount = count;
-    m_book.m_bEnabled = count > 0;
+    m_book.SetItemCount(count);
     m_book.SetAxis(2);
     m_book.m_pListClip = m_list;
     m_book.m_pSlotClip0 = m_tasks[0].row;

@@ -167,8 +167,7 @@ void FreeReefgemList::InitBook()
     m_book.m_pBarButton = m_barButton;
     m_book.SetCommonInfo(m_pMenu, this, &FreeReefgemList::SetItem, &FreeReefgemList::ClearItem, true);
     const int count = static_cast<int>(m_shown.size());
-    m_book.m_itemCount = count;
-    m_book.m_bEnabled = count > 0;
+    m_book.SetItemCount(count);
     m_book.SetAxis(2);
     m_book.m_pListClip = m_group;
     m_book.m_perRow = 1;

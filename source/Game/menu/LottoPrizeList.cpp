@@ -202,8 +202,7 @@ void LottoPrizeList::InitPrizeListBook(int chest)
     m_book.m_slotRows = kPageSlots;
     m_book.m_visibleRows = kPageSlots;
     m_book.m_perRow = 1;
-    m_book.m_itemCount = m_pageCount;
-    m_book.m_bEnabled = m_book.m_itemCount > 0;
+    m_book.SetItemCount(m_pageCount);
     m_book.m_snapMode = -1;
     m_book.m_snapStepLimit = 1000.0f;
     m_book.m_snapSpeed = 0.6f;

@@ -184,8 +184,7 @@ void One_Competition_Type::InitContestTypeBook()
                          &One_Competition_Type::ClearContestTypeSlot, !m_bBookRegistered);
     m_bBookRegistered = true;
     m_book.m_pTouchArea = m_pListArea;
-    m_book.m_itemCount = int(Shown().size());
-    m_book.m_bEnabled = m_book.m_itemCount > 0;
+    m_book.SetItemCount(int(Shown().size()));
     fplayer::character* group = FindUnder("huadongquyu.donghuazhuti");
     if (m_book.m_itemCount == 0) {
         // No contest left: the cards of the last list go, none can be current.

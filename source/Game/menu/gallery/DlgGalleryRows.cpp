@@ -118,8 +118,7 @@ void DlgGallery::InitSubGalleryBook(int slot)
     book.m_slotRows = _st_gallery_item_group::kItems;
     book.m_visibleRows = kStripVisible;
     book.m_perRow = 1;
-    book.m_itemCount = info ? info->itemCount : 0;
-    book.m_bEnabled = book.m_itemCount > 0;
+    book.SetItemCount(info ? info->itemCount : 0);
     if (book.m_pListClip && book.m_pSlotClip0 && book.m_pSlotClip1) {
         book.UpdateAnimstartAndItemwidth();
         book.InitAnimStart();

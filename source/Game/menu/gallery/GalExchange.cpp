@@ -45,8 +45,7 @@ void ExSetUpBook(Book<GalExchange>& book, int axis, fplayer::character* moving, 
     book.m_slotRows = GalExchange::kRows;
     book.m_visibleRows = visible;
     book.m_perRow = 1;
-    book.m_itemCount = count;
-    book.m_bEnabled = count > 0;
+    book.SetItemCount(count);
     book.m_snapStepLimit = 1000.0f;
     book.m_snapSpeed = 0.6f;
     SetClipFrame(moving, 0);

@@ -12,6 +12,5 @@ inline void SetGalleryColumn(BookImpl& book, fplayer::character* list, int slots
     book.m_slotRows = slots;
     book.m_visibleRows = visible;
     book.m_perRow = 1;
-    book.m_itemCount = items;
-    book.m_bEnabled = items > 0;
+    book.SetItemCount(items);
 }
