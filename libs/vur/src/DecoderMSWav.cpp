@@ -1,4 +1,5 @@
 #include "vur/src/DecoderMSWav.h"
+#include "vur/src/VurBytes.h"
 #include "vur/src/VurMemory.h"
 #include "vur/src/VurStream.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 // More data chunks than any real file has; stops a hostile file from growing the list without end.
 const int kMaxDataChunks = 4096;
-
-uint32_t Le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "vur/src/DecoderStbVorbis.h"
+#include "vur/src/VurBytes.h"
 #include "vur/src/VurMemory.h"
 #include "vur/src/VurStream.h"
 
@@ -9,12 +10,17 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
 namespace vur {
 
 namespace {
 constexpr unsigned kMaxSampleRate = 1000000;
+// A mono stream sets up in about 170 KB, a stereo one at the highest quality in about 230 KB; a
+// header needing over 64 MB is refused.
+constexpr size_t kFirstArena = 128 * 1024;
+constexpr size_t kMaxArena = 64 * 1024 * 1024;
 } // namespace
 
 namespace vorbisio {
@@ -90,8 +96,6 @@ FILE* OpenCursor(StreamCursorInterface* cursor)
 
 namespace {
 
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 // The decoder sizes the comment header's vendor text, comment list and comments by their words
 // and then reads them byte by byte: a word past the file's end would have it allocate, and read,
 // up to 4 GB. Each word the header's first 64 KB hold is checked against the file's size.
@@ -155,8 +159,7 @@ DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, Stream
         LOG_E("Ogg Vorbis comment header claims more bytes than the file holds");
         return;
     }
-    int error = 0;
-    m_vorbis = stb_vorbis_open_file(m_file, 0, &error, nullptr);
+    m_vorbis = OpenInOwnMemory();
     if (!m_vorbis)
         return;
     stb_vorbis_info info = stb_vorbis_get_info(m_vorbis);
@@ -170,6 +173,24 @@ DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderStbVorbis* decoder, Stream
     m_params.sampleRate = static_cast<int32_t>(info.sample_rate);
     m_params.bitsPerSample = 16;
     m_params.frames = frames > INT_MAX ? INT_MAX : static_cast<int32_t>(frames);
+}
+
+// The decoder leaks its scratch memory when a damaged setup header fails it halfway, so all its
+// memory comes from a buffer the cursor owns, grown until the header fits.
+stb_vorbis* DecoderStbVorbisCursor::OpenInOwnMemory()
+{
+    for (size_t bytes = kFirstArena; bytes <= kMaxArena; bytes *= 2) {
+        m_arena.reset(new char[bytes]);
+        const stb_vorbis_alloc arena{m_arena.get(), static_cast<int>(bytes)};
+        std::rewind(m_file);
+        int error = 0;
+        if (stb_vorbis* vorbis = stb_vorbis_open_file(m_file, 0, &error, &arena))
+            return vorbis;
+        if (error != VORBIS_outofmem)
+            break;
+    }
+    m_arena.reset();
+    return nullptr;
 }
 
 DecoderStbVorbisCursor::~DecoderStbVorbisCursor()

@@ -2,6 +2,7 @@
 #include "vur/src/VurDecoder.h"
 
 #include <cstdio>
+#include <memory>
 
 struct stb_vorbis;
 
@@ -24,7 +25,10 @@ public:
     int Seek(unsigned frame) override;
 
 private:
+    stb_vorbis* OpenInOwnMemory();
+
     FILE* m_file = nullptr; // the stream cursor seen through stdio
+    std::unique_ptr<char[]> m_arena; // every byte the decoder allocates
     stb_vorbis* m_vorbis = nullptr;
     int m_delivered = 0;
     // A damaged stream stops yielding frames before its announced length: it has ended.
