@@ -5,7 +5,7 @@
 #include "Common/profile/ErrorMessage.h"
 #include "Game/Network/GameSessionSend.h"
 #include "Game/game/GameStates/CStateMachine.h"
-#include "Game/game/GameStates/GS_GamePlay.h"
+#include "Game/game/GameStates/GameState.h"
 #include "Game/game/Game.h"
 #include "Game/ui/IMatchScreens.h"
 #include "Game/ui/Screens.h"
@@ -81,8 +81,8 @@ bool CGameSession::InMatch()
 {
     Game* game = Game::getInstance();
     CStateMachine* machine = game ? game->GetStateMachine() : nullptr;
-    auto* match = machine ? dynamic_cast<GS_GamePlay*>(machine->GetCurrentState()) : nullptr;
-    return match != nullptr;
+    const GameState* state = machine ? machine->GetCurrentState() : nullptr;
+    return state && state->IsMatchState();
 }
 
 bool CGameSession::SendGamePacket(const INetPacket& p)

@@ -8,18 +8,9 @@
 #include "Game/game/Game.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "Game/menu/BaseMenu.h"
-#include "Game/ui/CallbackFunc.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgChestShop.h"
-#include "Game/menu/DlgHUD.h"
-#include "Game/menu/DlgInGameMenu.h"
-#include "Game/menu/DlgTuition.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/SettingControls.h"
-#include "Game/menu/TuitionMgr.h"
+#include "Game/game/TuitionTypes.h"
+#include "Game/ui/ITutorialScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/proto/GameRecords.h"
 #include "fplayer/src/fplayer/character.h"
 
@@ -40,17 +31,6 @@ struct ParserActions {
     };
     using Fn = void (*)(TuitionParser&, Run&);
 
-    static DlgTuition* Overlay()
-    {
-        CGM* cgm = CGM::s_instance.get();
-        return cgm ? dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION)) : nullptr;
-    }
-    static DlgAquarium* ShownHome()
-    {
-        LGM* lgm = LGM::s_instance.get();
-        auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-        return home && home->IsShow() ? home : nullptr;
-    }
     static std::vector<std::string> Parts(const std::string& text)
     {
         std::vector<std::string> parts;
@@ -65,11 +45,7 @@ struct ParserActions {
     }
 
     static void None(TuitionParser&, Run&) {}
-    static void HideHome(TuitionParser&, Run&)
-    {
-        if (DlgAquarium* home = ShownHome())
-            home->SetAllElementsVisible(false, false, true);
-    }
+    static void HideHome(TuitionParser&, Run&) { ui::Tutorial().HideHomeElements(true); }
     static void MatchMode(TuitionParser&, Run& r) { r.mode = r.n; }
     static void MatchSearch(TuitionParser&, Run& r)
     {
@@ -89,9 +65,9 @@ struct ParserActions {
     }
     static void FinishTutorial(TuitionParser&, Run& r)
     {
-        TuitionMgr* manager = TuitionMgr::s_instance.get();
-        if (manager && manager->GetCurTuitionType() == TuitionMgr::GetTuitionTypeByTEId(r.row.m_tuitionType))
-            manager->Finish(false);
+        ITutorialScreens& screens = ui::Tutorial();
+        if (screens.IsCurrentTutorial(GetTuitionTypeByTEId(r.row.m_tuitionType)))
+            screens.FinishTutorial();
     }
     static void NewbieQuest(TuitionParser&, Run& r)
     {
@@ -100,17 +76,10 @@ struct ParserActions {
         if (r.n >= 1 && session && game && game->GetCurUser())
             session->SendCompleteNewbieQuest(game->GetCurUser()->m_userId, unsigned(r.n));
     }
-    static void WellDone(TuitionParser&, Run&)
-    {
-        Game* game = Game::s_instance.get();
-        BaseMenu* igm = game ? static_cast<BaseMenu*>(game->GetIGM()) : nullptr;
-        auto* hud = igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
-        if (hud && hud->IsShow())
-            hud->SetWellDoneVisible(true);
-    }
+    static void WellDone(TuitionParser&, Run&) { ui::Tutorial().ShowWellDone(); }
     static void RecordDone(TuitionParser& p, Run&)
     {
-        const int type = TuitionMgr::GetTuitionTypeByTEId(p.m_tuitionType);
+        const int type = GetTuitionTypeByTEId(p.m_tuitionType);
         if (TuitionParser::HasTuitionLoad(type))
             return;
         if (CGameSession* session = CGameSession::s_instance.get())
@@ -124,39 +93,25 @@ struct ParserActions {
         if (session && session->IsCurUserInGame() && match && !match->m_paused)
             session->SendPauseGame(1);
     }
-    static void CatchButton(TuitionParser&, Run&)
-    {
-        if (DlgTuition* overlay = Overlay())
-            overlay->ShowEmptyBtn(true);
-    }
+    static void CatchButton(TuitionParser&, Run&) { ui::Tutorial().ShowCatchButton(); }
     static void ResponseArea(TuitionParser& p, Run& r)
     {
         const std::vector<std::string> parts = Parts(r.text);
         if (parts.size() < 3)
             return;
-        const eng::core::vector2d<float> scale(float(std::atof(parts[0].c_str())), float(std::atof(parts[1].c_str())));
-        const bool circle = parts.size() < 4 || std::atoi(parts[3].c_str()) == 0;
-        eng::core::vector2d<float> offset;
+        ui::TutorialArea area;
+        area.scale = {float(std::atof(parts[0].c_str())), float(std::atof(parts[1].c_str()))};
+        area.circle = parts.size() < 4 || std::atoi(parts[3].c_str()) == 0;
+        area.useOffset = true;
         if (parts.size() >= 6)
-            offset = {float(std::atof(parts[4].c_str())), float(std::atof(parts[5].c_str()))};
+            area.offset = {float(std::atof(parts[4].c_str())), float(std::atof(parts[5].c_str()))};
         BaseMenu* menu = nullptr;
         fplayer::character* ch = p.GetSwfByName(parts[2], &menu);
-        p.RegisterResponse(menu, ch, scale, circle, true, offset, false, {});
+        p.RegisterResponse(menu, ch, area);
     }
-    static void BgMask(TuitionParser&, Run& r)
-    {
-        if (DlgTuition* overlay = Overlay())
-            overlay->ShowBgMask(r.n == 0);
-    }
+    static void BgMask(TuitionParser&, Run& r) { ui::Tutorial().ShowBackgroundMask(r.n == 0); }
     // The device-motion prompt; its answer calibrates through the in-match menu when there is one.
-    static void MotionPrompt(TuitionParser&, Run&)
-    {
-        Game* game = Game::s_instance.get();
-        BaseMenu* igm = game ? static_cast<BaseMenu*>(game->GetIGM()) : nullptr;
-        auto* menu = igm ? dynamic_cast<DlgInGameMenu*>(igm->GetDlg(IGM::DLG_IN_GAME_MENU)) : nullptr;
-        settings::AskCalibration(
-            menu ? new CallbackFuncMember<DlgInGameMenu>(&DlgInGameMenu::CalibrationDeviceMotion, menu) : nullptr);
-    }
+    static void MotionPrompt(TuitionParser&, Run&) { ui::Tutorial().AskMotionCalibration(); }
     static void LocateInShop(TuitionParser&, Run& r)
     {
         const std::vector<std::string> parts = Parts(r.text);
@@ -166,49 +121,29 @@ struct ParserActions {
             tab = std::atoi(parts[1].c_str());
             id = std::atoi(parts[2].c_str());
         }
-        LGM* lgm = LGM::s_instance.get();
-        auto* shop = lgm ? dynamic_cast<DlgChestShop*>(lgm->GetDlg(35)) : nullptr;
-        if (!shop)
-            return;
-        if (face != 0) {
-            shop->SetTarLocateItem(id, DlgChestShop::STORE_TAB_TYPE(tab));
-            shop->DisplayChest();
-        } else {
-            shop->SetTarLocateStore(id, DlgChestShop::STORE_TAB_TYPE(tab));
-            shop->DisplayShop();
-        }
+        ui::Tutorial().LocateInShop(face != 0, tab, id);
     }
     static void LightCircle(TuitionParser& p, Run& r)
     {
         const std::vector<std::string> parts = Parts(r.text);
         fplayer::character* ch = p.GetSwfByName(parts[0]);
-        DlgTuition* overlay = Overlay();
-        if (!ch || !overlay)
+        ITutorialScreens& screens = ui::Tutorial();
+        if (!ch || !screens.HasTutorialOverlay())
             return;
         const float radius = parts.size() >= 2 ? float(std::atof(parts[1].c_str())) : 0.0f;
         const float extent = std::max(ch->get_width() / 20.0f, ch->get_height() / 20.0f);
-        overlay->ShowRotatingLightCircle(true, DlgBase::GetChrCenterSwfX(ch), DlgBase::GetChrCenterSwfY(ch),
-                                         radius + 2.0f * extent);
+        screens.ShowLightCircle(screens.CentreOf(ch), radius + 2.0f * extent);
     }
-    static void MenuState(TuitionParser&, Run& r)
-    {
-        if (DlgAquarium* home = ShownHome())
-            home->SetFlexibleMenuVisible(true, TuitionMenuState(r.n));
-    }
+    static void MenuState(TuitionParser&, Run& r) { ui::Tutorial().ShowHomeMenu(TuitionMenuState(r.n)); }
     static void HideHomeAndMenu(TuitionParser& p, Run& r)
     {
-        if (DlgAquarium* home = ShownHome())
-            home->SetAllElementsVisible(false, false, false);
+        ui::Tutorial().HideHomeElements(false);
         MenuState(p, r);
     }
 
     static void MenuShake(TuitionParser& p, Run& r)
     {
-        LGM* lgm = LGM::s_instance.get();
-        auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-        fplayer::character* button = p.GetSwfByName(Parts(r.text)[0]);
-        if (button && home)
-            home->SetMenuShake(button);
+        ui::Tutorial().ShakeHomeButton(p.GetSwfByName(Parts(r.text)[0]));
     }
 
     static const std::array<Fn, 32>& Table()

@@ -16,16 +16,10 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/BaseMenu.h"
-#include "Game/menu/CCardLottoPrize.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgBase.h"
-#include "Game/menu/DlgChestShop.h"
-#include "Game/menu/DlgHudTarget.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/TuitionMgr.h"
+#include "Game/game/TuitionTypes.h"
+#include "Game/ui/ITutorialScreens.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "fplayer/src/fplayer/character.h"
 
 #include <array>
@@ -177,14 +171,12 @@ struct ParserConditions {
         const int type = a.p2 == -1 ? p.m_tuitionType : a.p2;
         bool found = false;
         for (int32_t id : p.m_doneTuitions)
-            found = found || TuitionMgr::GetTuitionTypeByTEId(id) == TuitionMgr::GetTuitionTypeByTEId(type);
+            found = found || GetTuitionTypeByTEId(id) == GetTuitionTypeByTEId(type);
         return found == (a.p1 != 0);
     }
     static int TutorialFinished(TuitionParser&, const Args& a)
     {
-        TuitionMgr* manager = TuitionMgr::s_instance.get();
-        BaseTuition* tuition = manager && a.p1 <= 39 ? manager->GetTuition(a.p1) : nullptr;
-        return tuition && tuition->isFinish();
+        return a.p1 <= 39 && ui::Tutorial().TutorialDone(a.p1);
     }
     static int OwnsItemOfTab(TuitionParser&, const Args& a)
     {
@@ -194,7 +186,7 @@ struct ParserConditions {
             for (const GameRoomUserItem* entry : game->m_bagItems) {
                 if (!entry || !entry->m_item)
                     continue;
-                if (a.p2 == -1 || int(DlgChestShop::GetStoreTabByItemProtoType(entry->m_item->GetProto())) == a.p2) {
+                if (a.p2 == -1 || ui::Tutorial().StoreTabOf(entry->m_item->GetProto()) == a.p2) {
                     found = true;
                     break;
                 }
@@ -209,25 +201,13 @@ struct ParserConditions {
     }
     static int MenuIceBroken(TuitionParser& p, const Args& a)
     {
-        LGM* lgm = LGM::s_instance.get();
-        auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-        if (!home || !home->IsShow())
+        if (!ui::World().HomeScreenShown())
             return 0;
-        fplayer::character* button = p.GetSwfByName(a.name);
-        if (home->IsMenuIceAnimPlayed(button))
-            return 1;
-        if (!home->IsMenuIceAnimPlaying())
-            home->PlayMenuIceAnimForTuition(button);
-        return 0;
+        return ui::Tutorial().HomeIceBroken(p.GetSwfByName(a.name));
     }
     static int LotteryPrizeClosed(TuitionParser&, const Args&)
     {
-        LGM* lgm = LGM::s_instance.get();
-        auto* lottery = lgm ? dynamic_cast<DlgLottery*>(lgm->GetDlg(LGM::DLG_LOTTERY)) : nullptr;
-        if (!lottery)
-            return 0;
-        DlgBase* prize = lottery->GetCardLottoPrize();
-        return !prize || !prize->IsShow();
+        return ui::Tutorial().LotteryPrizeClosed();
     }
     static int Device(TuitionParser&, const Args& a) { return IsDevice_iPad() == (a.p1 == 0); }
     static int ItemUsed(TuitionParser& p, const Args& a)
@@ -254,10 +234,7 @@ struct ParserConditions {
             return 0;
         p.m_eatenCreatureId = 0;
         ++p.m_eatenCreatureNum;
-        Game* game = Game::s_instance.get();
-        BaseMenu* igm = game ? static_cast<BaseMenu*>(game->GetIGM()) : nullptr;
-        if (auto* panel = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr)
-            panel->SetTuitionTarget();
+        ui::Tutorial().TutorialTargetChanged();
         return p.m_eatenCreatureNum >= a.p2;
     }
     static int MatchOver(TuitionParser&, const Args&)
@@ -326,7 +303,7 @@ int TuitionParser::ParserCondition(int kind, int p1, int p2, int, const std::str
 
 bool TuitionParser::ClickOn(fplayer::character* ch) const
 {
-    return m_clickedCh && ch && (m_clickedCh == ch || DlgBase::IsCursorOnChr(ch, 0, m_clickCursor));
+    return m_clickedCh && ch && (m_clickedCh == ch || ui::Tutorial().CursorOn(ch, m_clickCursor));
 }
 
 int TuitionParser::NamedCondition(int kind, int p1, int p2, const std::string& name, int p3, bool completion)
@@ -337,7 +314,9 @@ int TuitionParser::NamedCondition(int kind, int p1, int p2, const std::string& n
     fplayer::character* ch = GetSwfByName(name, &menu);
     if (kind == 16 && p3 == 1 && completion && !m_responseChSet) {
         m_responseChSet = true;
-        RegisterResponse(menu, ch, {float(p1), float(p2)}, true, false, {}, false, {});
+        ui::TutorialArea area;
+        area.scale = {float(p1), float(p2)};
+        RegisterResponse(menu, ch, area);
     }
     switch (p3) {
     case 1:
@@ -351,20 +330,9 @@ int TuitionParser::NamedCondition(int kind, int p1, int p2, const std::string& n
     }
 }
 
-void TuitionParser::RegisterResponse(BaseMenu* menu, fplayer::character* ch, eng::core::vector2d<float> scale,
-                                     bool circle, bool useOffset, eng::core::vector2d<float> offset, bool useFixedPos,
-                                     eng::core::vector2d<float> fixedPos)
+void TuitionParser::RegisterResponse(BaseMenu* menu, fplayer::character* ch, const ui::TutorialArea& area)
 {
-    TuitionMgr* manager = TuitionMgr::s_instance.get();
-    if (!manager || !menu || !ch)
+    if (!menu || !ch)
         return;
-    for (unsigned slot = 0; slot < BaseMenu::kDlgs; ++slot) {
-        DlgBase* dlg = menu->GetDlg(slot);
-        if (!dlg || !dlg->IsChildOf(ch))
-            continue;
-        std::vector<fplayer::character*> list{ch};
-        manager->InitResponseCh(TuitionMgr::GetTuitionTypeByTEId(m_tuitionType), manager->GetCurTuitionStep(), dlg, ch,
-                                &list, scale, true, circle, useOffset, offset, true, useFixedPos, fixedPos);
-        return;
-    }
+    ui::Tutorial().RespondOn(GetTuitionTypeByTEId(m_tuitionType), menu, ch, area);
 }

@@ -14,16 +14,12 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/engine/3d/SceneMgr.h"
-#include "Game/menu/BaseMenu.h"
-#include "Game/menu/ClipMember.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgBase.h"
-#include "Game/menu/DlgHudTarget.h"
-#include "Game/menu/DlgTuition.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/TuitionMgr.h"
+#include "Game/game/TuitionTypes.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/ITutorialScreens.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/data/ftable/TableCache.h"
 #include "base/thread/Logger.h"
@@ -45,12 +41,6 @@ _UserId CurrentUserId()
     Game* game = Game::s_instance.get();
     const GameRoomUser* user = game ? game->GetCurUser() : nullptr;
     return user ? user->m_userId : _UserId();
-}
-
-DlgTuition* TuitionOverlay()
-{
-    CGM* cgm = CGM::s_instance.get();
-    return cgm ? dynamic_cast<DlgTuition*>(cgm->GetDlg(CGM::DLG_TUITION)) : nullptr;
 }
 
 PlayGround* Match()
@@ -117,27 +107,6 @@ std::vector<std::string> Split(const std::string& text, char by)
         start = at + 1;
     }
     return parts;
-}
-
-BaseMenu* MenuNamed(const std::string& prefix)
-{
-    Game* game = Game::s_instance.get();
-    if (prefix == "LGM")
-        return game ? static_cast<BaseMenu*>(game->GetLGM()) : nullptr;
-    if (prefix == "IGM")
-        return game ? static_cast<BaseMenu*>(game->GetIGM()) : nullptr;
-    return CGM::s_instance.get();
-}
-
-// The first dialog of the menu that holds the character.
-DlgBase* DialogHolding(BaseMenu* menu, fplayer::character* ch)
-{
-    if (!menu || !ch)
-        return nullptr;
-    for (unsigned slot = 0; slot < BaseMenu::kDlgs; ++slot)
-        if (DlgBase* dlg = menu->GetDlg(slot); dlg && dlg->IsChildOf(ch))
-            return dlg;
-    return nullptr;
 }
 
 eng::core::vector2d<float> ProjectToMovie(const eng::core::vector3d<float>& at)
@@ -290,13 +259,7 @@ int TuitionParser::FindCondition(const Tuition* row, bool completion, int kind) 
 
 void TuitionParser::SetResponseValid(bool valid)
 {
-    TuitionMgr* manager = TuitionMgr::s_instance.get();
-    BaseTuition* tuition = manager ? manager->GetCurTuition() : nullptr;
-    tuition_data record;
-    if (!tuition || !tuition->getTuitionData(m_curStepIndex, record) || record.valid == valid)
-        return;
-    record.valid = valid;
-    tuition->setTuitionData(m_curStepIndex, record);
+    ui::Tutorial().StepValid(m_curStepIndex, valid);
 }
 
 void TuitionParser::JumpTo(int stepId)
@@ -332,10 +295,7 @@ void TuitionParser::Update(int ms)
     }
     const int hudKind = row->m_hudTargetType;
     if (hudChanged || hudKind == 7 || hudKind == 27 || (hudKind == 15 && row->m_hudTargetParam1 > 1)) {
-        Game* game = Game::s_instance.get();
-        BaseMenu* igm = game ? static_cast<BaseMenu*>(game->GetIGM()) : nullptr;
-        if (auto* panel = igm ? dynamic_cast<DlgHudTarget*>(igm->GetDlg(IGM::DLG_HUD_TARGET)) : nullptr)
-            panel->SetTuitionTarget();
+        ui::Tutorial().TutorialTargetChanged();
     }
 
     if (!row->Triggered()) {
@@ -350,11 +310,9 @@ void TuitionParser::Update(int ms)
         }
         SetResponseValid(true);
         ParserAction(row);
-        LGM* lgm = LGM::s_instance.get();
-        auto* home = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
         const bool menuAction = HasAction(row, 29) || HasAction(row, 30);
         // The menu the step opened is still sliding in: its tip and test wait for it.
-        if (menuAction && home && home->IsShow() && home->IsMenuWindowAnimPlaying())
+        if (menuAction && ui::Tutorial().HomeMenuSliding())
             return;
         ParserTip(row);
         if (!m_animShown) {
@@ -374,7 +332,8 @@ void TuitionParser::Update(int ms)
                     return;
                 }
                 ParserCompleteCondition(row, 0);
-            } else if (!menuAction || !lgm || (home && home->IsShow() && !home->IsMenuWindowAnimPlaying())) {
+            } else if (!menuAction || !ui::Game().LobbyMenusUp() ||
+                       (ui::World().HomeScreenShown() && !ui::Tutorial().HomeMenuSliding())) {
                 ParserCompleteCondition(row, 0);
             } else {
                 return;
@@ -418,17 +377,16 @@ void TuitionParser::FinishStep(Tuition* row)
         }
     if (m_curStepId == 0)
         m_curStepIndex = m_stepCount;
-    if (DlgTuition* overlay = TuitionOverlay())
-        overlay->SetAllChVisible(false);
-    TuitionMgr* manager = TuitionMgr::s_instance.get();
-    if (!manager || manager->GetCurTuitionType() != TuitionMgr::GetTuitionTypeByTEId(row->m_tuitionType))
+    ITutorialScreens& screens = ui::Tutorial();
+    screens.HideTutorialOverlay();
+    if (!screens.IsCurrentTutorial(GetTuitionTypeByTEId(row->m_tuitionType)))
         return;
     if (!HasAction(row, 27))
         if (CGameSession* session = Session())
             session->SendPauseGame(0);
-    manager->Next();
+    screens.NextTutorialStep();
     if (m_curStepId == 0)
-        manager->Finish(false);
+        screens.FinishTutorial();
 }
 
 int TuitionParser::ParserTriggerCondition(Tuition* row, int)
@@ -508,11 +466,11 @@ void TuitionParser::ParserTip(const Tuition* row)
     if (m_tipShown)
         return;
     m_tipShown = true;
-    DlgTuition* overlay = TuitionOverlay();
+    ITutorialScreens& screens = ui::Tutorial();
     if (row->m_tipType == 2) {
-        if (overlay)
-            overlay->ShowTipBox(true, TuitionText(row->m_tipBoxTextId[0]), TuitionText(row->m_tipBoxTextId[1]),
-                                TuitionText(row->m_tipBoxTextId[2]));
+        if (screens.HasTutorialOverlay())
+            screens.ShowTipBox(TuitionText(row->m_tipBoxTextId[0]), TuitionText(row->m_tipBoxTextId[1]),
+                               TuitionText(row->m_tipBoxTextId[2]));
         if (InMatch())
             PauseMatch();
         return;
@@ -532,8 +490,7 @@ void TuitionParser::ParserTip(const Tuition* row)
         m_tipShown = false;
     } else if (mode == 2) {
         fplayer::character* ch = GetSwfByName(row->m_tipTarget[page]);
-        anchor = ch ? eng::core::vector2d<float>(DlgBase::GetChrCenterSwfX(ch), DlgBase::GetChrCenterSwfY(ch))
-                    : eng::core::vector2d<float>();
+        anchor = ch ? screens.CentreOf(ch) : eng::core::vector2d<float>();
     } else if (mode == 0 || mode == 1) {
         ObjectMgr* objects = ObjectMgr::s_instance.get();
         GameUnit* unit = nullptr;
@@ -545,7 +502,7 @@ void TuitionParser::ParserTip(const Tuition* row)
             anchor = ProjectToMovie(unit->GetPosition());
         m_tipShown = false;
     }
-    if (overlay) {
+    if (screens.HasTutorialOverlay()) {
         const bool catchButton = row->m_tipCatchBtn != 0;
         const char* sound = row->m_tipSound.empty() ? nullptr : row->m_tipSound.c_str();
         if (mode >= 4 && mode <= 6) {
@@ -555,10 +512,10 @@ void TuitionParser::ParserTip(const Tuition* row)
                 delay = -1;
             else if (wait >= 0)
                 delay = row->m_completeParam2[wait];
-            overlay->ShowFishBubble(true, text, catchButton, sound, row->m_tipParam[page], int(mode) - 4, delay);
+            screens.ShowFishBubble(text, catchButton, sound, row->m_tipParam[page], int(mode) - 4, delay);
         } else {
-            overlay->ShowChatBubble(true, text, catchButton, sound, row->m_tipDir[page],
-                                    float(row->m_tipX[page]) + anchor.X, float(row->m_tipY[page]) + anchor.Y);
+            screens.ShowTipBubble(text, catchButton, sound, row->m_tipDir[page],
+                                  {float(row->m_tipX[page]) + anchor.X, float(row->m_tipY[page]) + anchor.Y});
         }
     }
     if (InMatch() && row->m_pauseOnTip == 1)
@@ -572,7 +529,7 @@ void TuitionParser::ParseAnim(const Tuition* row, eng::core::vector2d<float>& po
     const std::vector<std::string> parts = Split(halves[0], ',');
     const int kind = int(row->m_animType);
     const uint32_t target = row->m_animTargetType;
-    DlgTuition* overlay = TuitionOverlay();
+    ITutorialScreens& screens = ui::Tutorial();
     GameUnit* unit = nullptr;
     bool visible = true;
     float angle = 0;
@@ -580,13 +537,11 @@ void TuitionParser::ParseAnim(const Tuition* row, eng::core::vector2d<float>& po
         fplayer::character* named = GetSwfByName(parts[0]);
         if (parts.size() >= 3)
             offset = {float(std::atoi(parts[1].c_str())), float(std::atoi(parts[2].c_str()))};
-        pos = named ? eng::core::vector2d<float>(DlgBase::GetChrCenterSwfX(named), DlgBase::GetChrCenterSwfY(named))
-                    : eng::core::vector2d<float>();
+        pos = named ? screens.CentreOf(named) : eng::core::vector2d<float>();
         if (ch)
             *ch = named;
     } else if (target == 4) {
-        if (fplayer::character* clip = overlay ? overlay->GetTuitionAnimCh(kind - 2) : nullptr)
-            pos = {GetClipMember(clip, "_x"), GetClipMember(clip, "_y")};
+        screens.AnimPosition(kind - 2, pos);
         if (parts.size() >= 2)
             pos = {float(std::atof(parts[0].c_str())), float(std::atof(parts[1].c_str()))};
         if (parts.size() >= 4)
@@ -596,8 +551,7 @@ void TuitionParser::ParseAnim(const Tuition* row, eng::core::vector2d<float>& po
         if (parts.size() >= 3)
             offset = {float(std::atoi(parts[1].c_str())), float(std::atoi(parts[2].c_str()))};
         offset = offset * 2.0f;
-        pos = cell ? eng::core::vector2d<float>(DlgBase::GetChrCenterSwfX(cell), DlgBase::GetChrCenterSwfY(cell))
-                   : eng::core::vector2d<float>(-500, -500);
+        pos = cell ? screens.CentreOf(cell) : eng::core::vector2d<float>(-500, -500);
         if (ch)
             *ch = cell;
         m_animShown = false;
@@ -625,27 +579,27 @@ void TuitionParser::ParseAnim(const Tuition* row, eng::core::vector2d<float>& po
         m_animShown = false;
         if (unit)
             pos = unit->GetScreenPos(4.0f, angle);
-        else if (overlay)
-            overlay->SetArrowGroupVisible(false);
+        else
+            screens.HideArrows();
         if (!unit && InMatch())
             return;
         pos = {ScnXToSwfX(pos.X), ScnYToSwfY(pos.Y)};
     }
     if (InMatch() || target > 2) {
-        if (!overlay)
+        if (!screens.HasTutorialOverlay())
             return;
         if (kind == 1) {
             int dir = 3;
             eng::core::vector2d<float> at = pos;
             if (visible) {
-                overlay->GetArrowDirectAndPos(dir, at, pos);
+                screens.ArrowTowards(dir, at, pos);
                 offset = {};
             } else {
                 dir = ArrowDirectionForEdge(angle, offset);
             }
-            overlay->ShowArrow(dir, at, offset);
+            ui::Hud().ShowLessonArrow(dir, at, offset);
         } else if (kind >= 2) {
-            overlay->ShowTuitionAnim(true, kind - 2, pos + offset);
+            ui::Hud().ShowLessonAnim(kind - 2, pos + offset);
         }
         return;
     }
@@ -659,8 +613,8 @@ void TuitionParser::ParseMask(const Tuition* row, eng::core::vector2d<float> pos
         return;
     m_maskShown = true;
     if (row->m_maskType == 1) {
-        if (DlgTuition* overlay = TuitionOverlay())
-            overlay->ShowAnimTipBox(TuitionText(row->m_animTipTextId), true);
+        if (ui::Tutorial().HasTutorialOverlay())
+            ui::Tutorial().ShowAnimTipBox(TuitionText(row->m_animTipTextId));
         PauseMatch();
         return;
     }
@@ -670,35 +624,18 @@ void TuitionParser::ParseMask(const Tuition* row, eng::core::vector2d<float> pos
     if (target <= 2 || target == 9 || target == 11 || target == 12)
         m_maskShown = false;
     const std::vector<std::string> halves = Split(row->m_animTarget, '|');
-    bool circle = true;
-    eng::core::vector2d<float> scale(5, 5), offset;
+    ui::TutorialArea area;
+    area.scale = {5, 5};
+    area.fixedPos = pos;
     if (halves.size() >= 2) {
         const std::vector<std::string> nums = Split(halves[1], ',');
-        circle = std::atoi(nums[0].c_str()) == 1;
+        area.circle = std::atoi(nums[0].c_str()) == 1;
         if (nums.size() >= 3)
-            scale = {float(std::atoi(nums[1].c_str())), float(std::atoi(nums[2].c_str()))};
+            area.scale = {float(std::atoi(nums[1].c_str())), float(std::atoi(nums[2].c_str()))};
         if (nums.size() >= 5)
-            offset = {float(std::atoi(nums[3].c_str())), float(std::atoi(nums[4].c_str()))};
+            area.offset = {float(std::atoi(nums[3].c_str())), float(std::atoi(nums[4].c_str()))};
     }
-    DlgBase* dlg = nullptr;
-    Game* game = Game::s_instance.get();
-    for (BaseMenu* menu : {game ? static_cast<BaseMenu*>(game->GetLGM()) : nullptr,
-                           game ? static_cast<BaseMenu*>(game->GetIGM()) : nullptr,
-                           static_cast<BaseMenu*>(CGM::s_instance.get())})
-        if (!dlg)
-            dlg = DialogHolding(menu, ch);
-    TuitionMgr* manager = TuitionMgr::s_instance.get();
-    if (!manager)
-        return;
-    const int type = TuitionMgr::GetTuitionTypeByTEId(m_tuitionType);
-    if (dlg && ch) {
-        std::vector<fplayer::character*> list{ch};
-        manager->InitResponseCh(type, manager->GetCurTuitionStep(), dlg, ch, &list, scale, true, circle, true, offset,
-                                true, false, {});
-    } else {
-        manager->InitResponseCh(type, manager->GetCurTuitionStep(), nullptr, nullptr, nullptr, scale, true, circle,
-                                true, offset, true, true, pos);
-    }
+    ui::Tutorial().MaskOn(GetTuitionTypeByTEId(m_tuitionType), ch, area);
 }
 
 fplayer::character* TuitionParser::GetSwfByName(const std::string& name, BaseMenu** out)
@@ -711,12 +648,7 @@ fplayer::character* TuitionParser::GetSwfByName(const std::string& name, BaseMen
         LOG_E("GetSwfByName: swf name error!");
         return nullptr;
     }
-    BaseMenu* menu = MenuNamed(prefix);
-    if (!menu || !menu->GetMovie())
-        return nullptr;
-    if (out)
-        *out = menu;
-    return menu->GetMovie()->Find(name.c_str());
+    return ui::Tutorial().FindInMenu(prefix, name.c_str(), out);
 }
 
 GameNPC* TuitionParser::GetItem(int itemType, bool& visible)
@@ -771,7 +703,7 @@ int TuitionParser::HasTuitionLoad(int type)
     if (!parser)
         return 0;
     for (int32_t id : parser->m_doneTuitions)
-        if (TuitionMgr::GetTuitionTypeByTEId(id) == type)
+        if (GetTuitionTypeByTEId(id) == type)
             return 1;
     return 0;
 }
@@ -781,7 +713,7 @@ void TuitionParser::SendLogToServer(int stepId)
     CGameSession* session = Session();
     if (!session || !m_doneListLoaded || !(m_doneListUser == CurrentUserId()))
         return;
-    if (HasTuitionLoad(TuitionMgr::GetTuitionTypeByTEId(m_tuitionType)))
+    if (HasTuitionLoad(GetTuitionTypeByTEId(m_tuitionType)))
         return;
     session->SendActionLog(uint32_t(stepId + 2000));
 }

@@ -17,6 +17,9 @@ class GameUnit;
 namespace fplayer {
 class character;
 }
+namespace ui {
+struct TutorialArea;
+}
 
 // The arrow that points at a unit held at the screen's edge (`angle` as GameUnit::GetScreenPos
 // gives it): its direction, with the offset turned to that side.
@@ -124,9 +127,8 @@ private:
     void FinishStep(Tuition* row);
     bool ClickOn(fplayer::character* ch) const;
     int NamedCondition(int kind, int p1, int p2, const std::string& name, int p3, bool completion);
-    void RegisterResponse(BaseMenu* menu, fplayer::character* ch, eng::core::vector2d<float> scale, bool circle,
-                          bool useOffset, eng::core::vector2d<float> offset, bool useFixedPos,
-                          eng::core::vector2d<float> fixedPos);
+    // The step responds to the area over the character when a screen of the menu holds it.
+    void RegisterResponse(BaseMenu* menu, fplayer::character* ch, const ui::TutorialArea& area);
     void StartScriptMatch(int mode, bool hasSearch, int search);
     friend struct ParserConditions;
     friend struct ParserActions;

@@ -18,7 +18,6 @@
 const char* g_strUserIconAddr = "ui/icons/portrait/defaulticon.png";
 const char* g_strSystemIconAddr = "ui/icons/portrait/sysportrait.png";
 const char* g_strSystemLoveIconAddr = "ui/icons/portrait/marry.png";
-const char* g_strGuildIconAddr = "ui/icons/portrait/guild.png";
 const char* g_strIntervalLineAddr = "ui/icons/portrait/bgline.png";
 const char* g_strNpcIconAddr = "ui/icons/portrait/monster_chat.png";
 const char* g_strBgMaskAddr = "texture/2d/UImask.png";

@@ -32,6 +32,12 @@ constexpr int kPveEatenStep = 7;
 constexpr int kSoloTuition = 5;
 constexpr int kSoloSpeedUpStep = 17;
 
+DlgHudTarget* TargetPanel()
+{
+    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    return router ? router->GetPanel() : nullptr;
+}
+
 DlgTuition* Lesson()
 {
     CGM* overlay = CGM::s_instance.get();
@@ -358,6 +364,72 @@ public:
     {
         if (DlgHUD* hud = screens::MatchHud())
             hud->SetAnimTemper(unit, slot);
+    }
+
+    void ShowUnitBar(int slot, bool visible, bool smallRow, GameUnit* unit, eng::core::vector2d<float> at) override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->DisplayEnemyHp(slot, visible, smallRow, unit, at);
+    }
+
+    void ShowTowerHp(uint64_t guid, eng::core::vector2d<float> at) override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->DisplayTowerHp(true, guid, at);
+    }
+
+    bool HasTargetPanel() override { return TargetPanel() != nullptr; }
+
+    void ShowBossHp(const GameUnit* unit) override
+    {
+        if (DlgHudTarget* panel = TargetPanel())
+            panel->SetBossHp(unit);
+    }
+
+    void HideEggMarks() override
+    {
+        if (DlgHUD* hud = screens::MatchHud()) {
+            hud->SetEggInfoVisible(false);
+            hud->DisplayGhostMark({}, false);
+        }
+    }
+
+    void ShowEggMark(bool blue, eng::core::vector2d<float> at, float angle) override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->DisplayEggInfo(blue, at, angle, false, false, false);
+    }
+
+    void ShowGhostMark(eng::core::vector2d<float> at) override
+    {
+        if (DlgHUD* hud = screens::MatchHud())
+            hud->DisplayGhostMark(at, true);
+    }
+
+    void HideUnitMarks(uint64_t unitGuid) override
+    {
+        if (DlgHUD* hud = screens::MatchHud()) {
+            hud->SetEatInfoVisible(hud->GetEatInfoIndexByGuid(unitGuid), false);
+            hud->SetHandIndicatorVisible(hud->GetHandIndicatorIndexByGuid(unitGuid), false);
+        }
+    }
+
+    void OverlayPlaced() override
+    {
+        if (DlgHUD* hud = screens::MatchHud()) {
+            hud->UpdatePlayerNames();
+            hud->RenderMoveLine();
+        }
+    }
+
+    bool OverlayIndicatorsShown() override
+    {
+        DlgBase* hud = screens::MatchDlg<DlgBase>(IGM::DLG_HUD);
+        if (!hud || !hud->IsShow())
+            return false;
+        // Lesson 6 keeps the marks hidden through its first steps.
+        const TuitionMgr* tutorial = TuitionMgr::s_instance.get();
+        return !(tutorial && tutorial->IsCurTuitionType(6) && tutorial->GetCurTuitionStep() <= 8);
     }
 
     void StartRebirthCountDown(int ms) override

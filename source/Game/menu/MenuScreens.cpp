@@ -14,6 +14,7 @@ void RegisterMenuScreens()
     set.hud = MenuHudScreens();
     set.game = MenuGameScreens();
     set.world = MenuWorldScreens();
+    set.tutorial = MenuTutorialScreens();
     ui::InstallScreens(set);
 }
 

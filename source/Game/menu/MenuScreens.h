@@ -10,6 +10,7 @@ class IProgressScreens;
 class IHudScreens;
 class IGameScreens;
 class IWorldScreens;
+class ITutorialScreens;
 
 ICommonScreens* MenuCommonScreens();
 IAccountScreens* MenuAccountScreens();
@@ -20,6 +21,7 @@ IProgressScreens* MenuProgressScreens();
 IHudScreens* MenuHudScreens();
 IGameScreens* MenuGameScreens();
 IWorldScreens* MenuWorldScreens();
+ITutorialScreens* MenuTutorialScreens();
 
 // Installs every area's implementation; done when the program loads and by each screen manager.
 void RegisterMenuScreens();

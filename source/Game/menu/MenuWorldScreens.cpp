@@ -15,6 +15,7 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuScreens.h"
+#include "Game/menu/MenuTankScreens.h"
 #include "Game/menu/ScreenBoxes.h"
 #include "Game/menu/ScreenLookup.h"
 #include "Game/menu/ReefgemPlusWebService.h"
@@ -43,7 +44,7 @@ CallbackFuncBase* AquariumCallback(void (DlgAquarium::*member)(void*))
     return new CallbackFuncMember<DlgAquarium>(member, screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM));
 }
 
-class MenuWorld final : public IWorldScreens {
+class MenuWorld final : public MenuTankScreens {
 public:
     void PortalLog(const std::string& kind, const std::string& text) override
     {

@@ -2,6 +2,7 @@
 // The owner of every tutorial: a registry by id, at most one current tutorial, its start,
 // steps and finish, the click block after a step change, the touch test against the step's
 // characters, the focus mask and the text above the player's fish.
+#include "Game/game/TuitionTypes.h"
 #include "Game/menu/BaseTuition.h"
 #include "Game/ui/MenuFlags.h"
 #include "base/thread/Singleton.h"
@@ -51,7 +52,7 @@ public:
     static bool IsEditedByTE(int id);
     static bool IsTaskTuition(int id) { return id >= 128 && id <= 202; }
     static bool IsNewGuideTuition(int id) { return id >= 801 && id <= 809; }
-    static int GetTuitionTypeByTEId(int teId) { return teId >= 3 && teId <= 12 ? teId + 27 : teId; }
+    static int GetTuitionTypeByTEId(int teId) { return ::GetTuitionTypeByTEId(teId); }
     // The registered tutorial of an id, or null.
     BaseTuition* GetTuition(int id) const;
     BaseTuition* GetCurTuition() const { return m_curTuition; }

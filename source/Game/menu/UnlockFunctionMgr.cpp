@@ -11,9 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-const int function_unlock_level[14] = {0, 2, 3, 3, 4, 4, 4, 5, 5, 5, 6, 7, 8, 15};
-const int locked_func_type_unlock_level[15] = {5, 5, 5, 5, 8, 5, 10, 12, 2, 6, 13, 13, 4, 5, 8};
-
 namespace {
 
 const GameRoomUser* UnlockCurrentUser()
@@ -52,18 +49,6 @@ void WriteCounter(const char* suffix, int value)
 bool TipExempt(int kind) { return kind >= 0 && kind < 32 && ((0x2191u >> kind) & 1u) != 0; }
 
 } // namespace
-
-bool IsFunctionTypeUnlocked(int type)
-{
-    const GameRoomUser* user = UnlockCurrentUser();
-    if (!user)
-        return false;
-    const unsigned need = type >= 0 && type < 15 ? unsigned(locked_func_type_unlock_level[type]) : 0u;
-    return unsigned(user->m_level) >= need;
-}
-
-bool IsFunctionUnlocked(int) { return true; }
-bool IsFunctionTiped(int) { return true; }
 
 void UnlockFunctionMgr::InitFuncTipConfig(int level)
 {

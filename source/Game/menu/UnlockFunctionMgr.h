@@ -1,6 +1,7 @@
 #pragma once
-// Feature unlocks by player level: the button-group gate of the menus and the per-user counters
-// of the unlock tips.
+// The unlock tips: the per-user counters of the functions tipped and clicked, and the function
+// buttons of the screens (the level gates are the game's, Game/game/FunctionUnlocks.h).
+#include "Game/game/FunctionUnlocks.h"
 #include "base/proto/UserId.h"
 #include "base/thread/Singleton.h"
 
@@ -11,18 +12,6 @@ class DlgBase;
 namespace fplayer {
 class character;
 }
-
-// The level each function (UNLOCK_FUNCTION 0..13) unlocks at.
-extern const int function_unlock_level[14];
-// The level each button group (function type 0..14) of the menus needs.
-extern const int locked_func_type_unlock_level[15];
-
-// False without a game or a current user; otherwise the user's level reaches the type's level
-// (types outside the table need none).
-bool IsFunctionTypeUnlocked(int type);
-// No screen registers function buttons, so every function counts as unlocked and tipped.
-bool IsFunctionUnlocked(int function);
-bool IsFunctionTiped(int function);
 
 class UnlockFunctionMgr : public Singleton<UnlockFunctionMgr> {
 public:

@@ -117,6 +117,27 @@ public:
     // The unit a temper slot watches (none: null).
     virtual void ShowTemper(GameUnit* /*unit*/, int /*slot*/) {}
 
+    // ---- the play ground's overlay, laid out again each frame ----
+    // The bar over units in that slot (the small row or the first), over that unit at that point, or hidden.
+    virtual void ShowUnitBar(int /*slot*/, bool /*visible*/, bool /*smallRow*/, GameUnit* /*unit*/,
+                             eng::core::vector2d<float> /*at*/) {}
+    // The home tower's health at that point.
+    virtual void ShowTowerHp(uint64_t /*guid*/, eng::core::vector2d<float> /*at*/) {}
+    // The target panel is there to show the bosses' health.
+    virtual bool HasTargetPanel() { return false; }
+    virtual void ShowBossHp(const GameUnit* /*unit*/) {}
+    // The egg marks and the ghost mark hidden, to be asked for again.
+    virtual void HideEggMarks() {}
+    // The arrow to an egg off screen (blue or red), at that point and angle.
+    virtual void ShowEggMark(bool /*blue*/, eng::core::vector2d<float> /*at*/, float /*angle*/) {}
+    virtual void ShowGhostMark(eng::core::vector2d<float> /*at*/) {}
+    // The eat and hand marks of that unit hidden.
+    virtual void HideUnitMarks(uint64_t /*unitGuid*/) {}
+    // The overlay is laid out: the players' names and the move line follow.
+    virtual void OverlayPlaced() {}
+    // The overlay's arrows and own indicator are drawn: the HUD shows and no lesson hides them.
+    virtual bool OverlayIndicatorsShown() { return false; }
+
     // ---- the death box ----
     // The rebirth countdown of that many ms starts, unless the box already shows.
     virtual void StartRebirthCountDown(int /*ms*/) {}

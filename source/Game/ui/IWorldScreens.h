@@ -7,6 +7,7 @@
 #include <string>
 
 struct PURCHASE_INFO;
+struct _UserId;
 
 class IWorldScreens {
 public:
@@ -65,6 +66,46 @@ public:
     virtual void HomeScreenBack() {}
     // The fish swim back: the panel after a fish's choice closes.
     virtual void FishSwimBack() {}
+
+    // ---- the tank's screens ----
+    // The lobby's screens the tank swims under: the home screen, the visit of another's tank, the
+    // panel after a fish's choice, the fish exchange and the message board.
+    virtual bool HomeScreenShown() { return false; }
+    virtual bool VisitScreenShown() { return false; }
+    virtual bool FishPanelShown() { return false; }
+    virtual bool ExchangeScreenShown() { return false; }
+    virtual bool MessageBoardShown() { return false; }
+    // A touch held by a character of the overlay or the lobby: it belongs to that menu, not to the tank.
+    virtual bool MenuHoldsATouch() { return false; }
+    // The touch of that slot was released on a menu's character.
+    virtual bool TouchReleasedOnMenu(int /*slot*/) { return false; }
+    // The tutorial shows its focus mask over the screen.
+    virtual bool TutorialMasksScreen() { return false; }
+    // The screens hold the tank's touches back: a wait, the tutorial (which lets the touch of a fish
+    // it points at through), a function tip or the message board.
+    virtual bool TankTouchesHeld(bool /*fishPointedAt*/) { return false; }
+    // A fish was touched: the home screen's tip and buttons hide, and so does the visit screen.
+    virtual void FishTouched() {}
+    // The chosen fish has arrived: the fish panel takes over from the home or the visit screen.
+    virtual void FishPanelTakesOver(bool /*visiting*/) {}
+    // The owner of the tank visited; false without the visit screen.
+    virtual bool VisitedOwner(_UserId& /*owner*/) { return false; }
+    // The honour the visit screen shows for the owner, and the honour it is given.
+    virtual int VisitedOwnerHonour() { return 0; }
+    virtual void VisitedOwnerHonourChanged(int /*points*/, int /*level*/) {}
+    // The podium's trophy at that honour for that owner (null: no week's trophy), and whether it is
+    // the week's; false without the rank data.
+    virtual bool HasRankData() { return false; }
+    virtual bool TankTrophy(const _UserId* /*owner*/, int /*honour*/, int& /*trophyId*/, bool& /*weekTrophy*/)
+    {
+        return false;
+    }
+    // The index of the ring the partner gave; false when the player is not married.
+    virtual bool PartnerRing(const _UserId& /*self*/, int& /*index*/) { return false; }
+    // The podium was touched: the trophy screen over the home screen, and at home the trophy's tip goes.
+    virtual void TrophyTouched(bool /*visiting*/) {}
+    // The ring bottle was touched at home: the friend list on its friends.
+    virtual void RingBottleTouched() {}
 
     // ---- shortages ----
     // Too little of that money type (0 coins, 1 reefgems, 2 keys), told in the message box: a

@@ -28,5 +28,6 @@ bool g_isCreateMap = false;
 
 bool g_bStartGameOverTimerCount = false;
 bool g_bTuitionBeginGame = false;
+bool g_bWaitOtherPlayerLoading = false;
 bool s_useDeviceFont = true;
 int g_disable_ui_event = -1;

@@ -35,6 +35,8 @@ extern bool g_isCreateMap;
 extern bool g_bStartGameOverTimerCount;
 // A tutorial waits for its match to begin.
 extern bool g_bTuitionBeginGame;
+// The server says other players are still loading; play starts on the first frame it is clear.
+extern bool g_bWaitOtherPlayerLoading;
 // Fonts come from the device rather than from font files.
 extern bool s_useDeviceFont;
 // A developer switch over movie events: 0 drops them, a positive value lets that many

@@ -8,6 +8,7 @@
 #include "Game/ui/IMatchScreens.h"
 #include "Game/ui/IProgressScreens.h"
 #include "Game/ui/ISocialScreens.h"
+#include "Game/ui/ITutorialScreens.h"
 #include "Game/ui/IWorldScreens.h"
 
 #include <atomic>
@@ -50,6 +51,7 @@ struct Registry {
     Slot<IHudScreens> hud;
     Slot<IGameScreens> game;
     Slot<IWorldScreens> world;
+    Slot<ITutorialScreens> tutorial;
 };
 
 Registry& Slots()
@@ -74,6 +76,7 @@ void EachSlot(const ScreenSet& set, Op op)
     op(r.hud, set.hud);
     op(r.game, set.game);
     op(r.world, set.world);
+    op(r.tutorial, set.tutorial);
 }
 
 void InstallScreens(const ScreenSet& set)
@@ -105,5 +108,6 @@ IProgressScreens& Progress() { return Slots().progress.Get(); }
 IHudScreens& Hud() { return Slots().hud.Get(); }
 IGameScreens& Game() { return Slots().game.Get(); }
 IWorldScreens& World() { return Slots().world.Get(); }
+ITutorialScreens& Tutorial() { return Slots().tutorial.Get(); }
 
 } // namespace ui

@@ -13,6 +13,7 @@ class IProgressScreens;
 class IHudScreens;
 class IGameScreens;
 class IWorldScreens;
+class ITutorialScreens;
 
 namespace ui {
 
@@ -27,6 +28,7 @@ struct ScreenSet {
     IHudScreens* hud = nullptr;
     IGameScreens* game = nullptr;
     IWorldScreens* world = nullptr;
+    ITutorialScreens* tutorial = nullptr;
 };
 
 // The menu layer's implementation, which ResetScreens comes back to. The objects outlive every call
@@ -48,5 +50,6 @@ IProgressScreens& Progress();
 IHudScreens& Hud();
 IGameScreens& Game();
 IWorldScreens& World();
+ITutorialScreens& Tutorial();
 
 } // namespace ui

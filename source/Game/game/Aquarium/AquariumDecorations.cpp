@@ -9,22 +9,17 @@
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/Game.h"
+#include "Game/game/FunctionUnlocks.h"
 #include "Game/game/Honours.h"
 #include "Game/game/PreviewModels.h"
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayGround.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgFriendList.h"
-#include "Game/menu/DlgOtherAquarium.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
+#include "Game/game/TuitionParser.h"
+#include "Game/ui/IWorldScreens.h"
 #include "Game/ui/MarriageConfig.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/SoundUIDefine.h"
+#include "Game/ui/MenuFlags.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/Logger.h"
 #include "eng/core/quaternion.h"
 #include "eng/scene/ISceneNode.h"
@@ -63,34 +58,10 @@ constexpr int kDecoTrophyFunction = 13;
 constexpr int kDecoTrophyFeature = 7;
 constexpr int kDecoRingFunction = 7;
 constexpr int kDecoRingFeature = 6;
-// The home screen's function tip about the trophy.
-constexpr int kDecoTrophyTip = 13;
-// Lobby slots of the trophy screen and the fish exchange; the friend list's tab of friends.
-constexpr unsigned kDecoTrophyScreenSlot = 62;
-constexpr unsigned kDecoExchangeSlot = 67;
-constexpr int kDecoFriendsTab = 1;
 
 CGameSession* DecoSession()
 {
     return CGameSession::s_instance.get();
-}
-
-DlgOtherAquarium* DecoVisitScreen()
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? dynamic_cast<DlgOtherAquarium*>(lgm->GetDlg(LGM::DLG_OTHER_AQUARIUM)) : nullptr;
-}
-
-DlgBase* DecoLobbyDlg(unsigned slot)
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? lgm->GetDlg(slot) : nullptr;
-}
-
-bool DecoLobbyDlgShown(unsigned slot)
-{
-    DlgBase* dlg = DecoLobbyDlg(slot);
-    return dlg && dlg->IsShow();
 }
 
 bool DecoVisiting()
@@ -248,8 +219,8 @@ const vkrn::User* Aquarium::DecorationOwner() const
         return nullptr;
     if (!DecoVisiting())
         return &session->m_client.GetCurUser();
-    const DlgOtherAquarium* visit = DecoVisitScreen();
-    return visit ? session->m_client.GetUser(visit->GetOwnerGuid(), true) : nullptr;
+    _UserId owner;
+    return ui::World().VisitedOwner(owner) ? session->m_client.GetUser(owner, true) : nullptr;
 }
 
 void Aquarium::UpdateMyTrophyModel()
@@ -259,15 +230,16 @@ void Aquarium::UpdateMyTrophyModel()
     if (!owner)
         return;
     int level = 0;
+    IWorldScreens& screens = ui::World();
     if (!DecoUserAttr(owner, kDecoHonourLevelAttr, level)) {
-        const DlgOtherAquarium* visit = visiting ? DecoVisitScreen() : nullptr;
-        if (!visit)
+        _UserId visited;
+        if (!visiting || !screens.VisitedOwner(visited))
             return;
-        level = visit->GetOwnerHonor();
+        level = screens.VisitedOwnerHonour();
     }
     int trophyId = 0;
-    if (const CRankMgr* ranks = CRankMgr::s_instance.get())
-        trophyId = ranks->GetAquaTrophyId(level, ranks->GetWeekTrophyIdx(owner->m_userId, false));
+    bool weekTrophy = false;
+    screens.TankTrophy(&owner->m_userId, level, trophyId, weekTrophy);
     if (trophyId == m_curTrophyId)
         return;
     int points = 0;
@@ -286,8 +258,7 @@ void Aquarium::UpdateTrophyModel(unsigned honourPoints, unsigned honourLevel)
     }
     ShowTrophyModel(true);
     if (visiting)
-        if (DlgOtherAquarium* visit = DecoVisitScreen())
-            visit->SetOwnerHonor(int(honourPoints), int(honourLevel));
+        ui::World().VisitedOwnerHonourChanged(int(honourPoints), int(honourLevel));
     const Vec3 one(1, 1, 1);
     InitUnitModel(m_podiumGuid, kDecoPodiumKind, _aquarium_trophy_pos, Vec3(0, 0, 1), &one, UNIT_MODEL_SCENE);
     RefreshTrophyModel(honourLevel);
@@ -306,11 +277,9 @@ void Aquarium::RefreshTrophyModel(unsigned points)
 {
     bool weekTrophy = false;
     int trophyId = -1;
-    if (const CRankMgr* ranks = CRankMgr::s_instance.get()) {
+    if (IWorldScreens& screens = ui::World(); screens.HasRankData()) {
         const vkrn::User* owner = DecorationOwner();
-        const int week = owner ? ranks->GetWeekTrophyIdx(owner->m_userId, false) : -1;
-        weekTrophy = ranks->IsShowWeekTrophyInAquarium(int(points), week);
-        trophyId = ranks->GetAquaTrophyId(int(points), week);
+        screens.TankTrophy(owner ? &owner->m_userId : nullptr, int(points), trophyId, weekTrophy);
     }
     m_curTrophyId = trophyId;
     bool replacing = false;
@@ -398,13 +367,11 @@ int Aquarium::RingItemOfOwner() const
             return 0;
         return RingItemOfIndex(kind - 1);
     }
-    const CMarriageMgr* marriage = CMarriageMgr::s_instance.get();
     const CGameSession* session = DecoSession();
-    if (!marriage || !session || !marriage->IsMarried())
+    int index = 0;
+    if (!session || !ui::World().PartnerRing(session->m_client.GetCurUser().m_userId, index))
         return 0;
-    // The bottle holds the ring the partner gave.
-    const bool first = marriage->IsFirstPartner(session->m_client.GetCurUser().m_userId);
-    return RingItemOfIndex(marriage->m_info.proposalType[first ? 1 : 0]);
+    return RingItemOfIndex(index);
 }
 
 void Aquarium::UpdateRingBottleModel()
@@ -412,7 +379,7 @@ void Aquarium::UpdateRingBottleModel()
     const CGameSession* session = DecoSession();
     const TuitionParser* parser = TuitionParser::s_instance.get();
     if ((session && session->IsCurUserInGame()) || m_bFocus || !g_bChooseAquarium ||
-        DecoLobbyDlgShown(LGM::DLG_AFTER_SELECT_FISH) || DecoLobbyDlgShown(kDecoExchangeSlot) ||
+        ui::World().FishPanelShown() || ui::World().ExchangeScreenShown() ||
         (parser && parser->IsActionHideAquaAllBtn())) {
         ShowDecoration(m_bottleGuid, false);
         ShowDecoration(m_podiumGuid, false);
@@ -459,22 +426,8 @@ void Aquarium::UpdateRingRotate(int dt)
 void Aquarium::TouchDecoration(GameUnit* unit)
 {
     const uint64_t id = unit->GetGUID();
-    DlgAquarium* home = dynamic_cast<DlgAquarium*>(DecoLobbyDlg(LGM::DLG_AQUARIUM));
-    if (id == m_podiumGuid || id == m_trophyGuid) {
-        if (DlgBase* trophies = DecoLobbyDlg(kDecoTrophyScreenSlot)) {
-            trophies->SetLastDlg(home);
-            trophies->Show(true);
-        }
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_CLICK, nullptr, 0);
-        if (!DecoVisiting() && home)
-            home->ShowFunctionTip(false, kDecoTrophyTip);
-    } else if (id == m_bottleGuid && !DecoVisiting()) {
-        CGM* overlay = CGM::s_instance.get();
-        if (auto* friends = overlay ? dynamic_cast<DlgFriendList*>(overlay->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr) {
-            friends->SetLastDlg(home);
-            friends->SetTargetTabType(kDecoFriendsTab);
-            friends->Show(true);
-        }
-        SfxUI::Play2DSfx(SfxUI::UI_SOUND_CLICK, nullptr, 0);
-    }
+    if (id == m_podiumGuid || id == m_trophyGuid)
+        ui::World().TrophyTouched(DecoVisiting());
+    else if (id == m_bottleGuid && !DecoVisiting())
+        ui::World().RingBottleTouched();
 }

@@ -1,6 +1,5 @@
 // The tank's per-frame motion: free swim, line-up, page slide, swim-back and the selected fish
 // coming forward, all along cubic Hermite paths; and the tap that picks a fish.
-#include "Game/menu/DlgAquarium.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Aquarium/TankRandom.h"
 
@@ -14,11 +13,11 @@
 #include "Game/game/entities/Actors/GameUnit.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/UIWaitMgr.h"
+#include "Game/game/TuitionParser.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/IWorldScreens.h"
+#include "Game/ui/MenuFlags.h"
+#include "Game/ui/Screens.h"
 #include "base/thread/System.h"
 #include "eng/core/line3d.h"
 #include "eng/scene/ICameraSceneNode.h"
@@ -85,61 +84,6 @@ Aquarium::Vec3 AquaPointInFront(float x, float y, float depth, const Aquarium::V
         !GetPlane3DPositionFrom2DPoint(*scene, {x, y}, out, depth - camera->getNearValue()))
         return fallback;
     return out;
-}
-
-DlgAquarium* AquaHomeScreen()
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr;
-}
-
-bool AquaHomeScreenShown()
-{
-    DlgAquarium* screen = AquaHomeScreen();
-    return screen && screen->IsShow();
-}
-
-DlgBase* AquaLobbyDlg(unsigned slot)
-{
-    LGM* lgm = LGM::s_instance.get();
-    return lgm ? lgm->GetDlg(slot) : nullptr;
-}
-
-bool AquaLobbyDlgShown(unsigned slot)
-{
-    DlgBase* dlg = AquaLobbyDlg(slot);
-    return dlg && dlg->IsShow();
-}
-
-// A touch held by a character of the overlay or lobby movie belongs to that menu, not to the tank.
-bool AquaMenuHoldsATouch()
-{
-    for (BaseMenu* menu : {static_cast<BaseMenu*>(CGM::s_instance.get()), static_cast<BaseMenu*>(LGM::s_instance.get())}) {
-        const RoradeVO* movie = menu ? menu->GetMovie() : nullptr;
-        for (int c = 0; movie && c < RoradeVO::CONTROLLER_COUNT; ++c)
-            if (movie->GetFocus(c))
-                return true;
-    }
-    return false;
-}
-
-// The chosen fish has arrived: the fish panel takes over from the screen the tank was shown under.
-void AquaHandOverToFishPanel(bool visiting)
-{
-    DlgBase* from = nullptr;
-    if (visiting) {
-        from = AquaLobbyDlg(LGM::DLG_OTHER_AQUARIUM);
-        if (from)
-            from->Show(false);
-    } else {
-        from = AquaHomeScreen();
-        if (from)
-            from->ShowNotEffect(false);
-    }
-    if (DlgBase* panel = AquaLobbyDlg(LGM::DLG_AFTER_SELECT_FISH)) {
-        panel->SetLastDlg(from);
-        panel->Show(true);
-    }
 }
 
 float AquaProgress(int timer, int duration)
@@ -305,7 +249,8 @@ void Aquarium::UpdateStatus(int dt)
 
 void Aquarium::UpdateFreeSwim(int dt)
 {
-    if (!AquaHomeScreenShown() && !AquaLobbyDlgShown(LGM::DLG_AFTER_SELECT_FISH) && !m_visiting)
+    IWorldScreens& screens = ui::World();
+    if (!screens.HomeScreenShown() && !screens.FishPanelShown() && !m_visiting)
         return;
     if (!m_selectedFish) {
         _UpdateGamePad(dt);
@@ -327,7 +272,7 @@ void Aquarium::UpdateFreeSwim(int dt)
     const bool arriving = m_selectedFishTimer <= kAquaMoveMs;
     m_selectedFishTimer += dt;
     if (arriving && m_selectedFishTimer > kAquaMoveMs)
-        AquaHandOverToFishPanel(m_visiting);
+        ui::World().FishPanelTakesOver(m_visiting);
     PlaceOnPath(m_selectedPath, AquaProgress(m_selectedFishTimer, kAquaMoveMs));
     m_bFocus = true;
 }
@@ -400,7 +345,7 @@ void Aquarium::UpdateLinedUp(int dt)
         unit->SetDirection(facing, 0);
         StepSelfMoving(unit, 10);
     }
-    if (AquaHomeScreenShown() || AquaLobbyDlgShown(LGM::DLG_OTHER_AQUARIUM))
+    if (ui::World().HomeScreenShown() || ui::World().VisitScreenShown())
         _UpdateGamePad(dt);
 }
 
@@ -451,9 +396,7 @@ bool Aquarium::IsTap(int pressMs, float dx, float dy)
 
 void Aquarium::_UpdateGamePad(int dt)
 {
-    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    const bool tutorialMasks = tuition && tuition->IsShow() && tuition->IsDrawFocusMask();
-    if (!tutorialMasks && AquaMenuHoldsATouch())
+    if (!ui::World().TutorialMasksScreen() && ui::World().MenuHoldsATouch())
         return;
     if (CTouchPad::IsPadTouched()) {
         const uint64_t grown = static_cast<uint64_t>(m_pressTimer) + static_cast<uint64_t>(std::max(dt, 0));
@@ -487,22 +430,12 @@ void Aquarium::TouchFish(GameUnit* touched)
         StartSwimBackAll();
         SelectFish(touched);
     }
-    if (DlgAquarium* screen = AquaHomeScreen(); screen && screen->IsShow())
-        screen->ShowTipAndBtns(false);
-    if (DlgBase* visit = AquaLobbyDlg(LGM::DLG_OTHER_AQUARIUM); visit && visit->IsShow())
-        visit->Show(false);
+    ui::World().FishTouched();
 }
 
 bool Aquarium::TouchesHeldBack() const
 {
-    const UIWaitMgr* waits = UIWaitMgr::s_instance.get();
-    const TuitionMgr* tuition = TuitionMgr::s_instance.get();
-    const UnlockFunctionMgr* unlocks = UnlockFunctionMgr::s_instance.get();
-    // Only the tutorial's fresh-step delay counts here: a step that asks for a fish gets the touch.
-    return (waits && waits->IsWaiting()) || !_canPlay ||
-           (tuition && tuition->IsClickForbiddenExceptSelectFish()) || GameNPC::s_bNpcClicked ||
-           (tuition && tuition->IsShow() && tuition->IsDrawFocusMask() && !m_tutorialTargetFish) ||
-           AquaLobbyDlgShown(LGM::DLG_MESSAGE_BOARD) || (unlocks && unlocks->IsShowFuncTip());
+    return !_canPlay || GameNPC::s_bNpcClicked || ui::World().TankTouchesHeld(m_tutorialTargetFish != 0);
 }
 
 GameUnit* Aquarium::_HandleTargetSelect()
@@ -510,7 +443,7 @@ GameUnit* Aquarium::_HandleTargetSelect()
     if (TouchesHeldBack())
         return nullptr;
     for (int slot = 0; slot < CTouchPad::kSlots; ++slot) {
-        if (BaseMenu::GetCaptureReleased(slot))
+        if (ui::World().TouchReleasedOnMenu(slot))
             continue;
         int ex = 0, ey = 0;
         const bool doubleTap = CTouchPad::IsDoubleTap(slot);
@@ -624,13 +557,9 @@ bool Aquarium::DrawAnimOnFish(int anim, const eng::core::vector2d<float>& offset
         m_tutorialTargetFish = winner;
     pos.X = winnerAt.X / scaling_X_swf - res_2_fullscreenres_offset_X_swf;
     pos.Y = winnerAt.Y / scaling_Y_swf - res_2_fullscreenres_offset_Y_swf;
-    CGM* overlay = CGM::s_instance.get();
-    auto* tuition = overlay ? dynamic_cast<DlgTuition*>(overlay->GetDlg(CGM::DLG_TUITION)) : nullptr;
-    if (!tuition)
-        return true;
     if (anim < 0)
-        tuition->ShowArrow(kAquaPointerArrowDown, pos, offset);
+        ui::Hud().ShowLessonArrow(kAquaPointerArrowDown, pos, offset);
     else
-        tuition->ShowTuitionAnim(true, anim, pos + offset);
+        ui::Hud().ShowLessonAnim(anim, pos + offset);
     return true;
 }

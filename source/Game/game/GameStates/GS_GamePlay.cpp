@@ -53,7 +53,6 @@
 #include <cstdio>
 #include <cstring>
 
-bool g_bWaitOtherPlayerLoading = false;
 bool g_showMCInfoText = false;
 int g_displayPlayerNum = 0;
 

@@ -2,6 +2,7 @@
 // One match, from the loading screen to the exit. Sub-states: 1 created (waiting for the
 // map), 0 start, 2 loading the world, 3 loaded (waiting for the tiles), 4 playing, 6 leaving.
 #include "Game/game/GameStates/GameState.h"
+#include "Game/ui/MenuFlags.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -14,8 +15,6 @@ class ITexture;
 }
 } // namespace eng
 
-// The server says other players are still loading; play starts on the first frame it is clear.
-extern bool g_bWaitOtherPlayerLoading;
 extern bool g_showMCInfoText;
 extern int g_displayPlayerNum;
 
@@ -30,6 +29,7 @@ public:
     void UpdateState(int dt) override;
     void RenderState() override;
     void InitState() override;
+    bool IsMatchState() const override { return true; }
     void DeInitState() override;
 
     void LoadLogoutTexture();

@@ -9,6 +9,8 @@ public:
     virtual void ResumeState() {}
     virtual void InitState() = 0;
     virtual void DeInitState() = 0;
+    // The state that plays a match; the session asks it without knowing the states.
+    virtual bool IsMatchState() const { return false; }
 
     void SetSubstate(int s) { substate = s; }
     int GetSubstate() const { return substate; }

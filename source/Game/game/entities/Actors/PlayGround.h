@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class DlgHUD;
 class GameUnit;
 class Model;
 struct NPCPrototype;
@@ -243,11 +242,10 @@ private:
     std::vector<GameUnit*> m_members;
     // Overlay steps (PlayGroundOverlay.cpp).
     // First-row health bars over the units on screen that the match's settings give one.
-    void PlaceHealthBars(DlgHUD& hud, const GameUnit& focusHero, int mode);
+    void PlaceHealthBars(const GameUnit& focusHero, int mode);
     // The tower's health in the tower modes and the boss bars of the target panel.
     void PlaceCreatureDisplays(const GameUnit& focusHero, int mode);
     void PlaceEggMarks();
-    static DlgHUD* OverlayHud();
     bool WantsHealthBar(const GameUnit& unit, const GameUnit& focusHero, int mode) const;
     void PlaceEdgeArrows(const GameUnit& focusHero, int mode);
     bool WantsEdgeArrow(const GameUnit& unit, const GameUnit& focusHero, int mode) const;

@@ -3,7 +3,6 @@
 // ring state (team mates their own), and the hero's own indicator, drawn as one mesh; and the
 // screen points of the enemy mark and the eggs that the tutorials point at.
 #include "Common/screen/ScreenMetrics.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/engine/3d/ModelSupport.h"
 #include "Game/engine/3d/SceneMgr.h"
@@ -17,17 +16,15 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/PlayGroundTargets.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/CHudTargetMgr.h"
-#include "Game/menu/DlgHUD.h"
-#include "Game/menu/DlgHudTarget.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuServices.h"
+#include "Game/ui/IHudScreens.h"
+#include "Game/ui/Screens.h"
 #include "eng/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 constexpr float kArrowMargin = 14;
@@ -61,12 +58,10 @@ float OverlayBarRise(const GameUnit& unit)
     return head ? 40.0f : 55.0f;
 }
 
-bool OverlayIsKeyUnit(const CHudTargetMgr* router, const GameUnit& unit)
+bool OverlayIsKeyUnit(const std::vector<uint32_t>& keyUnits, const GameUnit& unit)
 {
-    if (!router)
-        return false;
     const uint32_t id = uint32_t(unit.GetGUID());
-    return std::find(router->m_keyUnits.begin(), router->m_keyUnits.end(), id) != router->m_keyUnits.end();
+    return std::find(keyUnits.begin(), keyUnits.end(), id) != keyUnits.end();
 }
 
 bool OverlayModeIn(int mode, std::initializer_list<int> modes)
@@ -94,11 +89,12 @@ void PlayGround::Render()
     if (m_gameOver)
         return;
     m_indicators.Clear();
-    DlgHUD* hud = OverlayHud();
+    IHudScreens& screens = ui::Hud();
+    const bool hud = screens.HasHud();
     if (hud)
         for (int slot = 0; slot < kOverlayBarSlots; ++slot) {
-            hud->DisplayEnemyHp(slot, false, false, nullptr, {});
-            hud->DisplayEnemyHp(slot, false, true, nullptr, {});
+            screens.ShowUnitBar(slot, false, false, nullptr, {});
+            screens.ShowUnitBar(slot, false, true, nullptr, {});
         }
     ObjectMgr* mgr = ObjectMgr::s_instance.get();
     const Player* focusHero = mgr ? mgr->GetFocusHero() : nullptr;
@@ -107,50 +103,41 @@ void PlayGround::Render()
         PlaceEggMarks();
         PlaceCreatureDisplays(*focusHero, mode);
         if (hud)
-            PlaceHealthBars(*hud, *focusHero, mode);
+            PlaceHealthBars(*focusHero, mode);
         PlaceEdgeArrows(*focusHero, mode);
         if (!m_paused)
             PlaceOwnIndicator(*focusHero);
         DrawIndicators(mode);
     }
     // The arena bounds are drawn in the editor only, which this client never runs.
-    if (hud) {
-        hud->UpdatePlayerNames();
-        hud->RenderMoveLine();
-    }
+    if (hud)
+        screens.OverlayPlaced();
 }
 
 // The eggs lying off screen get the overlay's arrow; the marks are asked for afresh each frame.
 void PlayGround::PlaceEggMarks()
 {
-    DlgHUD* hud = OverlayHud();
-    if (!hud)
+    IHudScreens& screens = ui::Hud();
+    if (!screens.HasHud())
         return;
-    hud->SetEggInfoVisible(false);
-    hud->DisplayGhostMark({}, false);
+    screens.HideEggMarks();
     for (const GameUnit* unit : m_unitList) {
         const int type = unit && unit->IsKind(KIND_NPC) ? unit->GetItemType() : 0;
         if ((type != kOverlayBlueEgg && type != kOverlayRedEgg) || !OverlayOffScreen(*unit))
             continue;
         float angle = 0;
         const eng::core::vector2d<float> at = unit->GetScreenPos(kEggMargin, angle);
-        hud->DisplayEggInfo(type == kOverlayBlueEgg, at, angle, false, false, false);
+        screens.ShowEggMark(type == kOverlayBlueEgg, at, angle);
     }
-}
-
-DlgHUD* PlayGround::OverlayHud()
-{
-    IGM* igm = IGM::s_instance.get();
-    return igm ? dynamic_cast<DlgHUD*>(igm->GetDlg(IGM::DLG_HUD)) : nullptr;
 }
 
 void PlayGround::PlaceCreatureDisplays(const GameUnit& focusHero, int mode)
 {
     const bool towerMode = IsModeOf(MODE_TOWER, mode);
-    CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
-    DlgHudTarget* panel = router ? router->GetPanel() : nullptr;
-    const bool bossBars = panel && (IsModeOf(MODE_BOSS, mode) || (IsStoryMode() && !router->m_keyUnits.empty()));
-    DlgHUD* hud = OverlayHud();
+    IHudScreens& screens = ui::Hud();
+    const bool bossBars = screens.HasTargetPanel() &&
+                          (IsModeOf(MODE_BOSS, mode) || (IsStoryMode() && !screens.StoryTarget().keyUnits.empty()));
+    const bool hud = screens.HasHud();
     for (GameUnit* unit : m_unitList) {
         if (!unit || !unit->IsKind(KIND_NPC))
             continue;
@@ -161,30 +148,31 @@ void PlayGround::PlaceCreatureDisplays(const GameUnit& focusHero, int mode)
             base.Y += unit->GetBoundingBoxMinEdgeY();
             eng::core::vector2d<float> at;
             if (Get2DPointFrom3DPosition(base, at))
-                hud->DisplayTowerHp(true, unit->GetGUID(), {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) + kOverlayTowerDrop});
+                screens.ShowTowerHp(unit->GetGUID(), {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) + kOverlayTowerDrop});
         }
         if (bossBars)
-            panel->SetBossHp(unit);
+            screens.ShowBossHp(unit);
     }
 }
 
-void PlayGround::PlaceHealthBars(DlgHUD& hud, const GameUnit& focusHero, int mode)
+void PlayGround::PlaceHealthBars(const GameUnit& focusHero, int mode)
 {
     const bool bossMode = IsModeOf(MODE_BOSS, mode);
-    const CHudTargetMgr* router = CHudTargetMgr::s_instance.get();
+    IHudScreens& hud = ui::Hud();
+    const std::vector<uint32_t> keyUnits = bossMode ? hud.StoryTarget().keyUnits : std::vector<uint32_t>();
     int slot = 0;
     int secondSlot = 0;
     for (GameUnit* unit : m_unitList) {
         if (!unit || unit == &focusHero || unit->m_gone || OverlayOffScreen(*unit))
             continue;
-        if (bossMode && unit->m_isAI && unit->m_level > focusHero.m_level && !OverlayIsKeyUnit(router, *unit)) {
+        if (bossMode && unit->m_isAI && unit->m_level > focusHero.m_level && !OverlayIsKeyUnit(keyUnits, *unit)) {
             // Only modes 39-41 have a row of small bars; elsewhere the creature takes the next
             // bar over units, so that no two units share one.
             const bool smallRow = mode >= 39 && mode <= 41;
             int& next = smallRow ? secondSlot : slot;
             eng::core::vector2d<float> at;
             if (next < kOverlayBarSlots && Get2DPointFrom3DPosition(unit->GetPosition(), at))
-                hud.DisplayEnemyHp(next++, true, smallRow, unit,
+                hud.ShowUnitBar(next++, true, smallRow, unit,
                                    {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - kOverlaySecondRowRise});
             continue;
         }
@@ -196,7 +184,7 @@ void PlayGround::PlaceHealthBars(DlgHUD& hud, const GameUnit& focusHero, int mod
         if (!Get2DPointFrom3DPosition(top, at))
             continue;
         const float rise = OverlayBarRise(*unit) + (OverlayModeIn(mode, {27, 28, 30, 36}) ? 10.0f : 0.0f);
-        hud.DisplayEnemyHp(slot++, true, false, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - rise});
+        hud.ShowUnitBar(slot++, true, false, unit, {ScnXToSwfX(at.X), ScnYToSwfY(at.Y) - rise});
     }
 }
 
@@ -213,13 +201,12 @@ bool PlayGround::WantsHealthBar(const GameUnit& unit, const GameUnit& focusHero,
 
 void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
 {
-    if (DlgHUD* hud = OverlayHud())
-        for (const GameUnit* unit : m_unitList) {
-            if (!unit || unit == &focusHero)
-                continue;
-            hud->SetEatInfoVisible(hud->GetEatInfoIndexByGuid(unit->GetGUID()), false);
-            hud->SetHandIndicatorVisible(hud->GetHandIndicatorIndexByGuid(unit->GetGUID()), false);
-        }
+    IHudScreens& screens = ui::Hud();
+    const bool hud = screens.HasHud();
+    if (hud)
+        for (const GameUnit* unit : m_unitList)
+            if (unit && unit != &focusHero)
+                screens.HideUnitMarks(unit->GetGUID());
     const GameUnit* focus = RingFocus();
     if ((focus && focus->m_gone) || focusHero.m_inkOn)
         return;
@@ -231,17 +218,16 @@ void PlayGround::PlaceEdgeArrows(const GameUnit& focusHero, int mode)
             continue;
         if (!unit->IsVisible() || !OverlayOffScreen(*unit))
             continue;
-        DlgHUD* hud = OverlayHud();
         const bool blueEgg = unit->HasEffect(kOverlayBlueEgg);
         if (hud && (blueEgg || unit->HasEffect(kOverlayRedEgg))) {
             float eggAngle = 0;
             const eng::core::vector2d<float> eggAt = unit->GetScreenPos(kEggMargin, eggAngle);
-            hud->DisplayEggInfo(blueEgg, eggAt, eggAngle, false, false, false);
+            screens.ShowEggMark(blueEgg, eggAt, eggAngle);
         }
         if (mode == 4 && unit->HasEffect(kOverlayGhostBit)) {
             float ghostAngle = 0;
             if (hud)
-                hud->DisplayGhostMark(unit->GetScreenPos(kGhostMargin, ghostAngle), true);
+                screens.ShowGhostMark(unit->GetScreenPos(kGhostMargin, ghostAngle));
             continue;
         }
         if (!WantsEdgeArrow(*unit, focusHero, mode))
@@ -294,13 +280,8 @@ void PlayGround::DrawIndicators(int mode)
 {
     if (OverlayBigFishMode(mode) || m_indicators.QuadCount() == 0)
         return;
-    IGM* igm = IGM::s_instance.get();
-    DlgBase* hud = igm ? igm->GetDlg(IGM::DLG_HUD) : nullptr;
-    if (!hud || !hud->IsShow())
+    if (!ui::Hud().OverlayIndicatorsShown())
         return;
-    if (const TuitionMgr* tutorial = TuitionMgr::s_instance.get())
-        if (tutorial->IsCurTuitionType(6) && tutorial->GetCurTuitionStep() <= 8)
-            return;
     eng::video::IVideoDriver* driver = modelsupport::Driver();
     if (!driver)
         return;

@@ -16,8 +16,8 @@
 
 #include <algorithm>
 
-// The guild icon of a guild without a logo of its own (the menus').
-extern const char* g_strGuildIconAddr;
+// The guild's icon where a guild has no logo of its own; the screens show it too.
+const char* g_strGuildIconAddr = "ui/icons/portrait/guild.png";
 
 namespace {
 constexpr size_t kNamePlateMaxText = 255;
