@@ -3,9 +3,9 @@
 # interfaces (source/Game/ui) and the game core include no header of source/Game/menu, nor a header of
 # the layers above them (source/Game/app, source/Game/game/GameStates) that includes one, directly or
 # through another. Only the menu layer itself, the states that open screens, the app that starts them
-# and the platform layer may. The core files listed in scripts/seam-pending.txt still include screens
-# and are moving behind the interfaces: a listed file that no longer does fails the check too, so the
-# list only shrinks.
+# and the platform layer may. The core files listed in scripts/seam-pending.txt (the game's start and
+# end, which create and tear down the menu layer) may too: a listed file that no longer does fails the
+# check, so the list only shrinks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
