@@ -190,7 +190,7 @@ int main(int argc, char** argv)
 
     const double oursLzma = BestProcessSeconds(us + "--extract " + pack + " " + lzmaList + " > /dev/null");
     const double xz = BestProcessSeconds("xz -dc --format=lzma" + lzmaFiles + " > /dev/null");
-    Report("LZMA entries", oursLzma, "xz -dc --format=lzma", xz, 1.3);
+    Report("LZMA entries", oursLzma, "xz -dc --format=lzma", xz, 1.0);
 
     const double oursMd5 = BestProcessSeconds(us + "--md5 " + pack + " > /dev/null");
     const double md5sum = BestProcessSeconds("md5sum " + pack + " > /dev/null");

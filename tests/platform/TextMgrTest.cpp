@@ -16,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +161,49 @@ TEST_F(TextMgrTest, SizesAbove32AreDrawnAs32AndAGlyphOfExactly16PixelsTakesABloc
     EXPECT_EQ(text->Cell(31, 29).key, 0x12345u);
     ASSERT_TRUE(text->findFreeSpace(x, y, 0x777, 0));
     EXPECT_EQ(text->Cell(0, 0).key, 0u) << "an empty glyph holds no cell";
+}
+
+// Glyphs written in one frame reach the atlas together, neighbours in one band in one upload: every
+// block holds FreeType's coverage as alpha over white, and white at alpha 0 around the bitmap.
+TEST_F(TextMgrTest, GlyphBlocksSentTogetherHoldTheirCoverageOverWhite)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face), 0);
+    struct Glyph {
+        wchar_t code;
+        int size;
+        TTFCharValue placed;
+    };
+    // Small glyphs side by side from the top-left, large ones from the bottom-right.
+    std::vector<Glyph> glyphs = {{'A', 12, {}}, {'g', 12, {}}, {'j', 12, {}}, {'W', 24, {}}, {'q', 24, {}}};
+    for (Glyph& g : glyphs)
+        g.placed = Add(g.code, g.size);
+    text->FlushGlyphs();
+    const int side = text->GlyphTexture()->getWidth();
+    const std::vector<uint8_t> atlas = device.ReadTexture(*text->GlyphTexture());
+    ASSERT_EQ(atlas.size(), size_t(side) * side * 4);
+    for (const Glyph& g : glyphs) {
+        SCOPED_TRACE(char(g.code));
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(g.size)), 0);
+        ASSERT_EQ(FT_Load_Char(face, FT_ULong(g.code), FT_LOAD_RENDER), 0);
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        ASSERT_EQ(g.placed.width, int(bm.width));
+        ASSERT_EQ(g.placed.height, int(bm.rows));
+        const int block = std::max(g.placed.width, g.placed.height) <= 16 ? 16 : 32;
+        int wrong = 0;
+        for (int y = 0; y < block; ++y)
+            for (int x = 0; x < block; ++x) {
+                const uint8_t* t = &atlas[(size_t(g.placed.y + y) * side + size_t(g.placed.x + x)) * 4];
+                const bool inside = x < int(bm.width) && y < int(bm.rows);
+                const uint8_t alpha = inside ? bm.buffer[y * bm.pitch + x] : 0;
+                wrong += t[0] != 255 || t[1] != 255 || t[2] != 255 || t[3] != alpha;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 TEST_F(TextMgrTest, StylesLimitTheRecordsAndTagsLayOutImages)

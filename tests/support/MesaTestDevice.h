@@ -80,6 +80,14 @@ public:
         return pixels;
     }
 
+    // Returns once the device has run everything queued so far: Mesa defers work such as a texture's
+    // clear to whatever touches that texture next.
+    void Finish() const
+    {
+        if (const auto* gl = m_context.GLES2())
+            gl->Finish();
+    }
+
 private:
     static inline PFNGLDRAWARRAYSPROC s_drawArrays = nullptr;
     static inline PFNGLDRAWELEMENTSPROC s_drawElements = nullptr;

@@ -278,13 +278,19 @@ void TTFMgr::WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int 
     const int width = std::min(side, TTF_TEX_SIZE - x0), height = std::min(side, TTF_TEX_SIZE - y0);
     if (width <= 0 || height <= 0)
         return;
-    const size_t offset = m_staging.size();
-    m_staging.resize(offset + size_t(width) * size_t(height) * 4);
-    // White everywhere, the coverage as alpha inside the bitmap, nothing around it.
+    // White everywhere, the coverage as alpha inside the bitmap, nothing around it: the block is filled
+    // as it is made, in whole texels.
     static const uint8_t kClear[4] = {0xFF, 0xFF, 0xFF, 0x00};
-    uint8_t* block = m_staging.data() + offset;
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-        std::memcpy(block + i * 4, kClear, 4);
+    uint32_t clear;
+    std::memcpy(&clear, kClear, 4);
+    // Room for a full staging area and the block that overflows it, taken once: the area is not
+    // regrown glyph by glyph.
+    const size_t room = kStagingTexels + size_t(32 * S) * size_t(32 * S);
+    if (m_staging.capacity() < room)
+        m_staging.reserve(room);
+    const size_t offset = m_staging.size();
+    m_staging.resize(offset + size_t(width) * size_t(height), clear);
+    uint8_t* block = reinterpret_cast<uint8_t*>(m_staging.data() + offset);
     const int rows = std::min(entry.height, height), columns = std::min(entry.width, width);
     for (int r = 0; r < rows; ++r) {
         uint8_t* alpha = block + size_t(r) * size_t(width) * 4 + 3;
@@ -301,9 +307,7 @@ void TTFMgr::WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int 
 
 void TTFMgr::QueueBlock(int x0, int y0, int width, int height)
 {
-    // Staging bytes kept before a flush is forced: bounds what a burst of new glyphs holds.
-    constexpr size_t kStagingLimit = 64u << 10;
-    const size_t bytes = size_t(width) * size_t(height) * 4;
+    const size_t texels = size_t(width) * size_t(height);
     const int cell = 16 * TTF_TEX_SCALE;
     const int firstRow = y0 / cell, lastRow = std::min(kGrid, (y0 + height + cell - 1) / cell);
     const int firstColumn = x0 / cell, lastColumn = std::min(kGrid, (x0 + width + cell - 1) / cell);
@@ -313,38 +317,43 @@ void TTFMgr::QueueBlock(int x0, int y0, int width, int height)
             overlaps = overlaps || m_pendingCells[size_t(r * kGrid + c)] != 0;
     if (overlaps) {
         // A block written again before a flush: the older texels go first, so the newer ones win.
-        std::vector<uint8_t> texels(m_staging.end() - ptrdiff_t(bytes), m_staging.end());
-        m_staging.resize(m_staging.size() - bytes);
+        std::vector<uint32_t> newer(m_staging.end() - ptrdiff_t(texels), m_staging.end());
+        m_staging.resize(m_staging.size() - texels);
         FlushGlyphs();
-        m_staging = std::move(texels);
+        m_staging = std::move(newer);
     }
-    m_pending.push_back(PendingBlock{x0, y0, width, height, m_staging.size() - bytes});
+    m_pending.push_back(PendingBlock{x0, y0, width, height, m_staging.size() - texels});
     for (int r = firstRow; r < lastRow; ++r)
         for (int c = firstColumn; c < lastColumn; ++c)
             m_pendingCells[size_t(r * kGrid + c)] = 1;
-    if (m_staging.size() >= kStagingLimit)
+    if (m_staging.size() >= kStagingTexels)
         FlushGlyphs();
 }
 
 void TTFMgr::SendRun(size_t first, size_t last)
 {
     const PendingBlock& head = m_pending[first];
-    const uint8_t* texels = m_staging.data() + head.offset;
+    const uint32_t* texels = m_staging.data() + head.offset;
     int width = 0;
     for (size_t i = first; i < last; ++i)
         width += m_pending[i].width;
     if (last - first > 1) {
-        // Side by side blocks of one band become one rectangle, row after row.
-        m_run.resize(size_t(width) * size_t(head.height) * 4);
+        // Side by side blocks of one band become one rectangle, row after row, in a buffer that only
+        // grows (every texel of the run is written).
+        const size_t texelCount = size_t(width) * size_t(head.height);
+        if (m_runTexels < texelCount) {
+            m_runTexels = std::max(texelCount, m_staging.capacity());
+            m_run.reset(new uint32_t[m_runTexels]);
+        }
         size_t column = 0;
         for (size_t i = first; i < last; ++i) {
             const PendingBlock& b = m_pending[i];
             for (int r = 0; r < b.height; ++r)
-                std::memcpy(m_run.data() + (size_t(r) * size_t(width) + column) * 4,
-                            m_staging.data() + b.offset + size_t(r) * size_t(b.width) * 4, size_t(b.width) * 4);
+                std::memcpy(m_run.get() + size_t(r) * size_t(width) + column,
+                            m_staging.data() + b.offset + size_t(r) * size_t(b.width), size_t(b.width) * 4);
             column += size_t(b.width);
         }
-        texels = m_run.data();
+        texels = m_run.get();
     }
     if (!glyphTexture->writeRect(eng::u32(head.x), eng::u32(head.y), eng::u32(width), eng::u32(head.height), texels))
         LOG_E("text: the glyph atlas refused the block at %d,%d", head.x, head.y);
