@@ -70,7 +70,7 @@ public:
         m_bEnabled = count > 0;
     }
 
-    // The clock of input times; tests put a manual one here.
+    // The clock of input times (the application time); tests put a manual one here.
     typedef uint32_t (*Clock)();
     static Clock s_clock;
 
