@@ -356,7 +356,8 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
             return;
         if (!swipeFrame)
             swipeFrame = now.number;
-        if (now.number < swipeFrame + kSettleFrames * 3)
+        // The release reaches the list on the next frame; then it coasts and settles on a row.
+        if (now.number < swipeFrame + 2 || !mine || !mine->ListAtRest())
             return;
         end = ReadBar(bar);
         done = true;
@@ -365,13 +366,13 @@ TEST(EndToEnd, TheOwnMessageSystemScrollsToTheOlderMessages)
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
     ASSERT_NE(listFrame, 0u) << "the own message system never listed the twelve entries; shown: "
                              << testkit::ShownScreens();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(done) << (swipeFrame ? "the list never came to rest after the swipe" : "the swipe never ended");
     ASSERT_GT(start.track, 0.0f);
     // The thumb is the share of the list shown (three rows of twelve), drawn in one piece.
     EXPECT_NEAR(start.thumb, start.track * 3 / 12, 4.0f) << "the thumb is not a quarter of its track";
     // The list's clip steps back a row each time its rows are reused, so the bar tells how far it
-    // went: a row of twelve is a twelfth of the track. The swipe drags two rows; how far the list
-    // glides on follows the swipe's speed on the wall clock, which a loaded machine slows.
+    // went: a row of twelve is a twelfth of the track. The swipe drags two rows, and the list may
+    // glide on.
     EXPECT_GT(end.at - start.at, start.track / 12) << "the bar did not follow the list: " << start.at << " -> " << end.at;
 }
 
@@ -418,14 +419,15 @@ TEST(EndToEnd, TheOwnBoardsTipsScrollToTheLastOne)
             return;
         if (!swipeFrame)
             swipeFrame = now.number;
-        if (now.number < swipeFrame + kSettleFrames * 3)
+        if (now.number < swipeFrame + 2 || !board->ListAtRest())
             return;
         end = ReadBar(bar);
         done = true;
     });
     run.StopWhen([&] { return done; });
     ASSERT_EQ(run.RunClient(kLastFrame), 0);
-    ASSERT_TRUE(done) << "the board never opened on its tips; shown: " << testkit::ShownScreens();
+    ASSERT_NE(openFrame, 0u) << "the board never opened on its tips; shown: " << testkit::ShownScreens();
+    ASSERT_TRUE(done) << (swipeFrame ? "the tips never came to rest after the swipe" : "the swipe never ended");
     ASSERT_EQ(tipCount, 4u);
     EXPECT_TRUE(barShown);
     ASSERT_GT(start.track, 0.0f);

@@ -46,13 +46,15 @@ std::string Path(const std::string& below)
 TEST(EndToEnd, TheFriendScreenListsFriendsAndOpensACard)
 {
     EndToEndRun run;
+    constexpr uint64_t kLastFrame = 3000;
+    constexpr uint64_t kSettleFrames = 30;
+    // The server's log is cut mid-run around the recommended view's asks: on each frame it has
+    // read all the client sent until then.
+    run.SettleFrames(1, kLastFrame);
     ASSERT_TRUE(run.StartInEnglish(
         "friend_list", "social.friends = 20002:Coral:30,20003:Finn:0:offline,20004:Pearl:5:playing:oneway\n"
                        "gifts.intimacy_levels = 10,20,40,80,160,320\n"));
 
-    constexpr uint64_t kLastFrame = 3000;
-    constexpr uint64_t kSettleFrames = 30;
-    run.PaceFrames(1, kLastFrame);
     testkit::FeatureMenuTap features;
     testkit::QuickLoginHome toHome;
     testkit::ClipTap entry, friendTap, close, addEntry, add, invitations, mail;

@@ -156,8 +156,8 @@ bool AtRest(GalExchange* list)
 }
 
 // Drags the exchange list up by most of its height over a dozen frames, then waits for it to
-// come to rest further down the first tab. How far a drag glides follows the wall clock, so a drag
-// that left the list at its top is made again (from `start`, the frame the drag began).
+// come to rest further down the first tab; a drag that left the list at its top is made again
+// (from `start`, the frame the drag began).
 bool DragListUp(uint64_t elapsed, uint64_t& start)
 {
     constexpr uint64_t kMoves = 12;

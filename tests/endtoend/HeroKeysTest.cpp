@@ -219,10 +219,12 @@ TEST(EndToEnd, AHeldKeyKeepsTheFishSwimmingUnderThePullSchemeWithAutoMoveOff)
 {
     testkit::EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    constexpr uint64_t kDown = 10, kUp = 70, kLast = 1500;
+    // The server's log is read mid-run: on each frame it has read all the client sent until then.
+    run.SettleFrames(1, kLast);
     std::string error;
     ASSERT_TRUE(run.StartServerWithScenario("pull_keys.scenario", "match.countdown_ms = 1000\n", error)) << error;
 
-    constexpr uint64_t kDown = 10, kUp = 70, kLast = 1500;
     uint64_t play = 0, done = 0;
     size_t stopsBefore = 0, stopsHeld = 0;
     bool movingHeld = false;

@@ -200,6 +200,10 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
 {
     using namespace playroad_e2e;
     EndToEndRun run;
+    constexpr int kLastFrame = 6000;
+    // The server's replies and the match's moves reach the game on the frame they are due, so the
+    // road's stops and pictures come alike however loaded the machine is.
+    run.SettleFrames(1, kLastFrame);
     // At level 12 the results lead back to the mode choice, as the level's tip needs.
     ASSERT_TRUE(run.StartInEnglish("play_road", "match.time_limit_ms = 8000\nmatch.countdown_ms = 1000\n"
                                                 "game.character_level = 12\n" + kRoadScenario));
@@ -243,11 +247,10 @@ TEST(EndToEnd, PlayLeadsThroughAStoryLevelToItsResultsAndHome)
          [] { return ShownLobbyClip(kModesBack); }, ""},
         {"home again", &HomeAtRest, nullptr, ""},
     });
-    // The server's time limit runs on the run's time; the client's count-down before it on the wall
-    // clock, so quick frames need many of them.
+    // The client's count-down and the server's time limit run on the run's clock.
     std::string screens;
-    WalkRoadEachFrame(run, road, 6000, screens, 60);
-    ASSERT_EQ(run.RunClient(6000), 0);
+    WalkRoadEachFrame(run, road, kLastFrame, screens, 60);
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
     ASSERT_TRUE(road.Done()) << Stalled(road, screens, run.ServerLines());
     ExpectCoinTaken(run.ServerLines());
     EXPECT_EQ(resultName, "Diver") << "the results named no player";

@@ -808,6 +808,11 @@ TEST(EndToEnd, InAPlayedTeamMatchATapOnTheChatButtonUnderMarkersOpensTheChat)
 {
     using namespace played_team_e2e;
     EndToEndRun run;
+    // The markers lie over the button some 15 s into the match.
+    constexpr uint64_t kLastFrame = 1200;
+    // The match's moves reach the game on the frame they are due, so the markers pile where they
+    // do on a quiet machine however loaded this one is.
+    run.SettleFrames(1, kLastFrame);
     ASSERT_TRUE(run.StartInEnglish("played_chat", "match.played = 1\nmatch.seed = 9\nmatch.countdown_ms = 1000\n"
                                                   "match.time_limit_ms = 60000\ngame.character_level = 12\n"));
     int seats = 0, ready = 0;
@@ -822,9 +827,6 @@ TEST(EndToEnd, InAPlayedTeamMatchATapOnTheChatButtonUnderMarkersOpensTheChat)
         {"the chat panel", &ChatPanelShown, nullptr, ""},
     });
     testkit::TapRoad road(std::move(stops));
-    // The markers lie over the button some 15 s into the match.
-    constexpr uint64_t kLastFrame = 1200;
-    run.PaceFrames(1, kLastFrame);
     std::string screens;
     run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
         road.Step(now);

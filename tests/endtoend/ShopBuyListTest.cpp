@@ -205,7 +205,6 @@ const char* const kManyFriendsScenario =
     "gifts.intimacy_levels = 0,100\n"
     "gifts.send_levels = 1,2,0,0\n";
 constexpr int kReceiverDragFrames = 20;
-constexpr uint64_t kReceiverSettleFrames = 40;
 
 struct ReceiverScrollRoad {
     testkit::ShopWithGoods shop;
@@ -217,6 +216,11 @@ struct ReceiverScrollRoad {
     bool done = false;
     testkit::RgbaImage frame;
 
+    static bool ReceiversAtRest()
+    {
+        DlgShopBuyList* popup = testkit::BuyListPopup();
+        return popup && popup->m_friendBook.AtRest();
+    }
     static fplayer::character* Thumb()
     {
         return testkit::LobbyClip("LGM.modelshopbuy.bgHallfriend.bgScrollbargroup.bgScrollbar");
@@ -245,7 +249,8 @@ struct ReceiverScrollRoad {
             EndToEndRun::TouchMoved(x - 12.0f * float(step), y);
         } else if (step == kReceiverDragFrames + 1) {
             EndToEndRun::Touch(false, x - 12.0f * float(kReceiverDragFrames), y);
-        } else if (uint64_t(step) >= kReceiverDragFrames + kReceiverSettleFrames) {
+        } else if (step >= kReceiverDragFrames + 3 && ReceiversAtRest()) {
+            // The release reaches the list on the next frame; then it coasts and settles.
             thumbAfter = Thumb() ? GetClipMember(Thumb(), "_x") : 0;
             done = true;
         }
@@ -415,7 +420,7 @@ TEST(EndToEnd, SevenReceiversShowTheScrollBarWhoseThumbFollowsADrag)
     ASSERT_TRUE(road.captured);
     EXPECT_TRUE(road.barShown) << "seven receivers, five places: the bar shows";
     EXPECT_EQ("Coral", road.firstName) << "a receiver shows by name";
-    ASSERT_TRUE(road.done);
+    ASSERT_TRUE(road.done) << "the receivers never came to rest after the drag";
     EXPECT_GT(road.thumbAfter, road.thumbStart + 10.0f) << "the thumb stayed at " << road.thumbAfter;
     // The receivers' names and the bar under them, its thumb at the track's start.
     const std::string mismatch = testkit::matchReference(testkit::cropImage(road.frame, 20, 294, 450, 26),

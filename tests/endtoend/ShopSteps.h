@@ -93,9 +93,12 @@ struct ShopWithGoods {
 
     DlgChestShop* Step(EndToEndRun::Frame& now)
     {
-        if (!opened.Step(now) || !goods.Step(now.number, LobbyClip(ShopCell(0))))
+        DlgChestShop* chest = opened.Step(now);
+        if (!chest || !goods.Step(now.number, LobbyClip(ShopCell(0))))
             return nullptr;
-        return ShopSettled(tappedFrame, true, now.number) ? LobbyDlg<DlgChestShop>(LGM::DLG_SHOP) : nullptr;
+        // The tap reaches the shop a frame after its release, however many frames that took.
+        const bool triedOn = chest->m_selectedCell == 0 && chest->m_triedOnStore != nullptr;
+        return ShopSettled(tappedFrame, triedOn, now.number) ? chest : nullptr;
     }
 };
 

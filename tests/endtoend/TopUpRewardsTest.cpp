@@ -256,7 +256,8 @@ struct TierDragRoad {
             EndToEndRun::Touch(false, x - 10.0f, y);
             return;
         }
-        if (at < 6 + 2 * kTopUpSettleFrames)
+        // The release reaches the titles on the next frame; then they may coast and settle.
+        if (at < 8 || !recharge->TitleBook().AtRest())
             return;
         if (!settledFrame) {
             settledFrame = now.number;
@@ -385,7 +386,7 @@ TEST(EndToEnd, ADragAlongTheRechargeScreensTierTitlesClaimsNothing)
     ASSERT_EQ(run.RunClient(kTopUpLastFrame), 0);
 
     ASSERT_NE(road.tiersFrame, 0u) << "the recharge screen never showed the portal's eight tiers";
-    ASSERT_NE(road.settledFrame, 0u) << "the drag never ended";
+    ASSERT_NE(road.settledFrame, 0u) << "the drag never ended, or the titles never came to rest";
     EXPECT_EQ(road.pickedBefore, 1) << "the pick counts the claimed tiers";
     EXPECT_EQ(road.pickedAfter, 1) << "the drag picked a tier";
     EXPECT_TRUE(road.shownAfter) << "the drag left the recharge screen";

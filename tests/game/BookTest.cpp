@@ -20,6 +20,9 @@ using authoring::MenuMovie;
 
 namespace {
 
+// The lists' own clock, before a test puts its manual one in.
+const BookImpl::Clock kListClock = BookImpl::s_clock;
+
 uint32_t g_now = 1000;
 uint32_t ManualClock()
 {
@@ -85,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        BookImpl::s_clock = &System::CurrentTimeMillis;
+        BookImpl::s_clock = &System::GetAppTime;
         menu.Release();
         MenuPackFixture::TearDown();
     }
@@ -181,6 +184,26 @@ TEST_F(BookTest, InputSequencesLeadToTheirStates)
         }
         EXPECT_EQ(c.states, states) << c.inputs;
     }
+}
+
+// A flick is timed on the application clock, which a run's simulated frames drive as they drive
+// the coast: it coasts as fast however long the machine took to hand the drag over.
+TEST_F(BookTest, AFlickIsTimedOnTheApplicationClock)
+{
+    uint32_t app = 5000;
+    struct AppClock {
+        explicit AppClock(uint32_t& now) { System::SetAppClock([&now] { return now; }); }
+        ~AppClock() { System::SetAppClock(nullptr); }
+    } clock(app);
+    BookImpl::s_clock = kListClock;
+    SetUpBook(100);
+    Book<ListDlg>& b = dlg->book;
+    b.OnPressed(At(500));
+    app += 10;
+    b.OnDragged(At(470));
+    b.OnReleased(At(470));
+    EXPECT_EQ(BookImpl::MOVE_COASTING, b.m_moveState);
+    EXPECT_FLOAT_EQ(-3.0f, b.m_speed) << "30 units in 10 ms of the application clock";
 }
 
 TEST_F(BookTest, HundredItemsRecycleSixRows)

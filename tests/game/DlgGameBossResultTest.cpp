@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        BookImpl::s_clock = &System::CurrentTimeMillis;
+        BookImpl::s_clock = &System::GetAppTime;
         MatchEndFixture::TearDown();
     }
     // A result of player id: the item's amount in that colour, and the gold.

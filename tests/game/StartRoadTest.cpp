@@ -838,7 +838,7 @@ protected:
     }
     void TearDown() override
     {
-        BookImpl::s_clock = &System::CurrentTimeMillis;
+        BookImpl::s_clock = &System::GetAppTime;
         StartRoadTest::TearDown();
     }
     void Touch(bool (DlgBase::*general)(char*, const fplayer::character*, int, const RoradeVO::Cursor&), float y)

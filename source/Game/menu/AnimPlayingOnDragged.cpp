@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-BookImpl::Clock BookImpl::s_clock = &System::CurrentTimeMillis;
+// A drag's speed is applied over the frames' elapsed time, so it is measured on the clock the
+// frames move on: on a run's simulated frames the wall clock would tie the coast to the machine's speed.
+BookImpl::Clock BookImpl::s_clock = &System::GetAppTime;
 
 namespace {
 

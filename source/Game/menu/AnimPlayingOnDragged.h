@@ -70,7 +70,14 @@ public:
         m_bEnabled = count > 0;
     }
 
-    // The clock of input times; tests put a manual one here.
+    // Neither held by a finger nor moving by itself (coasting, settling, paging, stepping).
+    bool AtRest() const
+    {
+        return m_moveState == MOVE_IDLE || m_moveState == MOVE_SWALLOW_CLICK || m_moveState == MOVE_RELEASED ||
+               m_moveState == MOVE_CLICKED;
+    }
+
+    // The clock of input times (the application time); tests put a manual one here.
     typedef uint32_t (*Clock)();
     static Clock s_clock;
 

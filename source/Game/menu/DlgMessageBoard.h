@@ -129,6 +129,8 @@ public:
     int GetSelectedRow() const { return m_selectedRow; }
     int GetTab() const { return m_tab; }
     int GetAnimState() const { return m_animState; }
+    // The shown tab's list is neither held nor moving by itself.
+    bool ListAtRest() const { return (m_tab == 1 ? m_msgList : m_tipList).AtRest(); }
     CCustomEditBox* GetEditBox() const { return m_editBox.get(); }
 
     // The local midnight of t's day minus today's, in whole days.

@@ -39,6 +39,8 @@ public:
 
     const std::vector<VisitInfo>& GetEntries() const { return m_entries; }
     int GetSelectedRow() const { return m_selectedRow; }
+    // The list is neither held nor moving by itself.
+    bool ListAtRest() const { return m_list.AtRest(); }
 
 private:
     void SetUpList();
