@@ -450,8 +450,8 @@ TEST(EndToEnd, AStoryLevelIsLostWhenABiggerCreatureEatsTheHero)
     // A grouper (level 3) put beside the hero as play begins; it rests a moment, then comes. The
     // player is of level 12: from a story level it goes on to the mode page.
     ASSERT_TRUE(run.StartInEnglish("eaten_level", kStoryLines + "match.played_place = 7004:-7:0\n"));
-    // The results wait 30 s of the machine's time, not of the frames': room for that wait at the
-    // paced frames' quickest (4 ms each); the run stops once it has landed.
+    // A bound: the run stops once it has landed (the results wait on the frames' time). The frames
+    // are paced so that the server's wall-time ticks move beside them.
     constexpr uint64_t kLastFrame = 9000;
     run.PaceFrames(1, kLastFrame);
     StoryRoad road;
