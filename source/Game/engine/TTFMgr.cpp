@@ -341,19 +341,17 @@ void TTFMgr::SendRun(size_t first, size_t last)
         // Side by side blocks of one band become one rectangle, row after row, in a buffer that only
         // grows (every texel of the run is written).
         const size_t texelCount = size_t(width) * size_t(head.height);
-        if (m_runTexels < texelCount) {
-            m_runTexels = std::max(texelCount, m_staging.capacity());
-            m_run.reset(new uint32_t[m_runTexels]);
-        }
+        if (m_run.size() < texelCount)
+            m_run.resize(std::max(texelCount, m_staging.capacity()));
         size_t column = 0;
         for (size_t i = first; i < last; ++i) {
             const PendingBlock& b = m_pending[i];
             for (int r = 0; r < b.height; ++r)
-                std::memcpy(m_run.get() + size_t(r) * size_t(width) + column,
+                std::memcpy(m_run.data() + size_t(r) * size_t(width) + column,
                             m_staging.data() + b.offset + size_t(r) * size_t(b.width), size_t(b.width) * 4);
             column += size_t(b.width);
         }
-        texels = m_run.get();
+        texels = m_run.data();
     }
     if (!glyphTexture->writeRect(eng::u32(head.x), eng::u32(head.y), eng::u32(width), eng::u32(head.height), texels))
         LOG_E("text: the glyph atlas refused the block at %d,%d", head.x, head.y);

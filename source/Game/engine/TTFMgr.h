@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,8 +152,7 @@ private:
     static constexpr size_t kStagingTexels = 16u << 10;
     std::vector<PendingBlock> m_pending;
     std::vector<uint32_t> m_staging; // RGBA texels, one word each
-    std::unique_ptr<uint32_t[]> m_run;
-    size_t m_runTexels = 0;
+    std::vector<uint32_t> m_run;
     std::vector<uint8_t> m_pendingCells = std::vector<uint8_t>(kGrid * kGrid, 0); // 1 under a pending block
     // Per span (1, 2): the scan position before which no fresh place fits. Cells never turn fresh
     // again except when the key 0 is placed, which resets it.
