@@ -234,7 +234,7 @@ public:
     void AquariumCapacityChanged() override
     {
         // The shown aquarium draws itself again at its next update.
-        if (DlgAquarium* aquarium = screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
+        if (DlgAquarium* aquarium = screens::ShownHome())
             aquarium->m_refresh = true;
     }
 
@@ -480,7 +480,7 @@ public:
 
     void NewbiePackagesArrived() override
     {
-        DlgAquarium* home = screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        DlgAquarium* home = screens::ShownHome();
         DlgNewbieReward* dlg = NewbieReward();
         if (home && dlg)
             dlg->CheckReward();

@@ -109,7 +109,7 @@ public:
 
     void OpenModePage() override
     {
-        if (auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
+        if (auto* aquarium = screens::Home())
             aquarium->EnterGameModePage(aquarium, true, false, 3);
     }
 
@@ -178,11 +178,11 @@ public:
         return web && web->getConfig(name, reply, extra);
     }
 
-    bool CanOfferCapacity() override { return screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM) && screens::OverlayMsgBox(); }
+    bool CanOfferCapacity() override { return screens::Home() && screens::OverlayMsgBox(); }
 
     void OfferCapacity(const std::string& text) override
     {
-        auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* aquarium = screens::Home();
         if (!aquarium)
             return;
         sessionui::ShowOffer(text, new CallbackFuncMember<DlgAquarium>(&DlgAquarium::CallbackExtendCapacity, aquarium));
@@ -547,7 +547,7 @@ public:
 
     void PortalClosed() override
     {
-        if (auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); aquarium && aquarium->IsShow())
+        if (auto* aquarium = screens::Home(); aquarium && aquarium->IsShow())
             aquarium->m_refresh = true;
     }
 

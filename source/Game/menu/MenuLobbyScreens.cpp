@@ -154,13 +154,13 @@ public:
             lgm->m_focusAlpha = 255;
             lgm->m_focusScale = 3.0f;
         }
-        if (auto* screen = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
+        if (auto* screen = screens::Home())
             screen->ShowTipAndBtns(true);
     }
 
     void ShowAquarium() override
     {
-        if (auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); aquarium && !aquarium->IsShow())
+        if (auto* aquarium = screens::Home(); aquarium && !aquarium->IsShow())
             aquarium->Show(true);
     }
 
@@ -176,7 +176,7 @@ public:
         if (LGM* lgm = LGM::s_instance.get())
             if (DlgBase* after = lgm->GetDlg(LGM::DLG_AFTER_SELECT_FISH))
                 after->Show(false);
-        if (auto* screen = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); screen && screen->IsShow())
+        if (auto* screen = screens::Home(); screen && screen->IsShow())
             screen->m_refresh = true;
         if (auto* shop = screens::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP); shop && shop->IsShow()) {
             shop->m_entryCount = entries;

@@ -259,17 +259,17 @@ public:
     void OnlineRewardsUnlocked() override
     {
         auto* centre = screens::OverlayDlg<DlgReward>(CGM::DLG_REWARD);
-        if (!centre || !(centre->IsShow() || screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM)))
+        if (!centre || !(centre->IsShow() || screens::ShownHome()))
             return;
         centre->ShowRewardOnline();
-        if (auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
+        if (auto* aquarium = screens::Home())
             aquarium->RefreshOnlineRewardInfo();
     }
 
     void AchievementReceived() override
     {
         CheckCurUserLevelTask();
-        if (auto* aquarium = screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
+        if (auto* aquarium = screens::ShownHome())
             aquarium->RefreshTaskState();
     }
 
@@ -279,7 +279,7 @@ public:
         auto* centre = screens::OverlayDlg<DlgReward>(CGM::DLG_REWARD);
         if (centre && centre->IsShow())
             centre->ShowRewardOnline();
-        if (auto* aquarium = screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
+        if (auto* aquarium = screens::ShownHome())
             aquarium->RefreshOnlineRewardInfo();
     }
 

@@ -45,11 +45,6 @@ DlgChatControl* ChatPanel()
     return screens::OverlayDlg<DlgChatControl>(CGM::DLG_CHAT_CONTROL);
 }
 
-DlgAquarium* HomeAquarium()
-{
-    return screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-}
-
 bool CopyRequest(const MarriageRequest* request, MarriageRequest& out)
 {
     if (!request)
@@ -169,7 +164,7 @@ public:
         if (!home)
             return;
         home->SetUpdateGuildHomepage(true);
-        if (Shown(HomeAquarium())) {
+        if (Shown(screens::Home())) {
             home->SendGetGuildMsgInfo(force);
             if (markTab)
                 home->SetUpdateGuildTab(true);
@@ -179,7 +174,7 @@ public:
     void GuildMemberJoined() override
     {
         if (DlgGuildHomepage* home = GuildHome()) {
-            if (Shown(HomeAquarium()))
+            if (Shown(screens::Home()))
                 home->SendGetGuildMsgInfo(true);
             home->SetUpdateGuildHomepage(true);
         }
@@ -220,7 +215,7 @@ public:
             return;
         if (home->IsShow())
             home->Show(false);
-        home->SetLastDlg(HomeAquarium());
+        home->SetLastDlg(screens::Home());
         home->ShowMyGuildHomepage();
     }
 

@@ -42,7 +42,7 @@ bool TutorialMasks(const TuitionMgr* tuition)
 
 } // namespace
 
-bool MenuTankScreens::HomeScreenShown() { return screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM) != nullptr; }
+bool MenuTankScreens::HomeScreenShown() { return screens::ShownHome() != nullptr; }
 bool MenuTankScreens::VisitScreenShown() { return LobbyDlgShown(LGM::DLG_OTHER_AQUARIUM); }
 bool MenuTankScreens::FishPanelShown() { return LobbyDlgShown(LGM::DLG_AFTER_SELECT_FISH); }
 bool MenuTankScreens::ExchangeScreenShown() { return LobbyDlgShown(kExchangeSlot); }
@@ -75,7 +75,7 @@ bool MenuTankScreens::TankTouchesHeld(bool fishPointedAt)
 
 void MenuTankScreens::FishTouched()
 {
-    if (auto* home = screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM))
+    if (auto* home = screens::ShownHome())
         home->ShowTipAndBtns(false);
     if (DlgBase* visit = screens::ShownLobbyDlg<DlgBase>(LGM::DLG_OTHER_AQUARIUM))
         visit->Show(false);
@@ -89,7 +89,7 @@ void MenuTankScreens::FishPanelTakesOver(bool visiting)
         if (from)
             from->Show(false);
     } else {
-        from = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        from = screens::Home();
         if (from)
             from->ShowNotEffect(false);
     }
@@ -145,7 +145,7 @@ bool MenuTankScreens::PartnerRing(const _UserId& self, int& index)
 
 void MenuTankScreens::TrophyTouched(bool visiting)
 {
-    auto* home = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+    auto* home = screens::Home();
     if (DlgBase* trophies = screens::LobbyDlg<DlgBase>(kTrophyScreenSlot)) {
         trophies->SetLastDlg(home);
         trophies->Show(true);
@@ -158,7 +158,7 @@ void MenuTankScreens::TrophyTouched(bool visiting)
 void MenuTankScreens::RingBottleTouched()
 {
     if (auto* friends = screens::OverlayDlg<DlgFriendList>(CGM::DLG_FRIEND_LIST)) {
-        friends->SetLastDlg(screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM));
+        friends->SetLastDlg(screens::Home());
         friends->SetTargetTabType(kFriendsTab);
         friends->Show(true);
     }

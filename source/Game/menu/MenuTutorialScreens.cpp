@@ -36,11 +36,6 @@ DlgTuition* Overlay()
     return screens::OverlayDlg<DlgTuition>(CGM::DLG_TUITION);
 }
 
-DlgAquarium* ShownHome()
-{
-    return screens::ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
-}
-
 BaseMenu* MatchMenus()
 {
     Game* game = Game::s_instance.get();
@@ -278,31 +273,31 @@ public:
 
     void HideHomeElements(bool hideBar) override
     {
-        if (DlgAquarium* home = ShownHome())
+        if (DlgAquarium* home = screens::ShownHome())
             home->SetAllElementsVisible(false, false, hideBar);
     }
 
     void ShowHomeMenu(int state) override
     {
-        if (DlgAquarium* home = ShownHome())
+        if (DlgAquarium* home = screens::ShownHome())
             home->SetFlexibleMenuVisible(true, state);
     }
 
     void ShakeHomeButton(fplayer::character* button) override
     {
-        if (auto* home = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); home && button)
+        if (auto* home = screens::Home(); home && button)
             home->SetMenuShake(button);
     }
 
     bool HomeMenuSliding() override
     {
-        DlgAquarium* home = ShownHome();
+        DlgAquarium* home = screens::ShownHome();
         return home && home->IsMenuWindowAnimPlaying();
     }
 
     bool HomeIceBroken(fplayer::character* button) override
     {
-        DlgAquarium* home = ShownHome();
+        DlgAquarium* home = screens::ShownHome();
         if (!home)
             return false;
         if (home->IsMenuIceAnimPlayed(button))

@@ -41,7 +41,7 @@ CallbackFuncBase* AquariumCallback(void (DlgAquarium::*member)(void*))
 {
     if (!LGM::s_instance)
         return nullptr;
-    return new CallbackFuncMember<DlgAquarium>(member, screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM));
+    return new CallbackFuncMember<DlgAquarium>(member, screens::Home());
 }
 
 class MenuWorld final : public MenuTankScreens {
@@ -118,7 +118,7 @@ public:
         CGM* cgm = CGM::s_instance.get();
         if (auto* rewards = cgm ? dynamic_cast<DlgReward*>(cgm->GetDlg(CGM::DLG_REWARD)) : nullptr)
             rewards->ShowRewardOnline();
-        if (auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); aquarium && aquarium->IsShow())
+        if (auto* aquarium = screens::Home(); aquarium && aquarium->IsShow())
             aquarium->RefreshOnlineRewardInfo();
     }
 
@@ -131,7 +131,7 @@ public:
 
     void TaskStateChanged() override
     {
-        if (auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM); aquarium && aquarium->IsShow())
+        if (auto* aquarium = screens::Home(); aquarium && aquarium->IsShow())
             aquarium->RefreshTaskState();
     }
 
@@ -143,7 +143,7 @@ public:
             return;
         if (!screens::OverlayMsgBox())
             return;
-        auto* aquarium = screens::LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+        auto* aquarium = screens::Home();
         sessionui::ShowOffer(text, new CallbackFuncMember<DlgAquarium>(kContestFeeBuy[moneyType], aquarium));
     }
 

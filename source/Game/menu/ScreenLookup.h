@@ -1,6 +1,7 @@
 #pragma once
 // The screens the menu managers hold, each found only while its manager exists; the one place the
 // interfaces' implementations look them up.
+#include "Game/menu/DlgAquarium.h"
 #include "Game/menu/DlgHUD.h"
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgWaiting.h"
@@ -37,6 +38,17 @@ D* MatchDlg(unsigned slot)
 {
     IGM* igm = IGM::s_instance.get();
     return igm ? dynamic_cast<D*>(igm->GetDlg(slot)) : nullptr;
+}
+
+// The home screen (the player's aquarium), and the same while it is shown.
+inline DlgAquarium* Home()
+{
+    return LobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
+}
+
+inline DlgAquarium* ShownHome()
+{
+    return ShownLobbyDlg<DlgAquarium>(LGM::DLG_AQUARIUM);
 }
 
 inline DlgWaiting* WaitingRoom()
