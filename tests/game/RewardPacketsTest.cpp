@@ -222,6 +222,22 @@ TEST_F(RewardPacketsTest, ASheetWithoutColumnsIsReadAtOnce)
     EXPECT_EQ(5, page.Used(0));
 }
 
+// Rows that outrun the body stop at its end even when a tail shorter than a word is left: such a
+// tail is never consumed, so the rows' costs and counts must not be walked past it.
+TEST_F(RewardPacketsTest, RowsPastTheBodyStopAtAShortTail)
+{
+    for (uint8_t withRewards : {0, 1})
+        for (size_t tail = 1; tail < 4; ++tail) {
+            SCOPED_TRACE(testing::Message() << "rewards " << int(withRewards) << ", tail " << tail);
+            const auto start = std::chrono::steady_clock::now();
+            BodyWriter w;
+            w.u32(0).u8(withRewards).u32(0xFFFFFFFF).u32(0).u32(11).u32(12).u32(5);
+            Receive(234, w.str() + std::string(tail, '\x01'));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_EQ(11, centre->GetSignInDlg()->GetToday());
+        }
+}
+
 // With rewards every cell carries its value and goods, each row its three costs, and four info
 // words end the sheet; a sheet wider than 16 is read through, and the page keeps its five columns.
 TEST_F(RewardPacketsTest, ASheetWithRewardsKeepsItsCellsCostsAndInfo)

@@ -199,7 +199,8 @@ void CGameSession::HandleAccountCheckInInfo(INetPacket& p)
     const uint32_t infoA = OptionalU32(p), infoB = OptionalU32(p);
     const uint32_t listed = std::min(rows, uint32_t(kSheet));
     if (withRewards) {
-        for (uint32_t i = 0; i < rows && p.Remaining() > 0; ++i) {
+        // Each row is read whole words at a time: a tail shorter than a word is never consumed.
+        for (uint32_t i = 0; i < rows && p.Remaining() >= 4; ++i) {
             const int a = int(OptionalU32(p)), b = int(OptionalU32(p)), c = int(OptionalU32(p));
             if (i < listed) {
                 sheet->cost1[i] = a;
@@ -209,7 +210,7 @@ void CGameSession::HandleAccountCheckInInfo(INetPacket& p)
         }
         screens.SignInCostsRead(sheet->cost1, sheet->cost2, sheet->cost3);
     }
-    for (uint32_t i = 0; i < rows && p.Remaining() > 0; ++i) {
+    for (uint32_t i = 0; i < rows && p.Remaining() >= 4; ++i) {
         const int count = int(OptionalU32(p));
         if (i < listed)
             sheet->signedCount[i] = count;
