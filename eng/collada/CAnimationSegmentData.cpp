@@ -98,6 +98,11 @@ CAnimationSegmentData SAnimationSegment::getData(IOnDemandReader* reader)
         UseCount = std::max(UseCount, 1) + 1;
         return CAnimationSegmentData(this);
     }
+    // A segment without room for its vector table's head is bad before anything is read.
+    if ((Size & ~3u) < 8) {
+        markBad(*this, "bad vector table");
+        return CAnimationSegmentData();
+    }
     Buffer.assign(Size & ~3u, 0);
     if (!reader || !reader->read(u32(Buffer.size()), Position, Buffer.data())) {
         markBad(*this, "cannot be read");
