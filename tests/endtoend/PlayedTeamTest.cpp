@@ -8,8 +8,8 @@
 // match the hero swims onto an energy bean: its item fills the HUD's item button, a tap uses it and
 // the server empties the slot; with a creature of the other side on screen, the tap throws the item
 // at it. And a hero eaten in a team match sees the death screen count down and
-// is reborn, the match going on. And a computer fish of the other side that reaches the top level
-// is announced in the chat by its name. And with markers piled over the chat button once the HUD's
+// is reborn, the match going on, blinking a while and then shown for good. And a computer fish
+// of the other side that reaches the top level is announced in the chat by its name. And with markers piled over the chat button once the HUD's
 // bar has closed by itself, the player opens the bar and a tap on the chat button opens the chat.
 #include "Common/screen/ScreenMetrics.h"
 #include "EndToEndRun.h"
@@ -18,6 +18,7 @@
 #include "StartRoadSteps.h"
 #include "TapRoad.h"
 
+#include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Actors/Hero.h"
@@ -657,6 +658,13 @@ TEST(EndToEnd, AHeroEatenInAPlayedTeamMatchSeesTheCountDownAndIsReborn)
          [] {
              const Hero* hero = MatchHero();
              return hero && !hero->IsDead() && !hero->IsInFakeDeath() && !DeathScreenCounting();
+         },
+         nullptr, ""},
+        // The reborn hero blinks while it cannot be eaten, then shows for good and can be again.
+        {"the reborn hero's guard over",
+         [] {
+             const Hero* hero = MatchHero();
+             return hero && !hero->m_immortal && hero->GetModel() && hero->GetModel()->IsVisible();
          },
          nullptr, ""},
     });

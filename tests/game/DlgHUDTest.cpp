@@ -7,6 +7,8 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/menu/ButtonSwitch.h"
+#include "Game/engine/CTouchPad.h"
+#include "Game/menu/BaseMenu.h"
 #include "Game/app/ConsoleFlags.h"
 
 #include "Game/Network/GameSessionGlobals.h"
@@ -1044,6 +1046,54 @@ TEST_F(DlgHUDTest, TheSkillSlotsFollowTheFishLikeATailTheFirstFastest)
     EXPECT_NEAR(0.5f, degrees(ButtonSwitch::TurnTowards(unit(0), unit(0.5f), 0.1f)), 0.01f);
     // Across the back the short way round: 170 to -170 is 20 degrees, not 340.
     EXPECT_NEAR(180.0f, std::fabs(degrees(ButtonSwitch::TurnTowards(unit(170), unit(-170), 0.5f))), 0.01f);
+}
+
+
+// The skill bar's slots trail right behind the fish, where a player puts the finger to swipe; at
+// an edge the fish rests against, they lie between it and the screen's middle. A swipe begun on
+// an (empty, unseen) slot steers the fish under the tap scheme; one begun on a button of the HUD
+// that answers touches is the button's.
+TEST_F(DlgHUDTest, ASwipeBegunOnASkillSlotSteersTheFishOneOnAHudButtonDoesNot)
+{
+    const struct {
+        const char* clip;
+        bool steers;
+    } cases[] = {{"buttonSwitch.skill03.btn", true}, {"buttonSwitch.skill01.btn", true}, {"dlgHud.btnshows", false}};
+    CTouchPad::Init();
+    CTouchPad::Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        Hero* hero = testkit::PlaceTestHero({0, 0, 0});
+        ASSERT_EQ(Hero::MOVE_CLICK_TARGET_POS, hero->GetMoveCtrlSolution());
+        CTouchPad::ResetForInterrupt();
+        BaseMenu::ResetCaptured();
+        BaseMenu::ResetReleaseCaptured();
+        RoradeVO::Event press;
+        press.m_type = RoradeVO::EVENT_PRESS;
+        press.m_target = Clip(c.clip);
+        press.m_controller = 0;
+        ASSERT_NE(nullptr, press.m_target);
+        BaseMenu::ApplyCapture(press);
+        // Down in the middle, then 120 pixels up, held past the tap's 99 ms.
+        CTouchPad::TouchBegin(480, 320, false, 1);
+        CTouchPad::Update(16);
+        hero->UpdateGamePad(16);
+        CTouchPad::MovePoint(0, 480, 200);
+        for (int frame = 0; frame < 2; ++frame) {
+            CTouchPad::Update(100);
+            hero->UpdateGamePad(100);
+        }
+        EXPECT_EQ(c.steers, hero->GetMovingStatus());
+        if (c.steers) {
+            EXPECT_NEAR(0.0f, hero->m_moveDir.X, 1e-4f);
+            EXPECT_NEAR(-1.0f, hero->m_moveDir.Z, 1e-4f) << "up the screen is -z";
+        }
+        testkit::DropActorRegistries();
+    }
+    BaseMenu::ResetCaptured();
+    BaseMenu::ResetReleaseCaptured();
+    CTouchPad::ResetForInterrupt();
+    CTouchPad::Stop();
 }
 
 } // namespace dlg_hud_test

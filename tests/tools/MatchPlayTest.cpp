@@ -1039,6 +1039,7 @@ TEST(PlayedMatch, TheRebirthRequestRebornsTheHeroOfAPlayedRoomOnly)
         localserver::PlayedMatchConfig(client, config);
         EXPECT_EQ(config.canReborn, c.canReborn) << c.what;
         EXPECT_EQ(int64_t(config.fakeDeathTime), PlayedMatch::kRebirthWaitMs) << c.what;
+        EXPECT_GT(config.immortalPlayerSpawn, 0) << c.what << ": a guard of 0 keeps the reborn hero blinking for good";
         std::vector<LobbyReply> out;
         ASSERT_TRUE(localserver::PlayedReady(s, client, out)) << c.what;
         localserver::PlayedTick(s, client, PlayedMatch::kStepMs, out);

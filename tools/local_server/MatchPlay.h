@@ -123,6 +123,9 @@ public:
     static constexpr size_t kItemSlots = 1;
     // An eaten hero's count-down before it may be reborn (outside a story level).
     static constexpr int64_t kRebirthWaitMs = 3000;
+    // How long the client guards a reborn hero, blinking, from being eaten (the client reports the
+    // eats): a guard of 0 would keep it so for good.
+    static constexpr int64_t kRebirthGuardMs = 3000;
     // The client reports a swimming hero at least this often; a glide past it waits for news.
     static constexpr int64_t kHeroGlideMs = 2000;
 

@@ -228,6 +228,7 @@ void PlayedMatchConfig(const GameClient& c, authoring::MatchConfig& config)
 {
     config.canReborn = c.storyChapter == 0;
     config.fakeDeathTime = int32_t(PlayedMatch::kRebirthWaitMs);
+    config.immortalPlayerSpawn = int32_t(PlayedMatch::kRebirthGuardMs);
 }
 
 void PlayedTick(const Scenario& s, GameClient& c, int64_t sinceReadyMs, std::vector<LobbyReply>& out)

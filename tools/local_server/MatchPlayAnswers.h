@@ -53,7 +53,8 @@ bool PlayedPause(GameClient& c, bool paused, std::vector<LobbyReply>& out);
 // The eaten hero asks to be reborn (its rebirth request): the played match brings it back or, too
 // soon or in a story level, answers nothing.
 void PlayedReborn(GameClient& c, std::vector<LobbyReply>& out);
-// A played room's match lets the eaten hero be reborn after its count-down; a story level does not.
+// A played room's match lets the eaten hero be reborn after its count-down, guarded a while; a
+// story level does not.
 void PlayedMatchConfig(const GameClient& c, authoring::MatchConfig& config);
 // Runs the client's match to `sinceReadyMs` after its ready; once it is over, credits the gold and
 // experience it earned and reports the account's money.

@@ -15,6 +15,7 @@
 #include "fplayer/src/fplayer/character.h"
 #include "fplayer/src/fplayer/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include "Game/menu/DlgChatText.h"
@@ -244,6 +245,11 @@ vec2 ButtonSwitch::TurnTowards(const vec2& dir, const vec2& ref, float share)
     const float turn = difference * kSkillBarPi / 180.0f;
     const float c = std::cos(turn), s = std::sin(turn);
     return vec2(dir.X * c - dir.Y * s, dir.X * s + dir.Y * c);
+}
+
+bool ButtonSwitch::IsSlotButton(const fplayer::character* clip) const
+{
+    return clip && std::any_of(m_slots.begin(), m_slots.end(), [clip](const Slot& slot) { return slot.btn == clip; });
 }
 
 bool ButtonSwitch::AnySlotVisible() const

@@ -51,6 +51,9 @@ public:
     // is taken whole); both unit vectors.
     static vec2 TurnTowards(const vec2& dir, const vec2& ref, float share);
 
+    // One of the slots' buttons: a touch that lands on it belongs to the sea under it.
+    bool IsSlotButton(const fplayer::character* clip) const;
+
     const std::string& IconName(int slot) const { return m_iconNames[size_t(slot)]; }
     const vec2& SlotPos(int slot) const { return m_slotPos[size_t(slot)]; }
     float SlotScale() const { return m_slotScale; }

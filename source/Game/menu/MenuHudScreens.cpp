@@ -291,7 +291,11 @@ public:
     const char* TouchOwner(int touch, bool released) override
     {
         fplayer::character* ch = released ? BaseMenu::GetCaptureReleased(touch) : BaseMenu::GetCapture(touch);
-        return ch ? ch->get_name().c_str() : nullptr;
+        // The skill bar trails the fish and takes no touches: a swipe begun on it steers.
+        const auto* bar = screens::MatchDlg<ButtonSwitch>(IGM::DLG_BUTTON_SWITCH);
+        if (!ch || (bar && bar->IsSlotButton(ch)))
+            return nullptr;
+        return ch->get_name().c_str();
     }
 
     void ShowForceMoveTip(bool show, int ms) override
