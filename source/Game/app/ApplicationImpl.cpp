@@ -5,6 +5,7 @@
 #include "Game/app/StartupFault.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/engine_ext/GameFileAccess.h"
+#include "Game/menu/MenuScreens.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -90,6 +91,8 @@ ApplicationImpl::CreateGameFn ApplicationImpl::s_createGame = &ApplicationImpl::
 
 Application* ApplicationImpl::CreateDefaultGame(ApplicationImplBase* owner, Display* display)
 {
+    // The game reaches its menus through what the menu layer installs.
+    RegisterMenuScreens();
     Game* game;
     if (Game::IsHaveInstance()) {
         game = Game::getInstance();
