@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the seam between the game and its screens: the session (source/Game/Network), the screens'
 # interfaces (source/Game/ui) and the game core include no header of source/Game/menu, nor a header of
-# the layers above them (source/Game/app, source/Game/game/GameStates) that includes one, directly or
-# through another. Only the menu layer itself, the states that open screens, the app that starts them
-# and the platform layer may; the game core reaches the menu layer's life through ui/IMenuLayer.h.
+# source/Game/app or source/Game/game/GameStates that includes one, directly or through another. Only
+# the menu layer itself, the states that open screens and the platform layer may; the game core reaches
+# the menu layer's life through ui/IMenuLayer.h. The build holds the line too (the gamecore library sees
+# no menu header, and test_gamecore links all of it without the menus); this check names the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
