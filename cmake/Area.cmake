@@ -1,6 +1,8 @@
-# reef_area(NAME DIR PREFIX path [DEPS ...] [EXCLUDE path ...] [ALONE file ...])
+# reef_area(NAME DIR PREFIX path [DEPS ...] [EXCLUDE path ...] [SOURCES file ...] [ALONE file ...])
 # Collects every .cpp/.c below DIR into the static library NAME. Paths under EXCLUDE
-# (relative to the source root) belong to another area. ALONE files (relative to the source root) are
+# (relative to the source root; a directory, or the start of file paths) belong to another area;
+# SOURCES (relative to the source root) are sources of NAME that sit in another area's directory, whose
+# headers stay in that area's tree. ALONE files (relative to the source root) are
 # compiled on their own in unity builds (they include another library's implementation, macros and all).
 #
 # Headers are included as "PREFIX/..." (e.g. "base/thread/Logger.h"). Each area gets a header tree
@@ -8,11 +10,14 @@
 # tree and, through its DEPS, only the trees of the areas it may use. An include that crosses the
 # dependency graph does not compile.
 function(reef_area name dir)
-  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE;ALONE" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE;SOURCES;ALONE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
   foreach(_ex IN LISTS A_EXCLUDE)
     list(FILTER _src EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${_ex}")
+  endforeach()
+  foreach(_s IN LISTS A_SOURCES)
+    list(APPEND _src ${CMAKE_SOURCE_DIR}/${_s})
   endforeach()
   set(_tree ${CMAKE_BINARY_DIR}/include/${name})
   _reef_header_tree(${_tree}/${A_PREFIX} ${CMAKE_SOURCE_DIR}/${dir} "${A_EXCLUDE}")
@@ -91,8 +96,8 @@ endfunction()
 
 # _reef_starts_threads(FILE VAR): whether a game test file's tests run more than one thread: their own
 # (<thread>, <future>), a local HTTP or portal responder's, the game thread's, the store's HTTP worker's,
-# the terrain's streaming or the pack reader's loading. Under ThreadSanitizer test_game is made of these
-# alone: the others run one thread, which it has nothing to check in, and they run in every other stage.
+# the terrain's streaming or the pack reader's loading. Under ThreadSanitizer test_game and test_gamecore
+# are made of these alone: the others run one thread, which it has nothing to check in, and they run in every other stage.
 function(_reef_starts_threads file var)
   file(STRINGS ${file} _hits LIMIT_COUNT 1 REGEX
        "#include <(thread|future)>|Responder\\.h|WebPortalFixture|GameThread\\.h|StoreHttp\\.h|TerrainWorld\\.h|CPackReader\\.h")
@@ -117,7 +122,7 @@ function(reef_test area)
     reef_file_home(${_f} ${area} _home)
     if(NOT _home STREQUAL area)
       set(_home ${area}_${_home})
-    elseif(REEF_TSAN AND area STREQUAL "game")
+    elseif(REEF_TSAN AND area MATCHES "^game(core)?$")
       _reef_starts_threads(${_f} _threads)
       if(NOT _threads)
         continue()

@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Checks the seam between the game and its screens: the session (source/Game/Network), the screens'
 # interfaces (source/Game/ui) and the game core include no header of source/Game/menu, nor a header of
-# the layers above them (source/Game/app, source/Game/game/GameStates) that includes one, directly or
-# through another. Only the menu layer itself, the states that open screens, the app that starts them
-# and the platform layer may. The core files listed in scripts/seam-pending.txt (the game's start and
-# end, which create and tear down the menu layer) may too: a listed file that no longer does fails the
-# check, so the list only shrinks.
+# source/Game/app or source/Game/game/GameStates that includes one, directly or through another. Only
+# the menu layer itself, the states that open screens and the platform layer may; the game core reaches
+# the menu layer's life through ui/IMenuLayer.h. The build holds the line too (the gamecore library sees
+# no menu header, and test_gamecore links all of it without the menus); this check names the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-pending=scripts/seam-pending.txt
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -30,24 +28,10 @@ grep -rlF -f "$tmp/patterns" source/Game --include='*.cpp' --include='*.h' |
 
 status=0
 while read -r file; do
-  case $file in
-    source/Game/Network/* | source/Game/ui/*)
-      echo "seam check: $file includes a screen header:"; grep -nF -f "$tmp/patterns" "$file"; status=1 ;;
-    *)
-      if ! grep -qxF "$file" "$pending"; then
-        echo "seam check: $file includes a screen header and is not a listed core file:"
-        grep -nF -f "$tmp/patterns" "$file"
-        status=1
-      fi ;;
-  esac
+  echo "seam check: $file includes a screen header:"
+  grep -nF -f "$tmp/patterns" "$file"
+  status=1
 done <"$tmp/files"
-while read -r file; do
-  [ -n "$file" ] || continue
-  if ! grep -qxF "$file" "$tmp/files"; then
-    echo "seam check: $file no longer includes a screen header: take it off $pending"
-    status=1
-  fi
-done <"$pending"
 
 # count PATTERN: the files found under PATTERN and the distinct screen headers they include.
 count() {

@@ -30,7 +30,7 @@ case "${1:-}" in
     # Races inside Mesa's own threads are not ours: .ci/tsan.supp names only its driver library.
     export TSAN_OPTIONS="suppressions=$root/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     targets=(threaded_tests)
-    selection=(-R '^((base|common|eng|vkrn|game|platform)(_[a-z]+)?|reef_headless)$') ;;
+    selection=(-R '^((base|common|eng|vkrn|gamecore|game|platform)(_[a-z]+)?|reef_headless)$') ;;
   --release)
     shift
     kind=release

@@ -3,8 +3,13 @@
 
 #include "Game/app/ShellServices.h"
 #include "Game/app/StartupFault.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
+#include "Game/engine/3d/Display.h"
+#include "Game/engine/sound/VurSoundManager.h"
+#include "Game/game/GameResMgr.h"
+#include "base/thread/Singleton.h"
 #include "Game/engine_ext/GameFileAccess.h"
+#include "Game/ui/LocalConfig.h"
 #include "Game/strings/StringManager.h"
 #include "base/thread/Logger.h"
 #include "eng/IDevice.h"
@@ -61,7 +66,7 @@ void ChooseStoredLanguage()
         return;
     }
     char value[32] = {};
-    if (!LGM::GetLocalConfig("language", value, sizeof(value)))
+    if (!CLocalConfig::GetLocalConfig("language", value, sizeof(value)))
         return;
     for (int i = 0; i < 11; ++i) {
         if (std::strcmp(value, s_LangIphoneStr[i]) == 0) {
@@ -189,7 +194,7 @@ void ApplicationImpl::Update()
         s_totalTime = 0;
         DisplayIndicator(true, false);
         InitRelatedToDevice();
-        LGM::_LoadLocalConfig();
+        CLocalConfig::_LoadLocalConfig();
         ChooseStoredLanguage();
         ApplyChosenLanguage();
         break;

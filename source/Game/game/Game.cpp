@@ -4,14 +4,6 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/DataFromServer.h"
-#include "Game/menu/DlgChestShop.h"
-#include "Game/menu/DlgGuildCreat.h"
-#include "Game/menu/DlgGuildHomepage.h"
-#include "Game/menu/DlgStoryModeResult.h"
-#include "Game/menu/DlgUnlockAchievement.h"
-#include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuDialogs.h"
 #include "base/thread/Singleton.h"
 
 #include "Common/profile/Profile.h"
@@ -24,11 +16,11 @@
 #include "Game/app/DeviceInfo.h"
 #include "Game/app/ScreenMetrics.h"
 #include "Game/app/ShellServices.h"
-#include "Game/app/StartupIncludes.h"
 #include "Game/engine/2d/IconMgr.h"
 #include "Game/engine/3d/CCustomColladaFactory.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/TerrainTiled.h"
@@ -42,40 +34,25 @@
 #include "Game/game/EventableObject/EventableObject.h"
 #include "Game/game/Gallery/GalleryManager.h"
 #include "Game/game/GameLevelMgr.h"
+#include "Game/game/GameResMgr.h"
 #include "Game/game/GameStates/CStateMachine.h"
-#include "Game/game/GameStates/GS_GamePlay.h"
-#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/GameStates/GameState.h"
 #include "Game/game/Spell/SpellEffectMgr.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/entities/Actors/CombatLogMgr.h"
 #include "Game/game/entities/Actors/Draw2dMsgMgr.h"
 #include "Game/game/entities/EntityCamera.h"
 #include "Game/game/entities/EntityPool.h"
-#include "Game/menu/CFlexibleMenu.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/DlgAquarium.h"
-#include "Game/menu/DlgBase.h"
-#include "Game/menu/DlgShopBuyList.h"
-#include "Game/menu/GamepadMgr.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/DlgFriendList.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/Marry/DlgMarry.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuLGM.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuStore.h"
-#include "Game/menu/MenuWGM.h"
 #include "Game/game/ModelPool.h"
-#include "Game/menu/PortraitMgr.h"
-#include "Game/menu/ReefgemPlusWebService.h"
-#include "Game/menu/SoundUIDefine.h"
-#include "Game/menu/TextParserImpl.h"
-#include "Game/menu/VisitInfoModel/WebServiceData.h"
-#include "Game/menu/gallery/CBreedMgr.h"
-#include "Game/menu/gallery/CGalExchangeMgr.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/storekit/CStoreFacade.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/FlowerRecords.h"
+#include "Game/ui/IGameScreens.h"
+#include "Game/ui/IMenuLayer.h"
+#include "Game/ui/LocalConfig.h"
+#include "Game/ui/MenuFlags.h"
+#include "Game/ui/Screens.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/thread/Logger.h"
@@ -91,7 +68,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "Game/menu/DlgChatControl.h"
 
 float camDist = 0;
 float camAngle = 0;
@@ -196,11 +172,7 @@ void Game::clearAll()
     m_mapInviteTime.clear();
     m_vecInviteOrder.clear();
     g_vecInterruptState.clear();
-    // What the last client's menu kept, and a gift it was buying, are not this one's.
-    ResetFlexibleMenuMemory();
-    g_buy_for_friend = false;
-    // Nor is the tip of a story level it lost.
-    b_story_mode_failed = false;
+    ui::Menus().ForgetLastGame();
     m_pJpgWriter = boost::intrusive_ptr<eng::video::IImageWriter>(eng::video::createImageWriterJPG(), false);
     RequestQuit(false);
 }
@@ -241,8 +213,6 @@ void Game::ResetDependAccountData()
 {
     Note("ResetDependAccountData");
     CGameSession* session = CGameSession::s_instance.get();
-    CGM* cgm = CGM::s_instance.get();
-    LGM* lgm = LGM::s_instance.get();
     g_needRefreshContacts = true;
     if (TuitionParser* tuition = TuitionParser::s_instance.get())
         tuition->InitTuitionList();
@@ -250,22 +220,7 @@ void Game::ResetDependAccountData()
     if (m_pGameLevelMgr)
         m_pGameLevelMgr->Reset();
     GetGameLevelAch();
-    if (auto* aquarium = lgm ? dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM)) : nullptr)
-        aquarium->SetMoreListVisible(false);
-    g_bShowBtnGroup = true;
-    if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get(); portal && cgm) {
-        if (DlgBase* reward = cgm->GetDlg(CGM::DLG_REWARD))
-            portal->getRechargeInfoAsync(&WebServiceData::CallBackRechargeInfo, reward, nullptr);
-        if (DlgBase* gift = cgm->GetDlg(CGM::DLG_RECHARGE_GIFT))
-            portal->getFirstRechargeInfoAsync(&WebServiceData::CallBackFirstRecharge, gift, nullptr);
-    }
-    if (auto* home = cgm ? dynamic_cast<DlgGuildHomepage*>(cgm->GetDlg(CGM::DLG_GUILD_HOMEPAGE)) : nullptr)
-        home->ClearGuildLogoData();
-    if (auto* create = cgm ? dynamic_cast<DlgGuildCreat*>(cgm->GetDlg(CGM::DLG_GUILD_CREAT)) : nullptr)
-        create->CancelStoneWait();
-    if (auto* friends = cgm ? dynamic_cast<DlgFriendList*>(cgm->GetDlg(CGM::DLG_FRIEND_LIST)) : nullptr;
-        friends && friends->GetMarry())
-        friends->GetMarry()->CancelRingPurchase();
+    ui::Game().AccountReloading();
     m_guildSkills.clear();
     m_bAccountReloaded = true;
     // The account's archive is named after the account: what was read of the last one's index
@@ -279,20 +234,12 @@ void Game::ResetDependAccountData()
     m_bTakeRewardSummerEditionSent = false;
     if (session)
         session->SendEnhanceCharacterAttr(true, 0, 0, 0, 0);
-    if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
-        tuition->ClearTmpRecord();
     m_bVisitingOtherAquarium = false;
     g_bSendSynAccountModeInfo = true;
-    if (auto* popup = cgm ? dynamic_cast<DlgUnlockAchievement*>(cgm->GetDlg(CGM::DLG_UNLOCK_ACHIEVEMENT)) : nullptr)
-        popup->ClearAchieve();
     SetLottoInfoNeedRefresh(true);
     if (GalleryManager* gallery = GalleryManager::s_instance.get())
         gallery->SetNeedGetGallery(true);
     m_specialItem.endCD();
-    if (CMarriageMgr* marriage = CMarriageMgr::s_instance.get()) {
-        marriage->m_state = 0;
-        marriage->ClearMarriageRequests();
-    }
     if (session) {
         session->SendGetMarriageInfo();
         session->SendGetAccountMarriageConfig();
@@ -306,10 +253,7 @@ void Game::ResetDependAccountData()
     m_leaderboardTitle.clear();
     m_vecNewbieReward.clear();
     m_bNewbieRewardAskable = true;
-    if (auto* newbie = cgm ? dynamic_cast<DlgNewbieReward*>(cgm->GetDlg(CGM::DLG_NEWBIE_REWARD)) : nullptr)
-        newbie->SendGetNewbieRewardInfo();
-    if (auto* shop = lgm ? dynamic_cast<DlgChestShop*>(lgm->GetDlg(LGM::DLG_SHOP)) : nullptr)
-        shop->SendGetStoreGoods(3);
+    ui::Game().AccountReloadAsks();
     if (session)
         session->m_client.RequestLeaderboarList();
 }
@@ -327,9 +271,7 @@ void Game::ResetInGameData()
     g_hero_score_before_max_level = 0;
     g_hero_score_before_move = 0;
     g_bObserverMode = false;
-    if (CGM* cgm = CGM::s_instance.get())
-        if (auto* chat = dynamic_cast<DlgChatControl*>(cgm->GetDlg(CGM::DLG_CHAT_CONTROL)))
-            chat->SetChannelState(false);
+    ui::Game().MatchDataReset();
     if (CGameSession* session = CGameSession::s_instance.get()) {
         session->SendGetAccountProfile();
         session->SendReqListCharacter();
@@ -347,8 +289,8 @@ void Game::RestartSubstate()
     if (!m_worldName.empty())
         std::snprintf(m_worldFile, sizeof(m_worldFile), "world/%s.wld", m_worldName.c_str());
     GameState* state = m_pStateMachine ? m_pStateMachine->GetCurrentState() : nullptr;
-    if (auto* match = dynamic_cast<GS_GamePlay*>(state))
-        match->SetSubstate(GS_GamePlay::SUB_START);
+    if (state && state->IsMatchState())
+        state->SetSubstate(GameState::MATCH_START);
 }
 
 int Game::GetGameModeID()
@@ -396,13 +338,11 @@ void Game::DoInit()
     ObjectServer::newInstance();
     ObjectMgr::newInstance();
     ZoneMgr::newInstance();
-    CMarriageMgr::newInstance();
     Singleton<CEventManager>::newInstance();
     m_pStateMachine = new CStateMachine();
     EventableObjectMgr::newInstance();
     CGameSession::newInstance();
     Singleton<CProfile>::newInstance();
-    PortraitMgr::newInstance();
     eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
     // The effect materials and the particle textures live in the resource packs.
     if (device)
@@ -429,27 +369,12 @@ void Game::DoInit()
     if (CStringManager* strings = CStringManager::Get())
         strings->RefreshPacks();
     Singleton<SmootherManager>::newInstance();
-    if (!TextParserImpl::s_instance)
-        Singleton<TextParserImpl>::newInstance()->Init();
 
     m_pIGM = nullptr;
-    CGM::newInstance();
-    LGM* lgm = LGM::newInstance();
-    InterruptMgr::newInstance();
     GalleryManager::newInstance();
     TuitionParser::newInstance();
-    TuitionMgr::newInstance();
-    UnlockFunctionMgr::newInstance();
-    CGalExchangeMgr::newInstance();
-    CBreedMgr::newInstance();
-    CRankMgr::newInstance();
-    GamepadMgr::newInstance();
-    UIWaitMgr::newInstance();
-    UINetCheck::newInstance();
     ModelPool::newInstance();
-    WebServiceData::newInstance();
-    DataFromServer::newInstance();
-    m_pLGM = lgm;
+    m_pLGM = ui::Menus().CreateMenus();
 
     if (!m_pWeather)
         m_pWeather = new WeatherSystem();
@@ -463,9 +388,9 @@ void Game::DoInit()
     if (!s_mapPackReader)
         s_mapPackReader = GameResMgr::CreateZipPatchReader("map.bin", false);
 
-    m_pStateMachine->SetState(new GS_Menu());
-    if (CGM* cgm = CGM::s_instance.get())
-        cgm->CloseAllDlg(nullptr);
+    if (GameState* lobby = ui::Menus().NewLobbyState())
+        m_pStateMachine->SetState(lobby);
+    ui::Game().CloseOverlayScreens();
     m_zoneName.clear();
     // A reused game starts with a fresh user record, not the last account's.
     SetCurUser(new GameRoomUser());
@@ -481,12 +406,12 @@ void Game::ReadGameOptions()
     std::copy(s_optionDefaults, s_optionDefaults + OPTION_COUNT, m_gameOptions);
     for (int i = 0; i < OPTION_COUNT; ++i) {
         char value[32] = {};
-        if (LGM::GetLocalConfig(s_optionKeys[i], value, sizeof(value))) {
+        if (CLocalConfig::GetLocalConfig(s_optionKeys[i], value, sizeof(value))) {
             m_gameOptions[i] = std::atoi(value) != 0;
             if (i == OPTION_GUILD_NAMES)
                 ObjectMgr::instance()->RefreshAllUnitsName();
         } else {
-            LGM::SetLocalConfig(s_optionKeys[i], m_gameOptions[i] ? "1" : "0");
+            CLocalConfig::SetLocalConfig(s_optionKeys[i], m_gameOptions[i] ? "1" : "0");
         }
     }
 }
@@ -544,72 +469,35 @@ Game::~Game()
     delete m_pGameLevelMgr;
     m_pGameLevelMgr = nullptr;
     ReleaseShared2DTextures();
-    LGM::ReleaseLocalConfig();
-    LGM::ResetLobbyFlowFlags();
+    CLocalConfig::ReleaseLocalConfig();
+    ui::Menus().GameGone();
 }
 
 // The menus' shared pictures leave the texture manager with the game, while the driver lives.
 void Game::ReleaseShared2DTextures()
 {
-    DlgBase::ReleaseBgMask();
+    ui::Menus().ReleaseSharedPictures();
     eng::IDevice* device = m_display ? m_display->GetEngDevice() : nullptr;
     if (eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
         driver->removeUnused();
 }
-
-namespace {
-
-// A menu manager goes unregistered first: the UI thread hands touches to the game's managers.
-template <class MENU>
-void ReleaseMenuManager()
-{
-    if (MENU* menu = MENU::s_instance.get()) {
-        MENU::s_instance = nullptr;
-        menu->Release();
-        delete menu;
-    }
-}
-
-} // namespace
 
 // The lobby's menus go; unregistered before they go, as the UI thread hands touches to the
 // game's managers.
 void Game::ReleaseLobbyMenus()
 {
     m_pLGM = nullptr;
-    ReleaseMenuManager<LGM>();
+    ui::Menus().ReleaseLobbyMenus();
 }
 
 void Game::DestroyManagers()
 {
-    DestroySingletonOf<UIWaitMgr>();
-    DestroySingletonOf<UINetCheck>();
-    ReleaseLobbyMenus();
-    // A game ended on the world introduction: its movie's player must not outlive the menu layer.
-    ReleaseMenuManager<WGM>();
-    m_pIGM = nullptr;
-    ReleaseMenuManager<IGM>();
-    DestroySingletonOf<InterruptMgr>();
-    DestroySingletonOf<GalleryManager>();
-    DestroySingletonOf<CGM>();
-    // A match left while loading still holds the loading screen's movie: it goes with the player.
-    DestroySingletonOf<STOREM>();
-    DestroySingletonOf<TuitionMgr>();
-    DestroySingletonOf<TuitionParser>();
-    DestroySingletonOf<UnlockFunctionMgr>();
-    DestroySingletonOf<CGalExchangeMgr>();
-    DestroySingletonOf<CBreedMgr>();
-    DestroySingletonOf<CRankMgr>();
-    DestroySingletonOf<GamepadMgr>();
-    DestroySingletonOf<ModelPool>();
-    DestroySingletonOf<WebServiceData>();
-    DestroySingletonOf<DataFromServer>();
-    DestroySingletonOf<TextParserImpl>();
     m_pLGM = nullptr;
     m_pIGM = nullptr;
-    RoradeVO::Finalize();
-    // Its play list names clips of the menus just gone.
-    DestroySingletonOf<SfxUI>();
+    ui::Menus().DestroyMenus();
+    DestroySingletonOf<GalleryManager>();
+    DestroySingletonOf<TuitionParser>();
+    DestroySingletonOf<ModelPool>();
     // The states' DeInitState still uses the registries, the session and the effects.
     delete m_pStateMachine;
     m_pStateMachine = nullptr;
@@ -630,7 +518,7 @@ void Game::DestroyManagers()
 void Game::DestroyEngineManagers()
 {
     DestroySingletonOf<IconMgr>();
-    DestroySingletonOf<PortraitMgr>();
+    ui::Menus().ReleasePortraits();
     DestroySingletonOf<FontMgr>();
     DestroySingletonOf<CCustomMaterialManager>();
     DestroySingletonOf<CGamePhysics>();

@@ -16,8 +16,7 @@
 #include "Game/engine/sound/VurSoundManager.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/GameStates/CStateMachine.h"
-#include "Game/game/GameStates/GS_GamePlay.h"
-#include "Game/game/GameStates/GS_Menu.h"
+#include "Game/game/GameStates/GameState.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Entity.h"
 #include "Game/Network/GameSessionGlobals.h"
@@ -25,6 +24,7 @@
 #include "Game/ui/CallbackFunc.h"
 #include "Game/ui/ICommonScreens.h"
 #include "Game/ui/IGameScreens.h"
+#include "Game/ui/IMenuLayer.h"
 #include "Game/ui/Screens.h"
 #include "Game/strings/MenuText.h"
 #include "Game/strings/StringManager.h"
@@ -68,8 +68,10 @@ bool MatchOver()
 
 bool Game::IsMatchStateCurrent() const
 {
-    return m_pStateMachine && m_pStateMachine->GetTop() == 1 &&
-           dynamic_cast<GS_GamePlay*>(m_pStateMachine->GetCurrentState());
+    if (!m_pStateMachine || m_pStateMachine->GetTop() != 1)
+        return false;
+    const GameState* state = m_pStateMachine->GetCurrentState();
+    return state && state->IsMatchState();
 }
 
 bool Game::IsInGame() const
@@ -81,11 +83,10 @@ bool Game::EnterGame(unsigned long long heroGuid)
 {
     ui::Game().MatchEntering(m_pLGM);
     ObjectMgr::instance()->SetHeroGuid(heroGuid);
-    auto* match = new GS_GamePlay();
-    match->m_heroGuid = heroGuid;
     if (!m_pStateMachine)
         m_pStateMachine = new CStateMachine();
-    m_pStateMachine->SetState(match);
+    if (GameState* match = ui::Menus().NewMatchState(heroGuid))
+        m_pStateMachine->SetState(match);
     ui::Game().CloseOverlayScreens();
     if (CEventManager* events = CEventManager::s_instance.get()) {
         events->StartVisualKeyMap();
@@ -99,7 +100,7 @@ void Game::StartExit(bool& flag)
     flag = true;
     m_unloadTimer = 0;
     if (IsMatchStateCurrent())
-        static_cast<GS_GamePlay*>(m_pStateMachine->GetCurrentState())->LoadLogoutTexture();
+        m_pStateMachine->GetCurrentState()->LoadLogoutTexture();
     if (VurSoundManager* sound = VurSoundManager::s_instance.get())
         sound->StopAllSounds(1000);
     if (ZoneMgr* zones = ZoneMgr::s_instance.get())
@@ -181,7 +182,8 @@ void Game::CarryOutExitInLobby()
     } else {
         if (!m_pStateMachine)
             m_pStateMachine = new CStateMachine();
-        m_pStateMachine->SetState(new GS_Menu());
+        if (GameState* lobby = ui::Menus().NewLobbyState())
+            m_pStateMachine->SetState(lobby);
     }
     m_bChangeMap = false;
     if (m_bLogout) {
@@ -358,7 +360,7 @@ void Game::SetWarning(const char* text, bool logout, bool b)
 void Game::CatchLoadingInterrupt(int code)
 {
     const GameState* state = m_pStateMachine ? m_pStateMachine->GetCurrentState() : nullptr;
-    if (!IsMatchStateCurrent() || !state || state->substate > GS_GamePlay::SUB_LOADED)
+    if (!IsMatchStateCurrent() || !state || state->substate > GameState::MATCH_LOADED)
         return;
     if (std::find(g_vecInterruptState.begin(), g_vecInterruptState.end(), code) != g_vecInterruptState.end())
         return;
@@ -389,7 +391,7 @@ void Game::OnExitReefgemPlus()
 void Game::CheckIdleLogout()
 {
     const GameState* state = m_pStateMachine ? m_pStateMachine->GetCurrentState() : nullptr;
-    if (!state || state->substate != GS_GamePlay::SUB_PLAY || !IsMatchStateCurrent())
+    if (!state || state->substate != GameState::MATCH_PLAY || !IsMatchStateCurrent())
         return;
     // The count-down runs down by the frame time while a match is played.
     m_touchIdleCountDown -= m_frameTime;

@@ -3,7 +3,6 @@
 #include "Game/game/Game.h"
 #include "Game/game/RunLogLevel.h"
 #include "base/thread/Singleton.h"
-#include "Game/app/StartupIncludes.h"
 
 #include "Common/profile/OnlineConfig.h"
 #include "Common/thread/CLoadingThread.h"
@@ -22,6 +21,7 @@
 #include "Game/engine/2d/RollTextMgr.h"
 #include "Game/engine/3d/CCustomMaterialManager.h"
 #include "Game/engine/3d/Camera.h"
+#include "Game/engine/3d/Display.h"
 #include "Game/engine/3d/SceneMgr.h"
 #include "Game/engine/3d/WeatherSystem.h"
 #include "Game/engine/3d/animation/AnimTraceMgr.h"
@@ -29,24 +29,20 @@
 #include "Game/engine/FontMgr.h"
 #include "Game/engine/event/CEventManager.h"
 #include "Game/engine/sound/CSoundUtility.h"
+#include "Game/engine/sound/VurSoundManager.h"
 #include "Game/engine_ext/CResFileCache.h"
 #include "Game/game/CGamePhysics.h"
+#include "Game/game/GameResMgr.h"
 #include "Game/game/ResourceUpdater.h"
 #include "Game/game/entities/Actors/AnimationManager.h"
 #include "Game/game/entities/Actors/GameNPC.h"
 #include "Game/game/entities/Entity.h"
-#include "Game/menu/BaseMenu.h"
-#include "Game/menu/CustomControl.h"
-#include "Game/menu/DlgBase.h"
-#include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/ReefgemPlusWebService.h"
-#include "Game/menu/SoundUIDefine.h"
-#include "Game/menu/TextParserImpl.h"
 #include "Game/storekit/CStoreFacade.h"
 #include "Game/strings/DirtyWordMgr.h"
 #include "Game/strings/StringManager.h"
+#include "Game/ui/IMenuLayer.h"
+#include "Game/ui/LocalConfig.h"
+#include "Game/ui/Screens.h"
 #include "base/config/Config.h"
 #include "base/data/ftable/CZipFTable.h"
 #include "base/data/ftable/DatabaseMgr.h"
@@ -151,10 +147,7 @@ void Game::InitStatic(eng::IDevice* device)
     // Not silenced: what fails after the start-up must still be seen.
     logger->SetLevel(g_runLogLevel);
     ResetExFileIndexes();
-    // The Flash player is set up once per process, with the menus' own hooks.
-    BaseMenu::InitPlayer(device);
-    if (!TextParserImpl::s_instance)
-        Singleton<TextParserImpl>::newInstance()->Init();
+    ui::Menus().InitStatic(device);
     SetLanguage(CStringManager::m_nLanguage);
     Singleton<CMultiThread>::newInstance();
     Singleton<AnimTraceMgr>::newInstance();
@@ -198,20 +191,17 @@ void Game::InitStaticAfterDataLive()
             ReportBadStartFile("tables/gamelevel.tbl");
     }
     CSoundUtility::AddAllBanks();
-    // The UI sounds resolve their names in the sound table now that it can be read.
-    SfxUI::newInstance();
-    SfxUI::EnableUISound(true);
+    ui::Menus().TablesReady();
 }
 
 void Game::DeleteStatic()
 {
-    DlgBase::ReleaseBgMask();
+    ui::Menus().DeleteStatic();
     RoradeVO::Finalize();
-    LGM::ReleaseLocalConfig();
+    CLocalConfig::ReleaseLocalConfig();
     AnimationManager::DestroyStateAnimMap();
     DestroySingletonOf<VurSoundManager>();
     DestroySingletonOf<CMailMgr>();
-    DestroySingletonOf<CMarriageMgr>();
     DestroySingletonOf<RollTextMgr>();
     DestroySingletonOf<AnimTraceMgr>();
     ClearNetPackPools();
@@ -223,8 +213,6 @@ void Game::DeleteStatic()
     DestroySingletonOf<DatabaseMgr>();
     ftable::SetTableArchive(nullptr);
     GameResMgr::DropZipPatchReader(s_tableZipReader);
-    // Made with the tables; the game's teardown takes it when a game ran.
-    DestroySingletonOf<SfxUI>();
     s_staticAfterDataLiveDone = false;
     CGamePhysics::CloseZipPhysics();
     ReleaseWorldReader();
@@ -234,10 +222,8 @@ void Game::DeleteStatic()
     g_version.clear();
     CLoadingThread::SetFileOpener(nullptr);
     DestroySingletonOf<CLoadingThread>();
-    DestroySingletonOf<TextParserImpl>();
     DestroySingletonOf<FontMgr>();
     DestroySingletonOf<IconMgr>();
-    DestroySingletonOf<ReefgemPlusWebService>();
     DestroySingletonOf<OnlineConfig>();
     DestroySingletonOf<GameResMgr>();
     DestroySingletonOf<CMultiThread>();
@@ -261,7 +247,7 @@ void Game::InitIAPstore()
         m_pStore->SetUid(uid);
         return;
     }
-    m_pStore = new CStoreFacade(GetGGI(), GetVersion(), &DlgRecharge::CallBackInAppBuy, uid);
+    m_pStore = new CStoreFacade(GetGGI(), GetVersion(), ui::Menus().PurchaseCallback(), uid);
     InitStoreMemberInMainThread();
 }
 

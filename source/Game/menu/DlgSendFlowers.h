@@ -4,7 +4,7 @@
 // and sends it (never on his own page).
 #include "Game/menu/DlgBase.h"
 #include "Game/menu/DlgPlayerLink.h"
-#include "Game/menu/FlowerRecords.h"
+#include "Game/ui/FlowerRecords.h"
 #include "base/proto/UserId.h"
 
 #include <string>

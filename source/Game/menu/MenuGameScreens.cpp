@@ -1,5 +1,13 @@
 // The screens as the game core's notifications of this area reach them.
 #include "Game/menu/DlgAquarium.h"
+#include "Game/menu/DlgChestShop.h"
+#include "Game/menu/DlgFriendList.h"
+#include "Game/menu/DlgGuildCreat.h"
+#include "Game/menu/DlgGuildHomepage.h"
+#include "Game/menu/DlgNewbieReward.h"
+#include "Game/menu/DlgUnlockAchievement.h"
+#include "Game/menu/Marry/CMarriageMgr.h"
+#include "Game/menu/Marry/DlgMarry.h"
 #include "Game/menu/DlgLoginNew.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/DlgMsgBox.h"
@@ -176,6 +184,47 @@ public:
     {
         ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get();
         return web && web->getConfig(name, reply, extra);
+    }
+
+    void AccountReloading() override
+    {
+        if (DlgAquarium* home = screens::Home())
+            home->SetMoreListVisible(false);
+        g_bShowBtnGroup = true;
+        if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get(); portal && CGM::s_instance) {
+            if (DlgBase* reward = CGM::s_instance->GetDlg(CGM::DLG_REWARD))
+                portal->getRechargeInfoAsync(&WebServiceData::CallBackRechargeInfo, reward, nullptr);
+            if (DlgBase* gift = CGM::s_instance->GetDlg(CGM::DLG_RECHARGE_GIFT))
+                portal->getFirstRechargeInfoAsync(&WebServiceData::CallBackFirstRecharge, gift, nullptr);
+        }
+        if (auto* guildHome = screens::OverlayDlg<DlgGuildHomepage>(CGM::DLG_GUILD_HOMEPAGE))
+            guildHome->ClearGuildLogoData();
+        if (auto* create = screens::OverlayDlg<DlgGuildCreat>(CGM::DLG_GUILD_CREAT))
+            create->CancelStoneWait();
+        if (auto* friends = screens::OverlayDlg<DlgFriendList>(CGM::DLG_FRIEND_LIST); friends && friends->GetMarry())
+            friends->GetMarry()->CancelRingPurchase();
+        if (TuitionMgr* tuition = TuitionMgr::s_instance.get())
+            tuition->ClearTmpRecord();
+        if (auto* popup = screens::OverlayDlg<DlgUnlockAchievement>(CGM::DLG_UNLOCK_ACHIEVEMENT))
+            popup->ClearAchieve();
+        if (CMarriageMgr* marriage = CMarriageMgr::s_instance.get()) {
+            marriage->m_state = 0;
+            marriage->ClearMarriageRequests();
+        }
+    }
+
+    void AccountReloadAsks() override
+    {
+        if (auto* newbie = screens::OverlayDlg<DlgNewbieReward>(CGM::DLG_NEWBIE_REWARD))
+            newbie->SendGetNewbieRewardInfo();
+        if (auto* shop = screens::LobbyDlg<DlgChestShop>(LGM::DLG_SHOP))
+            shop->SendGetStoreGoods(3);
+    }
+
+    void MatchDataReset() override
+    {
+        if (DlgChatControl* chat = GameOverlayChat())
+            chat->SetChannelState(false);
     }
 
     bool CanOfferCapacity() override { return screens::Home() && screens::OverlayMsgBox(); }

@@ -15,6 +15,7 @@ void RegisterMenuScreens()
     set.game = MenuGameScreens();
     set.world = MenuWorldScreens();
     set.tutorial = MenuTutorialScreens();
+    set.menus = MenuLayer();
     ui::InstallScreens(set);
 }
 

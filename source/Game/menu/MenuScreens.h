@@ -11,6 +11,7 @@ class IHudScreens;
 class IGameScreens;
 class IWorldScreens;
 class ITutorialScreens;
+class IMenuLayer;
 
 ICommonScreens* MenuCommonScreens();
 IAccountScreens* MenuAccountScreens();
@@ -22,6 +23,8 @@ IHudScreens* MenuHudScreens();
 IGameScreens* MenuGameScreens();
 IWorldScreens* MenuWorldScreens();
 ITutorialScreens* MenuTutorialScreens();
+// The menu layer's life and the states that open screens.
+IMenuLayer* MenuLayer();
 
 // Installs every area's implementation; done when the program loads and by each screen manager.
 void RegisterMenuScreens();

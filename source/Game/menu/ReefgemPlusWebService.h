@@ -6,7 +6,7 @@
 // the calling thread. Everything but the cache, string tables, news counters and notice list
 // (each under its own lock) belongs to the game thread.
 #include "Game/menu/HttpAsyncTask.h"
-#include "Game/menu/FlowerRecords.h"
+#include "Game/ui/FlowerRecords.h"
 #include "Game/menu/MailInfo.h"
 #include "Game/menu/NoticeInfo.h"
 #include "Game/menu/RechargeRecords.h"

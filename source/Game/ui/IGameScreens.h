@@ -47,6 +47,16 @@ public:
     // The web portal's configuration of that name; false without the portal or a reply.
     virtual bool PortalConfig(const char* /*name*/, ParamList& /*reply*/, ParamList* /*extra*/) { return false; }
 
+    // ---- the account's data loads again ----
+    // The screens forget what they showed of the last account (the home's list, the guilds' logos
+    // and stone wait, a ring on sale, the tutorial's record, the achievement pop-up, the marriage
+    // requests), and the portal's recharge offers are asked again.
+    virtual void AccountReloading() {}
+    // The newbie reward and the shop's goods are asked again.
+    virtual void AccountReloadAsks() {}
+    // A match's data starts afresh: the overlay's chat leaves its channel view.
+    virtual void MatchDataReset() {}
+
     // ---- account checks and recharge ----
     // The aquarium screen and the overlay's box are there for the capacity offer.
     virtual bool CanOfferCapacity() { return false; }

@@ -5,6 +5,7 @@
 #include "Game/ui/IGameScreens.h"
 #include "Game/ui/IHudScreens.h"
 #include "Game/ui/ILobbyScreens.h"
+#include "Game/ui/IMenuLayer.h"
 #include "Game/ui/IMatchScreens.h"
 #include "Game/ui/IProgressScreens.h"
 #include "Game/ui/ISocialScreens.h"
@@ -52,6 +53,7 @@ struct Registry {
     Slot<IGameScreens> game;
     Slot<IWorldScreens> world;
     Slot<ITutorialScreens> tutorial;
+    Slot<IMenuLayer> menus;
 };
 
 Registry& Slots()
@@ -77,6 +79,7 @@ void EachSlot(const ScreenSet& set, Op op)
     op(r.game, set.game);
     op(r.world, set.world);
     op(r.tutorial, set.tutorial);
+    op(r.menus, set.menus);
 }
 
 void InstallScreens(const ScreenSet& set)
@@ -109,5 +112,6 @@ IHudScreens& Hud() { return Slots().hud.Get(); }
 IGameScreens& Game() { return Slots().game.Get(); }
 IWorldScreens& World() { return Slots().world.Get(); }
 ITutorialScreens& Tutorial() { return Slots().tutorial.Get(); }
+IMenuLayer& Menus() { return Slots().menus.Get(); }
 
 } // namespace ui

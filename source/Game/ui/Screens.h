@@ -14,6 +14,7 @@ class IHudScreens;
 class IGameScreens;
 class IWorldScreens;
 class ITutorialScreens;
+class IMenuLayer;
 
 namespace ui {
 
@@ -29,6 +30,7 @@ struct ScreenSet {
     IGameScreens* game = nullptr;
     IWorldScreens* world = nullptr;
     ITutorialScreens* tutorial = nullptr;
+    IMenuLayer* menus = nullptr;
 };
 
 // The menu layer's implementation, which ResetScreens comes back to. The objects outlive every call
@@ -51,5 +53,7 @@ IHudScreens& Hud();
 IGameScreens& Game();
 IWorldScreens& World();
 ITutorialScreens& Tutorial();
+// The menu layer's life and the states that open screens (IMenuLayer.h).
+IMenuLayer& Menus();
 
 } // namespace ui

@@ -20,7 +20,14 @@ extern int g_displayPlayerNum;
 
 class GS_GamePlay : public GameState {
 public:
-    enum { SUB_START = 0, SUB_CREATED = 1, SUB_LOAD = 2, SUB_LOADED = 3, SUB_PLAY = 4, SUB_LEAVING = 6 };
+    enum {
+        SUB_START = MATCH_START,
+        SUB_CREATED = 1,
+        SUB_LOAD = 2,
+        SUB_LOADED = MATCH_LOADED,
+        SUB_PLAY = MATCH_PLAY,
+        SUB_LEAVING = 6
+    };
     // The loading screen lasts at least this long before the world load starts (ms).
     static constexpr int kLoadingScreenMs = 1000;
 
@@ -32,7 +39,7 @@ public:
     bool IsMatchState() const override { return true; }
     void DeInitState() override;
 
-    void LoadLogoutTexture();
+    void LoadLogoutTexture() override;
     void LoadLoadingTexture();
     void UpdateLoad();
     void UpdatePlay(int dt);

@@ -11,6 +11,11 @@ public:
     virtual void DeInitState() = 0;
     // The state that plays a match; the session asks it without knowing the states.
     virtual bool IsMatchState() const { return false; }
+    // Leaving a match: the match state shows its logout picture.
+    virtual void LoadLogoutTexture() {}
+
+    // The match state's sub-states the game core reads.
+    enum { MATCH_START = 0, MATCH_LOADED = 3, MATCH_PLAY = 4 };
 
     void SetSubstate(int s) { substate = s; }
     int GetSubstate() const { return substate; }

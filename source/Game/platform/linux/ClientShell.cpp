@@ -11,6 +11,7 @@
 #include "Game/app/ShellServices.h"
 #include "Game/app/StartupIncludes.h"
 #include "Game/app/UiDispatcher.h"
+#include "Game/menu/MenuScreens.h"
 #include "Game/menu/NativeTextView.h"
 #include "Game/menu/WebViewDelegate.h"
 #include "Game/platform/linux/NotificationBridge.h"
@@ -308,6 +309,8 @@ int ClientShell::Run(const ShellConfig& config)
                              (float)SCREEN_HEIGHT / Screen_Scale);
         }
         SetGameFrameLimit(config.frames);
+        // The game reaches its menus through what the menu layer installs.
+        RegisterMenuScreens();
         if (!GameInit()) {
             std::fprintf(stderr, "reef: start-up failed: the display could not be opened\n");
             status = 1;

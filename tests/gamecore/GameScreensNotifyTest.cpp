@@ -42,6 +42,9 @@ public:
     }
     void CloseOverlayScreens() override { Note("CloseOverlayScreens"); }
     void FriendRoomJoinFailed() override { Note("FriendRoomJoinFailed"); }
+    void AccountReloading() override { Note("AccountReloading"); }
+    void AccountReloadAsks() override { Note("AccountReloadAsks"); }
+    void MatchDataReset() override { Note("MatchDataReset"); }
 
 private:
     bool Note(const std::string& call)
@@ -183,6 +186,17 @@ TEST_F(GameScreensNotifyTest, TheCardReminderAsksWhetherTheRewardIsTaken)
     screens.answer = false;
     RefreshLocalNotification();
     EXPECT_EQ(std::vector<std::string>{""}, s_scheduled);
+}
+
+// Another account's data: the screens forget the last account's first and ask again for their own
+// last; a match's data starting afresh is told apart.
+TEST_F(GameScreensNotifyTest, AnAccountReloadForgetsFirstAndAsksLast)
+{
+    game->ResetDependAccountData();
+    EXPECT_EQ((std::vector<std::string>{"AccountReloading", "AccountReloadAsks"}), screens.calls);
+    screens.calls.clear();
+    game->ResetInGameData();
+    EXPECT_EQ(std::vector<std::string>{"MatchDataReset"}, screens.calls);
 }
 
 // Without an implementation every call reaches the defaults: nothing shows and nothing fails.
