@@ -31,7 +31,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/UIWaitMgr.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "authoring/PackWriter.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"

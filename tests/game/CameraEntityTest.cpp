@@ -5,7 +5,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/SubstanceObject.h"
 #include "Game/game/entities/EntityCamera.h"
-#include "game/ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "support/ActorPackets.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/menu/MenuCGM.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "support/DropSingleton.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "Game/app/MatchScreens.h"
 #include "Game/menu/IGM.h"
 #include "Game/menu/SoundUIDefine.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "authoring/PackWriter.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"

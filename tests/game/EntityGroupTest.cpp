@@ -8,7 +8,7 @@
 #include "Game/game/entities/EntityGroup.h"
 #include "Game/game/entities/TileObjectFile.h"
 #include "authoring/TileObjectWriter.h"
-#include "game/ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "support/FolderLoadingFiles.h"
 #include "support/PhyWriter.h"
 #include "support/ScopedLoadingThread.h"

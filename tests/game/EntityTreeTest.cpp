@@ -5,7 +5,7 @@
 #include "Game/game/entities/EntityGroup.h"
 #include "Game/game/entities/EntityHouse.h"
 #include "Game/game/entities/EntityPool.h"
-#include "game/ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 
 #include <gtest/gtest.h>
 

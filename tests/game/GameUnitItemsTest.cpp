@@ -25,7 +25,7 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/TuitionSoloTeach.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "eng/scene/ISceneNodeAnimator.h"

@@ -3,7 +3,7 @@
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
 #include "Game/game/entities/Actors/Hero.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "support/DropSingleton.h"
 #include "support/ScopedScreenSize.h"
 #include "support/ScriptedTouchPad.h"

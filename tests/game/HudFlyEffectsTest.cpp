@@ -5,7 +5,7 @@
 
 #include "EffectEditor/Efflib/EffInstance.h"
 #include "EffectEditor/Efflib/EffectManager.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The lobby's login models are real models in the scene: letting them go takes their nodes
 // out of the scene and forgets them, and a second time finds nothing left.
 #include "Game/menu/MenuLGM.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Game/engine_ext/CResFileCache.h"
 #include "eng/collada/CTimelineController.h"
 #include "eng/scene/ISceneNodeAnimator.h"
-#include "game/ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "eng/scene/ISceneNodeAnimator.h"
 #include "authoring/ModelFiles.h"
 #include "support/TempDir.h"
-#include "game/ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 
 #include <gtest/gtest.h>
 

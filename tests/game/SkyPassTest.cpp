@@ -1,7 +1,7 @@
 // The frame draws the sky box on its own before the world, with the far value at 0, and shows it
 // again afterwards.
 #include "Game/game/entities/EntitySkybox.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 
 #include "support/SceneTestSupport.h"
 

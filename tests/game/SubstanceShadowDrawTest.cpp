@@ -7,7 +7,7 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ShadowMesh.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "support/ActorPackets.h"
 #include "eng/scene/CCameraSceneNode.h"
 #include "support/TerrainWorld.h"

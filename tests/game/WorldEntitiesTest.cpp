@@ -15,7 +15,7 @@
 #include "Game/game/entities/EntityHouse.h"
 #include "Game/game/entities/EntityPool.h"
 #include "Game/game/entities/EntitySkybox.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "authoring/TileObjectWriter.h"
 #include "support/ActorPackets.h"
 #include "support/FolderLoadingFiles.h"

@@ -6,7 +6,7 @@
 #include "Game/game/Game.h"
 #include "Game/game/Zones/ZoneMgr.h"
 #include "Game/game/entities/Actors/Hero.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "eng/video/CGlobalMaterialParameterManager.h"
 #include "eng/video/IVideoDriver.h"

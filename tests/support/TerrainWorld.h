@@ -2,7 +2,7 @@
 // A world served from a temporary folder for a test: the resource directory, the current
 // world's description and the replace names are set for the test's life and put back after.
 #include "Game/app/GameThread.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/game/GameWorld.h"
 #include "Game/game/MapReplace.h"
 #include "Game/engine/3d/TerrainTiled.h"

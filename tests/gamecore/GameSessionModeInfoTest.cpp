@@ -1,8 +1,7 @@
-// The modes' running information: flag lines by side and unit, the ghost's time tip, tower
-// round stars, the end of a special event and the key units.
+// The modes' running information: flag lines by side and unit, the ghost's time tip and turn, tower
+// upgrade points, the end of a special event, the key units and the rounds.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/FontMgr.h"
 #include "Game/game/Game.h"
 #include "Game/game/MatchTuning.h"
@@ -13,18 +12,14 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
-#include "Game/menu/DlgGamePause.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/MatchSessionFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
-#include "support/TutorialScript.h"
 #include "support/UiStringsFixture.h"
+#include "support/ModeInfoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,39 +32,7 @@ namespace {
 
 using testkit::BodyWriter;
 
-class GameSessionModeInfoTest : public testkit::MatchSessionFixture {
-protected:
-    void SetUp() override
-    {
-        MatchSessionFixture::SetUp();
-        hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
-        hero->m_team = 1;
-    }
-    void TearDown() override
-    {
-        if (IGM* igm = IGM::s_instance.get()) {
-            igm->Release();
-            IGM::s_instance = nullptr;
-            delete igm;
-        }
-        MatchSessionFixture::TearDown();
-        g_bTowerAttacked = false;
-        g_iHitSumTimes = g_iHitTargetTimes = g_iHitPerfectTimes = 0;
-    }
-    // The system lines a packet shows, texts only.
-    std::vector<std::string> LinesOf(uint16_t code, const std::string& body)
-    {
-        fonts->ClearAllAutoText();
-        Receive(code, body);
-        std::vector<std::string> texts;
-        for (const auto& line : testkit::SystemLines(*fonts))
-            texts.push_back(line.text);
-        return texts;
-    }
-
-    testkit::UiStrings strings{2000};
-    Hero* hero = nullptr;
-};
+class GameSessionModeInfoTest : public testkit::ModeInfoSession {};
 
 using Lines = std::vector<std::string>;
 
@@ -133,58 +96,6 @@ TEST_F(GameSessionModeInfoTest, TheGhostsTurnIsKeptForTheCurrentModeOnly)
     EXPECT_FALSE(game->GetShowGhostLiveInfo());
 }
 
-// A finished tower round: a star for the base kept, one for each hit ratio reached.
-TEST_F(GameSessionModeInfoTest, ATowerRoundsStarsCountTheBaseAndTheHits)
-{
-    IGM* igm = IGM::newInstance();
-    auto* pause = new DlgGamePause(igm, "pause");
-    igm->SetDlg(IGM::DLG_GAME_PAUSE, pause);
-    _i_kill_a = 80;
-    _i_kill_b = 50;
-    const struct {
-        bool attacked;
-        int sum, target, stars;
-    } rows[] = {{false, 0, 0, 1}, {true, 0, 0, 0}, {false, 10, 5, 2}, {true, 10, 8, 2}, {false, 10, 10, 3}};
-    for (const auto& r : rows) {
-        pause->Show(false);
-        g_bTowerAttacked = r.attacked;
-        g_iHitSumTimes = r.sum;
-        g_iHitTargetTimes = r.target;
-        Receive(2418, BodyWriter().i32(19).u8(0).i32(4).i32(0).str());
-        EXPECT_EQ(r.stars, pause->GetStars()) << r.attacked << " " << r.sum << " " << r.target;
-        EXPECT_EQ(4, pause->GetRound());
-    }
-    // A new round clears the counters.
-    Receive(2418, BodyWriter().i32(19).u8(1).i32(1).i32(0).str());
-    EXPECT_FALSE(g_bTowerAttacked);
-    EXPECT_EQ(0, g_iHitTargetTimes);
-}
-
-// The flag tutorial moves on as the flags are taken and returned; outside it nothing moves.
-TEST_F(GameSessionModeInfoTest, FlagsMoveTheFlagTutorialOn)
-{
-    TuitionMgr* tuition = TuitionMgr::newInstance();
-    const struct {
-        int type;
-        uint8_t taken;
-        int team;
-        uint8_t returned;
-        int step, stepAfter, nexts;
-    } rows[] = {
-        {7, 1, 2, 0, 10, 12, 0}, {7, 1, 2, 0, 11, 14, 0}, {7, 1, 1, 0, 10, 10, 0}, {7, 0, 2, 0, 14, 11, 0},
-        {7, 0, 2, 1, 14, 14, 0}, {7, 0, 1, 1, 14, 15, 1}, {7, 0, 1, 0, 14, 14, 0}, {9, 1, 2, 0, 10, 10, 0},
-    };
-    for (const auto& r : rows) {
-        testkit::StopTutorial();
-        testkit::StartTutorial(r.type, r.step);
-        Receive(2416, BodyWriter().i32(7).u8(r.taken).guid(MakeGuid(KIND_PLAYER, 99)).i32(r.team).u8(r.returned).str());
-        EXPECT_EQ(r.stepAfter, tuition->GetCurTuitionStep()) << r.type << " " << int(r.taken) << " " << r.team << " "
-                                                             << int(r.returned) << " " << r.step;
-    }
-    TuitionMgr::s_instance = nullptr;
-    delete tuition;
-}
-
 // Upgrade points signal a change once some were held; with the focus player on the score board,
 // only while the level before the automatic items holds at least its score.
 TEST_F(GameSessionModeInfoTest, TowerUpgradePointsSignalAChange)
@@ -245,18 +156,6 @@ TEST_F(GameSessionModeInfoTest, ASpecialEventsEndShowsItsEndText)
     Receive(2432, BodyWriter().i32(2).str());
     ASSERT_EQ(1u, testkit::ShownTexts(*fonts).size());
     EXPECT_EQ("ui1065", testkit::ShownTexts(*fonts)[0].text) << "a start by default";
-}
-
-TEST_F(GameSessionModeInfoTest, KeyUnitsReplaceTheListAndACountPastTheBytesStops)
-{
-    CHudTargetMgr* hud = CHudTargetMgr::newInstance();
-    Receive(2442, BodyWriter().i32(2).u32(5).u32(6).str());
-    EXPECT_EQ((std::vector<uint32_t>{5, 6}), hud->m_keyUnits);
-    Receive(2442, BodyWriter().i32(1000000).u32(7).str());
-    EXPECT_EQ((std::vector<uint32_t>{7}), hud->m_keyUnits);
-    EXPECT_EQ(nullptr, hud->GetPanel()) << "without the match menus the router only keeps the list";
-    CHudTargetMgr::s_instance = nullptr;
-    delete hud;
 }
 
 // A tower's round values, weapon level and upgrade points, and a counted mode's round, are

@@ -1,20 +1,19 @@
-// What the session's mode, team, task, achievement and leaderboard handlers tell the screens,
-// seen through a recording implementation of their interface, with no screen manager made.
+#pragma once
+// The session's mode, team, task, achievement and leaderboard handlers with a recording
+// implementation of the progress screens' interface in place of the screens.
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/DataFromServer.h"
-#include "Game/menu/WaitingRoomViewModel.h"
 #include "Game/ui/IProgressScreens.h"
 #include "Game/ui/Screens.h"
 #include "authoring/ModeSyncWriter.h"
 #include "base/network/NetPacket.h"
 #include "base/proto/GameRecords.h"
 #include "base/proto/ObjAttr.h"
+#include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
 #include "support/SessionPackets.h"
@@ -24,12 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace {
-namespace test_ProgressScreensNotifyTest {
+namespace testkit {
 
 // Every notification as "Name args"; the queries answer as the test sets them.
 class RecordingProgress : public IProgressScreens {
@@ -92,9 +92,7 @@ public:
     std::unique_ptr<Player> kept;
 };
 
-using Calls = std::vector<std::string>;
-
-class ProgressScreensNotifyTest : public ::testing::Test {
+class ProgressScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -149,110 +147,4 @@ protected:
     std::vector<testkit::SentPacket> sent;
 };
 
-TEST_F(ProgressScreensNotifyTest, AccountPacketsTellWhatChanged)
-{
-    using testkit::BodyWriter;
-    const struct {
-        uint16_t code;
-        std::string body;
-        Calls calls;
-    } rows[] = {
-        // A taken reward; a short task update (three empty progress lists); bought attempts.
-        {111, BodyWriter().u32(903).u8(1).str(), {"AchievementRewardTaken"}},
-        {105, BodyWriter().u8(0).u32(0).u8(0).u32(0).u32(0).u32(0).str(), {"TasksChanged"}},
-        {244, BodyWriter().i32(16).u8(1).i32(5).str(), {"ChallengeTimesBought"}},
-        // Refused attempts change nothing.
-        {244, BodyWriter().i32(16).u8(0).str(), {}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.code);
-        screens.calls.clear();
-        Receive(row.code, row.body);
-        EXPECT_EQ(row.calls, screens.calls);
-    }
-    EXPECT_EQ(5u, game->m_mapChalngTimes[16].limit);
-}
-
-TEST_F(ProgressScreensNotifyTest, AModeSynchronisationHandsOverTheWeekTrophies)
-{
-    ReceiveModeSync();
-    EXPECT_EQ((Calls{"ModeListChanged", "RankTablesCleared", "WeekTrophiesRead 11 12 shown", "ModesSynchronised"}),
-              screens.calls);
-}
-
-TEST_F(ProgressScreensNotifyTest, APassportCompletesTheModesOpenNewcomerTasks)
-{
-    game->SetCurUser(new GameRoomUser());
-    screens.unlockTasks = {757};
-    Receive(140, testkit::BodyWriter().i32(16).u8(0).str());
-    EXPECT_EQ((Calls{"ModePassportBought", "UncompletedModeUnlockTasks 16", "ModeLocksChanged"}), screens.calls);
-    ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(103, sent[0].code);
-    EXPECT_EQ(testkit::BodyWriter().u32(757).str(), sent[0].body);
-}
-
-TEST_F(ProgressScreensNotifyTest, RankPagesReachTheScreensOnlyWithTheLobby)
-{
-    std::vector<USER_RANK_SCORE_INFO> records(2);
-    session->OnLeaderboardRankRet(0, 5, 1, 20, 10, records);
-    session->OnLeaderboardRankRet(3, 5, 1, 30, 10, {});
-    screens.lobby = false;
-    session->OnLeaderboardRankRet(0, 5, 1, 40, 10, records);
-    EXPECT_EQ((Calls{"RankPageReceived 5 1 10 20 2", "RankPageFailed 5 1 10 30"}), screens.calls);
-}
-
-TEST_F(ProgressScreensNotifyTest, LeavingTheTeamTellsWhoLeftAndHow)
-{
-    const struct {
-        const char* user;
-        MEMBER_LEAVE_REASON reason;
-        Calls calls;
-    } rows[] = {
-        {"10001", MEMBER_LEAVE_KICKED, {"TeamLeft", "KickedFromTeam"}},
-        {"10001", MEMBER_LEAVE_REASON(0), {"TeamLeft"}},
-        {"7", MEMBER_LEAVE_KICKED, {"TeamMemberLeft 7 kicked"}},
-        {"7", MEMBER_LEAVE_REASON(0), {"TeamMemberLeft 7 left"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.user << " " << int(row.reason));
-        screens.calls.clear();
-        session->OnUserLeaveTeam(User(row.user), row.reason);
-        EXPECT_EQ(row.calls, screens.calls);
-    }
-}
-
-TEST_F(ProgressScreensNotifyTest, AMembersFishIsHandedToTheWaitingRoomsSide)
-{
-    LoadMemberFish(0x480A00000009ULL);
-    EXPECT_EQ((Calls{"MemberFishLoaded " + std::to_string(0x480A00000009ULL)}), screens.calls);
-    ASSERT_NE(nullptr, screens.kept);
-}
-
-// Without screens every handler runs to its end and no menu-side holder is made on the way.
-TEST_F(ProgressScreensNotifyTest, WithoutScreensTheHandlersShowNothing)
-{
-    ui::ClearScreens();
-    // Another test may have left one behind; none is made here.
-    DataFromServer* const data = DataFromServer::s_instance.get();
-    WaitingRoomViewModel* const view = WaitingRoomViewModel::s_instance.get();
-    CRankMgr* const ranks = CRankMgr::s_instance.get();
-    game->SetCurUser(new GameRoomUser());
-    ReceiveModeSync();
-    Receive(140, testkit::BodyWriter().i32(16).u8(0).str());
-    Receive(111, testkit::BodyWriter().u32(903).u8(1).str());
-    Receive(105, testkit::BodyWriter().u8(0).u32(0).u8(0).u32(0).u32(0).u32(0).str());
-    session->OnLeaderboardRankRet(0, 5, 1, 20, 10, std::vector<USER_RANK_SCORE_INFO>(2));
-    session->OnUserLeaveTeam(User("10001"), MEMBER_LEAVE_KICKED);
-    session->OnTeamMatchResult(0, {});
-    session->OnGameModeChanged(GameInfo());
-    // A member's fish nobody keeps is dropped.
-    LoadMemberFish(0x480A00000009ULL);
-    EXPECT_TRUE(screens.calls.empty());
-    EXPECT_TRUE(sent.empty()) << "no open newcomer task is known without the screens";
-    EXPECT_EQ(data, DataFromServer::s_instance.get());
-    EXPECT_EQ(view, WaitingRoomViewModel::s_instance.get());
-    EXPECT_EQ(ranks, CRankMgr::s_instance.get());
-}
-
-} // namespace test_ProgressScreensNotifyTest
-} // namespace
+} // namespace testkit

@@ -8,7 +8,7 @@
 #include "Game/game/entities/Actors/PlayGround.h"
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/ActorPackets.h"
 #include "support/ScopedScreenSize.h"

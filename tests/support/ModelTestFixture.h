@@ -8,7 +8,7 @@
 #include "Game/game/entities/EntityGroup.h"
 #include "Game/game/entities/EntitySkybox.h"
 #include "Game/game/entities/EntityTerrain.h"
-#include "Game/app/StartupIncludes.h"
+#include "Game/game/Game.h"
 #include "Game/engine/3d/Camera.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/engine/3d/SceneMgr.h"

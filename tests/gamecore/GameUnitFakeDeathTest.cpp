@@ -17,7 +17,7 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "support/ActorPackets.h"
-#include "game/ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "support/BareModel.h"
 #include "support/DropSingleton.h"
 #include "authoring/SceneDatabaseBuilder.h"

@@ -1,7 +1,6 @@
 // The match configuration: its three sections, the optional parts told by the bytes left, the
 // arena rectangle, and counts past the tables' capacities.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/game/MatchTuning.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "authoring/LobbyBody.h"

@@ -9,8 +9,8 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Player.h"
-#include "Game/menu/DlgMsgBox.h"
-#include "Game/menu/MenuCGM.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -27,6 +27,17 @@
 namespace {
 
 using testkit::BodyWriter;
+
+// The texts the session shows in the overlay's message box.
+class RecordingNotices : public ICommonScreens {
+public:
+    bool ShowMessage(int /*layout*/, const std::string& text, int /*style*/) override
+    {
+        notices.push_back(text);
+        return true;
+    }
+    std::vector<std::string> notices;
+};
 
 class GameSessionEmotesTest : public ::testing::Test {
 protected:
@@ -49,10 +60,7 @@ protected:
     {
         testkit::DropActorRegistries();
         delete DatabaseMgr::s_instance.exchange(nullptr);
-        if (CGM* cgm = CGM::s_instance.get()) {
-            CGM::s_instance = nullptr;
-            delete cgm;
-        }
+        ui::ResetScreens();
         CGameSession::s_instance = nullptr;
         delete session;
         delete game;
@@ -168,18 +176,18 @@ TEST_F(GameSessionEmotesTest, TheExpressionRequestCarriesTheIdCutToElevenBytes)
 
 TEST_F(GameSessionEmotesTest, OnlyASuccessfulExpressionIsReported)
 {
-    CGM* cgm = CGM::newInstance();
-    auto* box = new DlgMsgBox(cgm, "msgbox");
-    cgm->SetDlg(CGM::DLG_MSGBOX, box);
+    RecordingNotices screens;
+    ui::RegisterScreens({.common = &screens});
     const struct {
         std::string body;
         size_t notices;
     } rows[] = {{BodyWriter().u8(1).str(), 0}, {BodyWriter().u8(0).str(), 1}, {"", 2}};
     for (const auto& r : rows) {
         Receive(155, r.body);
-        EXPECT_EQ(r.notices, box->GetQueue().size());
+        EXPECT_EQ(r.notices, screens.notices.size());
     }
-    EXPECT_EQ("ui1181", box->GetQueue().back().text);
+    ASSERT_FALSE(screens.notices.empty());
+    EXPECT_EQ("ui1181", screens.notices.back());
 }
 
 } // namespace

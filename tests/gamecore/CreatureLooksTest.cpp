@@ -14,7 +14,7 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "base/data/ftable/DatabaseMgr.h"
-#include "game/ModelTestFixture.h"
+#include "support/ModelTestFixture.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"

@@ -1,7 +1,6 @@
 // A fish's eyes over simulated frames: the expressions the hero sends (2401), scared and
 // ferocious looks from the units near it, blinking, held expressions and the menu button.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/3d/Model.h"
 #include "Game/game/entities/Actors/ExpressionStateManager.h"
 #include "Game/game/MatchTuning.h"

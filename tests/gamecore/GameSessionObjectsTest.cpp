@@ -2,7 +2,6 @@
 // units, scene-object states, and what the current user gains.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/engine/CCheatParser.h"
 #include "Game/game/Game.h"
 #include "Game/data/ItemRows.h"

@@ -1,5 +1,5 @@
 // Game items from the wire: item ids checked before use, effects kept for units not drawn yet,
-// rebirths, aura hints, thrown items reaching a unit, sprints, energy and pick-ups.
+// rebirths, aura hints, thrown items reaching a unit, sprints and energy.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/CreatureRows.h"
@@ -11,14 +11,14 @@
 #include "Game/game/entities/Actors/Hero.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/menu/MenuServices.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
 #include "support/MatchSessionFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
-#include "support/TutorialScript.h"
+#include "Game/game/TuitionParser.h"
+#include "support/DropSingleton.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        testkit::DropSingleton<TuitionMgr>();
         testkit::DropSingleton<TuitionParser>();
         MatchSessionFixture::TearDown();
     }
@@ -164,29 +163,6 @@ TEST_F(GameSessionItemsTest, EnergyFromTheServerIsTakenAsItStands)
     EXPECT_TRUE(hero->m_energyChanged);
     EXPECT_EQ(37.0f, hero->m_energy);
     EXPECT_EQ(37.0f, hero->m_energyF);
-}
-
-// While a tutorial shows, the hero's pick-ups are counted and the last remembered; another
-// unit's are not.
-TEST_F(GameSessionItemsTest, TheTutorialCountsTheHerosPickUps)
-{
-    GameUnit* other = Spawn(KIND_PLAYER, 2);
-    Receive(2394, BodyWriter().guid(hero->GetGUID()).u32(5).str());
-    EXPECT_EQ(-1, parser->m_gotItemType) << "no tutorial";
-    // A step that waits for three items of type 5.
-    Tuition step = testkit::TutorialStep(1, 0, 0);
-    step.m_completeNum = 1;
-    step.m_completeType[0] = 7;
-    step.m_completeParam1[0] = 5;
-    step.m_completeParam2[0] = 3;
-    testkit::AddTutorialSteps({step});
-    testkit::StartTutorial(0);
-    TuitionMgr::instance()->Update(16);
-    Receive(2394, BodyWriter().guid(hero->GetGUID()).u32(5).str());
-    Receive(2394, BodyWriter().guid(hero->GetGUID()).u32(5).str());
-    Receive(2394, BodyWriter().guid(other->GetGUID()).u32(6).str());
-    EXPECT_EQ(2, parser->m_gotItemNum);
-    EXPECT_EQ(5, parser->m_gotItemType);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // What a player reads from character entries, achievement lists and item counts, and the
 // timing of its fake death up to the rebirth request and the focus hand-off.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/CreatureRows.h"
 #include "Game/data/WorldRows.h"
 #include "Game/engine/3d/Model.h"
@@ -13,8 +12,6 @@
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/game/entities/Actors/PlayerTuning.h"
 #include "Game/game/Game.h"
-#include "Game/menu/DlgHUD.h"
-#include "Game/menu/IGM.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
@@ -240,45 +237,6 @@ TEST_F(FakeDeathTest, TheRebirthRequestFollowsStickTimeCountDownAndASecond)
     paused.UpdateFakeDeathCinematic(10000);
     EXPECT_EQ(1500, paused.m_cinematicTimer);
     EXPECT_EQ(0, paused.requests);
-}
-
-// The HUD drops the level-5 timer and the ink for the fish the screens follow: the local hero,
-// or while watching, the focus hero.
-TEST_F(FakeDeathTest, TheFollowedFishsDeathClearsTheHudsTimerAndInk)
-{
-    Game game(nullptr, nullptr);
-    ObjectMgr* objects = ObjectMgr::newInstance();
-    IGM* igm = IGM::newInstance();
-    auto* hud = new DlgHUD(igm, "hud");
-    igm->SetDlg(IGM::DLG_HUD, hud);
-    const struct {
-        bool watching, local, focus, cleared;
-    } rows[] = {
-        {false, true, false, true},
-        {false, false, true, false},
-        {true, false, true, true},
-        {true, true, false, false},
-    };
-    uint32_t serial = 20;
-    for (const auto& r : rows) {
-        game.m_mapFlagB = r.watching;
-        hud->ShowHeroLevel5Timer(true);
-        igm->SetDrawInk(true);
-        Hero local(KIND_HERO);
-        Player other(KIND_PLAYER);
-        Player& dying = r.local ? static_cast<Player&>(local) : other;
-        dying.SetGUID(MakeGuid(KIND_PLAYER, ++serial));
-        dying.m_pModel = new Model();
-        objects->SetHeroGuid(r.focus ? dying.GetGUID() : 1);
-        dying.EnterFakeDeathCinematic(0, false);
-        if (r.cleared) {
-            EXPECT_FALSE(hud->IsLevel5MarkerActive()) << r.watching << r.local << r.focus;
-        }
-        EXPECT_EQ(!r.cleared, igm->IsDrawInk()) << r.watching << r.local << r.focus;
-    }
-    igm->Release();
-    testkit::DropSingleton<IGM>();
-    testkit::DropActorRegistries();
 }
 
 // The drawn-object manager keeps a fish in its death scene updating, so the scene plays; only
