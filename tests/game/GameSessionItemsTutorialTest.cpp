@@ -7,7 +7,7 @@
 #include "Game/menu/TuitionMgr.h"
 #include "support/ActorPackets.h"
 #include "support/DropSingleton.h"
-#include "support/MatchSessionFixture.h"
+#include "support/HeroItemsFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/TutorialScript.h"
 #include "support/UiStringsFixture.h"
@@ -18,24 +18,13 @@ namespace {
 
 using testkit::BodyWriter;
 
-class GameSessionItemsTutorialTest : public testkit::MatchSessionFixture {
+class GameSessionItemsTutorialTest : public testkit::HeroItemsFixture {
 protected:
-    void SetUp() override
-    {
-        MatchSessionFixture::SetUp();
-        hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
-        parser = TuitionParser::instance();
-    }
     void TearDown() override
     {
         testkit::DropSingleton<TuitionMgr>();
-        testkit::DropSingleton<TuitionParser>();
-        MatchSessionFixture::TearDown();
+        HeroItemsFixture::TearDown();
     }
-
-    testkit::UiStrings strings{1000};
-    Hero* hero = nullptr;
-    TuitionParser* parser = nullptr;
 };
 
 // While a tutorial shows, the hero's pick-ups are counted and the last remembered; another

@@ -14,7 +14,7 @@
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/AutoTextLines.h"
-#include "support/MatchSessionFixture.h"
+#include "support/HeroItemsFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
 #include "Game/game/TuitionParser.h"
@@ -30,19 +30,8 @@ namespace {
 
 using testkit::BodyWriter;
 
-class GameSessionItemsTest : public testkit::MatchSessionFixture {
+class GameSessionItemsTest : public testkit::HeroItemsFixture {
 protected:
-    void SetUp() override
-    {
-        MatchSessionFixture::SetUp();
-        hero = testkit::PlaceTestHero({0, 0, 0}, MakeGuid(KIND_PLAYER, 1));
-        parser = TuitionParser::instance();
-    }
-    void TearDown() override
-    {
-        testkit::DropSingleton<TuitionParser>();
-        MatchSessionFixture::TearDown();
-    }
     std::vector<std::string> Lines()
     {
         std::vector<std::string> texts;
@@ -50,10 +39,6 @@ protected:
             texts.push_back(line.text);
         return texts;
     }
-
-    testkit::UiStrings strings{1000};
-    Hero* hero = nullptr;
-    TuitionParser* parser = nullptr;
 };
 
 // An item effect for a unit the server knows but that is not drawn waits for its model; an item

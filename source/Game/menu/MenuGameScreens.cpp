@@ -191,10 +191,10 @@ public:
         if (DlgAquarium* home = screens::Home())
             home->SetMoreListVisible(false);
         g_bShowBtnGroup = true;
-        if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get(); portal && CGM::s_instance) {
-            if (DlgBase* reward = CGM::s_instance->GetDlg(CGM::DLG_REWARD))
+        if (ReefgemPlusWebService* portal = ReefgemPlusWebService::s_instance.get()) {
+            if (auto* reward = screens::OverlayDlg<DlgBase>(CGM::DLG_REWARD))
                 portal->getRechargeInfoAsync(&WebServiceData::CallBackRechargeInfo, reward, nullptr);
-            if (DlgBase* gift = CGM::s_instance->GetDlg(CGM::DLG_RECHARGE_GIFT))
+            if (auto* gift = screens::OverlayDlg<DlgBase>(CGM::DLG_RECHARGE_GIFT))
                 portal->getFirstRechargeInfoAsync(&WebServiceData::CallBackFirstRecharge, gift, nullptr);
         }
         if (auto* guildHome = screens::OverlayDlg<DlgGuildHomepage>(CGM::DLG_GUILD_HOMEPAGE))
