@@ -1,6 +1,6 @@
-// The game session with the menus' screens: kicks, rooms, the login and join road, characters and
-// maps, and the callbacks of modes and users, as the interruption and wait managers and the screens
-// show them.
+// The game session with the menus' screens: rooms, the login and join road, characters and maps,
+// and the callbacks of modes and users, as the interruption and wait managers and the screens show
+// them.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/MatchScreens.h"
@@ -132,41 +132,6 @@ protected:
 
     InterruptMgr* interrupts = nullptr;
 };
-
-// ---- kicks ----
-
-TEST_F(GameSessionTest, KicksKeepTheMatchOnlyForTheirCodesWithAHeroInTheMap)
-{
-    const struct {
-        int code;
-        bool hero;
-        bool inMapAfter;
-        int msgDelay;
-    } rows[] = {
-        {0x3105, true, true, 0},  {0x3107, true, true, 0},  {0x3105, false, false, 1},
-        {0x3103, true, false, 2}, {0x3102, true, false, 1}, {0, true, false, 1},
-    };
-    session->m_characterGuid = 0x480A00000001ULL;
-    for (const auto& row : rows) {
-        session->m_gameRoom.m_roomId = 1;
-        if (row.hero) {
-            Receive(43, BodyWriter().u16(1).f32(0).f32(0).f32(0).str());
-            // The server creates the hero's object in the map.
-            ObjectServer::instance()->AddClient(ObjectMgr::instance());
-            CNetPacket<64> create;
-            ObjectServer::instance()->SpawnUnit(session->m_characterGuid, create, false);
-            ASSERT_NE(nullptr, ObjectMgr::FindHero());
-        } else
-            session->ReleaseHero();
-        session->m_inMap = true;
-        LGM::s_msgDelay = 0;
-        game->m_bLogout = false;
-        Receive(5, BodyWriter().i32(row.code).str());
-        EXPECT_EQ(row.inMapAfter, session->m_inMap) << row.code;
-        EXPECT_EQ(row.msgDelay, LGM::s_msgDelay) << row.code;
-        EXPECT_EQ(row.msgDelay != 0, game->m_bLogout) << row.code;
-    }
-}
 
 TEST_F(GameSessionTest, APurchaseRecordSurvivesAReload)
 {
@@ -396,17 +361,6 @@ TEST_F(GameSessionTest, RoomInformationOpensTheChatChannelsOfItsMask)
 
 // ---- characters and maps ----
 
-TEST_F(GameSessionTest, AGameServerLoginWithoutAResultFails)
-{
-    UIWaitMgr::s_instance->StartWait(3, 30000, "", nullptr, nullptr, nullptr, nullptr, false);
-    Receive(18, "");
-    EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown());
-    EXPECT_FALSE(UIWaitMgr::s_instance->IsWaiting());
-    ClearShown();
-    Receive(18, BodyWriter().i32(16385).i32(5).str());
-    EXPECT_TRUE(Shown().empty());
-}
-
 // A new look of a fish in the map reaches its copy in the waiting room's fish view, and the
 // shown chest shop hears that its equipping is done.
 TEST_F(GameSessionTest, AnAppearanceChangeReachesTheWaitingRoomsCopy)
@@ -609,25 +563,6 @@ TEST_F(GameSessionTest, TeamInviteAnswersNameThePlayersAndForgetTheInvitation)
     EXPECT_EQ(0u, game->m_mapInviteTime.count(id));
 }
 
-TEST_F(GameSessionTest, TeamInviteResultsPickTheirText)
-{
-    CGM* cgm = CGM::newInstance();
-    auto* box = new DlgMsgBox(cgm, "msgbox");
-    cgm->SetDlg(CGM::DLG_MSGBOX, box);
-    const std::pair<int, std::string> rows[] = {{13, "ui1414"}, {22, "ui1410"}, {40, "ui1578"}, {2, "ui1476"}};
-    for (const auto& [result, text] : rows) {
-        session->OnTeamInviteRet(result, User("5"));
-        ASSERT_FALSE(box->GetQueue().empty());
-        EXPECT_EQ(text, box->GetQueue().back().text) << result;
-    }
-    // A version mismatch is the game's notice: the invitee's version is older unless the result is 15.
-    for (const auto& [result, text] : {std::pair{16, "ui755"}, {4, "ui755"}, {15, "ui754"}}) {
-        session->OnTeamInviteRet(result, User("5"));
-        EXPECT_EQ(text, box->GetQueue().back().text) << result;
-        EXPECT_EQ(nullptr, box->GetQueue().back().callback);
-    }
-}
-
 // A changed mode goes to matching or back to the waiting room by the game's mode and match kind;
 // only matching takes the mode as the one matched for.
 TEST_F(GameSessionTest, AChangedModeMatchesOrReturnsToTheWaitingRoom)
@@ -751,29 +686,6 @@ TEST_F(GameSessionTest, AnAcceptedInvitationTakesItsModeToTheWaitingRoom)
     testkit::DropSingleton<LGM>();
 }
 
-// The result of an item given to another player shows its notice on the overlay's top tip; a
-// packet without its result shows nothing.
-TEST_F(GameSessionTest, AnItemGivenShowsItsResultOnTheTopTip)
-{
-    Receive(152, std::string("\x01", 1)); // no overlay yet: nothing to show it on
-    CGM* cgm = CGM::newInstance();
-    auto* tip = new DlgTopTipMsg(nullptr, "dlgtip", nullptr);
-    cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
-    const std::pair<std::string, std::string> rows[] = {
-        {std::string("\x01" "10001\0\x07\0\0\0", 11), "ui1158"}, {std::string("\x00", 1), "ui1159"}, {"", ""}};
-    for (const auto& [body, text] : rows) {
-        tip->ClearMsg(TOP_TIP_MSG_NOTICE);
-        Receive(152, body);
-        if (text.empty()) {
-            EXPECT_EQ(0, tip->GetTopTipMsgNum());
-            continue;
-        }
-        ASSERT_EQ(1, tip->GetTopTipMsgNum()) << text;
-        EXPECT_EQ(text, tip->GetMsgs()[0].text);
-        EXPECT_EQ(TOP_TIP_MSG_NOTICE, tip->GetCurMsgType());
-    }
-}
-
 // A team invitation reaches the overlay's invitation box with its description by the kind of
 // game; a join, an accepted answer and a team update clear the box.
 TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
@@ -839,23 +751,6 @@ TEST_F(GameSessionTest, TeamInvitationsFillTheInvitationBoxUntilItIsReset)
     EXPECT_EQ(1, box->GetInviteMsgNum());
     session->OnTeamInviteReplyRet(0, User("77"), true, GameInfo());
     EXPECT_EQ(0, box->GetInviteMsgNum());
-}
-
-TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
-{
-    CGM* cgm = CGM::newInstance();
-    auto* goods = new DlgObtainGoods(nullptr, "bggetitem", nullptr);
-    cgm->SetDlg(CGM::DLG_OBTAIN_GOODS, goods);
-    const ObjAttrValue three = ObjAttrValue::Make(ObjAttrValue::T_INT32, 3);
-    const ObjAttrValue five = ObjAttrValue::Make(ObjAttrValue::T_INT32, 5);
-    session->OnUserAttrUpdate("10001", 34, three, three);
-    session->OnUserAttrUpdate("10001", 33, three, five);
-    session->OnUserAttrUpdate("20002", 34, three, five);
-    EXPECT_FALSE(goods->IsTrophyMode());
-    session->OnUserAttrUpdate("10001", 34, five, three);
-    EXPECT_TRUE(goods->IsTrophyMode());
-    EXPECT_FALSE(goods->TrophyUp());
-    EXPECT_EQ(3, goods->TrophyHonour());
 }
 
 TEST_F(GameSessionTest, CurrencyChangesWaitLongerAfterAPremiumChange)

@@ -1,5 +1,5 @@
-// The game session: dispatch, the send path, rooms, the login and join road, characters and map
-// loading, and the callbacks of modes and users, as the session and the game core see them.
+// The game session: dispatch, the send path, kicks, rooms, the login and join road, characters and
+// map loading, and the callbacks of modes and users, as the session and the game core see them.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/ItemRows.h"
@@ -11,7 +11,13 @@
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/Player.h"
 #include "Game/strings/TextFiller.h"
+#include "Game/ui/IAccountScreens.h"
+#include "Game/ui/CallbackFunc.h"
+#include "Game/ui/ICommonScreens.h"
+#include "Game/ui/IGameScreens.h"
 #include "Game/ui/ILobbyScreens.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/IProgressScreens.h"
 #include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
@@ -27,6 +33,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,8 +75,55 @@ public:
         m_last = std::string("TargetVersionNotMatch ") + (newer ? "1" : "0");
     }
     void ShowCanNotJoinGame(int reason) override { m_last = "CanNotJoinGame " + std::to_string(reason); }
+    void EndAllWaits() override { m_waitsEnded = true; }
 
     std::string m_last;
+    bool m_waitsEnded = false;
+};
+
+// A kick, a trophy change and a top tip as the session hands them to the screens, each call a line,
+// and the overlay's message box with the texts shown in it. No menu takes a kick.
+class SessionNoticeRecorder final : public IMatchScreens,
+                                    public IAccountScreens,
+                                    public ICommonScreens,
+                                    public IProgressScreens,
+                                    public IGameScreens {
+public:
+    struct Boxed {
+        std::string text;
+        bool callback;
+    };
+    bool PlayerKicked(bool otherDevice) override
+    {
+        m_calls.push_back(std::string("PlayerKicked ") + (otherDevice ? "other device" : "plain"));
+        return false;
+    }
+    void TrophyChanged(bool up, int honour) override
+    {
+        m_calls.push_back(std::string("TrophyChanged ") + (up ? "up " : "down ") + std::to_string(honour));
+    }
+    bool ShowTopTip(const std::string& text, ui::TopTip form) override
+    {
+        m_calls.push_back("ShowTopTip " + text + " " + std::to_string(int(form)));
+        return true;
+    }
+    bool HasOverlay() override { return true; }
+    bool ShowMessage(int /*layout*/, const std::string& text, int /*style*/) override
+    {
+        m_box.push_back({text, false});
+        return true;
+    }
+    bool CanShowNotice() override { return true; }
+    void ShowNotice(const std::string& text, CallbackFuncBase* callback) override
+    {
+        m_box.push_back({text, callback != nullptr});
+        delete callback;
+    }
+    // The calls since the last take.
+    std::vector<std::string> Take() { return std::exchange(m_calls, {}); }
+
+    std::vector<std::string> m_calls;
+    std::vector<Boxed> m_box;
 };
 
 class GameSessionTest : public testkit::SessionSendFixture {
@@ -96,6 +150,8 @@ protected:
     void ClearShown() { interruptions.m_last.clear(); }
 
     RecordingInterruptions interruptions;
+    // Registered by the tests that read it.
+    SessionNoticeRecorder notices;
 };
 
 // ---- dispatch ----
@@ -253,6 +309,43 @@ TEST_F(GameSessionTest, APauseEndsTheHerosSpeedUp)
     EXPECT_EQ(2397, sent[1].code);
     EXPECT_FALSE(hero->m_speedUpRunning);
     session->ReleaseHero();
+}
+
+// ---- kicks ----
+
+TEST_F(GameSessionTest, KicksKeepTheMatchOnlyForTheirCodesWithAHeroInTheMap)
+{
+    ui::RegisterScreens({.match = &notices});
+    const struct {
+        int code;
+        bool hero;
+        bool inMapAfter;
+        const char* kick; // the kick the screens hear of, or none
+    } rows[] = {
+        {0x3105, true, true, nullptr},  {0x3107, true, true, nullptr},  {0x3105, false, false, "PlayerKicked plain"},
+        {0x3103, true, false, "PlayerKicked other device"}, {0x3102, true, false, "PlayerKicked plain"},
+        {0, true, false, "PlayerKicked plain"},
+    };
+    session->m_characterGuid = 0x480A00000001ULL;
+    for (const auto& row : rows) {
+        session->m_gameRoom.m_roomId = 1;
+        if (row.hero) {
+            Receive(43, BodyWriter().u16(1).f32(0).f32(0).f32(0).str());
+            // The server creates the hero's object in the map.
+            ObjectServer::instance()->AddClient(ObjectMgr::instance());
+            CNetPacket<64> create;
+            ObjectServer::instance()->SpawnUnit(session->m_characterGuid, create, false);
+            ASSERT_NE(nullptr, ObjectMgr::FindHero());
+        } else
+            session->ReleaseHero();
+        session->m_inMap = true;
+        game->m_bLogout = false;
+        Receive(5, BodyWriter().i32(row.code).str());
+        EXPECT_EQ(row.inMapAfter, session->m_inMap) << row.code;
+        EXPECT_EQ(row.kick ? std::vector<std::string>{row.kick} : std::vector<std::string>{}, notices.Take())
+            << row.code;
+        EXPECT_EQ(row.kick != nullptr, game->m_bLogout) << row.code;
+    }
 }
 
 // ---- rooms ----
@@ -574,6 +667,16 @@ TEST_F(GameSessionTest, RoomInformationRefusesPlayerCountsNoByteHolds)
 
 // ---- characters and maps ----
 
+TEST_F(GameSessionTest, AGameServerLoginWithoutAResultFails)
+{
+    Receive(18, "");
+    EXPECT_EQ(std::vector<std::string>{"JoinRoomFailed"}, Shown());
+    EXPECT_TRUE(interruptions.m_waitsEnded) << "every wait ends";
+    ClearShown();
+    Receive(18, BodyWriter().i32(16385).i32(5).str());
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(GameSessionTest, CharacterLoginResults)
 {
     Receive(40, BodyWriter().i32(16392).i64(5).str());
@@ -760,6 +863,56 @@ TEST_F(GameSessionTest, NotificationsCompleteTheirQuests)
         else
             EXPECT_TRUE(sent.empty());
     }
+}
+
+TEST_F(GameSessionTest, TeamInviteResultsPickTheirText)
+{
+    ui::RegisterScreens({.common = &notices, .progress = &notices, .game = &notices});
+    const std::vector<SessionNoticeRecorder::Boxed>& box = notices.m_box;
+    const std::pair<int, std::string> rows[] = {{13, "ui1414"}, {22, "ui1410"}, {40, "ui1578"}, {2, "ui1476"}};
+    for (const auto& [result, text] : rows) {
+        session->OnTeamInviteRet(result, User("5"));
+        ASSERT_FALSE(box.empty());
+        EXPECT_EQ(text, box.back().text) << result;
+    }
+    // A version mismatch is the game's notice: the invitee's version is older unless the result is 15.
+    for (const auto& [result, text] : {std::pair{16, "ui755"}, {4, "ui755"}, {15, "ui754"}}) {
+        session->OnTeamInviteRet(result, User("5"));
+        EXPECT_EQ(text, box.back().text) << result;
+        EXPECT_FALSE(box.back().callback);
+    }
+}
+
+// The result of an item given to another player shows its notice on the overlay's top tip; a
+// packet without its result shows nothing.
+TEST_F(GameSessionTest, AnItemGivenShowsItsResultOnTheTopTip)
+{
+    Receive(152, std::string("\x01", 1)); // no screens yet: nothing to show it on
+    ui::RegisterScreens({.common = &notices});
+    const std::pair<std::string, std::string> rows[] = {
+        {std::string("\x01" "10001\0\x07\0\0\0", 11), "ui1158"}, {std::string("\x00", 1), "ui1159"}, {"", ""}};
+    for (const auto& [body, text] : rows) {
+        notices.Take();
+        Receive(152, body);
+        if (text.empty()) {
+            EXPECT_TRUE(notices.Take().empty());
+            continue;
+        }
+        EXPECT_EQ(std::vector<std::string>{"ShowTopTip " + text + " " + std::to_string(int(ui::kTipNotice))}, notices.Take());
+    }
+}
+
+TEST_F(GameSessionTest, TrophiesShowOnlyOnAChange)
+{
+    ui::RegisterScreens({.account = &notices});
+    const ObjAttrValue three = ObjAttrValue::Make(ObjAttrValue::T_INT32, 3);
+    const ObjAttrValue five = ObjAttrValue::Make(ObjAttrValue::T_INT32, 5);
+    session->OnUserAttrUpdate("10001", 34, three, three);
+    session->OnUserAttrUpdate("10001", 33, three, five);
+    session->OnUserAttrUpdate("20002", 34, three, five);
+    EXPECT_TRUE(notices.Take().empty());
+    session->OnUserAttrUpdate("10001", 34, five, three);
+    EXPECT_EQ(std::vector<std::string>{"TrophyChanged down 3"}, notices.Take());
 }
 
 // ---- the text filler ----

@@ -16,20 +16,19 @@
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
 #include "Game/game/entities/Actors/StateManager.h"
-#include "Game/menu/ButtonSwitch.h"
-#include "Game/menu/IGM.h"
-#include "Game/menu/MenuDialogs.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "base/thread/System.h"
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SessionPackets.h"
-#include "support/UiSoundTable.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,10 +37,29 @@ using testkit::BodyWriter;
 
 constexpr uint32_t kPlainVisual = 40, kMissileVisual = 41, kMissileRow = 42;
 
+// The match's screens as the spell handlers reach them: a skill button and a match menu when the
+// test puts them up, and the UI and equip sounds asked for.
+class SpellScreensRecorder final : public IMatchScreens {
+public:
+    bool SkillButtonAfterAttack(uint32_t /*spell*/) override { return skillButton; }
+    bool MatchMenuExists() override { return matchMenu; }
+    void PlayUiSound(int index) override { uiSounds.push_back(index); }
+    void PlayEquipSound(Item* /*item*/, bool equip) override { equipSounds.push_back(equip); }
+    // The sounds asked for since the last take.
+    std::vector<int> TakeUiSounds() { return std::exchange(uiSounds, {}); }
+    std::vector<bool> TakeEquipSounds() { return std::exchange(equipSounds, {}); }
+
+    bool skillButton = false;
+    bool matchMenu = false;
+    std::vector<int> uiSounds;
+    std::vector<bool> equipSounds;
+};
+
 class GameSessionSpellsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ui::RegisterScreens({.match = &screens});
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
         server = ObjectServer::newInstance();
@@ -62,20 +80,15 @@ protected:
     }
     void TearDown() override
     {
-        game->SetIGM(nullptr);
         testkit::DropSingleton<SpellEffectMgr>();
         testkit::DropActorRegistries();
-        if (IGM* igm = IGM::s_instance.get()) {
-            igm->Release();
-            IGM::s_instance = nullptr;
-            delete igm;
-        }
         testkit::DropSingleton<CGameSession>();
         delete game;
         DatabaseMgr::GetTable<SpellVisual>(false, true);
         DatabaseMgr::GetTable<SpellVisualEffect>(false, true);
         DatabaseMgr::GetTable<ItemPrototype>(false, true);
         RestoreMatchTuning();
+        ui::ResetScreens();
     }
     void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     // What a handler left unread of the body.
@@ -137,16 +150,14 @@ protected:
     ObjectServer* server = nullptr;
     ObjectMgr* objects = nullptr;
     SpellEffectMgr* spells = nullptr;
+    SpellScreensRecorder screens;
 };
 
 // A start opens the cast bar and the caster's cast visual; a go closes the bar, ends a computer
 // player's casting and shows impacts on each target (or missiles at the known ones).
 TEST_F(GameSessionSpellsTest, CastsOpenTheBarAndGoesReachTheirTargets)
 {
-    IGM* igm = IGM::newInstance();
-    auto* button = new ButtonSwitch(igm, "skill");
-    igm->SetDlg(IGM::DLG_BUTTON_SWITCH, button);
-    game->SetIGM(igm);
+    screens.skillButton = true;
     GameUnit* caster = Spawn(KIND_HERO, 3);
     GameUnit* target = Spawn(KIND_NPC, 4);
     ASSERT_TRUE(caster && target);
@@ -192,8 +203,7 @@ TEST_F(GameSessionSpellsTest, AGoWithoutItsRowsLeavesTheTargets)
 // another caster's, closes both. A chant returns to idle either way.
 TEST_F(GameSessionSpellsTest, SomeFailuresOfTheHeroKeepItsCastBar)
 {
-    testkit::UiSoundTable sounds;
-    IGM::newInstance();
+    screens.matchMenu = true;
     Hero* hero = SessionHero();
     GameUnit* other = Spawn(KIND_PLAYER, 5);
     ASSERT_TRUE(hero && other);
@@ -208,17 +218,17 @@ TEST_F(GameSessionSpellsTest, SomeFailuresOfTheHeroKeepItsCastBar)
         spells->AddSpellEffect(r.caster->GetGUID(), kPlainVisual, 1, {0, 0, 0});
         r.caster->GetStateManager()->SetState(ACTION_STATE_SPELL_CHANT, 0);
         r.caster->GetStateManager()->Update(0);
-        testkit::UiSoundTable::TakeQueued();
+        screens.TakeUiSounds();
         Receive(589, Failed(r.caster->GetGUID(), r.error));
         r.caster->GetStateManager()->Update(0);
         EXPECT_EQ(r.kept ? 900u : 0u, r.caster->m_castBar.end) << std::hex << r.error;
         EXPECT_EQ(r.kept ? 1u : 0u, spells->GetCastEffects().count(r.caster->GetGUID())) << std::hex << r.error;
         EXPECT_NE(ACTION_STATE_SPELL_CHANT, r.caster->GetStateManager()->GetState(STATE_TYPE_ACTION));
-        EXPECT_EQ(std::vector<int>{4}, testkit::UiSoundTable::TakeQueued());
+        EXPECT_EQ(std::vector<int>{4}, screens.TakeUiSounds());
     }
     // Neither a caster nor the match's skill button: no sound.
     Receive(589, Failed(MakeGuid(KIND_PLAYER, 66), 0x8007));
-    EXPECT_TRUE(testkit::UiSoundTable::TakeQueued().empty());
+    EXPECT_TRUE(screens.TakeUiSounds().empty());
 }
 
 // A channel runs its bar down; its last update ends the casting and the visuals.
@@ -302,7 +312,6 @@ TEST_F(GameSessionSpellsTest, ALootListOfAnyLengthPutsTheHeroToLoot)
 // the bag sounds the equip or unequip.
 TEST_F(GameSessionSpellsTest, SlotSwapsCheckTheirItems)
 {
-    testkit::UiSoundTable sounds;
     ItemPrototype helmet;
     helmet.id = 70;
     helmet.c4_13[7] = 1;
@@ -329,7 +338,7 @@ TEST_F(GameSessionSpellsTest, SlotSwapsCheckTheirItems)
     Stored(worn, 1, 70);
     Stored(bag, 30, 70);
     Receive(802, rows[0].body);
-    EXPECT_EQ(1u, testkit::UiSoundTable::TakeQueued().size()) << "unequipped";
+    EXPECT_EQ(std::vector<bool>{false}, screens.TakeEquipSounds()) << "unequipped";
     for (size_t k = 1; k < std::size(rows); ++k) {
         Receive(802, rows[k].body);
         const auto guidAt = [&](int slot) {
@@ -339,7 +348,7 @@ TEST_F(GameSessionSpellsTest, SlotSwapsCheckTheirItems)
         EXPECT_EQ(rows[k].at1, guidAt(1)) << k;
         EXPECT_EQ(rows[k].at30, guidAt(30)) << k;
         EXPECT_EQ(rows[k].at31, guidAt(31)) << k;
-        EXPECT_EQ(rows[k].sound, !testkit::UiSoundTable::TakeQueued().empty()) << k;
+        EXPECT_EQ(rows[k].sound, !screens.TakeEquipSounds().empty()) << k;
     }
 }
 

@@ -2,24 +2,15 @@
 // the invitation rate limit.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/StartupIncludes.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/entities/Actors/ObjectMgr.h"
 #include "Game/game/entities/Actors/ObjectServer.h"
-#include "Game/menu/DlgTopTipMsg.h"
-#include "Game/menu/InterruptMgr.h"
-#include "Game/menu/MenuCGM.h"
-#include "Game/menu/MenuDialogs.h"
-#include "Game/menu/MenuServices.h"
-#include "Game/menu/MenuWGM.h"
-#include "Game/menu/WaitingRoomViewModel.h"
 #include "support/FakeLobby.h"
+#include "support/GameRoomSearchFixture.h"
 #include "support/LobbyThread.h"
 #include "support/SessionPackets.h"
-#include "support/ScopedGlobal.h"
-#include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 
 #include <gtest/gtest.h>
@@ -82,47 +73,7 @@ struct Conditions {
     }
 };
 
-long s_fakeSeconds = 1000;
-long FakeSeconds()
-{
-    return s_fakeSeconds;
-}
-
-class GameRoomSearchTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        InterruptMgr::newInstance();
-        user = new GameRoomUser();
-        user->m_level = 3;
-        game->SetCurUser(user);
-        savedGrade = g_gameroomDifficultGrade;
-        g_gameroomDifficultGrade = 5;
-        Game::SetSecondsClockForTesting(&FakeSeconds);
-    }
-    void TearDown() override
-    {
-        Game::SetSecondsClockForTesting(nullptr);
-        g_gameroomDifficultGrade = savedGrade;
-        testkit::DropSingleton<ObjectServer>();
-        testkit::DropSingleton<ObjectMgr>();
-        testkit::DropSingleton<CGameSession>();
-        testkit::DropSingleton<InterruptMgr>();
-        testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<Aquarium>();
-        testkit::DropSingleton<WaitingRoomViewModel>();
-        testkit::DropSingleton<CGM>();
-        delete game;
-        g_bPlayWithFriend = g_bChooseFish = g_bAcceptInvite = false;
-    }
-
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
-    GameRoomUser* user = nullptr;
-    int savedGrade = 0;
-};
+class GameRoomSearchTest : public testkit::GameRoomSearchFixture {};
 
 // The lobby receives each search with the exact conditions, in order.
 TEST_F(GameRoomSearchTest, SearchesAndCreationsReachTheLobbyWithTheirConditions)
@@ -262,25 +213,6 @@ TEST_F(GameRoomSearchTest, InvitationsAreLimitedPerUserAndRememberFiftyOne)
     EXPECT_TRUE(game->CheckInviteTime(_UserId("40002")));
     EXPECT_EQ(51u, game->m_mapInviteTime.size());
     EXPECT_EQ(game->m_mapInviteTime.size(), game->m_vecInviteOrder.size());
-}
-
-TEST_F(GameRoomSearchTest, RefusedInvitationsShowTheTopTipOnce)
-{
-    CGM* cgm = CGM::newInstance();
-    auto* tip = new DlgTopTipMsg(cgm, "toptip");
-    cgm->SetDlg(CGM::DLG_TOP_TIP, tip);
-    testkit::UiStrings strings(600);
-    testkit::ScopedGlobal<int> seats(g_waitingroom_max_player_num, 4);
-    const _UserId friendId("20001");
-    game->SendInviteMsg(friendId, false);
-    EXPECT_EQ(0, tip->GetCurMsgType());
-    game->SendInviteMsg(friendId, false);
-    EXPECT_EQ(3, tip->GetCurMsgType());
-    ASSERT_EQ(1, tip->GetTopTipMsgNum());
-    EXPECT_EQ("ui552", tip->GetMsgs().front().text);
-    s_fakeSeconds += 31;
-    game->SendInviteMsg(friendId, false);
-    EXPECT_EQ(0, tip->GetCurMsgType()); // cleared by the accepted invitation
 }
 
 TEST_F(GameRoomSearchTest, AJoinWithoutRoomOrNameFailsQuietly)

@@ -1,16 +1,15 @@
-// The account's mode synchronisation read with the menus' rank manager, which keeps the week trophies
-// the synchronisation hands over.
+// The account's mode synchronisation read whole, with the week trophies it hands over to the
+// progress screens, seen by a recording of them.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/data/AchievementRecord.h"
-#include "Game/menu/CRankMgr.h"
-#include "Game/menu/MenuScreens.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
 #include "Game/game/SocialValues.h"
 #include "Game/game/GameLevelMgr.h"
 #include "Game/game/MapReplace.h"
 #include "Game/game/MoneyChecks.h"
+#include "Game/ui/IProgressScreens.h"
 #include "Game/ui/Screens.h"
 #include "authoring/ModeSyncWriter.h"
 #include "base/network/NetPacket.h"
@@ -25,24 +24,36 @@
 
 namespace {
 
+// The week trophies as the progress screens hear of them: the rank tables are cleared, then the
+// trophies read are added with whether they show.
+class WeekTrophyRecorder final : public IProgressScreens {
+public:
+    void RankTablesCleared() override { m_weekTrophyIds.clear(); }
+    void WeekTrophiesRead(const std::vector<uint32_t>& ids, bool shown) override
+    {
+        m_weekTrophyIds.insert(m_weekTrophyIds.end(), ids.begin(), ids.end());
+        m_bShowWeekTrophy = shown;
+    }
+
+    std::vector<uint32_t> m_weekTrophyIds;
+    bool m_bShowWeekTrophy = false;
+};
+
 class ModeSyncRanksTest : public testkit::ModeSyncSession {
 protected:
     void SetUp() override
     {
         ModeSyncSession::SetUp();
-        ranks = CRankMgr::newInstance();
-        // The rank manager is the menu layer's: the session reaches it through the screens' side.
-        ui::RegisterScreens({.progress = MenuProgressScreens()});
+        ui::RegisterScreens({.progress = &recording});
     }
     void TearDown() override
     {
         ui::ResetScreens();
-        CRankMgr::s_instance = nullptr;
-        delete ranks;
         ModeSyncSession::TearDown();
     }
 
-    CRankMgr* ranks = nullptr;
+    WeekTrophyRecorder recording;
+    WeekTrophyRecorder* ranks = &recording;
 };
 
 TEST_F(ModeSyncRanksTest, AFullSynchronisationFillsTheModesAndTheirTables)
