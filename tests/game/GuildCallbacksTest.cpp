@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,13 +187,6 @@ TEST_F(GuildCallbacksTest, ARefusedApplicationOfTheUserIsForgottenAndTold)
     EXPECT_TRUE(home->IsUpdatePending());
 }
 
-TEST_F(GuildCallbacksTest, AnAnnouncementRefreshesTheShownHomePage)
-{
-    home->m_shown = true;
-    Notify(0, "20002", 258, "10001", 0, 0, "fish \x13tonight");
-    EXPECT_EQ("fish tonight", home->GetInfo().curAnnouncement);
-}
-
 TEST_F(GuildCallbacksTest, AKickHidesTheOwnGuildPageOfTheKickedUser)
 {
     home->m_shown = true;
@@ -204,18 +196,6 @@ TEST_F(GuildCallbacksTest, AKickHidesTheOwnGuildPageOfTheKickedUser)
     home->m_shown = true;
     Notify(0, "20002", 4, "30003");
     EXPECT_TRUE(home->m_shown);
-}
-
-TEST_F(GuildCallbacksTest, EveryNoticeRechecksTheGuildChannel)
-{
-    const auto notices = {std::function<void()>([&] { Notify(0, "20002", 8, "10001", 0, 0, "x"); }),
-                          std::function<void()>([&] { Notify(519, "10001", 1, "20002"); }),
-                          std::function<void()>([&] { Notify(0, "20002", 4098, "10001"); })};
-    for (const auto& notice : notices) {
-        panel->m_bRecheckGuildChannel = false;
-        notice();
-        EXPECT_TRUE(panel->m_bRecheckGuildChannel);
-    }
 }
 
 TEST_F(GuildCallbacksTest, InvitationsWithAGuildBecomeLinesAndTips)

@@ -1,5 +1,6 @@
 // The platform's guild callbacks as the session answers them: a refused operation is told to its
-// operator alone and ends the operator's wait.
+// operator alone and ends the operator's wait; an announcement reaches the home page and every
+// notice has the guild channel checked again.
 #include "Game/ui/ISocialScreens.h"
 #include "Game/ui/Screens.h"
 #include "support/GuildCallbacksFixture.h"
@@ -7,20 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace guildcallbacks {
 
-// Whether every open wait was ended.
-class RecordingWaits : public ISocialScreens {
+// The waits' end, the guild channel's recheck and the announcement.
+class RecordingGuild : public ISocialScreens {
 public:
     void EndAllWaits() override { ended = true; }
+    void GuildChatChannelChanged() override { channelRechecked = true; }
+    void GuildAnnouncementChanged(const std::string& text) override { announcement = text; }
     bool ended = false;
+    bool channelRechecked = false;
+    std::string announcement;
 };
 
-// The waits, the message box and the chat are the screens' recording.
+// The waits, the message box, the chat and the guild screens are the screens' recording.
 class GuildCallbacksTest : public GuildCallbacksFixture {
 protected:
     void SetUp() override
@@ -35,7 +41,7 @@ protected:
     bool IsWaiting(int /*key*/) const { return !social.ended; }
     std::vector<std::string> Notices() const { return common.messages; }
 
-    RecordingWaits social;
+    RecordingGuild social;
     testkit::RecordingCommonScreens common;
 };
 
@@ -57,6 +63,24 @@ TEST_F(GuildCallbacksTest, RefusedOperationsAreToldOnlyToTheirOperatorAndEndItsW
         EXPECT_FALSE(IsWaiting(5)) << result;
     }
     EXPECT_EQ(0, common.chatLines);
+}
+
+TEST_F(GuildCallbacksTest, AnAnnouncementRefreshesTheShownHomePage)
+{
+    Notify(0, "20002", 258, "10001", 0, 0, "fish \x13tonight");
+    EXPECT_EQ("fish tonight", social.announcement);
+}
+
+TEST_F(GuildCallbacksTest, EveryNoticeRechecksTheGuildChannel)
+{
+    const auto notices = {std::function<void()>([&] { Notify(0, "20002", 8, "10001", 0, 0, "x"); }),
+                          std::function<void()>([&] { Notify(519, "10001", 1, "20002"); }),
+                          std::function<void()>([&] { Notify(0, "20002", 4098, "10001"); })};
+    for (const auto& notice : notices) {
+        social.channelRechecked = false;
+        notice();
+        EXPECT_TRUE(social.channelRechecked);
+    }
 }
 
 } // namespace guildcallbacks

@@ -23,9 +23,10 @@ public:
     RecordingCommonScreens& operator=(const RecordingCommonScreens&) = delete;
 
     void EndWait(int key) override { m_ended.push_back(key); }
-    bool ShowMessage(int /*layout*/, const std::string& text, int /*style*/) override
+    bool ShowMessage(int /*layout*/, const std::string& text, int style) override
     {
         messages.push_back(text);
+        styles.push_back(style);
         return true;
     }
     bool ShowTopTip(const std::string& text, ui::TopTip /*form*/) override
@@ -45,6 +46,7 @@ public:
     bool Ended(int key) const { return std::find(m_ended.begin(), m_ended.end(), key) != m_ended.end(); }
 
     std::vector<std::string> messages;
+    std::vector<int> styles; // the messages' styles, in their order
     std::vector<std::string> tips;
     int chatLines = 0;
 
