@@ -1,7 +1,5 @@
-// The platform's friend and invitation callbacks: chat lines, notices, tips, invitation entries and
-// the friend lists refreshed.
-#include "Game/Network/CGameSession.h"
-#include "Game/game/Game.h"
+// The platform's friend and invitation callbacks as the screens take them: chat lines, notices,
+// tips, invitation entries and the friend lists refreshed.
 #include "Game/game/GameModes.h"
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
@@ -14,13 +12,10 @@
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
 #include "Game/strings/StringManager.h"
-#include "base/network/NetPacket.h"
-#include "base/proto/UserRecords.h"
 #include "support/ChatPanelLines.h"
-#include "support/ChatSelfFixture.h"
+#include "support/FriendCallbacksFixture.h"
 #include "support/NewcomerTasks.h"
 #include "support/SessionPackets.h"
-#include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +30,12 @@ public:
     bool IsShow() override { return true; }
 };
 
-class FriendCallbacksTest : public testkit::ChatSelfFixture {
+class FriendCallbacksTest : public FriendCallbacksFixture {
 protected:
     void SetUp() override
     {
-        MakeSelf();
-        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+        FriendCallbacksFixture::SetUp();
+        cgm = CGM::newInstance();
         chat = new DlgChatText(cgm, "chat");
         cgm->SetDlg(CGM::DLG_CHAT_TEXT, chat);
         chatPanel = new DlgChatControl(cgm, "panel");
@@ -71,24 +66,16 @@ protected:
         delete CStringManager::m_stringId;
         CStringManager::m_stringId = nullptr;
         newcomer.Clear(game);
-        DropSelf();
+        testkit::DropSingleton<CGM>();
+        FriendCallbacksFixture::TearDown();
         g_bAcceptInvite = false;
     }
     // The lobby's answer that puts the user on the black list (its own notice dropped).
     void BlackList(const char* id)
     {
-        FriendInfo_V3 entry;
-        entry.m_user.m_userId = id;
-        session->m_client.OnLobbyAddFriendRet(0, entry, true);
+        AddToBlackList(id);
         chatLines.Clear();
         box->Clear();
-    }
-    static vkrn::User Other(const char* id, const char* name)
-    {
-        vkrn::User u;
-        u.m_userId = id;
-        u.m_name = name;
-        return u;
     }
     std::vector<std::string> BoxTexts() const
     {
@@ -105,9 +92,8 @@ protected:
         return lines;
     }
 
-    testkit::UiStrings strings{1600, {{521, "%s added"}, {523, "%s follows"}, {513, "play %s"}, {535, "you %s"},
-                                        {536, "%s on"}, {537, "%s off"}, {518, "invited %s"}, {821, "%s follows you"}}};
     testkit::NewcomerTasks newcomer;
+    CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
     DlgChatControl* chatPanel = nullptr;
     testkit::ChatLines chatLines;
@@ -115,7 +101,6 @@ protected:
     ShownFriendList* friends = nullptr;
     DlgTopTipMsg* tip = nullptr;
     DlgInviteMsg* invites = nullptr;
-    std::vector<uint16_t> sent;
 };
 
 TEST_F(FriendCallbacksTest, AnAddedFriendIsToldAndTheNewcomerTaskCompletedOnce)
@@ -132,21 +117,6 @@ TEST_F(FriendCallbacksTest, AnAddedFriendIsToldAndTheNewcomerTaskCompletedOnce)
     session->OnAddFriendRet(0, Other("20003", "Cy"), true);
     EXPECT_EQ(std::vector<uint16_t>{103}, sent);
     EXPECT_EQ("Cy follows/1", BoxTexts().back());
-}
-
-TEST_F(FriendCallbacksTest, AddFriendRefusalsShowTheirNoticeAndAlwaysRefresh)
-{
-    const std::pair<int, std::string> cases[] = {{2, "ui544/3"},    {259, "ui544/3"}, {13, "ui545/3"},
-                                                 {8467, "ui545/3"}, {257, "ui547/3"}, {261, "ui548/3"},
-                                                 {258, ""}};
-    for (const auto& [result, notice] : cases) {
-        box->Clear();
-        session->OnAddFriendRet(result, Other("20002", "Bob"), false);
-        EXPECT_EQ(notice, BoxTexts().empty() ? "" : BoxTexts().front()) << result;
-        EXPECT_TRUE(Refreshed()) << result;
-    }
-    EXPECT_TRUE(chatLines.empty());
-    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(FriendCallbacksTest, PresenceLinesFollowTheLocalSetting)
@@ -206,18 +176,6 @@ TEST_F(FriendCallbacksTest, AReceivedInvitationIsRoutedByItsType)
                                         got0.m_extra}));
     ASSERT_EQ(1, tip->GetTopTipMsgNum());
     EXPECT_EQ("Bobplay ui20", tip->GetMsgs()[0].text);
-}
-
-TEST_F(FriendCallbacksTest, NoInvitationReachesAPlayerInAMatchOrFromTheBlackList)
-{
-    RoomProperty room;
-    session->m_gameRoom.m_roomId = 5;
-    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "7", INVITE_TYPE(1));
-    EXPECT_TRUE(invites->m_invitations.empty());
-    EXPECT_EQ(0, tip->GetTopTipMsgNum());
-    BlackList("20002");
-    session->OnInvite(0, _UserId("20002"), "Bob", 0, _UserId("10001"), "Me", room, "hi", INVITE_TYPE(2));
-    EXPECT_TRUE(chatLines.empty());
 }
 
 TEST_F(FriendCallbacksTest, TheAnswerToTheOwnInvitationTellsItsRefusal)

@@ -1,7 +1,5 @@
-// The platform's guild callbacks: guild lines in the chat, notices, tips, the guild dialogs fed
-// and the waits ended.
-#include "Game/Network/CGameSession.h"
-#include "Game/game/Game.h"
+// The platform's guild callbacks as the screens take them: guild lines in the chat, notices,
+// tips, the guild dialogs fed and the waits ended.
 #include "Game/menu/DlgChatControl.h"
 #include "Game/menu/DlgChatText.h"
 #include "Game/menu/DlgGuildCreat.h"
@@ -15,15 +13,11 @@
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
 #include "support/ChatPanelLines.h"
-#include "support/DropSingleton.h"
-#include "support/UiStringsFixture.h"
-#include "vkrn_client/GuildRecords.h"
-#include "vkrn_client/User.h"
+#include "support/GuildCallbacksFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,14 +33,11 @@ public:
     bool m_shown = false;
 };
 
-class GuildCallbacksTest : public ::testing::Test {
+class GuildCallbacksTest : public GuildCallbacksFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_client.GetCurUser().m_name = "Me";
+        GuildCallbacksFixture::SetUp();
         waits = UIWaitMgr::newInstance();
         cgm = CGM::newInstance();
         chat = new DlgChatText(cgm, "chat");
@@ -65,30 +56,13 @@ protected:
         cgm->SetDlg(CGM::DLG_GUILD_LIST, list);
         create = new Shown<DlgGuildCreat>(cgm, "create");
         cgm->SetDlg(CGM::DLG_GUILD_CREAT, create);
-        Member("10001", "Me", 2);
-        Member("20002", "B\x12ob", 1);
     }
     void TearDown() override
     {
         LGM::ReleaseLocalConfig();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-    }
-    // A member of the current guild, with a title.
-    void Member(const char* id, const char* name, uint32_t title)
-    {
-        UserInfoBasic basic;
-        basic.m_name = name;
-        vkrn::User* user = session->m_client.GetUserCache().UpdateUser(_UserId(id), basic);
-        if (_UserId(id) == session->m_client.GetCurUser().m_userId)
-            user = &session->m_client.GetCurUser();
-        GUILD_MEMBER member;
-        member.id = id;
-        member.title = title;
-        user->UpdateMemberInfo(member);
-        session->m_client.GuildMembers().insert(_UserId(id));
+        GuildCallbacksFixture::TearDown();
     }
     void Wait(int id) { waits->StartWait(id, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
     std::vector<std::string> Lines() const
@@ -114,18 +88,7 @@ protected:
             texts.push_back(entry.text);
         return texts;
     }
-    void Notify(int result, const char* op, int kind, const char* target, int a = 0, int b = 0,
-                const char* text = "")
-    {
-        session->OnGuildNotify(result, _UserId(op), GUILD_OPERATE_TYPE(kind), _UserId(target), a, b, text);
-    }
 
-    testkit::UiStrings strings{1200, {{989, "%s is now %s"}, {990, "%s fell to %s"}, {959, "Master"},
-                                      {960, "Elder"},        {961, "Member"},       {962, "Novice"},
-                                      {992, "refused: %s"},  {999, "join %s?"},     {963, "welcome to %s"},
-                                      {978, "needs %d stones"}}};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
     UIWaitMgr* waits = nullptr;
     CGM* cgm = nullptr;
     DlgChatText* chat = nullptr;
@@ -137,27 +100,6 @@ protected:
     Shown<DlgGuildList>* list = nullptr;
     Shown<DlgGuildCreat>* create = nullptr;
 };
-
-// A refusal is the only answer the operator gets: it ends the operator's wait, which would
-// otherwise end in a timed-out login; another member's refusal leaves it.
-TEST_F(GuildCallbacksTest, RefusedOperationsAreToldOnlyToTheirOperatorAndEndItsWait)
-{
-    const std::pair<int, std::string> cases[] = {{1, "ui995"},   {514, "ui995"}, {16, "ui256"},  {515, "ui965"},
-                                                 {517, "ui979"}, {518, "ui983"}, {519, "ui998"}, {521, "ui970"},
-                                                 {522, "ui967"}, {600, ""}};
-    for (const auto& [result, notice] : cases) {
-        box->Clear();
-        Wait(5);
-        Notify(result, "20002", 1, "10001");
-        EXPECT_TRUE(Notices().empty()) << result;
-        EXPECT_TRUE(waits->IsWaiting(5)) << result;
-        Notify(result, "10001", 1, "20002");
-        EXPECT_EQ(notice, Notices().empty() ? "" : Notices().front()) << result;
-        EXPECT_FALSE(waits->IsWaiting(5)) << result;
-        waits->CancelAll();
-    }
-    EXPECT_TRUE(chatLines.empty());
-}
 
 TEST_F(GuildCallbacksTest, ARefusedApprovalDropsTheApplication)
 {
@@ -245,13 +187,6 @@ TEST_F(GuildCallbacksTest, ARefusedApplicationOfTheUserIsForgottenAndTold)
     EXPECT_TRUE(home->IsUpdatePending());
 }
 
-TEST_F(GuildCallbacksTest, AnAnnouncementRefreshesTheShownHomePage)
-{
-    home->m_shown = true;
-    Notify(0, "20002", 258, "10001", 0, 0, "fish \x13tonight");
-    EXPECT_EQ("fish tonight", home->GetInfo().curAnnouncement);
-}
-
 TEST_F(GuildCallbacksTest, AKickHidesTheOwnGuildPageOfTheKickedUser)
 {
     home->m_shown = true;
@@ -261,18 +196,6 @@ TEST_F(GuildCallbacksTest, AKickHidesTheOwnGuildPageOfTheKickedUser)
     home->m_shown = true;
     Notify(0, "20002", 4, "30003");
     EXPECT_TRUE(home->m_shown);
-}
-
-TEST_F(GuildCallbacksTest, EveryNoticeRechecksTheGuildChannel)
-{
-    const auto notices = {std::function<void()>([&] { Notify(0, "20002", 8, "10001", 0, 0, "x"); }),
-                          std::function<void()>([&] { Notify(519, "10001", 1, "20002"); }),
-                          std::function<void()>([&] { Notify(0, "20002", 4098, "10001"); })};
-    for (const auto& notice : notices) {
-        panel->m_bRecheckGuildChannel = false;
-        notice();
-        EXPECT_TRUE(panel->m_bRecheckGuildChannel);
-    }
 }
 
 TEST_F(GuildCallbacksTest, InvitationsWithAGuildBecomeLinesAndTips)

@@ -1,26 +1,19 @@
-// The lottery's packets: its types and prizes (ordered special first, then fish by their stars,
-// then by id), a draw whose prizes come in more than one reply, a chest's pick, and the free draws
-// that the 20:00 reminders read.
-#include "Game/Network/CGameSession.h"
+// The lottery's packets as its screen takes them: its types and prizes (ordered special first,
+// then fish by their stars, then by id), a draw whose prizes come in more than one reply, a chest's
+// pick, and the free draws that the 20:00 reminders read.
 #include "Game/app/AppBridges.h"
-#include "Game/data/WorldRows.h"
-#include "Game/game/Game.h"
 #include "Game/game/LocalReminders.h"
 #include "Game/menu/CCardLottery.h"
 #include "Game/menu/DlgMenuBar.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
-#include "base/data/ftable/DatabaseMgr.h"
-#include "support/PacketRecordWriter.h"
-#include "support/SessionPackets.h"
+#include "support/LotteryPacketsFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
-
 
 namespace lotterypackets {
 
@@ -32,41 +25,6 @@ public:
     bool IsShow() override { return true; }
 };
 
-// A store without prices (a fresh row's count stands for every price).
-Store Priceless(uint32_t id)
-{
-    Store row;
-    row.id = id;
-    row.priceCount = 0;
-    return row;
-}
-
-// A prize: a store whose first goods entry is of `kind` with `id`, and its flags word.
-std::string Prize(uint32_t store, int kind, int id, uint32_t flags)
-{
-    Store row = Priceless(store);
-    row.goodsKind[0] = kind;
-    row.goodsId[0] = id;
-    return testkit::WriteStoreBody(row) + BodyWriter().u32(flags).str();
-}
-
-std::string Prizes(const std::vector<std::string>& prizes)
-{
-    BodyWriter w;
-    w.u32(uint32_t(prizes.size()));
-    for (const std::string& p : prizes)
-        w.raw(p);
-    return w.str();
-}
-
-std::vector<uint32_t> Ids(const std::vector<storeWithSpecial>& prizes)
-{
-    std::vector<uint32_t> ids;
-    for (const storeWithSpecial& p : prizes)
-        ids.push_back(p.store.id);
-    return ids;
-}
-
 int s_reminderCalls = 0;
 void CountReminder(int, const char*, bool)
 {
@@ -77,20 +35,11 @@ ReminderClock Noon()
     return {1'800'000'000, 12 * 3600};
 }
 
-class LotteryPacketsTest : public ::testing::Test {
+class LotteryPacketsTest : public LotteryPacketsFixture {
 protected:
     void SetUp() override
     {
-        DatabaseMgr::GetTable<CharacterRace>(false, true);
-        // Fish races 5 and 6, of four and eight half stars.
-        for (auto [race, halfStars] : {std::pair{5u, 4u}, std::pair{6u, 8u}}) {
-            CharacterRace row;
-            row.id = race;
-            row.gradeHalves = halfStars;
-            DatabaseMgr::GetTable<CharacterRace>(false)->AddEntry(&row);
-        }
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
+        LotteryPacketsFixture::SetUp();
         waits = UIWaitMgr::newInstance();
         lgm = LGM::newInstance();
         lottery = new ShownLottery(lgm, "modellottery");
@@ -102,16 +51,10 @@ protected:
     {
         testkit::DropSingleton<LGM>();
         testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
-        DatabaseMgr::GetTable<CharacterRace>(false, true);
+        LotteryPacketsFixture::TearDown();
     }
-    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     void Wait(int key) { waits->StartWait(key, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
-    _st_lotto_ask_info& Info() { return game->m_lottoAskInfo; }
 
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
     UIWaitMgr* waits = nullptr;
     LGM* lgm = nullptr;
     ShownLottery* lottery = nullptr;
@@ -177,90 +120,6 @@ TEST_F(LotteryPacketsTest, TheLotteryInformationFillsEveryTypeInOrder)
     EXPECT_FALSE(Info().currencyInfo[0].locked);
     EXPECT_EQ(0, Info().currencyInfo[0].freeDrawLimit);
     EXPECT_EQ((std::vector<uint32_t>{0}), Ids(Info().stores[0]));
-}
-
-// Information cut inside a prize leaves that prize out and stays stale, so the lottery asks again;
-// the prizes read whole before the cut stand, and the wait ends.
-TEST_F(LotteryPacketsTest, InformationCutInsideAPrizeLeavesItOutAndStaysStale)
-{
-    const std::string prize = Prize(101, 2, 30, 0);
-    BodyWriter w;
-    w.u32(3).u32(1).u32(1).u32(6).raw(Prizes({prize, Prize(102, 1, 5, 2)}));
-    const size_t second = w.str().size() - prize.size(); // both prizes are the same size
-    w.u32(40).u32(1).u32(5).u32(6).u32(7).u32(8).raw(Prizes({Prize(301, 2, 1, 6)})).i32(2);
-    const std::string full = w.str();
-    const size_t step = second + prize.size() + 6 * 4; // the step's prize, after its count
-    struct Cut {
-        const char* where;
-        size_t at;
-        std::vector<uint32_t> typeZero; // prizes of type 0 that stand
-    };
-    const Cut cuts[] = {
-        {"inside the second prize's store", second + 6, {101}},
-        {"inside the second prize's flags", second + prize.size() - 2, {101}},
-        {"inside the step's prize", step + 16, {102, 101}},
-    };
-    for (const Cut& cut : cuts) {
-        SCOPED_TRACE(cut.where);
-        Wait(113);
-        Receive(113, full.substr(0, cut.at));
-        EXPECT_FALSE(waits->IsWaiting(113));
-        EXPECT_TRUE(game->IsLottoInfoNeedRefresh());
-        ASSERT_FALSE(Info().stores.empty());
-        EXPECT_EQ(cut.typeZero, Ids(Info().stores[0]));
-        for (size_t i = 1; i < Info().stores.size(); ++i)
-            EXPECT_TRUE(Info().stores[i].empty()) << "list " << i;
-    }
-    Receive(113, full);
-    EXPECT_FALSE(game->IsLottoInfoNeedRefresh());
-    ASSERT_EQ(2u, Info().stores.size());
-    EXPECT_EQ((std::vector<uint32_t>{301}), Ids(Info().stores[1]));
-}
-
-// Prizes past what a type keeps are read and dropped, so the steps after them are read in step;
-// more types than a lottery has refuse the reply, which then stays stale.
-TEST_F(LotteryPacketsTest, CountsPastTheCapsKeepTheReplyInStepOrRefuseIt)
-{
-    std::vector<std::string> many(257, Prize(101, 2, 30, 0));
-    many.back() = Prize(999, 2, 31, 0);
-    BodyWriter w;
-    w.u32(3).u32(1).u32(1).u32(6).raw(Prizes(many));
-    w.u32(40).u32(1).u32(5).u32(6).u32(7).u32(8).raw(Prizes({Prize(301, 2, 1, 6)})).i32(2);
-    Wait(113);
-    Receive(113, w.str());
-    EXPECT_FALSE(game->IsLottoInfoNeedRefresh());
-    EXPECT_EQ(1, Info().ultimateStepNum);
-    ASSERT_EQ(2u, Info().stores.size());
-    const std::vector<uint32_t> kept = Ids(Info().stores[0]);
-    EXPECT_EQ(256u, kept.size());
-    EXPECT_EQ(0, std::count(kept.begin(), kept.end(), 999u));
-    EXPECT_EQ((std::vector<uint32_t>{301}), Ids(Info().stores[1]));
-    EXPECT_EQ(2, Info().currencyInfo[1].retryCount);
-
-    const struct {
-        const char* where;
-        std::string body;
-    } refused[] = {
-        {"ordinary types", [] {
-             BodyWriter b;
-             b.u32(3).u32(65);
-             for (int i = 0; i < 65; ++i) b.u32(1).u32(6).u32(0);
-             return b.u32(0).u32(0).str();
-         }()},
-        {"ultimate types", [] {
-             BodyWriter b;
-             b.u32(3).u32(0).u32(40).u32(65);
-             for (int i = 0; i < 65; ++i) b.u32(1).u32(2).u32(3).u32(4).u32(0).i32(0);
-             return b.str();
-         }()},
-    };
-    for (const auto& row : refused) {
-        SCOPED_TRACE(row.where);
-        Wait(113);
-        Receive(113, row.body);
-        EXPECT_TRUE(game->IsLottoInfoNeedRefresh());
-        EXPECT_FALSE(waits->IsWaiting(113));
-    }
 }
 
 // A draw of more prizes than a draw keeps reads the rest past, so its last word is still the

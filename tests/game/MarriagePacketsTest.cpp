@@ -1,23 +1,17 @@
-// The marriage packets: the marriage manager kept current, tips and notices of the answers, flirts
-// and the marriage rules.
-#include "Game/Network/CGameSession.h"
-#include "Game/game/Game.h"
+// The marriage packets as the marriage manager and the overlay take them: the manager kept current,
+// and the tips and notices of weddings, divorces, requests and flirts.
 #include "Game/menu/DlgMsgBox.h"
 #include "Game/menu/DlgTopTipMsg.h"
 #include "Game/menu/Marry/CMarriageMgr.h"
-#include "Game/ui/MarriageConfig.h"
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuServices.h"
 #include "base/proto/UserRecords.h"
+#include "support/MarriagePacketsFixture.h"
 #include "support/NewcomerTasks.h"
-#include "support/PacketRecordWriter.h"
-#include "support/SessionPackets.h"
-#include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,14 +19,11 @@ namespace marriagepackets {
 
 using testkit::BodyWriter;
 
-class MarriagePacketsTest : public ::testing::Test {
+class MarriagePacketsTest : public MarriagePacketsFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        session->m_client.GetCurUser().m_userId = "10001";
-        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
+        MarriagePacketsFixture::SetUp();
         marriage = CMarriageMgr::s_instance ? CMarriageMgr::s_instance.get() : CMarriageMgr::newInstance();
         marriage->m_state = 0;
         marriage->ClearMarriageRequests();
@@ -46,38 +37,8 @@ protected:
     {
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<CMarriageMgr>();
-        testkit::DropSingleton<CGameSession>();
         newcomer.Clear(game);
-        delete game;
-    }
-    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
-    static MarriageRequest Request(uint32_t id, const char* from, const char* to, int32_t kind)
-    {
-        MarriageRequest r;
-        r.id = id;
-        std::strncpy(r.name1, from, 11);
-        std::strncpy(r.name2, to, 11);
-        r.value = kind;
-        return r;
-    }
-    static std::string Requests(uint8_t replace, const std::vector<MarriageRequest>& list)
-    {
-        BodyWriter w;
-        w.u8(replace).u32(uint32_t(list.size()));
-        for (const MarriageRequest& r : list)
-            w.raw(testkit::WriteMarriageRequestBody(r, 0));
-        return w.str();
-    }
-    static std::string Info(uint32_t id)
-    {
-        MarriageInfo info;
-        info.id = id;
-        std::strcpy(info.name1, "10001");
-        std::strcpy(info.name2, "20002");
-        // The first and the second spouse's flirting bits.
-        info.groupA[1] = 0x5;
-        info.groupA[2] = 0x3;
-        return testkit::WriteMarriageInfoBody(info);
+        MarriagePacketsFixture::TearDown();
     }
     std::vector<uint32_t> HeldIds() const
     {
@@ -101,15 +62,11 @@ protected:
         return texts;
     }
 
-    testkit::UiStrings strings{1700, {{1675, "you proposed to %s"}, {1679, "you asked %s for a divorce"}}};
-    Game* game = nullptr;
     testkit::NewcomerTasks newcomer;
-    CGameSession* session = nullptr;
     CMarriageMgr* marriage = nullptr;
     CGM* cgm = nullptr;
     DlgMsgBox* box = nullptr;
     DlgTopTipMsg* tip = nullptr;
-    std::vector<uint16_t> sent;
 };
 
 TEST_F(MarriagePacketsTest, TheMarriageInfoFollowsTheMarriedByte)
@@ -230,29 +187,6 @@ TEST_F(MarriagePacketsTest, ADivorceOfAnotherMarriageChangesNothing)
     EXPECT_EQ("ui1676", Tips().back());
 }
 
-TEST_F(MarriagePacketsTest, CommitAndRequestAnswersTellTheirOutcome)
-{
-    struct Case {
-        uint16_t code;
-        std::string body;
-        std::string notice;
-    };
-    const Case cases[] = {
-        {209, BodyWriter().u8(0).u32(0).str(), "ui1677"},
-        {209, BodyWriter().u8(0).u32(4).str(), "ui1678"},
-        {209, BodyWriter().u8(0).str(), "ui1677"},
-        {209, BodyWriter().u8(1).raw(testkit::WriteMarriageRequestBody(Request(1, "10001", "2", 0), 0)).str(), ""},
-        {211, BodyWriter().u8(0).u32(3).str(), "ui995"},
-        {211, BodyWriter().u8(1).u8(1).u32(0).str(), ""},
-    };
-    for (const Case& c : cases) {
-        box->Clear();
-        Receive(c.code, c.body);
-        EXPECT_EQ(c.notice, Notices().empty() ? "" : Notices().front()) << c.code << " " << c.body.size();
-    }
-    EXPECT_TRUE(Tips().empty());
-}
-
 TEST_F(MarriagePacketsTest, AnAcceptedRequestNamesTheOtherUser)
 {
     UserInfoBasic basic;
@@ -267,16 +201,6 @@ TEST_F(MarriagePacketsTest, AnAcceptedRequestNamesTheOtherUser)
     EXPECT_EQ((std::vector<std::string>{"you asked Cora for a divorce", "you proposed to "}), Tips());
 }
 
-TEST_F(MarriagePacketsTest, AFlirtsKindIsHeldToTheFourEffects)
-{
-    const std::pair<int, std::string> kinds[] = {{7, "Effects/didiver/scene/world.beff"},
-                                                 {-1, "Effects/didiver/scene/warmed_01.beff"},
-                                                 {1, "Effects/didiver/scene/dinner_01.beff"},
-                                                 {2, "Effects/didiver/scene/shopping.beff"}};
-    for (const auto& [kind, file] : kinds)
-        EXPECT_EQ(file, CGameSession::FlirtEffectFile(kind)) << kind;
-}
-
 TEST_F(MarriagePacketsTest, AFlirtAnswerEndsTheOwnFlirt)
 {
     marriage->m_state = CMarriageMgr::kFlirting;
@@ -288,52 +212,6 @@ TEST_F(MarriagePacketsTest, AFlirtAnswerEndsTheOwnFlirt)
     Receive(214, BodyWriter().u8(0).str());
     EXPECT_FALSE(marriage->m_state & CMarriageMgr::kFlirting);
     EXPECT_EQ(std::vector<std::string>{"ui995"}, Notices());
-}
-
-TEST_F(MarriagePacketsTest, TheRulesAreReadInOrderAndTheirCountsHeld)
-{
-    BodyWriter w;
-    w.i32(2).i32(11).i32(12).i32(13).i32(21).i32(22).i32(23);   // two flirting kinds
-    w.i32(5).i32(6).i32(7);                                      // punishments
-    w.i32(66);                                                   // durations past the 64 slots
-    for (int i = 0; i < 66; ++i)
-        w.i32(1000 + i);
-    w.i32(1).i32(31).i32(32).i32(33);                            // one proposal kind
-    w.i32(0);                                                    // no levels
-    w.i32(4).i32(99);
-    Receive(217, w.str());
-    EXPECT_EQ(2, _iFlirtingTypeNum);
-    EXPECT_EQ(21, _iFlirtingCost[1]);
-    EXPECT_EQ(23, _iFlirtingAddGoodwill[1]);
-    EXPECT_EQ(5, _iFlirtingPunishDay);
-    EXPECT_EQ(7, _iDivorcePunishPercentage);
-    EXPECT_EQ(1063, _iMarriageRequestDuration[63]);
-    EXPECT_EQ(1, _iProposalTypeNum);
-    EXPECT_EQ(33, _iProposalCostItemStoreId[0]);
-    EXPECT_EQ(0, _iMarriageLevelNum);
-    EXPECT_EQ(4, _iFlirtingTimesPerDay);
-    EXPECT_EQ(99, _iDivorceForceCost);
-
-    // A count past the slots is held, its surplus read past; values missing at the end stay.
-    BodyWriter big;
-    big.i32(100);
-    for (int i = 0; i < 100; ++i)
-        big.i32(i).i32(i).i32(i);
-    big.i32(8);
-    Receive(217, big.str());
-    EXPECT_EQ(64, _iFlirtingTypeNum);
-    EXPECT_EQ(63, _iFlirtingCost[63]);
-    EXPECT_EQ(8, _iFlirtingPunishDay);
-    EXPECT_EQ(7, _iDivorcePunishPercentage);
-    EXPECT_EQ(99, _iDivorceForceCost);
-}
-
-TEST_F(MarriagePacketsTest, AMateChangeTellsAWeddingOrADivorce)
-{
-    Receive(220, BodyWriter().userId("20002").str());
-    Receive(220, BodyWriter().userId("").str());
-    Receive(220, "");
-    EXPECT_EQ((std::vector<std::string>{"ui1669", "ui1676", "ui1676"}), Tips());
 }
 
 } // namespace marriagepackets
