@@ -375,6 +375,10 @@ Bytes EncodeStream(int type, uint16_t opcode, const std::vector<Bytes>& packets,
     return all;
 }
 
+// The game thread's nap when a frame found nothing: short beside the time the worker takes to fill
+// its 64 KiB receive, so the wait adds little to the wall-clock time.
+constexpr unsigned kIdleSleepUs = 20;
+
 // Downwards: the peer writes the coded stream as the raw pair's writer does, the worker decodes,
 // the game thread dispatches. The stream holds the packets `rounds` times over.
 Timed DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stream, int rounds, size_t& got)
@@ -384,12 +388,13 @@ Timed DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stre
     const double cpu0 = bench::ProcessCpu();
     auto t0 = Clock::now();
     std::thread writer([&] { SendAll(down.peer.ClientSocket(), stream); });
-    auto deadline = Clock::now() + std::chrono::seconds(60);
+    const uint32_t deadline = OS::GetTimeMSCoarse() + 60000;
     const size_t total = packets.size() * size_t(rounds);
-    while (down.session.received < total && Clock::now() < deadline) {
-        // A frame that found nothing waiting gives the processor away, as a blocked reader would.
-        if (down.session.Update(OS::GetTimeMS()) <= 0)
-            std::this_thread::yield();
+    while (down.session.received < total && static_cast<int32_t>(OS::GetTimeMSCoarse() - deadline) < 0) {
+        // A frame that found nothing waiting sleeps, as the raw pair's blocked reader does: a
+        // yield with nobody else to run spins on, and its CPU would count against us.
+        if (down.session.Update(OS::GetTimeMSCoarse()) <= 0)
+            OS::SleepUS(kIdleSleepUs);
     }
     writer.join();
     got = down.session.received;

@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     lzma_stream zs = LZMA_STREAM_INIT;
     const double liblzma = BestSeconds([&] { DecodeWithLiblzma(zs, lzmaBytes); });
     lzma_end(&zs);
-    Report("LZMA entries", oursLzmaWarm, "liblzma, one stream", liblzma, 1.3);
+    Report("LZMA entries", oursLzmaWarm, "liblzma, one stream", liblzma, 1.0);
 
     long bytes = 0;
     const double oursAll = BestSeconds([&] { bytes = ExtractAll(pack, allNames); });

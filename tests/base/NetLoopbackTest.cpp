@@ -288,6 +288,44 @@ TEST_F(NetLoopbackTest, MessagesWrittenInTheSendBufferArriveWholeAndInOrderOverM
     }
 }
 
+// A message whose body is written a piece at a time, so that it outgrows the block it started in
+// while it is being written.
+struct PiecewiseMessage {
+    uint16_t opcode;
+    const Bytes* body;
+    void toNetPack(INetPacket& p) const
+    {
+        p.SetOpcode(opcode);
+        for (size_t at = 0; at < body->size(); at += 3000)
+            p.Append(body->data() + at, std::min<size_t>(3000, body->size() - at));
+    }
+};
+
+// The worker takes filled blocks while the next message is still being written: a message that
+// moves from a filled block to a fresh one in mid-write must still leave whole, after the block
+// it left, however the worker's takes fall between the writes.
+TEST_F(NetLoopbackTest, MessagesThatOutgrowTheirBlockMidWriteArriveWholeAndInOrder)
+{
+    LoopbackPeer peer(Uncoded());
+    ClientSession* s = ConnectReady(peer, 0, 0);
+    ASSERT_NE(s, nullptr);
+    std::mt19937 rng(23);
+    std::vector<Bytes> bodies;
+    for (int i = 0; i < 400; ++i)
+        bodies.push_back(LoopbackPacketLike(rng, rng() % 2 ? rng() % 40000 : rng() % 300));
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        ASSERT_TRUE(s->SendCmd(PiecewiseMessage{static_cast<uint16_t>(0x1300 + i % 50), &bodies[i]}));
+        if (i % 40 == 0)
+            OS::SleepMS(1); // lets the worker catch up and take the block being written to
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        testkit::wire::Packet got;
+        ASSERT_TRUE(peer.ReceivePacket(got, 5000)) << i;
+        ASSERT_EQ(got.opcode, 0x1300 + i % 50) << i;
+        ASSERT_TRUE(got.body == bodies[i]) << i;
+    }
+}
+
 TEST_F(NetLoopbackTest, APeerThatClosesMidBodyLosesTheSessionAndRefusesLaterMessages)
 {
     LoopbackPeer peer(Uncoded());

@@ -72,20 +72,45 @@ SendBuffer::Block& SendBuffer::StartFreshBlock()
 {
     if (m_curBuff->Size() == 0)
         return *m_curBuff;
-    m_full.push_back(m_curBuff);
+    m_filled.push_back(m_curBuff);
     m_curBuff = _NewBuffer();
     Check(m_curBuff != nullptr, "m_curBuff");
     return *m_curBuff;
 }
 
+void SendBuffer::PublishFilled()
+{
+    ScopedLock<RwLock> guard(m_fullLock);
+    m_full.insert(m_full.end(), m_filled.begin(), m_filled.end());
+    m_filled.clear();
+}
+
+SendBuffer::Block* SendBuffer::TakeFullBlock()
+{
+    ScopedLock<RwLock> guard(m_fullLock);
+    if (m_full.empty())
+        return nullptr;
+    Block* b = m_full.front();
+    m_full.pop_front();
+    return b;
+}
+
 SendBuffer::Block* SendBuffer::TakeOldestBlock()
 {
-    m_sendTookCurrent = m_full.empty();
-    if (!m_sendTookCurrent) {
-        Block* b = m_full.front();
-        m_full.pop_front();
+    // A filled block is taken without waiting for a sender in the middle of its packet.
+    if (Block* b = TakeFullBlock()) {
+        m_sendTookCurrent = false;
         return b;
     }
+    ScopedLock<RwLock> writing(m_writeLock);
+    // A sender may have filled the current block since the look above.
+    if (Block* b = TakeFullBlock()) {
+        m_sendTookCurrent = false;
+        return b;
+    }
+    if (m_curBuff->Size() == 0)
+        return nullptr;
+    m_sendTookCurrent = true;
     Block* b = m_curBuff;
     m_curBuff = _NewBuffer();
     Check(m_curBuff != nullptr, "m_curBuff");
@@ -104,6 +129,8 @@ void SendBufferZipCompressed::PrepareSendBuffer()
     if (m_sendBuff)
         return;
     Block* in = TakeOldestBlock();
+    if (!in)
+        return;
     Block* out = _NewBuffer();
     const uint8_t* data = in->Data();
     uint32_t left = in->Size();
@@ -131,15 +158,11 @@ const unsigned char* SendBuffer::GetData(unsigned long& size)
             m_sendBuff = nullptr;
         }
     } else {
-        m_writeLock.WriteLock();
-        if (!m_full.empty() || m_curBuff->Size() > 0) {
-            PrepareSendBuffer();
-            if (m_sendBuff && m_sendBuff->Remaining() > 0) {
-                p = m_sendBuff->ReadPtr();
-                size = m_sendBuff->Remaining();
-            }
+        PrepareSendBuffer();
+        if (m_sendBuff && m_sendBuff->Remaining() > 0) {
+            p = m_sendBuff->ReadPtr();
+            size = m_sendBuff->Remaining();
         }
-        m_writeLock.WriteUnlock();
     }
     m_sendLock.WriteUnlock();
     return p;
@@ -164,9 +187,11 @@ void SendBuffer::Clear()
 {
     m_writeLock.WriteLock();
     m_curBuff->Clear();
+    m_fullLock.WriteLock();
     for (Block* b : m_full)
         _ReleaseBuffer(b);
     m_full.clear();
+    m_fullLock.WriteUnlock();
     m_writeLock.WriteUnlock();
     m_sendLock.WriteLock();
     if (m_sendBuff)
@@ -178,6 +203,7 @@ void SendBuffer::Clear()
 unsigned long SendBuffer::PendingBytes()
 {
     ScopedLock<RwLock> guard(m_writeLock);
+    ScopedLock<RwLock> full(m_fullLock);
     unsigned long n = m_curBuff->Size();
     for (const Block* b : m_full)
         n += b->Size();
@@ -187,6 +213,7 @@ unsigned long SendBuffer::PendingBytes()
 size_t SendBuffer::FullBlockCount()
 {
     ScopedLock<RwLock> guard(m_writeLock);
+    ScopedLock<RwLock> full(m_fullLock);
     return m_full.size();
 }
 
@@ -194,7 +221,9 @@ bool SendBuffer::IsEmpty()
 {
     m_sendLock.WriteLock();
     m_writeLock.WriteLock();
+    m_fullLock.WriteLock();
     bool empty = (!m_sendBuff || m_sendBuff->Remaining() == 0) && m_full.empty() && m_curBuff->Size() == 0;
+    m_fullLock.WriteUnlock();
     m_writeLock.WriteUnlock();
     m_sendLock.WriteUnlock();
     return empty;

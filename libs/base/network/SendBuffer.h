@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <deque>
+#include <vector>
 
 // Between the senders (any thread) and the network worker: senders append
 // coded frames to the current block under the write lock; the worker takes
-// whole blocks to send under the send lock (always send lock first).
+// whole blocks to send under the send lock (always send lock first). Filled
+// blocks wait under a lock of their own, so the worker takes them while a
+// sender writes its next packet; only the current block needs the write lock.
 class SendBuffer {
 public:
     using Block = CBuffer<32768>;
@@ -24,7 +27,7 @@ public:
     virtual void _EndWrite() {}
     // Appends n bytes of plain stream to the current block.
     virtual void _Write(const unsigned char* data, unsigned long n);
-    // Turns the oldest waiting block into the sending block (write lock held).
+    // Turns the oldest waiting block into the sending block (send lock held).
     virtual void PrepareSendBuffer();
 
     // Framer, write lock held, before a packet of about n stream bytes: a current block that
@@ -36,9 +39,15 @@ public:
     Block& CurrentBlock() { return *m_curBuff; }
     Block& StartFreshBlock();
 
-    // The framer holds this for one whole packet.
+    // The framer holds this for one whole packet. The blocks the packet filled reach the worker
+    // when it ends: until then the packet may still read what it wrote into them.
     void LockWrite() { m_writeLock.WriteLock(); }
-    void UnlockWrite() { m_writeLock.WriteUnlock(); }
+    void UnlockWrite()
+    {
+        if (!m_filled.empty())
+            PublishFilled();
+        m_writeLock.WriteUnlock();
+    }
     // Holds the write lock for one packet, whatever leaves the scope.
     class WriteGuard {
     public:
@@ -81,14 +90,22 @@ protected:
     Block* _NewBuffer();
     void _ReleaseBuffer(Block* block);
     // The oldest waiting bytes as a block of their own: the first full block, else the current
-    // block (a fresh one taking its place). Write lock held.
+    // block (a fresh one taking its place); null when nothing waits. Send lock held.
     Block* TakeOldestBlock();
+    // The first full block, or null.
+    Block* TakeFullBlock();
+    // Moves the blocks filled under the write lock to the full blocks. Write lock held.
+    void PublishFilled();
 
     Block* m_sendBuff = nullptr;
     RwLock m_sendLock;
     Block* m_curBuff = nullptr;
-    // Blocks filled before the current one, oldest first; guarded by the write lock.
+    // Blocks filled before the current one, oldest first; guarded by the full lock, which is
+    // taken after the write lock where both are held.
     std::deque<Block*> m_full;
+    RwLock m_fullLock;
+    // Blocks filled since the write lock was taken, oldest first; guarded by the write lock.
+    std::vector<Block*> m_filled;
     RwLock m_writeLock;
     ThreadSafePool<Block*, 2, RwLock> m_pool;
     CONNECTION_COMPRESS_TYPE m_type = CONNECTION_COMPRESS_NONE;

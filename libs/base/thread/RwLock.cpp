@@ -53,10 +53,7 @@ bool RwLock::TryLock(int n)
     }
 }
 
-bool RwLock::WriteUnlock()
+void RwLock::UnlockWithoutLock()
 {
-    REEF_CHECK(m_readLockCount.load(std::memory_order_relaxed) == -1, "m_readLockCount == (int)~0U: write unlock without the write lock");
-    // Only the holder unlocks: a plain release store, no locked instruction.
-    m_readLockCount.store(0, std::memory_order_release);
-    return true;
+    REEF_FATAL("m_readLockCount == (int)~0U: write unlock without the write lock");
 }

@@ -20,7 +20,15 @@ public:
     }
     // At most max(n, 1) attempts, sleeping 1 ms after each failed one.
     bool TryLock(int n);
-    bool WriteUnlock();
+    // Only the holder unlocks: a plain release store, no locked instruction, taken inline; an
+    // unlock without the lock calls out to stop.
+    bool WriteUnlock()
+    {
+        if (m_readLockCount.load(std::memory_order_relaxed) != -1)
+            UnlockWithoutLock();
+        m_readLockCount.store(0, std::memory_order_release);
+        return true;
+    }
 
     // For ScopedLock.
     void Lock() { WriteLock(); }
@@ -28,6 +36,7 @@ public:
 
 private:
     bool SpinWriteLock();
+    [[noreturn]] static void UnlockWithoutLock();
 
     std::atomic<int32_t> m_readLockCount{0};
 };

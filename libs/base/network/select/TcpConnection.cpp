@@ -114,7 +114,7 @@ int TcpConnection::WriteData()
             return -1;
         }
         if (r > 0) {
-            m_lastSendTime = OS::GetTimeMS();
+            m_lastSendTime = OS::GetTimeMSCoarse();
             if (!head)
                 sb->RemoveData(static_cast<unsigned long>(r));
             ++m_sendCount;
