@@ -1,9 +1,7 @@
-// The account's limits and the recharge entry points the screens show: the aquarium capacity
-// offer and its maximum, the VIP reminder that waits for a free message box, the last purchase's
-// notice and the union pay choice.
+// The account's limits and notices the screens show: the aquarium capacity offer and its maximum,
+// the VIP reminder that waits for a free message box and the last purchase's notice.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/GameThread.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -16,12 +14,10 @@
 #include "Game/menu/MenuLGM.h"
 #include "support/AccountChecksFixture.h"
 #include "support/DropSingleton.h"
-#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 namespace accountchecks {
 
@@ -131,29 +127,6 @@ TEST_F(AccountChecksTest, TheLastPurchaseIsToldOnce)
     const size_t shown = box->GetQueue().size();
     game->CheckLasrPurchaseTip();
     EXPECT_EQ(shown, box->GetQueue().size());
-}
-
-// With the union pay choice the kqv channel asks how to pay; each answer opens its road and
-// the answer is marked as handled.
-TEST_F(AccountChecksTest, TheUnionPayChoiceOpensTheChosenRoad)
-{
-    _iap_pay_channel = "android_kqv";
-    g_enableChinaUnionPay = true;
-    ShowDlgRecharge(nullptr);
-    g_enableChinaUnionPay = false;
-    ASSERT_EQ(1u, box->GetQueue().size());
-    EXPECT_FALSE(g_showReefGemPlus.load());
-    const std::pair<int, const char*> answers[] = {{0x400, "paychann=shenzhoufu"}, {0x200, "paychann=alipay"}};
-    for (auto [answer, params] : answers) {
-        int choice = answer;
-        game->chinaUnionPayCallBack(&choice);
-        EXPECT_EQ(0x68, choice);
-        EXPECT_EQ("recharge", g_strReefGemPage);
-        EXPECT_EQ(params, g_strReefGemParams);
-    }
-    int choice = 0x100;
-    game->chinaUnionPayCallBack(&choice);
-    EXPECT_TRUE(recharge->IsShow());
 }
 
 } // namespace accountchecks

@@ -1,18 +1,15 @@
-// The shop's stores, the results of a level and the account's contest list as the screens take
-// them: the shop's and the lottery's waits, the shown shop's goods pages, the HUD's level goal, the
-// contest screen's panels and the contest request's wait.
+// The shop's stores and the account's contest list as the screens take them: the shop's and the
+// lottery's waits, the shown shop's goods pages, the contest screen's panels and the contest
+// request's wait.
 #include "Game/Network/CGameSession.h"
-#include "Game/app/MatchScreens.h"
 #include "Game/data/GameMatch.h"
 #include "Game/game/Game.h"
-#include "Game/game/GameLevelMgr.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgNewCompetition.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "Game/strings/StringManager.h"
-#include "base/data/ftable/DatabaseMgr.h"
 #include "support/AccountStoresFixture.h"
 #include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
@@ -39,7 +36,6 @@ protected:
     void TearDown() override
     {
         testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<CHudTargetMgr>();
         testkit::DropSingleton<LGM>();
         AccountStoresFixture::TearDown();
     }
@@ -130,48 +126,6 @@ TEST_F(AccountStoresTest, AGoodsPageGoesToTheShownShopAndSetsTheThirdTabsFlag)
     Receive(85, BodyWriter().i32(0).i32(1).i32(8).i32(100000).raw(testkit::WriteStoreBody(SampleStore(7))).str());
     ASSERT_EQ(3u, shop->m_goodsCache[1].size());
     EXPECT_EQ(7u, shop->m_goodsCache[1][2].store.id);
-}
-
-TEST_F(AccountStoresTest, LevelResultsReachOnlyALevelBeingPlayed)
-{
-    GameLevelMgr levels;
-    game->m_pGameLevelMgr = &levels;
-    CHudTargetMgr* hud = CHudTargetMgr::newInstance();
-    // No level: ignored.
-    Receive(2438, BodyWriter().u8(2).str());
-    Receive(2439, BodyWriter().i32(1).i32(0).i32(5).i32(6).i32(7).str());
-    EXPECT_FALSE(hud->m_levelTargetChanged);
-
-    GameLevelRecord row;
-    row.id = 1;
-    row.Col(GameLevelRecord::COL_STORY_TYPE) = 1;
-    row.Col(GameLevelRecord::COL_SEQUENCE) = 1;
-    DatabaseMgr::GetTable<GameLevel>(false, true);
-    DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
-    levels.InitGameLevel();
-    levels.SetGameLevelStoryTypeAndIdx(1, 1);
-    GameLevelRecord* level = levels.GetCurGameLevel();
-    ASSERT_NE(nullptr, level);
-
-    Receive(2438, BodyWriter().u8(2).str());
-    EXPECT_EQ(2, level->result);
-    EXPECT_TRUE(levels.m_bLastLevelWon);
-    Receive(2438, BodyWriter().u8(0).str());
-    EXPECT_FALSE(levels.m_bLastLevelWon) << "a level not won";
-    // The first entry names the HUD's goal; slot 10 is read and changes nothing.
-    Receive(2439, BodyWriter().i32(3).i32(4).i32(50).i32(41).i32(42).i32(10).i32(60).i32(1).i32(2).i32(9).i32(0).i32(91).i32(92).str());
-    EXPECT_TRUE(hud->m_levelTargetChanged);
-    EXPECT_EQ(50, hud->m_levelTargetValue);
-    EXPECT_EQ(4, hud->m_levelTargetType);
-    EXPECT_EQ(41, level->slotValue1[4]);
-    EXPECT_EQ(42, level->slotValue2[4]);
-    EXPECT_EQ(91, level->slotValue1[9]);
-    EXPECT_EQ(92, level->slotValue2[9]);
-    int touched = 0;
-    for (int i = 0; i < GameLevelRecord::kResultSlots; ++i)
-        touched += level->slotValue1[i] != 0;
-    EXPECT_EQ(2, touched);
-    DatabaseMgr::GetTable<GameLevel>(false, true);
 }
 
 std::string ContestBody(int32_t first, int32_t slot, const std::string& a, const std::string& b)

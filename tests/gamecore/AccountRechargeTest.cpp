@@ -1,29 +1,39 @@
-// The account's money-type code of purchase records, the ring picture and the recharge road of
-// each pay channel, the lobby's recharge dialog seen through a recording of the game screens'
-// interface.
+// The account's money-type code of purchase records, the ring picture, the recharge road of each
+// pay channel and the union pay choice, the lobby's recharge dialog and the question how to pay seen
+// through a recording of the game screens' interface.
 #include "Game/app/GameThread.h"
 #include "Game/game/AccountChecks.h"
+#include "Game/ui/CallbackFunc.h"
 #include "Game/ui/IGameScreens.h"
+#include "Game/ui/MenuFlags.h"
 #include "Game/ui/Screens.h"
 #include "support/AccountChecksFixture.h"
 #include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace accountchecks {
 
-// The lobby's recharge dialog as the game screens' interface is asked to open it.
+// The recharge roads the game screens' interface is asked to open: the lobby's recharge dialog, and
+// the message box's question how to pay, whose callback it keeps as the box does.
 class RechargeRecorder : public IGameScreens {
 public:
     void OpenLobbyRecharge(DlgBase*, bool) override { m_shown = true; }
     void Show(bool show) { m_shown = show; }
     bool IsShow() const { return m_shown; }
+    bool ChinaUnionPayEnabled() override { return g_enableChinaUnionPay; }
+    void AskPayChoice(CallbackFuncBase* callback) override { m_payChoices.emplace_back(callback); }
+    size_t PayChoicesAsked() const { return m_payChoices.size(); }
 
 private:
     bool m_shown = false;
+    std::vector<std::unique_ptr<CallbackFuncBase>> m_payChoices;
 };
 
 class AccountChecksTest : public testkit::AccountChecksFixture {
@@ -73,6 +83,29 @@ TEST_F(AccountChecksTest, EachPayChannelRechargesItsOwnWay)
         EXPECT_EQ(!c.lobbyDialog, g_showReefGemPlus.load()) << c.channel;
         EXPECT_EQ(c.page, g_strReefGemPage) << c.channel;
     }
+}
+
+// With the union pay choice the kqv channel asks how to pay; each answer opens its road and
+// the answer is marked as handled.
+TEST_F(AccountChecksTest, TheUnionPayChoiceOpensTheChosenRoad)
+{
+    _iap_pay_channel = "android_kqv";
+    g_enableChinaUnionPay = true;
+    ShowDlgRecharge(nullptr);
+    g_enableChinaUnionPay = false;
+    ASSERT_EQ(1u, recharge->PayChoicesAsked());
+    EXPECT_FALSE(g_showReefGemPlus.load());
+    const std::pair<int, const char*> answers[] = {{0x400, "paychann=shenzhoufu"}, {0x200, "paychann=alipay"}};
+    for (auto [answer, params] : answers) {
+        int choice = answer;
+        game->chinaUnionPayCallBack(&choice);
+        EXPECT_EQ(0x68, choice);
+        EXPECT_EQ("recharge", g_strReefGemPage);
+        EXPECT_EQ(params, g_strReefGemParams);
+    }
+    int choice = 0x100;
+    game->chinaUnionPayCallBack(&choice);
+    EXPECT_TRUE(recharge->IsShow());
 }
 
 } // namespace accountchecks

@@ -1,8 +1,13 @@
-// The shop's stores as the server sends them, the rewards of a level and the packet's map reader:
-// what reaches the session and the game, and what a cut or lying body leaves.
+// The shop's stores as the server sends them, the results and rewards of a level and the packet's
+// map reader: what reaches the session and the game, and what a cut or lying body leaves. The HUD's
+// level goal is seen through a recording of the match screens' interface.
 #include "Game/Network/CGameSession.h"
 #include "Game/data/ShopRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/GameLevelMgr.h"
+#include "Game/ui/IMatchScreens.h"
+#include "Game/ui/Screens.h"
+#include "base/data/ftable/DatabaseMgr.h"
 #include "base/network/NetPacket.h"
 #include "support/AccountStoresFixture.h"
 #include "support/PacketRecordWriter.h"
@@ -84,7 +89,78 @@ TEST(StoreLoadTest, SurplusGoodsAndPricesArePassedOver)
     EXPECT_EQ(10u, hostile.goodsCount);
 }
 
-class AccountStoresTest : public testkit::AccountStoresFixture {};
+// The HUD's level goal as the match screens' interface is told it.
+class LevelTargetRecorder : public IMatchScreens {
+public:
+    void LevelTargetChanged(int value, int type) override
+    {
+        m_levelTargetValue = value;
+        m_levelTargetType = type;
+        m_levelTargetChanged = true;
+    }
+
+    bool m_levelTargetChanged = false;
+    int m_levelTargetValue = 0;
+    int m_levelTargetType = 0;
+};
+
+class AccountStoresTest : public testkit::AccountStoresFixture {
+protected:
+    void SetUp() override
+    {
+        ui::RegisterScreens({.match = &levelTarget});
+        AccountStoresFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AccountStoresFixture::TearDown();
+        ui::ResetScreens();
+    }
+
+    LevelTargetRecorder levelTarget;
+};
+
+TEST_F(AccountStoresTest, LevelResultsReachOnlyALevelBeingPlayed)
+{
+    GameLevelMgr levels;
+    game->m_pGameLevelMgr = &levels;
+    LevelTargetRecorder* hud = &levelTarget;
+    // No level: ignored.
+    Receive(2438, BodyWriter().u8(2).str());
+    Receive(2439, BodyWriter().i32(1).i32(0).i32(5).i32(6).i32(7).str());
+    EXPECT_FALSE(hud->m_levelTargetChanged);
+
+    GameLevelRecord row;
+    row.id = 1;
+    row.Col(GameLevelRecord::COL_STORY_TYPE) = 1;
+    row.Col(GameLevelRecord::COL_SEQUENCE) = 1;
+    DatabaseMgr::GetTable<GameLevel>(false, true);
+    DatabaseMgr::GetTable<GameLevel>(false)->AddEntry(&row);
+    levels.InitGameLevel();
+    levels.SetGameLevelStoryTypeAndIdx(1, 1);
+    GameLevelRecord* level = levels.GetCurGameLevel();
+    ASSERT_NE(nullptr, level);
+
+    Receive(2438, BodyWriter().u8(2).str());
+    EXPECT_EQ(2, level->result);
+    EXPECT_TRUE(levels.m_bLastLevelWon);
+    Receive(2438, BodyWriter().u8(0).str());
+    EXPECT_FALSE(levels.m_bLastLevelWon) << "a level not won";
+    // The first entry names the HUD's goal; slot 10 is read and changes nothing.
+    Receive(2439, BodyWriter().i32(3).i32(4).i32(50).i32(41).i32(42).i32(10).i32(60).i32(1).i32(2).i32(9).i32(0).i32(91).i32(92).str());
+    EXPECT_TRUE(hud->m_levelTargetChanged);
+    EXPECT_EQ(50, hud->m_levelTargetValue);
+    EXPECT_EQ(4, hud->m_levelTargetType);
+    EXPECT_EQ(41, level->slotValue1[4]);
+    EXPECT_EQ(42, level->slotValue2[4]);
+    EXPECT_EQ(91, level->slotValue1[9]);
+    EXPECT_EQ(92, level->slotValue2[9]);
+    int touched = 0;
+    for (int i = 0; i < GameLevelRecord::kResultSlots; ++i)
+        touched += level->slotValue1[i] != 0;
+    EXPECT_EQ(2, touched);
+    DatabaseMgr::GetTable<GameLevel>(false, true);
+}
 
 TEST_F(AccountStoresTest, RewardsRefillTheListAndAnEmptyEntryRepeatsTheValuesBefore)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// The achievement and task tests' session: a game whose achievement table holds rows 5 to 12 (kinds
-// 0 to 4 and 101, a first reward of kind 2 but row 11's of kind 1), the session whose packets are
-// kept for the test to read, and the newcomer tasks a test adds.
+// The achievement and task tests' session: a game whose achievement table holds rows 5 to 12 (of
+// kinds 0, 2, 3, 4 and 101; every first reward of kind 2 but row 11's, of kind 1), the session whose
+// packets are kept for the test to read, and the newcomer tasks a test adds.
 #include "Game/Network/CGameSession.h"
 #include "Game/data/AchievementRecord.h"
 #include "Game/game/Game.h"

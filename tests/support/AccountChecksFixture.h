@@ -1,6 +1,6 @@
 #pragma once
-// The account check tests' game: its user, the session, the texts of the offers and notices, and
-// the pay channel and the web portal's page put back after each test.
+// The account check tests' game: its user, the session and the texts of the offers and notices; the
+// web portal's page starts empty and the pay channel is put back after each test.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
 #include "Game/app/GameThread.h"
