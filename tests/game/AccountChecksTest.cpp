@@ -1,9 +1,7 @@
-// The account's limits and the recharge entry points: the aquarium capacity offer and its
-// maximum, the VIP reminder that waits for a free message box, the money-type code of purchase
-// records, the ring picture and the recharge road of each pay channel.
+// The account's limits and notices the screens show: the aquarium capacity offer and its maximum,
+// the VIP reminder that waits for a free message box and the last purchase's notice.
 #include "Game/Network/CGameSession.h"
 #include "Game/Network/GameSessionGlobals.h"
-#include "Game/app/GameThread.h"
 #include "Game/game/AccountChecks.h"
 #include "Game/game/Aquarium/Aquarium.h"
 #include "Game/game/Game.h"
@@ -14,9 +12,8 @@
 #include "Game/menu/MenuCGM.h"
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
+#include "support/AccountChecksFixture.h"
 #include "support/DropSingleton.h"
-#include "support/UiStringsFixture.h"
-#include "vkrn_client/ClientSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -41,51 +38,30 @@ public:
     bool m_shown = false;
 };
 
-class AccountChecksTest : public ::testing::Test {
+class AccountChecksTest : public testkit::AccountChecksFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        game->SetCurUser(new GameRoomUser());
-        session = CGameSession::newInstance();
+        AccountChecksFixture::SetUp();
         cgm = CGM::newInstance();
         box = new UpMsgBox(cgm, "msgbox");
         cgm->SetDlg(CGM::DLG_MSGBOX, box);
         lgm = LGM::newInstance();
         recharge = new ShownRecharge(lgm, "recharge");
         lgm->SetDlg(LGM::DLG_RECHARGE, recharge);
-        savedChannel = _iap_pay_channel;
-        g_showReefGemPlus = false;
-        g_strReefGemPage.clear();
-        g_strReefGemParams.clear();
     }
     void TearDown() override
     {
-        _iap_pay_channel = savedChannel;
-        g_showReefGemPlus = false;
-        g_pLastDlg = nullptr;
         testkit::DropSingleton<LGM>();
         testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        AccountChecksFixture::TearDown();
     }
     std::string LastText() const { return box->GetQueue().empty() ? "" : box->GetQueue().back().text; }
 
-    testkit::UiStrings strings{700,
-                               {{66, "full"},
-                                {115, "Bought %d %s"},
-                                {116, "Not bought: %d %s"},
-                                {143, "pearls"},
-                                {144, "keys"},
-                                {238, "%d more for %d"},
-                                {239, "(%d for %s)"}}};
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
     CGM* cgm = nullptr;
     UpMsgBox* box = nullptr;
     LGM* lgm = nullptr;
     ShownRecharge* recharge = nullptr;
-    std::string savedChannel;
 };
 
 // A capacity at the start costs the first price, a later one the usual price, and at the
@@ -151,60 +127,6 @@ TEST_F(AccountChecksTest, TheLastPurchaseIsToldOnce)
     const size_t shown = box->GetQueue().size();
     game->CheckLasrPurchaseTip();
     EXPECT_EQ(shown, box->GetQueue().size());
-}
-
-TEST_F(AccountChecksTest, PurchaseRecordsCodeTheShopsMoneyTypes)
-{
-    const std::pair<int, int> cases[] = {{0, 2}, {1, 3}, {2, 4}, {7, 3}};
-    for (auto [shop, record] : cases) {
-        int type = shop;
-        ChangedStoreMoneyTypeToARPVType(type);
-        EXPECT_EQ(record, type) << shop;
-    }
-    EXPECT_STREQ("\x12img src='texture/2d/symbol/diamond_007.png' width='150'/\x13", GetMarriageRingName(7).c_str());
-}
-
-TEST_F(AccountChecksTest, EachPayChannelRechargesItsOwnWay)
-{
-    struct Case {
-        const char* channel;
-        bool lobbyDialog;
-        const char* page;
-    } cases[] = {{"", true, ""}, {"android_google", true, ""}, {"Android_google", false, "recharge"},
-                 {"unknown", false, "recharge"}, {"android_kqv", false, "recharge"}};
-    for (const Case& c : cases) {
-        _iap_pay_channel = c.channel;
-        recharge->Show(false);
-        g_showReefGemPlus = false;
-        g_strReefGemPage.clear();
-        ShowDlgRecharge(nullptr);
-        EXPECT_EQ(c.lobbyDialog, recharge->IsShow()) << c.channel;
-        EXPECT_EQ(!c.lobbyDialog, g_showReefGemPlus.load()) << c.channel;
-        EXPECT_EQ(c.page, g_strReefGemPage) << c.channel;
-    }
-}
-
-// With the union pay choice the kqv channel asks how to pay; each answer opens its road and
-// the answer is marked as handled.
-TEST_F(AccountChecksTest, TheUnionPayChoiceOpensTheChosenRoad)
-{
-    _iap_pay_channel = "android_kqv";
-    g_enableChinaUnionPay = true;
-    ShowDlgRecharge(nullptr);
-    g_enableChinaUnionPay = false;
-    ASSERT_EQ(1u, box->GetQueue().size());
-    EXPECT_FALSE(g_showReefGemPlus.load());
-    const std::pair<int, const char*> answers[] = {{0x400, "paychann=shenzhoufu"}, {0x200, "paychann=alipay"}};
-    for (auto [answer, params] : answers) {
-        int choice = answer;
-        game->chinaUnionPayCallBack(&choice);
-        EXPECT_EQ(0x68, choice);
-        EXPECT_EQ("recharge", g_strReefGemPage);
-        EXPECT_EQ(params, g_strReefGemParams);
-    }
-    int choice = 0x100;
-    game->chinaUnionPayCallBack(&choice);
-    EXPECT_TRUE(recharge->IsShow());
 }
 
 } // namespace accountchecks

@@ -1,9 +1,9 @@
-// The account's reset when another account's data is loaded (or the connection was lost), and
-// the character data the fish screens read: the exchange recipes, the order of the enhanced
-// fish and their pearls.
+// The account's reset when another account's data is loaded (or the connection was lost), with the
+// screens that hold the old account's data and ask for the new one's (the guild's home page, the
+// achievement pop-up, the newcomer rewards, the shop) and the tutorial manager in place.
 #include "Game/Network/CGameSession.h"
-#include "Game/data/SpellRows.h"
 #include "Game/game/Game.h"
+#include "Game/game/TuitionParser.h"
 #include "Game/menu/DlgChestShop.h"
 #include "Game/menu/DlgGuildCreat.h"
 #include "Game/menu/DlgGuildHomepage.h"
@@ -13,27 +13,24 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
-#include "base/data/ftable/DatabaseMgr.h"
+#include "support/AccountResetFixture.h"
 #include "support/DropSingleton.h"
-#include "support/SessionPackets.h"
 #include "support/TutorialScript.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace accountreset {
 
-class AccountResetTest : public ::testing::Test {
+class AccountResetTest : public testkit::AccountResetFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) { sent.push_back(p.GetOpcode()); };
-        session->m_client.GetCurUser().m_userId = "10001";
-        game->SetCurUser(new GameRoomUser());
+        AccountResetFixture::SetUp();
         cgm = CGM::newInstance();
         home = new DlgGuildHomepage(cgm, "home");
         cgm->SetDlg(CGM::DLG_GUILD_HOMEPAGE, home);
@@ -44,32 +41,23 @@ protected:
         lgm = LGM::newInstance();
         shop = new DlgChestShop(lgm, "shop");
         lgm->SetDlg(LGM::DLG_SHOP, shop);
-        tuitionParser = TuitionParser::newInstance();
         tuition = TuitionMgr::newInstance();
     }
     void TearDown() override
     {
         testkit::DropSingleton<TuitionMgr>();
-        testkit::DropSingleton<TuitionParser>();
         testkit::DropSingleton<LGM>();
         testkit::DropSingleton<CGM>();
-        testkit::DropSingleton<CGameSession>();
-        delete game;
+        AccountResetFixture::TearDown();
     }
-    // The character list: the account's data is reloaded only for another account's.
-    void CharacterList() { testkit::ReceivePacket(*session, 38, std::string()); }
 
-    Game* game = nullptr;
-    CGameSession* session = nullptr;
     CGM* cgm = nullptr;
     LGM* lgm = nullptr;
     DlgGuildHomepage* home = nullptr;
     DlgUnlockAchievement* popup = nullptr;
     DlgNewbieReward* newbie = nullptr;
     DlgChestShop* shop = nullptr;
-    TuitionParser* tuitionParser = nullptr;
     TuitionMgr* tuition = nullptr;
-    std::vector<uint16_t> sent;
 };
 
 TEST_F(AccountResetTest, AnotherAccountsDataIsDroppedAndAskedForAgainInOrder)
@@ -149,58 +137,6 @@ TEST_F(AccountResetTest, TheNewcomerRequestGoesOutOnlyForAnEmptyArmedList)
         EXPECT_EQ(c.sends ? std::vector<uint16_t>{218} : std::vector<uint16_t>{}, sent) << c.packages << c.askable;
         EXPECT_EQ(c.askable && !c.sends, game->m_bNewbieRewardAskable);
     }
-}
-
-// Ordering values 3, 5 and 5, families 2 and 1 for the fives: (5, 1), (5, 2), (3); a record
-// whose race is known keeps it.
-TEST_F(AccountResetTest, EnhancedFishSortByDetailThenFamilyThenRace)
-{
-    auto record = [](uint32_t id, uint32_t race, uint32_t family, uint32_t detailed) {
-        Game::st_strengthen_info info;
-        info.characterId = id;
-        info.word1 = race;
-        info.word2 = family;
-        info.detailedCount = detailed;
-        return info;
-    };
-    game->m_vecStrengthenInfo = {record(1, 9, 9, 3), record(2, 8, 2, 5), record(3, 7, 1, 5), record(4, 6, 1, 5)};
-    SortStrengthenCharacter();
-    std::vector<uint32_t> ids;
-    for (const auto& info : game->m_vecStrengthenInfo)
-        ids.push_back(info.characterId);
-    EXPECT_EQ((std::vector<uint32_t>{4, 3, 2, 1}), ids);
-    EXPECT_EQ(9u, game->m_vecStrengthenInfo.back().word1);
-}
-
-TEST_F(AccountResetTest, PearlsAndExchangeResultsShareTheFishsEntry)
-{
-    unsigned a = 7, b = 7;
-    game->GetPearlByFish(12, a, b);
-    EXPECT_EQ(0u, a);
-    EXPECT_EQ(0u, b);
-    EXPECT_EQ(1u, game->m_mapExchangeInfo.count(12));
-    EXPECT_TRUE(game->m_mapExchangeInfo[12].stateFlag);
-    game->setExchangeResult(12, 4, 5);
-    game->AddFishPearl(12, 30, 40, 50);
-    game->GetPearlByFish(12, a, b);
-    EXPECT_EQ(30u, a);
-    EXPECT_EQ(40u, b);
-    EXPECT_EQ(4u, game->m_mapExchangeInfo[12].result1);
-    EXPECT_EQ(5u, game->m_mapExchangeInfo[12].result2);
-}
-
-TEST_F(AccountResetTest, ExchangeRecipesComeFromTheirRowOrNothing)
-{
-    DatabaseMgr::GetTable<SpellCreation>(false, true);
-    SpellCreation row;
-    row.id = 41;
-    row.c1_62[1] = 5;
-    DatabaseMgr::GetTable<SpellCreation>(false)->AddEntry(&row);
-    const SpellCreation* found = GetSpell(41);
-    ASSERT_NE(nullptr, found);
-    EXPECT_EQ(5u, found->c1_62[1]);
-    EXPECT_EQ(nullptr, GetSpell(42));
-    DatabaseMgr::GetTable<SpellCreation>(false, true);
 }
 
 } // namespace accountreset

@@ -1,6 +1,7 @@
-// The fish's enhancement, lock and resolve packets: full lists and updates of the enhancement
-// records (the shown attribute's new level goes to the screen, not the record), saves, limit
-// breaks, lock states and resolves, and the requests' bodies.
+// The fish's enhancement, lock and resolve packets as the screens take them: full lists and updates
+// of the enhancement records (the shown attribute's new level goes to the screen, not the record),
+// saves, limit breaks, lock states and resolves, with the enhancement screen, the exchange screen,
+// the shop and the message box in place.
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
 #include "Game/game/TuitionParser.h"
@@ -12,11 +13,8 @@
 #include "Game/menu/MenuServices.h"
 #include "Game/menu/UIWaitMgr.h"
 #include "support/DropSingleton.h"
-#include "support/EnhanceBodies.h"
-#include "support/NewcomerTasks.h"
+#include "support/EnhancePacketsFixture.h"
 #include "support/PacketRecordWriter.h"
-#include "support/SessionPackets.h"
-#include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,31 +42,11 @@ public:
     bool shown = true;
 };
 
-using Attr = testkit::EnhanceAttr;
-
-Attr MakeAttr(uint32_t id, uint8_t flagA, std::vector<uint32_t> details = {})
-{
-    return testkit::MakeEnhanceAttr(id, flagA, std::move(details));
-}
-
-std::string RecordBody(uint32_t id, bool isNew, const std::vector<Attr>& attrs, uint8_t w, uint32_t firstValue,
-                       uint8_t limit)
-{
-    return testkit::EnhanceRecordBody(id, isNew, attrs, w, firstValue, limit);
-}
-
-class EnhancePacketsTest : public ::testing::Test {
+class EnhancePacketsTest : public testkit::EnhancePacketsFixture {
 protected:
     void SetUp() override
     {
-        game = new Game(nullptr, nullptr);
-        self = new GameRoomUser();
-        self->m_userId = _UserId("10001");
-        game->SetCurUser(self);
-        session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        EnhancePacketsFixture::SetUp();
         waits = UIWaitMgr::newInstance();
         cgm = CGM::newInstance();
         box = new DlgMsgBox(cgm, "msgbox");
@@ -88,37 +66,10 @@ protected:
         testkit::DropSingleton<LGM>();
         testkit::DropSingleton<CGM>();
         testkit::DropSingleton<UIWaitMgr>();
-        testkit::DropSingleton<CGameSession>();
-        newcomer.Clear(game);
-        delete game;
+        EnhancePacketsFixture::TearDown();
     }
-    void Receive(uint16_t code, const std::string& body) { testkit::ReceivePacket(*session, code, body); }
     void Wait(int key) { waits->StartWait(key, 30000, "", nullptr, nullptr, nullptr, nullptr, false); }
-    // A full list of one fish (7 unless named) with two attributes, the second with details and a cost.
-    void ListOneFish(uint32_t fish = 7)
-    {
-        const Attr plain = MakeAttr(1, 0);
-        Attr detailed = MakeAttr(2, 1, {1, 20, 30, 4, 5, 6, 70});
-        detailed.costs = {{8, 9}};
-        detailed.maxima = {{10, 11}};
-        BodyWriter w;
-        w.u8(1).u8(1).u32(1).raw(RecordBody(fish, true, {plain, detailed}, 0, 1, 0));
-        w.u32(100).u32(200).u32(300).u32(1).u32(12).u32(13);
-        Receive(197, w.str());
-    }
-    std::vector<uint16_t> SentCodes() const
-    {
-        std::vector<uint16_t> codes;
-        for (const auto& s : sent)
-            codes.push_back(s.first);
-        return codes;
-    }
 
-    testkit::UiStrings strings{1000, {{995, "failed"}}};
-    Game* game = nullptr;
-    testkit::NewcomerTasks newcomer;
-    GameRoomUser* self = nullptr;
-    CGameSession* session = nullptr;
     UIWaitMgr* waits = nullptr;
     CGM* cgm = nullptr;
     DlgMsgBox* box = nullptr;
@@ -127,7 +78,6 @@ protected:
     Shown<DlgAfterSelectFish>* panel = nullptr;
     Shown<DlgFishExchange>* exchange = nullptr;
     Shown<DlgChestShop>* shop = nullptr;
-    std::vector<std::pair<uint16_t, std::string>> sent;
 };
 
 // A full list replaces the records: an attribute without details is its id and three bytes, a
@@ -192,41 +142,6 @@ TEST_F(EnhancePacketsTest, AnUpdateShowsTheShownAttributesLevelOnTheScreen)
     EXPECT_TRUE(window.m_noticePending);
     EXPECT_EQ(st_strengthen_window::STATE_REVEALING, window.m_state);
     EXPECT_EQ((std::vector<uint16_t>{103, 103}), SentCodes());
-}
-
-// An update of a fish the game does not list, or with an empty list, ends no wait; a failure
-// redraws the window without a result and ends it.
-// Lists longer than a record keeps are read past: the record's values, the limit flag and the
-// three values after the records are still read in step.
-TEST_F(EnhancePacketsTest, ListsPastTheCapLeaveTheRestOfTheReplyInStep)
-{
-    Attr costly = MakeAttr(2, 0, {1, 2, 3, 4, 5, 6, 7});
-    costly.costs.assign(1025, {8, 9});
-    const std::vector<Attr> manyAttributes(1025, MakeAttr(1, 0));
-    const struct {
-        const char* what;
-        std::vector<Attr> attrs;
-        size_t kept;
-    } rows[] = {
-        {"cost pairs", {costly}, 1},
-        {"attributes", manyAttributes, 1024},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        BodyWriter w;
-        w.u8(1).u8(1).u32(1).raw(RecordBody(7, false, row.attrs, 0, 1, 1));
-        w.u32(100).u32(200).u32(300).u32(0);
-        Wait(197);
-        Receive(197, w.str());
-        ASSERT_EQ(1u, game->m_vecStrengthenInfo.size());
-        const auto& record = game->m_vecStrengthenInfo[0];
-        EXPECT_EQ(row.kept, record.attributes.size());
-        EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), record.values);
-        EXPECT_EQ(1, record.limitBroken);
-        EXPECT_EQ(100u, game->m_strengthenValue1);
-        EXPECT_EQ(300u, game->m_strengthenValue3);
-        EXPECT_FALSE(waits->IsWaiting(197));
-    }
 }
 
 // An update that names no listed fish changes no record but settles the roll as failed: a wait
@@ -342,26 +257,6 @@ TEST_F(EnhancePacketsTest, LocksAndResolvesFillTheExchangeMap)
     EXPECT_TRUE(exchange->m_bFailed);
     EXPECT_EQ(DlgFishExchange::STATE_INFO, exchange->m_state);
     EXPECT_EQ(told + 3, box->GetQueue().size()) << "the shop tells the result and the failure, the screen the failure";
-}
-
-// The requests: both forms of 239, and a resolve that sends only the pairs both lists hold.
-TEST_F(EnhancePacketsTest, TheRequestsCarryTheirFields)
-{
-    session->SendChangeCharacterState({4, 5, 6}, true);
-    session->SendQueryCharacterState();
-    session->SendGetCharacterResolveResult({4, 5});
-    session->SendGetCharacterDoResolve({4, 5, 6}, {40, 50});
-    session->SendSaveEnhanceCharacterAttr(7, 2);
-    session->SendBreakEnhanceCharacterAttrLimit(7, 3);
-    const std::vector<std::pair<uint16_t, std::string>> expected = {
-        {239, BodyWriter().u8(0).u8(1).u32(3).u32(4).u32(5).u32(6).str()},
-        {239, BodyWriter().u8(1).str()},
-        {227, BodyWriter().u32(2).u32(4).u32(5).str()},
-        {229, BodyWriter().u32(2).u32(4).u32(40).u32(5).u32(50).str()},
-        {223, BodyWriter().u32(7).u32(2).str()},
-        {225, BodyWriter().u32(7).u32(3).str()},
-    };
-    EXPECT_EQ(expected, sent);
 }
 
 } // namespace enhancepackets
