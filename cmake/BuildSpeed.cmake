@@ -58,6 +58,10 @@ function(reef_test_code target)
   if(REEF_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12's optimiser also sees out-of-bounds copies in the fixtures' vector inserts that no run makes.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread)
+  endif()
   get_target_property(_type ${target} TYPE)
   if(REEF_PCH AND _type STREQUAL "EXECUTABLE")
     # A quarter of a test batch's compile time (clang); each file still includes what it uses, which

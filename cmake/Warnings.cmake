@@ -1,4 +1,9 @@
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# GCC 12 at -O2 and above reports overlapping copies inside the standard library's own string code, on
+# paths its optimiser makes up (a Release build printed 35, none real).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 add_compile_definitions(EGL_NO_X11 MESA_EGL_NO_X11_HEADERS)
 if(REEF_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

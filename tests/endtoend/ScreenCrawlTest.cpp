@@ -238,11 +238,13 @@ void Crawl(int part, int parts, int subPart = 0, int subParts = 1)
     std::printf("crawl list: %s\n%s", file.c_str(), crawler.Report().c_str());
 
     EXPECT_TRUE(crawler.Done()) << "the crawl did not end in " << kFrames << " frames";
-    for (const ScreenCrawler::Effect& e : crawler.Effects())
-        if (e.effect == "none")
+    for (const ScreenCrawler::Effect& e : crawler.Effects()) {
+        if (e.effect == "none") {
             EXPECT_TRUE(Named(kInert, e.button) || Named(kMendedElsewhere, e.button) || Named(kOpenFaults, e.button) ||
                         Named(kOpenFaults, e.screen))
                 << e.button << " on " << e.screen << " does nothing";
+        }
+    }
     for (const std::string& blank : crawler.Blanks())
         // By the panel's path: a screen named for another fault does not excuse its blank panels.
         EXPECT_TRUE(Named(kBlankOnPurpose, blank.substr(blank.rfind(": ") + 2)) ||

@@ -98,7 +98,7 @@ u32 CFixedDriver::pipelineCapabilities(int stencilBits) const
     const bool framebuffers = hasExtension(EGLE_EXT_framebuffer_object) || hasExtension(EGLE_ARB_framebuffer_object) ||
                               hasExtension(EGLE_OES_framebuffer_object);
     if (framebuffers)
-        caps |= EC_MIPMAP_GENERATION | EC_FRAMEBUFFER_OBJECT;
+        caps |= u32(EC_MIPMAP_GENERATION) | u32(EC_FRAMEBUFFER_OBJECT);
     if ((framebuffers && (hasExtension(EGLE_OES_stencil1) || hasExtension(EGLE_OES_stencil4) ||
                           hasExtension(EGLE_OES_stencil8))) ||
         stencilBits > 0)
