@@ -24,6 +24,7 @@
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -125,9 +126,7 @@ protected:
         game->SetCurUser(new GameRoomUser());
         game->m_aquariumCapacity = 10;
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         session->m_client.GetCurUser().m_currency1 = 100;
         ObjectMgr::newInstance();
         Aquarium::newInstance();

@@ -286,9 +286,7 @@ protected:
         g_pCallbackBaseDlg = nullptr;
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         lgm = LGM::newInstance();
         lgm->Init(0);
         home = dynamic_cast<DlgAquarium*>(lgm->GetDlg(LGM::DLG_AQUARIUM));
@@ -1209,9 +1207,7 @@ TEST_F(DlgAquariumTest, ThePassportWaitStartsOnlyAfterItsRequestWentOut)
     home->CallbackBuyModePassport(&confirm);
     EXPECT_FALSE(waits->IsWaiting(DlgAquarium::kPassportWait)) << "a wait without its request";
     session = CGameSession::newInstance();
-    session->m_sendTap = [this](const INetPacket& p) {
-        sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-    };
+    testkit::KeepSentPackets(*session, sent);
     home->CallbackBuyModePassport(&confirm);
     EXPECT_TRUE(waits->IsWaiting(DlgAquarium::kPassportWait));
     ASSERT_EQ(1u, sent.size());

@@ -21,6 +21,7 @@
 #include "support/ActorPackets.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
+#include "support/SessionPackets.h"
 #include "support/UiSoundTable.h"
 #include "support/UiStringsFixture.h"
 
@@ -74,9 +75,7 @@ protected:
         ASSERT_TRUE(device->getFileSystem()->addZipFileArchive(dir.file("ui.zip").c_str(), true, false));
         Write("model/fish/shark_h.bdae", authoring::ModelFileBytes(authoring::ModelFileSpec()));
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         igm = new IGM();
         igm->InitIGM();
         pause = dynamic_cast<DlgGamePause*>(igm->GetDlg(IGM::DLG_GAME_PAUSE));

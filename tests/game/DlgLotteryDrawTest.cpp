@@ -19,6 +19,7 @@
 #include "Game/menu/DlgChatControl.h"
 #include "Game/data/ItemRows.h"
 #include "support/BagItems.h"
+#include "support/SessionPackets.h"
 #include "support/TableRows.h"
 #include "support/ClipTreeMovie.h"
 #include "support/DropSingleton.h"
@@ -144,9 +145,7 @@ protected:
         game->SetCurUser(new GameRoomUser());
         game->m_aquariumCapacity = 10;
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         session->m_client.GetCurUser().m_currency1 = 100;
         ObjectMgr::newInstance();
         Aquarium::newInstance();

@@ -154,9 +154,7 @@ protected:
         session = CGameSession::newInstance();
         session->m_client.GetCurUser().m_userId = "10001";
         session->m_client.GetCurUser().m_name = "Me";
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         self = new GameRoomUser();
         self->m_userId = "10001";
         game->SetCurUser(self);

@@ -27,6 +27,7 @@
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -129,9 +130,7 @@ protected:
         game->SetCurUser(user);
         game->InitTaskInfo();
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         cgm = CGM::newInstance();
         cgm->Init(0);
         lgm = LGM::newInstance();

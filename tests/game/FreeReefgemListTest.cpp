@@ -22,6 +22,7 @@
 #include "support/RecordingWebView.h"
 #include "support/MenuPackFixture.h"
 #include "support/PortalResponder.h"
+#include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 #include "vkrn_client/ClientSettings.h"
@@ -79,9 +80,7 @@ protected:
         Mount({{"ui/CGM.swf", ListMovie()}});
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         web = ReefgemPlusWebService::newInstance();
         cgm = CGM::newInstance();
         cgm->Init(0);

@@ -47,9 +47,7 @@ protected:
         session = CGameSession::newInstance();
         InterruptMgr::newInstance();
         UIWaitMgr::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         user = new GameRoomUser();
         user->m_level = 20;
         user->m_userId = "10001";

@@ -17,6 +17,7 @@
 #include "Game/strings/StringManager.h"
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/PacketRecordWriter.h"
+#include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 
 #include "support/SentPackets.h"
@@ -37,9 +38,7 @@ protected:
     {
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         session->m_client.GetCurUser().m_userId = "10001";
         user = new GameRoomUser();
         user->m_level = 10;

@@ -62,9 +62,7 @@ protected:
         effects = EffectManager::newInstance();
         fonts = Singleton<FontMgr>::newInstance();
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         ObjectServer::instance()->AddClient(ObjectMgr::instance());
         WriteEffect("fx/aura.beff", -1);
         WriteEffect("fx/flash.beff", 500);

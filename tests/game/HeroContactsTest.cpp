@@ -19,6 +19,7 @@
 #include "support/DropSingleton.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 #include "vkrn_client/User.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,7 @@ protected:
     void SetUp() override
     {
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         _i_protect_time_player_be_hit = 1500;
         _beHitProtectTime = _eatProtectTime = 0;
         _can_rescue_teammate = true;

@@ -17,6 +17,7 @@
 #include "support/DropSingleton.h"
 #include "support/ScopedScreenSize.h"
 #include "support/ScriptedTouchPad.h"
+#include "support/SessionPackets.h"
 #include "Game/game/entities/Actors/PlayGround.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,7 @@ protected:
     void SetUp() override
     {
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         std::memset(CTouchPad::m_deviceAttitudeEularAngleRefer, 0, sizeof(CTouchPad::m_deviceAttitudeEularAngleRefer));
         // The count-down is over: the match plays.
         ground.m_waitingCountDown = false;

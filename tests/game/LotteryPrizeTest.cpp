@@ -13,6 +13,7 @@
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +71,7 @@ protected:
         display.icon = "shown.png";
         DatabaseMgr::GetTable<ItemDisplayInfo>(false)->AddEntry(&display);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
     }
     void TearDown() override
     {

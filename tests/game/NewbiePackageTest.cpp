@@ -20,6 +20,7 @@
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 
 #include <gtest/gtest.h>
@@ -107,9 +108,7 @@ protected:
         self->m_level = 7;
         game->SetCurUser(self);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         waits = UIWaitMgr::newInstance();
         cgm = CGM::newInstance();
         cgm->Init(0);

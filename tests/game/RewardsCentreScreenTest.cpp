@@ -148,9 +148,7 @@ protected:
         game = new Game(nullptr, nullptr);
         testkit::SetCurUserLevel(*game, 20);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         InterruptMgr::newInstance();
         if (!UIWaitMgr::s_instance)
             UIWaitMgr::newInstance();

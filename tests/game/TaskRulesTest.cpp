@@ -18,6 +18,7 @@
 #include "support/NewcomerTasks.h"
 #include "support/PortalResponder.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 #include "vkrn_client/ClientSettings.h"
@@ -42,9 +43,7 @@ protected:
         user->m_userId = "10001";
         game->SetCurUser(user);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         g_mapTaskFinish.clear();
     }
     void TearDown() override

@@ -23,6 +23,7 @@
 #include "support/GameThreadQueue.h"
 #include "support/MenuPackFixture.h"
 #include "support/PortalResponder.h"
+#include "support/SessionPackets.h"
 #include "support/UiStringsFixture.h"
 #include "support/VkrnClientEnv.h"
 
@@ -124,9 +125,7 @@ protected:
         game = new Game(nullptr, nullptr);
         gameThread = std::make_unique<testkit::GameThreadQueue>();
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         web = ReefgemPlusWebService::newInstance();
         data = WebServiceData::newInstance();
         cgm = CGM::newInstance();

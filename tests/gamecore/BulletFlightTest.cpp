@@ -14,6 +14,7 @@
 #include "eng/scene/CEmptySceneNode.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,7 @@ protected:
         objects = ObjectMgr::newInstance();
         server->AddClient(objects);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
     }
     void TearDown() override
     {

@@ -45,9 +45,7 @@ protected:
     {
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         server = ObjectServer::newInstance();
         server->AddClient(ObjectMgr::newInstance());
         CreatureAnimation wave;

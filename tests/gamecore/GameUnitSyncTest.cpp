@@ -12,6 +12,7 @@
 #include "support/ActorPackets.h"
 #include "support/BareModel.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ protected:
     {
         game = std::make_unique<Game>(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
     }
     void TearDown() override
     {

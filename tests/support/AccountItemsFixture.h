@@ -36,9 +36,7 @@ protected:
         }
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         session->m_client.GetCurUser().m_userId = "10001";
         session->m_aquariumRoom.AddUser(User("10001"));
         session->m_aquariumRoom.AddUser(User("20002"));

@@ -32,9 +32,7 @@ protected:
         self->m_userId = _UserId("10001");
         game->SetCurUser(self);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
     }
     void TearDown() override
     {

@@ -22,6 +22,7 @@
 #include "support/DropSingleton.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
+#include "support/SessionPackets.h"
 #include "support/UiSoundTable.h"
 #include "vkrn_client/User.h"
 
@@ -50,9 +51,7 @@ protected:
         Mount({{"ui/IGM.swf", igmMovie}, {"ui/CGM.swf", OverlayMovie()}});
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         ObjectServer::newInstance()->AddClient(ObjectMgr::newInstance());
         hero = PlaceTestHero({0, 0, 0});
         self = new GameRoomUser();

@@ -23,6 +23,7 @@
 #include "support/FirstStartKeys.h"
 #include "support/MenuPackFixture.h"
 #include "support/OverlayMovie.h"
+#include "support/SessionPackets.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -69,9 +70,7 @@ protected:
     // `sent` collects the operation code and body of each packet the session sends.
     void RecordSends()
     {
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string(reinterpret_cast<const char*>(p.Data()), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
     }
     void StartMenus()
     {

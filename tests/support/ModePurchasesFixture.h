@@ -22,9 +22,7 @@ protected:
     {
         game = new Game(nullptr, nullptr);
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         auto* self = new GameRoomUser();
         self->m_userId = "10001";
         game->SetCurUser(self);

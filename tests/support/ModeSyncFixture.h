@@ -10,6 +10,7 @@
 #include "authoring/ModeSyncWriter.h"
 #include "base/network/NetPacket.h"
 #include "support/SentPackets.h"
+#include "support/SessionPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,7 @@ protected:
         levels = std::make_unique<GameLevelMgr>();
         game->m_pGameLevelMgr = levels.get();
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
     }
     void TearDown() override
     {

@@ -100,9 +100,7 @@ protected:
         levels = std::make_unique<GameLevelMgr>();
         game->m_pGameLevelMgr = levels.get();
         session = CGameSession::newInstance();
-        session->m_sendTap = [this](const INetPacket& p) {
-            sent.push_back({p.GetOpcode(), std::string((const char*)p.Data(), p.Size())});
-        };
+        testkit::KeepSentPackets(*session, sent);
         session->m_client.GetCurUser().m_userId = "10001";
         ui::RegisterScreens({.progress = &screens});
     }
