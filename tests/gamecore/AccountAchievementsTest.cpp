@@ -8,10 +8,10 @@
 #include "base/data/ftable/DatabaseMgr.h"
 #include "support/AccountAchievementsFixture.h"
 #include "support/PacketRecordWriter.h"
+#include "support/SentRequests.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,11 +187,7 @@ TEST_F(AccountAchievementsTest, TheShortTaskReplyUpdatesListedTasksOnly)
 
 TEST_F(AccountAchievementsTest, TaskRequestsCarryTheirFields)
 {
-    const struct {
-        std::function<void()> send;
-        uint16_t code;
-        std::string body;
-    } rows[] = {
+    const std::vector<testkit::SentRequest> rows = {
         {[&] { session->SendCompleteDailyQuest(); }, 104, BodyWriter().u8(0).u8(1).str()},
         {[&] { session->SendGetNormalQuestReward(5); }, 107, BodyWriter().u32(5).str()},
         {[&] { session->SendGetDailyChallengeReward(12); }, 129, BodyWriter().u32(12).str()},
@@ -200,13 +196,7 @@ TEST_F(AccountAchievementsTest, TaskRequestsCarryTheirFields)
         {[&] { session->SendGetModeSpecificAchievements(16); }, 132, BodyWriter().i32(16).str()},
         {[&] { session->SendGetGameLevelAchievements(2); }, 191, BodyWriter().i32(2).str()},
     };
-    for (const auto& row : rows) {
-        sent.clear();
-        row.send();
-        ASSERT_EQ(1u, sent.size()) << row.code;
-        EXPECT_EQ(row.code, sent[0].code);
-        EXPECT_EQ(row.body, sent[0].body) << row.code;
-    }
+    ASSERT_NO_FATAL_FAILURE(testkit::ExpectEachSendsItsPacket(rows, sent));
 }
 
 } // namespace accountachievements

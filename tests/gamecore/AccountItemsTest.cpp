@@ -8,10 +8,10 @@
 #include "support/AccountItemsFixture.h"
 #include "support/PacketRecordWriter.h"
 #include "support/SentPackets.h"
+#include "support/SentRequests.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,11 +115,7 @@ TEST_F(AccountItemsTest, TheBankNeedsTheHeroAndTheMerchantListIsBounded)
 
 TEST_F(AccountItemsTest, ItemRequestsCarryTheirFields)
 {
-    const struct {
-        std::function<void()> send;
-        uint16_t code;
-        std::string body;
-    } rows[] = {
+    const std::vector<testkit::SentRequest> rows = {
         {[&] { session->SendEquipAccountItems("10001", 3, 0x400000009ULL, 2, true); }, 90,
          BodyWriter().userId("10001").u32(3).put(uint64_t(0x400000009ULL)).u32(2).u8(1).str()},
         {[&] { session->SendAddAccountAquariumCap("10001", 1, 30, 5); }, 96,
@@ -132,13 +128,7 @@ TEST_F(AccountItemsTest, ItemRequestsCarryTheirFields)
          BodyWriter().i32(1).u32(4).u32(2).userId("20002").text("hi").text("yo").i32(0).i32(0).u32(90).u32(3).u32(1)
              .u8(1).str()},
     };
-    for (const auto& row : rows) {
-        sent.clear();
-        row.send();
-        ASSERT_EQ(1u, sent.size()) << row.code;
-        EXPECT_EQ(row.code, sent[0].code);
-        EXPECT_EQ(row.body, sent[0].body) << row.code;
-    }
+    ASSERT_NO_FATAL_FAILURE(testkit::ExpectEachSendsItsPacket(rows, sent));
 }
 
 } // namespace accountitems

@@ -23,12 +23,12 @@
 #include "base/network/NetPacket.h"
 #include "support/ActorPackets.h"
 #include "support/PacketRecordWriter.h"
+#include "support/SentRequests.h"
 #include "support/SessionSendFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -227,11 +227,7 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
     game->m_loadedMapId = 12;
     game->m_mapFlagA = 1;
     const std::string longName(20000, 'n');
-    const struct {
-        std::function<void()> send;
-        uint16_t code;
-        std::string body;
-    } rows[] = {
+    const std::vector<testkit::SentRequest> rows = {
         {[&] { session->SendChangeRoomSeat(2); }, 108, BodyWriter().u32(3).str()},
         {[&] { session->SendCheckReady(true); }, 2410, BodyWriter().u8(1).str()},
         {[&] { session->SendReadyInPlayGround(); }, 2413, ""},
@@ -276,13 +272,7 @@ TEST_F(GameSessionTest, SendersWriteTheirFieldsAndCutLongTexts)
         {[&] { session->SendGetExchangeList(); }, 241, ""},
         {[&] { session->SendGetGallery(true); }, 116, BodyWriter().u8(1).str()},
     };
-    for (const auto& row : rows) {
-        sent.clear();
-        row.send();
-        ASSERT_EQ(1u, sent.size()) << row.code;
-        EXPECT_EQ(row.code, sent[0].code);
-        EXPECT_EQ(row.body, sent[0].body) << row.code;
-    }
+    ASSERT_NO_FATAL_FAILURE(testkit::ExpectEachSendsItsPacket(rows, sent));
     sent.clear();
     session->SendCompleteNewbieQuest("1", 754);
     EXPECT_TRUE(sent.empty());
