@@ -3,14 +3,12 @@
 // screens' interface.
 #include "Game/Network/CGameSession.h"
 #include "Game/game/Game.h"
-#include "Game/ui/ICommonScreens.h"
-#include "Game/ui/Screens.h"
 #include "support/EnhancePacketsFixture.h"
 #include "support/PacketRecordWriter.h"
+#include "support/RecordingCommonScreens.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,33 +17,12 @@ namespace enhancepackets {
 
 using testkit::BodyWriter;
 
-// The waits a test opens, as the session ends them through the common screens' interface.
-class WaitRecorder : public ICommonScreens {
-public:
-    void EndWait(int key) override { m_open.erase(key); }
-    void StartWait(int key) { m_open.insert(key); }
-    bool IsWaiting(int key) const { return m_open.count(key) != 0; }
-
-private:
-    std::set<int> m_open;
-};
-
 class EnhancePacketsTest : public testkit::EnhancePacketsFixture {
 protected:
-    void SetUp() override
-    {
-        ui::RegisterScreens({.common = &waitRecorder});
-        EnhancePacketsFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        EnhancePacketsFixture::TearDown();
-        ui::ResetScreens();
-    }
-    void Wait(int key) { waits->StartWait(key); }
+    void Wait(int key) { waits.Wait(key); }
 
-    WaitRecorder waitRecorder;
-    WaitRecorder* waits = &waitRecorder;
+    // Registered before the fixture's set-up, reset after its tear-down.
+    testkit::RecordingCommonScreens waits;
 };
 
 // Lists longer than a record keeps are read past: the record's values, the limit flag and the
@@ -77,7 +54,7 @@ TEST_F(EnhancePacketsTest, ListsPastTheCapLeaveTheRestOfTheReplyInStep)
         EXPECT_EQ(1, record.limitBroken);
         EXPECT_EQ(100u, game->m_strengthenValue1);
         EXPECT_EQ(300u, game->m_strengthenValue3);
-        EXPECT_FALSE(waits->IsWaiting(197));
+        EXPECT_TRUE(waits.Ended(197));
     }
 }
 

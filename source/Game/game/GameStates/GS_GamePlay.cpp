@@ -48,7 +48,6 @@
 #include "eng/video/ITexture.h"
 #include "eng/video/IVideoDriver.h"
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -273,9 +272,7 @@ void GS_GamePlay::StartPlay()
     m_timer = 0;
     ReleaseLoadingTexture();
     RemoveUnusedTextures();
-    // The menus' and the loading's freed heap goes back now: the heap is kept resident from frame to
-    // frame (the trim threshold is high), so without this the match would hold it to its end.
-    malloc_trim(0);
+    ReturnFreedHeap();
     if (game)
         game->m_bChangeMap = false;
     BaseMenu::s_enableMenuEvent = true;

@@ -30,7 +30,6 @@
 #include "eng/video/IVideoDriver.h"
 
 #include <cmath>
-#include <malloc.h>
 
 int s_camAnimKey = -1;
 bool s_camFollowDummy = false;
@@ -173,9 +172,7 @@ void GS_Menu::InitState()
     else
         Aquarium::newInstance()->Init();
     WaitingRoomViewModel::instance();
-    // What the loading freed goes back now: the heap is kept resident from frame to frame (the trim
-    // threshold is high), so the home screen would hold it to the match (about 2 MiB).
-    malloc_trim(0);
+    ReturnFreedHeap();
 }
 
 void GS_Menu::UpdateLoginModelTurn()

@@ -22,4 +22,9 @@ public:
     static void InitGamePointers() {}
 
     int substate = 0;
+
+protected:
+    // Hands back to the system the heap a state's loading freed: the client keeps freed memory resident
+    // from frame to frame (a high trim threshold), so the state would otherwise hold it to its end.
+    static void ReturnFreedHeap();
 };
