@@ -3,10 +3,10 @@
 #include "Game/app/AppBridges.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/ScreenMetrics.h"
-#include "Game/game/Game.h"
-#include "Game/engine/sound/VurSoundManager.h"
 #include "Game/app/UiDispatcher.h"
 #include "Game/engine/CTouchPad.h"
+#include "Game/engine/sound/VurSoundManager.h"
+#include "Game/game/Game.h"
 #include "base/thread/Logger.h"
 #include "base/thread/OS.h"
 
