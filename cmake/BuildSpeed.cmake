@@ -5,7 +5,26 @@ set(REEF_DEBUG_INFO full CACHE STRING "Debug information of Debug builds: full, 
 set_property(CACHE REEF_DEBUG_INFO PROPERTY STRINGS full lines)
 set(REEF_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (lld, mold, gold); empty: the compiler's own")
 option(REEF_UNITY "Unity builds: the sources of each area's library compiled in batches" OFF)
-option(REEF_PCH "Test executables parse GoogleTest and the standard headers once, precompiled" OFF)
+option(REEF_PCH "Each library and test executable parses the standard headers (and GoogleTest) once, precompiled" OFF)
+# The standard and boost headers the sources include most: four fifths of a source's lines once
+# preprocessed, and half its compile time. Only system headers, so no edit of ours rebuilds them.
+set(REEF_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdio>
+    <cstdlib> <cstring> <ctime> <fstream> <functional> <list> <map> <memory> <mutex> <set> <sstream>
+    <string> <thread> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp> <boost/shared_ptr.hpp>)
+
+# reef_precompiled(TARGET [HEADER ...]): TARGET's C++ sources parse REEF_PCH_HEADERS and HEADERs once,
+# precompiled, when REEF_PCH is on. Each file still includes what it uses, which the include check
+# (no precompiled headers) holds it to.
+function(reef_precompiled target)
+  if(NOT REEF_PCH)
+    return()
+  endif()
+  set(_headers)
+  foreach(_h IN LISTS REEF_PCH_HEADERS ARGN)
+    list(APPEND _headers "$<$<COMPILE_LANGUAGE:CXX>:${_h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
 # Twice the files a batch saves a quarter of a batch's compile time (the headers they share are parsed
 # once), but an edit recompiles its whole batch: scripts/build.sh asks for 2, a hand-configured build
 # keeps 1.
@@ -63,11 +82,11 @@ function(reef_test_code target)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread)
   endif()
   get_target_property(_type ${target} TYPE)
-  if(REEF_PCH AND _type STREQUAL "EXECUTABLE")
-    # A quarter of a test batch's compile time (clang); each file still includes what it uses, which
-    # the include check (no precompiled headers) holds it to.
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <array> <cstdint> <cstring>
-      <functional> <map> <memory> <set> <string> <unordered_map> <vector>)
+  if(_type STREQUAL "EXECUTABLE")
+    # GoogleTest is a quarter of a test batch's compile time (clang).
+    reef_precompiled(${target} <gtest/gtest.h>)
+  elseif(_type STREQUAL "STATIC_LIBRARY")
+    reef_precompiled(${target})
   endif()
 endfunction()
 
