@@ -199,7 +199,7 @@ bool CColladaHardwareTextureSkinTechnique::makeBoneTexture()
         return true;
     video::CTextureManager* textures = Driver ? Driver->getTextureManager() : nullptr;
     if (Cache->BoneTexture && textures)
-        textures->removeTexture(Cache->BoneTexture.get());
+        textures->releaseTexture(Cache->BoneTexture);
     Cache->BoneTexture.reset();
     if (!textures || !texels)
         return false;

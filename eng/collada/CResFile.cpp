@@ -22,8 +22,8 @@ void releaseTextures(SCollada& data)
     video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     for (SImage& image : data.Images) {
         boost::intrusive_ptr<video::ITexture> texture = std::move(image.Texture);
-        if (texture && textures && files->AutoUnload && texture->getReferenceCount() == 2)
-            textures->removeTexture(texture.get());
+        if (texture && textures && files->AutoUnload)
+            textures->releaseTexture(texture);
     }
 }
 

@@ -28,7 +28,7 @@ CSkinnedMesh::~CSkinnedMesh()
     // The bone texture is this mesh's alone: do not leave it in the texture manager.
     video::IVideoDriver* driver = TextureTechnique ? TextureTechnique->getDriver() : nullptr;
     if (Cache.BoneTexture && driver && driver->getTextureManager())
-        driver->getTextureManager()->removeTexture(Cache.BoneTexture.get());
+        driver->getTextureManager()->releaseTexture(Cache.BoneTexture);
 }
 
 void CSkinnedMesh::instanciateMesh(const CColladaDatabase& db, video::IVideoDriver* driver, CRootSceneNode* root)

@@ -89,7 +89,7 @@ void CGUITTGlyph::cache(u32 index, FT_Face face, video::IVideoDriver* driver, bo
 void CGUITTGlyph::Free(video::IVideoDriver* driver)
 {
     if (tex && driver)
-        driver->getTextureManager()->removeTexture(tex.get());
+        driver->getTextureManager()->releaseTexture(tex);
     tex.reset();
     cached = false;
 }

@@ -170,6 +170,7 @@ boost::intrusive_ptr<ITexture> CTextureManager::getTextureInternal(io::IReadFile
 boost::intrusive_ptr<ITexture> CTextureManager::registerTexture(const boost::intrusive_ptr<ITexture>& texture,
                                                                 E_PIXEL_FORMAT format, const char* fileName)
 {
+    removeReleased();
     const u16 id = Textures.insert(texture->getName(), texture, false);
     if (id == TTextureCollection::InvalidId)
         return nullptr;
@@ -469,7 +470,60 @@ bool CTextureManager::removeTexture(ITexture* texture)
         for (u32 ty = 0; ty < ETT_COUNT; ++ty)
             if (PlaceHolders[k][ty] == texture)
                 PlaceHolders[k][ty] = nullptr;
+    forgetReleased(texture);
     return true;
+}
+
+bool CTextureManager::releaseTexture(boost::intrusive_ptr<ITexture>& held)
+{
+    ITexture* texture = held.get();
+    if (!texture)
+        return false;
+    // Swept while the caller still holds its texture, which therefore stays.
+    removeReleased();
+    const u16 id = Textures.getId(texture->getName());
+    const bool registered = id != TTextureCollection::InvalidId && Textures.get(id).get() == texture;
+    held.reset();
+    // The collection's own hold keeps a registered texture alive until it is removed.
+    const bool removed = registered && removeTexture(texture);
+    if (registered && !removed) {
+        forgetReleased(texture);
+        thread::CScopedLock hold(ReleasedLock);
+        Released.emplace_back(id, texture);
+    }
+    return removed;
+}
+
+void CTextureManager::removeReleased()
+{
+    std::vector<std::pair<u16, const ITexture*>> pending;
+    {
+        thread::CScopedLock hold(ReleasedLock);
+        pending.swap(Released);
+    }
+    std::vector<std::pair<u16, const ITexture*>> held;
+    for (const auto& [id, texture] : pending) {
+        ITexture* registered = Textures.get(id).get();
+        if (registered == texture && !removeTexture(registered))
+            held.emplace_back(id, texture);
+    }
+    thread::CScopedLock hold(ReleasedLock);
+    Released.insert(Released.end(), held.begin(), held.end());
+}
+
+void CTextureManager::forgetReleased(const ITexture* texture)
+{
+    thread::CScopedLock hold(ReleasedLock);
+    Released.erase(std::remove_if(Released.begin(), Released.end(),
+                                  [texture](const auto& entry) { return entry.second == texture; }),
+                   Released.end());
+}
+
+u16 CTextureManager::removeUnusedTextures()
+{
+    const u16 removed = Textures.removeAll(false);
+    removeReleased();
+    return removed;
 }
 
 ITexture* CTextureManager::getPlaceHolder(E_PLACE_HOLDER kind, E_TEXTURE_TYPE type)

@@ -109,6 +109,10 @@ public:
     boost::intrusive_ptr<ITexture> addTexture(const core::dimension2d<int>& size, const char* name,
                                               E_PIXEL_FORMAT format, bool returnExisting);
     bool removeTexture(ITexture* texture);
+    // Lets go of the caller's hold and removes the texture once no one else holds it: the way for a
+    // holder to free a texture (removeTexture refuses one the caller still holds). True if it went
+    // now; one still held elsewhere goes when the manager next registers, releases or sweeps. Null after.
+    bool releaseTexture(boost::intrusive_ptr<ITexture>& held);
 
     ITexture* getPlaceHolder(E_PLACE_HOLDER kind, E_TEXTURE_TYPE type);
     void clearPlaceHolder(E_TEXTURE_TYPE type, ITexture* texture);
@@ -116,7 +120,7 @@ public:
     // A background load of the texture is queued or running.
     bool isBackgroundLoadPending(const ITexture* texture) const;
     // Drops the textures only the collection holds; returns how many went.
-    u16 removeUnusedTextures() { return Textures.removeAll(false); }
+    u16 removeUnusedTextures();
 
     void clearDriverSpecificResources();
 
@@ -158,6 +162,9 @@ private:
     boost::intrusive_ptr<ITexture> registerTexture(const boost::intrusive_ptr<ITexture>& texture,
                                                    E_PIXEL_FORMAT format, const char* fileName);
     IImageLoader* chooseLoader(io::IReadFile* file) const;
+    // Removes the released textures no one holds any more; forgets those that are gone.
+    void removeReleased();
+    void forgetReleased(const ITexture* texture);
     u32 creationHint() const;
     bool driverOption(u32 flag) const;
     void applyBindRule(ITexture* texture) const;
@@ -187,6 +194,9 @@ private:
     thread::CMutex NotesLock;
     std::set<std::string> MissingImages;
     std::set<u64> Conversions;
+    // Released while another still held them: id and texture, compared, never read, until it is removed.
+    thread::CMutex ReleasedLock;
+    std::vector<std::pair<u16, const ITexture*>> Released;
 };
 
 } // namespace video

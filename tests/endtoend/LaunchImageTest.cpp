@@ -46,6 +46,13 @@ bool Near(const uint8_t* p, uint32_t rgb)
     return true;
 }
 
+eng::video::IVideoDriver* Driver()
+{
+    Display* display = Display::Instance();
+    eng::IDevice* device = display ? display->GetEngDevice() : nullptr;
+    return device ? device->getVideoDriver() : nullptr;
+}
+
 class LaunchImageTest : public testing::TestWithParam<LaunchCase> {};
 
 TEST_P(LaunchImageTest, ShowsThePictureUntilTheGameRuns)
@@ -62,16 +69,14 @@ TEST_P(LaunchImageTest, ShowsThePictureUntilTheGameRuns)
     testkit::RgbaImage first;
     bool captured = false;
     uint64_t runningFrame = 0;
-    bool shownWhileRunning = true, heldWhileRunning = true;
+    bool shownWhileRunning = true, heldWhileRunning = true, registeredWhileRunning = true;
     int launchLevels = -1;
     bool mipMapsAfterLaunch = false;
     run.EachFrame(1, 200, [&](EndToEndRun::Frame& now) {
         if (now.number == 1) {
             captured = now.read(first);
             // Drawn one to one, the picture has no levels; the textures made after it still get theirs.
-            Display* display = Display::Instance();
-            eng::IDevice* device = display ? display->GetEngDevice() : nullptr;
-            if (eng::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr) {
+            if (eng::video::IVideoDriver* driver = Driver()) {
                 if (const auto texture = driver->getTextureManager()->findTexture("launch_image"))
                     launchLevels = texture->getLevelCount();
                 mipMapsAfterLaunch = driver->getOption(eng::video::IVideoDriver::EO_MIPMAP_GENERATION);
@@ -84,6 +89,9 @@ TEST_P(LaunchImageTest, ShowsThePictureUntilTheGameRuns)
         if (runningFrame && now.number == runningFrame + 2) {
             shownWhileRunning = g_defualtImageView.IsVisible();
             heldWhileRunning = g_defualtImageView.HasImage();
+            // Let go by its last holder, the picture leaves the texture manager too.
+            eng::video::IVideoDriver* driver = Driver();
+            registeredWhileRunning = driver && driver->getTextureManager()->findTexture("launch_image");
         }
     });
     run.StopWhen([&] { return runningFrame != 0; }, 3);
@@ -105,6 +113,7 @@ TEST_P(LaunchImageTest, ShowsThePictureUntilTheGameRuns)
     ASSERT_NE(runningFrame, 0u) << "the game never ran";
     EXPECT_FALSE(shownWhileRunning);
     EXPECT_FALSE(heldWhileRunning);
+    EXPECT_FALSE(registeredWhileRunning);
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, LaunchImageTest, testing::ValuesIn(kLaunchCases),

@@ -123,6 +123,39 @@ TEST(TextureManagerTest, RemoveOnlyWhatNobodyElseHolds)
     EXPECT_FALSE(fx.manager.findTexture("held"));
 }
 
+TEST(TextureManagerTest, ReleaseRemovesWithTheLastHolder)
+{
+    Fixture fx;
+    boost::intrusive_ptr<ITexture> view =
+        fx.manager.addTexture("shared", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2), false);
+    boost::intrusive_ptr<ITexture> other = view;
+    EXPECT_FALSE(fx.manager.releaseTexture(view));
+    EXPECT_FALSE(view);
+    EXPECT_EQ(other, fx.manager.findTexture("shared"));
+    EXPECT_TRUE(fx.manager.releaseTexture(other));
+    EXPECT_FALSE(other);
+    EXPECT_FALSE(fx.manager.findTexture("shared"));
+    EXPECT_FALSE(fx.manager.releaseTexture(other));
+
+    // The other holder lets go without asking: the texture goes at the manager's next registration.
+    view = fx.manager.addTexture("drawn", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2), false);
+    other = view;
+    EXPECT_FALSE(fx.manager.releaseTexture(view));
+    other.reset();
+    EXPECT_TRUE(fx.manager.findTexture("drawn"));
+    fx.manager.addTexture("next", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2), false);
+    EXPECT_FALSE(fx.manager.findTexture("drawn"));
+    // A texture removed by another way is forgotten: a new one of the name is not swept.
+    view = fx.manager.addTexture("again", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2), false);
+    other = view;
+    EXPECT_FALSE(fx.manager.releaseTexture(view));
+    other.reset();
+    EXPECT_GE(fx.manager.removeUnusedTextures(), 1);
+    view = fx.manager.addTexture("again", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2), false);
+    fx.manager.removeUnusedTextures();
+    EXPECT_EQ(view, fx.manager.findTexture("again"));
+}
+
 TEST(TextureManagerTest, ColorKey)
 {
     Fixture fx;

@@ -34,9 +34,9 @@ void ParticleDesc::releaseTexture()
 {
     EffInstance* lib = EffInstance::Get();
     eng::video::IVideoDriver* driver = lib ? lib->GetVideoDriver() : nullptr;
-    // The manager's reference and ours: nobody else draws with it.
-    if (m_texture && driver && driver->getTextureManager() && m_texture->getReferenceCount() <= 2)
-        driver->getTextureManager()->removeTexture(m_texture.get());
+    // It goes from the manager once nobody else draws with it.
+    if (m_texture && driver && driver->getTextureManager())
+        driver->getTextureManager()->releaseTexture(m_texture);
     m_texture = nullptr;
 }
 

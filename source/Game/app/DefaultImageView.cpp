@@ -96,8 +96,11 @@ void DefaultImageView::Draw(eng::video::IVideoDriver* driver)
         return;
     if (m_cleared.load()) {
         if (driver && driver->getTextureManager())
-            driver->getTextureManager()->removeTexture(m_image.get());
+            driver->getTextureManager()->releaseTexture(m_image);
         m_image = nullptr;
+        // The 2D materials and the batch material last drawn with still hold the picture: they let go.
+        if (driver)
+            driver->removeUnused();
         return;
     }
     if (!m_visible.load() || !driver)

@@ -97,7 +97,7 @@ TTFMgr::~TTFMgr()
     billboardMaterial.reset();
     imageMaterial.reset();
     if (glyphTexture && m_driver && m_driver->getTextureManager())
-        m_driver->getTextureManager()->removeTexture(glyphTexture.get());
+        m_driver->getTextureManager()->releaseTexture(glyphTexture);
     glyphTexture.reset();
     CloseFaces();
     CloseFontPack();

@@ -463,7 +463,7 @@ void ResourceUpdater::Step()
     case 9:
         if (s_gameShow && s_engDevice && s_engDevice->getVideoDriver())
             if (eng::video::CTextureManager* textures = s_engDevice->getVideoDriver()->getTextureManager())
-                textures->removeTexture(s_gameShow.get());
+                textures->releaseTexture(s_gameShow);
         s_gameShow = nullptr;
         HandOver();
         break;

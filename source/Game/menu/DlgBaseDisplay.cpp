@@ -134,7 +134,7 @@ void DlgBase::ReleaseBgMask()
         return;
     eng::video::IVideoDriver* driver = Driver();
     if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-        textures->removeTexture(g_pBgMaskITexture.get());
+        textures->releaseTexture(g_pBgMaskITexture);
     g_pBgMaskITexture = nullptr;
 }
 

@@ -294,7 +294,7 @@ void DlgCharacterStrengthen::ReleaseBackground()
         return;
     eng::video::IVideoDriver* driver = StrengthenDriver();
     if (driver && driver->getTextureManager())
-        driver->getTextureManager()->removeTexture(m_background.get());
+        driver->getTextureManager()->releaseTexture(m_background);
     m_background.reset();
 }
 

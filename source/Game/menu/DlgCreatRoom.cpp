@@ -358,7 +358,7 @@ void DlgCreatRoom::FreeTexture()
     eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     for (auto& texture : m_textures)
         if (texture && textures)
-            textures->removeTexture(texture.get());
+            textures->releaseTexture(texture);
     m_textures.clear();
     if (driver)
         driver->removeUnused();

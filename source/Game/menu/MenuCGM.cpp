@@ -186,7 +186,7 @@ void CGM::DropTexture()
 {
     eng::video::IVideoDriver* driver = CgmDriver();
     if (m_tex && driver && driver->getTextureManager())
-        driver->getTextureManager()->removeTexture(m_tex.get());
+        driver->getTextureManager()->releaseTexture(m_tex);
     m_tex = nullptr;
     if (driver)
         driver->removeUnused();

@@ -99,6 +99,6 @@ void LGM::FreeTexture(boost::intrusive_ptr<eng::video::ITexture>& tex)
         return;
     eng::video::IVideoDriver* driver = Driver();
     if (driver && driver->getTextureManager())
-        driver->getTextureManager()->removeTexture(tex.get());
+        driver->getTextureManager()->releaseTexture(tex);
     tex = nullptr;
 }

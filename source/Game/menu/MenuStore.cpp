@@ -50,7 +50,7 @@ void STOREM::DropBackground()
         return;
     eng::video::IVideoDriver* driver = StoremDriver();
     if (driver && driver->getTextureManager())
-        driver->getTextureManager()->removeTexture(m_bgTex.get());
+        driver->getTextureManager()->releaseTexture(m_bgTex);
     m_bgTex = nullptr;
 }
 

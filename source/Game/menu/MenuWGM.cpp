@@ -75,6 +75,6 @@ void WGM::ReleaseBackground()
         return;
     eng::video::IVideoDriver* driver = WorldDriver();
     if (driver && driver->getTextureManager())
-        driver->getTextureManager()->removeTexture(m_bgTex.get());
+        driver->getTextureManager()->releaseTexture(m_bgTex);
     m_bgTex = nullptr;
 }

@@ -19,7 +19,7 @@ void DropTexture(boost::intrusive_ptr<eng::video::ITexture>& texture)
 {
     eng::video::IVideoDriver* driver = PortraitDriver();
     if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-        textures->removeTexture(texture.get());
+        textures->releaseTexture(texture);
     texture = nullptr;
 }
 

@@ -140,7 +140,7 @@ void TuitionMgr::Finalize()
     eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
     for (TexturePtr* mask : {&m_focusMaskCircle, &m_focusMaskSquare}) {
         if (*mask && driver && driver->getTextureManager())
-            driver->getTextureManager()->removeTexture(mask->get());
+            driver->getTextureManager()->releaseTexture(*mask);
         mask->reset();
     }
     m_curTuition = nullptr;

@@ -212,7 +212,7 @@ void bitmap_info_ogl::release()
 {
     if (m_texture && m_owns_registration)
         if (CTextureManager* textures = m_driver->getTextureManager())
-            textures->removeTexture(m_texture.get());
+            textures->releaseTexture(m_texture);
     m_texture.reset();
     m_image.reset();
     delete m_encoded;

@@ -136,7 +136,7 @@ void IconMgr::Finalize()
     eng::video::CTextureManager* manager = m_driver ? m_driver->getTextureManager() : nullptr;
     for (auto& texture : textures) {
         if (texture && manager)
-            manager->removeTexture(texture.get());
+            manager->releaseTexture(texture);
         texture.reset();
     }
 }

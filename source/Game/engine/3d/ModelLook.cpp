@@ -290,8 +290,8 @@ void Model::ChangeMtlTexture(MaterialPtr material, TexturePtr texture, eng::vide
     material->setParameter(parameter, 0, texture);
     // Held only by the texture manager and by us: nobody draws it any more.
     eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
-    if (old && textures && old->getReferenceCount() == 2)
-        textures->removeTexture(old.get());
+    if (old && textures)
+        textures->releaseTexture(old);
 }
 
 void Model::ChangeTexture(const char* material, TexturePtr texture)
@@ -419,6 +419,6 @@ void Model::ReleaseSharedLightMap()
         return;
     eng::video::IVideoDriver* driver = Driver();
     if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-        textures->removeTexture(s_texLightMapRim.get());
+        textures->releaseTexture(s_texLightMapRim);
     s_texLightMapRim = nullptr;
 }

@@ -68,8 +68,8 @@ STerrainChunk::~STerrainChunk()
     // A texture held only by this chunk and the texture manager goes with its last chunk.
     eng::video::CTextureManager* textures = m_driver ? m_driver->getTextureManager() : nullptr;
     for (TexturePtr& t : m_textures) {
-        if (t && textures && t->getReferenceCount() == 2)
-            textures->removeTexture(t.get());
+        if (t && textures)
+            textures->releaseTexture(t);
         t = nullptr;
     }
 }

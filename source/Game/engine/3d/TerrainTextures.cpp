@@ -56,7 +56,7 @@ void Remove(STerrainTile& tile, TexturePtr& texture)
     if (!texture)
         return;
     if (eng::video::CTextureManager* textures = TexturesOf(tile))
-        textures->removeTexture(texture.get());
+        textures->releaseTexture(texture);
     texture = nullptr;
 }
 } // namespace

@@ -433,7 +433,7 @@ void GS_GamePlay::ReleaseLoadingTexture()
         return;
     eng::video::IVideoDriver* driver = MatchDriver();
     if (driver && driver->getTextureManager())
-        driver->getTextureManager()->removeTexture(m_pLoadingTexture.get());
+        driver->getTextureManager()->releaseTexture(m_pLoadingTexture);
     m_pLoadingTexture = nullptr;
 }
 

@@ -105,11 +105,10 @@ void DlgMarrySelRing::Show(bool show)
         return;
     }
     if (m_background) {
-        eng::video::ITexture* texture = m_background.get();
-        m_background = nullptr;
         eng::video::IVideoDriver* driver = RingShopDriver();
         if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-            textures->removeTexture(texture);
+            textures->releaseTexture(m_background);
+        m_background = nullptr;
         if (driver)
             driver->removeUnused();
     }
