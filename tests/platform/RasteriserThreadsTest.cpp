@@ -13,9 +13,9 @@ TEST(RasteriserThreadsTest, CountFollowsThePixelsAndLeavesACoreToTheGame)
         unsigned cores;
         int threads;
     } cases[] = {
-        {960, 640, 6, 2},   {480, 320, 6, 1},  {1920, 1280, 6, 5}, {1920, 1280, 16, 8},
-        {960, 640, 2, 1},   {960, 640, 1, 1},  {960, 640, 0, 1},   {1, 1, 8, 1},
-        {0, 640, 8, 1},     {-5, 640, 8, 1},   {4096, 4096, 64, 16},
+        {960, 640, 6, 1},   {480, 320, 6, 1},  {1280, 800, 6, 2},  {1920, 1280, 6, 3},
+        {1920, 1280, 3, 2}, {960, 640, 2, 1},  {960, 640, 1, 1},   {960, 640, 0, 1},
+        {1, 1, 8, 1},       {0, 640, 8, 1},    {-5, 640, 8, 1},    {4096, 4096, 64, 16},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::RasteriserThreadsFor(c.width, c.height, c.cores), c.threads)
@@ -37,7 +37,6 @@ TEST(RasteriserThreadsTest, ACountTheUserSetIsKept)
         const char* set = std::getenv("LP_NUM_THREADS");
         ASSERT_NE(set, nullptr);
         const int threads = std::atoi(set);
-        EXPECT_GE(threads, 1);
-        EXPECT_LE(threads, 2);
+        EXPECT_EQ(threads, 1);
     }
 }

@@ -11,7 +11,9 @@
 namespace platform {
 
 namespace {
-constexpr int64_t kPixelsPerThread = 320000;
+// Measured at 960 x 640: one thread costs less CPU per frame than two (the second's handing
+// round of work outweighs what it rasterises) and still keeps up with the frame.
+constexpr int64_t kPixelsPerThread = 1000000;
 constexpr int kMostThreads = 16;
 } // namespace
 

@@ -5,7 +5,7 @@
 namespace platform {
 
 // Threads for a frame of width x height pixels on a machine of `cores` cores: about one per
-// third of a million pixels, at least one, and a core left to the game thread.
+// million pixels, at least one, and a core left to the game thread.
 int RasteriserThreadsFor(int width, int height, unsigned cores);
 
 // Sets LP_NUM_THREADS to the count for the frame when it is unset or empty; true when it set it.
