@@ -25,6 +25,7 @@ function(reef_precompiled target)
   endforeach()
   target_precompile_headers(${target} PRIVATE ${_headers})
 endfunction()
+
 # Twice the files a batch saves a quarter of a batch's compile time (the headers they share are parsed
 # once), but an edit recompiles its whole batch: scripts/build.sh asks for 2, a hand-configured build
 # keeps 1.

@@ -154,9 +154,9 @@ EndToEndRun::EndToEndRun()
     // has: a Helvetica look-alike another package brings would change every frame with text.
     static const std::string fonts = ProjectDir() + "/tests/support/fonts.conf";
     setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
-    // Runs go side by side: two rasteriser threads each draw the same frames as one per core do,
-    // with less of the machine spent switching between them (unless the caller chose a count).
-    setenv("LP_NUM_THREADS", "2", 0);
+    // Runs go side by side: one rasteriser thread each draws the same frames as one per core do,
+    // for the least CPU a frame (unless the caller chose a count).
+    setenv("LP_NUM_THREADS", "1", 0);
     // Local times (a chat line's stamp) read the same on every machine.
     setenv("TZ", "UTC", 1);
     tzset();
