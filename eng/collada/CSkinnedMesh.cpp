@@ -26,9 +26,7 @@ CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& db, video::IVideoDriver* driv
 CSkinnedMesh::~CSkinnedMesh()
 {
     // The bone texture is this mesh's alone: do not leave it in the texture manager.
-    video::IVideoDriver* driver = TextureTechnique ? TextureTechnique->getDriver() : nullptr;
-    if (Cache.BoneTexture && driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(Cache.BoneTexture);
+    video::releaseTexture(TextureTechnique ? TextureTechnique->getDriver() : nullptr, Cache.BoneTexture);
 }
 
 void CSkinnedMesh::instanciateMesh(const CColladaDatabase& db, video::IVideoDriver* driver, CRootSceneNode* root)

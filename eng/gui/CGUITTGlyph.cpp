@@ -88,9 +88,7 @@ void CGUITTGlyph::cache(u32 index, FT_Face face, video::IVideoDriver* driver, bo
 
 void CGUITTGlyph::Free(video::IVideoDriver* driver)
 {
-    if (tex && driver)
-        driver->getTextureManager()->releaseTexture(tex);
-    tex.reset();
+    video::releaseTexture(driver, tex);
     cached = false;
 }
 

@@ -708,5 +708,14 @@ void CTextureManager::makeColorKeyTexture(const boost::intrusive_ptr<ITexture>& 
     makeColorKeyTexture(texture, key);
 }
 
+bool releaseTexture(IVideoDriver* driver, boost::intrusive_ptr<ITexture>& held)
+{
+    CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    if (textures && held)
+        return textures->releaseTexture(held);
+    held.reset();
+    return false;
+}
+
 } // namespace video
 } // namespace eng

@@ -199,5 +199,9 @@ private:
     std::vector<std::pair<u16, const ITexture*>> Released;
 };
 
+// A holder's release through the driver's texture manager (CTextureManager::releaseTexture); without a
+// driver or a manager it only lets go. Null after.
+bool releaseTexture(IVideoDriver* driver, boost::intrusive_ptr<ITexture>& held);
+
 } // namespace video
 } // namespace eng

@@ -156,6 +156,18 @@ TEST(TextureManagerTest, ReleaseRemovesWithTheLastHolder)
     EXPECT_EQ(view, fx.manager.findTexture("again"));
 }
 
+TEST(TextureManagerTest, AHolderWithoutADriverOnlyLetsGo)
+{
+    Fixture fx;
+    boost::intrusive_ptr<ITexture> view =
+        fx.manager.addTexture("kept", STextureDesc(ETT_2D, EPF_R8G8B8A8, ETL_LINEAR, 0, 2, 2), false);
+    EXPECT_FALSE(eng::video::releaseTexture(nullptr, view));
+    EXPECT_FALSE(view);
+    EXPECT_TRUE(fx.manager.findTexture("kept"));
+    boost::intrusive_ptr<ITexture> none;
+    EXPECT_FALSE(eng::video::releaseTexture(nullptr, none));
+}
+
 TEST(TextureManagerTest, ColorKey)
 {
     Fixture fx;

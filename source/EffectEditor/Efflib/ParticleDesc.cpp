@@ -33,11 +33,8 @@ ParticleDesc::~ParticleDesc()
 void ParticleDesc::releaseTexture()
 {
     EffInstance* lib = EffInstance::Get();
-    eng::video::IVideoDriver* driver = lib ? lib->GetVideoDriver() : nullptr;
     // It goes from the manager once nobody else draws with it.
-    if (m_texture && driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(m_texture);
-    m_texture = nullptr;
+    eng::video::releaseTexture(lib ? lib->GetVideoDriver() : nullptr, m_texture);
 }
 
 void ParticleDesc::SetBlendType(int blendType)

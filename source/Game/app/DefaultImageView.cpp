@@ -95,9 +95,7 @@ void DefaultImageView::Draw(eng::video::IVideoDriver* driver)
     if (!m_image)
         return;
     if (m_cleared.load()) {
-        if (driver && driver->getTextureManager())
-            driver->getTextureManager()->releaseTexture(m_image);
-        m_image = nullptr;
+        eng::video::releaseTexture(driver, m_image);
         // The 2D materials and the batch material last drawn with still hold the picture: they let go.
         if (driver)
             driver->removeUnused();

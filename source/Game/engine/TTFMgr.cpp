@@ -96,9 +96,7 @@ TTFMgr::~TTFMgr()
     textMaterial.reset();
     billboardMaterial.reset();
     imageMaterial.reset();
-    if (glyphTexture && m_driver && m_driver->getTextureManager())
-        m_driver->getTextureManager()->releaseTexture(glyphTexture);
-    glyphTexture.reset();
+    eng::video::releaseTexture(m_driver, glyphTexture);
     CloseFaces();
     CloseFontPack();
 }

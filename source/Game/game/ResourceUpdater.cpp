@@ -461,10 +461,7 @@ void ResourceUpdater::Step()
             updateState = 9;
         break;
     case 9:
-        if (s_gameShow && s_engDevice && s_engDevice->getVideoDriver())
-            if (eng::video::CTextureManager* textures = s_engDevice->getVideoDriver()->getTextureManager())
-                textures->releaseTexture(s_gameShow);
-        s_gameShow = nullptr;
+        eng::video::releaseTexture(s_engDevice ? s_engDevice->getVideoDriver() : nullptr, s_gameShow);
         HandOver();
         break;
     case 10:

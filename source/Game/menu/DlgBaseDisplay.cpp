@@ -132,10 +132,7 @@ void DlgBase::ReleaseBgMask()
 {
     if (!g_pBgMaskITexture)
         return;
-    eng::video::IVideoDriver* driver = Driver();
-    if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-        textures->releaseTexture(g_pBgMaskITexture);
-    g_pBgMaskITexture = nullptr;
+    eng::video::releaseTexture(Driver(), g_pBgMaskITexture);
 }
 
 void DlgBase::RegisterDisplayCallbackGeneral(SwfDisplayCallback callback)

@@ -292,10 +292,7 @@ void DlgCharacterStrengthen::ReleaseBackground()
 {
     if (!m_background)
         return;
-    eng::video::IVideoDriver* driver = StrengthenDriver();
-    if (driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(m_background);
-    m_background.reset();
+    eng::video::releaseTexture(StrengthenDriver(), m_background);
 }
 
 void DlgCharacterStrengthen::RefreshThisPage()

@@ -185,9 +185,7 @@ void CGM::Release()
 void CGM::DropTexture()
 {
     eng::video::IVideoDriver* driver = CgmDriver();
-    if (m_tex && driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(m_tex);
-    m_tex = nullptr;
+    eng::video::releaseTexture(driver, m_tex);
     if (driver)
         driver->removeUnused();
 }

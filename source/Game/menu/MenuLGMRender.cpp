@@ -97,8 +97,5 @@ void LGM::FreeTexture(boost::intrusive_ptr<eng::video::ITexture>& tex)
 {
     if (!tex)
         return;
-    eng::video::IVideoDriver* driver = Driver();
-    if (driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(tex);
-    tex = nullptr;
+    eng::video::releaseTexture(Driver(), tex);
 }

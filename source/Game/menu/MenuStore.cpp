@@ -48,10 +48,7 @@ void STOREM::DropBackground()
 {
     if (!m_bgTex)
         return;
-    eng::video::IVideoDriver* driver = StoremDriver();
-    if (driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(m_bgTex);
-    m_bgTex = nullptr;
+    eng::video::releaseTexture(StoremDriver(), m_bgTex);
 }
 
 void STOREM::Release()

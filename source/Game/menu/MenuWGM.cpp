@@ -73,8 +73,5 @@ void WGM::ReleaseBackground()
 {
     if (!m_bgTex)
         return;
-    eng::video::IVideoDriver* driver = WorldDriver();
-    if (driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(m_bgTex);
-    m_bgTex = nullptr;
+    eng::video::releaseTexture(WorldDriver(), m_bgTex);
 }

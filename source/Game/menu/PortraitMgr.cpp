@@ -17,10 +17,7 @@ eng::video::IVideoDriver* PortraitDriver()
 
 void DropTexture(boost::intrusive_ptr<eng::video::ITexture>& texture)
 {
-    eng::video::IVideoDriver* driver = PortraitDriver();
-    if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-        textures->releaseTexture(texture);
-    texture = nullptr;
+    eng::video::releaseTexture(PortraitDriver(), texture);
 }
 
 void RemoveUnused()

@@ -138,11 +138,8 @@ void TuitionMgr::Init()
 void TuitionMgr::Finalize()
 {
     eng::video::IVideoDriver* driver = s_engDevice ? s_engDevice->getVideoDriver() : nullptr;
-    for (TexturePtr* mask : {&m_focusMaskCircle, &m_focusMaskSquare}) {
-        if (*mask && driver && driver->getTextureManager())
-            driver->getTextureManager()->releaseTexture(*mask);
-        mask->reset();
-    }
+    for (TexturePtr* mask : {&m_focusMaskCircle, &m_focusMaskSquare})
+        eng::video::releaseTexture(driver, *mask);
     m_curTuition = nullptr;
     m_mapTuition.clear();
     if (driver)

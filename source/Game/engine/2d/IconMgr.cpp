@@ -133,12 +133,8 @@ void IconMgr::Finalize()
         cells.fill(nullptr);
     for (RenderIcon& record : records)
         record.texture.reset();
-    eng::video::CTextureManager* manager = m_driver ? m_driver->getTextureManager() : nullptr;
-    for (auto& texture : textures) {
-        if (texture && manager)
-            manager->releaseTexture(texture);
-        texture.reset();
-    }
+    for (auto& texture : textures)
+        eng::video::releaseTexture(m_driver, texture);
 }
 
 std::string IconMgr::GreyName(const char* name)

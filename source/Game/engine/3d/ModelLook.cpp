@@ -417,8 +417,5 @@ void Model::ReleaseSharedLightMap()
 {
     if (!s_texLightMapRim)
         return;
-    eng::video::IVideoDriver* driver = Driver();
-    if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-        textures->releaseTexture(s_texLightMapRim);
-    s_texLightMapRim = nullptr;
+    eng::video::releaseTexture(Driver(), s_texLightMapRim);
 }

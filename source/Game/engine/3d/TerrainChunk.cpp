@@ -66,12 +66,8 @@ STerrainChunk::~STerrainChunk()
         m = nullptr;
     m_material = nullptr;
     // A texture held only by this chunk and the texture manager goes with its last chunk.
-    eng::video::CTextureManager* textures = m_driver ? m_driver->getTextureManager() : nullptr;
-    for (TexturePtr& t : m_textures) {
-        if (t && textures)
-            textures->releaseTexture(t);
-        t = nullptr;
-    }
+    for (TexturePtr& t : m_textures)
+        eng::video::releaseTexture(m_driver, t);
 }
 
 void STerrainChunk::CreateMaterials(eng::video::IVideoDriver* driver)

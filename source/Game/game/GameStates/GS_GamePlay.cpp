@@ -431,10 +431,7 @@ void GS_GamePlay::ReleaseLoadingTexture()
 {
     if (!m_pLoadingTexture)
         return;
-    eng::video::IVideoDriver* driver = MatchDriver();
-    if (driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(m_pLoadingTexture);
-    m_pLoadingTexture = nullptr;
+    eng::video::releaseTexture(MatchDriver(), m_pLoadingTexture);
 }
 
 void GS_GamePlay::DeInitState()

@@ -106,9 +106,7 @@ void DlgMarrySelRing::Show(bool show)
     }
     if (m_background) {
         eng::video::IVideoDriver* driver = RingShopDriver();
-        if (eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr)
-            textures->releaseTexture(m_background);
-        m_background = nullptr;
+        eng::video::releaseTexture(driver, m_background);
         if (driver)
             driver->removeUnused();
     }
