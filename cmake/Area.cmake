@@ -1,16 +1,18 @@
-# reef_area(NAME DIR PREFIX path [DEPS ...] [EXCLUDE path ...] [SOURCES file ...] [ALONE file ...])
+# reef_area(NAME DIR PREFIX path [DEPS ...] [EXCLUDE path ...] [SOURCES file ...] [ALONE file ...] [PCH header ...])
 # Collects every .cpp/.c below DIR into the static library NAME. Paths under EXCLUDE
 # (relative to the source root; a directory, or the start of file paths) belong to another area;
 # SOURCES (relative to the source root) are sources of NAME that sit in another area's directory, whose
 # headers stay in that area's tree. ALONE files (relative to the source root) are
 # compiled on their own in unity builds (they include another library's implementation, macros and all).
+# PCH headers (as the sources include them, in <>) are precompiled with the standard ones when each
+# source is compiled on its own: a unity batch parses them once already.
 #
 # Headers are included as "PREFIX/..." (e.g. "base/thread/Logger.h"). Each area gets a header tree
 # of its own, build/include/NAME/PREFIX, made of links to DIR; an area's include path holds its own
 # tree and, through its DEPS, only the trees of the areas it may use. An include that crosses the
 # dependency graph does not compile.
 function(reef_area name dir)
-  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE;SOURCES;ALONE" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE;SOURCES;ALONE;PCH" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
   foreach(_ex IN LISTS A_EXCLUDE)
@@ -27,7 +29,11 @@ function(reef_area name dir)
       set_source_files_properties(${CMAKE_SOURCE_DIR}/${_alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()
     reef_unity(${name})
-    reef_precompiled(${name})
+    if(REEF_UNITY)
+      reef_precompiled(${name})
+    else()
+      reef_precompiled(${name} ${A_PCH})
+    endif()
     target_include_directories(${name} PUBLIC ${_tree})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
   else()

@@ -70,11 +70,14 @@ function(reef_unfuzzed target)
   endif()
 endfunction()
 
-# reef_test_code(TARGET): TARGET's code is a test's or the test kit's, not the product's: unfuzzed, and
+# reef_test_code(TARGET [HEADER ...]): TARGET's code is a test's or the test kit's, not the product's: unfuzzed, and
 # the sanitizer build keeps AddressSanitizer on it and leaves UBSan's checks, a third of a test unit's
-# compile time, to the product's code.
+# compile time, to the product's code. An executable's HEADERs are precompiled with GoogleTest.
 function(reef_test_code target)
   reef_unfuzzed(${target})
+  # A test drives the product's code, optimised as the build asks; its own code needs no more than -O1
+  # (at -O3 an end-to-end run's file took four times a game source's compile time).
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   if(REEF_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
@@ -85,7 +88,7 @@ function(reef_test_code target)
   get_target_property(_type ${target} TYPE)
   if(_type STREQUAL "EXECUTABLE")
     # GoogleTest is a quarter of a test batch's compile time (clang).
-    reef_precompiled(${target} <gtest/gtest.h>)
+    reef_precompiled(${target} <gtest/gtest.h> ${ARGN})
   elseif(_type STREQUAL "STATIC_LIBRARY")
     reef_precompiled(${target})
   endif()

@@ -8,7 +8,7 @@
 #   scripts/build.sh release  [targets]   build/release: the README's hand build as written (gcc, Release, each
 #                                         source on its own, the tests), for what depends on the compiler
 #                                         and the optimiser; of the quick settings below only the
-#                                         precompiled standard headers (the same code, parsed once)
+#                                         precompiled headers (the same code, parsed once)
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
 # cores). These builds are made to build and start quickly (line tables for debug information, lld,
 # executables at a fixed address, unity batches, precompiled test headers); a developer build
