@@ -26,6 +26,10 @@ function(reef_precompiled target)
   target_precompile_headers(${target} PRIVATE ${_headers})
 endfunction()
 
+# The Flash player's code is most of what the end-to-end runs spend of their own CPU in a Debug build
+# (a quarter of a run unoptimised); scripts/build.sh names it here, a hand-configured build keeps -O0.
+set(REEF_OPTIMISED_AREAS "" CACHE STRING "Areas compiled with -O1 in a Debug build too")
+
 # Twice the files a batch saves a quarter of a batch's compile time (the headers they share are parsed
 # once), but an edit recompiles its whole batch: scripts/build.sh asks for 2, a hand-configured build
 # keeps 1.

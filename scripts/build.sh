@@ -2,7 +2,7 @@
 # Configures and builds one of the project's build directories; the one place their settings live.
 #   scripts/build.sh plain    [targets]   build/test: clang (a third less CPU than gcc), Debug, the tests, and the
 #                                         client scripts/run.sh runs
-#   scripts/build.sh sanitize [targets]   build/asan: clang, Debug (-O0), AddressSanitizer + UBSan, the tests and,
+#   scripts/build.sh sanitize [targets]   build/asan: clang, Debug (-O0; the Flash player -O1), AddressSanitizer + UBSan, the tests and,
 #                                         with the fuzzer coverage every library gets there, the fuzzer
 #   scripts/build.sh tsan     [targets]   build/tsan: clang, Debug, ThreadSanitizer
 #   scripts/build.sh release  [targets]   build/release: the README's hand build as written (gcc, Release, each
@@ -11,7 +11,7 @@
 #                                         precompiled headers (the same code, parsed once)
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
 # cores). These builds are made to build and start quickly (line tables for debug information, lld,
-# executables at a fixed address, unity batches, precompiled test headers); a developer build
+# executables at a fixed address, unity batches, precompiled test headers, the Flash player at -O1); a developer build
 # configured by hand (README) keeps full debug information.
 # Prints the directory's name as its last line.
 # Each phase's wall and CPU seconds are appended to <dir>/phases.txt (scripts/ci-times.sh reads them).
@@ -24,7 +24,8 @@ kind=${1:?usage: scripts/build.sh plain|sanitize|tsan [targets]}
 shift
 # Every build has the same doubled unity batches: the batches the gate's plain build compiles are then the
 # ones CI's sanitizer builds compile, and a clash of file-local names fails the gate, not CI.
-quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_FIXED_ADDRESS=ON -DREEF_UNITY=ON -DREEF_UNITY_SCALE=2 -DREEF_PCH=ON -DREEF_TESTS=ON)
+quick=(-DREEF_DEBUG_INFO=lines -DREEF_LINKER=lld -DREEF_FIXED_ADDRESS=ON -DREEF_UNITY=ON -DREEF_UNITY_SCALE=2 -DREEF_PCH=ON -DREEF_TESTS=ON
+       -DREEF_OPTIMISED_AREAS=fplayer)
 env_cc=()
 case $kind in
   plain)
@@ -50,7 +51,7 @@ case $kind in
     # set back to them.
     flags=(-DCMAKE_BUILD_TYPE=Release -DREEF_SANITIZE=OFF -DREEF_TSAN=OFF -DREEF_FUZZ=OFF -DREEF_TESTS=ON
            -DREEF_UNITY=OFF -DREEF_UNITY_SCALE=1 -DREEF_PCH=ON -DREEF_LINKER= -DREEF_DEBUG_INFO=full
-           -DREEF_FIXED_ADDRESS=OFF)
+           -DREEF_FIXED_ADDRESS=OFF -DREEF_OPTIMISED_AREAS=)
     quick=() ;;
   *)
     echo "scripts/build.sh: unknown build $kind" >&2
