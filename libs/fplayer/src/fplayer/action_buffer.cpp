@@ -55,7 +55,8 @@ void action_buffer::read(stream* in)
     membuf& b = m_store->m_bytes;
     const int old = b.size();
     // The records are copied through a pointer into room for the rest of the tag and a closing
-    // End; only input that ends inside the tag (read as zeros) can ask for more.
+    // End: a record writes no more bytes than it reads, so only a record longer than its tag or
+    // input that ends inside the tag (read as zeros) asks for more.
     int room = 0, n = 0;
     unsigned char* out = nullptr;
     auto ensure = [&](int more) {
@@ -69,7 +70,7 @@ void action_buffer::read(stream* in)
     ensure(1);
     m_file_offset = in->get_position() + (in->is_compressed() ? 8 : 0);
     while (in->get_position() < end) {
-        ensure(3);
+        ensure(1);
         const unsigned char code = in->read_u8();
         out[n++] = code;
         if (code == 0) {
@@ -80,10 +81,11 @@ void action_buffer::read(stream* in)
             continue;
         if (end - in->get_position() < 2)
             break;
+        ensure(2);
         const int length = in->read_u16();
         out[n++] = (unsigned char)(length & 0xFF);
         out[n++] = (unsigned char)(length >> 8);
-        ensure(length + 1);
+        ensure(length);
         for (int i = 0; i < length && in->get_position() < end; i++)
             out[n++] = in->read_u8();
     }
