@@ -7,7 +7,6 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/stream.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace fplayer {
@@ -52,48 +51,29 @@ void action_buffer::append(const unsigned char* bytes, int n)
 void action_buffer::read(stream* in)
 {
     const int end = in->get_tag_end_position();
-    membuf& b = m_store->m_bytes;
-    const int old = b.size();
-    // The records are copied through a pointer into room for the rest of the tag and a closing
-    // End: a record writes no more bytes than it reads, so only a record longer than its tag or
-    // input that ends inside the tag (read as zeros) asks for more.
-    int room = 0, n = 0;
-    unsigned char* out = nullptr;
-    auto ensure = [&](int more) {
-        if (n + more <= room)
-            return;
-        room = std::max(n + more, std::max(0, end - in->get_position()) + n + 1);
-        b.reserve(old + room);
-        b.resize(old + room);
-        out = b.data() + old;
-    };
-    ensure(1);
+    m_store->m_bytes.reserve(m_store->m_bytes.size() + (end - in->get_position()));
     m_file_offset = in->get_position() + (in->is_compressed() ? 8 : 0);
     while (in->get_position() < end) {
-        ensure(1);
-        const unsigned char code = in->read_u8();
-        out[n++] = code;
-        if (code == 0) {
-            b.resize(old + n);
+        unsigned char code = in->read_u8();
+        append(&code, 1);
+        if (code == 0)
             return;
-        }
         if (code < 0x80)
             continue;
         if (end - in->get_position() < 2)
             break;
-        ensure(2);
         const int length = in->read_u16();
-        out[n++] = (unsigned char)(length & 0xFF);
-        out[n++] = (unsigned char)(length >> 8);
-        ensure(length);
-        for (int i = 0; i < length && in->get_position() < end; i++)
-            out[n++] = in->read_u8();
+        const unsigned char len_bytes[2] = {(unsigned char)(length & 0xFF), (unsigned char)(length >> 8)};
+        append(len_bytes, 2);
+        for (int i = 0; i < length && in->get_position() < end; i++) {
+            unsigned char c = in->read_u8();
+            append(&c, 1);
+        }
     }
     // The tag ended before its End action: close the list so the interpreter stops here.
     log_error("error: action records run past their tag\n");
-    ensure(1);
-    out[n++] = 0;
-    b.resize(old + n);
+    const unsigned char zero = 0;
+    append(&zero, 1);
 }
 
 void action_buffer::execute(as_environment* env) const
