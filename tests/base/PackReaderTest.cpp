@@ -558,6 +558,7 @@ TEST(PackReader, LzmaDecoderIsReusedAcrossSizesAndCorruptEntries)
     const Case cases[] = {
         {"small", 300, 1},         {"large", 600000, 2},       {"garbled", 0, 3}, {"medium", 70000, 4},
         {"huge", (9u << 20) + 5, 5}, {"truncated", 0, 6},       {"tiny", 1, 7},    {"again", 600000, 8},
+        {"whole steps", 2u << 16, 9}, // the output is handed to liblzma a step at a time
     };
     PackWriter w;
     std::vector<std::string> want;

@@ -4,13 +4,16 @@
 #include "fplayer/src/fplayer/player.h"
 #include "fplayer/src/fplayer/root.h"
 #include "fplayer/src/fplayer/sprite_instance.h"
+#include "fplayer/src/fplayer/stream.h"
 #include "authoring/ActionAssembler.h"
 #include "support/PlayerTestKit.h"
 #include "authoring/SwfTags.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -246,6 +249,52 @@ TEST(Actions, RecordsAreReadOnlyToTheirTagsEnd)
     rig.r->advance(rig.r->get_frame_time());
     EXPECT_EQ((std::vector<std::string>{"only"}), rig.traces());
     EXPECT_EQ(1, rig.log.count("run past their tag"));
+}
+
+TEST(Actions, ReadCopiesTheRecordsOfOneTag)
+{
+    // A tag of code 12 around `body`; the input may end before the tag does (a header claiming more
+    // bytes than the file has), where the missing bytes read as zeros.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> body;
+        int claimed; // tag length in the header; -1: the body's size
+        std::vector<uint8_t> expected;
+    };
+    const std::vector<uint8_t> longPush = [] {
+        std::vector<uint8_t> b{0x96, 0xC8, 0x00, 0x00, 'a', 'b'};
+        return b;
+    }();
+    std::vector<uint8_t> paddedPush = longPush;
+    paddedPush.resize(3 + 200, 0);
+    paddedPush.push_back(0);
+    const Case cases[] = {
+        {"records up to the End", {0x07, 0x96, 0x02, 0x00, 0x00, 'x', 0x00, 0x06, 0x06}, -1,
+         {0x07, 0x96, 0x02, 0x00, 0x00, 'x', 0x00}},
+        {"no End", {0x07, 0x06}, -1, {0x07, 0x06, 0x00}},
+        {"a record longer than the tag", {0x96, 0x10, 0x00, 0x00, 'y'}, -1, {0x96, 0x10, 0x00, 0x00, 'y', 0x00}},
+        {"a length cut by the tag", {0x07, 0x96, 0x02}, -1, {0x07, 0x96, 0x00}},
+        {"an empty tag", {}, -1, {0x00}},
+        {"input ending inside the tag", longPush, 8, paddedPush},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int length = c.claimed < 0 ? int(c.body.size()) : c.claimed;
+        std::vector<uint8_t> bytes{uint8_t(12 << 6 | 0x3F), uint8_t(12 >> 2), uint8_t(length), uint8_t(length >> 8), 0,
+                                   0};
+        bytes.insert(bytes.end(), c.body.begin(), c.body.end());
+        // A heap block of exactly the bytes, so a sanitizer sees any read past them.
+        std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), block.get());
+        ut_file file(ut_file::memory_buffer, int(bytes.size()), block.get());
+        stream in(&file, false);
+        in.set_file_end(int(bytes.size()) + (c.claimed < 0 ? 0 : c.claimed));
+        ASSERT_EQ(12, in.open_tag());
+        action_buffer buf;
+        buf.read(&in);
+        in.close_tag();
+        EXPECT_EQ(c.expected, std::vector<uint8_t>(buf.data(), buf.data() + buf.get_length()));
+    }
 }
 
 TEST(Actions, EventHandlerNames)

@@ -59,15 +59,25 @@ lzma_ret LzmaDecoder::decode(uint8_t props, const uint8_t* stream, size_t stream
         return ret;
     }
     m_dictionary = dict;
+    // liblzma decodes into its dictionary and copies out; a step of output per call makes that
+    // copy read what the decoder has just written, still in the cache.
+    uint32_t given = size < kOutputStep ? size : kOutputStep;
     m_stream.next_out = out;
-    m_stream.avail_out = size;
+    m_stream.avail_out = given;
     m_stream.next_in = header;
     m_stream.avail_in = sizeof header;
     ret = lzma_code(&m_stream, LZMA_RUN);
     if (ret == LZMA_OK && m_stream.avail_in == 0) {
         m_stream.next_in = stream;
         m_stream.avail_in = streamSize;
-        ret = lzma_code(&m_stream, LZMA_FINISH);
+        for (;;) {
+            ret = lzma_code(&m_stream, given == size ? LZMA_FINISH : LZMA_RUN);
+            if (ret != LZMA_OK || given == size)
+                break;
+            const uint32_t step = size - given < kOutputStep ? size - given : kOutputStep;
+            m_stream.avail_out += step;
+            given += step;
+        }
     }
     if (ret == LZMA_STREAM_END && m_stream.total_out != size)
         ret = LZMA_DATA_ERROR;

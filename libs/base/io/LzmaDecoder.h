@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kKeptDictionary = 8u << 20;
     // Input buffers up to this size stay with the thread; larger ones are freed by decode.
     static constexpr size_t kKeptInput = 8u << 20;
+    // Output handed to liblzma per call.
+    static constexpr uint32_t kOutputStep = 64u << 10;
 
 private:
     void release();

@@ -218,6 +218,13 @@ struct fixed_size_hash : fixed_size_hash_base {
     }
 };
 
+// A movie's character ids: small, mostly consecutive, and looked up in the order they were
+// defined. Kept as they are, neighbouring ids share the table's cache lines where a mixed hash
+// sends every lookup to a line of its own; ids are 16-bit, so chains stay short.
+struct character_id_hash {
+    int operator()(int id) const { return id == -1 ? id ^ 0x8000 : id; }
+};
+
 struct string_hash_functor {
     int operator()(const ut_string& s) const { return ut_string::compute_hash(s.c_str(), s.length()); }
 };

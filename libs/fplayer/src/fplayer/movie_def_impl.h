@@ -103,9 +103,9 @@ private:
     void finish_loading();
     bool is_pending_import(int id) const;
 
-    hash<int, smart_ptr<character_def>> m_characters;
-    hash<int, smart_ptr<font>> m_fonts;
-    hash<int, smart_ptr<bitmap_character>> m_bitmap_characters;
+    hash<int, smart_ptr<character_def>, character_id_hash> m_characters;
+    hash<int, smart_ptr<font>, character_id_hash> m_fonts;
+    hash<int, smart_ptr<bitmap_character>, character_id_hash> m_bitmap_characters;
     hash<int, smart_ptr<sound_sample>> m_sound_samples;
     array<array<execute_tag*>> m_playlist;
     array<array<execute_tag*>> m_init_action_list;
