@@ -294,5 +294,38 @@ TEST(KitModelsTest, APickupsBlocksShareTheNodeItsAnimationsTurn)
     }
 }
 
+// The sea floor beyond the tiles is a frame round them (centred on the map): it reaches under their
+// edges, so that no view past them ends in black, and leaves their inside to the sand alone.
+TEST(KitModelsTest, TheSeaFloorFramesTheTilesAndLeavesTheirInsideToTheSand)
+{
+    const char* path = "model/scene/reef/seabed.bdae";
+    const std::map<std::string, std::string> files = KitResources();
+    ASSERT_EQ(files.count(path), 1u);
+    {
+        CColladaDatabase model = Load(files.at(path), path);
+        ASSERT_TRUE(model.getResFile());
+        const auto covered = [&](float x, float z) {
+            for (const eng::collada::SGeometry& g : model.getData()->Geometries) {
+                const float* box = g.Mesh ? g.Mesh->BoundingBox : nullptr;
+                if (box && x >= box[0] && x <= box[3] && z >= box[2] && z <= box[5])
+                    return true;
+            }
+            return false;
+        };
+        constexpr float half = kit::kSeaTiles * 64 / 2.0f;
+        const struct {
+            float x, z;
+            bool floor;
+        } places[] = {
+            {0, 0, false},           {half - 4, 0, false},    {0, -(half - 4), false}, {-(half - 4), half - 4, false},
+            {half, 0, true},         {-half, 0, true},        {0, half, true},         {0, -half, true},
+            {half, half, true},      {half + 40, 0, true},    {0, -(half + 40), true}, {-600, 600, true},
+        };
+        for (const auto& p : places)
+            EXPECT_EQ(covered(p.x, p.z), p.floor) << "at " << p.x << ", " << p.z;
+    }
+    eng::collada::CResFileManager::Inst->unload(path, true);
+}
+
 } // namespace test_KitModelsTest
 } // namespace

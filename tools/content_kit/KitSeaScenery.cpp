@@ -149,7 +149,15 @@ authoring::ShapeModelSpec HillSpec()
 authoring::ShapeModelSpec SeabedSpec()
 {
     authoring::ShapeModelSpec spec;
-    spec.boxes = {{"bed", {0, -0.45f, 0}, {0, 0, 0}, {1400, 0.2f, 1400}, 0xB49A6CFF}};
+    // A frame round the tiles (the bed's centre is the map's): under them it would only be drawn
+    // to fail every depth test against the sand. It reaches a unit under their edges.
+    constexpr float kOuter = 1400, kHole = kSeaTiles * 64 - 2;
+    constexpr float kSide = (kOuter - kHole) / 2, kMid = (kOuter + kHole) / 4;
+    constexpr uint32_t kBed = 0xB49A6CFF;
+    spec.boxes = {{"bed", {0, -0.45f, 0}, {0, 0, -kMid}, {kOuter, 0.2f, kSide}, kBed},
+                  {"bed", {0, -0.45f, 0}, {0, 0, kMid}, {kOuter, 0.2f, kSide}, kBed},
+                  {"bed", {0, -0.45f, 0}, {-kMid, 0, 0}, {kSide, 0.2f, kHole}, kBed},
+                  {"bed", {0, -0.45f, 0}, {kMid, 0, 0}, {kSide, 0.2f, kHole}, kBed}};
     return spec;
 }
 
