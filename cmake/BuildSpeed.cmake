@@ -12,15 +12,22 @@ set(REEF_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_va
     <cstdlib> <cstring> <ctime> <fstream> <functional> <list> <map> <memory> <mutex> <set> <sstream>
     <string> <thread> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp> <boost/shared_ptr.hpp>)
 
-# reef_precompiled(TARGET [HEADER ...]): TARGET's C++ sources parse REEF_PCH_HEADERS and HEADERs once,
-# precompiled, when REEF_PCH is on. Each file still includes what it uses, which the include check
-# (no precompiled headers) holds it to.
+# reef_precompiled(TARGET [HEADER ...] [UNBATCHED HEADER ...]): TARGET's C++ sources parse
+# REEF_PCH_HEADERS and HEADERs once, precompiled, when REEF_PCH is on; the UNBATCHED ones (the
+# project's own heavy headers) only when each source is compiled on its own, since a unity batch parses
+# them once already. Each file still includes what it uses, which the include check (no precompiled
+# headers) holds it to.
 function(reef_precompiled target)
   if(NOT REEF_PCH)
     return()
   endif()
+  cmake_parse_arguments(P "" "" "UNBATCHED" ${ARGN})
+  set(_more ${P_UNPARSED_ARGUMENTS})
+  if(NOT REEF_UNITY)
+    list(APPEND _more ${P_UNBATCHED})
+  endif()
   set(_headers)
-  foreach(_h IN LISTS REEF_PCH_HEADERS ARGN)
+  foreach(_h IN LISTS REEF_PCH_HEADERS _more)
     list(APPEND _headers "$<$<COMPILE_LANGUAGE:CXX>:${_h}>")
   endforeach()
   target_precompile_headers(${target} PRIVATE ${_headers})
@@ -76,7 +83,8 @@ endfunction()
 
 # reef_test_code(TARGET [HEADER ...]): TARGET's code is a test's or the test kit's, not the product's: unfuzzed, and
 # the sanitizer build keeps AddressSanitizer on it and leaves UBSan's checks, a third of a test unit's
-# compile time, to the product's code. An executable's HEADERs are precompiled with GoogleTest.
+# compile time, to the product's code. An executable's HEADERs are precompiled with GoogleTest
+# (reef_precompiled's arguments).
 function(reef_test_code target)
   reef_unfuzzed(${target})
   # A test drives the product's code, optimised as the build asks; its own code needs no more than -O1

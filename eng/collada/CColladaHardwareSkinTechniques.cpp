@@ -198,9 +198,7 @@ bool CColladaHardwareTextureSkinTechnique::makeBoneTexture()
     if (Cache->BoneTexture && Cache->BoneTexture->getSize().Width >= texels)
         return true;
     video::CTextureManager* textures = Driver ? Driver->getTextureManager() : nullptr;
-    if (Cache->BoneTexture && textures)
-        textures->releaseTexture(Cache->BoneTexture);
-    Cache->BoneTexture.reset();
+    video::releaseTexture(Driver, Cache->BoneTexture);
     if (!textures || !texels)
         return false;
     const bool mipmaps = Driver->getOption(video::IVideoDriver::EO_MIPMAP_GENERATION);

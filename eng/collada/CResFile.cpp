@@ -19,11 +19,10 @@ void releaseTextures(SCollada& data)
     CResFileManager* files = CResFileManager::Inst;
     IDevice* device = files ? files->getDevice() : nullptr;
     video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
-    video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     for (SImage& image : data.Images) {
         boost::intrusive_ptr<video::ITexture> texture = std::move(image.Texture);
-        if (texture && textures && files->AutoUnload)
-            textures->releaseTexture(texture);
+        if (files && files->AutoUnload)
+            video::releaseTexture(driver, texture);
     }
 }
 

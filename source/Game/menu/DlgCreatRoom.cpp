@@ -355,10 +355,8 @@ void DlgCreatRoom::displayCallback(int x, int y, int w, int h, int index, eng::v
 void DlgCreatRoom::FreeTexture()
 {
     eng::video::IVideoDriver* driver = CreatRoomDriver();
-    eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     for (auto& texture : m_textures)
-        if (texture && textures)
-            textures->releaseTexture(texture);
+        eng::video::releaseTexture(driver, texture);
     m_textures.clear();
     if (driver)
         driver->removeUnused();

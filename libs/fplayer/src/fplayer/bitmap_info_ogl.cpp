@@ -210,9 +210,8 @@ void bitmap_info_ogl::layout()
 
 void bitmap_info_ogl::release()
 {
-    if (m_texture && m_owns_registration)
-        if (CTextureManager* textures = m_driver->getTextureManager())
-            textures->releaseTexture(m_texture);
+    if (m_owns_registration)
+        eng::video::releaseTexture(m_driver, m_texture);
     m_texture.reset();
     m_image.reset();
     delete m_encoded;

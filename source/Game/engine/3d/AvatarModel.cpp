@@ -396,6 +396,6 @@ void CAvatarModel::SysBodyTexture()
     ChangeTexture(m_avatarTextureMaterialUID[TEXTURE_PART_BODY], body.Texture);
     ChangeTexture(m_avatarTextureMaterialUID[TEXTURE_PART_SKIRT], body.Texture);
     // Held by the texture manager and here only: no material took it.
-    if (body.Composed && driver && driver->getTextureManager())
-        driver->getTextureManager()->releaseTexture(body.Texture);
+    if (body.Composed)
+        eng::video::releaseTexture(driver, body.Texture);
 }

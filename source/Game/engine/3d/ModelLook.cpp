@@ -289,9 +289,7 @@ void Model::ChangeMtlTexture(MaterialPtr material, TexturePtr texture, eng::vide
         return;
     material->setParameter(parameter, 0, texture);
     // Held only by the texture manager and by us: nobody draws it any more.
-    eng::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
-    if (old && textures)
-        textures->releaseTexture(old);
+    eng::video::releaseTexture(driver, old);
 }
 
 void Model::ChangeTexture(const char* material, TexturePtr texture)
