@@ -81,15 +81,21 @@ function(reef_unfuzzed target)
   endif()
 endfunction()
 
+# reef_tool_code(TARGET): TARGET's code serves the tests or makes their data (the test kit, the content
+# kit, the local server, the writers of the formats), not the client: in an optimised build it is
+# compiled at no more than -O1. It drives or feeds the product's code, which keeps the build's
+# optimisation (at -O3 an end-to-end run's file took four times a game source's compile time).
+function(reef_tool_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+endfunction()
+
 # reef_test_code(TARGET [HEADER ...]): TARGET's code is a test's or the test kit's, not the product's: unfuzzed, and
 # the sanitizer build keeps AddressSanitizer on it and leaves UBSan's checks, a third of a test unit's
 # compile time, to the product's code. An executable's HEADERs are precompiled with GoogleTest
 # (reef_precompiled's arguments).
 function(reef_test_code target)
   reef_unfuzzed(${target})
-  # A test drives the product's code, optimised as the build asks; its own code needs no more than -O1
-  # (at -O3 an end-to-end run's file took four times a game source's compile time).
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  reef_tool_code(${target})
   if(REEF_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
