@@ -7,7 +7,9 @@
 #include "fplayer/src/base/membuf.h"
 #include "fplayer/src/fplayer/default_effect.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
+#include "fplayer/src/fplayer/fplayer_styles.h"
 #include "fplayer/src/fplayer/fplayer_text.h"
+#include "fplayer/src/fplayer/gradient_colours.h"
 #include "fplayer/src/fplayer/glyph_provider.h"
 #include "fplayer/src/fplayer/movie_def_impl.h"
 #include "fplayer/src/fplayer/player.h"
@@ -391,6 +393,77 @@ TEST_P(RenderMesa, StackedPanelsWithTheirBordersGiveTheFrameOfTheTopPanel)
     EXPECT_EQ(0u, DifferingBytes(four, one)) << "bytes differ between four stacked panels and one";
     EXPECT_PIXEL(at(10, 10), 230, 230, 120) << "the border";
     EXPECT_PIXEL(at(30, 30), 40, 160, 200) << "the panel";
+}
+
+// A linear gradient coloured at its vertices gives the frame sampling its image gives, within the
+// rasteriser's rounding, and joins the colour fills' batch, under a colour fill drawn after it; where
+// vertex colours would not interpolate to the image (a bend inside the fill, a fill running past an
+// end whose colour changes) the image is sampled as before, byte for byte.
+TEST_P(RenderMesa, LinearGradientsColouredAtTheirVerticesGiveTheFramesOfTheirImages)
+{
+    const auto stop = [](uint8_t ratio, rgba colour) {
+        gradient_record g;
+        g.m_ratio = ratio;
+        g.m_color = colour;
+        return g;
+    };
+    const rgba red(255, 0, 0, 255), blue(0, 0, 255, 255), white(255, 255, 255, 255);
+    const struct {
+        const char* what;
+        std::vector<gradient_record> stops;
+        // The fill's columns, in pixels; the gradient runs over columns 16..48.
+        float x0, x1;
+        bool coloured;
+    } cases[] = {
+        {"two opaque stops across the gradient", {stop(0, red), stop(255, blue)}, 16, 48, true},
+        {"translucent stops", {stop(0, rgba(40, 110, 170, 200)), stop(255, rgba(255, 255, 255, 40))}, 16, 48, true},
+        {"inside one part of three stops", {stop(0, red), stop(128, white), stop(255, blue)}, 34, 46, true},
+        {"across the bend of three stops", {stop(0, red), stop(128, white), stop(255, blue)}, 16, 48, false},
+        {"past an end whose colour changes", {stop(0, red), stop(255, blue)}, 4, 60, false},
+    };
+    matrix placement; // the gradient square onto columns 16..48
+    placement.m_[0][0] = placement.m_[1][1] = 640.0f / 32768;
+    placement.m_[0][2] = placement.m_[1][2] = 640;
+    const matrix texels = gradient_texel_matrix(fill_style::LINEAR_GRADIENT, placement);
+    for (const auto& c : cases) {
+        const int count = (int)c.stops.size();
+        std::unique_ptr<image_rgba> im(create_rgba(256, 8));
+        bool opaque = true;
+        for (int x = 0; x < 256; x++) {
+            const rgba t = gradient_colour(c.stops.data(), count, x);
+            opaque = opaque && t.m_a == 255;
+            for (int y = 0; y < 8; y++)
+                im->set_pixel(x, y, t.m_r, t.m_g, t.m_b, t.m_a);
+        }
+        smart_ptr<bitmap_info> image(Handler->create_bitmap_info_rgba(im.get()));
+        uint64_t batches = 0;
+        const auto frame = [&](bool stopsGiven) {
+            begin();
+            const uint64_t before = BufferedRenderer::flushCount();
+            fillRect(0, 0, Frame / 2, Frame, rgba(200, 30, 30, 255));
+            fillRect(Frame / 2, 0, Frame, Frame, rgba(30, 200, 60, 255));
+            Handler->fill_style_bitmap(0, image.get_ptr(), texels, render_handler::WRAP_CLAMP);
+            if (stopsGiven)
+                Handler->fill_style_gradient(0, c.stops.data(), count);
+            if (opaque)
+                Handler->fill_style_opaque(0);
+            const float x0 = c.x0 * 20, x1 = c.x1 * 20, strip[8] = {x0, 160, x1, 160, x0, 1120, x1, 1120};
+            Handler->draw_mesh_strip(strip, 4);
+            fillRect(700, 800, 780, 900, rgba(250, 250, 250, 255));
+            end();
+            batches = BufferedRenderer::flushCount() - before;
+            return frameBytes();
+        };
+        const std::vector<uint8_t> sampled = frame(false);
+        ASSERT_EQ(3u, batches) << c.what << ": sampled, the gradient's own batch between the fills'";
+        const std::vector<uint8_t> got = frame(true);
+        int off = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            off = std::max(off, std::abs(got[i] - sampled[i]));
+        EXPECT_GE(c.coloured ? 3 : 0, off) << c.what << ": levels off the sampled frame";
+        EXPECT_EQ(c.coloured ? 1u : 3u, batches) << c.what;
+        EXPECT_PIXEL(at(37, 42), 250, 250, 250) << c.what << ": the fill drawn after the gradient is on top";
+    }
 }
 
 TEST_P(RenderMesa, OneMaskClipsContentAndIsNotSeen)

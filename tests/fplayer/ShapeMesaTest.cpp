@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -248,8 +249,9 @@ TEST_P(ShapeMesa, MorphHalfWay)
 }
 
 // Recut bands meet their rectangle along vertical lines and keep every outer edge, so the pixels
-// are the bands' to the byte: opaque and translucent gradients (a translucent pixel drawn twice
-// would show), a border over the fill, a circle, and transforms that keep vertical lines vertical.
+// are the bands' (to the byte for a colour, to the level a gradient's vertex colours round to):
+// opaque and translucent gradients (a translucent pixel drawn twice would show), a border over the
+// fill, a circle, and transforms that keep vertical lines vertical.
 TEST_P(ShapeMesa, BandsRecutAroundTheirMiddleGiveTheSameFrame)
 {
     const Colour sea{40, 110, 170, 255}, deep{10, 40, 90, 255}, shine{255, 255, 255, 70}, faint{255, 255, 255, 10};
@@ -304,7 +306,12 @@ TEST_P(ShapeMesa, BandsRecutAroundTheirMiddleGiveTheSameFrame)
         size_t banded = 0, recut = 0;
         const std::vector<uint8_t> bands = draw(false, &banded), cut = draw(true, &recut);
         EXPECT_NE(banded, recut) << c.what << ": the bands were recut";
-        EXPECT_EQ(0u, testkit::DifferingBytes(bands, cut)) << c.what;
+        // A gradient is coloured at its vertices, each rounded to whole levels: triangles cut
+        // elsewhere may move a pixel by one level, and no more.
+        int off = 0;
+        for (size_t i = 0; i < cut.size(); i++)
+            off = std::max(off, std::abs(cut[i] - bands[i]));
+        EXPECT_GE(c.fill.type == 0x10 ? 1 : 0, off) << c.what << ": levels between the two frames";
         EXPECT_GT(testkit::DifferingBytes(bands, empty), 1000u) << c.what << " was drawn";
     }
 }

@@ -102,17 +102,19 @@ boost::intrusive_ptr<const IShader> glslShader(CGLSLShaderManager& shaders, cons
     return shader;
 }
 
-// One unit: the texture modulated by the vertex colour. An alpha-only texture already comes out as
-// the vertex colour with the texture's alpha. Solid: the vertex colour alone.
+// One unit: the texture modulated by the vertex colour, shaded smoothly. An alpha-only texture
+// already comes out as the vertex colour with the texture's alpha. Solid: the vertex colour alone.
 boost::intrusive_ptr<const IShader> fixedShader(CFixedGLShaderManager& shaders, bool solid)
 {
+    SFixedGLShaderVertexState vs;
+    vs.setShadeModel(ESM_SMOOTH);
     SFixedGLShaderFragmentState fs;
     if (solid)
-        return shaders.createShader("fplayer_effect_solid", SFixedGLShaderVertexState(), fs);
+        return shaders.createShader("fplayer_effect_solid", vs, fs);
     fs.setActiveUnitCount(1);
     fs.TexEnv[0].EnvMode = ETEM_MODULATE;
     fs.TexEnv[0].updateTextureFlags();
-    return shaders.createShader("fplayer_effect", SFixedGLShaderVertexState(), fs);
+    return shaders.createShader("fplayer_effect", vs, fs);
 }
 
 } // namespace

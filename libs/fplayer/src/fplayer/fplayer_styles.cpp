@@ -1,6 +1,7 @@
 #include "fplayer/src/fplayer/fplayer_styles.h"
 
 #include "fplayer/src/base/image.h"
+#include "fplayer/src/fplayer/gradient_colours.h"
 #include "fplayer/src/fplayer/movie_definition.h"
 #include "fplayer/src/fplayer/stream.h"
 
@@ -117,22 +118,7 @@ bool fill_style::place_in_atlas(const std::string& key, movie_definition_sub* m)
 
 rgba fill_style::sample_gradient(int ratio) const
 {
-    const int n = m_gradients.size();
-    if (n == 0)
-        return rgba(0, 0, 0, 0);
-    if (ratio < m_gradients[0].m_ratio)
-        return m_gradients[0].m_color;
-    for (int k = 1; k < n; ++k) {
-        const gradient_record& g0 = m_gradients[k - 1];
-        const gradient_record& g1 = m_gradients[k];
-        if (g1.m_ratio < ratio)
-            continue;
-        const float f = g1.m_ratio == g0.m_ratio ? 0.0f : (float)(ratio - g0.m_ratio) / (float)(g1.m_ratio - g0.m_ratio);
-        rgba c;
-        c.set_lerp(g0.m_color, g1.m_color, f);
-        return c;
-    }
-    return m_gradients[n - 1].m_color;
+    return gradient_colour(m_gradients.size() ? &m_gradients[0] : nullptr, m_gradients.size(), ratio);
 }
 
 image_rgba* fill_style::make_gradient_image() const
@@ -183,6 +169,8 @@ void fill_style::apply(int fill_side, float) const
         if (m_gradient_bitmap_info) {
             rh->fill_style_bitmap(fill_side, m_gradient_bitmap_info.get_ptr(), m_gradient_matrix,
                                   render_handler::WRAP_CLAMP);
+            if (m_type == LINEAR_GRADIENT && m_gradients.size() > 0)
+                rh->fill_style_gradient(fill_side, &m_gradients[0], m_gradients.size());
             bool opaque = m_gradients.size() > 0;
             for (int i = 0; i < m_gradients.size(); ++i)
                 opaque = opaque && m_gradients[i].m_color.m_a == 255;

@@ -20,6 +20,7 @@ class player_context;
 class video_handler;
 struct image_rgb;
 struct image_rgba;
+struct gradient_record;
 
 // A bitmap the render handler can draw; it becomes a texture the first time it is drawn.
 // The base answers every operation with a neutral default.
@@ -146,6 +147,9 @@ public:
     virtual void fill_style_bitmap(int, bitmap_info*, const matrix&, bitmap_wrap_mode) {}
     // The bitmap just set on the side has no translucent texel where the fill samples it.
     virtual void fill_style_opaque(int) {}
+    // The stops of the linear gradient whose image fill_style_bitmap just gave this side (count of
+    // them, ratios ascending); a handler may colour vertices from them instead of sampling the image.
+    virtual void fill_style_gradient(int, const gradient_record*, int) {}
     virtual void line_style_disable() {}
     virtual void line_style_color(rgba) {}
     virtual void line_style_width(float) {}

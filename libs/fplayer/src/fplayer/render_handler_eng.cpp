@@ -3,6 +3,7 @@
 #include "fplayer/src/base/ut_misc.h"
 #include "fplayer/src/base/utility.h"
 #include "fplayer/src/fplayer/default_effect.h"
+#include "fplayer/src/fplayer/gradient_colours.h"
 #include "fplayer/src/fplayer/tag_loader.h"
 
 #include <algorithm>
@@ -270,6 +271,7 @@ render_handler_eng::fill_style& render_handler_eng::side(int fill_side)
 void render_handler_eng::fill_style_disable(int s)
 {
     side(s).m_mode = fill_style::INVALID;
+    side(s).m_stops.clear();
 }
 
 void render_handler_eng::fill_style_color(int s, const rgba& c)
@@ -282,6 +284,7 @@ void render_handler_eng::fill_style_color(int s, const rgba& c)
     f.m_cxform.clamp();
     f.m_color = m_cxform.transform(c);
     f.m_opaque_texels = true;
+    f.m_stops.clear();
 }
 
 void render_handler_eng::fill_style_bitmap(int s, bitmap_info* bi, const matrix& m, bitmap_wrap_mode wrap)
@@ -295,6 +298,14 @@ void render_handler_eng::fill_style_bitmap(int s, bitmap_info* bi, const matrix&
     f.m_cxform.clamp();
     f.m_color = rgba((uint8_t)(f.m_cxform.m_[0][0] * 255), (uint8_t)(f.m_cxform.m_[1][0] * 255),
                      (uint8_t)(f.m_cxform.m_[2][0] * 255), (uint8_t)(f.m_cxform.m_[3][0] * 255));
+    f.m_stops.clear();
+}
+
+void render_handler_eng::fill_style_gradient(int s, const gradient_record* stops, int count)
+{
+    fill_style& f = side(s);
+    if (f.m_mode == fill_style::BITMAP_CLAMP && stops && count > 0)
+        f.m_stops.assign(stops, stops + count);
 }
 
 void render_handler_eng::line_style_color(rgba c)
@@ -318,9 +329,32 @@ ITexture* render_handler_eng::fill_texture(const fill_style& style, rect& uv, in
     return bi->get_texture();
 }
 
+bool render_handler_eng::colour_gradient(const fill_style& style, Vertex* v, int n)
+{
+    if (style.m_stops.empty())
+        return false;
+    m_gradient_u.resize((size_t)n);
+    m_gradient_colours.resize((size_t)n);
+    const matrix& m = style.m_matrix;
+    for (int i = 0; i < n; i++)
+        m_gradient_u[i] = m.m_[0][0] * v[i].x + m.m_[0][1] * v[i].y + m.m_[0][2];
+    if (!colour_linear_gradient(style.m_stops.data(), (int)style.m_stops.size(), m_gradient_u.data(), n,
+                                style.m_color, m_gradient_colours.data()))
+        return false;
+    for (int i = 0; i < n; i++) {
+        v[i].u = v[i].v = 0;
+        set_colour(v[i], m_gradient_colours[i]);
+    }
+    return true;
+}
+
 ITexture* render_handler_eng::apply_fill(const fill_style& style, Vertex* v, int n)
 {
     fplayer_assert(style.m_mode != fill_style::INVALID);
+    // Vertex colours draw the same gradient as its image without a texture to sample (or blending,
+    // where it is opaque).
+    if (colour_gradient(style, v, n))
+        return white_texture();
     ITexture* bound = m_renderer.getTexture();
     if (style.m_mode == fill_style::COLOR) {
         bound = white_texture();
@@ -403,9 +437,10 @@ void render_handler_eng::draw_mesh(const void* coords, int n, const unsigned sho
         return;
     const Vertex* kept = flush_keeping(n);
     m_renderer.bindTexture(texture);
-    // Drawn unblended only where the renderer knows the texels opaque itself: a style's word that they
-    // are lets an earlier draw go, but is not trusted with the pixels.
-    const bool unblended = opaque && fill.m_mode == fill_style::COLOR;
+    // Drawn unblended only where the renderer knows the colours opaque itself (the white texture's
+    // draws, coloured at their vertices): a style's word that texels are lets an earlier draw go, but
+    // is not trusted with the pixels.
+    const bool unblended = opaque && texture == m_white_bitmap->get_texture();
     if (indices && index_count)
         m_renderer.queueIndexedTriangles(kept, n, indices, index_count, unblended);
     else

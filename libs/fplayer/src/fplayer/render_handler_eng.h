@@ -4,6 +4,7 @@
 #include "fplayer/src/fplayer/bitmap_info_ogl.h"
 #include "fplayer/src/fplayer/buffered_renderer.h"
 #include "fplayer/src/fplayer/draw_groups.h"
+#include "fplayer/src/fplayer/fplayer_styles.h"
 #include "fplayer/src/fplayer/render_handler.h"
 #include "fplayer/src/fplayer/region_intersector.h"
 
@@ -31,6 +32,8 @@ public:
         cxform m_cxform;
         // Every texel it samples is opaque (colour fills always are).
         bool m_opaque_texels = false;
+        // A linear gradient's stops, when its image is the bitmap.
+        std::vector<gradient_record> m_stops;
     };
 
     explicit render_handler_eng(eng::video::IVideoDriver* driver);
@@ -63,6 +66,7 @@ public:
     void fill_style_color(int side, const rgba& c) override;
     void fill_style_bitmap(int side, bitmap_info* bi, const matrix& m, bitmap_wrap_mode wrap) override;
     void fill_style_opaque(int s) override { side(s).m_opaque_texels = true; }
+    void fill_style_gradient(int s, const gradient_record* stops, int count) override;
     void line_style_disable() override { m_line_style.m_mode = fill_style::INVALID; }
     void line_style_color(rgba c) override;
     void line_style_width(float width) override { m_line_width = width; }
@@ -97,6 +101,9 @@ private:
     eng::video::ITexture* fill_texture(const fill_style& style, rect& uv, int& w, int& h);
     // Sets the fill's texture coordinates and colour; returns the texture it samples.
     eng::video::ITexture* apply_fill(const fill_style& style, Vertex* v, int n);
+    // Colours the vertices of a linear gradient's draw from its stops where that gives the pixels
+    // sampling its image would; false when only the image does.
+    bool colour_gradient(const fill_style& style, Vertex* v, int n);
     void draw_lines(const Vertex* v, int n, float width, eng::video::E_PRIMITIVE_TYPE type);
     // A barrier: everything queued is drawn before what comes next.
     void flush_all();
@@ -145,6 +152,8 @@ private:
     float m_line_width = 0;
     std::vector<Vertex> m_line_scratch;
     std::vector<Vertex> m_ungrouped;
+    std::vector<float> m_gradient_u;
+    std::vector<rgba> m_gradient_colours;
 };
 
 // Made once by the player layer; the argument is the engine's IVideoDriver*.
