@@ -305,13 +305,13 @@ std::string ReferencePath(const std::string& name)
 
 void EndToEndRun::At(uint64_t frame, std::function<void(Frame&)> action)
 {
-    m_script.emplace(frame, std::move(action));
+    m_script.push_back({frame, frame + 1, std::move(action)});
 }
 
 void EndToEndRun::EachFrame(uint64_t from, uint64_t to, const std::function<void(Frame&)>& action)
 {
-    for (uint64_t f = from; f < to; ++f)
-        At(f, action);
+    if (from < to)
+        m_script.push_back({from, to, action});
 }
 
 void EndToEndRun::StopWhen(std::function<bool()> done, uint64_t margin)
@@ -329,8 +329,8 @@ void EndToEndRun::SettleFrames(uint64_t from, uint64_t to)
 
 void EndToEndRun::PaceFrames(uint64_t from, uint64_t to)
 {
-    for (uint64_t f = from; f <= to; ++f)
-        At(f, [](Frame&) { std::this_thread::sleep_for(std::chrono::milliseconds(4)); });
+    if (from <= to)
+        EachFrame(from, to + 1, [](Frame&) { std::this_thread::sleep_for(std::chrono::milliseconds(4)); });
 }
 
 void EndToEndRun::Touch(bool down, float x, float y)
@@ -551,9 +551,10 @@ int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
                                  m_clock->Write(ms);
                                  if (held)
                                      settle.AfterTime(frame.load(), ms);
-                                 auto [from, to] = m_script.equal_range(frame.load());
-                                 for (auto it = from; it != to; ++it)
-                                     it->second(context);
+                                 // By index: a step may add steps, which a step of this frame then runs too.
+                                 for (size_t i = 0; i < m_script.size(); ++i)
+                                     if (m_script[i].from <= frame.load() && frame.load() < m_script[i].to)
+                                         m_script[i].action(context);
                                  if (!doneFrame && m_done && m_done())
                                      doneFrame = frame.load();
                                  // The game thread ends before its next frame, as at the bound.

@@ -16,8 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -187,7 +187,15 @@ private:
     uint64_t m_runMs = 0; // the run's time so far: it goes on from one RunClient to the next
     uint16_t m_httpPort = 0, m_lobbyPort = 0, m_gamePort = 0;
     std::vector<std::string> m_serverArgs;
-    std::multimap<uint64_t, std::function<void(Frame&)>> m_script;
+    // One step for each At or EachFrame, in the order asked for: a frame runs the steps whose
+    // frames hold it in that order. A range is one step, not a copy of its action per frame (a
+    // benchmark's thousands of frames would otherwise count as the client's memory). A deque: a
+    // step may add steps while it runs.
+    struct Step {
+        uint64_t from = 0, to = 0; // the frames from..to, not including `to`
+        std::function<void(Frame&)> action;
+    };
+    std::deque<Step> m_script;
     std::vector<std::string> m_allowedErrors, m_allowedRepeats, m_clientLines;
     std::function<bool()> m_done;
     uint64_t m_doneMargin = 0;

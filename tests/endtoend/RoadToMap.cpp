@@ -80,70 +80,68 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
         ADD_FAILURE() << "the client could not be pointed at the local server (" << discovery << ")";
     auto languageTap = std::make_shared<ClipTap>();
     auto quickLoginTap = std::make_shared<ClipTap>();
-    for (uint64_t f = 1; f < lastFrame; ++f) {
-        run.At(f, [seen, after, languageTap, quickLoginTap](EndToEndRun::Frame& frame) {
-            // Frames run on simulated time; the server answers in real time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            CGameSession* session = CGameSession::s_instance.get();
-            Game* game = Game::getInstance();
-            if (!session || !game)
+    run.EachFrame(1, lastFrame, [seen, after, languageTap, quickLoginTap](EndToEndRun::Frame& frame) {
+        // Frames run on simulated time; the server answers in real time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        CGameSession* session = CGameSession::s_instance.get();
+        Game* game = Game::getInstance();
+        if (!session || !game)
+            return;
+        if (!seen->loginFrame) {
+            LGM* lgm = LGM::s_instance.get();
+            if (!lgm || !lgm->GetMovie())
                 return;
-            if (!seen->loginFrame) {
-                LGM* lgm = LGM::s_instance.get();
-                if (!lgm || !lgm->GetMovie())
-                    return;
-                // A device without a language of the client's asks for one first: English.
-                if (!g_gotProperLang) {
-                    if (languageTap->Step(frame.number, OfferedEnglishButton()) && !seen->languageFrame)
-                        seen->languageFrame = frame.number;
-                    return;
-                }
-                // The client's own road then stops at the choice of login mode on a first start.
-                if (quickLoginTap->Step(frame.number, OfferedQuickLogin())) {
-                    seen->loginFrame = frame.number;
-                    seen->guestLogin = true;
-                }
+            // A device without a language of the client's asks for one first: English.
+            if (!g_gotProperLang) {
+                if (languageTap->Step(frame.number, OfferedEnglishButton()) && !seen->languageFrame)
+                    seen->languageFrame = frame.number;
                 return;
             }
-            Aquarium* aquarium = Aquarium::s_instance.get();
-            if (!seen->fishFrame && aquarium && aquarium->GetFishNum(false) > 0) {
-                seen->fishFrame = frame.number;
-                seen->aquariumRoom = session->m_aquariumRoom.m_roomId;
-                LGM* lgm = LGM::s_instance.get();
-                seen->lobbyWorldDrawn = lgm && lgm->Is3dRenderEnable();
+            // The client's own road then stops at the choice of login mode on a first start.
+            if (quickLoginTap->Step(frame.number, OfferedQuickLogin())) {
+                seen->loginFrame = frame.number;
+                seen->guestLogin = true;
             }
-            if (seen->fishFrame && !seen->searched) {
-                // The game-mode screen's search: rooms of the game kind.
-                RoomSearchAttributes search;
-                search.m_attrs.resize(1);
-                search.m_attrs[0].m_key = 1;
-                search.m_attrs[0].m_value.m_int = 2;
-                search.m_attrs[0].m_comparison = 1;
-                seen->searched = session->SearchRoom(search, 0, 30, 0) != 0;
-            }
-            if (!seen->inMapFrame && session->m_inMap) {
-                seen->inMapFrame = frame.number;
-                seen->gameRoom = session->m_gameRoom.m_roomId;
-                seen->characterGuid = session->m_characterGuid;
-                seen->heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
-                seen->loadedMap = game->m_loadedMapId;
-                seen->worldName = game->m_worldName;
-            }
-            // The server's create packet puts the session's hero among the drawn objects.
-            if (!seen->heroDrawnFrame && session->GetHero() && ObjectMgr::FindHero() == session->GetHero()) {
-                seen->heroDrawnFrame = frame.number;
-                if (ObjectServer* server = ObjectServer::s_instance.get())
-                    seen->arenaMaxX = server->GetPlayGround()->m_maxX;
-            }
-            GS_GamePlay* match = MatchState(game);
-            if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
-                seen->playFrame = frame.number;
-            if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
-                seen->interrupts = interrupts->m_lastState < 0 ? 0 : 1;
-            if (after)
-                after(frame, *session, *game);
-        });
-    }
+            return;
+        }
+        Aquarium* aquarium = Aquarium::s_instance.get();
+        if (!seen->fishFrame && aquarium && aquarium->GetFishNum(false) > 0) {
+            seen->fishFrame = frame.number;
+            seen->aquariumRoom = session->m_aquariumRoom.m_roomId;
+            LGM* lgm = LGM::s_instance.get();
+            seen->lobbyWorldDrawn = lgm && lgm->Is3dRenderEnable();
+        }
+        if (seen->fishFrame && !seen->searched) {
+            // The game-mode screen's search: rooms of the game kind.
+            RoomSearchAttributes search;
+            search.m_attrs.resize(1);
+            search.m_attrs[0].m_key = 1;
+            search.m_attrs[0].m_value.m_int = 2;
+            search.m_attrs[0].m_comparison = 1;
+            seen->searched = session->SearchRoom(search, 0, 30, 0) != 0;
+        }
+        if (!seen->inMapFrame && session->m_inMap) {
+            seen->inMapFrame = frame.number;
+            seen->gameRoom = session->m_gameRoom.m_roomId;
+            seen->characterGuid = session->m_characterGuid;
+            seen->heroGuid = session->GetHero() ? session->GetHero()->GetGUID() : 0;
+            seen->loadedMap = game->m_loadedMapId;
+            seen->worldName = game->m_worldName;
+        }
+        // The server's create packet puts the session's hero among the drawn objects.
+        if (!seen->heroDrawnFrame && session->GetHero() && ObjectMgr::FindHero() == session->GetHero()) {
+            seen->heroDrawnFrame = frame.number;
+            if (ObjectServer* server = ObjectServer::s_instance.get())
+                seen->arenaMaxX = server->GetPlayGround()->m_maxX;
+        }
+        GS_GamePlay* match = MatchState(game);
+        if (!seen->playFrame && match && match->GetSubstate() == GS_GamePlay::SUB_PLAY)
+            seen->playFrame = frame.number;
+        if (InterruptMgr* interrupts = InterruptMgr::s_instance.get())
+            seen->interrupts = interrupts->m_lastState < 0 ? 0 : 1;
+        if (after)
+            after(frame, *session, *game);
+    });
 }
 
 } // namespace testkit

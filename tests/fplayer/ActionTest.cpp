@@ -104,7 +104,7 @@ TEST(Actions, PushRewritesStringItemsToTableIndexes)
     EXPECT_EQ(1, b[3 + 5 + 1 + 4]);
     rig.run(buf);
     EXPECT_EQ((std::vector<std::string>{"abc", "q", "abc", "q"}), rig.traces());
-    EXPECT_EQ(2u, buf.store()->m_string_table.size());
+    EXPECT_EQ(2u, buf.store()->string_table().size());
 }
 
 TEST(Actions, ConstantPoolIsReadOnceAndBadEntriesReadInvalid)

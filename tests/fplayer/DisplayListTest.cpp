@@ -271,6 +271,29 @@ TEST(SpriteDefinition, LabelsOverrideAndAnEmptyClipHasOneFrame)
     EXPECT_EQ(1.0f, empty->get_width_pixels());
 }
 
+// A clip's label table is fitted once loaded, up to a table with no free slot: every label still
+// finds its frame, in any case, and a missing one none.
+TEST(SpriteDefinition, FittedLabelTablesFindEveryLabel)
+{
+    for (int labels : {1, 3, 4, 5, 9}) {
+        SCOPED_TRACE(labels);
+        std::vector<tags::Bytes> frames;
+        for (int i = 0; i < labels; ++i) {
+            frames.push_back(tags::frameLabel("label" + std::to_string(i)));
+            frames.push_back(tags::showFrame());
+        }
+        Stage s(tags::defineSprite(3, labels, tags::cat(frames)));
+        auto* sprite = static_cast<movie_definition*>(s.r->get_movie_definition()->get_character_def(3));
+        ASSERT_NE(nullptr, sprite);
+        for (int i = 0; i < labels; ++i) {
+            int frame = -1;
+            EXPECT_TRUE(sprite->get_labeled_frame(ut_stringi(("LABEL" + std::to_string(i)).c_str()), &frame));
+            EXPECT_EQ(i, frame);
+        }
+        EXPECT_FALSE(sprite->get_labeled_frame(ut_stringi("label99"), nullptr));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -95,7 +95,7 @@ void action_buffer::process_decl_dict(int pc, int end, player*) const
     end = end < get_length() ? end : get_length();
     const int count = pc + 5 <= end ? b[pc + 3] | (b[pc + 4] << 8) : 0;
     // The pool has a table of its own: strings a Push interned keep their indexes.
-    std::vector<ut_string*>& table = m_store->m_constant_pool;
+    std::vector<ut_string*>& table = m_store->constant_pool();
     table.assign((size_t)count, nullptr);
     int at = pc + 5;
     for (int i = 0; i < count; i++) {

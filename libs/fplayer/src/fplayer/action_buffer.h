@@ -5,6 +5,7 @@
 #include "fplayer/src/fplayer/execute_tag.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace fplayer {
@@ -17,13 +18,28 @@ class player;
 class stream;
 struct with_stack_entry;
 
-// The bytes and string table behind every copy of one action buffer. A movie holds one per action
-// tag and most tables stay empty: plain vectors keep no inline room.
+// The bytes and string tables behind every copy of one action buffer. A movie holds one per
+// action tag, and most never run a string Push or a ConstantPool: the tables come on first use.
 struct counted_buffer {
     membuf m_bytes;
-    std::vector<ut_string*> m_string_table;  // interned Push strings, never owned here
-    std::vector<ut_string*> m_constant_pool; // the ConstantPool's strings, interned
     int m_ref_count = 1;
+
+    // Interned Push strings, never owned here.
+    std::vector<ut_string*>& string_table() { return tables().m_strings; }
+    // The ConstantPool's strings, interned.
+    std::vector<ut_string*>& constant_pool() { return tables().m_pool; }
+
+private:
+    struct string_tables {
+        std::vector<ut_string*> m_strings, m_pool;
+    };
+    string_tables& tables()
+    {
+        if (!m_tables)
+            m_tables = std::make_unique<string_tables>();
+        return *m_tables;
+    }
+    std::unique_ptr<string_tables> m_tables;
 };
 
 // One sequence of action records; copies share the bytes, the Push rewrites and the table.

@@ -460,7 +460,7 @@ int push_string_item(run_state& s, int at, int end)
         s.env->push(v);
         return at + 2;
     }
-    std::vector<ut_string*>& table = s.buf.store()->m_string_table;
+    std::vector<ut_string*>& table = s.buf.store()->string_table();
     const int index = (int)table.size();
     if (index <= 0xFFFF) {
         table.push_back(interned);
@@ -503,11 +503,11 @@ int push_item(run_state& s, int at, int end)
         return at + 9;
     }
     case 7: s.env->push(as_value((double)(int32_t)(v[0] | (v[1] << 8) | (v[2] << 16) | ((uint32_t)v[3] << 24)))); return at + 5;
-    case 8: push_table_string(s, s.buf.store()->m_constant_pool, v[0]); return at + 2;
-    case 9: push_table_string(s, s.buf.store()->m_constant_pool, v[0] | (v[1] << 8)); return at + 3;
+    case 8: push_table_string(s, s.buf.store()->constant_pool(), v[0]); return at + 2;
+    case 9: push_table_string(s, s.buf.store()->constant_pool(), v[0] | (v[1] << 8)); return at + 3;
     case 10: {
         const int index = v[0] | (v[1] << 8);
-        const std::vector<ut_string*>& table = s.buf.store()->m_string_table;
+        const std::vector<ut_string*>& table = s.buf.store()->string_table();
         push_table_string(s, table, index);
         if ((size_t)index < table.size() && table[index] && at + 1 + table[index]->length() + 1 <= end)
             return at + 1 + table[index]->length() + 1;

@@ -48,7 +48,9 @@ public:
     int m_type = SOLID;
     rgba m_color;
     matrix m_gradient_matrix;
-    array<gradient_record> m_gradients;
+    // No inline room: most fills are solid, and every shape's fill and line style carried room for
+    // eight records.
+    array<gradient_record, 0> m_gradients;
     mutable smart_ptr<bitmap_info> m_gradient_bitmap_info;
     // A linear gradient of a movie: the page holding its band (its matrix then gives the band's row).
     smart_ptr<gradient_atlas> m_gradient_atlas;

@@ -42,6 +42,10 @@ void sprite_definition::read(stream* in)
         m_frame_starts[f] += m_frame_starts[f - 1];
     m_tags.reserve(m_tags.size());
     m_frame_starts.reserve(m_frame_starts.size());
+    // No label comes after loading: a clip's few labels take the smallest table that holds them,
+    // not the eight slots the first label made.
+    if (m_named_frames.size() > 0)
+        m_named_frames.set_raw_capacity(m_named_frames.size());
 }
 
 character* sprite_definition::create_character_instance(character* parent, int id)
