@@ -3,21 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 ThreadSafePool<SendBuffer::Block*, 128, RwLock> SendBuffer::_freeList;
 std::atomic<int> SendBuffer::s_total_cnt{0};
 
 namespace {
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 void Check(bool ok, const char* what)
 {
     REEF_CHECK(ok, "%s", what);
@@ -68,27 +58,6 @@ void SendBuffer::ClearBufferPool()
         delete b;
 }
 
-SendBuffer::AheadOfSenders::AheadOfSenders(SendBuffer& buffer) : m_buffer(buffer)
-{
-    m_buffer.m_aheadOfSenders.fetch_add(1, std::memory_order_relaxed);
-    m_buffer.m_writeLock.WriteLock();
-    m_buffer.m_aheadOfSenders.fetch_sub(1, std::memory_order_relaxed);
-}
-
-void SendBuffer::StandBack()
-{
-    // Whoever goes ahead holds the lock for a few instructions, unless it lost its processor.
-    constexpr int kSpinsBeforeYield = 256;
-    for (int spins = 0; m_aheadOfSenders.load(std::memory_order_relaxed) != 0; ++spins) {
-        if (spins < kSpinsBeforeYield) {
-            CpuRelax();
-        } else {
-            std::this_thread::yield();
-            spins = 0;
-        }
-    }
-}
-
 void SendBuffer::_Write(const unsigned char* data, unsigned long n) { m_curBuff->Append(data, n); }
 
 void SendBuffer::MakeRoom(unsigned long n)
@@ -133,7 +102,7 @@ SendBuffer::Block* SendBuffer::TakeOldestBlock()
         m_sendTookCurrent = false;
         return b;
     }
-    AheadOfSenders writing(*this);
+    ScopedLock<RwLock> writing(m_writeLock);
     // A sender may have filled the current block since the look above.
     if (Block* b = TakeFullBlock()) {
         m_sendTookCurrent = false;
@@ -216,14 +185,14 @@ bool SendBuffer::RemoveData(unsigned long n)
 
 void SendBuffer::Clear()
 {
-    {
-        AheadOfSenders writing(*this);
-        m_curBuff->Clear();
-        ScopedLock<RwLock> full(m_fullLock);
-        for (Block* b : m_full)
-            _ReleaseBuffer(b);
-        m_full.clear();
-    }
+    m_writeLock.WriteLock();
+    m_curBuff->Clear();
+    m_fullLock.WriteLock();
+    for (Block* b : m_full)
+        _ReleaseBuffer(b);
+    m_full.clear();
+    m_fullLock.WriteUnlock();
+    m_writeLock.WriteUnlock();
     m_sendLock.WriteLock();
     if (m_sendBuff)
         _ReleaseBuffer(m_sendBuff);
@@ -233,7 +202,7 @@ void SendBuffer::Clear()
 
 unsigned long SendBuffer::PendingBytes()
 {
-    AheadOfSenders writing(*this);
+    ScopedLock<RwLock> guard(m_writeLock);
     ScopedLock<RwLock> full(m_fullLock);
     unsigned long n = m_curBuff->Size();
     for (const Block* b : m_full)
@@ -243,17 +212,21 @@ unsigned long SendBuffer::PendingBytes()
 
 size_t SendBuffer::FullBlockCount()
 {
-    AheadOfSenders writing(*this);
+    ScopedLock<RwLock> guard(m_writeLock);
     ScopedLock<RwLock> full(m_fullLock);
     return m_full.size();
 }
 
 bool SendBuffer::IsEmpty()
 {
-    ScopedLock<RwLock> sending(m_sendLock);
-    AheadOfSenders writing(*this);
-    ScopedLock<RwLock> full(m_fullLock);
-    return (!m_sendBuff || m_sendBuff->Remaining() == 0) && m_full.empty() && m_curBuff->Size() == 0;
+    m_sendLock.WriteLock();
+    m_writeLock.WriteLock();
+    m_fullLock.WriteLock();
+    bool empty = (!m_sendBuff || m_sendBuff->Remaining() == 0) && m_full.empty() && m_curBuff->Size() == 0;
+    m_fullLock.WriteUnlock();
+    m_writeLock.WriteUnlock();
+    m_sendLock.WriteUnlock();
+    return empty;
 }
 
 SendBuffer* CreateSendBuffer(int type)

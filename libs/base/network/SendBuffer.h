@@ -40,14 +40,8 @@ public:
     Block& StartFreshBlock();
 
     // The framer holds this for one whole packet. The blocks the packet filled reach the worker
-    // when it ends: until then the packet may still read what it wrote into them. A sender stands
-    // back while the worker (or a query) waits for the lock.
-    void LockWrite()
-    {
-        if (m_aheadOfSenders.load(std::memory_order_relaxed) != 0)
-            StandBack();
-        m_writeLock.WriteLock();
-    }
+    // when it ends: until then the packet may still read what it wrote into them.
+    void LockWrite() { m_writeLock.WriteLock(); }
     void UnlockWrite()
     {
         if (!m_filled.empty())
@@ -102,21 +96,6 @@ protected:
     Block* TakeFullBlock();
     // Moves the blocks filled under the write lock to the full blocks. Write lock held.
     void PublishFilled();
-    // The write lock for everything but the framer: a sender takes it again a few instructions
-    // after it let it go, packet after packet, so a plain spin for it lost nearly every race to a
-    // burst and burnt the worker's slice. The senders stand back until this one holds it.
-    class AheadOfSenders {
-    public:
-        explicit AheadOfSenders(SendBuffer& buffer);
-        ~AheadOfSenders() { m_buffer.m_writeLock.WriteUnlock(); }
-        AheadOfSenders(const AheadOfSenders&) = delete;
-        AheadOfSenders& operator=(const AheadOfSenders&) = delete;
-
-    private:
-        SendBuffer& m_buffer;
-    };
-    // A sender's wait while someone takes the write lock ahead of it.
-    void StandBack();
 
     Block* m_sendBuff = nullptr;
     RwLock m_sendLock;
@@ -128,8 +107,6 @@ protected:
     // Blocks filled since the write lock was taken, oldest first; guarded by the write lock.
     std::vector<Block*> m_filled;
     RwLock m_writeLock;
-    // Takers of the write lock ahead of the senders, waiting or holding it.
-    std::atomic<int> m_aheadOfSenders{0};
     ThreadSafePool<Block*, 2, RwLock> m_pool;
     CONNECTION_COMPRESS_TYPE m_type = CONNECTION_COMPRESS_NONE;
     bool m_sendTookCurrent = false;
