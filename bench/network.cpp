@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -269,11 +270,21 @@ bool ReceiveAndCompare(int fd, const Bytes& expected, std::vector<uint8_t>& buf)
 }
 
 // One timed run: wall-clock seconds, and the CPU seconds of the whole process (every thread of
-// both ends) over the same stretch.
+// both ends) over the same stretch, split by thread: the raw pair's writer and reader; upwards the
+// sender, our worker and the peer's reader; downwards the peer's writer, our worker and the game
+// thread. The worker's share is what the others leave of the whole.
 struct Timed {
     double wall = 0;
     double cpu = 0;
+    double threads[3] = {};
 };
+
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // Raw TCP loopback: the same frame bytes through a plain socket pair, `rounds` times over.
 Timed RawTcpSeconds(const Bytes& stream, int rounds)
@@ -295,17 +306,23 @@ Timed RawTcpSeconds(const Bytes& stream, int rounds)
     SetTimeouts(s);
     std::vector<uint8_t> buf(kReadChunk);
     bool same = false;
+    double readerCpu = 0;
     const double cpu0 = bench::ProcessCpu();
+    const double writer0 = ThreadCpu();
     auto t0 = Clock::now();
     std::thread reader([&] {
+        const double reader0 = ThreadCpu();
         same = true;
         for (int i = 0; i < rounds; ++i)
             same = ReceiveAndCompare(s, stream, buf) && same;
+        readerCpu = ThreadCpu() - reader0;
     });
     for (int i = 0; i < rounds; ++i)
         SendAll(c, stream);
+    const double writerCpu = ThreadCpu() - writer0;
     reader.join();
-    const Timed t{std::chrono::duration<double>(Clock::now() - t0).count(), bench::ProcessCpu() - cpu0};
+    const Timed t{std::chrono::duration<double>(Clock::now() - t0).count(), bench::ProcessCpu() - cpu0,
+                  {writerCpu, readerCpu, 0}};
     ::close(c);
     ::close(s);
     ::close(ls);
@@ -334,30 +351,36 @@ Timed UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames
     if (type == 0)
         SetTimeouts(up.peer.ClientSocket());
     Clock::time_point end;
+    double readerCpu = 0;
     const double cpu0 = bench::ProcessCpu();
+    const double sender0 = ThreadCpu();
     auto t0 = Clock::now();
     const size_t total = packets.size() * size_t(rounds);
     std::atomic<size_t> n{0};
     std::thread reader([&] {
+        const double reader0 = ThreadCpu();
         if (type == 0) {
             for (int i = 0; i < rounds && ReceiveAndCompare(up.peer.ClientSocket(), frames, buf); ++i)
                 n += packets.size();
-            end = Clock::now();
-            return;
+        } else {
+            testkit::wire::Packet p;
+            while (n < total && up.peer.ReceivePacket(p, 5000))
+                ++n;
         }
-        testkit::wire::Packet p;
-        while (n < total && up.peer.ReceivePacket(p, 5000))
-            ++n;
         end = Clock::now();
+        readerCpu = ThreadCpu() - reader0;
     });
     for (int i = 0; i < rounds; ++i) {
         // Each packet goes as the platform's messages go.
         for (const Bytes& p : packets)
             up.session.SendCmd(BodyCmd{&p});
     }
+    const double senderCpu = ThreadCpu() - sender0;
     reader.join();
     got = n;
-    return Timed{std::chrono::duration<double>(end - t0).count(), bench::ProcessCpu() - cpu0};
+    const double cpu = bench::ProcessCpu() - cpu0;
+    return Timed{std::chrono::duration<double>(end - t0).count(), cpu,
+                 {senderCpu, cpu - senderCpu - readerCpu, readerCpu}};
 }
 
 // The bytes a peer of the given coding sends for the packets `rounds` times over, coded once
@@ -385,9 +408,15 @@ Timed DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stre
 {
     Link down(type);
     SetTimeouts(down.peer.ClientSocket());
+    double writerCpu = 0;
     const double cpu0 = bench::ProcessCpu();
+    const double game0 = ThreadCpu();
     auto t0 = Clock::now();
-    std::thread writer([&] { SendAll(down.peer.ClientSocket(), stream); });
+    std::thread writer([&] {
+        const double writer0 = ThreadCpu();
+        SendAll(down.peer.ClientSocket(), stream);
+        writerCpu = ThreadCpu() - writer0;
+    });
     const uint32_t deadline = OS::GetTimeMSCoarse() + 60000;
     const size_t total = packets.size() * size_t(rounds);
     while (down.session.received < total && static_cast<int32_t>(OS::GetTimeMSCoarse() - deadline) < 0) {
@@ -396,9 +425,12 @@ Timed DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stre
         if (down.session.Update(OS::GetTimeMSCoarse()) <= 0)
             OS::SleepUS(kIdleSleepUs);
     }
+    const double gameCpu = ThreadCpu() - game0;
     writer.join();
     got = down.session.received;
-    return Timed{std::chrono::duration<double>(Clock::now() - t0).count(), bench::ProcessCpu() - cpu0};
+    const double cpu = bench::ProcessCpu() - cpu0;
+    return Timed{std::chrono::duration<double>(Clock::now() - t0).count(), cpu,
+                 {writerCpu, cpu - writerCpu - gameCpu, gameCpu}};
 }
 
 // Median wall-clock time of several runs: one run on a loaded machine mostly measures the scheduler,
@@ -416,12 +448,14 @@ double Median(std::vector<double> t)
 
 Timed Median(const std::vector<Timed>& runs)
 {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, threads[3];
     for (const Timed& r : runs) {
         wall.push_back(r.wall);
         cpu.push_back(r.cpu);
+        for (int i = 0; i < 3; ++i)
+            threads[i].push_back(r.threads[i]);
     }
-    return Timed{Median(wall), Median(cpu)};
+    return Timed{Median(wall), Median(cpu), {Median(threads[0]), Median(threads[1]), Median(threads[2])}};
 }
 
 // `only`: "up" or "down" times that direction alone, for profiling one road. The runs of every
@@ -487,13 +521,20 @@ void LoopbackBench(size_t mb, int lastType = 2, const char* only = "")
             continue;
         // Upwards each packet is built and framed on its way, so it may cost half again the raw
         // pair's time; downwards the bytes arrive framed and must cost no more than the pair.
+        const double ms = 1000;
+        std::printf("  CPU ms by thread: raw pair writer %.1f reader %.1f\n", rawMedian.threads[0] * ms,
+                    rawMedian.threads[1] * ms);
         if (doUp) {
             bench::Report("  loopback up, no coding", tUp, "raw TCP pair", tRaw, 1.5);
             bench::Report("  up, CPU of both ends", mUp.cpu, "raw TCP pair", rawMedian.cpu, 1.5);
+            std::printf("  CPU ms by thread: up sender %.1f worker %.1f peer's reader %.1f\n", mUp.threads[0] * ms,
+                        mUp.threads[1] * ms, mUp.threads[2] * ms);
         }
         if (doDown) {
             bench::Report("  loopback down, no coding", tDown, "raw TCP pair", tRaw, 1.0);
             bench::Report("  down, CPU of both ends", mDown.cpu, "raw TCP pair", rawMedian.cpu, 1.0);
+            std::printf("  CPU ms by thread: down peer's writer %.1f worker %.1f game thread %.1f\n",
+                        mDown.threads[0] * ms, mDown.threads[1] * ms, mDown.threads[2] * ms);
         }
     }
 }

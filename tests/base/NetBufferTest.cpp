@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -131,6 +133,52 @@ TEST(NetSendBufferTest, ClearDropsTheFullBlocksToo)
     EXPECT_TRUE(sb.IsEmpty());
     AppendPacket(sb, Bytes{9});
     EXPECT_EQ(TakeBlock(sb), Bytes{9});
+}
+
+// The worker takes blocks, and asks whether anything waits, while a sender writes packet after
+// packet: every byte arrives once and in order, and neither side waits on the other for good.
+TEST(NetSendBufferTest, BlocksTakenDuringABurstHoldTheWholeStreamInOrder)
+{
+    SendBuffer sb;
+    std::mt19937 rng(11);
+    std::vector<Bytes> packets;
+    Bytes expected;
+    for (int i = 0; i < 1500; ++i) {
+        // Mostly small packets, now and then one larger than a block.
+        const size_t n = i % 97 == 0 ? 40000 : 1 + rng() % 600;
+        Bytes p(n);
+        for (uint8_t& b : p)
+            b = static_cast<uint8_t>(rng());
+        expected.insert(expected.end(), p.begin(), p.end());
+        packets.push_back(std::move(p));
+    }
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        for (const Bytes& p : packets)
+            AppendPacket(sb, p);
+        done = true;
+    });
+    Bytes got;
+    for (int round = 0; got.size() < expected.size(); ++round) {
+        unsigned long n = 0;
+        const unsigned char* d = sb.GetData(n);
+        if (!d) {
+            if (done && sb.IsEmpty())
+                break;
+            std::this_thread::yield();
+            continue;
+        }
+        // Short sends too, as a full socket makes them.
+        const unsigned long sent = round % 3 == 0 ? std::min<unsigned long>(n, 1 + round % 500) : n;
+        got.insert(got.end(), d, d + sent);
+        sb.RemoveData(sent);
+        if (round % 5 == 0)
+            sb.PendingBytes();
+    }
+    sender.join();
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+    EXPECT_TRUE(sb.IsEmpty());
 }
 
 TEST(NetSendBufferTest, ZipBlocksOfABurstDecodeToTheWholeStreamInOrder)
