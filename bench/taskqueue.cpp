@@ -35,7 +35,9 @@ void RunRound(Put put, Drain drain)
     std::atomic<bool> go{false};
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p) {
-        producers.emplace_back([&] {
+        // Each producer calls its own copy: the caller's one lies in the consumer's stack frame,
+        // where a put reads it every time, on lines the consumer's own writes may share.
+        producers.emplace_back([&go, put] {
             while (!go.load(std::memory_order_acquire)) {
             }
             for (int i = 0; i < kPerProducer; ++i)

@@ -160,6 +160,42 @@ TEST(TaskQueueTest, TasksLeftByAThrowingTaskAreDestroyedWithTheQueue)
 
 // PopMany takes at most what the read buffer holds and at most `max`, in order; what it took
 // is the consumer's, so a later Clear neither counts nor frees it.
+// Runs far longer than a poll's batch, with polls between the posts or none and the queue
+// destroyed with what is left: the tasks run ran in posted order, and every task is destroyed
+// once, the run ones as they ran and the rest in posted order with the queue.
+TEST(TaskQueueTest, LongRunsKeepOrderAndShutdownDestroysTheRestInOrder)
+{
+    struct Case {
+        int posts;
+        int postsPerPoll; // 0: no polls while posting
+        int pollsAtEnd;
+        bool allRun;
+    };
+    const Case cases[] = {
+        {5000, 1000, 1000, true}, // a backlog of thousands, drained
+        {5000, 7, 1000, true},    // the poller close behind the posts
+        {3000, 0, 0, false},      // nothing run: all destroyed with the queue
+        {2500, 0, 6, false},      // a few batches run, the backlog destroyed
+        {4100, 2048, 0, false},   // the posts outpace the polls
+    };
+    for (const Case& c : cases) {
+        Journal j;
+        {
+            TaskQueue q;
+            for (int i = 0; i < c.posts; ++i) {
+                q.Post(new RecordingTask(j, i));
+                if (c.postsPerPoll != 0 && (i + 1) % c.postsPerPoll == 0)
+                    q.Poll();
+            }
+            for (int k = 0; k < c.pollsAtEnd; ++k)
+                q.Poll();
+        }
+        EXPECT_EQ(j.runs, Range(0, static_cast<int>(j.runs.size()))) << c.posts << "/" << c.postsPerPoll;
+        EXPECT_EQ(j.runs.size() == static_cast<size_t>(c.posts), c.allRun) << c.posts << "/" << c.postsPerPoll;
+        EXPECT_EQ(j.destroyed, Range(0, c.posts)) << c.posts << "/" << c.postsPerPoll;
+    }
+}
+
 TEST(DoubleBufferQueueTest, PopManyTakesTheFrontOfTheReadBuffer)
 {
     struct Case {

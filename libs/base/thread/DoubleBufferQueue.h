@@ -43,12 +43,14 @@ public:
     DoubleBufferQueue(const DoubleBufferQueue&) = delete;
     DoubleBufferQueue& operator=(const DoubleBufferQueue&) = delete;
 
+    // What is still queued is thrown away in the order it was put: the taken buffers,
+    // the parked ones, then the write buffer.
     ~DoubleBufferQueue()
     {
         FreeList(m_taken);
+        FreeList(m_parkedHead);
         PublishFill();
         FreeList(m_write);
-        FreeList(m_parkedHead);
         FreeList(m_spare);
     }
 
