@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -33,7 +34,11 @@ using bench::BestProcessSeconds;
 
 namespace {
 
-// Reads every listed entry whole; returns the bytes read, or -1 when one cannot be opened.
+// Reads every listed entry whole; returns the bytes read, or -1 when one cannot be opened. An entry
+// that lies in memory once opened (deflated, LZMA) is taken in place, as the client's loaders take it:
+// copying it into a buffer of the bench's own would be work the peers do not do either (xz and unzip
+// write their output straight to /dev/null). Windows onto the pack are read through one buffer,
+// allocated on the first window so that a run without any pays for none.
 long ExtractAll(const std::string& pack, const std::vector<std::string>& names)
 {
     IReadResFile* file = createReadFile(pack.c_str());
@@ -42,15 +47,23 @@ long ExtractAll(const std::string& pack, const std::vector<std::string>& names)
     auto* reader = new CPackResReader(file, true, true);
     file->drop();
     long total = 0;
-    std::vector<char> buf(1 << 20);
+    constexpr unsigned kBuffer = 1u << 20;
+    std::unique_ptr<char[]> buf;
     for (const std::string& n : names) {
         IReadResFile* f = reader->openFile(n.c_str());
         if (!f) {
             total = -1;
             break;
         }
-        for (int got; (got = f->read(buf.data(), static_cast<unsigned>(buf.size()))) > 0;)
-            total += got;
+        if (f->isAllInMemory()) {
+            bench::Keep(f->getBuffer(nullptr));
+            total += f->getSize();
+        } else {
+            if (!buf)
+                buf.reset(new char[kBuffer]);
+            for (int got; (got = f->read(buf.get(), kBuffer)) > 0;)
+                total += got;
+        }
         f->drop();
     }
     reader->drop();

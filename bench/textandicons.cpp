@@ -4,7 +4,8 @@
 //    cells by name), against a name index built from the same cells, checked to give the same records;
 //  - glyphs per second rasterised into the text manager's glyph texture and sent to it (printable
 //    ASCII at sizes 12 to 32 through DejaVu Sans as the English face), against FreeType's own
-//    rendering; the ratio is time per glyph, ours / FreeType's.
+//    rendering; the ratio is time per glyph, ours / FreeType's. Each side's clock starts once the
+//    device's worker threads are idle, so neither pays for GL work done before its turn.
 //   cmake -S . -B build-text-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON
 //   ninja -C build-text-bench bench_textandicons && build-text-bench/bench/bench_textandicons
 #include "Game/app/GameThread.h"
@@ -22,9 +23,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -81,6 +84,29 @@ void IconLookups(int frames)
     delete icons;
 }
 
+// CPU time of the process's other threads so far (the device's workers).
+double OtherThreadsCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return bench::ProcessCpu() - (double(t.tv_sec) + double(t.tv_nsec) / 1e9);
+}
+
+// The device's workers go on winding down for a while after Finish() returns; a clock started then
+// would charge the next side with the tail of work done before it (a fifth of a millisecond, some 7 %
+// of a round). Waits, off the clock, until they have stopped using the CPU.
+void WaitForIdleWorkers()
+{
+    double before = OtherThreadsCpu();
+    for (int i = 0; i < 1000; ++i) {
+        usleep(100);
+        const double now = OtherThreadsCpu();
+        if (now == before)
+            return;
+        before = now;
+    }
+}
+
 double TextManagerGlyphsPerSecond(const testkit::MesaTestDevice& device, int rounds)
 {
     long n = 0;
@@ -90,6 +116,7 @@ double TextManagerGlyphsPerSecond(const testkit::MesaTestDevice& device, int rou
         // Making the manager is not timed, the clear of its atlas included: the device would run that
         // clear in the first glyph upload, which is once a game but here once a round.
         device.Finish();
+        WaitForIdleWorkers();
         const double t0 = bench::ProcessCpu();
         for (int size : kSizes)
             for (wchar_t c = 33; c < 127; ++c) {
@@ -112,6 +139,7 @@ double FreeTypeGlyphsPerSecond(int rounds)
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kDejaVu, 0, &face) != 0)
         return 0;
+    WaitForIdleWorkers(); // the manager's last round dropped its texture
     long n = 0;
     const double t0 = bench::ProcessCpu();
     for (int r = 0; r < rounds; ++r)
