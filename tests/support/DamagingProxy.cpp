@@ -167,6 +167,8 @@ void DamagingProxy::Run()
         }
         if (::poll(fds.data(), fds.size(), kPollMs) < 0)
             continue;
+        // A connection accepted below has no entry in this poll: it is served from the next one.
+        const size_t polled = pairs.size();
         if (fds[0].revents & POLLIN) {
             const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {
@@ -184,7 +186,7 @@ void DamagingProxy::Run()
                 pairs.push_back(std::move(p));
             }
         }
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             Pair& p = *pairs[i];
             if (p.closed)
                 continue;
