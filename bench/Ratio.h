@@ -22,6 +22,14 @@ inline double ProcessCpu()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// CPU time of the calling thread so far.
+inline double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // CPU time of every child process waited for so far.
 inline double ChildrenCpu()
 {

@@ -279,13 +279,6 @@ struct Timed {
     double threads[3] = {};
 };
 
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 // Raw TCP loopback: the same frame bytes through a plain socket pair, `rounds` times over.
 Timed RawTcpSeconds(const Bytes& stream, int rounds)
 {
@@ -308,18 +301,18 @@ Timed RawTcpSeconds(const Bytes& stream, int rounds)
     bool same = false;
     double readerCpu = 0;
     const double cpu0 = bench::ProcessCpu();
-    const double writer0 = ThreadCpu();
+    const double writer0 = bench::ThreadCpu();
     auto t0 = Clock::now();
     std::thread reader([&] {
-        const double reader0 = ThreadCpu();
+        const double reader0 = bench::ThreadCpu();
         same = true;
         for (int i = 0; i < rounds; ++i)
             same = ReceiveAndCompare(s, stream, buf) && same;
-        readerCpu = ThreadCpu() - reader0;
+        readerCpu = bench::ThreadCpu() - reader0;
     });
     for (int i = 0; i < rounds; ++i)
         SendAll(c, stream);
-    const double writerCpu = ThreadCpu() - writer0;
+    const double writerCpu = bench::ThreadCpu() - writer0;
     reader.join();
     const Timed t{std::chrono::duration<double>(Clock::now() - t0).count(), bench::ProcessCpu() - cpu0,
                   {writerCpu, readerCpu, 0}};
@@ -353,12 +346,12 @@ Timed UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames
     Clock::time_point end;
     double readerCpu = 0;
     const double cpu0 = bench::ProcessCpu();
-    const double sender0 = ThreadCpu();
+    const double sender0 = bench::ThreadCpu();
     auto t0 = Clock::now();
     const size_t total = packets.size() * size_t(rounds);
     std::atomic<size_t> n{0};
     std::thread reader([&] {
-        const double reader0 = ThreadCpu();
+        const double reader0 = bench::ThreadCpu();
         if (type == 0) {
             for (int i = 0; i < rounds && ReceiveAndCompare(up.peer.ClientSocket(), frames, buf); ++i)
                 n += packets.size();
@@ -368,14 +361,14 @@ Timed UpSeconds(int type, const std::vector<Bytes>& packets, const Bytes& frames
                 ++n;
         }
         end = Clock::now();
-        readerCpu = ThreadCpu() - reader0;
+        readerCpu = bench::ThreadCpu() - reader0;
     });
     for (int i = 0; i < rounds; ++i) {
         // Each packet goes as the platform's messages go.
         for (const Bytes& p : packets)
             up.session.SendCmd(BodyCmd{&p});
     }
-    const double senderCpu = ThreadCpu() - sender0;
+    const double senderCpu = bench::ThreadCpu() - sender0;
     reader.join();
     got = n;
     const double cpu = bench::ProcessCpu() - cpu0;
@@ -410,12 +403,12 @@ Timed DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stre
     SetTimeouts(down.peer.ClientSocket());
     double writerCpu = 0;
     const double cpu0 = bench::ProcessCpu();
-    const double game0 = ThreadCpu();
+    const double game0 = bench::ThreadCpu();
     auto t0 = Clock::now();
     std::thread writer([&] {
-        const double writer0 = ThreadCpu();
+        const double writer0 = bench::ThreadCpu();
         SendAll(down.peer.ClientSocket(), stream);
-        writerCpu = ThreadCpu() - writer0;
+        writerCpu = bench::ThreadCpu() - writer0;
     });
     const uint32_t deadline = OS::GetTimeMSCoarse() + 60000;
     const size_t total = packets.size() * size_t(rounds);
@@ -425,7 +418,7 @@ Timed DownSeconds(int type, const std::vector<Bytes>& packets, const Bytes& stre
         if (down.session.Update(OS::GetTimeMSCoarse()) <= 0)
             OS::SleepUS(kIdleSleepUs);
     }
-    const double gameCpu = ThreadCpu() - game0;
+    const double gameCpu = bench::ThreadCpu() - game0;
     writer.join();
     got = down.session.received;
     const double cpu = bench::ProcessCpu() - cpu0;

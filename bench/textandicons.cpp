@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <iterator>
 #include <string>
 #include <unordered_map>
@@ -87,9 +86,7 @@ void IconLookups(int frames)
 // CPU time of the process's other threads so far (the device's workers).
 double OtherThreadsCpu()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return bench::ProcessCpu() - (double(t.tv_sec) + double(t.tv_nsec) / 1e9);
+    return bench::ProcessCpu() - bench::ThreadCpu();
 }
 
 // The device's workers go on winding down for a while after Finish() returns; a clock started then

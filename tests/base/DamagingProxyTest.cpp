@@ -2,11 +2,10 @@
 // a connection accepted in the middle of a turn must not be served from that turn's poll, which
 // has no entry for it.
 #include "support/DamagingProxy.h"
+#include "support/LoopbackSocket.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,38 +14,6 @@
 #include <vector>
 
 namespace {
-
-// A socket on 127.0.0.1 that listens (port 0: any), or -1.
-int Listen(uint16_t& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    port = ntohs(a.sin_port);
-    return fd;
-}
-
-int Connect(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Reads from fd until `want` bytes came or two seconds passed.
 std::string ReadSome(int fd, size_t want)
@@ -68,7 +35,7 @@ std::string ReadSome(int fd, size_t want)
 TEST(DamagingProxy, EveryConnectionIsForwardedWhileOthersOpen)
 {
     uint16_t targetPort = 0;
-    const int target = Listen(targetPort);
+    const int target = testkit::ListenLoopback(targetPort);
     ASSERT_GE(target, 0);
     testkit::DamagingProxy proxy;
     ASSERT_NE(proxy.Port(), 0);
@@ -76,7 +43,7 @@ TEST(DamagingProxy, EveryConnectionIsForwardedWhileOthersOpen)
     // One at a time, each while the ones before it are still open.
     std::vector<int> clients, served;
     for (int n : {1, 2, 3}) {
-        const int c = Connect(proxy.Port());
+        const int c = testkit::ConnectLoopback(proxy.Port());
         ASSERT_GE(c, 0);
         clients.push_back(c);
         const int s = ::accept4(target, nullptr, nullptr, SOCK_CLOEXEC);

@@ -1,4 +1,5 @@
 #include "support/DamagingProxy.h"
+#include "support/LoopbackSocket.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -34,18 +35,9 @@ void NoDelay(int fd)
 
 int ConnectTo(uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    NoDelay(fd);
+    const int fd = ConnectLoopback(port);
+    if (fd >= 0)
+        NoDelay(fd);
     return fd;
 }
 
@@ -109,18 +101,9 @@ struct DamagingProxy::Pair {
 
 DamagingProxy::DamagingProxy()
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 && ::listen(m_listen, 8) == 0) {
-        socklen_t len = sizeof(a);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+    m_listen = ListenLoopback(m_port);
+    if (m_listen >= 0)
         m_thread = std::thread([this] { Run(); });
-    }
 }
 
 DamagingProxy::~DamagingProxy()

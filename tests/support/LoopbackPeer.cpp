@@ -1,4 +1,5 @@
 #include "support/LoopbackPeer.h"
+#include "support/LoopbackSocket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -25,18 +26,7 @@ LoopbackPeer::LoopbackPeer() : LoopbackPeer(Options{}) {}
 LoopbackPeer::LoopbackPeer(const Options& options)
     : m_opt(options), m_encoder(options.sendType, options.zip), m_decoder(options.recvType)
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 && ::listen(m_listen, 8) == 0) {
-        socklen_t len = sizeof(a);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
+    m_listen = ListenLoopback(m_port);
 }
 
 LoopbackPeer::~LoopbackPeer()

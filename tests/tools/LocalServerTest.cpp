@@ -19,6 +19,7 @@
 #include "base/proto/RoomRecords.h"
 #include "base/proto/UserRecords.h"
 #include "authoring/ModeSyncWriter.h"
+#include "support/LoopbackSocket.h"
 #include "support/ScriptedLobbyUser.h"
 #include "support/TempDir.h"
 
@@ -1788,20 +1789,6 @@ LocalServer::TimePoint IdleTestClock()
     return s_idleTestNow;
 }
 
-int ConnectTo(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // True when the peer has closed `fd` (waits a little for it).
 bool ClosedByPeer(int fd)
 {
@@ -1836,7 +1823,7 @@ TEST(LocalServerTest, ASilentConnectionIsClosedAfterTheIdleTimeAndFreesItsSlot)
     // Every slot taken: the silent one first, then the ones that keep talking.
     std::vector<int> fds;
     for (size_t i = 0; i < LocalServer::kMaxClients; ++i) {
-        fds.push_back(ConnectTo(server.Address().lobbyPort));
+        fds.push_back(testkit::ConnectLoopback(server.Address().lobbyPort));
         ASSERT_GE(fds.back(), 0);
         ASSERT_TRUE(StepUntilConnections(server, i + 1));
     }
@@ -1850,7 +1837,7 @@ TEST(LocalServerTest, ASilentConnectionIsClosedAfterTheIdleTimeAndFreesItsSlot)
     talk();
     EXPECT_EQ(server.Connections(), LocalServer::kMaxClients);
     // A late one is refused while every slot is held.
-    const int late = ConnectTo(server.Address().lobbyPort);
+    const int late = testkit::ConnectLoopback(server.Address().lobbyPort);
     ASSERT_GE(late, 0);
     for (int i = 0; i < 20; ++i)
         server.Step(5);
@@ -1863,7 +1850,7 @@ TEST(LocalServerTest, ASilentConnectionIsClosedAfterTheIdleTimeAndFreesItsSlot)
     talk();
     EXPECT_EQ(server.Connections(), LocalServer::kMaxClients - 1);
     EXPECT_TRUE(ClosedByPeer(fds[0]));
-    const int next = ConnectTo(server.Address().lobbyPort);
+    const int next = testkit::ConnectLoopback(server.Address().lobbyPort);
     ASSERT_GE(next, 0);
     EXPECT_TRUE(StepUntilConnections(server, LocalServer::kMaxClients));
     ::close(next);
@@ -1908,7 +1895,7 @@ TEST(LocalServerTest, ASilentLobbyReadsButNeverAnswers)
         ASSERT_TRUE(log.Open(dir.file("server.log")));
         LocalServer server(ServerOptions(), scenario, log, &IdleTestClock);
         ASSERT_TRUE(server.Open(error)) << error;
-        const int fd = ConnectTo(server.Address().lobbyPort);
+        const int fd = testkit::ConnectLoopback(server.Address().lobbyPort);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(StepUntilConnections(server, 1));
         const char hello[] = {'x', 'h', 'd', 'l', 2, 1, 1, 0, 1, 2, 3};
@@ -1941,7 +1928,7 @@ TEST(LocalServerTest, TheLobbyAnswersWithTheScenariosHandshakeMode)
         ASSERT_TRUE(log.Open(dir.file("server.log")));
         LocalServer server(ServerOptions(), scenario, log, &IdleTestClock);
         ASSERT_TRUE(server.Open(error)) << error;
-        const int fd = ConnectTo(server.Address().lobbyPort);
+        const int fd = testkit::ConnectLoopback(server.Address().lobbyPort);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(StepUntilConnections(server, 1));
         const char hello[] = {'x', 'h', 'd', 'l', 2, 1, 1, 0};
