@@ -152,6 +152,30 @@ TEST(EmitterTest, AThousandLiveParticlesAtMostAndTheDeadAreReused)
         ASSERT_EQ(e->m_particles[i]->m_firstVertex, &e->m_vertices[i * 4]);
 }
 
+// Rebuilt for every particle, a burst of a thousand would copy its growing vertices a thousand times.
+TEST(EmitterTest, ABurstBuildsItsMeshBufferOnceAfterItsLastParticle)
+{
+    Rig rig;
+    IEmitter* e = rig.MakeEmitter(400);
+    e->m_particleDesc->m_life = 1000;
+    const auto made = rig.driver.BuffersMade;
+    e->update(33);
+    ASSERT_EQ(e->m_particles.size(), 400u);
+    EXPECT_EQ(rig.driver.BuffersMade - made, 2); // its vertices and its indices
+    ASSERT_TRUE(e->m_meshBuffer);
+    EXPECT_EQ(e->m_meshBuffer->VertexStreams->getVertexCount(), 1600u);
+    // A later burst into a full emitter reuses the dead and keeps the buffer.
+    e->m_particles[3]->m_dead = true;
+    e->m_particles[250]->m_dead = true;
+    e->m_emitCount.SetConstant(5);
+    e->update(33);
+    EXPECT_EQ(e->m_particles.size(), 403u);
+    EXPECT_FALSE(e->m_particles[3]->m_dead);
+    EXPECT_FALSE(e->m_particles[250]->m_dead);
+    for (size_t i = 0; i < e->m_particles.size(); ++i)
+        ASSERT_EQ(e->m_particles[i]->m_firstVertex, &e->m_vertices[i * 4]);
+}
+
 TEST(EmitterTest, IndicesSkipDeadParticles)
 {
     Rig rig;

@@ -38,14 +38,16 @@ IParticle* IEmitter::emit()
     if (!particle)
         return nullptr;
     particle->init(*m_particleDesc);
-    RecreateMeshBuffer();
+    // A burst builds the mesh buffer once, after its last particle.
+    if (!m_bursting)
+        RecreateMeshBuffer();
     return particle;
 }
 
 IParticle* IEmitter::GetIdleParticle()
 {
     const int count = (int)m_particles.size();
-    if (count > 0) {
+    if (count > 0 && !m_allAliveInBurst) {
         if (m_idleCursor >= count)
             m_idleCursor = 0;
         for (int looked = 0; looked < count; ++looked) {
@@ -54,16 +56,23 @@ IParticle* IEmitter::GetIdleParticle()
                 return particle;
             m_idleCursor = (m_idleCursor + 1) % count;
         }
-        if (count >= k_maxEmitterParticles)
-            return nullptr;
+        // No particle dies within a burst: its later particles need not look again.
+        m_allAliveInBurst = m_bursting;
     }
+    if (count >= k_maxEmitterParticles)
+        return nullptr;
     IParticle* particle = m_particleDesc->GetParticle();
     if (!particle)
         return nullptr;
     m_particles.push_back(particle);
+    const EffVertex* before = m_vertices.data();
     m_vertices.resize(m_vertices.size() + BlockVertices(), EffVertex{});
     m_indices.resize(m_indices.size() + BlockIndices(), 0);
-    RefreshVertexPointers();
+    // The others' blocks moved only when the vertices were reallocated.
+    if (m_vertices.data() != before)
+        RefreshVertexPointers();
+    else
+        particle->m_firstVertex = &m_vertices[(m_particles.size() - 1) * BlockVertices()];
     m_meshBuffer = nullptr;
     return particle;
 }

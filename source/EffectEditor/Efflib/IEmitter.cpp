@@ -222,6 +222,8 @@ void IEmitter::Emit()
 {
     // No burst can give more particles than an emitter holds.
     const int n = std::clamp(ClampToInt(m_emitCount.getDataAtTime(m_time)), 0, k_maxEmitterParticles);
+    m_bursting = true;
+    m_allAliveInBurst = false;
     for (int i = 0; i < n; ++i) {
         IParticle* particle = emitByType();
         // A refused particle (all held particles alive, or a kind that emits nothing) leaves
@@ -230,6 +232,9 @@ void IEmitter::Emit()
             break;
         m_lastEmitted = particle;
     }
+    m_bursting = false;
+    m_allAliveInBurst = false;
+    RecreateMeshBuffer();
     m_lastEmitTime = m_time;
 }
 

@@ -120,6 +120,9 @@ public:
     bool m_culled = false;
     int m_particleSerial = 0;
     int m_idleCursor = 0;
+    // Inside Emit's burst, and whether a look for an idle particle found every one alive.
+    bool m_bursting = false;
+    bool m_allAliveInBurst = false;
     IParticle* m_lastEmitted = nullptr;
     eng::scene::ISceneNode* m_target = nullptr;
     eng::scene::ISceneNode* m_alphaNode = nullptr;
