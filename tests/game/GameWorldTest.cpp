@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -228,6 +232,49 @@ TEST_F(WorldLoadTest, WorldFilesComeFromMapBinWhenItOpens)
     EXPECT_EQ(file->getSize(), long(f.Bytes().size()));
     file->release();
     EXPECT_EQ(Game::OpenWorldFile("world/other.wld", false), nullptr);
+}
+
+// The loading thread reads a tile's files while the game thread moves from world to world, each
+// change renewing the pack reader: every open finds the file and reads it whole.
+TEST_F(WorldLoadTest, TheLoadingThreadReadsWorldFilesWhileTheWorldChanges)
+{
+    authoring::WorldFiles files;
+    WldFile a, b;
+    a.name = "sea_a";
+    b.name = "sea_b";
+    const std::string path = "world/sea_a/terrain/0000_0000.trn";
+    std::string tile(1 << 20, '\0');
+    for (size_t i = 0; i < tile.size(); ++i)
+        tile[i] = char((i * 7) % 251);
+    files.Add("world/sea_a.wld", a.Bytes()).Add("world/sea_b.wld", b.Bytes()).Add(path, tile);
+    ASSERT_TRUE(files.WritePack(dir.file("map.bin")));
+    ASSERT_TRUE(Game::LoadGameWorld("world/sea_a.wld"));
+
+    // Relaxed: the flags must not order the two threads' use of the reader for a race detector.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, failures{0};
+    std::thread loader([&] {
+        std::vector<char> got(tile.size());
+        while (!stop.load(std::memory_order_relaxed)) {
+            ILoadingFile* file = Game::OpenWorldFile(path.c_str(), false);
+            const bool whole = file && file->getSize() == long(tile.size()) &&
+                               file->read(got.data(), int(got.size())) == int(got.size()) &&
+                               std::equal(got.begin(), got.end(), tile.begin());
+            if (file)
+                file->release();
+            (whole ? reads : failures).fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    // The changes begin once the loader has begun.
+    while (reads.load(std::memory_order_relaxed) + failures.load(std::memory_order_relaxed) == 0)
+        std::this_thread::yield();
+    bool changed = true;
+    for (int i = 0; changed && i < 200; ++i)
+        changed = Game::ChangeGameWorld(i % 2 ? "world/sea_a.wld" : "world/sea_b.wld");
+    stop.store(true, std::memory_order_relaxed);
+    loader.join();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(failures.load(), 0);
 }
 
 class WorldSkeletonTest : public testkit::GameDisplayFixture {

@@ -23,6 +23,7 @@
 #include "eng/video/IVideoDriver.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,32 @@ private:
     IReadResFile* m_file;
 };
 
+// The loading thread opens world files while the game thread may renew the reader: the pointer
+// changes under this lock, and an open holds a reference of its own while it reads the directory.
+std::mutex& WorldReaderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+CPackPatchReader* GrabWorldReader()
+{
+    std::lock_guard<std::mutex> lock(WorldReaderMutex());
+    CPackPatchReader* reader = Game::m_pWorldReader;
+    if (reader)
+        reader->grab();
+    return reader;
+}
+
 IReadResFile* OpenWorldResFile(const char* path)
 {
     if (!path || !*path)
         return nullptr;
-    if (CPackPatchReader* reader = Game::m_pWorldReader)
-        return reader->openFile(path);
+    if (CPackPatchReader* reader = GrabWorldReader()) {
+        IReadResFile* file = reader->openFile(path);
+        reader->drop();
+        return file;
+    }
     return createReadFile((std::string(g_AppPath) + path).c_str());
 }
 
@@ -68,9 +89,11 @@ const char* WorldBaseName(const char* path)
     return slash ? slash + 1 : path;
 }
 
-// The "map.bin" reader is renewed at every world load: its patch packs may have changed.
+// The "map.bin" reader is renewed at every world load: its patch packs may have changed. The old
+// one is let go first, else the shared one would come back; an open never sees neither.
 void RenewWorldReader()
 {
+    std::lock_guard<std::mutex> lock(WorldReaderMutex());
     GameResMgr::DropZipPatchReader(Game::m_pWorldReader);
     Game::m_pWorldReader = GameResMgr::CreateZipPatchReader("map.bin", false);
 }
@@ -225,5 +248,6 @@ void Game::ForgetWorld()
 
 void Game::ReleaseWorldReader()
 {
+    std::lock_guard<std::mutex> lock(WorldReaderMutex());
     GameResMgr::DropZipPatchReader(m_pWorldReader);
 }
