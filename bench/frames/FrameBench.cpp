@@ -6,10 +6,15 @@
 // thread's 50th/99th percentile, and the resident memory with its largest holders (by mapping,
 // anonymous and file-backed).
 // Without arguments it runs itself twice, side by side: with glibc's default heap thresholds and with
-// the client's own (platform::KeepHeapResident, as reef sets them), and prints the ratio.
+// the client's own (platform::KeepHeapResident, as reef sets them), and prints the ratio. Both are a
+// first-ever start: a fresh home, so Mesa's shader cache is cold and llvmpipe compiles every shader
+// variant. Then a third run starts again to the first fish on the second run's user directory and home
+// (a person's second start: the shader cache warm) and prints its start-up beside the first start's.
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DREEF_BENCH=ON -DREEF_TESTS=ON
 //   ninja -C build/bench bench_frames && build/bench/bench/bench_frames [home-frames [match-frames]]
-// With "--child resident HOME MATCH --draws" one run also prints what each kind of draw costs the
+// A child run is "--child default|resident [HOME [MATCH]] [--keep DIR] [--until-fish] [--draws]":
+// --keep puts its user directory and home under DIR (kept for a later run), --until-fish ends it at
+// the first fish. With --draws one run also prints what each kind of draw costs the
 // rasteriser at home and in the match (DrawCosts.h; LP_NUM_THREADS=1 for figures that add up); its frame
 // figures are then not the client's. LP_NUM_THREADS set by the caller is kept (to compare counts);
 // otherwise the run takes the count the client fits to its frame.
@@ -42,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -268,8 +274,37 @@ private:
     std::set<std::string> m_put;
 };
 
-int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
+struct ChildArgs {
+    uint64_t homeFrames = 300, matchFrames = 3000;
+    bool drawCosts = false, untilFish = false;
+    std::string keepDir;
+};
+
+ChildArgs ParseChild(const std::vector<std::string>& args)
 {
+    ChildArgs c;
+    std::vector<uint64_t> counts;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--draws")
+            c.drawCosts = true;
+        else if (args[i] == "--until-fish")
+            c.untilFish = true;
+        else if (args[i] == "--keep" && i + 1 < args.size())
+            c.keepDir = args[++i];
+        else
+            counts.push_back(std::strtoull(args[i].c_str(), nullptr, 10));
+    }
+    if (counts.size() > 0)
+        c.homeFrames = std::max<uint64_t>(counts[0], 1);
+    if (counts.size() > 1)
+        c.matchFrames = std::max<uint64_t>(counts[1], 1);
+    return c;
+}
+
+int Child(const ChildArgs& args)
+{
+    const uint64_t homeFrames = args.homeFrames, matchFrames = args.matchFrames;
+    const bool drawCosts = args.drawCosts;
     // The client's own rasteriser thread count for the frame (or the user's), not the one the
     // end-to-end runs take to go side by side: the frame figures are the client's.
     platform::FitRasteriserThreads(960, 640);
@@ -278,6 +313,10 @@ int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
     testkit::EndToEndRun run;
     if (!run.Ok()) {
         std::fprintf(stderr, "the content kit could not write its data directory\n");
+        return 1;
+    }
+    if (!args.keepDir.empty() && !run.KeepUserFilesIn(args.keepDir)) {
+        std::fprintf(stderr, "the user files cannot go to %s\n", args.keepDir.c_str());
         return 1;
     }
     // The kit was written in this process: hand its freed heap back, so that the resident figures
@@ -386,7 +425,7 @@ int Child(uint64_t homeFrames, uint64_t matchFrames, bool drawCosts)
         }
     });
     testkit::ScriptRoadToMap(run, run.DiscoveryUrl(), lastFrame, &seen);
-    run.StopWhen([&] { return match.size() >= matchFrames; });
+    run.StopWhen([&] { return (args.untilFish && fishPut) || match.size() >= matchFrames; });
     t0 = Wall();
     cpu0 = Clock(CLOCK_PROCESS_CPUTIME_ID);
     // For a profile taken on the same clock (perf record -k CLOCK_MONOTONIC): where the phases begin.
@@ -426,6 +465,36 @@ std::map<std::string, double> RunChild(const char* self, const char* heap, const
     return figures;
 }
 
+// How many compiled shader variants Mesa's disk cache under `home` holds: llvmpipe keeps one entry
+// for each variant it generated code for.
+double CachedVariants(const std::string& home)
+{
+    std::error_code ec;
+    double n = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(home + "/.cache/mesa_shader_cache", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().filename() != "index")
+            ++n;
+    return n;
+}
+
+// The start-up figures of the first start beside a repeated start's.
+void PrintRepeatedStart(const std::map<std::string, double>& first, const std::map<std::string, double>& again)
+{
+    std::printf("\nrepeated start: the kept-resident run's user directory and home again (shader cache warm)\n");
+    std::printf("%-32s %14s %14s %8s\n", "figure", "first start", "repeated", "ratio");
+    for (const auto& [name, value] : again) {
+        if (name.rfind("startup.", 0) != 0 || name.rfind("startup.frame_", 0) == 0)
+            continue;
+        const auto it = first.find(name);
+        const double was = it == first.end() ? 0 : it->second;
+        std::printf("%-32s %14.3f %14.3f", name.c_str(), was, value);
+        if (was > 0)
+            std::printf(" %8.2f", value / was);
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -434,16 +503,28 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && args[0] == "--child") {
         if (args[1] == "resident")
             platform::KeepHeapResident();
-        const uint64_t homeFrames = args.size() > 2 ? std::strtoull(args[2].c_str(), nullptr, 10) : 300;
-        const uint64_t matchFrames = args.size() > 3 ? std::strtoull(args[3].c_str(), nullptr, 10) : 3000;
-        const bool drawCosts = args.size() > 4 && args[4] == "--draws";
-        return Child(std::max<uint64_t>(homeFrames, 1), std::max<uint64_t>(matchFrames, 1), drawCosts);
+        return Child(ParseChild(args));
     }
+    // A shared test directory or cache directory would share the shader cache too: every start here
+    // begins cold.
+    unsetenv("REEF_TEST_TMP");
+    unsetenv("MESA_SHADER_CACHE_DIR");
     std::string counts;
     for (const std::string& a : args)
         counts += a + " ";
+    std::string keep = (std::filesystem::temp_directory_path() / "reef-bench-XXXXXX").string();
+    if (!mkdtemp(keep.data())) {
+        std::fprintf(stderr, "no directory for the repeated start\n");
+        return 1;
+    }
     const auto before = RunChild(argv[0], "default", counts);
-    const auto after = RunChild(argv[0], "resident", counts);
+    auto after = RunChild(argv[0], "resident", counts + " --keep " + keep);
+    const double variants = CachedVariants(keep + "/home");
+    auto again = RunChild(argv[0], "resident", "--keep " + keep + " --until-fish");
+    again["startup.shader_variants_cached"] = CachedVariants(keep + "/home");
+    after["startup.shader_variants_cached"] = variants;
+    std::error_code ec;
+    std::filesystem::remove_all(keep, ec);
     std::printf("%-32s %14s %14s %8s\n", "figure", "glibc default", "kept resident", "ratio");
     for (const auto& [name, value] : after) {
         const auto it = before.find(name);
@@ -459,5 +540,6 @@ int main(int argc, char** argv)
         return it == f.end() ? 0.0 : it->second;
     };
     std::printf("match frames measured: %.0f (glibc default), %.0f (kept resident)\n", frames(before), frames(after));
-    return before.empty() || after.empty() ? 1 : 0;
+    PrintRepeatedStart(after, again);
+    return before.empty() || after.empty() || again.empty() ? 1 : 0;
 }

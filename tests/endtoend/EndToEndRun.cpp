@@ -162,6 +162,7 @@ EndToEndRun::EndToEndRun()
     tzset();
     m_dataDir = m_dir.file("data");
     m_userDir = m_dir.file("user");
+    m_homeDir = m_dir.file("home");
     m_serverLog = m_dir.file("server.log");
     m_clock = std::make_unique<ClockFileWriter>(m_dir.file("clock"));
     m_clockReport = m_dir.file("clock.report");
@@ -172,6 +173,13 @@ EndToEndRun::EndToEndRun()
 EndToEndRun::~EndToEndRun()
 {
     StopServer();
+}
+
+bool EndToEndRun::KeepUserFilesIn(const std::string& dir)
+{
+    m_userDir = dir + "/user";
+    m_homeDir = dir + "/home";
+    return SetNetwork("none");
 }
 
 bool EndToEndRun::StartServerWithScenario(const std::string& name, const std::string& lines, std::string& error)
@@ -515,7 +523,7 @@ int EndToEndRun::RunClient(uint64_t frames, int width, int height)
 int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
 {
     ScopedEnvironment env;
-    SetRunEnvironment(env, m_dir.file("home"), m_language);
+    SetRunEnvironment(env, m_homeDir, m_language);
     const LookupMisses misses;
     platform::ClientOptions options;
     options.headless = true;

@@ -55,6 +55,11 @@ public:
     const std::string& DataDir() const { return m_dataDir; }
     // The client's user directory (its configuration goes here before RunClient).
     const std::string& UserDir() const { return m_userDir; }
+    // The user directory and the home (with its XDG directories, where the drivers keep their
+    // shader cache) go under `dir`, which outlives the run: a later run on the same `dir`, in
+    // another process, starts as a person's second start does. Asked for before the client is
+    // pointed at a server; false when `dir` cannot hold them.
+    bool KeepUserFilesIn(const std::string& dir);
 
     // Starts reef_server with the extra arguments (again after StopServer: a fresh log) and
     // waits (bounded) for its "ready" line; false with what went wrong in `error`.
@@ -178,7 +183,7 @@ private:
 
     bool m_ok = false;
     TempDir m_dir;
-    std::string m_dataDir, m_userDir, m_serverLog, m_language;
+    std::string m_dataDir, m_userDir, m_homeDir, m_serverLog, m_language;
     ChildProcess m_server;
     std::unique_ptr<ClockFileWriter> m_clock;
     std::string m_clockReport; // where the server notes the run's time it has caught up with

@@ -87,7 +87,8 @@ void ScriptRoadToMap(EndToEndRun& run, const std::string& discovery, uint64_t la
         Game* game = Game::getInstance();
         if (!session || !game)
             return;
-        if (!seen->loginFrame) {
+        // A second start logs in with the account it remembers: no login choice comes.
+        if (!seen->loginFrame && !session->m_aquariumRoom.m_roomId) {
             LGM* lgm = LGM::s_instance.get();
             if (!lgm || !lgm->GetMovie())
                 return;
