@@ -90,7 +90,8 @@ const char* WorldBaseName(const char* path)
 }
 
 // The "map.bin" reader is renewed at every world load: its patch packs may have changed. The old
-// one is let go first, else the shared one would come back; an open never sees neither.
+// one is let go first, else the shared one would come back; under the lock an open finds the
+// old reader or the new one, never none.
 void RenewWorldReader()
 {
     std::lock_guard<std::mutex> lock(WorldReaderMutex());
