@@ -135,6 +135,32 @@ TEST(NetSendBufferTest, ClearDropsTheFullBlocksToo)
     EXPECT_EQ(TakeBlock(sb), Bytes{9});
 }
 
+// Clear from the game thread while the worker writes a block to the socket: the packets queued
+// next fill blocks from the pools, and none may be the block the socket is still reading, whether
+// the send ends whole (RemoveData) or the socket was full and the worker comes back (GetData).
+TEST(NetSendBufferTest, ClearDuringASendLeavesTheLentBytesAlone)
+{
+    for (const bool sentWhole : {true, false}) {
+        SCOPED_TRACE(sentWhole ? "sent whole" : "socket full");
+        SendBuffer sb;
+        const Bytes lent(1000, 1);
+        AppendPacket(sb, lent);
+        unsigned long n = 0;
+        const unsigned char* d = sb.GetData(n);
+        ASSERT_EQ(n, lent.size());
+        sb.Clear();
+        for (uint8_t i = 2; i < 5; ++i)
+            AppendPacket(sb, Bytes(30000, i));
+        EXPECT_EQ(Bytes(d, d + n), lent);
+        if (sentWhole)
+            sb.RemoveData(n);
+        EXPECT_FALSE(sb.IsEmpty());
+        for (uint8_t i = 2; i < 5; ++i)
+            EXPECT_EQ(TakeBlock(sb), Bytes(30000, i));
+        EXPECT_TRUE(sb.IsEmpty());
+    }
+}
+
 // The worker takes blocks, and asks whether anything waits, while a sender writes packet after
 // packet: every byte arrives once and in order, and neither side waits on the other for good.
 TEST(NetSendBufferTest, BlocksTakenDuringABurstHoldTheWholeStreamInOrder)

@@ -23,6 +23,8 @@ SendBuffer::SendBuffer()
 SendBuffer::~SendBuffer()
 {
     Clear();
+    // No worker sends any more: a block Clear left to its send goes too.
+    DropSending();
     if (!_freeList.GiveBack(m_curBuff))
         delete m_curBuff;
     m_curBuff = nullptr;
@@ -144,11 +146,23 @@ void SendBufferZipCompressed::PrepareSendBuffer()
     m_sendBuff = out;
 }
 
+void SendBuffer::DropSending()
+{
+    if (m_sendBuff)
+        _ReleaseBuffer(m_sendBuff);
+    m_sendBuff = nullptr;
+    m_lent = false;
+    m_dropLent = false;
+}
+
 const unsigned char* SendBuffer::GetData(unsigned long& size)
 {
     size = 0;
     const unsigned char* p = nullptr;
     m_sendLock.WriteLock();
+    // The last bytes lent were not sent whole (the socket was full) and were cleared since.
+    if (m_dropLent)
+        DropSending();
     if (m_sendBuff) {
         if (m_sendBuff->PosRead() < m_sendBuff->Size()) {
             p = m_sendBuff->ReadPtr();
@@ -164,6 +178,7 @@ const unsigned char* SendBuffer::GetData(unsigned long& size)
             size = m_sendBuff->Remaining();
         }
     }
+    m_lent = p != nullptr;
     m_sendLock.WriteUnlock();
     return p;
 }
@@ -171,7 +186,10 @@ const unsigned char* SendBuffer::GetData(unsigned long& size)
 bool SendBuffer::RemoveData(unsigned long n)
 {
     m_sendLock.WriteLock();
-    if (m_sendBuff) {
+    m_lent = false;
+    if (m_dropLent) {
+        DropSending();
+    } else if (m_sendBuff) {
         Check(n <= m_sendBuff->Remaining(), "m_sendBuff->PosRead() == m_sendBuff->Size()");
         m_sendBuff->Skip(static_cast<uint32_t>(n));
         if (m_sendBuff->Remaining() == 0) {
@@ -194,9 +212,12 @@ void SendBuffer::Clear()
     m_fullLock.WriteUnlock();
     m_writeLock.WriteUnlock();
     m_sendLock.WriteLock();
-    if (m_sendBuff)
-        _ReleaseBuffer(m_sendBuff);
-    m_sendBuff = nullptr;
+    // The worker may be writing the lent bytes to the socket right now: the block must not go
+    // back to the pools, where a sender would write over it, before that send ends.
+    if (m_lent)
+        m_dropLent = m_sendBuff != nullptr;
+    else
+        DropSending();
     m_sendLock.WriteUnlock();
 }
 
@@ -222,7 +243,8 @@ bool SendBuffer::IsEmpty()
     m_sendLock.WriteLock();
     m_writeLock.WriteLock();
     m_fullLock.WriteLock();
-    bool empty = (!m_sendBuff || m_sendBuff->Remaining() == 0) && m_full.empty() && m_curBuff->Size() == 0;
+    bool empty = (!m_sendBuff || m_dropLent || m_sendBuff->Remaining() == 0) && m_full.empty() &&
+                 m_curBuff->Size() == 0;
     m_fullLock.WriteUnlock();
     m_writeLock.WriteUnlock();
     m_sendLock.WriteUnlock();

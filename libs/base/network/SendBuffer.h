@@ -60,11 +60,12 @@ public:
         SendBuffer& m_buffer;
     };
 
-    // The next bytes to send, or null with size 0.
+    // The next bytes to send, or null with size 0. They stay put until RemoveData or the next
+    // GetData, whatever Clear does meanwhile.
     const unsigned char* GetData(unsigned long& size);
     // n bytes of the sending block went out.
     bool RemoveData(unsigned long n);
-    // Drops everything queued.
+    // Drops everything queued. A block the worker is sending from is dropped when its send ends.
     void Clear();
 
     CONNECTION_COMPRESS_TYPE GetType() const { return m_type; }
@@ -97,7 +98,14 @@ protected:
     // Moves the blocks filled under the write lock to the full blocks. Write lock held.
     void PublishFilled();
 
+    // Send lock held: gives the sending block back and forgets it.
+    void DropSending();
+
     Block* m_sendBuff = nullptr;
+    // Guarded by the send lock: GetData handed out bytes of the sending block that RemoveData has
+    // not taken yet, and Clear has dropped that block while it was so lent.
+    bool m_lent = false;
+    bool m_dropLent = false;
     RwLock m_sendLock;
     Block* m_curBuff = nullptr;
     // Blocks filled before the current one, oldest first; guarded by the full lock, which is
