@@ -73,6 +73,11 @@ void DrawCosts::Time(GLenum mode, GLsizei count, GLbitfield clear, Fn run)
         return;
     }
     const Kind kind = Now(mode, count, clear);
+    const bool readBack = ReadsBack();
+    if (readBack) {
+        m_own->GetIntegerv(GL_VIEWPORT, m_viewport);
+        ReadViewport(m_before);
+    }
     m_own->Finish();
     const double a = ProcessSeconds();
     m_own->Finish();
@@ -85,6 +90,26 @@ void DrawCosts::Time(GLenum mode, GLsizei count, GLbitfield clear, Fn run)
     Cost& cost = m_costs[kind];
     cost.seconds += c - b;
     ++cost.calls;
+    if (readBack) {
+        ReadViewport(m_after);
+        for (size_t i = 0; i < m_after.size(); ++i)
+            cost.changed += m_before[i] != m_after[i];
+    }
+}
+
+void DrawCosts::ReadViewport(std::vector<uint32_t>& into)
+{
+    const GLint w = std::max(m_viewport[2], 0), h = std::max(m_viewport[3], 0);
+    into.assign(size_t(w) * size_t(h), 0);
+    if (!into.empty())
+        m_own->ReadPixels(m_viewport[0], m_viewport[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
+}
+
+void DrawCosts::CountFrame()
+{
+    if (m_on && ReadsBack())
+        ++m_readFrames;
+    ++m_frames;
 }
 
 void GL_APIENTRY DrawCosts::DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
@@ -119,16 +144,18 @@ std::string DrawCosts::Name(const Kind& k)
 void DrawCosts::Put(const std::string& where)
 {
     const double frames = double(std::max<uint64_t>(m_frames, 1));
+    const double readFrames = double(std::max<uint64_t>(m_readFrames, 1));
     std::vector<std::pair<Kind, Cost>> sorted(m_costs.begin(), m_costs.end());
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.seconds > b.second.seconds; });
     for (const auto& [kind, cost] : sorted) {
         const std::string name = where + ".draw." + Name(kind);
         std::printf("@@ %s.ms %.4f\n", name.c_str(), cost.seconds * 1e3 / frames);
         std::printf("@@ %s.calls %.4f\n", name.c_str(), double(cost.calls) / frames);
+        std::printf("@@ %s.changed_px %.0f\n", name.c_str(), double(cost.changed) / readFrames);
     }
     std::printf("@@ %s.draw.finish_only.ms %.4f\n", where.c_str(),
                 m_timed ? m_finishOnly * 1e3 / double(m_timed) : 0.0);
     m_costs.clear();
     m_finishOnly = 0;
-    m_timed = m_frames = 0;
+    m_timed = m_frames = m_readFrames = 0;
 }
