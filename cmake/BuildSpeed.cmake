@@ -5,6 +5,9 @@ set(REEF_DEBUG_INFO full CACHE STRING "Debug information of Debug builds: full, 
 set_property(CACHE REEF_DEBUG_INFO PROPERTY STRINGS full lines)
 set(REEF_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (lld, mold, gold); empty: the compiler's own")
 option(REEF_UNITY "Unity builds: the sources of each area's library compiled in batches" OFF)
+# The tests, the test kit and the tools are not the client: an optimised build that compiles the
+# client's sources one by one may still batch theirs (a quarter of the hand build's compile time went to them).
+option(REEF_UNITY_TESTS "Unity batches for the tests, the test kit and the tools, also without REEF_UNITY" OFF)
 option(REEF_PCH "Each library and test executable parses the standard headers (and GoogleTest) once, precompiled" OFF)
 # The standard and boost headers the sources include most: four fifths of a source's lines once
 # preprocessed, and half its compile time. Only system headers, so no edit of ours rebuilds them.
@@ -15,15 +18,22 @@ set(REEF_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_va
 # reef_precompiled(TARGET [HEADER ...] [UNBATCHED HEADER ...]): TARGET's C++ sources parse
 # REEF_PCH_HEADERS and HEADERs once, precompiled, when REEF_PCH is on; the UNBATCHED ones (the
 # project's own heavy headers) only when each source is compiled on its own, since a unity batch parses
-# them once already. Each file still includes what it uses, which the include check (no precompiled
-# headers) holds it to.
+# them once already (reef_unity comes first). Each file still includes what it uses, which the include
+# check (no precompiled headers) holds it to.
 function(reef_precompiled target)
   if(NOT REEF_PCH)
     return()
   endif()
+  # A target compiled as one unit would parse the headers once anyway: precompiling them only adds
+  # writing and reading the image (gcc: five times the unit's own compile of a small test kit part).
+  _reef_compile_units(${target} _units)
+  if(_units LESS 2)
+    return()
+  endif()
   cmake_parse_arguments(P "" "" "UNBATCHED" ${ARGN})
   set(_more ${P_UNPARSED_ARGUMENTS})
-  if(NOT REEF_UNITY)
+  get_target_property(_batched ${target} UNITY_BUILD)
+  if(NOT _batched)
     list(APPEND _more ${P_UNBATCHED})
   endif()
   set(_headers)
@@ -31,6 +41,34 @@ function(reef_precompiled target)
     list(APPEND _headers "$<$<COMPILE_LANGUAGE:CXX>:${_h}>")
   endforeach()
   target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
+# _reef_compile_units(TARGET OUT): how many compiles TARGET's C++ sources make: when it is batched
+# (reef_unity and reef_unity_alone_if_open come first), its batches and the files compiled alone.
+function(_reef_compile_units target out)
+  get_target_property(_sources ${target} SOURCES)
+  list(FILTER _sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+  list(LENGTH _sources _n)
+  get_target_property(_batched ${target} UNITY_BUILD)
+  if(_batched)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    set(_alone 0)
+    set(_together 0)
+    foreach(_s IN LISTS _sources)
+      if(NOT IS_ABSOLUTE ${_s})
+        set(_s ${_dir}/${_s})
+      endif()
+      get_source_file_property(_skip ${_s} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      if(_skip)
+        math(EXPR _alone "${_alone} + 1")
+      else()
+        math(EXPR _together "${_together} + 1")
+      endif()
+    endforeach()
+    get_target_property(_size ${target} UNITY_BUILD_BATCH_SIZE)
+    math(EXPR _n "(${_together} + ${_size} - 1) / ${_size} + ${_alone}")
+  endif()
+  set(${out} ${_n} PARENT_SCOPE)
 endfunction()
 
 # The Flash player's code is most of what the end-to-end runs spend of their own CPU in a Debug build
@@ -120,20 +158,26 @@ set(REEF_TEST_BATCH 16)
 # until the names are made distinct.
 set(REEF_SMALL_BATCH_TARGETS test_vkrn)
 
-# reef_unity(TARGET [BATCH N]): TARGET's sources compiled in batches (16 by default) when REEF_UNITY is
-# on: the areas' libraries, the test kit, the authoring library and the test executables. A file's
+# reef_unity(TARGET [TEST_LIKE]): TARGET's sources compiled in batches (16 files) when REEF_UNITY is
+# on: the areas' libraries, the test kit, the authoring library and the test executables. A TEST_LIKE
+# target's batches hold REEF_TEST_BATCH files, and REEF_UNITY_TESTS batches them too. A file's
 # file-local names must not clash with another file's of the same target.
 function(reef_unity target)
-  cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
-  if(NOT U_BATCH)
-    set(U_BATCH 16)
+  cmake_parse_arguments(U "TEST_LIKE" "" "" ${ARGN})
+  set(_on ${REEF_UNITY})
+  if(U_TEST_LIKE AND REEF_UNITY_TESTS)
+    set(_on ON)
+  endif()
+  set(U_BATCH 16)
+  if(U_TEST_LIKE)
+    set(U_BATCH ${REEF_TEST_BATCH})
   endif()
   if(target IN_LIST REEF_SMALL_BATCH_TARGETS)
     set(U_BATCH 8)
   else()
     math(EXPR U_BATCH "${U_BATCH} * ${REEF_UNITY_SCALE}")
   endif()
-  if(REEF_UNITY)
+  if(_on)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${U_BATCH})
   endif()
 endfunction()
@@ -142,7 +186,8 @@ endfunction()
 # open a namespace at file scope (`using namespace ...`) are compiled on their own: in a batch the
 # directive would reach the files after them and make their names ambiguous.
 function(reef_unity_alone_if_open target)
-  if(NOT REEF_UNITY)
+  get_target_property(_batched ${target} UNITY_BUILD)
+  if(NOT _batched)
     return()
   endif()
   get_target_property(_sources ${target} SOURCES)

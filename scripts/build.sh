@@ -8,7 +8,9 @@
 #   scripts/build.sh release  [targets]   build/release: the README's hand build as written (gcc, Release, each
 #                                         source on its own, the tests), for what depends on the compiler
 #                                         and the optimiser; of the quick settings below only the
-#                                         precompiled headers (the same code, parsed once)
+#                                         precompiled headers (the same code, parsed once) and the doubled
+#                                         batches of the tests, the test kit and the tools, which are not
+#                                         the client's code
 # Without targets everything of the directory is built; REEF_JOBS caps the parallel jobs (default: the
 # cores). These builds are made to build and start quickly (line tables for debug information, lld,
 # executables at a fixed address, unity batches, precompiled test headers, the Flash player at -O1); a developer build
@@ -47,11 +49,11 @@ case $kind in
   release)
     dir=build/release
     env_cc=(CC=gcc CXX=g++)
-    # The defaults written out (but the precompiled headers): a directory configured otherwise before is
-    # set back to them.
+    # The defaults written out (but the precompiled headers and the tests' batches): a directory
+    # configured otherwise before is set back to them.
     flags=(-DCMAKE_BUILD_TYPE=Release -DREEF_SANITIZE=OFF -DREEF_TSAN=OFF -DREEF_FUZZ=OFF -DREEF_TESTS=ON
-           -DREEF_UNITY=OFF -DREEF_UNITY_SCALE=1 -DREEF_PCH=ON -DREEF_LINKER= -DREEF_DEBUG_INFO=full
-           -DREEF_FIXED_ADDRESS=OFF -DREEF_OPTIMISED_AREAS=)
+           -DREEF_UNITY=OFF -DREEF_UNITY_TESTS=ON -DREEF_UNITY_SCALE=2 -DREEF_PCH=ON -DREEF_LINKER=
+           -DREEF_DEBUG_INFO=full -DREEF_FIXED_ADDRESS=OFF -DREEF_OPTIMISED_AREAS=)
     quick=() ;;
   *)
     echo "scripts/build.sh: unknown build $kind" >&2

@@ -5,8 +5,8 @@
 #                                every test, of the end-to-end runs only the roads (tests/CMakeLists.txt
 #                                names them and says why); REEF_SANITIZE_ALL=1 builds and runs them all
 #   scripts/test.sh --tsan       ThreadSanitizer build (build/tsan) of the threaded tests only
-#   scripts/test.sh --release    the README's hand build (build/release: gcc, Release, no unity batches; the
-#                                most included headers precompiled) of the client and the end-to-end runs only,
+#   scripts/test.sh --release    the README's hand build (build/release: gcc, Release, no unity batches of the
+#                                client's code; the most included headers precompiled) of the client and the end-to-end runs only,
 #                                run in a random order
 # The builds are scripts/build.sh's. Extra arguments after the options go to ctest (e.g. -R base).
 # ctest's output is also kept in <build dir>/ctest.log; REEF_JOBS caps its parallel tests as it caps the build's jobs.
