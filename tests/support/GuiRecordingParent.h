@@ -1,6 +1,7 @@
 #pragma once
 // A GUI element that keeps every GUI event its children report to it.
 #include "eng/gui/IGUIElement.h"
+#include "support/InputEvents.h"
 
 #include <vector>
 
@@ -37,18 +38,7 @@ public:
     std::vector<Event> Events;
 };
 
-// Input events for scripted tests.
-inline eng::SEvent mouseEvent(eng::EMOUSE_INPUT_EVENT kind, eng::s32 x, eng::s32 y, eng::f32 wheel = 0.f)
-{
-    eng::SEvent e;
-    e.EventType = eng::EET_MOUSE_INPUT_EVENT;
-    e.MouseInput.X = x;
-    e.MouseInput.Y = y;
-    e.MouseInput.Wheel = wheel;
-    e.MouseInput.Event = kind;
-    return e;
-}
-
+// Input events for scripted tests (pointer events: InputEvents.h).
 inline eng::SEvent keyEvent(eng::EKEY_CODE key, bool down, wchar_t ch = 0, bool shift = false, bool control = false)
 {
     eng::SEvent e;

@@ -4,11 +4,11 @@
 
 namespace testkit {
 
-inline eng::SEvent mouseEvent(eng::EMOUSE_INPUT_EVENT kind, eng::s32 x = 0, eng::s32 y = 0)
+inline eng::SEvent mouseEvent(eng::EMOUSE_INPUT_EVENT kind, eng::s32 x = 0, eng::s32 y = 0, eng::f32 wheel = 0.f)
 {
     eng::SEvent event;
     event.EventType = eng::EET_MOUSE_INPUT_EVENT;
-    event.MouseInput = {x, y, 0.f, kind};
+    event.MouseInput = {x, y, wheel, kind};
     return event;
 }
 

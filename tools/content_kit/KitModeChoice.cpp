@@ -20,7 +20,7 @@ constexpr ScreenBox kModeBall = {90, 200, 270, 460};
 
 // A card's part: its place inside a ball's box, scaled to the card's box (a room slot's card is
 // a narrower copy of a ball's).
-ScreenBox Part(const ScreenBox& card, int x0, int y0, int x1, int y1)
+ScreenBox CardPart(const ScreenBox& card, int x0, int y0, int x1, int y1)
 {
     const int w = card.x1 - card.x0, h = card.y1 - card.y0;
     const int bw = kModeBall.x1 - kModeBall.x0, bh = kModeBall.y1 - kModeBall.y0;
@@ -32,54 +32,54 @@ ScreenBox Part(const ScreenBox& card, int x0, int y0, int x1, int y1)
 void AddModeCard(ScreenMovieSpec& spec, const std::string& b, const ScreenBox& card)
 {
     // The wooden sign under the card's name and its shadow, below everything else of the card.
-    AddClip(spec, b + ".bgshadow", Part(card, 6, 154, 178, 258));
-    AddClip(spec, b + ".bgwood", Part(card, 4, 152, 176, 256));
+    AddClip(spec, b + ".bgshadow", CardPart(card, 6, 154, 178, 258));
+    AddClip(spec, b + ".bgwood", CardPart(card, 4, 152, 176, 256));
     spec.colours[b + ".bgwood"] = 0x8A5A32FF;
     spec.colours[b + ".bgshadow"] = 0x202830FF;
     // A spot, not a panel: the screen draws the mode's picture where the clip stands.
-    AddSpot(spec, b + ".displaycallback", Part(card, 30, 30, 150, 150));
-    AddClip(spec, b + ".bglight", Part(card, 0, 0, 180, 260));
-    AddText(spec, b + ".txtgamemodename", Part(card, 10, 160, 170, 185));
-    AddText(spec, b + ".txtgamemodename01", Part(card, 10, 160, 170, 185));
-    AddText(spec, b + ".txtgamemodename_subtitle", Part(card, 10, 188, 170, 208));
+    AddSpot(spec, b + ".displaycallback", CardPart(card, 30, 30, 150, 150));
+    AddClip(spec, b + ".bglight", CardPart(card, 0, 0, 180, 260));
+    AddText(spec, b + ".txtgamemodename", CardPart(card, 10, 160, 170, 185));
+    AddText(spec, b + ".txtgamemodename01", CardPart(card, 10, 160, 170, 185));
+    AddText(spec, b + ".txtgamemodename_subtitle", CardPart(card, 10, 188, 170, 208));
     // The subtitle's holder: its back "bg" shows only with a subtitle.
-    AddClearClip(spec, b + ".bg02", Part(card, 0, 186, 180, 210));
-    AddClip(spec, b + ".bg02.bg", Part(card, 0, 186, 180, 210));
-    AddClip(spec, b + ".bg02.bg01", Part(card, 0, 186, 180, 210));
-    AddText(spec, b + ".txtFrequency01", Part(card, 10, 210, 170, 230));
-    AddText(spec, b + ".txtFrequency", Part(card, 10, 232, 120, 252));
-    AddText(spec, b + ".txtnumber01", Part(card, 125, 232, 170, 252));
-    AddClip(spec, b + ".bgnews", Part(card, 140, 0, 180, 30));
-    AddClip(spec, b + ".bgplayernumber", Part(card, 0, 0, 90, 26));
-    AddText(spec, b + ".bgplayernumber.txtnumber", Part(card, 4, 2, 88, 24));
-    AddClip(spec, b + ".bgblack", Part(card, 0, 0, 180, 260));
-    AddClip(spec, b + ".bglock", Part(card, 20, 60, 160, 120));
-    AddText(spec, b + ".bglock.txtlock", Part(card, 24, 90, 156, 116));
-    AddClip(spec, b + ".bglock.bgblue", Part(card, 70, 62, 110, 88));
-    AddClip(spec, b + ".bglock.bgred", Part(card, 70, 62, 110, 88));
-    AddClip(spec, b + ".bglock.bggreen", Part(card, 70, 62, 110, 88));
-    AddClip(spec, b + ".bgbiglock", Part(card, 20, 40, 160, 140));
+    AddClearClip(spec, b + ".bg02", CardPart(card, 0, 186, 180, 210));
+    AddClip(spec, b + ".bg02.bg", CardPart(card, 0, 186, 180, 210));
+    AddClip(spec, b + ".bg02.bg01", CardPart(card, 0, 186, 180, 210));
+    AddText(spec, b + ".txtFrequency01", CardPart(card, 10, 210, 170, 230));
+    AddText(spec, b + ".txtFrequency", CardPart(card, 10, 232, 120, 252));
+    AddText(spec, b + ".txtnumber01", CardPart(card, 125, 232, 170, 252));
+    AddClip(spec, b + ".bgnews", CardPart(card, 140, 0, 180, 30));
+    AddClip(spec, b + ".bgplayernumber", CardPart(card, 0, 0, 90, 26));
+    AddText(spec, b + ".bgplayernumber.txtnumber", CardPart(card, 4, 2, 88, 24));
+    AddClip(spec, b + ".bgblack", CardPart(card, 0, 0, 180, 260));
+    AddClip(spec, b + ".bglock", CardPart(card, 20, 60, 160, 120));
+    AddText(spec, b + ".bglock.txtlock", CardPart(card, 24, 90, 156, 116));
+    AddClip(spec, b + ".bglock.bgblue", CardPart(card, 70, 62, 110, 88));
+    AddClip(spec, b + ".bglock.bgred", CardPart(card, 70, 62, 110, 88));
+    AddClip(spec, b + ".bglock.bggreen", CardPart(card, 70, 62, 110, 88));
+    AddClip(spec, b + ".bgbiglock", CardPart(card, 20, 40, 160, 140));
     // The badges the screen shows by the mode: its rank, the level reached, the energy it costs,
     // its medal and the greyed cover of a mode out of reach.
-    AddText(spec, b + ".txtrank01", Part(card, 6, 30, 126, 48));
-    AddText(spec, b + ".txtrank02", Part(card, 6, 48, 126, 66));
-    AddClip(spec, b + ".bgstar", Part(card, 140, 120, 176, 150));
+    AddText(spec, b + ".txtrank01", CardPart(card, 6, 30, 126, 48));
+    AddText(spec, b + ".txtrank02", CardPart(card, 6, 48, 126, 66));
+    AddClip(spec, b + ".bgstar", CardPart(card, 140, 120, 176, 150));
     spec.colours[b + ".bgstar"] = 0xE8B830FF;
-    AddClip(spec, b + ".bgcheckpoint", Part(card, 4, 126, 120, 150));
-    AddText(spec, b + ".bgcheckpoint.text", Part(card, 8, 128, 116, 148));
-    AddClip(spec, b + ".bgcishunumber", Part(card, 120, 30, 176, 56));
-    AddText(spec, b + ".bgcishunumber.text", Part(card, 122, 32, 174, 54));
-    AddClip(spec, b + ".bgpower", Part(card, 4, 4, 60, 28));
-    AddClip(spec, b + ".bgBattery", Part(card, 62, 4, 120, 28));
-    AddClip(spec, b + ".bggray", Part(card, 0, 0, 180, 260));
+    AddClip(spec, b + ".bgcheckpoint", CardPart(card, 4, 126, 120, 150));
+    AddText(spec, b + ".bgcheckpoint.text", CardPart(card, 8, 128, 116, 148));
+    AddClip(spec, b + ".bgcishunumber", CardPart(card, 120, 30, 176, 56));
+    AddText(spec, b + ".bgcishunumber.text", CardPart(card, 122, 32, 174, 54));
+    AddClip(spec, b + ".bgpower", CardPart(card, 4, 4, 60, 28));
+    AddClip(spec, b + ".bgBattery", CardPart(card, 62, 4, 120, 28));
+    AddClip(spec, b + ".bggray", CardPart(card, 0, 0, 180, 260));
     spec.colours[b + ".bggray"] = 0x606468FF;
-    AddClip(spec, b + ".btnmode", Part(card, 0, 0, 180, 260));
+    AddClip(spec, b + ".btnmode", CardPart(card, 0, 0, 180, 260));
     spec.buttons.insert(b + ".btnmode");
     spec.clears.insert(b + ".btnmode");
     // The second glow and the card's rank button, shown by the tabs that rank their modes.
-    AddClip(spec, b + ".bglight01", Part(card, 0, 0, 180, 260));
-    AddClip(spec, b + ".bg01", Part(card, 130, 4, 176, 40));
-    AddButton(spec, b + ".bg01.btnrank", Part(card, 132, 6, 174, 38));
+    AddClip(spec, b + ".bglight01", CardPart(card, 0, 0, 180, 260));
+    AddClip(spec, b + ".bg01", CardPart(card, 130, 4, 176, 40));
+    AddButton(spec, b + ".bg01.btnrank", CardPart(card, 132, 6, 174, 38));
     for (const char* hidden : {"bglight", "bglight01", "bg01", "bgnews", "bgplayernumber", "bgblack", "bglock",
                                "bgbiglock", "bgshadow", "bg02.bg01", "bgstar", "bgcheckpoint", "bgcishunumber",
                                "bgpower", "bgBattery", "bggray"})

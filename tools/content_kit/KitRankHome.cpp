@@ -8,7 +8,7 @@ namespace kit {
 
 namespace {
 
-const std::string kPage = "paihangbang";
+const std::string kRankPage = "paihangbang";
 const char* const kGroups[4] = {"Rankingtz", "Ranking01", "Ranking02", "Rankingrongyu"};
 // Cards of a carousel stand a stage's width apart: only the card shown is on the stage.
 constexpr int kCardPitch = 1000;
@@ -61,14 +61,14 @@ void AddGroup(ScreenMovieSpec& spec, const std::string& group, const ScreenBox& 
 
 void AddRankHomeClips(ScreenMovieSpec& lobby)
 {
-    lobby.boxes[kPage] = {20, 10, 940, 630};
-    AddClip(lobby, kPage + ".bgtop", {20, 10, 940, 70});
-    AddText(lobby, kPage + ".bgtop.text", {260, 24, 700, 56});
-    AddButton(lobby, kPage + ".btnback", {30, 16, 90, 64});
-    AddSpot(lobby, kPage + ".bisaishijian", {20, 70, 24, 74});
+    lobby.boxes[kRankPage] = {20, 10, 940, 630};
+    AddClip(lobby, kRankPage + ".bgtop", {20, 10, 940, 70});
+    AddText(lobby, kRankPage + ".bgtop.text", {260, 24, 700, 56});
+    AddButton(lobby, kRankPage + ".btnback", {30, 16, 90, 64});
+    AddSpot(lobby, kRankPage + ".bisaishijian", {20, 70, 24, 74});
     const ScreenBox boxes[4] = {{40, 80, 470, 350}, {490, 80, 920, 350}, {40, 360, 470, 620}, {490, 360, 920, 620}};
     for (int g = 0; g < 4; ++g)
-        AddGroup(lobby, kPage + "." + kGroups[g], boxes[g]);
+        AddGroup(lobby, kRankPage + "." + kGroups[g], boxes[g]);
 }
 
 void AddRankHomePictures(DataFiles& out)

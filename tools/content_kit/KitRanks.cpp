@@ -12,7 +12,7 @@ const std::string kRankList = "moduleRank";
 const std::string kHonour = "gerenpaihang";
 const std::string kRankBoard = "modulelist";
 constexpr int kRows = 8;
-constexpr int kRowPitch = 82;
+constexpr int kRankRowPitch = 82;
 constexpr int kRowHeight = 76;
 constexpr int kRewardSlots = 5;
 constexpr int kRewardPitch = 44;
@@ -56,7 +56,7 @@ void AddRankRow(ScreenMovieSpec& spec, const std::string& row, const ScreenBox& 
 void AddRankLayout(ScreenMovieSpec& spec, const std::string& layout, int x0, int x1, int visible)
 {
     const int y0 = 206;
-    const int y1 = y0 + visible * kRowPitch;
+    const int y1 = y0 + visible * kRankRowPitch;
     AddClearClip(spec, layout, {x0, y0, x1 + 30, y1});
     AddRankMask(spec, layout + ".mask", {x0, y0, x1, y1});
     const std::string group = layout + ".bggroup";
@@ -65,7 +65,7 @@ void AddRankLayout(ScreenMovieSpec& spec, const std::string& layout, int x0, int
     for (int n = 1; n <= kRows; ++n) {
         const std::string row = NumberedChild(group, "bgline", n);
         AddRankRow(spec, row, r);
-        spec.offsets[row] = {0, (n - 1) * kRowPitch};
+        spec.offsets[row] = {0, (n - 1) * kRankRowPitch};
     }
     AddClearClip(spec, layout + ".btnscroll", {x0, y0, x1, y1});
     AddClip(spec, layout + ".bgScrollbargroup", {x1 + 6, y0, x1 + 26, y1});

@@ -12,7 +12,7 @@ const std::string kSignPage = kCentre + ".bgSign";
 const std::string kWindow = kCentre + ".bgwindow";
 constexpr int kCentreLanguageFrames = 11;
 // The page area below the tab bar.
-constexpr ScreenBox kPageBox = {30, 130, 930, 610};
+constexpr ScreenBox kCentrePageBox = {30, 130, 930, 610};
 
 // A button of `frames` frames with its label, sized for the longest label it shows.
 void AddLabelledButton(ScreenMovieSpec& overlay, const std::string& path, const ScreenBox& box, int frames,
@@ -22,7 +22,7 @@ void AddLabelledButton(ScreenMovieSpec& overlay, const std::string& path, const 
     AddFittedText(overlay, path + ".text", {box.x0 + 6, box.y0 + 8, box.x1 - 6, box.y1 - 8}, longest);
 }
 
-void AddTabs(ScreenMovieSpec& overlay)
+void AddCentreTabs(ScreenMovieSpec& overlay)
 {
     const std::string group = kCentre + ".bgtabgroup01";
     AddClearClip(overlay, group, {30, 76, 930, 124});
@@ -45,7 +45,7 @@ void AddTabs(ScreenMovieSpec& overlay)
 void AddLoginPage(ScreenMovieSpec& overlay)
 {
     const std::string page = kCentre + ".bgreward";
-    AddClip(overlay, page, kPageBox);
+    AddClip(overlay, page, kCentrePageBox);
     for (int n = 1; n <= 5; ++n) {
         const int x = 44 + (n - 1) * 176, y = 150;
         const std::string s = Numbered(page + ".modeitems", n);
@@ -70,7 +70,7 @@ void AddLoginPage(ScreenMovieSpec& overlay)
 void AddOnlinePage(ScreenMovieSpec& overlay)
 {
     const std::string page = kCentre + ".bgget";
-    AddClip(overlay, page, kPageBox);
+    AddClip(overlay, page, kCentrePageBox);
     AddText(overlay, page + ".txttitle", {50, 140, 600, 170});
     AddTimeline(overlay, page + ".bgprogress", {50, 180, 900, 196}, 2);
     for (int n = 1; n <= 4; ++n) {
@@ -113,7 +113,7 @@ void AddOnlinePage(ScreenMovieSpec& overlay)
 void AddGiftPage(ScreenMovieSpec& overlay)
 {
     const std::string page = kCentre + ".bgGrowing";
-    AddClip(overlay, page, kPageBox);
+    AddClip(overlay, page, kCentrePageBox);
     AddText(overlay, page + ".txttitle", {50, 140, 600, 170});
     AddClearClip(overlay, page + ".group", {40, 150, 900, 600});
     AddClearClip(overlay, page + ".group.anim", {40, 150, 900, 600});
@@ -140,8 +140,8 @@ void AddGiftPage(ScreenMovieSpec& overlay)
 
 void AddTopUpAndFreePages(ScreenMovieSpec& overlay)
 {
-    AddClip(overlay, kCentre + ".bgsuit", kPageBox);
-    AddClip(overlay, kCentre + ".bgreefgem", kPageBox);
+    AddClip(overlay, kCentre + ".bgsuit", kCentrePageBox);
+    AddClip(overlay, kCentre + ".bgreefgem", kCentrePageBox);
     const std::string list = kCentre + ".bgreefgem.getreefgem";
     AddClearClip(overlay, list, {40, 140, 920, 600});
     AddClearClip(overlay, list + ".mask", {40, 140, 920, 600});
@@ -176,7 +176,7 @@ void AddTopUpAndFreePages(ScreenMovieSpec& overlay)
 void AddCalendar(ScreenMovieSpec& overlay)
 {
     const std::string& p = kSignPage;
-    AddClip(overlay, p, kPageBox);
+    AddClip(overlay, p, kCentrePageBox);
     AddText(overlay, p + ".txtmonth", {44, 136, 540, 160});
     for (int g = 1; g <= 4; ++g) {
         const std::string group = Numbered(p + ".bgdategroup", g);
@@ -280,7 +280,7 @@ void AddRewardsCentreClips(ScreenMovieSpec& overlay)
     AddClearClip(overlay, kCentre + ".bglvgift", {20, 20, 21, 21});
     AddClearClip(overlay, kCentre + ".bgonlinereward", {20, 20, 21, 21});
     AddClearClip(overlay, kCentre + ".bgNotice", {20, 20, 21, 21});
-    AddTabs(overlay);
+    AddCentreTabs(overlay);
     AddCalendar(overlay);
     AddLoginPage(overlay);
     AddOnlinePage(overlay);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kSeaTileSide = 64;
 constexpr const char* kZoneFormat = "iiiuffffffffuufffuufuusssiiifff";
-constexpr const char* kSoundFormat = "uuusfffuuuuuuuuuuu";
+constexpr const char* kSeaSoundFormat = "uuusfffuuuuuuuuuuu";
 constexpr const char* kVisualFormat = "uuuuuuuuuuss";
 constexpr const char* kVisualStateFormat = "uuuuuuuuuuus";
 constexpr const char* kVisualEffectFormat = "ussiiiuuuu";
@@ -52,7 +52,7 @@ std::vector<std::string> SeaZone(int id, int minX, int maxX, const char* fog, fl
 
 std::vector<std::string> SeaSound(int id, int variants, const char* file)
 {
-    return KitSparseRow(kSoundFormat, {{0, std::to_string(id)}, {1, std::to_string(variants)}, {3, file}, {4, "0.5"}});
+    return KitSparseRow(kSeaSoundFormat, {{0, std::to_string(id)}, {1, std::to_string(variants)}, {3, file}, {4, "0.5"}});
 }
 
 // A short quiet loop of the test signal, different for every seed.
@@ -86,7 +86,7 @@ const std::vector<KitTable>& SeaTables()
         {"String_Zones_en", "us", {{std::to_string(kSeaShallows), "Kelp Shallows"}, {std::to_string(kSeaDeep), "Coral Deep"}}},
         // The shallows' sound has two variants ("_1" and "_2"); the deep water's one file.
         {"c_sound",
-         kSoundFormat,
+         kSeaSoundFormat,
          {SeaSound(kSeaShallowsSound, 2, "sound/zone_shallows_1.wav"), SeaSound(kSeaDeepSound, 1, "sound/zone_deep.wav"),
           SeaSound(744, 1, "sound/combat_reef.wav")}},
         // Visual 901: states 1 and 2 (the cast) and 3 (the impact) show the spark; its missile
