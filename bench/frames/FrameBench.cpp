@@ -478,21 +478,31 @@ double CachedVariants(const std::string& home)
     return n;
 }
 
+// Each figure of `now` that `keep` takes, beside the same figure of `was` and their ratio.
+template <class Keep>
+void PrintBeside(const char* wasTitle, const char* nowTitle, const std::map<std::string, double>& was,
+                 const std::map<std::string, double>& now, Keep keep)
+{
+    std::printf("%-32s %14s %14s %8s\n", "figure", wasTitle, nowTitle, "ratio");
+    for (const auto& [name, value] : now) {
+        if (!keep(name))
+            continue;
+        const auto it = was.find(name);
+        const double before = it == was.end() ? 0 : it->second;
+        std::printf("%-32s %14.3f %14.3f", name.c_str(), before, value);
+        if (before > 0)
+            std::printf(" %8.2f", value / before);
+        std::printf("\n");
+    }
+}
+
 // The start-up figures of the first start beside a repeated start's.
 void PrintRepeatedStart(const std::map<std::string, double>& first, const std::map<std::string, double>& again)
 {
     std::printf("\nrepeated start: the kept-resident run's user directory and home again (shader cache warm)\n");
-    std::printf("%-32s %14s %14s %8s\n", "figure", "first start", "repeated", "ratio");
-    for (const auto& [name, value] : again) {
-        if (name.rfind("startup.", 0) != 0 || name.rfind("startup.frame_", 0) == 0)
-            continue;
-        const auto it = first.find(name);
-        const double was = it == first.end() ? 0 : it->second;
-        std::printf("%-32s %14.3f %14.3f", name.c_str(), was, value);
-        if (was > 0)
-            std::printf(" %8.2f", value / was);
-        std::printf("\n");
-    }
+    PrintBeside("first start", "repeated", first, again, [](const std::string& name) {
+        return name.rfind("startup.", 0) == 0 && name.rfind("startup.frame_", 0) != 0;
+    });
 }
 
 } // namespace
@@ -525,15 +535,7 @@ int main(int argc, char** argv)
     after["startup.shader_variants_cached"] = variants;
     std::error_code ec;
     std::filesystem::remove_all(keep, ec);
-    std::printf("%-32s %14s %14s %8s\n", "figure", "glibc default", "kept resident", "ratio");
-    for (const auto& [name, value] : after) {
-        const auto it = before.find(name);
-        const double was = it == before.end() ? 0 : it->second;
-        std::printf("%-32s %14.3f %14.3f", name.c_str(), was, value);
-        if (was > 0)
-            std::printf(" %8.2f", value / was);
-        std::printf("\n");
-    }
+    PrintBeside("glibc default", "kept resident", before, after, [](const std::string&) { return true; });
     // The percentiles hold over the match frames measured: the count asked for unless the match ended first.
     const auto frames = [](const std::map<std::string, double>& f) {
         const auto it = f.find("match.frames");
