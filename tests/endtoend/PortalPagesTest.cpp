@@ -30,6 +30,7 @@ namespace {
 
 constexpr uint64_t kPortalSettleFrames = 12;
 constexpr uint64_t kPanelGoneFrames = 60;
+constexpr int kAquariumSearchLateMs = 3000;
 
 // Whether the frame shows the panel's old-user button (the kit's purple: red above green, blue
 // above both) where the login screen shows its scene's water.
@@ -85,9 +86,11 @@ struct PortalSeen {
 
 // The run's start: a fresh device against the local server, its browser view made ahead of the
 // portal with the loads left to the harness.
-bool StartFreshDevice(EndToEndRun& run, std::string& error)
+bool StartFreshDevice(EndToEndRun& run, std::string& error, const std::string& scenario = {})
 {
-    if (!run.Ok() || !run.StartServer(error) || !run.PointClientAtServer())
+    const bool started = scenario.empty() ? run.StartServer(error)
+                                          : run.StartServerWithScenario("portal", scenario, error);
+    if (!run.Ok() || !started || !run.PointClientAtServer())
         return false;
     run.SetDeviceLanguage("en");
     run.At(1, [](EndToEndRun::Frame&) { testkit::OnPortalView([](LocalWebView& view) { view.autoFinish = false; }); });
@@ -118,7 +121,10 @@ TEST(EndToEnd, TheOldUserLogsInThroughThePortalsLoginPage)
 {
     EndToEndRun run;
     std::string error;
-    ASSERT_TRUE(StartFreshDevice(run, error)) << error;
+    // The aquarium's room search is answered late on the run's time (past the frames the panel may take to
+    // go), so that the login screen the test reads stays up after the login however fast the machine answers.
+    ASSERT_TRUE(StartFreshDevice(run, error, "lobby.late = 4661:" + std::to_string(kAquariumSearchLateMs) + "\n"))
+        << error;
     constexpr uint64_t kLastFrame = 900;
     run.PaceFrames(1, kLastFrame);
     testkit::ClipTap tap;

@@ -734,6 +734,53 @@ TEST(LocalServerTest, RoomSearchesAnswerTheRoomOfTheKindAskedFor)
     EXPECT_TRUE(AnswerLobby(s, 0x1235, authoring::LobbyBody().U32(0).U32(0xFFFFFFFF).bytes()).malformed);
 }
 
+// A request the scenario answers late gets its reply once the run's time has passed the delay, and
+// the other requests meanwhile are answered at once.
+TEST(LocalServerTest, ALateLobbyReplyGoesOutOnceItsDelayHasPassed)
+{
+    testkit::TempDir dir;
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.SetLine("lobby.late = 4661:400", error)) << error;
+    ServerLog log;
+    ASSERT_TRUE(log.Open(dir.file("server.log")));
+    LocalServer server(ServerOptions(), scenario, log);
+    ASSERT_TRUE(server.Open(error)) << error;
+    std::atomic<bool> stop{false};
+    std::thread serving([&] { server.Run(stop); });
+    struct StopServing {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~StopServing()
+        {
+            stop = true;
+            thread.join();
+        }
+    } stopServing{stop, serving};
+
+    testkit::ScriptedLobbyUser diver;
+    ASSERT_TRUE(diver.Connect(server.Address().lobbyPort));
+    ASSERT_TRUE(diver.LogIn("", 1001));
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(diver.Send(0x1235, SearchBody({{1, 1}}, 77)));
+    std::vector<uint8_t> body;
+    EXPECT_FALSE(diver.Receive(0x2135, body, 150)) << "the search was answered before its delay";
+    // A request that is not listed is answered meanwhile.
+    ASSERT_TRUE(diver.Send(0x1222, authoring::LobbyBody().U32(80).UserId("10002").Str("16,4").bytes()));
+    EXPECT_TRUE(diver.Receive(0x2122, body, 2000));
+    ASSERT_TRUE(diver.Receive(0x2135, body, 2000));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(400));
+    int32_t result = -1;
+    std::vector<uint32_t> rooms;
+    uint32_t tag = 0;
+    ASSERT_TRUE(ReadSearchReply(body, result, rooms, tag));
+    EXPECT_EQ(tag, 77u);
+    stop = true;
+    std::ifstream in(dir.file("server.log"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("-> 0x2135 (put off)"), std::string::npos) << text;
+}
+
 // A listed hall room is joined like the game room, with its own record; a watcher's key says so
 // in every room but the aquarium.
 TEST(LocalServerTest, AJoinSendsTheClientToTheGameServiceAndAnUnknownRoomIsRefused)

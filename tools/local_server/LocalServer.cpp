@@ -445,10 +445,12 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
         // The played match is brought up to now before the client's report is weighed.
         if (c.service == Service::Game)
             TickPlayed(c);
-        const LobbyOutcome outcome =
+        LobbyOutcome outcome =
             c.service == Service::Game ? AnswerGame(m_scenario, c.game, packet.opcode, packet.body)
                                        : AnswerLobby(m_scenario, c.user, directory, packet.opcode, packet.body, m_address,
                                                      &m_ledger);
+        if (c.service == Service::Lobby)
+            PutOffLateReplies(c, outcome, packet.opcode);
         Reply(c, who, outcome, packet.opcode);
         if (c.service == Service::Game)
             TickPlayed(c);
@@ -462,6 +464,18 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
         Close(c, "the stream does not decode");
     else if (c.decoder.PendingPlain() > kMaxInput)
         Close(c, "too much input waiting");
+}
+
+void LocalServer::PutOffLateReplies(Connection& c, LobbyOutcome& outcome, uint16_t opcode)
+{
+    for (const std::vector<int64_t>& late : ScenarioList(m_scenario, "lobby.late", ':')) {
+        if (late.size() != 2 || late[0] != int64_t(opcode) || late[1] <= 0)
+            continue;
+        for (LobbyReply& reply : outcome.replies)
+            c.due.push_back({m_runClock.Now() + std::chrono::milliseconds(late[1]), std::move(reply)});
+        outcome.replies.clear();
+        return;
+    }
 }
 
 void LocalServer::Reply(Connection& c, const std::string& who, const LobbyOutcome& outcome, uint16_t opcode)

@@ -73,6 +73,8 @@ private:
     void ServeHttp(Connection& c);
     // The platform stream of the lobby and the game service: handshake, then packets.
     void ServeStream(Connection& c, const char* data, size_t n);
+    // Moves the replies to a request the scenario answers late ("lobby.late") to the connection's put-off ones.
+    void PutOffLateReplies(Connection& c, LobbyOutcome& outcome, uint16_t opcode);
     void Reply(Connection& c, const std::string& who, const LobbyOutcome& outcome, uint16_t opcode);
     void Send(Connection& c, const std::string& bytes);
     void SendPacket(Connection& c, const LobbyReply& reply);

@@ -75,6 +75,9 @@ const std::pair<const char*, const char*> kScenarioDefaults[] = {
     {"lobby.users", "coral:10002:Coral"},
     // 1: the lobby takes connections and reads them but never answers, not even the handshake.
     {"lobby.silent", "0"},
+    // Lobby requests whose replies go out late, on the run's time ("opcode:ms", the opcode in decimal,
+    // comma-separated): a screen the client leaves on the reply stays up that long.
+    {"lobby.late", ""},
     // The mode of the handshake the lobby and the game server answer with: 2, or 1 (the client's
     // handshake is not wanted back).
     {"stream.mode", "2"},
