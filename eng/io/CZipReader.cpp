@@ -311,7 +311,7 @@ IReadFile* CZipReader::openFile(s32 index)
         if (!handle->seek(e.fileDataPosition))
             return nullptr;
         ++PoolSlotsInUse;
-        return new CZipPoolReadFile(this, slot, handle, (long)usize, e.simpleFileName.c_str(), fullPath.c_str());
+        return new CZipPoolReadFile(this, handle, (long)usize, e.simpleFileName.c_str(), fullPath.c_str());
     }
     default:
         os::Printer::log("file has unsupported compression method.", e.simpleFileName.c_str(), ELL_ERROR);
@@ -319,14 +319,20 @@ IReadFile* CZipReader::openFile(s32 index)
     }
 }
 
-void CZipReader::returnPoolHandle(s32 slot)
+void CZipReader::returnPoolHandle(IReadFile* handle)
 {
     std::lock_guard<std::mutex> guard(Lock);
-    if (!Pool.empty()) {
-        if (slot >= 1 && (size_t)slot <= Pool.size())
-            std::swap(Pool[(size_t)(slot - 1)], Pool.back());
-        else if (slot == 0)
-            std::swap(File, Pool.back());
+    // Slots [0, PoolSlotsInUse) hold the handles in use (slot 0 is File, slot s is Pool[s - 1]). The
+    // handle given back trades places with the last slot in use, so the free ones stay above them
+    // whatever order windows go in: openFile takes the first free slot, releaseUnusedPoolHandles
+    // drops from there on.
+    auto slotAt = [this](s32 s) -> IReadFile*& { return s == 0 ? File : Pool[(size_t)(s - 1)]; };
+    const s32 last = PoolSlotsInUse - 1;
+    for (s32 s = 0; s <= last && (size_t)s <= Pool.size(); ++s) {
+        if (slotAt(s) == handle) {
+            std::swap(slotAt(s), slotAt(last));
+            break;
+        }
     }
     if (PoolSlotsInUse > 0)
         --PoolSlotsInUse;
@@ -363,16 +369,16 @@ bool CZipReader::isValid(IReadFile* file)
 
 // --- pooled window ---
 
-CZipPoolReadFile::CZipPoolReadFile(CZipReader* reader, s32 slot, IReadFile* handle, long size, const char* name,
+CZipPoolReadFile::CZipPoolReadFile(CZipReader* reader, IReadFile* handle, long size, const char* name,
                                    const char* fullPath)
-    : CLimitReadFile(handle, size, name, fullPath, false), Reader(reader), Slot(slot)
+    : CLimitReadFile(handle, size, name, fullPath, false), Reader(reader), Handle(handle)
 {
     Reader->grab();
 }
 
 CZipPoolReadFile::~CZipPoolReadFile()
 {
-    Reader->returnPoolHandle(Slot);
+    Reader->returnPoolHandle(Handle);
     Reader->drop();
 }
 

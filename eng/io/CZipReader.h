@@ -79,7 +79,7 @@ private:
 
     void init(bool ignoreCase, bool ignoreDirs, u32 poolSize);
     bool scanLocalHeader();
-    void returnPoolHandle(s32 slot);
+    void returnPoolHandle(IReadFile* handle);
     core::stringc makeFullPath(const SZipFileEntry& e) const;
 
 protected:
@@ -95,13 +95,12 @@ protected:
 // A window onto a pool handle; gives the handle back to its reader when it goes.
 class CZipPoolReadFile : public CLimitReadFile {
 public:
-    CZipPoolReadFile(CZipReader* reader, s32 slot, IReadFile* handle, long size, const char* name,
-                     const char* fullPath);
+    CZipPoolReadFile(CZipReader* reader, IReadFile* handle, long size, const char* name, const char* fullPath);
     ~CZipPoolReadFile() override;
 
 private:
     CZipReader* Reader;
-    s32 Slot;
+    IReadFile* Handle;
 };
 
 } // namespace io

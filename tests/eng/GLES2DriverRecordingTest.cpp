@@ -594,6 +594,53 @@ TEST_F(GLES2FakeTest, AnAtlasWithoutAClientCopySendsEachRectangleStraightAway)
               (std::vector<double>{0, 5, 6, 1, 1}));
 }
 
+// A chain of levels held tight in the client copy: each level goes with an unpack alignment that
+// divides its own row pitch, or GL steps its rows past the bytes we hold for it (the last level's
+// past the block's end).
+TEST_F(GLES2FakeTest, EachLevelOfAChainGoesWithAnAlignmentItsRowsHold)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* what;
+        E_PIXEL_FORMAT format;
+        u32 width, height;
+    };
+    const Case cases[] = {
+        {"rgb: the 2 x 2 level has rows of 6 bytes", EPF_R8G8B8, 8, 8},
+        {"alpha: the 2 x 2 level has rows of 2 bytes", EPF_A8, 16, 16},
+        {"alpha: narrow levels of one-byte rows", EPF_A8, 4, 16},
+    };
+    // Every call since the context was made: the alignment in effect is GL's default until set.
+    int alignment = 4;
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boost::intrusive_ptr<ITexture> t =
+            Driver->createTexture("chain", STextureDesc(ETT_2D, c.format, ETL_LINEAR, 0, c.width, c.height, 1, true, false));
+        ASSERT_TRUE(t);
+        std::vector<u8> texels(t->getClientDataSize(), 0x3C);
+        t->setData(texels.data(), false, false);
+        ASSERT_FALSE(t->isLevelZeroOnly());
+        t->bind(false);
+        int levels = 0;
+        for (; seen < Fake.Calls.size(); ++seen) {
+            const testkit::GLCall& call = Fake.Calls[seen];
+            if (call.Name == "glPixelStorei" && call.Args[0] == GL_UNPACK_ALIGNMENT)
+                alignment = int(call.Args[1]);
+            if (call.Name != "glTexImage2D" && call.Name != "glTexSubImage2D")
+                continue;
+            const bool made = call.Name == "glTexImage2D";
+            const u32 level = u32(call.Args[1]);
+            const u32 w = u32(call.Args[made ? 3 : 4]), h = u32(call.Args[made ? 4 : 5]);
+            if (h > 1)
+                EXPECT_EQ(pixel_format::computePitch(c.format, w) % u32(alignment), 0u)
+                    << "level " << level << " (" << w << " x " << h << ") at alignment " << alignment;
+            ++levels;
+        }
+        EXPECT_EQ(levels, int(t->getLevelCount())) << Fake.dump();
+    }
+}
+
 // A texture whose texels only GL holds cannot be mapped for reading: no client copy of zeros is
 // handed out for the next upload to send over them. A write-only map, a texture with its client
 // copy and one that was never uploaded are mapped as before.

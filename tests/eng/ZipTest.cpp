@@ -353,6 +353,37 @@ TEST(ZipTest, HandlePool)
     a->drop();
 }
 
+// Windows given back in any order leave each handle in use with its window: the archive's own
+// handle, given back first and taken by the next window, is not released under it once a later
+// window goes.
+TEST(ZipTest, HandlesGivenBackOutOfOrderStayWithTheirWindows)
+{
+    testkit::TempDir dir;
+    std::string bytes =
+        writeZip(dir.file("q.zip"), {{"a", "AAAA"}, {"b", "BBBB"}, {"c", "CCCC"}, {"d", "DDDD"}, {"e", "EEEE"}});
+    IReadFile* f = memFile(bytes); // kept: its count shows who holds it
+    CZipReader* r = new CZipReader(f, false, false, 3);
+    IReadFile* a = r->openFile("a");
+    IReadFile* b = r->openFile("b");
+    IReadFile* c = r->openFile("c");
+    ASSERT_TRUE(a && b && c);
+    a->drop();
+    IReadFile* d = r->openFile("d");
+    c->drop();
+    IReadFile* e = r->openFile("e");
+    ASSERT_TRUE(d && e);
+    e->drop();
+    const s32 held = f->getReferenceCount();
+    EXPECT_EQ(r->releaseUnusedPoolHandles(), 1);
+    EXPECT_EQ(f->getReferenceCount(), held) << "the handle d reads through was released";
+    EXPECT_EQ(readAll(d), "DDDD");
+    EXPECT_EQ(readAll(b), "BBBB");
+    d->drop();
+    b->drop();
+    r->drop();
+    f->drop();
+}
+
 // A byte flipped inside a member is caught by its CRC-32; a stored deflate block keeps the
 // damaged stream inflatable, so nothing else could tell.
 TEST(ZipTest, AFlippedByteFailsItsMemberWhileTheOthersRead)

@@ -39,6 +39,8 @@ private:
     void uploadRect(const u8* level, u32 x, u32 y, u32 width, u32 height);
     // Sends a packed rectangle of level 0 to the bound texture.
     void sendRect(const u8* packed, u32 x, u32 y, u32 width, u32 height);
+    // The largest unpack alignment (4, 2 or 1) that divides rows of rowBytes.
+    void alignUnpack(u32 rowBytes) const;
 };
 
 template <class D, class F>

@@ -185,15 +185,8 @@ bool CCommonGLDriver<D, F>::CTexture::updateData(bool fullUpload)
     const auto& gl = d->glt();
     const E_PIXEL_FORMAT format = getPixelFormat();
     const bool compressed = pixel_format::isCompressed(format);
-    if (getClientData()) {
-        const u32 pitch = pixel_format::computePitch(format, getWidth());
-        const u32 align = pitch % 4 == 0 ? 4 : pitch % 2 == 0 ? 2 : 1;
-        if (align != d->UnpackAlignment) {
-            gl.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)align);
-            d->UnpackAlignment = align;
-        }
+    if (getClientData())
         glres::drainErrors(gl);
-    }
     const bool pot = glres::isPot(getWidth()) && glres::isPot(getHeight()) && glres::isPot(getDepth());
     if (compressed && !isLevelZeroOnly() && !pot)
         fullUpload = true;
@@ -210,6 +203,10 @@ bool CCommonGLDriver<D, F>::CTexture::updateData(bool fullUpload)
                 const GLsizei w = (GLsizei)std::max(1u, getWidth() >> l);
                 const GLsizei h = (GLsizei)std::max(1u, getHeight() >> l);
                 const u32 t = getType() == ETT_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : target();
+                // The client copy holds each level's rows tight: a smaller level's pitch may take
+                // a smaller alignment than level 0's.
+                if (data && !compressed)
+                    alignUnpack(pixel_format::computePitch(format, (u32)w));
                 u32 rx = 0, ry = 0, rw = 0, rh = 0;
                 if (!compressed && !fullUpload && f == 0 && l == 0 && data && getType() == ETT_2D &&
                     getPendingRect(rx, ry, rw, rh)) {
@@ -280,13 +277,19 @@ void CCommonGLDriver<D, F>::CTexture::sendRect(const u8* packed, u32 x, u32 y, u
     const auto& gl = d->glt();
     const E_PIXEL_FORMAT format = getPixelFormat();
     const SPixelFormatRow& row = d->formatRow(format);
-    const u32 rowBytes = pixel_format::computePitch(format, width);
-    const u32 align = rowBytes % 4 == 0 ? 4 : rowBytes % 2 == 0 ? 2 : 1;
-    if (align != d->UnpackAlignment) {
-        gl.PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)align);
-        d->UnpackAlignment = align;
-    }
+    alignUnpack(pixel_format::computePitch(format, width));
     gl.TexSubImage2D(target(), 0, (GLint)x, (GLint)y, (GLsizei)width, (GLsizei)height, row.Format, row.Type, packed);
+}
+
+template <class D, class F>
+void CCommonGLDriver<D, F>::CTexture::alignUnpack(u32 rowBytes) const
+{
+    CCommonGLDriver* d = drv();
+    const u32 align = rowBytes % 4 == 0 ? 4 : rowBytes % 2 == 0 ? 2 : 1;
+    if (align == d->UnpackAlignment)
+        return;
+    d->glt().PixelStorei(GL_UNPACK_ALIGNMENT, (GLint)align);
+    d->UnpackAlignment = align;
 }
 
 template <class D, class F>
