@@ -57,8 +57,12 @@ const BrokenLoginCase kBrokenLogins[] = {
 
 class EndToEndBrokenLogin : public testing::TestWithParam<BrokenLoginCase> {};
 
-// Simulated frames a login wait needs to run out (30 s of 30 ms frames) and some more.
-constexpr uint64_t kPastLoginWaitFrames = 1100;
+// Simulated frames a server wait (the client's over-time bound) runs on the runs' 33 ms frames
+// before it runs out, and a second more for its message to show.
+uint64_t PastLoginWaitFrames()
+{
+    return uint64_t(g_iOverTime) / 33 + 1 + 30;
+}
 
 int ShownState()
 {
@@ -107,7 +111,7 @@ TEST_P(EndToEndBrokenLogin, TheClientLogsInAgainAndStaysAtHome)
         const int state = ShownState();
         if (state != 6 && state != -1 && (statesAfterHome.empty() || statesAfterHome.back() != state))
             statesAfterHome.push_back(state);
-        if (now.number >= homeAgainFrame + kPastLoginWaitFrames) {
+        if (now.number >= homeAgainFrame + PastLoginWaitFrames()) {
             restAtEnd = testkit::HomeAtRest();
             endFrame = now.number;
         }

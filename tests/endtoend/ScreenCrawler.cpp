@@ -37,7 +37,11 @@ namespace {
 // Frames a screen holds still (and nothing waits on the server) before the crawl acts on it, and
 // the most it waits for that.
 constexpr uint64_t kStillFrames = 8, kLeastSettleFrames = 6, kMostSettleFrames = 240;
+// The frames a change that still runs after its tap's settle gets before the next tap (a reveal
+// playing, a page turning).
 constexpr uint64_t kAfterChangeFrames = 30;
+// Frames between two looks at a screen that tell whether it moves.
+constexpr uint64_t kLookFrames = 4;
 // The crawl starts on this frame, whatever frame the login reached the home screen on: the
 // login's threads and replies take a frame more or less from run to run, and every later tap
 // then keeps its frame.
@@ -375,6 +379,9 @@ void ScreenCrawler::Step(EndToEndRun::Frame& now)
     case Phase::Classify:
         Classify(now);
         break;
+    case Phase::AfterChange:
+        AfterChange(now);
+        break;
     case Phase::Escape:
     case Phase::Back:
     case Phase::Enter:
@@ -416,7 +423,7 @@ void ScreenCrawler::ExploreNext(EndToEndRun::Frame& now)
         m_settleFrom = now.number;
         return;
     }
-    if (now.number < m_settleFrom + 4)
+    if (now.number < m_settleFrom + kLookFrames)
         return;
     {
         // A screen still moving from the tap before (a page sliding in) is let rest first, as a
@@ -544,10 +551,26 @@ void ScreenCrawler::Classify(EndToEndRun::Frame& now)
     m_phase = Phase::Explore;
     if (changed > std::max(2 * m_noise, kChangedPixels)) {
         m_stateTaps.push_back(m_button);
-        // A change may run on (a page turning): the next tap waits for it, or the screen moving by
-        // itself would hide what that tap does.
-        SettleThen(Phase::Explore, now.number + kAfterChangeFrames);
+        m_before = std::move(after);
+        m_settleFrom = now.number;
+        m_phase = Phase::AfterChange;
     }
+}
+
+void ScreenCrawler::AfterChange(EndToEndRun::Frame& now)
+{
+    if (now.number < m_settleFrom + kLookFrames)
+        return;
+    RgbaImage later;
+    now.read(later);
+    if (compareImages(later, m_before, 8).differing > kChangedPixels) {
+        // A change may run on: the next tap waits for it, or the screen moving by itself would
+        // hide what that tap does.
+        SettleThen(Phase::Explore, m_settleFrom + kAfterChangeFrames);
+        return;
+    }
+    m_before = RgbaImage();
+    m_phase = Phase::Explore;
 }
 
 void ScreenCrawler::AfterBack(EndToEndRun::Frame& now)

@@ -75,7 +75,7 @@ public:
     std::string Report() const;
 
 private:
-    enum class Phase { Login, Settle, Home, Navigate, Explore, Classify, Back, Escape, Enter, GoHome, Done };
+    enum class Phase { Login, Settle, Home, Navigate, Explore, Classify, AfterChange, Back, Escape, Enter, GoHome, Done };
     struct Screen {
         std::string sig, parentSig;
         std::vector<std::string> path; // the taps from home
@@ -91,6 +91,9 @@ private:
     void NextScreen(uint64_t frame);
     void ExploreNext(EndToEndRun::Frame& now);
     void Classify(EndToEndRun::Frame& now);
+    // After a tap that changed the frame: on to the next tap once the screen rests, else after the
+    // change's frames.
+    void AfterChange(EndToEndRun::Frame& now);
     void AfterBack(EndToEndRun::Frame& now);
     // After the way back at the end of a screen: true when it only left an inner page, and the
     // next back tap is on its way.

@@ -50,11 +50,20 @@ ImageDifference compareImages(const RgbaImage& actual, const RgbaImage& expected
                  expected.pixels.size() == actual.pixels.size();
     if (!d.sameSize || actual.pixels.empty())
         return d;
-    for (size_t i = 0; i < actual.pixels.size(); i += 4) {
+    // Raw pointers and no calls per channel: the runs compare whole frames many times, and a Debug
+    // build keeps every call.
+    const uint8_t* a = actual.pixels.data();
+    const uint8_t* e = expected.pixels.data();
+    const size_t size = actual.pixels.size();
+    for (size_t i = 0; i < size; i += 4) {
         int pixelWorst = 0;
-        for (size_t c = 0; c < 4; c++)
-            pixelWorst = std::max(pixelWorst, std::abs((int)actual.pixels[i + c] - (int)expected.pixels[i + c]));
-        d.worst = std::max(d.worst, pixelWorst);
+        for (size_t c = i; c < i + 4; c++) {
+            const int diff = a[c] > e[c] ? a[c] - e[c] : e[c] - a[c];
+            if (diff > pixelWorst)
+                pixelWorst = diff;
+        }
+        if (pixelWorst > d.worst)
+            d.worst = pixelWorst;
         if (pixelWorst <= tolerance)
             continue;
         const int x = int(i / 4) % actual.width, y = int(i / 4) / actual.width;
