@@ -75,19 +75,31 @@ TTFMgr::TTFMgr()
         TTF_TEX_SIZE = 1024;
         TTF_TEX_SCALE = 2;
     }
-    // White with the coverage as alpha: the engine's textured materials multiply by the vertex colour.
-    glyphTexture = CreateAtlasTexture(m_driver, "TTFBillboardTexture", TTF_TEX_SIZE, eng::video::EPF_R8G8B8A8);
+    // The glyph atlas is made when the first glyph is sent or the first text is drawn (Atlas): the
+    // home screen draws no text of its own, and the atlas is mebibytes of the driver's memory.
     if (eng::video::CMaterialRendererManager* materials = m_driver->getMaterialRendererManager()) {
         textMaterial = materials->createMaterialInstance(eng::video::EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH);
         billboardMaterial = materials->createMaterialInstance(eng::video::EMT_UNLIT_TEXTURED_BLEND);
         if (!billboardMaterial)
             billboardMaterial = materials->createMaterialInstance(eng::video::EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH);
         imageMaterial = materials->createMaterialInstance(eng::video::EMT_UNLIT_TEXTURED_BLEND_NO_DEPTH);
-        SetMaterialTexture(textMaterial, glyphTexture);
-        SetMaterialTexture(billboardMaterial, glyphTexture);
     }
     streams = MakeTextStreams(m_driver, vertexArray);
     LoadFontLibrary();
+}
+
+const boost::intrusive_ptr<eng::video::ITexture>& TTFMgr::Atlas()
+{
+    if (glyphTexture || !m_driver || m_atlasRefused)
+        return glyphTexture;
+    // White with the coverage as alpha: the engine's textured materials multiply by the vertex colour.
+    // Made cleared, as it was made at start-up, so a text drawn before any glyph reached it samples
+    // the same zeros.
+    glyphTexture = CreateAtlasTexture(m_driver, "TTFBillboardTexture", TTF_TEX_SIZE, eng::video::EPF_R8G8B8A8);
+    m_atlasRefused = !glyphTexture; // logged by CreateAtlasTexture, and not asked again
+    SetMaterialTexture(textMaterial, glyphTexture);
+    SetMaterialTexture(billboardMaterial, glyphTexture);
+    return glyphTexture;
 }
 
 TTFMgr::~TTFMgr()
@@ -267,7 +279,8 @@ bool TTFMgr::Rasterise(TTFCharValue& entry, uint32_t key, wchar_t code, int size
 
 void TTFMgr::WriteGlyph(const TTFCharValue& entry, const uint8_t* coverage, int pitch, int bytesPerPixel, bool mono)
 {
-    if (!glyphTexture)
+    // Staged here, sent by SendPending, which makes the atlas when none was made yet.
+    if (!m_driver || m_atlasRefused)
         return;
     const int S = TTF_TEX_SCALE;
     const int side = BitmapExtent(entry.width, entry.height) <= 16 * S ? 16 * S : 32 * S;
@@ -357,9 +370,16 @@ void TTFMgr::SendRun(size_t first, size_t last)
 
 void TTFMgr::FlushGlyphs()
 {
+    // Every draw that samples the atlas comes here first: it exists from then on.
+    Atlas();
+    SendPending();
+}
+
+void TTFMgr::SendPending()
+{
     if (m_pending.empty())
         return;
-    if (glyphTexture) {
+    if (Atlas()) {
         std::sort(m_pending.begin(), m_pending.end(), [](const PendingBlock& a, const PendingBlock& b) {
             return a.y != b.y ? a.y < b.y : a.height != b.height ? a.height < b.height : a.x < b.x;
         });
@@ -464,7 +484,9 @@ void TTFMgr::removeTTFChar(wchar_t code, int size)
 
 void TTFMgr::updateTexture()
 {
-    FlushGlyphs();
+    // Once a frame, whether or not text is drawn: the glyphs written are sent (and the atlas made
+    // for the first of them); none makes none.
+    SendPending();
     // A cell given back during a frame is handed out again only from the next frame on.
     for (GlyphCell& cell : cells)
         if (cell.inUse == 0 && cell.reusable == 0) {

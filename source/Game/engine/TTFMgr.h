@@ -83,7 +83,7 @@ public:
     bool findFreeSpace(int& x, int& y, uint32_t key, int extent);
     void updateTexture();
     // Sends the glyph blocks written since the last call to the texture; every draw that samples
-    // it calls this first.
+    // it calls this first (and so makes the atlas when none was made yet).
     void FlushGlyphs();
     bool checkTTFChar(wchar_t code);
     int ParseText(TTFCharValue* out, const char* utf8, int size, FONT_STYLE style);
@@ -98,6 +98,7 @@ public:
     static uint32_t GlyphKey(wchar_t code, int size);
     const GlyphCell& Cell(int row, int column) const { return cells[row * kGrid + column]; }
     const std::map<uint32_t, TTFCharValue>& GlyphMap() const { return glyphMap; }
+    // Null until the first glyph was written or the first text drawn (see Atlas).
     const boost::intrusive_ptr<eng::video::ITexture>& GlyphTexture() const { return glyphTexture; }
     const boost::intrusive_ptr<eng::video::CMaterial>& BillboardMaterial() const { return billboardMaterial; }
     // The engine's built-in textured material (type 7): billboard registration and inline images.
@@ -121,6 +122,12 @@ private:
     bool FindFresh(int span, int& row, int& column);
     bool FindReusable(int span, int& row, int& column);
     void QueueBlock(int x0, int y0, int width, int height);
+    // The glyph atlas, made on the first call (cleared, with both text materials given it): null
+    // without a driver or when the driver refused it.
+    const boost::intrusive_ptr<eng::video::ITexture>& Atlas();
+    // Sends the staged glyph blocks (making the atlas for the first of them); nothing when none is
+    // staged, so a frame without text makes no atlas.
+    void SendPending();
     void SendRun(size_t first, size_t last);
     int EmitText(int count, int size, float x0, const eng::core::position2d<float>& pos, eng::video::SColor colour,
                  FONT_STYLE style, eng::video::SColor outlineColour, float scale);
@@ -159,4 +166,5 @@ private:
     int m_freshFrom[2] = {0, 0};
     // Per span: no reusable place fitted since the last frame made cells reusable.
     bool m_reuseExhausted[2] = {false, false};
+    bool m_atlasRefused = false;
 };
