@@ -52,6 +52,25 @@ using authoring::LobbyBody;
 
 namespace {
 
+// Serves on a thread of its own until Stop or the end of the scope.
+class ServingThread {
+public:
+    explicit ServingThread(LocalServer& server) : m_thread([this, &server] { server.Run(m_stop); }) {}
+    ~ServingThread() { Stop(); }
+    ServingThread(const ServingThread&) = delete;
+    ServingThread& operator=(const ServingThread&) = delete;
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 TEST(LocalServerTest, ScenarioLinesOverrideDefaultsAndRefuseWhatTheyDoNotKnow)
 {
     Scenario s;
@@ -746,17 +765,7 @@ TEST(LocalServerTest, ALateLobbyReplyGoesOutOnceItsDelayHasPassed)
     ASSERT_TRUE(log.Open(dir.file("server.log")));
     LocalServer server(ServerOptions(), scenario, log);
     ASSERT_TRUE(server.Open(error)) << error;
-    std::atomic<bool> stop{false};
-    std::thread serving([&] { server.Run(stop); });
-    struct StopServing {
-        std::atomic<bool>& stop;
-        std::thread& thread;
-        ~StopServing()
-        {
-            stop = true;
-            thread.join();
-        }
-    } stopServing{stop, serving};
+    ServingThread serving(server);
 
     testkit::ScriptedLobbyUser diver;
     ASSERT_TRUE(diver.Connect(server.Address().lobbyPort));
@@ -775,7 +784,7 @@ TEST(LocalServerTest, ALateLobbyReplyGoesOutOnceItsDelayHasPassed)
     uint32_t tag = 0;
     ASSERT_TRUE(ReadSearchReply(body, result, rooms, tag));
     EXPECT_EQ(tag, 77u);
-    stop = true;
+    serving.Stop();
     std::ifstream in(dir.file("server.log"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("-> 0x2135 (put off)"), std::string::npos) << text;
@@ -2038,17 +2047,7 @@ TEST(LocalServerTest, InvitationsAndTheirAnswersPassBetweenTwoLoggedInUsers)
     LocalServer server(ServerOptions(), scenario, log);
     std::string error;
     ASSERT_TRUE(server.Open(error)) << error;
-    std::atomic<bool> stop{false};
-    std::thread serving([&] { server.Run(stop); });
-    struct StopServing {
-        std::atomic<bool>& stop;
-        std::thread& thread;
-        ~StopServing()
-        {
-            stop = true;
-            thread.join();
-        }
-    } stopServing{stop, serving};
+    ServingThread serving(server);
 
     testkit::ScriptedLobbyUser diver, coral;
     ASSERT_TRUE(diver.Connect(server.Address().lobbyPort));
@@ -2159,17 +2158,7 @@ TEST(LocalServerTest, TeamInvitationsAndTheirAnswersPassAsTheyCame)
     LocalServer server(ServerOptions(), scenario, log);
     std::string error;
     ASSERT_TRUE(server.Open(error)) << error;
-    std::atomic<bool> stop{false};
-    std::thread serving([&] { server.Run(stop); });
-    struct StopServing {
-        std::atomic<bool>& stop;
-        std::thread& thread;
-        ~StopServing()
-        {
-            stop = true;
-            thread.join();
-        }
-    } stopServing{stop, serving};
+    ServingThread serving(server);
 
     testkit::ScriptedLobbyUser diver, coral;
     ASSERT_TRUE(diver.Connect(server.Address().lobbyPort) && diver.LogIn("", 1001));
