@@ -543,15 +543,6 @@ bool LoadMapFinish(const Scenario& s, GameClient& c, FieldLog& f, std::vector<Lo
     return true;
 }
 
-// How long the scenario holds back the answer for a store ("store.late"); 0: at once.
-unsigned StoreAnswerDelay(const Scenario& s, uint32_t id)
-{
-    for (const std::vector<int64_t>& late : ScenarioList(s, "store.late", ':'))
-        if (late.size() == 2 && uint32_t(late[0]) == id && late[1] > 0)
-            return unsigned(late[1]);
-    return 0;
-}
-
 // The store asked for: the power goods of the scenario or one of the shop's goods, else id 0.
 bool GetSpecificStore(const Scenario& s, GameClient& client, FieldLog& f, std::vector<LobbyReply>& out)
 {
@@ -573,7 +564,7 @@ bool GetSpecificStore(const Scenario& s, GameClient& client, FieldLog& f, std::v
     } else {
         b.I32(0); // id 0: no such store
     }
-    if (const unsigned delay = StoreAnswerDelay(s, id))
+    if (const unsigned delay = ScenarioDelayFor(s, "store.late", id))
         client.later.push_back({delay, {GAME_SPECIFIC_STORE, b.bytes()}});
     else
         out.push_back({GAME_SPECIFIC_STORE, b.bytes()});

@@ -468,14 +468,12 @@ void LocalServer::ServeStream(Connection& c, const char* data, size_t n)
 
 void LocalServer::PutOffLateReplies(Connection& c, LobbyOutcome& outcome, uint16_t opcode)
 {
-    for (const std::vector<int64_t>& late : ScenarioList(m_scenario, "lobby.late", ':')) {
-        if (late.size() != 2 || late[0] != int64_t(opcode) || late[1] <= 0)
-            continue;
-        for (LobbyReply& reply : outcome.replies)
-            c.due.push_back({m_runClock.Now() + std::chrono::milliseconds(late[1]), std::move(reply)});
-        outcome.replies.clear();
+    const unsigned delay = ScenarioDelayFor(m_scenario, "lobby.late", opcode);
+    if (delay == 0)
         return;
-    }
+    for (LobbyReply& reply : outcome.replies)
+        c.due.push_back({m_runClock.Now() + std::chrono::milliseconds(delay), std::move(reply)});
+    outcome.replies.clear();
 }
 
 void LocalServer::Reply(Connection& c, const std::string& who, const LobbyOutcome& outcome, uint16_t opcode)

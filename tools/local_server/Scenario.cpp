@@ -695,6 +695,14 @@ std::vector<std::vector<std::string>> ScenarioTextList(const Scenario& s, const 
     return rows;
 }
 
+unsigned ScenarioDelayFor(const Scenario& s, const char* key, int64_t id)
+{
+    for (const std::vector<int64_t>& late : ScenarioList(s, key, ':'))
+        if (late.size() == 2 && late[0] == id && late[1] > 0)
+            return unsigned(late[1]);
+    return 0;
+}
+
 std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator)
 {
     std::vector<std::vector<int64_t>> rows;

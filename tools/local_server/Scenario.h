@@ -37,5 +37,7 @@ private:
 std::vector<std::vector<int64_t>> ScenarioList(const Scenario& s, const char* key, char separator);
 // The same fields as texts.
 std::vector<std::vector<std::string>> ScenarioTextList(const Scenario& s, const char* key, char separator);
+// The milliseconds a list of "id:ms" entries (comma-separated) holds back the answer for `id`; 0: at once.
+unsigned ScenarioDelayFor(const Scenario& s, const char* key, int64_t id);
 
 } // namespace localserver
