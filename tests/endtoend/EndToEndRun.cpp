@@ -8,7 +8,9 @@
 #include "Common/screen/ScreenMetrics.h"
 #include "Game/app/ApplicationImpl.h"
 #include "Game/app/GameThread.h"
+#include "Game/game/Game.h"
 #include "Game/menu/DlgBase.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/platform/linux/ClientApp.h"
 #include "Game/platform/linux/KeyInput.h"
 #include "Game/platform/linux/MenuKeys.h"
@@ -49,6 +51,25 @@ std::string ProjectDir()
 {
     const char* dir = std::getenv("REEF_SOURCE_DIR");
     return dir ? dir : REEF_SOURCE_DIR_DEFAULT;
+}
+
+// The run's seconds, on the game's frame clock (the run's simulated time).
+int32_t RunSeconds()
+{
+    return int32_t(Game::Now() / 1000);
+}
+
+// The web portal's reply cache ages its replies on the run's time: on the wall clock a reply
+// kept for its ten seconds is answered from the cache in a quick run and asked anew in a slow
+// one. Set on the frame the service is first seen, before any reply has reached the cache (a
+// reply is stored on the game thread, on a frame after its request).
+void CacheOnRunTime(const ReefgemPlusWebService*& clocked)
+{
+    ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get();
+    if (!web || web == clocked)
+        return;
+    web->GetCache().SetClock(&RunSeconds);
+    clocked = web;
 }
 
 } // namespace
@@ -548,9 +569,11 @@ int EndToEndRun::RunClientFrames(uint64_t frames, int width, int height)
         return std::any_of(m_settled.begin(), m_settled.end(),
                            [f](const auto& r) { return f >= r.first && f <= r.second; });
     };
+    const ReefgemPlusWebService* clocked = nullptr;
     // Simulated time: each sleep ends a frame, and the script acts on the frame just drawn.
     app.Loop().SetTimeSource([&frame] { return uint32_t(frame.load() * kFrameMs); },
                              [&](uint32_t) {
+                                 CacheOnRunTime(clocked);
                                  context.number = ++frame;
                                  const uint64_t ms = m_runMs + frame.load() * kFrameMs;
                                  const bool held = settle.On() && settled(frame.load());

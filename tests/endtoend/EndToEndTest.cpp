@@ -10,6 +10,7 @@
 #include "Game/menu/MenuDialogs.h"
 #include "Game/menu/MenuLGM.h"
 #include "Game/menu/MenuServices.h"
+#include "Game/menu/ReefgemPlusWebService.h"
 #include "Game/strings/StringManager.h"
 #include "base/md5/MD5.h"
 #include "fplayer/src/fplayer/edit_text_character.h"
@@ -143,6 +144,40 @@ TEST(EndToEnd, StartUpReachesTheFirstMenuScreen)
     // The client does not reach the server before its session is built: the server saw nothing.
     const std::vector<std::string> lines = run.ServerLines();
     EXPECT_TRUE(LineWith(lines, {"connected"}).empty()) << "unexpected connection";
+}
+
+// The web portal's reply cache ages on the run's time: a reply kept for a second outlives a
+// wall-clock pause with no frame drawn and is gone once the run's time has moved two seconds on.
+TEST(EndToEnd, TheWebCacheAgesOnTheRunsTime)
+{
+    EndToEndRun run;
+    ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
+    constexpr uint64_t kLastFrame = 300;
+    constexpr uint64_t kTwoSeconds = 2000 / 33 + 1;
+    const std::string kKey = "end-to-end test reply";
+    uint64_t storedOn = 0;
+    bool keptThroughPause = false, lookedLater = false, keptLater = true;
+    run.EachFrame(1, kLastFrame, [&](EndToEndRun::Frame& now) {
+        ReefgemPlusWebService* web = ReefgemPlusWebService::s_instance.get();
+        if (!web)
+            return;
+        if (!storedOn) {
+            storedOn = now.number;
+            web->GetCache().Set(kKey, HttpResponse(), 1, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            keptThroughPause = web->GetCache().Find(kKey, true);
+        } else if (now.number == storedOn + kTwoSeconds) {
+            keptLater = web->GetCache().Find(kKey, true);
+            lookedLater = true;
+        }
+    });
+    run.StopWhen([&] { return lookedLater; });
+    ASSERT_EQ(run.RunClient(kLastFrame), 0);
+
+    ASSERT_NE(storedOn, 0u) << "the client made no web service within " << kLastFrame << " frames";
+    EXPECT_TRUE(keptThroughPause) << "the reply aged by the wall clock while no frame was drawn";
+    EXPECT_TRUE(lookedLater);
+    EXPECT_FALSE(keptLater) << "the reply outlived two seconds of the run's time";
 }
 
 // The client library's discovery, region list, registration and two-step login against the
