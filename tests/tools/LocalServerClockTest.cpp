@@ -16,8 +16,6 @@
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,12 +46,6 @@ std::string ClockBytes(uint64_t ms)
     for (int i = 0; i < 8; ++i)
         bytes += char(ms >> (8 * i) & 0xFF);
     return bytes;
-}
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // A server on a thread of its own, on the wall clock, stopped when it goes.
@@ -135,13 +127,13 @@ TEST(LocalServerClockTest, APutOffReplyFallsDueOnTheClockFileNotOnTheWallClock)
     EXPECT_FALSE(user.Receive(kMap, body, 200)) << "due at 550";
     ASSERT_TRUE(WriteClock(clock, ClockBytes(550)));
     EXPECT_TRUE(user.Receive(kMap, body, 2000));
-    EXPECT_EQ(FileText(dir.file("server.log")).find("clock file"), std::string::npos);
+    EXPECT_EQ(testkit::ReadFileBytes(dir.file("server.log")).find("clock file"), std::string::npos);
 }
 
 // The time of the server's last settled step, as its report holds it.
 uint64_t Reported(const std::string& path)
 {
-    const std::string bytes = FileText(path);
+    const std::string bytes = testkit::ReadFileBytes(path);
     uint64_t ms = 0;
     for (size_t i = bytes.size() == 16 ? 8 : 0; i > 0; --i)
         ms = ms << 8 | uint8_t(bytes[i - 1]);
@@ -227,7 +219,7 @@ TEST(LocalServerClockTest, AnUnreadableClockFileIsLoggedAndTheWallClockTakesOver
             EXPECT_TRUE(user.Receive(kMap, body, 3000));
             EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(290));
         }
-        const std::string log = FileText(dir.file("server.log"));
+        const std::string log = testkit::ReadFileBytes(dir.file("server.log"));
         const std::string line = "clock file " + clock + ": ";
         EXPECT_NE(log.find(line), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;

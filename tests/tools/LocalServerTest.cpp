@@ -32,7 +32,6 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -785,8 +784,7 @@ TEST(LocalServerTest, ALateLobbyReplyGoesOutOnceItsDelayHasPassed)
     ASSERT_TRUE(ReadSearchReply(body, result, rooms, tag));
     EXPECT_EQ(tag, 77u);
     serving.Stop();
-    std::ifstream in(dir.file("server.log"));
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = testkit::ReadFileBytes(dir.file("server.log"));
     EXPECT_NE(text.find("-> 0x2135 (put off)"), std::string::npos) << text;
 }
 
@@ -1913,8 +1911,7 @@ TEST(LocalServerTest, ASilentConnectionIsClosedAfterTheIdleTimeAndFreesItsSlot)
     for (int fd : fds)
         ::close(fd);
 
-    std::ifstream in(dir.file("server.log"));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = testkit::ReadFileBytes(dir.file("server.log"));
     EXPECT_NE(text.find("lobby 1 closed: idle for 60 s"), std::string::npos) << text;
     EXPECT_EQ(text.find("lobby 2 closed"), std::string::npos) << text;
 }
@@ -1962,8 +1959,7 @@ TEST(LocalServerTest, ASilentLobbyReadsButNeverAnswers)
         EXPECT_EQ(::poll(&p, 1, silent ? 200 : 1000), silent ? 0 : 1);
         EXPECT_EQ(server.Connections(), 1u);
         ::close(fd);
-        std::ifstream in(dir.file("server.log"));
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = testkit::ReadFileBytes(dir.file("server.log"));
         EXPECT_EQ(text.find("unanswered (silent lobby)") != std::string::npos, silent) << text;
         EXPECT_EQ(text.find("handshake mode=2") != std::string::npos, !silent) << text;
     }
@@ -2113,8 +2109,7 @@ TEST(LocalServerTest, InvitationsAndTheirAnswersPassBetweenTwoLoggedInUsers)
     EXPECT_EQ(answer.result, 2);
     EXPECT_FALSE(diver.Receive(0x2123, body, 200));
 
-    std::ifstream in(dir.file("server.log"));
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = testkit::ReadFileBytes(dir.file("server.log"));
     EXPECT_NE(text.find("CL_INVITE room=80 invitee=\"10002\" message=\"16,4\""), std::string::npos) << text;
     EXPECT_NE(text.find("-> 0x2123 from lobby"), std::string::npos) << text;
 }

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -32,8 +30,7 @@ TEST(ServerLogTest, TheConsoleGetsTheReadyLineAndTheTroubleTheFileGetsEverything
         log.Line(line);
     const std::string console = testing::internal::GetCapturedStdout();
 
-    std::ifstream in(path);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = testkit::ReadFileBytes(path);
     std::string all;
     for (const char* line : kServerLogLines)
         all += std::string(line) + "\n";
