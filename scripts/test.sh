@@ -37,7 +37,8 @@ case "${1:-}" in
     kind=release
     # What a frame shows must not depend on the compiler, the optimiser or the order of the runs.
     targets=(test_endtoend reef)
-    selection=(-R '^(EndToEnd\..*|reef_headless)$' --schedule-random) ;;
+    # Every run of the end-to-end executable (the parameterised ones too) and the client's headless start.
+    selection=(-L '^(endtoend|client)$' --schedule-random) ;;
 esac
 
 dir=$(bash scripts/build.sh "$kind" "${targets[@]}" | tail -n 1)
