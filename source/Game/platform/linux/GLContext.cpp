@@ -383,14 +383,15 @@ bool GLContext::Impl::TryHeadless(GLApi which)
 
 void GLContext::Impl::DropHeadlessContext()
 {
-    frameFence.Close();
     if (context != EGL_NO_CONTEXT) {
         if (eglMakeCurrent(display, surface, surface, context))
             DeleteWindowFramebuffer();
+        frameFence.Close(); // while current, so it can wait for all that was sent
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display, context);
         context = EGL_NO_CONTEXT;
     }
+    frameFence.Close();
     if (surface != EGL_NO_SURFACE) {
         eglDestroySurface(display, surface);
         surface = EGL_NO_SURFACE;
