@@ -57,11 +57,11 @@ const BrokenLoginCase kBrokenLogins[] = {
 
 class EndToEndBrokenLogin : public testing::TestWithParam<BrokenLoginCase> {};
 
-// Simulated frames a server wait (the client's over-time bound) runs on the runs' 33 ms frames
+// Simulated frames a server wait (the client's over-time bound) runs on the runs' frames
 // before it runs out, and a second more for its message to show.
 uint64_t PastLoginWaitFrames()
 {
-    return uint64_t(g_iOverTime) / 33 + 1 + 30;
+    return uint64_t(g_iOverTime) / testkit::kFrameMs + 1 + 30;
 }
 
 int ShownState()

@@ -225,7 +225,7 @@ TEST(EndToEnd, CreaturesPathsAndBullets)
     EXPECT_EQ(seen.coinYaw[1][0], seen.coinYaw[1][1]);
     EXPECT_NE(seen.coinYaw[0][0], seen.coinYaw[1][0]) << "the coins did not spin";
     // A bean holds one of the loop's 33 ms frames; the bean loaded next holds the frame after.
-    const int beanFrames = seen.beanLoop / 33 + 1;
+    const int beanFrames = seen.beanLoop / int(testkit::kFrameMs) + 1;
     EXPECT_GT(beanFrames, 1);
     ASSERT_GE(seen.beanPhase[0], 0);
     EXPECT_TRUE(seen.beanPhase[1] == (seen.beanPhase[0] + 1) % beanFrames ||

@@ -44,9 +44,6 @@ namespace testkit {
 
 namespace {
 
-// A simulated frame's length.
-constexpr uint64_t kFrameMs = 33;
-
 std::string ProjectDir()
 {
     const char* dir = std::getenv("REEF_SOURCE_DIR");

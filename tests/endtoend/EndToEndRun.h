@@ -29,6 +29,9 @@ class character;
 
 namespace testkit {
 
+// A simulated frame's length: every run's frames advance the client's clocks by this much.
+inline constexpr uint64_t kFrameMs = 33;
+
 // The path of a reference frame (tests/endtoend/references/<name> of the source tree).
 std::string ReferencePath(const std::string& name);
 

@@ -153,7 +153,7 @@ TEST(EndToEnd, TheWebCacheAgesOnTheRunsTime)
     EndToEndRun run;
     ASSERT_TRUE(run.Ok()) << "the content kit could not write its data directory";
     constexpr uint64_t kLastFrame = 300;
-    constexpr uint64_t kTwoSeconds = 2000 / 33 + 1;
+    constexpr uint64_t kTwoSeconds = 2000 / testkit::kFrameMs + 1;
     const std::string kKey = "end-to-end test reply";
     uint64_t storedOn = 0;
     bool keptThroughPause = false, lookedLater = false, keptLater = true;

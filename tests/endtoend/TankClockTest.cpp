@@ -28,7 +28,7 @@ using testkit::EndToEndRun;
 // Frames the fish swim after the tank holds them all.
 constexpr uint64_t kSwimFrames = 90;
 constexpr int kTankFish = 3;
-constexpr uint32_t kFrameMs = 33;
+using testkit::kFrameMs;
 
 // What one fish is doing: where it is, where it heads and its body's animation.
 struct FishState {
